@@ -24,6 +24,8 @@ ListSource::ListSource(const QStringList &fieldNames)
 }
 
 ListSource::~ListSource() = default;
+ListSource::ListSource(ListSource &&other) noexcept = default;
+ListSource &ListSource::operator=(ListSource &&other) noexcept = default;
 
 void ListSource::addRow(const QVariantList &values)
 {

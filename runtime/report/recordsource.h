@@ -35,6 +35,8 @@ class ORVA_RUNTIME_EXPORT ListSource : public RecordSource
 public:
     explicit ListSource(const QStringList &fieldNames);
     ~ListSource() override;
+    ListSource(ListSource &&other) noexcept;
+    ListSource &operator=(ListSource &&other) noexcept;
 
     // Appends a row; missing trailing values read as null.
     void addRow(const QVariantList &values);
