@@ -6,7 +6,6 @@ namespace rt::office {
 
 enum class OfficeError : int {
     None = 0,
-    NoPages = 1,           // nothing to write: no page, or every item left out
     ReadFailed = 2,        // the rendered PDF could not be read
     WriteFailed = 3,       // the file could not be written
     ProtectionFailed = 4,  // the password or permissions could not be applied; nothing written
