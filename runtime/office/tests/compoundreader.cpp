@@ -46,7 +46,7 @@ struct Reader
 
     qsizetype sectorOffset(quint32 s) const { return 512 + qsizetype(s) * 512; }
 
-    // Follows a chain in `table`, reading `unit`-sized pieces through `piece`.
+    // Follows a chain in `table` from `start`, handing each sector number to `piece`.
     bool follow(const std::vector<quint32> &table, quint32 start, QByteArray &out,
                 const std::function<bool(quint32, QByteArray &)> &piece)
     {
