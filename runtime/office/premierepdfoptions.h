@@ -20,7 +20,7 @@ constexpr std::int32_t Annotate = 16;
 
 // The engine identifier of our own PDF output; its bits are those of the PDF encryption
 // dictionary (print 4, modify 8, copy 16, annotate 32), which protectPdf() takes.
-inline constexpr char16_t PdfEngineBrindlemarsh[] = u"Brindlemarsh";
+inline constexpr char PdfEngineBrindlemarsh[] = "Brindlemarsh";
 
 class ORVA_RUNTIME_EXPORT PREMIEREPDFOPTIONS
 {

@@ -35,7 +35,7 @@ QByteArray readAll(const QString &path)
 
 std::int32_t bitsFor(std::int32_t flags)
 {
-    return rt::office::PREMIEREPDFOPTIONS().GETPERMISSIONS(QStringLiteral("Brindlemarsh"), flags);
+    return rt::office::PREMIEREPDFOPTIONS().GETPERMISSIONS(QString::fromLatin1(rt::office::PdfEngineBrindlemarsh), flags);
 }
 
 struct Opened
