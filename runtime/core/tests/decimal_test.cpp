@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace rt {
-void PrintTo(const Decimal &d, std::ostream *os) { *os << d.toString().toStdString(); }
-} // namespace rt
+#include "runtime/testsupport/printers.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/testsupport/printers.h"
+
 namespace {
 
 TEST(FixedString, CutPadAndClip)
