@@ -1,6 +1,8 @@
 // Fixed-width text, case folding and Windows-1252; see fixedstring.h.
 #include "runtime/core/fixedstring.h"
 
+#include <QStringDecoder>
+
 namespace rt {
 
 namespace {
@@ -120,6 +122,17 @@ QString fromWindows1252(QByteArrayView bytes)
         out[i] = QChar(b >= 0x80 && b < 0xA0 ? HighTable[b - 0x80] : char16_t(b));
     }
     return out;
+}
+
+QString fromUtf8OrWindows1252(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return fromWindows1252(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
 } // namespace rt

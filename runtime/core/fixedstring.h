@@ -40,5 +40,8 @@ ORVA_RUNTIME_EXPORT QByteArray toWindows1252(QStringView text);
 // 0x9D) become the control characters of the same number, so that every byte survives a round
 // trip.
 ORVA_RUNTIME_EXPORT QString fromWindows1252(QByteArrayView bytes);
+// Text of a file from outside (an import file, an older settings file): UTF-8 when the bytes are
+// valid UTF-8 (a leading byte-order mark dropped), else Windows-1252.
+ORVA_RUNTIME_EXPORT QString fromUtf8OrWindows1252(QByteArrayView bytes);
 
 } // namespace rt

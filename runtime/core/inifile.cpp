@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
@@ -34,13 +33,7 @@ struct IniText
         if (!file.open(QIODevice::ReadOnly))
             return ini;
         const QByteArray bytes = file.readAll();
-        // UTF-8 when the bytes are valid UTF-8, else the Windows-1252 of older files.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = fromWindows1252(bytes);
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
+        const QString text = fromUtf8OrWindows1252(bytes);
         if (text.contains(QLatin1String("\r\n")))
             ini.newline = QStringLiteral("\r\n");
         QStringList raw = text.split(u'\n');

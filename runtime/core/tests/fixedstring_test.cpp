@@ -50,4 +50,11 @@ TEST(FixedString, Windows1252)
     EXPECT_EQ(rt::toWindows1252(rt::fromWindows1252(all)), all);
 }
 
+TEST(FixedString, OutsideTextIsUtf8WhenValidElseWindows1252)
+{
+    EXPECT_EQ(rt::fromUtf8OrWindows1252("Cr\xC3\xA8me"), QString::fromUtf8("Crème"));
+    EXPECT_EQ(rt::fromUtf8OrWindows1252("\xEF\xBB\xBFKoue"), QStringLiteral("Koue"));
+    EXPECT_EQ(rt::fromUtf8OrWindows1252("Cr\xE8me \x80" "5"), QString::fromUtf8("Crème €5"));
+}
+
 } // namespace
