@@ -62,6 +62,11 @@ struct PageItem
     double pointSize = 10;              // points
     quint8 fontStyle = 0;               // fontstyle:: bits
     TextAlign align = TextAlign::Left;  // with width 0, Right places the text's end at x
+    // Text that shows a number, so that document writers can keep it a number.
+    bool isNumber = false;
+    double number = 0;                  // the value as shown, rounded to `decimals`
+    quint8 decimals = 0;                // places shown after the decimal point
+    bool grouped = false;               // shown with thousands separators
 
     // Lines and boxes (colour also for text).
     qint32 penWidth = 7;                // 1/1000 inch; 0 draws a hairline of one device pixel

@@ -40,7 +40,9 @@ void writeItem(QDataStream &out, const PageItem &item)
     switch (item.kind) {
     case PageItemKind::Text:
         out << item.text << item.fontFamily << item.pointSize << item.fontStyle
-            << static_cast<quint8>(item.align) << item.color;
+            << static_cast<quint8>(item.align) << item.color << item.isNumber;
+        if (item.isNumber)
+            out << item.number << item.decimals << item.grouped;
         break;
     case PageItemKind::Line:
         out << item.penWidth << item.color;
@@ -66,8 +68,11 @@ bool readItem(QDataStream &in, PageItem &item)
     switch (item.kind) {
     case PageItemKind::Text: {
         quint8 align = 0;
-        in >> item.text >> item.fontFamily >> item.pointSize >> item.fontStyle >> align >> item.color;
-        if (align > static_cast<quint8>(TextAlign::Center) || !(item.pointSize > 0 && item.pointSize < 1000))
+        in >> item.text >> item.fontFamily >> item.pointSize >> item.fontStyle >> align >> item.color >> item.isNumber;
+        if (item.isNumber)
+            in >> item.number >> item.decimals >> item.grouped;
+        if (align > static_cast<quint8>(TextAlign::Center) || !(item.pointSize > 0 && item.pointSize < 1000)
+            || item.decimals > 18)
             return false;
         item.align = static_cast<TextAlign>(align);
         break;

@@ -4,6 +4,7 @@
 // record that printed a detail, so a group footer shows the group that ended, not the next.
 #include "runtime/report/reportengine.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include "runtime/core/decimal.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/report/page.h"
 #include "runtime/report/pagefile.h"
@@ -57,17 +60,47 @@ qint32 lineHeight(double pointSize)
     return qint32(pointSize * 1000.0 / 72.0 * 1.2 + 0.5);
 }
 
-QString plainFormat(const QVariant &value, const QString &)
+// A value shown without a picture.
+QString plainText(const QVariant &value)
 {
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return value.value<Decimal>().toString();
     return value.toString();
 }
+
+QString formatWith(const Picture &picture, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return picture.format(value.value<Decimal>());
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return picture.format(value.toDouble());
+    case QMetaType::QString:
+        return picture.formatText(value.toString());
+    default:
+        return isReportNumber(value) ? picture.format(value.toLongLong()) : picture.formatText(plainText(value));
+    }
+}
+
+// A printed text, and what a document writer needs when it shows a number.
+struct Shown
+{
+    QString text;
+    bool isNumber = false;
+    double number = 0;
+    int decimals = 0;
+};
 
 } // namespace
 
 struct ReportEngine::Private
 {
     ReportStructure rs;
-    ValueFormatter formatter = plainFormat;
+    ValueFormatter formatter;                // empty: the runtime's pictures
+    QHash<QString, std::optional<Picture>> pictures;   // parsed once per picture text
     QString folder;
     bool ownFolder = false;                  // the engine made the folder
     std::function<RecordAction()> filter;
@@ -109,7 +142,8 @@ struct ReportEngine::Private
     void computeLayout();
     qint32 measureBand(int bandId) const;
     QVariant fieldValue(const ControlSpec &spec, const QHash<QString, QVariant> &values) const;
-    QString textOf(int number, const ControlSpec &spec, BandKind kind);
+    Shown show(int number, const ControlSpec &spec, BandKind kind);
+    QString format(const QVariant &value, const QString &picture);
     void layoutBand(int bandId, qint32 originX, qint32 originY);
     void tally(int bandId);
     void resetTotals(TotalReset reset, int breakId);
@@ -208,12 +242,23 @@ QVariant ReportEngine::Private::fieldValue(const ControlSpec &spec, const QHash<
     return spec.value ? spec.value() : values.value(spec.field);
 }
 
-QString ReportEngine::Private::textOf(int number, const ControlSpec &spec, BandKind kind)
+QString ReportEngine::Private::format(const QVariant &value, const QString &picture)
+{
+    if (formatter)
+        return formatter(value, picture);
+    auto it = pictures.find(picture);
+    if (it == pictures.end())
+        it = pictures.insert(picture, Picture::parse(picture));
+    // A picture the layout got wrong still shows the value rather than nothing.
+    return *it ? formatWith(**it, value) : plainText(value);
+}
+
+Shown ReportEngine::Private::show(int number, const ControlSpec &spec, BandKind kind)
 {
     QVariant value;
     switch (spec.kind) {
     case ControlKind::Text:
-        return spec.text;
+        return {spec.text};
     case ControlKind::PageNumber:
         value = pageNumber;
         break;
@@ -225,12 +270,28 @@ QString ReportEngine::Private::textOf(int number, const ControlSpec &spec, BandK
         break;
     }
     default:
-        return QString();
+        return {};
     }
     QString picture = spec.pictureRule ? spec.pictureRule(value) : QString();
     if (picture.isEmpty())
         picture = spec.picture;
-    return picture.isEmpty() ? value.toString() : formatter(value, picture);
+    Shown shown{picture.isEmpty() ? plainText(value) : format(value, picture)};
+    // A number shown in full (not a pattern such as a page number, not "#" for too wide) stays
+    // a number for the document writers, with the places it shows.
+    const QString trimmed = shown.text.trimmed();
+    const bool numberPicture = picture.isEmpty() || picture.startsWith(QLatin1String("@n"), Qt::CaseInsensitive);
+    if (spec.kind == ControlKind::Field && numberPicture && isReportNumber(value) && !trimmed.isEmpty()
+        && !trimmed.contains(QLatin1Char('#'))) {
+        const qsizetype point = trimmed.lastIndexOf(QLatin1Char('.'));
+        shown.decimals = point < 0 ? 0 : int(std::count_if(trimmed.begin() + point + 1, trimmed.end(),
+                                                            [](QChar c) { return c.isDigit(); }));
+        const Decimal shownValue = value.metaType() == QMetaType::fromType<Decimal>()
+                                       ? value.value<Decimal>().roundedTo(shown.decimals)
+                                       : Decimal::fromDouble(value.toDouble(), shown.decimals);
+        shown.isNumber = shownValue.isValid();
+        shown.number = shownValue.toDouble();
+    }
+    return shown;
 }
 
 void ReportEngine::Private::layoutBand(int bandId, qint32 originX, qint32 originY)
@@ -251,9 +312,15 @@ void ReportEngine::Private::layoutBand(int bandId, qint32 originX, qint32 origin
         case ControlKind::Field:
         case ControlKind::PageNumber: {
             item.kind = PageItemKind::Text;
-            item.text = textOf(number, spec, kind);
-            if (item.text.isEmpty())
+            Shown shown = show(number, spec, kind);
+            // Blank text (a zero in a blank-when-zero picture) draws nothing; leave it out.
+            if (shown.text.trimmed().isEmpty())
                 continue;
+            item.text = std::move(shown.text);
+            item.isNumber = shown.isNumber;
+            item.number = shown.number;
+            item.decimals = quint8(shown.decimals);
+            item.grouped = shown.isNumber && item.text.contains(QLatin1Char(','));
             const ResolvedFont &font = controlFonts[number - 1];
             item.fontFamily = font.family;
             item.pointSize = font.pointSize;
@@ -380,7 +447,7 @@ ReportEngine::ReportEngine(const ReportStructure &structure)
 ReportEngine::~ReportEngine() = default;
 
 ReportStructure &ReportEngine::structure() { return d->rs; }
-void ReportEngine::setFormatter(ValueFormatter formatter) { d->formatter = formatter ? std::move(formatter) : plainFormat; }
+void ReportEngine::setFormatter(ValueFormatter formatter) { d->formatter = std::move(formatter); }
 void ReportEngine::setPageFolder(const QString &folder) { d->folder = folder; }
 void ReportEngine::setRecordFilter(std::function<RecordAction()> filter) { d->filter = std::move(filter); }
 void ReportEngine::setBeforeDetail(std::function<void()> hook) { d->beforeDetail = std::move(hook); }

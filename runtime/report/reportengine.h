@@ -33,8 +33,9 @@ class PageQueue;
 class RecordSource;
 class ReportStructure;
 
-// Formats a value in a picture ("@n12.2", "@pPage <<<#p"); an empty picture shows the value
-// as plain text.
+// Formats a value in a picture ("@n12.2", "@pPage <<<#p"). The engine uses the runtime's
+// pictures (runtime/core/picture.h) unless another formatter is set; a control without a
+// picture shows its value as plain text.
 using ValueFormatter = std::function<QString(const QVariant &value, const QString &picture)>;
 
 class ORVA_RUNTIME_EXPORT ReportEngine
@@ -50,6 +51,7 @@ public:
     // the next band printed; positions, fonts and bands are fixed once open() has run.
     ReportStructure &structure();
 
+    // Replaces the runtime's pictures (an empty function restores them).
     void setFormatter(ValueFormatter formatter);
     // The folder for the page files; default a new folder under the system's temporary folder,
     // which deletePageFiles() also removes.

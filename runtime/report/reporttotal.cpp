@@ -28,7 +28,40 @@ bool isWholeType(const QVariant &value)
     }
 }
 
+bool isDecimal(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<Decimal>();
+}
+
+bool isReal(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+Decimal exactOf(const QVariant &value)
+{
+    return isDecimal(value) ? value.value<Decimal>() : Decimal::fromInt(value.toLongLong());
+}
+
 } // namespace
+
+bool isReportNumber(const QVariant &value)
+{
+    return isWholeType(value) || isDecimal(value) || isReal(value);
+}
+
+int compareReportValues(const QVariant &a, const QVariant &b)
+{
+    if (isReportNumber(a) && isReportNumber(b)) {
+        if (!isReal(a) && !isReal(b))
+            return exactOf(a).compare(exactOf(b));
+        const double x = isDecimal(a) ? a.value<Decimal>().toDouble() : a.toDouble();
+        const double y = isDecimal(b) ? b.value<Decimal>().toDouble() : b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const QPartialOrdering order = QVariant::compare(a, b);
+    return order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
+}
 
 void ReportTotal::add(const QVariant &value)
 {
@@ -36,10 +69,11 @@ void ReportTotal::add(const QVariant &value)
     if (!value.isValid() || value.isNull())
         return;
     ++m_numbers;
-    if (isWholeType(value)) {
-        m_wholeSum += value.toLongLong();
+    if (isWholeType(value) || isDecimal(value)) {
+        m_decimal = m_decimal || isDecimal(value);
+        m_exact += exactOf(value);
     } else {
-        m_whole = false;
+        m_real = true;
         const double x = value.toDouble();
         if (std::isfinite(x)) {
             // Neumaier's compensated summation.
@@ -51,22 +85,34 @@ void ReportTotal::add(const QVariant &value)
             m_realSum = t;
         }
     }
-    if (!m_minimum.isValid() || QVariant::compare(value, m_minimum) == QPartialOrdering::Less)
+    if (!m_minimum.isValid() || compareReportValues(value, m_minimum) < 0)
         m_minimum = value;
-    if (!m_maximum.isValid() || QVariant::compare(value, m_maximum) == QPartialOrdering::Greater)
+    if (!m_maximum.isValid() || compareReportValues(value, m_maximum) > 0)
         m_maximum = value;
+}
+
+QVariant ReportTotal::sum() const
+{
+    if (m_real)
+        return m_exact.toDouble() + m_realSum + m_compensation;
+    if (m_decimal)
+        return QVariant::fromValue(m_exact);
+    return QVariant(m_exact.scaledTo(0));
 }
 
 QVariant ReportTotal::result(TotalKind kind) const
 {
-    const double realTotal = double(m_wholeSum) + m_realSum + m_compensation;
     switch (kind) {
     case TotalKind::Sum:
-        return m_whole ? QVariant(m_wholeSum) : QVariant(realTotal);
+        return sum();
     case TotalKind::Count:
         return QVariant(m_count);
     case TotalKind::Average:
-        return m_numbers > 0 ? QVariant(realTotal / double(m_numbers)) : QVariant(0.0);
+        if (m_numbers == 0)
+            return QVariant(qint64(0));
+        if (m_real)
+            return sum().toDouble() / double(m_numbers);
+        return QVariant::fromValue(m_exact / Decimal::fromInt(m_numbers));
     case TotalKind::Minimum:
         return m_minimum.isValid() ? m_minimum : QVariant(qint64(0));
     case TotalKind::Maximum:

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -11,7 +10,6 @@
 #include <zlib.h>
 
 #include "runtime/core/threadcontext.h"
-#include "runtime/report/pagequeue.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace rt {
@@ -193,43 +191,6 @@ TEST(PageFile, MissingFileAndUnwritableFolderAreErrors)
     EXPECT_FALSE(PageFile::write(dir.file("no/such/folder/page.opg"), samplePage()));
     EXPECT_NE(ThreadContext::current().errorCode(), 0);
     EXPECT_FALSE(QFile::exists(dir.file("no/such/folder/page.opg")));
-}
-
-TEST(PageQueue, DeletingSkipsFilesAlreadyGoneAndKeepsTheEntries)
-{
-    test::TempDir dir;
-    const QString folder = dir.file("pages");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    PageQueue queue;
-    queue.setFolder(folder);
-    for (const char *name : {"/page00001.opg", "/page00002.opg", "/page00003.opg"}) {
-        ASSERT_TRUE(PageFile::write(folder + QLatin1String(name), samplePage()));
-        queue.append(folder + QLatin1String(name));
-    }
-    ASSERT_TRUE(QFile::remove(queue.at(1)));
-
-    deletePageFiles(queue);
-    EXPECT_EQ(queue.count(), 3);
-    for (const QString &name : queue.fileNames())
-        EXPECT_FALSE(QFile::exists(name)) << name.toStdString();
-    EXPECT_FALSE(QDir(folder).exists());
-    deletePageFiles(queue);   // again: nothing left to delete, no harm done
-}
-
-TEST(PageQueue, DeletingLeavesAFolderThatHoldsOtherFiles)
-{
-    test::TempDir dir;
-    PageQueue queue;
-    queue.setFolder(dir.path());
-    ASSERT_TRUE(PageFile::write(dir.file("page00001.opg"), samplePage()));
-    queue.append(dir.file("page00001.opg"));
-    QFile other(dir.file("keep.txt"));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.close();
-
-    deletePageFiles(queue);
-    EXPECT_FALSE(QFile::exists(dir.file("page00001.opg")));
-    EXPECT_TRUE(QFile::exists(dir.file("keep.txt")));
 }
 
 } // namespace

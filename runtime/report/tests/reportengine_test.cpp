@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/decimal.h"
 #include "runtime/report/pagefile.h"
 #include "runtime/report/pagequeue.h"
 #include "runtime/report/progresswindow.h"
@@ -225,36 +226,111 @@ TEST(ReportEngine, ChoosesADetailKindPerRecordAndTalliesOnlyWhereTold)
     EXPECT_EQ(printed(pages, details), QStringList{"4"});
 }
 
-TEST(ReportEngine, PicturesCanChangeForEachPrint)
+TEST(ReportEngine, PicturesCanChangeForEachPrintAsTheFractionRuleNeeds)
 {
+    // Quantities: a detail cell shows three decimals only when its value has a fraction, a
+    // total likewise (and a zero total shows 0). Amounts keep their fixed picture.
     ReportStructure s;
+    const int group = s.addBreak({.field = QStringLiteral("G")});
     const int detail = s.addBand({.kind = BandKind::Detail, .height = 200});
-    const int qty = s.addControl(detail, {.kind = ControlKind::Field, .field = QStringLiteral("Q"), .picture = QStringLiteral("@n11.3b")});
-    const int footer = s.addBand({.kind = BandKind::ReportFooter, .height = 200});
-    const PictureRule fraction = [](const QVariant &value) {
+    const int qty = s.addControl(detail, {.kind = ControlKind::Field, .width = 1000, .field = QStringLiteral("Q"),
+                                          .picture = QStringLiteral("@n11.3b"), .align = TextAlign::Right});
+    const PictureRule totalPicture = [](const QVariant &value) {
         const double v = value.toDouble();
         return v != double(qint64(v)) ? QStringLiteral("@n12.3") : QStringLiteral("@n12");
     };
-    const int total = s.addControl(footer, {.kind = ControlKind::Field, .field = QStringLiteral("Q"),
-                                            .picture = QStringLiteral("@n12.3"), .pictureRule = fraction,
-                                            .total = TotalKind::Sum});
-    ListSource rows({QStringLiteral("Q")});
-    for (const QVariant &q : {QVariant(12.5), QVariant(12), QVariant(0.5)})
-        rows.addRow({q});
+    const int footer = s.addBand({.kind = BandKind::GroupFooter, .height = 200, .breakId = group});
+    const int groupQty = s.addControl(footer, {.kind = ControlKind::Field, .field = QStringLiteral("Q"),
+                                               .picture = QStringLiteral("@n12.3"), .pictureRule = totalPicture,
+                                               .total = TotalKind::Sum, .reset = TotalReset::Group});
+    const int groupAmount = s.addControl(footer, {.kind = ControlKind::Field, .x = 2000, .field = QStringLiteral("M"),
+                                                  .picture = QStringLiteral("@n12.2"), .total = TotalKind::Sum,
+                                                  .reset = TotalReset::Group});
+    const int totals = s.addBand({.kind = BandKind::ReportFooter, .height = 200});
+    const int reportQty = s.addControl(totals, {.kind = ControlKind::Field, .field = QStringLiteral("Q"),
+                                                .picture = QStringLiteral("@n12.3"), .pictureRule = totalPicture,
+                                                .total = TotalKind::Sum});
+    ListSource rows({QStringLiteral("G"), QStringLiteral("Q"), QStringLiteral("M")});
+    const auto money = [](const char *text) { return QVariant::fromValue(*Decimal::fromString(QString::fromLatin1(text))); };
+    rows.addRow({"A", 12.5, money("1000.10")});
+    rows.addRow({"A", 13.0, money("0.20")});
+    rows.addRow({"B", 12.0, money("0")});
+    rows.addRow({"B", 0.0, money("0")});
+    rows.addRow({"C", 0.0, money("-5")});
 
     test::TempDir dir;
     ReportEngine engine(s);
     engine.setPageFolder(dir.path());
-    // The formatter seam shows which picture each print used.
-    engine.setFormatter([](const QVariant &value, const QString &picture) { return picture + '|' + value.toString(); });
     engine.setBeforeDetail([&] {
         const double q = rows.value(QStringLiteral("Q")).toDouble();
-        ASSERT_TRUE(engine.structure().setPicture(qty, q != double(qint64(q)) ? QStringLiteral("@n11.3b") : QStringLiteral("@n11b")));
+        ASSERT_TRUE(engine.structure().setPicture(qty, q != double(qint64(q)) ? QStringLiteral("@n11.3b")
+                                                                             : QStringLiteral("@n11b")));
     });
     ASSERT_EQ(engine.run(rows), ProcessResult::Completed);
     const std::vector<Page> pages = readPages(engine.pageQueue());
-    EXPECT_EQ(printed(pages, qty), QStringList({"@n11.3b|12.5", "@n11b|12", "@n11.3b|0.5"}));
-    EXPECT_EQ(printed(pages, total), QStringList({"@n12|25"}));
+    ASSERT_EQ(pages.size(), 1u);
+    const auto trimmed = [](QStringList list) {
+        for (QString &text : list)
+            text = text.trimmed();
+        return list;
+    };
+    // The zero quantities print blank, so they leave no text on the page.
+    EXPECT_EQ(trimmed(printed(pages, qty)), QStringList({"12.500", "13", "12"}));
+    EXPECT_EQ(trimmed(printed(pages, groupQty)), QStringList({"25.500", "12", "0"}));
+    EXPECT_EQ(trimmed(printed(pages, groupAmount)), QStringList({"1,000.30", "0.00", "-5.00"}));
+    EXPECT_EQ(trimmed(printed(pages, reportQty)), QStringList({"37.500"}));
+
+    // Numbers stay numbers for the document writers, with the places and grouping shown.
+    const PageItem *amount = findText(pages[0], QStringLiteral("1,000.30"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_TRUE(amount->isNumber);
+    EXPECT_DOUBLE_EQ(amount->number, 1000.30);
+    EXPECT_EQ(amount->decimals, 2);
+    EXPECT_TRUE(amount->grouped);
+    const PageItem *loaded = findText(pages[0], QStringLiteral("25.500"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->isNumber);
+    EXPECT_DOUBLE_EQ(loaded->number, 25.5);
+    EXPECT_EQ(loaded->decimals, 3);
+    EXPECT_FALSE(loaded->grouped);
+}
+
+TEST(ReportEngine, PageNumbersAndTextsFollowTheDesignOrItsTranslation)
+{
+    const struct {
+        const char *language;
+        QString pagePicture;   // empty: as designed
+        QString cropTotals;    // empty: as designed
+        QStringList numbers;
+        QString cropTotalsShown;
+    } cases[] = {
+        {"English", {}, {}, {"Page 1", "Page 2"}, "Crop Totals .:"},
+        {"Afrikaans", "@pBls. <<#p", "Oesgewas Totale .:", {"Bls. 1", "Bls. 2"}, "Oesgewas Totale .:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        test::CropReport report = test::cropReport(16);
+        if (!c.pagePicture.isEmpty())
+            ASSERT_TRUE(report.structure.setPicture(report.pageNumberControl, c.pagePicture));
+        if (!c.cropTotals.isEmpty())
+            ASSERT_TRUE(report.structure.setText(report.cropTotal - 1, c.cropTotals));
+        test::TempDir dir;
+        ReportEngine engine(report.structure);
+        engine.setPageFolder(dir.path());
+        auto source = test::cropRows(test::twoCropsTwoGradesThreeRows());
+        ASSERT_EQ(engine.run(*source), ProcessResult::Completed);
+        const std::vector<Page> pages = readPages(engine.pageQueue());
+        QStringList numbers = printed(pages, report.pageNumberControl);
+        for (QString &number : numbers)
+            number = number.simplified();   // the picture keeps a blank for each digit not needed
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(printed(pages, report.cropTotal - 1), QStringList({c.cropTotalsShown, c.cropTotalsShown}));
+    }
+    // Only captions take a text, only values and page numbers a picture.
+    test::CropReport report = test::cropReport(16);
+    EXPECT_FALSE(report.structure.setText(report.pageNumberControl, QStringLiteral("x")));
+    EXPECT_FALSE(report.structure.setPicture(report.cropTotal - 1, QStringLiteral("@n3")));
+    EXPECT_FALSE(report.structure.setText(report.structure.lastControlNumber() + 1, QStringLiteral("x")));
 }
 
 TEST(ReportEngine, FilterSkipsRecordsAndStopEndsTheReportWithItsFooters)
