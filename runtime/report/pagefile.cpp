@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "runtime/core/threadcontext.h"
+#include "runtime/report/reporterror.h"
 
 namespace rt {
 
@@ -23,9 +24,6 @@ constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
 // smallest form), so that an item count larger than the bytes can hold is refused at once.
 constexpr qint64 MinItemBytes = 1 + 1 + 4 + 16 + 4;
 
-constexpr int ErrorNotFound = 2;
-constexpr int ErrorAccess = 5;
-constexpr int ErrorDamaged = 90;
 
 quint32 crc32Of(const QByteArray &bytes)
 {
@@ -163,7 +161,7 @@ bool PageFile::write(const QString &fileName, const Page &page)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(encode(page)) < 0 || !file.commit()) {
         ThreadContext::current().setError(
-            ErrorAccess,
+            int(ReportError::AccessDenied),
             tr("The page file %1 could not be written: %2.")
                 .arg(fileName, file.errorString()),
             fileName);
@@ -177,7 +175,7 @@ std::optional<Page> PageFile::read(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         ThreadContext::current().setError(
-            file.exists() ? ErrorAccess : ErrorNotFound,
+            file.exists() ? int(ReportError::AccessDenied) : int(ReportError::NotFound),
             tr("The page file %1 could not be opened: %2.")
                 .arg(fileName, file.errorString()),
             fileName);
@@ -186,7 +184,7 @@ std::optional<Page> PageFile::read(const QString &fileName)
     QString error;
     std::optional<Page> page = decode(file.readAll(), &error);
     if (!page)
-        ThreadContext::current().setError(ErrorDamaged, error, fileName);
+        ThreadContext::current().setError(int(ReportError::Damaged), error, fileName);
     return page;
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/report/pagefile.h"
 #include "runtime/report/pagequeue.h"
+#include "runtime/report/reporterror.h"
 
 namespace rt {
 
@@ -23,8 +24,6 @@ namespace {
 
 constexpr double Units = 1000.0;   // page units per inch
 constexpr int PdfResolution = 1200;
-constexpr int ErrorAccess = 5;
-constexpr int ErrorNoPages = 33;
 
 QString tr(const char *text)
 {
@@ -87,7 +86,7 @@ QPen penFor(const PageItem &item)
 
 bool writeFailed(const QString &fileName, const QString &text)
 {
-    ThreadContext::current().setError(ErrorAccess, text, fileName);
+    ThreadContext::current().setError(int(ReportError::AccessDenied), text, fileName);
     return false;
 }
 
@@ -186,7 +185,7 @@ bool PageRenderer::print(const PageQueue &queue, QPrinter &printer, int fromPage
     const int last = toPage <= 0 ? int(queue.count()) : qMin(toPage, int(queue.count()));
     const int first = qMax(fromPage, 1);
     if (first > last) {
-        ThreadContext::current().setError(ErrorNoPages, tr("There are no pages to print."));
+        ThreadContext::current().setError(int(ReportError::NoPages), tr("There are no pages to print."));
         return false;
     }
     printer.setFullPage(true);
@@ -211,7 +210,7 @@ bool PageRenderer::print(const PageQueue &queue, QPrinter &printer, int fromPage
 bool PageRenderer::writePdf(const PageQueue &queue, const QString &fileName, const QString &title)
 {
     if (queue.isEmpty()) {
-        ThreadContext::current().setError(ErrorNoPages, tr("The report has no pages to write."), fileName);
+        ThreadContext::current().setError(int(ReportError::NoPages), tr("The report has no pages to write."), fileName);
         return false;
     }
     bool ok = true;

@@ -21,6 +21,7 @@
 #include "runtime/report/pagefile.h"
 #include "runtime/report/pagequeue.h"
 #include "runtime/report/recordsource.h"
+#include "runtime/report/reporterror.h"
 #include "runtime/report/reportstructure.h"
 #include "runtime/report/reporttotal.h"
 
@@ -30,7 +31,6 @@ namespace {
 
 enum class State : quint8 { New, Open, Closed, Cancelled, Failed };
 
-constexpr int ErrorAccess = 5;
 
 struct ResolvedFont
 {
@@ -52,6 +52,12 @@ ResolvedFont resolve(const ReportFont &font, const ResolvedFont &outer)
     if (font.color >= 0)
         result.color = QRgb(font.color);
     return result;
+}
+
+// Bands that close something print the values of the last record that printed a detail.
+bool isClosing(BandKind kind)
+{
+    return kind == BandKind::GroupFooter || kind == BandKind::PageFooter || kind == BandKind::ReportFooter;
 }
 
 // One line of text in a font, as the layout reserves it when a control gives no height.
@@ -131,6 +137,7 @@ struct ReportEngine::Private
     int pageNumber = 0;
     qint32 cursor = 0;                             // next free y in the body
     bool bodyUsed = false;                         // the page's body holds a band
+    bool closingPage = false;                      // a closing band began the page
     QHash<QString, QByteArray> images;             // picture files read, by name
 
     bool fail()
@@ -147,7 +154,7 @@ struct ReportEngine::Private
     void layoutBand(int bandId, qint32 originX, qint32 originY);
     void tally(int bandId);
     void resetTotals(TotalReset reset, int breakId);
-    void startPage();
+    void startPage(bool byClosingBand);
     bool endPage();
     bool printBody(int bandId);
     bool endGroups(int outermostBreak);
@@ -263,8 +270,7 @@ Shown ReportEngine::Private::show(int number, const ControlSpec &spec, BandKind 
         value = pageNumber;
         break;
     case ControlKind::Field: {
-        const bool closing = kind == BandKind::GroupFooter || kind == BandKind::PageFooter
-                             || kind == BandKind::ReportFooter;
+        const bool closing = isClosing(kind) || (kind == BandKind::PageHeader && closingPage);
         value = spec.total != TotalKind::None ? totals[number - 1].result(spec.total)
                                               : fieldValue(spec, closing ? last : current);
         break;
@@ -379,8 +385,11 @@ void ReportEngine::Private::resetTotals(TotalReset reset, int breakId)
     }
 }
 
-void ReportEngine::Private::startPage()
+// `byClosingBand`: the page begins with a group footer or the report footer, so its header
+// shows the record those close, not the one about to come.
+void ReportEngine::Private::startPage(bool byClosingBand)
 {
+    closingPage = byClosingBand;
     ++pageNumber;
     page.emplace();
     page->number = pageNumber;
@@ -412,13 +421,14 @@ bool ReportEngine::Private::endPage()
 bool ReportEngine::Private::printBody(int bandId)
 {
     const qint32 height = bandHeights[bandId - 1];
+    const bool closing = isClosing(rs.band(bandId).kind);
     if (!page) {
-        startPage();
+        startPage(closing);
     } else if (bodyUsed && cursor + height > bodyArea.y() + bodyArea.height()) {
         // A band taller than the whole body prints alone on its page rather than never.
         if (!endPage())
             return false;
-        startPage();
+        startPage(closing);
     }
     layoutBand(bandId, bodyArea.x(), cursor);
     cursor += height;
@@ -444,7 +454,12 @@ ReportEngine::ReportEngine(const ReportStructure &structure)
     d->rs = structure;
 }
 
-ReportEngine::~ReportEngine() = default;
+ReportEngine::~ReportEngine()
+{
+    // Pages of a report that never closed belong to nobody else: they go with the engine.
+    if (d->state == State::Open || d->state == State::Failed)
+        cancel();
+}
 
 ReportStructure &ReportEngine::structure() { return d->rs; }
 void ReportEngine::setFormatter(ValueFormatter formatter) { d->formatter = std::move(formatter); }
@@ -470,7 +485,7 @@ bool ReportEngine::open()
     }
     if (!QDir(d->folder).exists() && !QDir().mkpath(d->folder)) {
         ThreadContext::current().setError(
-            ErrorAccess,
+            int(ReportError::AccessDenied),
             QCoreApplication::translate("ReportEngine", "The folder %1 for the report's pages could not be made.")
                 .arg(d->folder),
             d->folder);

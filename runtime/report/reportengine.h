@@ -16,6 +16,8 @@
 // States:  NEW --open()--> OPEN --close()--> CLOSED     (page files kept for the previewer)
 //                            |--cancel()--> CANCELLED   (page files made so far deleted)
 //                            \--a page file cannot be written--> FAILED (then cancel())
+// An engine destroyed while OPEN or FAILED deletes its page files as cancel() does; once
+// CLOSED the pages belong to the caller, who deletes them with deletePageFiles().
 #pragma once
 
 #include <functional>

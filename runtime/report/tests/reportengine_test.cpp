@@ -213,8 +213,9 @@ TEST(ReportEngine, ChoosesADetailKindPerRecordAndTalliesOnlyWhereTold)
     engine.setBeforeDetail([&] {
         const QString kind = rows.value(QStringLiteral("KIND")).toString();
         engine.setDetailBand(kind == QLatin1String("S") ? sale : kind == QLatin1String("C") ? cost : 0);
-        if (kind == QLatin1String("C"))
+        if (kind == QLatin1String("C")) {
             EXPECT_TRUE(engine.print(note));   // an extra band printed by the procedure itself
+        }
     });
     ASSERT_EQ(engine.run(rows), ProcessResult::Completed);
     const std::vector<Page> pages = readPages(engine.pageQueue());
@@ -310,10 +311,12 @@ TEST(ReportEngine, PageNumbersAndTextsFollowTheDesignOrItsTranslation)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
         test::CropReport report = test::cropReport(16);
-        if (!c.pagePicture.isEmpty())
+        if (!c.pagePicture.isEmpty()) {
             ASSERT_TRUE(report.structure.setPicture(report.pageNumberControl, c.pagePicture));
-        if (!c.cropTotals.isEmpty())
+        }
+        if (!c.cropTotals.isEmpty()) {
             ASSERT_TRUE(report.structure.setText(report.cropTotal - 1, c.cropTotals));
+        }
         test::TempDir dir;
         ReportEngine engine(report.structure);
         engine.setPageFolder(dir.path());
@@ -353,6 +356,73 @@ TEST(ReportEngine, FilterSkipsRecordsAndStopEndsTheReportWithItsFooters)
               QStringList({"Crop Grade Report", "Item", "Quantity", "Crop .:", "Apples", "Class 1", "Apples C1 a", "10",
                            "Apples C1 c", "30", "Grade Totals .:", "40", "Class 2", "Apples C2 a", "1", "Apples C2 c", "3",
                            "Grade Totals .:", "4", "Crop Totals .:", "44", "Report Totals .:", "44"}));
+}
+
+TEST(ReportEngine, APageBegunByAGroupFooterShowsTheGroupItCloses)
+{
+    ReportStructure s;
+    PageSetup setup;
+    setup.body = QRect(500, 1000, 7000, 400);   // two bands a page
+    s.setPageSetup(setup);
+    const int header = s.addBand({.kind = BandKind::PageHeader, .height = 500});
+    const int headerGroup = s.addControl(header, {.kind = ControlKind::Field, .field = QStringLiteral("G")});
+    const int group = s.addBreak({.field = QStringLiteral("G")});
+    const int detail = s.addBand({.kind = BandKind::Detail, .height = 200});
+    s.addControl(detail, {.kind = ControlKind::Field, .field = QStringLiteral("N")});
+    const int footer = s.addBand({.kind = BandKind::GroupFooter, .height = 200, .breakId = group});
+    s.addControl(footer, {.kind = ControlKind::Text, .text = QStringLiteral("end")});
+    ListSource rows({QStringLiteral("G"), QStringLiteral("N")});
+    rows.addRow({"A", 1});
+    rows.addRow({"A", 2});
+    rows.addRow({"B", 3});
+    test::TempDir dir;
+    ReportEngine engine(s);
+    engine.setPageFolder(dir.path());
+    ASSERT_EQ(engine.run(rows), ProcessResult::Completed);
+    // Pages: A1 A2 | A's footer, B3 | B's footer.
+    const std::vector<Page> pages = readPages(engine.pageQueue());
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(printed(pages, headerGroup), QStringList({"A", "A", "B"}));
+    EXPECT_EQ(texts(pages[1]), QStringList({"A", "end", "3"}));
+}
+
+TEST(ReportEngine, ABandTallerThanTheBodyPrintsAloneOnEachPage)
+{
+    ReportStructure s;
+    s.setPageSetup({.body = QRect(500, 500, 7000, 2000)});
+    const int detail = s.addBand({.kind = BandKind::Detail, .height = 5000});
+    s.addControl(detail, {.kind = ControlKind::Field, .field = QStringLiteral("N")});
+    ListSource rows({QStringLiteral("N")});
+    for (int i = 1; i <= 3; ++i)
+        rows.addRow({i});
+    test::TempDir dir;
+    ReportEngine engine(s);
+    engine.setPageFolder(dir.path());
+    ASSERT_EQ(engine.run(rows), ProcessResult::Completed);
+    const std::vector<Page> pages = readPages(engine.pageQueue());
+    ASSERT_EQ(pages.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(texts(pages[i]), QStringList{QString::number(i + 1)});
+}
+
+TEST(ReportEngine, AnEngineDroppedBeforeItClosedTakesItsPagesWithIt)
+{
+    test::CropReport report = test::cropReport(4);
+    auto source = test::cropRows(test::twoCropsTwoGradesThreeRows());
+    QStringList written;
+    QString folder;
+    {
+        ReportEngine engine(report.structure);
+        ASSERT_TRUE(engine.open());
+        while (source->next())
+            ASSERT_EQ(engine.takeRecord(*source), RecordAction::Take);
+        written = engine.pageQueue().fileNames();
+        folder = engine.pageQueue().folder();
+    }
+    ASSERT_GE(written.size(), 3);
+    for (const QString &name : written)
+        EXPECT_FALSE(QFile::exists(name));
+    EXPECT_FALSE(QDir(folder).exists());
 }
 
 TEST(ReportEngine, AReportWithoutRecordsHasNoPages)
