@@ -14,8 +14,6 @@
 #include <QHash>
 #include <QTemporaryDir>
 
-#include "runtime/core/decimal.h"
-#include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/report/page.h"
 #include "runtime/report/pagefile.h"
@@ -24,13 +22,13 @@
 #include "runtime/report/reporterror.h"
 #include "runtime/report/reportstructure.h"
 #include "runtime/report/reporttotal.h"
+#include "runtime/report/reportvalue.h"
 
 namespace rt {
 
 namespace {
 
 enum class State : quint8 { New, Open, Closed, Cancelled, Failed };
-
 
 struct ResolvedFont
 {
@@ -66,47 +64,12 @@ qint32 lineHeight(double pointSize)
     return qint32(pointSize * 1000.0 / 72.0 * 1.2 + 0.5);
 }
 
-// A value shown without a picture.
-QString plainText(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<Decimal>())
-        return value.value<Decimal>().toString();
-    return value.toString();
-}
-
-QString formatWith(const Picture &picture, const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return QString();
-    if (value.metaType() == QMetaType::fromType<Decimal>())
-        return picture.format(value.value<Decimal>());
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return picture.format(value.toDouble());
-    case QMetaType::QString:
-        return picture.formatText(value.toString());
-    default:
-        return isReportNumber(value) ? picture.format(value.toLongLong()) : picture.formatText(plainText(value));
-    }
-}
-
-// A printed text, and what a document writer needs when it shows a number.
-struct Shown
-{
-    QString text;
-    bool isNumber = false;
-    double number = 0;
-    int decimals = 0;
-};
-
 } // namespace
 
 struct ReportEngine::Private
 {
     ReportStructure rs;
-    ValueFormatter formatter;                // empty: the runtime's pictures
-    QHash<QString, std::optional<Picture>> pictures;   // parsed once per picture text
+    ReportValueFormat values;                // pictures, or the report's own formatter
     QString folder;
     bool ownFolder = false;                  // the engine made the folder
     std::function<RecordAction()> filter;
@@ -149,8 +112,7 @@ struct ReportEngine::Private
     void computeLayout();
     qint32 measureBand(int bandId) const;
     QVariant fieldValue(const ControlSpec &spec, const QHash<QString, QVariant> &values) const;
-    Shown show(int number, const ControlSpec &spec, BandKind kind);
-    QString format(const QVariant &value, const QString &picture);
+    ShownValue show(int number, const ControlSpec &spec, BandKind kind);
     void layoutBand(int bandId, qint32 originX, qint32 originY);
     void tally(int bandId);
     void resetTotals(TotalReset reset, int breakId);
@@ -249,18 +211,7 @@ QVariant ReportEngine::Private::fieldValue(const ControlSpec &spec, const QHash<
     return spec.value ? spec.value() : values.value(spec.field);
 }
 
-QString ReportEngine::Private::format(const QVariant &value, const QString &picture)
-{
-    if (formatter)
-        return formatter(value, picture);
-    auto it = pictures.find(picture);
-    if (it == pictures.end())
-        it = pictures.insert(picture, Picture::parse(picture));
-    // A picture the layout got wrong still shows the value rather than nothing.
-    return *it ? formatWith(**it, value) : plainText(value);
-}
-
-Shown ReportEngine::Private::show(int number, const ControlSpec &spec, BandKind kind)
+ShownValue ReportEngine::Private::show(int number, const ControlSpec &spec, BandKind kind)
 {
     QVariant value;
     switch (spec.kind) {
@@ -281,23 +232,7 @@ Shown ReportEngine::Private::show(int number, const ControlSpec &spec, BandKind 
     QString picture = spec.pictureRule ? spec.pictureRule(value) : QString();
     if (picture.isEmpty())
         picture = spec.picture;
-    Shown shown{picture.isEmpty() ? plainText(value) : format(value, picture)};
-    // A number shown in full (not a pattern such as a page number, not "#" for too wide) stays
-    // a number for the document writers, with the places it shows.
-    const QString trimmed = shown.text.trimmed();
-    const bool numberPicture = picture.isEmpty() || picture.startsWith(QLatin1String("@n"), Qt::CaseInsensitive);
-    if (spec.kind == ControlKind::Field && numberPicture && isReportNumber(value) && !trimmed.isEmpty()
-        && !trimmed.contains(QLatin1Char('#'))) {
-        const qsizetype point = trimmed.lastIndexOf(QLatin1Char('.'));
-        shown.decimals = point < 0 ? 0 : int(std::count_if(trimmed.begin() + point + 1, trimmed.end(),
-                                                            [](QChar c) { return c.isDigit(); }));
-        const Decimal shownValue = value.metaType() == QMetaType::fromType<Decimal>()
-                                       ? value.value<Decimal>().roundedTo(shown.decimals)
-                                       : Decimal::fromDouble(value.toDouble(), shown.decimals);
-        shown.isNumber = shownValue.isValid();
-        shown.number = shownValue.toDouble();
-    }
-    return shown;
+    return values.show(value, picture, spec.kind == ControlKind::Field);
 }
 
 void ReportEngine::Private::layoutBand(int bandId, qint32 originX, qint32 originY)
@@ -318,7 +253,7 @@ void ReportEngine::Private::layoutBand(int bandId, qint32 originX, qint32 origin
         case ControlKind::Field:
         case ControlKind::PageNumber: {
             item.kind = PageItemKind::Text;
-            Shown shown = show(number, spec, kind);
+            ShownValue shown = show(number, spec, kind);
             // Blank text (a zero in a blank-when-zero picture) draws nothing; leave it out.
             if (shown.text.trimmed().isEmpty())
                 continue;
@@ -462,7 +397,7 @@ ReportEngine::~ReportEngine()
 }
 
 ReportStructure &ReportEngine::structure() { return d->rs; }
-void ReportEngine::setFormatter(ValueFormatter formatter) { d->formatter = std::move(formatter); }
+void ReportEngine::setFormatter(ValueFormatter formatter) { d->values.setFormatter(std::move(formatter)); }
 void ReportEngine::setPageFolder(const QString &folder) { d->folder = folder; }
 void ReportEngine::setRecordFilter(std::function<RecordAction()> filter) { d->filter = std::move(filter); }
 void ReportEngine::setBeforeDetail(std::function<void()> hook) { d->beforeDetail = std::move(hook); }
