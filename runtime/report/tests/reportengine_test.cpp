@@ -386,10 +386,12 @@ TEST(ReportEngine, APageBegunByAGroupFooterShowsTheGroupItCloses)
     EXPECT_EQ(texts(pages[1]), QStringList({"A", "end", "3"}));
 }
 
-TEST(ReportEngine, ABandTallerThanTheBodyPrintsAloneOnEachPage)
+TEST(ReportEngine, ABandTallerThanTheBodyPrintsAloneOnEachPageOverTheForm)
 {
     ReportStructure s;
     s.setPageSetup({.body = QRect(500, 500, 7000, 2000)});
+    const int form = s.addBand({.kind = BandKind::Form});
+    s.addControl(form, {.kind = ControlKind::Box, .width = 7268, .height = 10693});
     const int detail = s.addBand({.kind = BandKind::Detail, .height = 5000});
     s.addControl(detail, {.kind = ControlKind::Field, .field = QStringLiteral("N")});
     ListSource rows({QStringLiteral("N")});
@@ -401,8 +403,13 @@ TEST(ReportEngine, ABandTallerThanTheBodyPrintsAloneOnEachPage)
     ASSERT_EQ(engine.run(rows), ProcessResult::Completed);
     const std::vector<Page> pages = readPages(engine.pageQueue());
     ASSERT_EQ(pages.size(), 3u);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(texts(pages[i]), QStringList{QString::number(i + 1)});
+        // The form is drawn first, behind the rest, in the margins' box.
+        const PageItem &box = pages[i].items.front();
+        EXPECT_EQ(box.band, BandKind::Form);
+        EXPECT_EQ(QRect(box.x, box.y, box.width, box.height), QRect(500, 500, 7268, 10693));
+    }
 }
 
 TEST(ReportEngine, AnEngineDroppedBeforeItClosedTakesItsPagesWithIt)
