@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QRgb>
 #include <QString>
 
 namespace rt {
@@ -70,9 +69,9 @@ struct PageItem
 
     // Lines and boxes (colour also for text).
     qint32 penWidth = 7;                // 1/1000 inch; 0 draws a hairline of one device pixel
-    QRgb color = 0xff000000;            // text, line and outline colour (ARGB); alpha 0 draws none
+    quint32 color = 0xff000000;         // text, line and outline colour, ARGB as QRgb; alpha 0 draws none
     bool filled = false;                // box only
-    QRgb fillColor = 0xffffffff;        // box only, when filled
+    quint32 fillColor = 0xffffffff;     // box only, when filled; ARGB
 
     // Images: the picture file's own bytes (PNG, JPEG, BMP ...), drawn scaled into the box.
     QByteArray imageData;

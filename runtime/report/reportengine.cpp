@@ -35,7 +35,7 @@ struct ResolvedFont
     QString family;
     double pointSize = 10;
     quint8 style = 0;
-    QRgb color = 0xff000000;
+    quint32 color = 0xff000000;   // ARGB
 };
 
 ResolvedFont resolve(const ReportFont &font, const ResolvedFont &outer)
@@ -48,7 +48,7 @@ ResolvedFont resolve(const ReportFont &font, const ResolvedFont &outer)
     if (font.style >= 0)
         result.style = quint8(font.style);
     if (font.color >= 0)
-        result.color = QRgb(font.color);
+        result.color = quint32(font.color);
     return result;
 }
 

@@ -49,7 +49,7 @@ struct ReportFont
     QString family;        // design name, e.g. "Arial"; empty: inherited
     double pointSize = 0;  // points; 0: inherited
     int style = -1;        // fontstyle:: bits; -1: inherited
-    qint64 color = -1;     // QRgb; -1: inherited
+    qint64 color = -1;     // ARGB as QRgb; -1: inherited
 };
 
 using ValueCallback = std::function<QVariant()>;
@@ -76,9 +76,9 @@ struct ControlSpec
     int resetBreak = 0;            // Group reset: the break; 0 means the band's own break
     std::vector<int> tallyBands;   // bands whose printing adds to the total; empty: every detail band
     qint32 penWidth = 7;           // Line, Box: 1/1000 inch; 0 is a hairline
-    QRgb color = 0xff000000;       // Line, Box outline (text colour comes from the font)
+    quint32 color = 0xff000000;    // Line, Box outline, ARGB (text colour comes from the font)
     bool filled = false;           // Box
-    QRgb fillColor = 0xffffffff;   // Box, when filled
+    quint32 fillColor = 0xffffffff; // Box, when filled; ARGB
     QString imageFile;             // Image: the picture file; empty prints nothing
 };
 
