@@ -24,6 +24,8 @@ struct ProcessManager::Private
     std::function<bool()> openHook;
     std::function<RecordAction()> recordHook;
     std::function<void(ProcessResult)> closeHook;
+    std::function<bool()> beforeYield;
+    std::function<bool()> afterYield;
     bool cancelled = false;
     qint64 read = 0;
     int percent = 0;
@@ -81,6 +83,12 @@ void ProcessManager::setProgressWindow(ProgressWindow *window)
 void ProcessManager::setOpenHook(std::function<bool()> hook) { d->openHook = std::move(hook); }
 void ProcessManager::setRecordHook(std::function<RecordAction()> hook) { d->recordHook = std::move(hook); }
 void ProcessManager::setCloseHook(std::function<void(ProcessResult)> hook) { d->closeHook = std::move(hook); }
+void ProcessManager::setBatchHooks(std::function<bool()> beforeYield, std::function<bool()> afterYield)
+{
+    d->beforeYield = std::move(beforeYield);
+    d->afterYield = std::move(afterYield);
+}
+
 void ProcessManager::cancel() { d->cancelled = true; }
 bool ProcessManager::isCancelled() const { return d->cancelRequested(); }
 qint64 ProcessManager::recordsRead() const { return d->read; }
@@ -113,7 +121,15 @@ ProcessResult ProcessManager::run()
             }
             if (d->read % d->batchSize == 0) {
                 d->showPercent(d->computePercent());
+                if (d->beforeYield && !d->beforeYield()) {
+                    result = ProcessResult::Failed;
+                    break;
+                }
                 yieldProcedureThread();
+                if (d->afterYield && !d->afterYield()) {
+                    result = ProcessResult::Failed;
+                    break;
+                }
             }
         }
     }

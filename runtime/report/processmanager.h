@@ -10,7 +10,9 @@
 //
 // The close hook runs once on leaving READING or OPENING, with the result, before run() returns.
 // A work-file cycle uses the hooks: clear the work file and start its transaction on open,
-// fill it per record, commit or roll back on close.
+// fill it per record, commit or roll back on close. Since no transaction may stay open across
+// a yield, the batch hooks run just before and just after each yield: commit the batch, then
+// begin the next transaction (either returning false fails the process).
 #pragma once
 
 #include <functional>
@@ -56,6 +58,7 @@ public:
     void setOpenHook(std::function<bool()> hook);
     void setRecordHook(std::function<RecordAction()> hook);
     void setCloseHook(std::function<void(ProcessResult)> hook);
+    void setBatchHooks(std::function<bool()> beforeYield, std::function<bool()> afterYield);
 
     // Asks the process to stop before the next record.
     void cancel();

@@ -108,6 +108,31 @@ TEST_F(ProcessManagerTest, HooksFrameTheRunAndDecideItsResult)
     }
 }
 
+TEST_F(ProcessManagerTest, BatchHooksCloseAndReopenAroundEveryYield)
+{
+    // A work-file cycle commits before each yield and begins again after it, so that no
+    // transaction is open while other windows run.
+    ListSource source = numbers(120);
+    ProcessManager process(source);
+    process.setBatchSize(50);
+    QStringList events;
+    process.setOpenHook([&] { events << QStringLiteral("begin"); return true; });
+    process.setBatchHooks([&] { events << QStringLiteral("commit"); return true; },
+                          [&] { events << QStringLiteral("begin"); return true; });
+    process.setCloseHook([&](ProcessResult) { events << QStringLiteral("commit"); });
+    setYieldFunction([] { g_percentAtYield.push_back(0); });
+    ASSERT_EQ(process.run(), ProcessResult::Completed);
+    EXPECT_EQ(events, QStringList({"begin", "commit", "begin", "commit", "begin", "commit"}));
+    EXPECT_EQ(g_percentAtYield.size(), 2u);
+
+    ListSource again = numbers(120);
+    ProcessManager failing(again);
+    failing.setBatchSize(50);
+    failing.setBatchHooks([] { return false; }, nullptr);
+    EXPECT_EQ(failing.run(), ProcessResult::Failed);
+    EXPECT_EQ(failing.recordsRead(), 50);
+}
+
 class FailingSource : public ListSource
 {
 public:
@@ -158,8 +183,9 @@ TEST_F(ProcessManagerTest, CancelClosingOrLosingTheWindowStopsBeforeTheNextRecor
         EXPECT_EQ(process.recordsRead(), 7);
         if (how != How::DeleteWindow) {
             EXPECT_TRUE(process.isCancelled());
-            if (how == How::CloseWindow)
+            if (how == How::CloseWindow) {
                 EXPECT_TRUE(window->isVisible());   // it waits for its process to clean up
+            }
             delete window;
         }
     }
