@@ -31,7 +31,7 @@ CropReport cropReport(int bodyBands);
 // Rows (CROP, GRADE, ITEM, QTY) in break order.
 std::unique_ptr<ListSource> cropRows(const std::vector<QVariantList> &rows);
 
-// The fixture: two crops × two grades × three rows.
+// Two crops × two grades × three rows, with quantities whose totals are easy to check.
 std::vector<QVariantList> twoCropsTwoGradesThreeRows();
 
 } // namespace rt::test
