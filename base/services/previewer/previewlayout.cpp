@@ -85,6 +85,12 @@ void PreviewLayout::chooseLayoutEntry(int entry)
     pagesLayoutChanged();
 }
 
+void PreviewLayout::setLayout(int layout)
+{
+    if (layout == 1 || layout == 2 || layout == 3 || layout == 4 || layout == 6)
+        m_layout = layout;
+}
+
 void PreviewLayout::sizePages(const QRect &group, int checkBoxHeight)
 {
     const int ch = checkBoxHeight;

@@ -61,6 +61,8 @@ public:
     void chooseLayoutEntry(int entry);
 
     int layout() const { return m_layout; }
+    // Sets the layout (1, 2, 3, 4 or 6; any other value is ignored) without touching the zoom.
+    void setLayout(int layout);
     bool fullPage() const { return m_fullPage; }
     int pagesVisible() const { return m_pagesVisible; }
     int pageNumber() const { return m_pageNumber; }
