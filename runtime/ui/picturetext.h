@@ -1,0 +1,22 @@
+// The window runtime's one door to display pictures (@n, @s, @d, @t, @p): entry controls and
+// list columns format values for display and parse what the user typed through these three
+// calls, so that the picture formatter of runtime/core is used in exactly one place.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QVariant>
+
+#include "runtime_export.h"
+
+namespace rt::picturetext {
+
+// True when `picture` is a picture the formatter understands (empty counts as "no picture").
+ORVA_RUNTIME_EXPORT bool isValid(const QString &picture);
+// The display text of `value` under `picture`; the value's plain text when the picture is empty.
+ORVA_RUNTIME_EXPORT QString format(const QString &picture, const QVariant &value);
+// The value that `text` stands for under `picture`; nullopt when the text does not fit it.
+ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text);
+
+} // namespace rt::picturetext

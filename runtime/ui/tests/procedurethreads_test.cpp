@@ -1,0 +1,2 @@
+#include "runtime/ui/procedurethreads.h"
+#include <gtest/gtest.h>

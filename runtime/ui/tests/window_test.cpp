@@ -1,0 +1,2 @@
+#include "runtime/ui/window.h"
+#include <gtest/gtest.h>

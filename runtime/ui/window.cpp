@@ -1,0 +1,753 @@
+// Window declaration, numbered properties and the event loop (init / ask / kill); widgets and
+// layout are in windowbuild.cpp. Events from widgets are queued on the window and its procedure
+// thread is woken; ask() takes them one by one, filters, handles, then runs the after-event
+// hooks. A window belongs to the thread that declared it; it must not outlive that thread.
+#include "runtime/ui/window.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/ui/picturetext.h"
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/windowprivate.h"
+
+namespace rt {
+
+namespace {
+
+struct GlobalHooks
+{
+    std::vector<Window::Hook> afterOpen;
+    std::vector<Window::Hook> afterEvent;
+    std::vector<Window::EventFilter> filters;
+};
+
+GlobalHooks &globalHooks()
+{
+    static GlobalHooks g;
+    return g;
+}
+
+// The windows open on one procedure thread, oldest first, and how many message boxes or
+// dialogs currently stand in front of them.
+struct ThreadWindows : ThreadData
+{
+    std::vector<Window::Private *> open;
+    int disabledDepth = 0;
+};
+
+const char threadWindowsKey = 0;
+
+ThreadWindows &threadWindows()
+{
+    auto &ctx = ThreadContext::current();
+    if (auto *data = static_cast<ThreadWindows *>(ctx.data(&threadWindowsKey)))
+        return *data;
+    auto fresh = std::make_unique<ThreadWindows>();
+    auto *raw = fresh.get();
+    ctx.setData(&threadWindowsKey, std::move(fresh));
+    return *raw;
+}
+
+// Last completed values of history fields, per structure, on one thread.
+struct ThreadHistory : ThreadData
+{
+    std::map<QString, std::map<int, QVariant>> values;
+};
+
+const char threadHistoryKey = 0;
+
+ThreadHistory &threadHistory()
+{
+    auto &ctx = ThreadContext::current();
+    if (auto *data = static_cast<ThreadHistory *>(ctx.data(&threadHistoryKey)))
+        return *data;
+    auto fresh = std::make_unique<ThreadHistory>();
+    auto *raw = fresh.get();
+    ctx.setData(&threadHistoryKey, std::move(fresh));
+    return *raw;
+}
+
+// The value a history field had when its structure last completed on this thread.
+QVariant historyValue(const QString &structure, int field)
+{
+    const auto &values = threadHistory().values;
+    const auto it = values.find(structure);
+    if (it == values.end())
+        return {};
+    const auto f = it->second.find(field);
+    return f == it->second.end() ? QVariant() : f->second;
+}
+
+bool isListType(ControlType t)
+{
+    return t == ControlType::List || t == ControlType::Combo || t == ControlType::DropList
+        || t == ControlType::DropCombo;
+}
+
+bool usesPicture(ControlType t)
+{
+    return t == ControlType::Entry || t == ControlType::Combo || t == ControlType::DropList
+        || t == ControlType::DropCombo;
+}
+
+void setWidgetTreeEnabled(Window::Private *w, bool enabled)
+{
+    if (w->frameChild)
+        w->frameChild->setEnabled(enabled);
+    else if (w->widget)
+        w->widget->setEnabled(enabled);
+}
+
+} // namespace
+
+namespace detail {
+
+void setThreadWindowsEnabled(bool enabled)
+{
+    auto &tw = threadWindows();
+    tw.disabledDepth += enabled ? -1 : 1;
+    Q_ASSERT(tw.disabledDepth >= 0);
+    // Only the innermost window can be enabled; the ones below it stay disabled while a
+    // nested window of the same thread is open.
+    if (!tw.open.empty())
+        setWidgetTreeEnabled(tw.open.back(), tw.disabledDepth == 0);
+}
+
+Window::Private *windowOf(QObject *o)
+{
+    for (; o; o = o->parent())
+        if (auto *ww = dynamic_cast<WindowWidget *>(o))
+            return ww->owner;
+    return nullptr;
+}
+
+} // namespace detail
+
+void Window::Private::enqueue(const WindowEvent &event)
+{
+    if (!open)
+        return;
+    queue.push_back(event);
+    ProcedureThreads::wake(thread);
+}
+
+Window::Window(const QString &structureName, const QString &caption, QSize designSize)
+    : d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->structureName = structureName;
+    d->caption = caption;
+    d->designSize = designSize;
+    d->thread = ThreadContext::current().threadNumber();
+}
+
+Window::~Window()
+{
+    kill();
+}
+
+int Window::add(const ControlDecl &decl)
+{
+    ControlState s;
+    s.decl = decl;
+    const int number = int(d->controls.size()) + 1;
+    const ControlState *parent = d->state(decl.parent);
+    const ControlType parentType = parent ? parent->decl.type : ControlType::None;
+    if (decl.type == ControlType::None || decl.type == ControlType::Window || decl.type == ControlType::Menu
+        || decl.type == ControlType::Item)
+        s.fault = QStringLiteral("this control type cannot be placed on a window");
+    else if (decl.parent != 0 && !parent)
+        s.fault = QStringLiteral("its parent %1 is not declared before it").arg(decl.parent);
+    else if (decl.type == ControlType::Tab && parentType != ControlType::Sheet)
+        s.fault = QStringLiteral("a tab must be declared on a sheet");
+    else if (decl.type != ControlType::Tab && parent && parentType != ControlType::Tab
+             && parentType != ControlType::Group && parentType != ControlType::Option)
+        s.fault = QStringLiteral("its parent %1 is not a tab, group or option").arg(decl.parent);
+    else if ((decl.type == ControlType::Radio) != (parentType == ControlType::Option))
+        s.fault = QStringLiteral("radios, and only radios, belong in an option");
+    else if (usesPicture(decl.type) && !picturetext::isValid(decl.picture))
+        s.fault = QStringLiteral("\"%1\" is not a valid picture").arg(decl.picture);
+    else if (!decl.useName.isEmpty() && this->number(decl.useName) != 0)
+        s.fault = QStringLiteral("the use name %1 is declared twice").arg(decl.useName);
+    if (s.fault.isEmpty() && isListType(decl.type) && !decl.format.isEmpty()) {
+        QString why;
+        s.list = ListFormat::parse(decl.format, &why);
+        if (!s.list)
+            s.fault = why;
+    }
+    if (s.fault.isEmpty() && decl.type == ControlType::List && !s.list)
+        s.fault = QStringLiteral("a list needs a column format");
+    if (decl.type == ControlType::DropList || decl.type == ControlType::Combo || decl.type == ControlType::DropCombo)
+        if (!s.list)
+            s.choices = decl.text.isEmpty() ? QStringList() : decl.text.split(QLatin1Char('|'));
+    if (decl.type == ControlType::Check)
+        s.value = false;
+    if (!s.fault.isEmpty())
+        qWarning("window %s: control %d (%s): %s", qPrintable(d->structureName), number,
+                 qPrintable(decl.useName), qPrintable(s.fault));
+    d->controls.push_back(std::move(s));
+    return number;
+}
+
+bool Window::declarationsValid(QString *error) const
+{
+    for (std::size_t i = 0; i < d->controls.size(); ++i) {
+        const auto &c = d->controls[i];
+        if (!c.fault.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Window %1, control %2 (%3): %4")
+                             .arg(d->structureName)
+                             .arg(i + 1)
+                             .arg(c.decl.useName, c.fault);
+            return false;
+        }
+    }
+    return true;
+}
+
+const QString &Window::structureName() const { return d->structureName; }
+QString Window::caption() const { return d->caption; }
+
+void Window::setCaption(const QString &caption)
+{
+    d->caption = caption;
+    if (d->widget)
+        d->widget->setWindowTitle(caption);
+}
+
+int Window::lastControl() const { return int(d->controls.size()); }
+
+int Window::number(const QString &useName) const
+{
+    for (std::size_t i = 0; i < d->controls.size(); ++i)
+        if (d->controls[i].decl.useName.compare(useName, Qt::CaseInsensitive) == 0)
+            return int(i + 1);
+    return 0;
+}
+
+QString Window::useName(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->decl.useName : QString();
+}
+
+ControlType Window::type(int control) const
+{
+    if (control == 0)
+        return ControlType::Window;
+    const auto *s = d->state(control);
+    return s ? s->decl.type : ControlType::None;
+}
+
+QString Window::text(int control) const
+{
+    if (control == 0)
+        return d->caption;
+    const auto *s = d->state(control);
+    return s ? s->decl.text : QString();
+}
+
+void Window::setText(int control, const QString &text)
+{
+    if (control == 0) {
+        setCaption(text);
+        return;
+    }
+    if (auto *s = d->state(control)) {
+        s->decl.text = text;
+        d->applyText(control);
+    }
+}
+
+QString Window::message(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->decl.message : QString();
+}
+
+void Window::setMessage(int control, const QString &message)
+{
+    if (auto *s = d->state(control))
+        s->decl.message = message;
+}
+
+QString Window::tip(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->decl.tip : QString();
+}
+
+void Window::setTip(int control, const QString &tip)
+{
+    if (auto *s = d->state(control)) {
+        s->decl.tip = tip;
+        if (s->widget)
+            s->widget->setToolTip(tip);
+    }
+}
+
+QString Window::picture(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->decl.picture : QString();
+}
+
+bool Window::setPicture(int control, const QString &picture)
+{
+    auto *s = d->state(control);
+    if (!s || !picturetext::isValid(picture))
+        return false;
+    s->decl.picture = picture;
+    d->showValue(control);
+    return true;
+}
+
+QString Window::format(int control) const
+{
+    const auto *s = d->state(control);
+    if (!s || !s->list)
+        return QString();
+    // Rebuild the text with the current headers, so a translated header reads back.
+    QString out;
+    const QString original = s->list->text();
+    const QStringList designHeaders = ListFormat::parse(original)->headers();
+    int from = 0;
+    out = original;
+    const QStringList now = s->list->headers();
+    for (int i = 0; i < designHeaders.size(); ++i) {
+        if (designHeaders.at(i).isEmpty())
+            continue;
+        const QString mark = QLatin1Char('~') + designHeaders.at(i) + QLatin1Char('~');
+        const int at = int(out.indexOf(mark, from));
+        if (at < 0)
+            continue;
+        const QString repl = QLatin1Char('~') + now.value(i) + QLatin1Char('~');
+        out.replace(at, mark.size(), repl);
+        from = at + int(repl.size());
+    }
+    return out;
+}
+
+bool Window::setFormat(int control, const QString &format)
+{
+    auto *s = d->state(control);
+    if (!s || !isListType(s->decl.type))
+        return false;
+    auto parsed = ListFormat::parse(format);
+    if (!parsed)
+        return false;
+    s->decl.format = format;
+    s->list = std::move(parsed);
+    d->showRows(control);
+    return true;
+}
+
+QStringList Window::headers(int control) const
+{
+    const auto *s = d->state(control);
+    return s && s->list ? s->list->headers() : QStringList();
+}
+
+void Window::setHeaders(int control, const QStringList &headers)
+{
+    auto *s = d->state(control);
+    if (!s || !s->list)
+        return;
+    s->list->setHeaders(headers);
+    d->showRows(control);
+}
+
+QString Window::icon(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->decl.icon : QString();
+}
+
+void Window::setIcon(int control, const QString &icon)
+{
+    if (auto *s = d->state(control)) {
+        s->decl.icon = icon;
+        d->applyText(control);
+    }
+}
+
+bool Window::isEnabled(int control) const
+{
+    const auto *s = d->state(control);
+    return s && !s->decl.disabled;
+}
+
+void Window::setEnabled(int control, bool enabled)
+{
+    if (auto *s = d->state(control)) {
+        s->decl.disabled = !enabled;
+        d->applyFlags(control);
+    }
+}
+
+bool Window::isHidden(int control) const
+{
+    const auto *s = d->state(control);
+    return s && s->decl.hidden;
+}
+
+void Window::setHidden(int control, bool hidden)
+{
+    if (auto *s = d->state(control)) {
+        s->decl.hidden = hidden;
+        d->applyFlags(control);
+    }
+}
+
+bool Window::isReadOnly(int control) const
+{
+    const auto *s = d->state(control);
+    return s && s->decl.readOnly;
+}
+
+void Window::setReadOnly(int control, bool readOnly)
+{
+    if (auto *s = d->state(control)) {
+        s->decl.readOnly = readOnly;
+        d->applyFlags(control);
+    }
+}
+
+QVariant Window::value(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->value : QVariant();
+}
+
+void Window::setValue(int control, const QVariant &value)
+{
+    if (auto *s = d->state(control)) {
+        s->value = value;
+        d->showValue(control);
+    }
+}
+
+QString Window::displayText(int control) const
+{
+    const auto *s = d->state(control);
+    if (!s)
+        return QString();
+    if (s->decl.type == ControlType::Entry)
+        return picturetext::format(s->decl.picture, s->value);
+    return s->value.toString();
+}
+
+void Window::setChoices(int control, const QStringList &choices)
+{
+    if (auto *s = d->state(control)) {
+        s->choices = choices;
+        d->showChoices(control);
+    }
+}
+
+void Window::setRows(int list, const std::vector<QVariantList> &rows)
+{
+    auto *s = d->state(list);
+    if (!s || !s->list)
+        return;
+    s->rows = rows;
+    const int current = s->value.toInt();
+    if (current > int(rows.size()) || (current == 0 && !rows.empty()))
+        s->value = rows.empty() ? 0 : 1;
+    d->showRows(list);
+}
+
+int Window::rowCount(int list) const
+{
+    const auto *s = d->state(list);
+    return s ? int(s->rows.size()) : 0;
+}
+
+QVariantList Window::row(int list, int row) const
+{
+    const auto *s = d->state(list);
+    if (!s || row < 1 || row > int(s->rows.size()))
+        return {};
+    return s->rows[std::size_t(row - 1)];
+}
+
+QStringList Window::displayedRow(int list, int row) const
+{
+    const auto *s = d->state(list);
+    if (!s || !s->list)
+        return {};
+    return s->list->formatRow(this->row(list, row));
+}
+
+bool Window::init()
+{
+    if (d->open)
+        return true;
+    QString why;
+    if (!declarationsValid(&why)) {
+        ThreadContext::current().setError(-1, why);
+        qCritical("%s", qPrintable(why));
+        return false;
+    }
+    if (ProcedureThreads::endRequested()) {
+        ThreadContext::current().setError(-1, QStringLiteral("The window %1 cannot open while its thread is ending.").arg(d->caption));
+        return false;
+    }
+    d->thread = ThreadContext::current().threadNumber();
+    d->open = true;
+    d->closing = false;
+    d->closeDownQueued = false;
+    d->build();
+    for (const auto &hook : globalHooks().afterOpen)
+        hook(*this);
+    for (const auto &hook : d->afterOpen)
+        hook(*this);
+    return true;
+}
+
+int Window::ask()
+{
+    if (!d->open && !init())
+        return response::Cancelled;
+    Q_ASSERT(!d->asking);
+    auto &tw = threadWindows();
+    if (!tw.open.empty())
+        setWidgetTreeEnabled(tw.open.back(), false);
+    tw.open.push_back(d.get());
+    d->asking = true;
+    d->queue.push_front({Event::OpenWindow, 0, 0, false});
+    if (d->frameChild)
+        d->frameChild->show();
+    d->widget->show();
+    d->widget->raise();
+    d->widget->activateWindow();
+
+    QPointer<WindowWidget> guard = d->widget;
+    while (!d->closing) {
+        if (d->queue.empty()) {
+            if (ProcedureThreads::endRequested() || !guard) {
+                // The program or thread is ending, or the widget went with the frame.
+                if (!d->closeDownQueued) {
+                    d->closeDownQueued = true;
+                    d->queue.push_back({Event::CloseDown, 0, 0, false});
+                    continue;
+                }
+                break;
+            }
+            ProcedureThreads::wait();
+            continue;
+        }
+        d->current = d->queue.front();
+        d->queue.pop_front();
+        bool keep = true;
+        for (const auto &f : globalHooks().filters)
+            keep = keep && f(*this, d->current);
+        for (const auto &f : d->filters)
+            keep = keep && f(*this, d->current);
+        if (keep) {
+            if (takeEvent(d->current)) {
+                switch (d->current.event) {
+                case Event::CloseWindow:
+                case Event::CloseDown:
+                    close(d->response ? d->response : response::Cancelled);
+                    break;
+                case Event::ScrollUp: case Event::ScrollDown: case Event::PageUp:
+                case Event::PageDown: case Event::ScrollTop: case Event::ScrollBottom:
+                    d->scrollList(d->current.control, d->current.event);
+                    break;
+                case Event::AlertKey:
+                    if (d->current.key == d->historyKey
+                        && std::count(d->historyFields.begin(), d->historyFields.end(), d->current.control)) {
+                        const QVariant v = historyValue(d->structureName, d->current.control);
+                        if (v.isValid())
+                            setValue(d->current.control, v);
+                    }
+                    break;
+                default:
+                    break;
+                }
+            } else if (d->current.event == Event::CloseDown) {
+                close(d->response ? d->response : response::Cancelled);
+            }
+        }
+        for (const auto &hook : d->afterEvent)
+            hook(*this);
+        for (const auto &hook : globalHooks().afterEvent)
+            hook(*this);
+    }
+    d->asking = false;
+    auto &after = threadWindows();
+    after.open.erase(std::remove(after.open.begin(), after.open.end(), d.get()), after.open.end());
+    const int result = d->response ? d->response : response::Cancelled;
+    kill();
+    if (!after.open.empty() && after.disabledDepth == 0)
+        setWidgetTreeEnabled(after.open.back(), true);
+    return result;
+}
+
+void Window::kill()
+{
+    if (!d->open)
+        return;
+    d->open = false;
+    d->queue.clear();
+    if (d->timer) {
+        d->timer->stop();
+        d->timer = nullptr;
+    }
+    // The widget never handles its own events beyond queueing them, so it is not inside one
+    // of them here and can go at once.
+    QWidget *top = d->frameChild ? d->frameChild.data() : static_cast<QWidget *>(d->widget.data());
+    if (d->widget)
+        d->widget->owner = nullptr;
+    for (auto &c : d->controls) {
+        c.widget = nullptr;
+        c.page = nullptr;
+    }
+    delete top;
+}
+
+void Window::post(Event event, int control)
+{
+    post(WindowEvent{event, control, 0, false});
+}
+
+void Window::post(const WindowEvent &event)
+{
+    d->enqueue(event);
+}
+
+void Window::close(int response)
+{
+    d->response = response;
+    d->closing = true;
+    ProcedureThreads::wake(d->thread);
+}
+
+void Window::setResponse(int response) { d->response = response; }
+int Window::response() const { return d->response; }
+bool Window::isOpen() const { return d->open; }
+const WindowEvent &Window::currentEvent() const { return d->current; }
+
+void Window::alertKey(int key)
+{
+    if (std::find(d->alertKeys.begin(), d->alertKeys.end(), key) == d->alertKeys.end())
+        d->alertKeys.push_back(key);
+}
+
+void Window::setTimer(int ms)
+{
+    d->timerMs = ms;
+    if (!d->widget)
+        return;
+    if (!d->timer) {
+        d->timer = new QTimer(d->widget);
+        QObject::connect(d->timer, &QTimer::timeout, d->widget, [p = d.get()] { p->enqueue({Event::Timer, 0, 0, false}); });
+    }
+    if (ms > 0)
+        d->timer->start(ms);
+    else
+        d->timer->stop();
+}
+
+void Window::select(int control)
+{
+    const auto *s = d->state(control);
+    if (s && s->widget)
+        s->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Window::on(Event event, int control, Handler handler)
+{
+    d->handlers.push_back({event, control, std::move(handler)});
+}
+
+void Window::addEventFilter(EventFilter filter) { d->filters.push_back(std::move(filter)); }
+void Window::addAfterEventHook(Hook hook) { d->afterEvent.push_back(std::move(hook)); }
+void Window::addAfterOpenHook(Hook hook) { d->afterOpen.push_back(std::move(hook)); }
+void Window::addGlobalAfterOpenHook(Hook hook) { globalHooks().afterOpen.push_back(std::move(hook)); }
+void Window::addGlobalAfterEventHook(Hook hook) { globalHooks().afterEvent.push_back(std::move(hook)); }
+void Window::addGlobalEventFilter(EventFilter filter) { globalHooks().filters.push_back(std::move(filter)); }
+
+void Window::clearGlobalHooks()
+{
+    globalHooks() = GlobalHooks();
+}
+
+bool Window::takeEvent(const WindowEvent &event)
+{
+    // Copy first: a handler may register further handlers.
+    const auto handlers = d->handlers;
+    for (const auto &h : handlers)
+        if (h.event == event.event && (h.control == event.control || h.control == -1))
+            h.handler();
+    return true;
+}
+
+void Window::setToolbarControl(ToolbarButton button, int control)
+{
+    d->toolbar[button] = control;
+}
+
+bool Window::toolbarPressed(ToolbarButton button)
+{
+    const auto it = d->toolbar.find(button);
+    if (it == d->toolbar.end() || !d->open)
+        return false;
+    Event e = Event::Accepted;
+    switch (button) {
+    case ToolbarButton::Top: e = Event::ScrollTop; break;
+    case ToolbarButton::PageUp: e = Event::PageUp; break;
+    case ToolbarButton::Up: e = Event::ScrollUp; break;
+    case ToolbarButton::Down: e = Event::ScrollDown; break;
+    case ToolbarButton::PageDown: e = Event::PageDown; break;
+    case ToolbarButton::Bottom: e = Event::ScrollBottom; break;
+    default: break;
+    }
+    d->enqueue({e, it->second, 0, true});
+    return true;
+}
+
+Window *Window::active()
+{
+    QWidget *w = nullptr;
+    if (QMdiArea *area = detail::frameArea()) {
+        if (QMdiSubWindow *sub = area->activeSubWindow())
+            w = sub->widget();
+    }
+    if (!w)
+        w = QApplication::activeWindow();
+    Window::Private *p = detail::windowOf(w);
+    return p ? p->q : nullptr;
+}
+
+void Window::setHistory(const std::vector<int> &fields, int key)
+{
+    d->historyFields = fields;
+    d->historyKey = key ? key : int(Qt::ControlModifier | Qt::Key_Apostrophe);
+}
+
+void Window::rememberHistory()
+{
+    auto &store = threadHistory().values[d->structureName];
+    for (int field : d->historyFields)
+        if (const auto *s = d->state(field))
+            store[field] = s->value;
+}
+
+int Window::threadNumber() const { return d->thread; }
+QWidget *Window::widget() const { return d->widget; }
+
+QWidget *Window::controlWidget(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->widget.data() : nullptr;
+}
+
+} // namespace rt
