@@ -504,6 +504,9 @@ bool Window::init()
     d->closing = false;
     d->closeDownQueued = false;
     d->build();
+    if (d->frameChild)
+        d->frameChild->show();
+    d->widget->show();
     for (const auto &hook : globalHooks().afterOpen)
         hook(*this);
     for (const auto &hook : d->afterOpen)
@@ -522,64 +525,26 @@ int Window::ask()
     tw.open.push_back(d.get());
     d->asking = true;
     d->queue.push_front({Event::OpenWindow, 0, 0, false});
-    if (d->frameChild)
-        d->frameChild->show();
-    d->widget->show();
     d->widget->raise();
     d->widget->activateWindow();
 
     QPointer<WindowWidget> guard = d->widget;
     while (!d->closing) {
+        if ((ProcedureThreads::endRequested() || !guard) && !d->closeDownQueued) {
+            // The program or thread is ending, or the widget went with the frame: CloseDown
+            // goes first, and the window closes whatever its handler does.
+            d->closeDownQueued = true;
+            d->queue.push_front({Event::CloseDown, 0, 0, false});
+        }
         if (d->queue.empty()) {
-            if (ProcedureThreads::endRequested() || !guard) {
-                // The program or thread is ending, or the widget went with the frame.
-                if (!d->closeDownQueued) {
-                    d->closeDownQueued = true;
-                    d->queue.push_back({Event::CloseDown, 0, 0, false});
-                    continue;
-                }
+            if (d->closeDownQueued)
                 break;
-            }
             ProcedureThreads::wait();
             continue;
         }
-        d->current = d->queue.front();
+        WindowEvent next = d->queue.front();
         d->queue.pop_front();
-        bool keep = true;
-        for (const auto &f : globalHooks().filters)
-            keep = keep && f(*this, d->current);
-        for (const auto &f : d->filters)
-            keep = keep && f(*this, d->current);
-        if (keep) {
-            if (takeEvent(d->current)) {
-                switch (d->current.event) {
-                case Event::CloseWindow:
-                case Event::CloseDown:
-                    close(d->response ? d->response : response::Cancelled);
-                    break;
-                case Event::ScrollUp: case Event::ScrollDown: case Event::PageUp:
-                case Event::PageDown: case Event::ScrollTop: case Event::ScrollBottom:
-                    d->scrollList(d->current.control, d->current.event);
-                    break;
-                case Event::AlertKey:
-                    if (d->current.key == d->historyKey
-                        && std::count(d->historyFields.begin(), d->historyFields.end(), d->current.control)) {
-                        const QVariant v = historyValue(d->structureName, d->current.control);
-                        if (v.isValid())
-                            setValue(d->current.control, v);
-                    }
-                    break;
-                default:
-                    break;
-                }
-            } else if (d->current.event == Event::CloseDown) {
-                close(d->response ? d->response : response::Cancelled);
-            }
-        }
-        for (const auto &hook : d->afterEvent)
-            hook(*this);
-        for (const auto &hook : globalHooks().afterEvent)
-            hook(*this);
+        dispatch(next);
     }
     d->asking = false;
     auto &after = threadWindows();
@@ -589,6 +554,58 @@ int Window::ask()
     if (!after.open.empty() && after.disabledDepth == 0)
         setWidgetTreeEnabled(after.open.back(), true);
     return result;
+}
+
+void Window::dispatch(const WindowEvent &event)
+{
+    d->current = event;
+    bool keep = true;
+    for (const auto &f : globalHooks().filters)
+        keep = keep && f(*this, d->current);
+    for (const auto &f : d->filters)
+        keep = keep && f(*this, d->current);
+    if (keep) {
+        if (takeEvent(d->current)) {
+            switch (d->current.event) {
+            case Event::CloseWindow:
+            case Event::CloseDown:
+                close(d->response ? d->response : response::Cancelled);
+                break;
+            case Event::ScrollUp: case Event::ScrollDown: case Event::PageUp:
+            case Event::PageDown: case Event::ScrollTop: case Event::ScrollBottom:
+                d->scrollList(d->current.control, d->current.event);
+                break;
+            case Event::AlertKey:
+                if (d->current.key == d->historyKey
+                    && std::count(d->historyFields.begin(), d->historyFields.end(), d->current.control)) {
+                    const QVariant v = historyValue(d->structureName, d->current.control);
+                    if (v.isValid())
+                        setValue(d->current.control, v);
+                }
+                break;
+            default:
+                break;
+            }
+        } else if (d->current.event == Event::CloseDown) {
+            close(d->response ? d->response : response::Cancelled);
+        }
+    }
+    for (const auto &hook : d->afterEvent)
+        hook(*this);
+    for (const auto &hook : globalHooks().afterEvent)
+        hook(*this);
+}
+
+bool Window::handlePending()
+{
+    while (d->open && !d->closing && !d->queue.empty()) {
+        WindowEvent next = d->queue.front();
+        d->queue.pop_front();
+        dispatch(next);
+    }
+    if (ProcedureThreads::endRequested() && !d->closing)
+        close(d->response ? d->response : response::Cancelled);
+    return d->open && !d->closing;
 }
 
 void Window::kill()
@@ -730,7 +747,7 @@ Window *Window::active()
 void Window::setHistory(const std::vector<int> &fields, int key)
 {
     d->historyFields = fields;
-    d->historyKey = key ? key : int(Qt::ControlModifier | Qt::Key_Apostrophe);
+    d->historyKey = key ? key : (Qt::ControlModifier | Qt::Key_Apostrophe).toCombined();
 }
 
 void Window::rememberHistory()

@@ -89,7 +89,6 @@ struct ControlDecl
     bool hidden = false;
     bool readOnly = false;
     bool defaultButton = false;  // Enter presses this button
-    bool standard = false;       // Button: one of the frame-toolbar-driven standard buttons
 };
 
 // The frame's toolbar buttons, which act on the active window.
@@ -164,7 +163,7 @@ public:
     QStringList displayedRow(int list, int row) const;    // texts as the list shows them
 
     // ---- Running ----------------------------------------------------------------------------
-    // Builds and opens the window (shown by ask()), then runs the after-open hooks. Returns false
+    // Builds and shows the window, then runs the after-open hooks. Returns false
     // (and sets the thread's error status) when a declaration is faulty or the thread is ending.
     [[nodiscard]] bool init();
     // Runs the event loop until close(); returns the response (Cancelled when none was set).
@@ -173,6 +172,10 @@ public:
     int ask();
     // Closes the window and releases its widgets; safe to call twice.
     void kill();
+    // Handles the events waiting now, without waiting for more: long work that runs outside
+    // ask() (a batch loop under a progress window) calls it after each yield so that Cancel
+    // works. Returns false once the window was closed or the thread is asked to end.
+    bool handlePending();
 
     // Queues an event after those already waiting (so it reaches the handler after the current
     // event): posting Accepted to a button presses it for the user.
@@ -228,6 +231,9 @@ public:
     QWidget *widget() const;     // the window's widget; nullptr before init() and after kill()
     // The widget of a control, for tests and for runtime classes built on this one.
     QWidget *controlWidget(int control) const;
+
+private:
+    void dispatch(const WindowEvent &event);
 
 protected:
     // Handles one event: runs the handlers given with on(). Return false to skip the default
