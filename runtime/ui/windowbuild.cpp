@@ -467,6 +467,10 @@ void Window::Private::build()
         showRows(number);
         showValue(number);
     }
+    // Options show their chosen radio once the radios exist.
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (controls[i].decl.type == ControlType::Option)
+            showValue(int(i + 1));
     // Prompts label the control declared after them, so Alt+letter reaches it.
     for (std::size_t i = 0; i + 1 < controls.size(); ++i)
         if (auto *label = qobject_cast<QLabel *>(controls[i].widget); label && controls[i].decl.type == ControlType::Prompt)
