@@ -14,9 +14,12 @@ namespace rt::picturetext {
 
 // True when `picture` is a picture the formatter understands (empty counts as "no picture").
 ORVA_RUNTIME_EXPORT bool isValid(const QString &picture);
-// The display text of `value` under `picture`; the value's plain text when the picture is empty.
+// The display text of `value` under `picture`, without the picture's padding (the control aligns
+// it); the value's plain text when the picture is empty. Values: text for string pictures,
+// rt::Decimal for numbers (int, qint64 and double are taken too), qint64 for the other kinds.
 ORVA_RUNTIME_EXPORT QString format(const QString &picture, const QVariant &value);
-// The value that `text` stands for under `picture`; nullopt when the text does not fit it.
+// The value that `text` stands for under `picture` (QString for string pictures, rt::Decimal for
+// numbers, qint64 otherwise); nullopt when the text does not fit it.
 ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text);
 
 } // namespace rt::picturetext

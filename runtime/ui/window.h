@@ -146,7 +146,8 @@ public:
     bool isReadOnly(int control) const;
     void setReadOnly(int control, bool readOnly);
 
-    // The control's value: Entry, Combo: the value under its picture; Text: the text; Check:
+    // The control's value: Entry, Combo: the value under its picture (QString for @s, rt::Decimal
+    // for @n, qint64 for dates, times and patterns); Text: the text; Check:
     // true/false; Option: the 1-based index of the chosen radio (0 none); DropList: the chosen
     // text; List: the 1-based highlighted row (0 none); Sheet: the 1-based tab; Progress: 0-100.
     QVariant value(int control) const;

@@ -2,6 +2,8 @@
 // survives the trip through the pictures, and faulty formats are refused with the place named.
 #include "runtime/ui/listformat.h"
 
+#include "runtime/core/decimal.h"
+
 #include <gtest/gtest.h>
 
 using rt::ListAlign;
@@ -105,15 +107,19 @@ TEST(ListFormat, RowRoundTripsThroughPictures)
         QStringLiteral("24L(2)|M~Code~@s4@106L(2)|M~Description~@s25@56R(2)|M~Open Bal~@n13@40R(2)|M~Open Date~@d17@"));
     ASSERT_TRUE(f);
     // Day 4 is 1 January 1801 in the runtime's calendar.
-    const QVariantList row{QStringLiteral("AB"), QStringLiteral("Apples"), 1234567, qint64(4)};
+    const QVariantList row{QStringLiteral("AB"), QStringLiteral("Apples"), QVariant::fromValue(rt::Decimal::fromInt(-1234567)),
+                           qint64(4)};
     const QStringList shown = f->formatRow(row);
-    EXPECT_EQ(shown, (QStringList{"AB", "Apples", "1,234,567", "1801/01/01"}));
+    EXPECT_EQ(shown, (QStringList{"AB", "Apples", "-1,234,567", "1801/01/01"}));
     const auto back = f->parseRow(shown);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->at(0).toString(), "AB");
     EXPECT_EQ(back->at(1).toString(), "Apples");
-    EXPECT_EQ(back->at(2).toLongLong(), 1234567);
+    EXPECT_EQ(back->at(2).value<rt::Decimal>(), rt::Decimal::fromInt(-1234567));
     EXPECT_EQ(back->at(3).toLongLong(), 4);
+    // A shown value that its picture cannot read back is refused, not taken as 0.
+    EXPECT_FALSE(f->parseRow({"AB", "Apples", "12x", "1801/01/01"}));
+    EXPECT_FALSE(f->parseRow({"AB", "Apples", "1", "1801/02/30"}));
 }
 
 TEST(ListFormat, HeadersCanBeReplacedInOrder)

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
@@ -195,7 +196,7 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
     run(r, QStringLiteral("Amounts"), [&](Window &w) {
         amount = w.add({.type = ControlType::Entry, .useName = QStringLiteral("?Amount"), .picture = QStringLiteral("@n-13.2")});
         date = w.add({.type = ControlType::Entry, .useName = QStringLiteral("?Date"), .picture = QStringLiteral("@d17")});
-        w.setValue(amount, -1234.5);
+        w.setValue(amount, QVariant::fromValue(rt::Decimal::fromScaled(-123450, 2)));
         w.setValue(date, 4);
     });
     auto *edit = widgetOf<QLineEdit>(r, amount);
@@ -207,7 +208,7 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
     QTest::keyClicks(edit, "2500.125");
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, amount); }));
-    EXPECT_DOUBLE_EQ(r.window->value(amount).toDouble(), 2500.13);
+    EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
     EXPECT_EQ(edit->text(), "2,500.13");
 
     // Text that does not fit the picture is refused: the value and its display stay.
@@ -217,7 +218,7 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
     QTest::keyClick(edit, Qt::Key_Return);
     uitest::pump();
     EXPECT_FALSE(r.saw(Event::Accepted, amount));
-    EXPECT_DOUBLE_EQ(r.window->value(amount).toDouble(), 2500.13);
+    EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
     EXPECT_EQ(edit->text(), "2,500.13");
     r.window->close(rt::response::Completed);
     ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
