@@ -138,12 +138,43 @@ void ListFormat::setHeaders(const QStringList &headers)
         m_columns[i].header = headers.at(qsizetype(i));
 }
 
-QStringList ListFormat::formatRow(const QVariantList &values) const
+int ListFormat::fieldOf(int column) const
+{
+    int field = 0;
+    for (int i = 0; i < column && i < int(m_columns.size()); ++i) {
+        const ListColumn &c = m_columns[std::size_t(i)];
+        field += 1 + (c.colour ? 4 : 0) + (c.icon ? 1 : 0);
+    }
+    return field;
+}
+
+int ListFormat::fieldCount() const
+{
+    return fieldOf(int(m_columns.size()));
+}
+
+QStringList ListFormat::formatRow(const QVariantList &row) const
 {
     QStringList out;
     for (std::size_t i = 0; i < m_columns.size(); ++i)
-        out << picturetext::format(m_columns[i].picture, values.value(qsizetype(i)));
+        out << picturetext::format(m_columns[i].picture, row.value(fieldOf(int(i))));
     return out;
+}
+
+int ListFormat::iconOf(const QVariantList &row, int column) const
+{
+    if (column < 0 || column >= int(m_columns.size()) || !m_columns[std::size_t(column)].icon)
+        return 0;
+    const ListColumn &c = m_columns[std::size_t(column)];
+    return row.value(fieldOf(column) + 1 + (c.colour ? 4 : 0)).toInt();
+}
+
+int ListFormat::colourOf(const QVariantList &row, int column, int which) const
+{
+    if (column < 0 || column >= int(m_columns.size()) || !m_columns[std::size_t(column)].colour || which < 0 || which > 3)
+        return -1;
+    const QVariant v = row.value(fieldOf(column) + 1 + which);
+    return v.isValid() ? v.toInt() : -1;
 }
 
 std::optional<QVariantList> ListFormat::parseRow(const QStringList &texts) const

@@ -10,6 +10,10 @@
 // The align after the header places the header text; without it the header takes the data's.
 // "30L(4)|~Store~L(2)@s4@" is one column 30 units wide, left aligned with indent 4, a divider,
 // header "Store" left aligned with indent 2, shown with picture @s4.
+//
+// A row holds, per column in order: the column's value; with "*" four colours (text,
+// background, selected text, selected background: 0xRRGGBB, -1 for the list's own); with "I" or
+// "J" the icon number (1-based in the list's icons, 0 none). Hidden values follow the columns.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +59,19 @@ public:
     // Replaces the header texts in order (the translation engine writes them back this way);
     // extra texts are ignored, missing ones leave the header as it is.
     void setHeaders(const QStringList &headers);
-    // The display texts of one row: value n through column n's picture.
-    QStringList formatRow(const QVariantList &values) const;
-    // The values that display texts stand for; nullopt when a text does not fit its picture.
+    // Where column `column` (0-based) keeps its value in a row; its colours and icon follow.
+    int fieldOf(int column) const;
+    // Row values taken by the columns; hidden values start here.
+    int fieldCount() const;
+    // The display texts of one row: each column's value through its picture.
+    QStringList formatRow(const QVariantList &row) const;
+    // Icon number of a column in a row (0: none or not an icon column).
+    int iconOf(const QVariantList &row, int column) const;
+    // Colour `which` (0 text, 1 background, 2 selected text, 3 selected background) of a column
+    // in a row; -1 when the column has no colours or the row leaves it to the list.
+    int colourOf(const QVariantList &row, int column, int which) const;
+    // The column values that display texts stand for (one per column, without colours, icons
+    // or hidden values); nullopt when a text does not fit its picture.
     std::optional<QVariantList> parseRow(const QStringList &texts) const;
 
 private:

@@ -463,6 +463,14 @@ void Window::setRows(int list, const std::vector<QVariantList> &rows)
     d->showRows(list);
 }
 
+void Window::setListIcons(int list, const QStringList &icons)
+{
+    if (auto *s = d->state(list)) {
+        s->icons = icons;
+        d->showRows(list);
+    }
+}
+
 int Window::rowCount(int list) const
 {
     const auto *s = d->state(list);

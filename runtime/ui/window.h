@@ -157,8 +157,11 @@ public:
     // Drop list and combo choices.
     void setChoices(int control, const QStringList &choices);
 
-    // List rows: one value per column (the column's picture formats it), then hidden values.
+    // List rows: per column its value (formatted by the column's picture), its colours and icon
+    // number where the format asks for them (see listformat.h), then hidden values.
     void setRows(int list, const std::vector<QVariantList> &rows);
+    // The icons that icon numbers in a list's rows refer to (files or theme names), from 1.
+    void setListIcons(int list, const QStringList &icons);
     int rowCount(int list) const;
     QVariantList row(int list, int row) const;            // 1-based; empty when out of range
     QStringList displayedRow(int list, int row) const;    // texts as the list shows them

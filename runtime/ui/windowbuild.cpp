@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QColor>
 
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/picturetext.h"
@@ -662,8 +663,15 @@ void Window::Private::showRows(int control)
     }
     for (const auto &row : s->rows) {
         auto *item = new QTreeWidgetItem(tree, s->list->formatRow(row));
-        for (int i = 0; i < int(cols.size()); ++i)
+        for (int i = 0; i < int(cols.size()); ++i) {
             item->setTextAlignment(i, toQt(cols[std::size_t(i)].align));
+            if (const int icon = s->list->iconOf(row, i); icon > 0 && icon <= s->icons.size())
+                item->setIcon(i, iconFor(s->icons.at(icon - 1)));
+            if (const int fg = s->list->colourOf(row, i, 0); fg >= 0)
+                item->setForeground(i, QColor(QRgb(fg)));
+            if (const int bg = s->list->colourOf(row, i, 1); bg >= 0)
+                item->setBackground(i, QColor(QRgb(bg)));
+        }
     }
     if (QTreeWidgetItem *item = tree->topLevelItem(s->value.toInt() - 1))
         tree->setCurrentItem(item);

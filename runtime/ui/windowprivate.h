@@ -27,7 +27,8 @@ struct ControlState
     QPointer<QWidget> page;            // Tab: its page; Group/Option: its box (children sit there)
     QVariant value;                    // see Window::value()
     QStringList choices;               // DropList/Combo/DropCombo choices
-    std::vector<QVariantList> rows;    // List rows
+    std::vector<QVariantList> rows;    // List rows (layout in listformat.h)
+    QStringList icons;                 // List: icon files or theme names, numbered from 1
     QRect designPixels;                // `at` in pixels at build time (absolute placement)
 };
 

@@ -122,6 +122,25 @@ TEST(ListFormat, RowRoundTripsThroughPictures)
     EXPECT_FALSE(f->parseRow({"AB", "Apples", "1", "1801/02/30"}));
 }
 
+TEST(ListFormat, ColoursAndIconsTakeTheirPlaceInTheRow)
+{
+    // Mark (icon), pallet number (colours), crop; then a hidden record number.
+    const auto f = ListFormat::parse(QStringLiteral("10L(2)|MI~Mark~@n3@58L(2)|*~Pallet Number~@s13@22L(2)|~Crop~@s4@"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->fieldOf(0), 0);
+    EXPECT_EQ(f->fieldOf(1), 2);
+    EXPECT_EQ(f->fieldOf(2), 7);
+    EXPECT_EQ(f->fieldCount(), 8);
+    const QVariantList row{7, 2, QStringLiteral("P0001"), 0xFF0000, -1, 0xFFFFFF, 0x000080, QStringLiteral("ORA"), 991};
+    EXPECT_EQ(f->formatRow(row), (QStringList{"7", "P0001", "ORA"}));
+    EXPECT_EQ(f->iconOf(row, 0), 2);
+    EXPECT_EQ(f->iconOf(row, 1), 0);
+    EXPECT_EQ(f->colourOf(row, 1, 0), 0xFF0000);
+    EXPECT_EQ(f->colourOf(row, 1, 1), -1);
+    EXPECT_EQ(f->colourOf(row, 1, 3), 0x000080);
+    EXPECT_EQ(f->colourOf(row, 2, 0), -1);
+}
+
 TEST(ListFormat, HeadersCanBeReplacedInOrder)
 {
     auto f = ListFormat::parse(QStringLiteral("24L(2)|~Code~@s4@100L(2)|~Description~@s25@"));
