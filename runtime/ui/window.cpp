@@ -5,6 +5,7 @@
 #include "runtime/ui/window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QMdiArea>
@@ -527,11 +528,29 @@ int Window::ask()
     if (!d->open && !init())
         return response::Cancelled;
     Q_ASSERT(!d->asking);
-    auto &tw = threadWindows();
-    if (!tw.open.empty())
-        setWidgetTreeEnabled(tw.open.back(), false);
-    tw.open.push_back(d.get());
-    d->asking = true;
+    // Keeps the thread's window stack right however ask() ends, also when the thread is
+    // unwound while it waits here.
+    struct AskScope
+    {
+        Window::Private *p;
+        explicit AskScope(Window::Private *w) : p(w)
+        {
+            auto &tw = threadWindows();
+            if (!tw.open.empty())
+                setWidgetTreeEnabled(tw.open.back(), false);
+            tw.open.push_back(p);
+            p->asking = true;
+        }
+        ~AskScope()
+        {
+            p->asking = false;
+            auto &tw = threadWindows();
+            tw.open.erase(std::remove(tw.open.begin(), tw.open.end(), p), tw.open.end());
+            if (!tw.open.empty() && tw.disabledDepth == 0)
+                setWidgetTreeEnabled(tw.open.back(), true);
+        }
+    };
+    std::optional<AskScope> scope(std::in_place, d.get());
     d->queue.push_front({Event::OpenWindow, 0, 0, false});
     d->widget->raise();
     d->widget->activateWindow();
@@ -554,13 +573,9 @@ int Window::ask()
         d->queue.pop_front();
         dispatch(next);
     }
-    d->asking = false;
-    auto &after = threadWindows();
-    after.open.erase(std::remove(after.open.begin(), after.open.end(), d.get()), after.open.end());
     const int result = d->response ? d->response : response::Cancelled;
     kill();
-    if (!after.open.empty() && after.disabledDepth == 0)
-        setWidgetTreeEnabled(after.open.back(), true);
+    scope.reset();
     return result;
 }
 

@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QDialog>
+#include <QFont>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -252,4 +254,35 @@ TEST_F(ThreadWindows, ClosingTheFrameEndsOpenThreadsCleanly)
     EXPECT_EQ(frame->widget(), nullptr);
     EXPECT_EQ(topLevel("Question"), nullptr);
     frame.reset();
+}
+
+TEST_F(ThreadWindows, DialogsWaitByYieldingAndCloseWhenTheirThreadEnds)
+{
+    std::optional<QFont> font;
+    std::optional<QString> file = QStringLiteral("unset");
+    bool busyShown = false;
+    bool ended = false;
+    const int n = ProcedureThreads::start([&] {
+        {
+            rt::BusyCursor busy;
+            busyShown = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        }
+        font = rt::fontDialog(QFont(QStringLiteral("Liberation Sans"), 10), QStringLiteral("Font"));
+        file = rt::openFileDialog(QStringLiteral("Open a price list"));
+        ended = true;
+    });
+    ASSERT_TRUE(n);
+    ASSERT_TRUE(pumpUntil([] { return qobject_cast<QDialog *>(topLevel("Font")) != nullptr; }));
+    EXPECT_TRUE(busyShown);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    qobject_cast<QDialog *>(topLevel("Font"))->accept();
+    ASSERT_TRUE(pumpUntil([] { return topLevel("Open a price list") != nullptr; }));
+    ASSERT_TRUE(font.has_value());
+    EXPECT_EQ(font->family(), QFont(QStringLiteral("Liberation Sans"), 10).family());
+
+    // The file dialog is still open when the thread is asked to end: it answers "cancelled".
+    ProcedureThreads::requestEnd(n);
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_FALSE(file.has_value());
+    EXPECT_EQ(topLevel("Open a price list"), nullptr);
 }

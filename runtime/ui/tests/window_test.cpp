@@ -512,3 +512,30 @@ TEST_F(WindowTest, FrameToolbarActsOnTheActiveWindowAndMenusAreNumbered)
     frame.close();
     EXPECT_TRUE(r.ended);
 }
+
+TEST_F(WindowTest, TimerAndFocusEvents)
+{
+    Running first, second;
+    run(first, QStringLiteral("First"), [](Window &w) {
+        w.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+        w.setTimer(5);
+    });
+    run(second, QStringLiteral("Second"), [](Window &w) { w.add({.type = ControlType::Button, .text = QStringLiteral("OK")}); });
+    auto count = [](Running &r, Event e) {
+        return std::count_if(r.window->log.begin(), r.window->log.end(), [e](const WindowEvent &x) { return x.event == e; });
+    };
+    ASSERT_TRUE(pumpUntil([&] { return count(first, Event::Timer) >= 2; }));
+    first.window->setTimer(0);
+    uitest::pump();
+    const auto ticks = count(first, Event::Timer);
+    QTest::qWait(30);
+    EXPECT_EQ(count(first, Event::Timer), ticks);
+
+    QApplication::setActiveWindow(first.window->widget());
+    ASSERT_TRUE(pumpUntil([&] { return first.saw(Event::GainFocus, 0); }));
+    QApplication::setActiveWindow(second.window->widget());
+    ASSERT_TRUE(pumpUntil([&] { return first.saw(Event::LoseFocus, 0) && second.saw(Event::GainFocus, 0); }));
+    first.window->close(rt::response::Completed);
+    second.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return first.ended && second.ended; }));
+}
