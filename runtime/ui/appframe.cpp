@@ -276,6 +276,12 @@ void AppFrame::close()
 {
     if (!d->window || d->closing)
         return;
+    if (ProcedureThreads::onProcedureThread()) {
+        // A procedure asked for the program to end: its own thread must be unwound too, which
+        // cannot happen from inside it, so the frame closes on the next turn of the event loop.
+        QMetaObject::invokeMethod(d->window, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
     d->closing = true;
     if (d->closeHook)
         d->closeHook();

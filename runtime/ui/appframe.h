@@ -66,8 +66,9 @@ public:
     void cascade();
 
     void show();
-    // Closes the frame: every procedure thread is asked to end and given time to close its
-    // windows, then unwound; afterwards the frame is gone. Runs `onClose` hooks first.
+    // Closes the frame: runs the close hook, asks every procedure thread to end and gives it
+    // time to close its windows, unwinds what is left, then deletes the frame. Called on a
+    // procedure thread, it closes the frame on the next turn of the event loop instead.
     void close();
     void setCloseHook(std::function<void()> hook);
     bool isOpen() const;

@@ -286,3 +286,23 @@ TEST_F(ThreadWindows, DialogsWaitByYieldingAndCloseWhenTheirThreadEnds)
     EXPECT_FALSE(file.has_value());
     EXPECT_EQ(topLevel("Open a price list"), nullptr);
 }
+
+TEST_F(ThreadWindows, AProcedureThreadCanCloseTheFrame)
+{
+    auto frame = std::make_unique<rt::AppFrame>(QStringLiteral("Orva"));
+    frame->show();
+    bool hookRan = false;
+    frame->setCloseHook([&] { hookRan = true; });
+    Outcome other;
+    ASSERT_TRUE(ProcedureThreads::start([&] { storesBrowse("Stores A", "Store A", other); }));
+    ASSERT_TRUE(ProcedureThreads::start([] {
+        // File > Exit handled on a command's own thread.
+        rt::AppFrame::instance()->close();
+        Window w(QStringLiteral("QuickWindow"), QStringLiteral("Late"));
+        (void)w.ask();
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return frame->widget() == nullptr; }));
+    EXPECT_TRUE(hookRan);
+    EXPECT_TRUE(other.ended);
+    EXPECT_EQ(ProcedureThreads::runningCount(), 0);
+}
