@@ -1,18 +1,17 @@
 // Widgets of a declared window: one Qt widget per control, placed by Qt layouts (controls
-// without a design rectangle) or at their dialog-unit rectangle and moved by the resizer when
-// the window grows (the designed size is the smallest). Widget signals and key presses become
-// window events; nothing here runs procedure code.
+// without a design rectangle) or at their dialog-unit rectangle (the resizer in windowevents.cpp
+// moves those when the window grows), and kept showing the controls' values, rows and flags.
+// Widget signals become window events; nothing here runs procedure code.
 #include "runtime/ui/windowprivate.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -23,7 +22,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QColor>
 
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/picturetext.h"
@@ -31,10 +29,6 @@
 namespace rt {
 
 namespace {
-
-const char *const ControlProperty = "orvaControl";   // control number on a control's widget
-const char *const DesignProperty = "orvaDesign";     // design size (pixels) of a placing host
-const char *const DirtyProperty = "orvaDirty";       // a memo changed since it got the focus
 
 QIcon iconFor(const QString &name)
 {
@@ -52,48 +46,6 @@ Qt::Alignment toQt(ListAlign a)
     case ListAlign::Decimal: return Qt::AlignRight | Qt::AlignVCenter;
     case ListAlign::Centre: return Qt::AlignHCenter | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
-int controlOf(QObject *o)
-{
-    for (; o; o = o->parent()) {
-        const QVariant v = o->property(ControlProperty);
-        if (v.isValid())
-            return v.toInt();
-        if (dynamic_cast<WindowWidget *>(o))
-            return 0;
-    }
-    return 0;
-}
-
-bool stretches(ControlType t)
-{
-    return t == ControlType::List || t == ControlType::Text || t == ControlType::Sheet
-        || t == ControlType::Group || t == ControlType::Option || t == ControlType::Image;
-}
-
-// Places the absolutely positioned children of `host` for its current size. Controls that hold
-// content stretch with the host; the others keep their size and keep their centre in proportion.
-void relayout(Window::Private *p, QWidget *host)
-{
-    const QSize design = host->property(DesignProperty).toSize();
-    if (design.isEmpty())
-        return;
-    const double sx = std::max(1.0, double(host->width()) / design.width());
-    const double sy = std::max(1.0, double(host->height()) / design.height());
-    for (auto &c : p->controls) {
-        if (!c.widget || c.designPixels.isEmpty() || c.widget->parentWidget() != host)
-            continue;
-        const QRect r = c.designPixels;
-        if (stretches(c.decl.type)) {
-            c.widget->setGeometry(qRound(r.x() * sx), qRound(r.y() * sy), qRound(r.width() * sx),
-                                  qRound(r.height() * sy));
-        } else {
-            const QPointF centre(r.center().x() * sx, r.center().y() * sy);
-            c.widget->setGeometry(qRound(centre.x() - r.width() / 2.0), qRound(centre.y() - r.height() / 2.0),
-                                  r.width(), r.height());
-        }
     }
 }
 
@@ -134,152 +86,16 @@ struct Flow
         else
             grid->addWidget(w, row++, 0, 1, 2);
         promptOpen = false;
-        if (stretches(type))
+        if (detail::stretches(type))
             grid->setRowStretch(row - 1, 1);
     }
 };
 
-// Routes key presses, focus changes and host resizes of every window to its Window.
-class KeyRouter : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
-
-void ensureRouter()
-{
-    static QPointer<KeyRouter> router;
-    if (!router && qApp) {
-        router = new KeyRouter(qApp);
-        qApp->installEventFilter(router);
-    }
-}
-
-bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
-{
-    const int combined = ke->key() | int(ke->modifiers() & ~Qt::KeypadModifier);
-    const int control = controlOf(watched);
-    if (std::find(p->alertKeys.begin(), p->alertKeys.end(), combined) != p->alertKeys.end()) {
-        p->enqueue({Event::AlertKey, control, combined, false});
-        return true;
-    }
-    if (p->historyKey && combined == p->historyKey
-        && std::count(p->historyFields.begin(), p->historyFields.end(), control)) {
-        p->enqueue({Event::AlertKey, control, combined, false});
-        return true;
-    }
-    if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
-        const ControlState *s = p->state(control);
-        const ControlType t = s ? s->decl.type : ControlType::None;
-        if (t == ControlType::List || t == ControlType::Text || t == ControlType::Button)
-            return false;
-        int def = 0;
-        for (std::size_t i = 0; i < p->controls.size() && !def; ++i)
-            if (p->controls[i].decl.defaultButton && !p->controls[i].decl.disabled)
-                def = int(i + 1);
-        if (!def)
-            return false;
-        if (t == ControlType::Entry) {
-            auto *edit = qobject_cast<QLineEdit *>(s->widget);
-            if (edit && edit->isModified()) {
-                if (!p->commitEntry(control))
-                    return true;
-                p->enqueue({Event::Accepted, control, 0, false});
-            }
-        }
-        p->enqueue({Event::Accepted, def, 0, false});
-        return true;
-    }
-    return false;
-}
-
-bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::Resize)
-        return false;
-    if (!watched->isWidgetType())
-        return false;
-    if (type == QEvent::Resize) {
-        if (watched->property(DesignProperty).isValid() && !dynamic_cast<WindowWidget *>(watched))
-            if (Window::Private *p = detail::windowOf(watched))
-                relayout(p, static_cast<QWidget *>(watched));
-        return false;
-    }
-    Window::Private *p = detail::windowOf(watched);
-    if (!p || !p->open)
-        return false;
-    if (type == QEvent::KeyPress)
-        return handleKey(p, watched, static_cast<QKeyEvent *>(event));
-    const int control = controlOf(watched);
-    if (!control || watched->property(ControlProperty).toInt() != control)
-        return false;
-    if (type == QEvent::FocusIn) {
-        p->enqueue({Event::Selected, control, 0, false});
-        if (const ControlState *s = p->state(control))
-            detail::showStatusMessage(s->decl.message);
-    } else if (watched->property(DirtyProperty).toBool()) {
-        watched->setProperty(DirtyProperty, false);
-        p->enqueue({Event::Accepted, control, 0, false});
-    }
-    return false;
-}
-
 } // namespace
-
-WindowWidget::WindowWidget(Window::Private *o)
-    : owner(o)
-{
-}
-
-void WindowWidget::closeEvent(QCloseEvent *event)
-{
-    // The procedure decides: CloseWindow reaches its handler, and the default action closes.
-    if (owner && owner->open) {
-        owner->enqueue({Event::CloseWindow, 0, 0, false});
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
-
-void WindowWidget::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ActivationChange && owner && owner->open && !owner->frameChild)
-        owner->enqueue({isActiveWindow() ? Event::GainFocus : Event::LoseFocus, 0, 0, false});
-    QWidget::changeEvent(event);
-}
-
-void WindowWidget::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (owner)
-        relayout(owner, this);
-}
-
-bool Window::Private::commitEntry(int control)
-{
-    ControlState *s = state(control);
-    auto *edit = s ? qobject_cast<QLineEdit *>(s->widget) : nullptr;
-    if (!edit)
-        return false;
-    const auto parsed = picturetext::parse(s->decl.picture, edit->text());
-    if (!parsed) {
-        QApplication::beep();
-        edit->setText(picturetext::format(s->decl.picture, s->value));
-        edit->setModified(false);
-        return false;
-    }
-    s->value = *parsed;
-    edit->setText(picturetext::format(s->decl.picture, s->value));
-    edit->setModified(false);
-    return true;
-}
 
 void Window::Private::build()
 {
-    ensureRouter();
+    detail::ensureKeyRouter();
     auto *w = new WindowWidget(this);
     widget = w;
     w->setWindowTitle(caption);
@@ -334,7 +150,7 @@ void Window::Private::build()
                 if (!alive || !alive->owner)
                     return;
                 self->state(number)->value = memo->toPlainText();
-                memo->setProperty(DirtyProperty, true);
+                memo->setProperty(detail::DirtyProperty, true);
             });
             made = memo;
             break;
@@ -436,7 +252,7 @@ void Window::Private::build()
             tabs->addTab(page, c.decl.text);
             c.page = page;
             c.widget = page;
-            page->setProperty(ControlProperty, number);
+            page->setProperty(detail::ControlProperty, number);
             break;
         }
         case ControlType::Progress: {
@@ -451,7 +267,7 @@ void Window::Private::build()
         if (!made)
             continue;
         c.widget = made;
-        made->setProperty(ControlProperty, number);
+        made->setProperty(detail::ControlProperty, number);
         if (!c.decl.at.isEmpty()) {
             c.designPixels = dialogunits::toPixels(c.decl.at, font);
             made->setGeometry(c.designPixels);
@@ -479,12 +295,12 @@ void Window::Private::build()
 
     for (const auto &[host, extent] : bounds) {
         const QSize design(extent.right() + 8, extent.bottom() + 8);
-        host->setProperty(DesignProperty, design);
+        host->setProperty(detail::DesignProperty, design);
         host->setMinimumSize(design);
     }
     if (!designSize.isEmpty()) {
         const QSize px = dialogunits::toPixels(designSize, font);
-        w->setProperty(DesignProperty, px);
+        w->setProperty(detail::DesignProperty, px);
         w->setMinimumSize(px);
         w->resize(px);
     } else {
@@ -576,7 +392,7 @@ void Window::Private::showValue(int control)
     }
     case ControlType::Text:
         static_cast<QPlainTextEdit *>(w)->setPlainText(s->value.toString());
-        w->setProperty(DirtyProperty, false);
+        w->setProperty(detail::DirtyProperty, false);
         break;
     case ControlType::Check:
         static_cast<QCheckBox *>(w)->setChecked(s->value.toBool());
@@ -675,35 +491,6 @@ void Window::Private::showRows(int control)
     }
     if (QTreeWidgetItem *item = tree->topLevelItem(s->value.toInt() - 1))
         tree->setCurrentItem(item);
-}
-
-void Window::Private::scrollList(int control, Event event)
-{
-    ControlState *s = state(control);
-    if (!s || s->decl.type != ControlType::List || s->rows.empty())
-        return;
-    const int count = int(s->rows.size());
-    int page = 10;
-    if (auto *tree = qobject_cast<QTreeWidget *>(s->widget)) {
-        const int rowHeight = std::max(1, tree->sizeHintForRow(0));
-        page = std::max(1, tree->viewport()->height() / rowHeight - 1);
-    }
-    int row = s->value.toInt();
-    switch (event) {
-    case Event::ScrollUp: row -= 1; break;
-    case Event::ScrollDown: row += 1; break;
-    case Event::PageUp: row -= page; break;
-    case Event::PageDown: row += page; break;
-    case Event::ScrollTop: row = 1; break;
-    case Event::ScrollBottom: row = count; break;
-    default: return;
-    }
-    row = std::clamp(row, 1, count);
-    if (row == s->value.toInt())
-        return;
-    s->value = row;
-    showValue(control);
-    enqueue({Event::NewSelection, control, 0, false});
 }
 
 } // namespace rt

@@ -104,7 +104,21 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
+// Controls that carry a column format.
+inline bool isListType(ControlType t)
+{
+    return t == ControlType::List || t == ControlType::Combo || t == ControlType::DropList
+        || t == ControlType::DropCombo;
+}
+
 namespace detail {
+inline const char *const ControlProperty = "orvaControl";  // control number on a control's widget
+inline const char *const DesignProperty = "orvaDesign";    // design size (pixels) of a placing host
+inline const char *const DirtyProperty = "orvaDirty";      // a memo changed since it got the focus
+// windowevents.cpp: controls that hold content and so grow with the window.
+bool stretches(ControlType type);
+// windowevents.cpp: installs the application-wide key and focus router once.
+void ensureKeyRouter();
 // appframe.cpp: the frame's MDI area, nullptr when no frame is open.
 QMdiArea *frameArea();
 // appframe.cpp: shows `text` in the frame's first status zone (nothing without a frame).
