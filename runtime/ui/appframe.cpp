@@ -56,6 +56,7 @@ struct AppFrame::Private
         QPointer<QMenu> menu;             // for a menu
         QPointer<QAction> action;         // the item's action, or the menu's own action
         bool isMenu = false;
+        bool isToolButton = false;
     };
     std::vector<Entry> entries;           // index = -number - 1
     std::vector<QPointer<QLabel>> zones;
@@ -161,6 +162,16 @@ bool AppFrame::isMenu(int number) const
     return e && e->isMenu;
 }
 
+int AppFrame::typeCode(int number) const
+{
+    if (number == 0)
+        return 24;
+    const auto *e = d->entry(number);
+    if (!e)
+        return 0;
+    return e->isMenu ? 19 : e->isToolButton ? 9 : 20;
+}
+
 QString AppFrame::menuText(int number) const
 {
     const auto *e = d->entry(number);
@@ -204,6 +215,7 @@ int AppFrame::addToolButton(const QString &icon, const QString &tip, Command com
     });
     Private::Entry e;
     e.action = a;
+    e.isToolButton = true;
     d->entries.push_back(e);
     return -int(d->entries.size());
 }

@@ -41,6 +41,9 @@ public:
     // The number of the last menu or item (-1 .. -n); 0 when none.
     int lastMenuItem() const;
     bool isMenu(int number) const;                  // true for a menu, false for an item
+    // The type code of a number: 24 for 0 (the frame itself), 19 a menu, 20 an item, 9 a
+    // toolbar button, 0 for no such number. The text of a toolbar button is its tip.
+    int typeCode(int number) const;
     QString menuText(int number) const;
     void setMenuText(int number, const QString &text);
     bool isMenuEnabled(int number) const;

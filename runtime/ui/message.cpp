@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QTimer>
 
+#include "runtime/core/errorhandler.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/windowprivate.h"
 
@@ -139,6 +140,24 @@ int popup(const QString &items)
 void beep()
 {
     QApplication::beep();
+}
+
+void installErrorMessageBoxes()
+{
+    ErrorHandler::setDefaultSink([](const ErrorMessage &m) {
+        switch (m.kind) {
+        case ErrorKind::Question:
+            return message(m.displayText(), m.title, MessageIcon::Question, QStringLiteral("&Yes|&No"), 2) == 1
+                ? ErrorAnswer::Yes
+                : ErrorAnswer::No;
+        case ErrorKind::Notice:
+            (void)message(m.displayText(), m.title, MessageIcon::Information);
+            return ErrorAnswer::Ok;
+        default:
+            (void)message(m.displayText(), m.title, MessageIcon::Exclamation);
+            return ErrorAnswer::Ok;
+        }
+    });
 }
 
 BusyCursor::BusyCursor()

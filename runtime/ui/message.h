@@ -33,6 +33,11 @@ ORVA_RUNTIME_EXPORT int popup(const QString &items);
 
 ORVA_RUNTIME_EXPORT void beep();
 
+// Makes message boxes the way the error handler shows its standard messages (questions with
+// Yes and No, No the default), for every handler without a sink of its own. Called once at
+// start-up by the main program.
+ORVA_RUNTIME_EXPORT void installErrorMessageBoxes();
+
 // Shows the busy cursor for its lifetime (nests).
 class ORVA_RUNTIME_EXPORT BusyCursor
 {

@@ -75,6 +75,7 @@ struct Scheduler
     bool shuttingDown = false;
     bool runPosted = false;
     QPointer<QObject> poster;                // receiver of the queued runReady() calls
+    ProcedureThreads::FailureHandler onFailure;
 };
 
 Scheduler &sched()
@@ -165,20 +166,25 @@ void runReady()
 ctx::fiber entry(Thread *t, ctx::fiber &&caller)
 {
     t->caller = std::move(caller);
+    QString failure;
     try {
         t->context->runStartHooks();
         t->procedure();
     } catch (const ctx::detail::forced_unwind &) {
         throw;
     } catch (const std::exception &e) {
-        t->context->setError(-1, QStringLiteral("Procedure thread %1 ended on an unexpected error: %2")
-                                     .arg(t->number)
-                                     .arg(QString::fromLocal8Bit(e.what())));
-        qCritical("procedure thread %d (%s) ended on an exception: %s", t->number,
-                  qPrintable(t->name), e.what());
+        failure = QStringLiteral("The procedure %1 on thread %2 stopped on an unexpected error: %3")
+                      .arg(t->name, QString::number(t->number), QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        qCritical("procedure thread %d (%s) ended on an unknown exception", t->number,
-                  qPrintable(t->name));
+        failure = QStringLiteral("The procedure %1 on thread %2 stopped on an unexpected error.")
+                      .arg(t->name, QString::number(t->number));
+    }
+    // Reported outside the handler: reporting may show a message and so switch fibers.
+    if (!failure.isEmpty()) {
+        t->context->setError(-1, failure);
+        qCritical("%s", qPrintable(failure));
+        if (sched().onFailure)
+            sched().onFailure(t->number, failure);
     }
     t->procedure = nullptr;
     t->state = State::Finished;
@@ -317,6 +323,11 @@ void ProcedureThreads::shutdown(int graceMs)
     while (!s.threads.empty())
         unwind(*std::prev(s.threads.end())->second);
     s.ready.clear();
+}
+
+void ProcedureThreads::setFailureHandler(FailureHandler handler)
+{
+    sched().onFailure = std::move(handler);
 }
 
 void ProcedureThreads::reset()

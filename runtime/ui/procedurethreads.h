@@ -3,6 +3,11 @@
 // GUI thread; it runs until it waits (for a window event, a message box, a dialog) or yields
 // every batch of long work, and the Qt event loop resumes it when something arrives for it.
 // Thread 1 is the main program's and runs on the ordinary stack.
+//
+// Rules for code on a procedure thread: no exception may be in flight across a yield or wait
+// (never yield inside a catch block: the C++ runtime keeps its caught-exception chain per OS
+// thread, not per fiber), no transaction stays open across one, and a QObject that may die
+// meanwhile is held in a QPointer and checked afterwards.
 #pragma once
 
 #include <functional>
@@ -57,6 +62,12 @@ public:
     static void shutdown(int graceMs = 2000);
     // Undoes shutdown() so that a new run (a test) can start threads again.
     static void reset();
+
+    // Called on the failing thread, after its procedure ended on an exception (outside the
+    // handler, so it may show a message and wait); the thread ends afterwards. `what` is a
+    // sentence for the log and the user. Without a handler the failure is only logged.
+    using FailureHandler = std::function<void(int thread, const QString &what)>;
+    static void setFailureHandler(FailureHandler handler);
 };
 
 } // namespace rt

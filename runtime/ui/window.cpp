@@ -183,6 +183,8 @@ int Window::add(const ControlDecl &decl)
             s.choices = decl.text.isEmpty() ? QStringList() : decl.text.split(QLatin1Char('|'));
     if (decl.type == ControlType::Check)
         s.value = false;
+    else if (decl.type == ControlType::Sheet)
+        s.value = 1;
     if (!s.fault.isEmpty())
         qWarning("window %s: control %d (%s): %s", qPrintable(d->structureName), number,
                  qPrintable(decl.useName), qPrintable(s.fault));

@@ -242,7 +242,6 @@ void Window::Private::build()
                 self->state(number)->value = index + 1;
                 post(Event::NewSelection, number);
             });
-            c.value = 1;
             made = tabs;
             break;
         }

@@ -133,6 +133,28 @@ TEST_F(ProcedureThreadsTest, AnExceptionEndsOnlyItsOwnThread)
     EXPECT_EQ(hookLog()[failing], 2);   // its end hooks still ran
 }
 
+TEST_F(ProcedureThreadsTest, FailureHandlerRunsOnTheFailingThreadAndMayWait)
+{
+    int reportedThread = 0, contextThread = 0;
+    QString reported;
+    bool waitedAndResumed = false;
+    ProcedureThreads::setFailureHandler([&](int thread, const QString &what) {
+        reportedThread = thread;
+        contextThread = ThreadContext::current().threadNumber();
+        reported = what;
+        rt::yieldProcedureThread();   // as a message box would
+        waitedAndResumed = true;
+    });
+    const int n = ProcedureThreads::start([] { throw std::runtime_error("disk full"); }, QStringLiteral("BACKUP"));
+    ASSERT_TRUE(pumpUntil([] { return ProcedureThreads::runningCount() == 0; }));
+    ProcedureThreads::setFailureHandler(nullptr);
+    EXPECT_EQ(reportedThread, n);
+    EXPECT_EQ(contextThread, n);
+    EXPECT_TRUE(reported.contains("BACKUP"));
+    EXPECT_TRUE(reported.contains("disk full"));
+    EXPECT_TRUE(waitedAndResumed);
+}
+
 TEST_F(ProcedureThreadsTest, ShutdownUnwindsThreadsThatDoNotEnd)
 {
     registerHooksOnce();

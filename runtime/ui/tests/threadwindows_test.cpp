@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/errorhandler.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/yield.h"
 #include "runtime/ui/appframe.h"
@@ -305,4 +306,24 @@ TEST_F(ThreadWindows, AProcedureThreadCanCloseTheFrame)
     EXPECT_TRUE(hookRan);
     EXPECT_TRUE(other.ended);
     EXPECT_EQ(ProcedureThreads::runningCount(), 0);
+}
+
+TEST_F(ThreadWindows, ErrorHandlerAsksThroughAMessageBox)
+{
+    rt::installErrorMessageBoxes();
+    rt::ErrorAnswer answer = rt::ErrorAnswer::Ok;
+    int errorCode = 0;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        rt::ErrorHandler handler;
+        answer = handler.report(rt::ErrorId::AutoIncrement, {.file = QStringLiteral("MrLand")});
+        errorCode = ThreadContext::current().errorCode();
+    }));
+    const QString title = rt::errorTitle(rt::ErrorId::AutoIncrement);
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(title) != nullptr; }));
+    click(topLevel(title), "&Yes");
+    ASSERT_TRUE(pumpUntil([] { return ProcedureThreads::runningCount() == 0; }));
+    rt::ErrorHandler::setDefaultSink(nullptr);
+    EXPECT_EQ(answer, rt::ErrorAnswer::Yes);
+    EXPECT_NE(errorCode, 0);
+    EXPECT_EQ(ThreadContext::mainThread().errorCode(), 0);
 }

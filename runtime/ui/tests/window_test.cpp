@@ -16,12 +16,14 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/core/yield.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
 #include "uitest.h"
@@ -468,6 +470,13 @@ TEST_F(WindowTest, FrameToolbarActsOnTheActiveWindowAndMenusAreNumbered)
     EXPECT_EQ(setup, -2);
     EXPECT_EQ(insert, -3);
     EXPECT_TRUE(frame.isMenu(file));
+    // Type codes as translation reads them: the frame, a menu, an item, a toolbar button.
+    EXPECT_EQ(frame.typeCode(0), 24);
+    EXPECT_EQ(frame.typeCode(file), 19);
+    EXPECT_EQ(frame.typeCode(setup), 20);
+    EXPECT_EQ(frame.typeCode(insert), 9);
+    EXPECT_EQ(frame.typeCode(-99), 0);
+    EXPECT_EQ(frame.menuText(insert), "Insert");
     EXPECT_EQ(frame.menuText(setup), "&Setup");
     frame.setMenuText(setup, QStringLiteral("&Opstelling"));
     EXPECT_EQ(frame.menuText(setup), "&Opstelling");
@@ -495,9 +504,11 @@ TEST_F(WindowTest, FrameToolbarActsOnTheActiveWindowAndMenusAreNumbered)
     EXPECT_TRUE(frame.pressToolButton(rt::ToolbarButton::Down));
     EXPECT_FALSE(frame.pressToolButton(rt::ToolbarButton::Delete));
     ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, 3) && r.saw(Event::NewSelection, 1); }));
-    for (const auto &e : r.window->log)
-        if (e.event == Event::Accepted && e.control == 3)
+    for (const auto &e : r.window->log) {
+        if (e.event == Event::Accepted && e.control == 3) {
             EXPECT_TRUE(e.fromToolbar);
+        }
+    }
     EXPECT_EQ(r.window->value(1).toInt(), 2);
 
     // A control's message shows in the status bar while it has the focus.
@@ -538,4 +549,27 @@ TEST_F(WindowTest, TimerAndFocusEvents)
     first.window->close(rt::response::Completed);
     second.window->close(rt::response::Completed);
     ASSERT_TRUE(pumpUntil([&] { return first.ended && second.ended; }));
+}
+
+TEST_F(WindowTest, MainProgramThreadRunsAWindowOnItsOwnStack)
+{
+    // Thread 1 asks a window while a procedure thread keeps working.
+    int steps = 0;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        for (; steps < 50; ++steps)
+            rt::yieldProcedureThread();
+    }));
+    Window w(QStringLiteral("QuickWindow"), QStringLiteral("Login"));
+    const int ok = w.add({.type = ControlType::Button, .text = QStringLiteral("OK"), .defaultButton = true});
+    w.on(Event::Accepted, ok, [&] { w.close(rt::response::Completed); });
+    int stepsSeen = -1;
+    w.on(Event::Timer, 0, [&] {
+        EXPECT_EQ(ProcedureThreads::currentThread(), 1);
+        stepsSeen = steps;
+        w.post(Event::Accepted, ok);
+    });
+    // The window waits for its events in the event loop, so the other thread runs meanwhile.
+    QTimer::singleShot(50, [&] { w.post(Event::Timer); });
+    EXPECT_EQ(w.ask(), rt::response::Completed);
+    EXPECT_EQ(stepsSeen, 50);
 }
