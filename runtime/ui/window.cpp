@@ -1,5 +1,5 @@
-// Window declaration, numbered properties and the event loop (init / ask / kill); widgets and
-// layout are in windowbuild.cpp. Events from widgets are queued on the window and its procedure
+// Window declaration and the event loop (init / ask / kill); the numbered properties are in
+// windowproperties.cpp, widgets and layout in windowbuild.cpp, widget events in windowevents.cpp. Events from widgets are queued on the window and its procedure
 // thread is woken; ask() takes them one by one, filters, handles, then runs the after-event
 // hooks. A window belongs to the thread that declared it; it must not outlive that thread.
 #include "runtime/ui/window.h"
@@ -55,7 +55,7 @@ ThreadWindows &threadWindows()
     return *raw;
 }
 
-// Last completed values of history fields, per structure, on one thread.
+// Last completed values of history fields, per procedure and structure, on one thread.
 struct ThreadHistory : ThreadData
 {
     std::map<QString, std::map<int, QVariant>> values;
@@ -315,7 +315,7 @@ void Window::dispatch(const WindowEvent &event)
             case Event::AlertKey:
                 if (d->current.key == d->historyKey
                     && std::count(d->historyFields.begin(), d->historyFields.end(), d->current.control)) {
-                    const QVariant v = historyValue(d->structureName, d->current.control);
+                    const QVariant v = historyValue(d->procedureName + QLatin1Char('/') + d->structureName, d->current.control);
                     if (v.isValid())
                         setValue(d->current.control, v);
                 }
@@ -489,7 +489,7 @@ void Window::setHistory(const std::vector<int> &fields, int key)
 
 void Window::rememberHistory()
 {
-    auto &store = threadHistory().values[d->structureName];
+    auto &store = threadHistory().values[d->procedureName + QLatin1Char('/') + d->structureName];
     for (int field : d->historyFields)
         if (const auto *s = d->state(field))
             store[field] = s->value;

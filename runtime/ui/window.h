@@ -115,6 +115,10 @@ public:
     bool declarationsValid(QString *error = nullptr) const;
 
     const QString &structureName() const;
+    // The procedure's name in mixed case ("EditAgents"): under it the window is translated, keeps
+    // its position and its history; empty until set.
+    const QString &procedureName() const;
+    void setProcedureName(const QString &name);
     QString caption() const;
     void setCaption(const QString &caption);
 
@@ -227,7 +231,7 @@ public:
 
     // ---- History key ------------------------------------------------------------------------
     // Pressing `key` (default Ctrl+') in one of `fields` puts back the value it had when
-    // rememberHistory() last ran for this structure on this thread.
+    // rememberHistory() last ran for this procedure's window on this thread.
     void setHistory(const std::vector<int> &fields, int key = 0);
     void rememberHistory();
 

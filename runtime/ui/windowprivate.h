@@ -38,6 +38,7 @@ struct Window::Private
 {
     Window *q = nullptr;
     QString structureName;
+    QString procedureName;             // "EditAgents": names the window to translation, history
     QString caption;
     QSize designSize;                  // dialog units; empty: the layout decides
     std::vector<ControlState> controls;  // index = number - 1

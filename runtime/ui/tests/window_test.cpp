@@ -336,8 +336,18 @@ TEST_F(WindowTest, HistoryKeyRecallsTheLastCompletedValuesOfThisThread)
     };
     auto startForms = [](FormThread &t, int rounds) {
         return ProcedureThreads::start([&t, rounds] {
+            // Another form with the same structure name keeps a history of its own.
+            {
+                Window other(QStringLiteral("QuickWindow"), QStringLiteral("Farm"));
+                other.setProcedureName(QStringLiteral("EditFarms"));
+                const int code = other.add({.type = ControlType::Entry, .picture = QStringLiteral("@s4")});
+                other.setHistory({code});
+                other.setValue(code, QStringLiteral("FX"));
+                other.rememberHistory();
+            }
             for (int round = 0; round < rounds; ++round) {
                 Window f(QStringLiteral("QuickWindow"), QStringLiteral("Land"));
+                f.setProcedureName(QStringLiteral("EditLands"));
                 const int code = f.add({.type = ControlType::Entry, .useName = QStringLiteral("?Code"), .picture = QStringLiteral("@s4")});
                 const int ok = f.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
                 f.setHistory({code});
@@ -370,6 +380,7 @@ TEST_F(WindowTest, HistoryKeyRecallsTheLastCompletedValuesOfThisThread)
     ASSERT_TRUE(startForms(other, 1));
     ASSERT_TRUE(pumpUntil([&] { return other.form && other.form->isOpen(); }));
     QTest::keyClick(edit(other), Qt::Key_Apostrophe, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return other.form->currentEvent().event == Event::AlertKey; }));
     QTest::keyClick(edit(one), Qt::Key_Apostrophe, Qt::ControlModifier);
     ASSERT_TRUE(pumpUntil([&] { return edit(one)->text() == "BL7"; }));
     EXPECT_EQ(one.form->value(1).toString(), "BL7");
