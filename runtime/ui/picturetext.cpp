@@ -69,4 +69,10 @@ std::optional<QVariant> parse(const QString &picture, const QString &text)
     return QVariant(whole);
 }
 
+int inputLength(const QString &picture)
+{
+    const Picture *p = picture.isEmpty() ? nullptr : parsed(picture);
+    return p ? p->width() : 0;
+}
+
 } // namespace rt::picturetext

@@ -22,4 +22,7 @@ ORVA_RUNTIME_EXPORT QString format(const QString &picture, const QVariant &value
 // numbers, qint64 otherwise); nullopt when the text does not fit it.
 ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text);
 
+// The most characters a user may type under `picture` (its width); 0 for no limit.
+ORVA_RUNTIME_EXPORT int inputLength(const QString &picture);
+
 } // namespace rt::picturetext

@@ -385,6 +385,8 @@ void Window::Private::showValue(int control)
     switch (s->decl.type) {
     case ControlType::Entry: {
         auto *edit = static_cast<QLineEdit *>(w);
+        const int limit = picturetext::inputLength(s->decl.picture);
+        edit->setMaxLength(limit > 0 ? limit : 32767);
         edit->setText(picturetext::format(s->decl.picture, s->value));
         edit->setModified(false);
         break;

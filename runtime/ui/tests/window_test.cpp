@@ -204,6 +204,7 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
     auto *edit = widgetOf<QLineEdit>(r, amount);
     EXPECT_EQ(edit->text(), "-1,234.50");
     EXPECT_EQ(widgetOf<QLineEdit>(r, date)->text(), "1801/01/01");
+    EXPECT_EQ(edit->maxLength(), 13);   // typing stops at the picture's width
 
     edit->setFocus();
     edit->selectAll();
