@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -25,6 +26,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/yield.h"
 #include "runtime/ui/appframe.h"
+#include "runtime/ui/dialogunits.h"
 #include "runtime/ui/message.h"
 #include "uitest.h"
 
@@ -584,4 +586,24 @@ TEST_F(WindowTest, MainProgramThreadRunsAWindowOnItsOwnStack)
     QTimer::singleShot(50, [&] { w.post(Event::Timer); });
     EXPECT_EQ(w.ask(), rt::response::Completed);
     EXPECT_EQ(stepsSeen, 50);
+}
+
+TEST_F(WindowTest, DialogUnitsFollowTheFontsCharacterCell)
+{
+    // Eight units down make one line of the font; units across and down convert back.
+    for (const int size : {8, 10, 14}) {
+        SCOPED_TRACE(size);
+        const QFont font(QStringLiteral("Liberation Sans"), size);
+        EXPECT_NEAR(rt::dialogunits::toPixelsY(8, font), QFontMetrics(font).height(), 1);
+        EXPECT_LT(rt::dialogunits::toPixelsX(4, font), rt::dialogunits::toPixelsY(8, font));
+        for (const int dlu : {0, 7, 50, 300}) {
+            EXPECT_NEAR(rt::dialogunits::fromPixelsX(rt::dialogunits::toPixelsX(dlu, font), font), dlu, 1);
+            EXPECT_NEAR(rt::dialogunits::fromPixelsY(rt::dialogunits::toPixelsY(dlu, font), font), dlu, 1);
+        }
+        const QRect r = rt::dialogunits::toPixels(QRect(4, 8, 40, 16), font);
+        EXPECT_EQ(r.topLeft(), QPoint(rt::dialogunits::toPixelsX(4, font), rt::dialogunits::toPixelsY(8, font)));
+        EXPECT_NEAR(r.height(), 2 * QFontMetrics(font).height(), 1);
+    }
+    EXPECT_GT(rt::dialogunits::toPixelsX(40, QFont(QStringLiteral("Liberation Sans"), 14)),
+              rt::dialogunits::toPixelsX(40, QFont(QStringLiteral("Liberation Sans"), 8)));
 }
