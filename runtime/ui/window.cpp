@@ -149,6 +149,7 @@ Window::~Window()
 
 int Window::add(const ControlDecl &decl)
 {
+    Q_ASSERT(!d->open);   // a structure is complete before it opens
     ControlState s;
     s.decl = decl;
     const int number = int(d->controls.size()) + 1;

@@ -107,7 +107,8 @@ public:
     Window &operator=(const Window &) = delete;
 
     // ---- Declaration -------------------------------------------------------------------
-    // Declares the next control and returns its number. A faulty declaration (bad picture or
+    // Declares the next control and returns its number; every control is declared before init().
+    // A faulty declaration (bad picture or
     // list format, unknown parent, a radio outside an option) still takes its number, and init()
     // then refuses to open the window with a message naming the control.
     int add(const ControlDecl &decl);

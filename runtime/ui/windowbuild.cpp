@@ -17,7 +17,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QProgressBar>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -29,6 +31,53 @@
 namespace rt {
 
 namespace {
+
+// Draws a list's cells with the format's indents (dialog units from the aligned edge) and the
+// dividers on the right of the columns that ask for one.
+class ColumnDelegate : public QStyledItemDelegate
+{
+public:
+    ColumnDelegate(Window::Private *window, int control, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_window(window)
+        , m_control(control)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const ListColumn *col = column(index.column());
+        if (!col) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem indented(option);
+        const int indent = dialogunits::toPixelsX(col->indent, option.font);
+        if (col->align == ListAlign::Left)
+            indented.rect.adjust(indent, 0, 0, 0);
+        else if (col->align != ListAlign::Centre)
+            indented.rect.adjust(0, 0, -indent, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+        if (col->divider) {
+            painter->save();
+            painter->setPen(option.palette.color(QPalette::Mid));
+            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+            painter->restore();
+        }
+    }
+
+private:
+    const ListColumn *column(int i) const
+    {
+        const ControlState *s = m_window->state(m_control);
+        if (!s || !s->list || i < 0 || i >= int(s->list->columns().size()))
+            return nullptr;
+        return &s->list->columns()[std::size_t(i)];
+    }
+
+    Window::Private *m_window;   // outlives the delegate: kill() deletes the widgets first
+    int m_control;
+};
 
 QIcon iconFor(const QString &name)
 {
@@ -202,6 +251,7 @@ void Window::Private::build()
             tree->setUniformRowHeights(true);
             tree->setAllColumnsShowFocus(true);
             tree->setSelectionMode(QAbstractItemView::SingleSelection);
+            tree->setItemDelegate(new ColumnDelegate(this, number, tree));
             QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [self, alive, number, tree, post](QTreeWidgetItem *item) {
                 if (!alive || !alive->owner || !item)
                     return;

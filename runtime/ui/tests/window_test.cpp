@@ -282,6 +282,7 @@ TEST_F(WindowTest, WidgetActionsBecomeEventsAndValues)
     EXPECT_TRUE(r.saw(Event::NewSelection, list));
     EXPECT_EQ(w.value(list).toInt(), 2);
     EXPECT_EQ(w.value(memo).toString(), "Shade net");
+    EXPECT_FALSE(tree->grab().isNull());   // cells paint with their indents and dividers
     EXPECT_TRUE(widgetOf<QLineEdit>(r, onTab2)->isVisible());
 
     // Writing values moves the widgets without raising events.
