@@ -216,13 +216,14 @@ qint32 FixtureFiles::addNote(const QString &farmCode, const QString &value)
 
 ThreadScope::ThreadScope(int number)
     : m_context(std::make_unique<ThreadContext>(number))
+    , m_previous(&ThreadContext::current())
 {
     ThreadContext::setCurrent(m_context.get());
 }
 
 ThreadScope::~ThreadScope()
 {
-    ThreadContext::setCurrent(nullptr);
+    ThreadContext::setCurrent(m_previous);
 }
 
 } // namespace rt::test

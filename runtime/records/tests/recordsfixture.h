@@ -127,7 +127,7 @@ public:
 };
 
 // A procedure thread's context of its own for the life of the object, made current; its
-// connections close when it goes.
+// connections close when it goes, and the context current before is current again.
 class ThreadScope
 {
 public:
@@ -136,6 +136,7 @@ public:
 
 private:
     std::unique_ptr<ThreadContext> m_context;
+    ThreadContext *m_previous;
 };
 
 } // namespace rt::test
