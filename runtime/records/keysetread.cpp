@@ -20,28 +20,28 @@ using records::Statement;
 RecordFile::Private::Step RecordFile::Private::readStep(int key, bool forward, int eq,
                                                         bool rowidLevel, bool inclusive)
 {
-    QByteArray where;
-    int param = 1;
-    if (key >= 0) {
-        where = equalities(key, eq, param);
-        param += eq;
-    }
-    if (rowidLevel) {
-        const char *op = forward ? (inclusive ? " >= " : " > ") : (inclusive ? " <= " : " < ");
-        where += (where.isEmpty() ? "" : " AND ") + QByteArray("rowid") + op + '?'
-                 + QByteArray::number(param);
-    } else if (!inclusive) {
-        const bool descending = decl->keys[size_t(key)].components[size_t(eq)].descending;
-        const char *op = (forward != descending) ? " > ?" : " < ?";
-        where += (where.isEmpty() ? "" : " AND ") + keyExpr(key, eq) + op
-                 + QByteArray::number(param);
-    }
-    QByteArray sql = "SELECT " + selectList + " FROM " + table;
-    if (!where.isEmpty())
-        sql += " WHERE " + where;
-    sql += orderBy(key, forward) + " LIMIT 1";
-
-    Statement q = connection->prepare(sql);
+    const int param = 1 + (key >= 0 ? eq : 0);
+    const quint32 variant = quint32(forward) | quint32(rowidLevel) << 1 | quint32(inclusive) << 2
+                            | quint32(eq) << 3;
+    Statement q = cached(sqlCode(KeysetStep, key, variant), [&] {
+        QByteArray where;
+        if (key >= 0)
+            where = equalities(key, eq, 1);
+        if (rowidLevel) {
+            const char *op = forward ? (inclusive ? " >= " : " > ") : (inclusive ? " <= " : " < ");
+            where += (where.isEmpty() ? "" : " AND ") + QByteArray("rowid") + op + '?'
+                     + QByteArray::number(param);
+        } else if (!inclusive) {
+            const bool descending = decl->keys[size_t(key)].components[size_t(eq)].descending;
+            const char *op = (forward != descending) ? " > ?" : " < ?";
+            where += (where.isEmpty() ? "" : " AND ") + keyExpr(key, eq) + op
+                     + QByteArray::number(param);
+        }
+        QByteArray sql = "SELECT " + selectList + " FROM " + table;
+        if (!where.isEmpty())
+            sql += " WHERE " + where;
+        return sql + orderBy(key, forward) + " LIMIT 1";
+    });
     if (!q) {
         failDatabase();
         return Step::Error;
@@ -66,8 +66,9 @@ RecordFile::Private::Step RecordFile::Private::readStep(int key, bool forward, i
 
 RecordFile::Private::Step RecordFile::Private::readFirst(int key, bool forward)
 {
-    Statement q = connection->prepare("SELECT " + selectList + " FROM " + table
-                                      + orderBy(key, forward) + " LIMIT 1");
+    Statement q = cached(sqlCode(KeysetFirst, key, quint32(forward)), [&] {
+        return "SELECT " + selectList + " FROM " + table + orderBy(key, forward) + " LIMIT 1";
+    });
     if (!q) {
         failDatabase();
         return Step::Error;
@@ -149,8 +150,9 @@ bool RecordFile::setPosition(int key, qint64 position)
 {
     if (!d->requireOpen())
         return false;
-    Statement q = d->connection->prepare("SELECT " + d->selectList + " FROM " + d->table
-                                         + " WHERE rowid = ?1");
+    Statement q = d->cached(Private::sqlCode(Private::SelectRowid), [&] {
+        return "SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid = ?1";
+    });
     if (!q)
         return d->failDatabase();
     sqlite3_bind_int64(q.get(), 1, position);
@@ -183,9 +185,10 @@ bool RecordFile::get(int key, int components)
     const KeyDecl &k = d->decl->keys[size_t(key)];
     const int n = components < 0 ? int(k.components.size())
                                   : qMin(components, int(k.components.size()));
-    Statement q = d->connection->prepare("SELECT " + d->selectList + " FROM " + d->table
-                                         + " WHERE " + d->equalities(key, n, 1)
-                                         + d->orderBy(key, true) + " LIMIT 1");
+    Statement q = d->cached(Private::sqlCode(Private::Get, key, quint32(n)), [&] {
+        return "SELECT " + d->selectList + " FROM " + d->table + " WHERE "
+               + d->equalities(key, n, 1) + d->orderBy(key, true) + " LIMIT 1";
+    });
     if (!q)
         return d->failDatabase();
     for (int c = 0; c < n; ++c)
@@ -207,8 +210,9 @@ bool RecordFile::getPosition(qint64 position)
         return false;
     if (d->decl->kind == FileKind::TextLine)
         return d->fail(fileerror::NotFound);
-    Statement q = d->connection->prepare("SELECT " + d->selectList + " FROM " + d->table
-                                         + " WHERE rowid = ?1");
+    Statement q = d->cached(Private::sqlCode(Private::SelectRowid), [&] {
+        return "SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid = ?1";
+    });
     if (!q)
         return d->failDatabase();
     sqlite3_bind_int64(q.get(), 1, position);

@@ -419,6 +419,7 @@ void RecordFile::close()
         (void)flush();
     d->isOpen = false;
     d->lines.reset();
+    d->statements.clear();
     d->connection.reset();
     d->current = 0;
     d->cursorMode = Private::Unset;
@@ -572,11 +573,12 @@ bool RecordFile::primeAutoNumber(int key)
     const KeyDecl &k = d->decl->keys[size_t(key)];
     const int leading = int(k.components.size()) - 1;
     const int last = k.components.back().field;
-    QByteArray sql = "SELECT " + d->column(last) + " FROM " + d->table;
-    if (leading > 0)
-        sql += " WHERE " + d->equalities(key, leading, 1);
-    sql += " ORDER BY " + d->column(last) + " DESC LIMIT 1";
-    Statement q = d->connection->prepare(sql);
+    Statement q = d->cached(Private::sqlCode(Private::AutoNumber, key), [&] {
+        QByteArray sql = "SELECT " + d->column(last) + " FROM " + d->table;
+        if (leading > 0)
+            sql += " WHERE " + d->equalities(key, leading, 1);
+        return sql + " ORDER BY " + d->column(last) + " DESC LIMIT 1";
+    });
     if (!q)
         return d->failDatabase();
     for (int c = 0; c < leading; ++c)
@@ -600,10 +602,10 @@ int findDuplicate(RecordFile::Private &p, qint64 self)
         const KeyDecl &key = p.decl->keys[k];
         if (!key.unique)
             continue;
-        const QByteArray sql = "SELECT rowid FROM " + p.table + " WHERE "
-                               + p.equalities(int(k), int(key.components.size()), 2)
-                               + " AND rowid <> ?1 LIMIT 1";
-        Statement q = p.connection->prepare(sql);
+        Statement q = p.cached(RecordFile::Private::sqlCode(RecordFile::Private::Duplicate, int(k)), [&] {
+            return "SELECT rowid FROM " + p.table + " WHERE "
+                   + p.equalities(int(k), int(key.components.size()), 2) + " AND rowid <> ?1 LIMIT 1";
+        });
         if (!q)
             continue;
         sqlite3_bind_int64(q.get(), 1, self);
@@ -633,13 +635,14 @@ bool RecordFile::add(int autoNumberKey)
         if (!primeAutoNumber(autoNumberKey))
             return false;
     }
-    QByteArray sql = "INSERT INTO " + d->table + " VALUES (";
-    const int columns = int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 0 : 1);
-    for (int i = 0; i < columns; ++i)
-        sql += (i ? ",?" : "?") + QByteArray::number(i + 1);
-    sql += ')';
     {
-        Statement q = c.prepare(sql);
+        Statement q = d->cached(Private::sqlCode(Private::Insert), [&] {
+            QByteArray sql = "INSERT INTO " + d->table + " VALUES (";
+            const int columns = int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 0 : 1);
+            for (int i = 0; i < columns; ++i)
+                sql += (i ? ",?" : "?") + QByteArray::number(i + 1);
+            return sql + ')';
+        });
         if (!q)
             return d->failDatabase();
         if (!bindRecord(q.get(), *d->decl, d->buf, d->memo))
@@ -679,7 +682,9 @@ bool RecordFile::put()
         return d->failDatabase();
     {
         // The stored record must still be the one read.
-        Statement q = c.prepare("SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid = ?1");
+        Statement q = d->cached(Private::sqlCode(Private::SelectRowid), [&] {
+            return "SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid = ?1";
+        });
         if (!q)
             return d->failDatabase();
         sqlite3_bind_int64(q.get(), 1, d->current);
@@ -698,18 +703,20 @@ bool RecordFile::put()
         if (stored != d->saved || storedMemo != d->savedMemo)
             return d->fail(fileerror::ChangedByOther);
     }
-    QByteArray sql = "UPDATE " + d->table + " SET ";
-    int p = 1;
-    for (size_t f = 0; f < d->decl->fields.size(); ++f)
-        sql += (f ? ", " : "") + d->column(int(f)) + " = ?" + QByteArray::number(p++);
-    if (!d->decl->memo.name.isEmpty()) {
-        const QString &m = d->decl->memo.name;
-        sql += ", " + records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1)) + " = ?"
-               + QByteArray::number(p++);
-    }
-    sql += " WHERE rowid = ?" + QByteArray::number(p);
+    const int p = int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 1 : 2);
     {
-        Statement q = c.prepare(sql);
+        Statement q = d->cached(Private::sqlCode(Private::Update), [&] {
+            QByteArray sql = "UPDATE " + d->table + " SET ";
+            int n = 1;
+            for (size_t f = 0; f < d->decl->fields.size(); ++f)
+                sql += (f ? ", " : "") + d->column(int(f)) + " = ?" + QByteArray::number(n++);
+            if (!d->decl->memo.name.isEmpty()) {
+                const QString &m = d->decl->memo.name;
+                sql += ", " + records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1))
+                       + " = ?" + QByteArray::number(n++);
+            }
+            return sql + " WHERE rowid = ?" + QByteArray::number(n);
+        });
         if (!q)
             return d->failDatabase();
         if (!bindRecord(q.get(), *d->decl, d->buf, d->memo))
@@ -742,7 +749,8 @@ bool RecordFile::remove()
     if (d->current == 0)
         return d->fail(fileerror::NoRecord);
     Connection &c = *d->connection;
-    Statement q = c.prepare("DELETE FROM " + d->table + " WHERE rowid = ?1");
+    Statement q = d->cached(Private::sqlCode(Private::Delete),
+                            [&] { return "DELETE FROM " + d->table + " WHERE rowid = ?1"; });
     if (!q)
         return d->failDatabase();
     sqlite3_bind_int64(q.get(), 1, d->current);
@@ -804,7 +812,8 @@ qint64 RecordFile::records()
         return -1;
     if (d->decl->kind == FileKind::TextLine)
         return d->countLines();
-    Statement q = d->connection->prepare("SELECT count(*) FROM " + d->table);
+    Statement q = d->cached(Private::sqlCode(Private::Count),
+                            [&] { return "SELECT count(*) FROM " + d->table; });
     if (!q || sqlite3_step(q.get()) != SQLITE_ROW) {
         d->failDatabase();
         return -1;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include <QHash>
+
 #include "runtime/records/connection.h"
 #include "runtime/records/fieldcodec.h"
 #include "runtime/records/linefile.h"
@@ -71,6 +73,26 @@ struct RecordFile::Private
     CursorMode cursorMode = Unset;
     std::vector<records::Value> cursorValues;
     qint64 cursorRowid = 0;
+
+    // Statements of this file, by what they do (see sqlCode()); they stay valid while the file
+    // holds its connection and are forgotten when it closes.
+    QHash<quint32, sqlite3_stmt *> statements;
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate };
+    static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
+    {
+        return quint32(kind) | (quint32(key + 1) << 4) | (extra << 12);
+    }
+    template<typename Build>
+    records::Statement cached(quint32 code, Build build)
+    {
+        const auto found = statements.constFind(code);
+        if (found != statements.constEnd())
+            return records::Statement(found.value());
+        records::Statement statement = connection->prepare(build());
+        if (statement)
+            statements.insert(code, statement.get());
+        return statement;
+    }
 
     int error = 0;
     QString errorText;
