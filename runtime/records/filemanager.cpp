@@ -37,7 +37,8 @@ struct FileManager::Private
     qint64 primedNumber = -1; // number primeRecord() showed, while the buffer still holds it
 
     ErrorHandler &handler() const { return errors ? *errors : fallbackHandler(); }
-    void report(ErrorId id, const QString &message = QString(), const QString &key = QString()) const
+    ErrorAnswer report(ErrorId id, const QString &message = QString(),
+                       const QString &key = QString()) const
     {
         ErrorArgs args;
         args.file = file->label();
@@ -45,7 +46,7 @@ struct FileManager::Private
         args.errorCode = file->errorCode();
         args.message = message;
         args.key = key;
-        handler().report(id, args);
+        return handler().report(id, args);
     }
 };
 
@@ -150,7 +151,7 @@ bool FileManager::useFile()
         if (f.open((d->openMode & ~0x03) | openmode::ReadOnly))
             return true;
     }
-    d->report(ErrorId::FileAccess);
+    d->report(f.internals().creationFailed ? ErrorId::FileCreation : ErrorId::FileAccess);
     return false;
 }
 
@@ -233,8 +234,21 @@ bool FileManager::tryInsert()
 
 bool FileManager::insert()
 {
-    if (tryInsert())
-        return true;
+    for (;;) {
+        if (tryInsert())
+            return true;
+        RecordFile &f = *d->file;
+        const int code = f.errorCode();
+        const int key = autoNumberKey();
+        // Numbering fails when another station holds the file past the wait; the user may try
+        // again. Refusals of the record itself are reported as such.
+        if (key < 0 || !f.isOpen()
+            || (code != fileerror::FileLocked && code != fileerror::SystemError))
+            break;
+        const KeyDecl &k = f.decl().keys[size_t(key)];
+        if (d->report(ErrorId::AutoIncrement, k.description, k.name) != ErrorAnswer::Yes)
+            return false;
+    }
     reportWriteFailure(Operation::Insert);
     return false;
 }

@@ -275,6 +275,7 @@ bool RecordFile::open(int mode)
     if (d->isOpen)
         return d->fail(fileerror::AlreadyOpen);
     d->mode = mode;
+    d->creationFailed = false;
     d->readOnly = (mode & 0x03) == openmode::ReadOnly;
     d->current = 0;
     d->cursorMode = Private::Unset;
@@ -386,14 +387,17 @@ bool RecordFile::open(int mode)
         for (const QByteArray &sql : ddl) {
             if (!c.exec(sql.constData())) {
                 d->failDatabase();
+                d->creationFailed = true;
                 if (own)
                     c.rollback();
                 return false;
             }
         }
         QString commitError;
-        if (own && !c.commit(&commitError))
+        if (own && !c.commit(&commitError)) {
+            d->creationFailed = true;
             return d->fail(fileerror::SystemError, commitError);
+        }
     }
 
     d->selectList = "rowid";

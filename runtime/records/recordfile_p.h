@@ -97,6 +97,7 @@ struct RecordFile::Private
     int error = 0;
     QString errorText;
     QString databaseText;
+    bool creationFailed = false; // the last open failed while creating the table or an index
     int duplicate = -1;
 
     // ---- errors ----

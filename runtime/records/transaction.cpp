@@ -19,6 +19,13 @@ struct ThreadTransaction : ThreadData
 {
     bool active = false;
     std::vector<std::shared_ptr<records::Connection>> connections;
+
+    // A thread that ends inside its transaction keeps none of it.
+    ~ThreadTransaction() override
+    {
+        for (auto &c : connections)
+            c->rollback();
+    }
 };
 
 const int s_transactionKey = 0;

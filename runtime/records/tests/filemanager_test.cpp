@@ -9,6 +9,7 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/linefile.h"
+#include "runtime/records/transaction.h"
 #include "runtime/testsupport/tempdir.h"
 
 using namespace rt;
@@ -225,4 +226,27 @@ TEST(TextLineFile, PlainLineFileReadsTextInEitherEncoding)
     EXPECT_EQ(line, QStringLiteral("één,3"));
     EXPECT_FALSE(in.readText(&line));
     EXPECT_FALSE(LineFile().open(dir.file("missing.txt"), LineFile::Mode::Read));
+}
+
+TEST_F(FileManagerTest, NumberingThatCannotGetTheFileAsksWhetherToTryAgain)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    f.addFarm("F1");
+    ThreadContext &first = ThreadContext::current();
+    ThreadScope other(3);
+    FixtureFiles g(dir.path());
+    ASSERT_TRUE(g.accessFarm.open());
+    ASSERT_TRUE(logout(0, {&g.farmFile}));
+    ThreadContext::setCurrent(&first);
+
+    f.farmFile.clearBuffer(); // not primed: numbered inside the write, which must wait
+    setText(f.farm.FarmCode, "F2");
+    setText(f.farm.Tag, "F2");
+    EXPECT_FALSE(f.accessFarm.insert()); // the recording sink answers No
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].title, "Auto Increment Error");
+    EXPECT_EQ(sink.messages()[0].text,
+              "Attempts to automatically number this record have failed.|File: Farm|"
+              "Key: Farm:FarmNumberKey|Error: database is locked.|Try Again?");
+    EXPECT_EQ(sink.messages()[0].kind, ErrorKind::Question);
 }
