@@ -23,6 +23,22 @@
 // Every call that fails returns false (or -1) and leaves its error in errorCode()/errorText() and
 // in the thread's error status (ThreadContext::setError with the file's label); a successful call
 // clears the file's own error. No call throws.
+//
+// Typical use (procedure code goes through the file and relation managers, which add the
+// messages and the relation rules; generic code may use the driver directly):
+//
+//   MrLandRecord rec;                       // the thread's packed buffer
+//   rt::RecordFile land(mrLand(), &rec);
+//   if (!land.open()) ...                   // creates table and indexes when missing
+//   rec.FarmNumber = 7;
+//   land.setFromBuffer(LandFarmNumberKey, 1);   // partial key: the farm's lands
+//   while (land.next() && rec.FarmNumber == 7) { ... }
+//   rec.LandNumber = 12;
+//   if (land.get(LandNumberKey)) { rec.Units = 3.5; if (!land.put()) ... }
+//
+// Invariants: (1) the buffer is decl().recordSize bytes laid out as the declaration's fields;
+// (2) the record a put() or remove() acts on is the one last read or written (position());
+// (3) reads never change the stored data, writes never move the key position.
 #pragma once
 
 #include <memory>
