@@ -13,6 +13,8 @@ namespace rt::records {
 
 namespace {
 
+const int s_threadConnectionsKey = 0;
+
 // Case-insensitive order of key text: letters fold as rt::foldCase folds them, Latin-1 as well as
 // ASCII ("ê" equals "Ê"), and trailing blanks never count. Text is UTF-8; a byte that does not start a
 // valid sequence counts as itself, so any stored value still has a place in the order.
@@ -74,12 +76,30 @@ int collateNoCase(void *, int n1, const void *v1, int n2, const void *v2)
     return 0;
 }
 
+// A thread's connections. A connection lives while a file of the thread has it open, so a
+// database that another program replaces (a restore) is opened afresh once its files are
+// closed; one that holds thread-private tables lives as long as the thread, with its rows.
 struct ThreadConnections : ThreadData
 {
-    std::map<QString, std::shared_ptr<Connection>> byPath;
+    struct Entry
+    {
+        std::weak_ptr<Connection> connection;
+        std::shared_ptr<Connection> pinned;
+    };
+    std::map<QString, Entry> byPath;
 };
 
-const int s_threadConnectionsKey = 0;
+ThreadConnections &threadConnections()
+{
+    ThreadContext &context = ThreadContext::current();
+    auto *set = static_cast<ThreadConnections *>(context.data(&s_threadConnectionsKey));
+    if (!set) {
+        auto fresh = std::make_unique<ThreadConnections>();
+        set = fresh.get();
+        context.setData(&s_threadConnectionsKey, std::move(fresh));
+    }
+    return *set;
+}
 
 } // namespace
 
@@ -101,21 +121,20 @@ QByteArray quoteIdentifier(const QString &name)
 std::shared_ptr<Connection> Connection::forPath(const QString &path, int busyMs, int *rc,
                                                 QString *error)
 {
-    ThreadContext &context = ThreadContext::current();
-    auto *set = static_cast<ThreadConnections *>(context.data(&s_threadConnectionsKey));
-    if (!set) {
-        auto fresh = std::make_unique<ThreadConnections>();
-        set = fresh.get();
-        context.setData(&s_threadConnectionsKey, std::move(fresh));
-    }
-    auto found = set->byPath.find(path);
-    if (found != set->byPath.end())
-        return found->second;
+    ThreadConnections &set = threadConnections();
+    ThreadConnections::Entry &entry = set.byPath[path];
+    if (auto alive = entry.connection.lock())
+        return alive;
     std::shared_ptr<Connection> connection(new Connection);
     if (!connection->open(path, busyMs, rc, error))
         return nullptr;
-    set->byPath.emplace(path, connection);
+    entry.connection = connection;
     return connection;
+}
+
+void Connection::keepForThread(const std::shared_ptr<Connection> &connection)
+{
+    threadConnections().byPath[connection->path()].pinned = connection;
 }
 
 bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)

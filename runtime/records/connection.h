@@ -46,6 +46,8 @@ public:
     // setting up.
     static std::shared_ptr<Connection> forPath(const QString &path, int busyMs, int *rc,
                                                QString *error);
+    // Keeps `connection` open until the thread ends (it holds thread-private tables).
+    static void keepForThread(const std::shared_ptr<Connection> &connection);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;

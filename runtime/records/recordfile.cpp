@@ -1,5 +1,6 @@
-// RecordFile: naming, opening (with table and index creation), the buffer, writes and errors.
-// Keyset reads live in keysetread.cpp, the text-line backend in textlinebackend.cpp.
+// RecordFile: naming, opening (with table and index creation), the buffer and errors. Writes
+// live in recordwrite.cpp, keyset reads in keysetread.cpp, the text-line backend in
+// textlinebackend.cpp.
 #include "runtime/records/recordfile.h"
 
 #include <cstring>
@@ -291,6 +292,8 @@ bool RecordFile::open(int mode)
     d->readOnly = d->readOnly || c.isReadOnly();
     d->tableName = table;
     const char *schema = d->decl->threadPrivate ? "temp" : "main";
+    if (d->decl->threadPrivate)
+        Connection::keepForThread(d->connection);
     d->table = QByteArray(schema) + '.' + records::quoteIdentifier(table);
 
     // Does the table exist, and which indexes?

@@ -294,6 +294,22 @@ TEST_F(RecordFileTest, ThreadPrivateFileIsSeparatePerThread)
         EXPECT_EQ(second.records(), 1);
     }
     EXPECT_EQ(first.records(), 1);
+    // Closed and opened again on its thread, the work file still holds its rows.
+    first.close();
+    ASSERT_TRUE(first.open(openmode::Exclusive));
+    EXPECT_EQ(first.records(), 1);
+}
+
+TEST_F(RecordFileTest, DatabaseReplacedWhileItsFilesAreClosedIsOpenedAfresh)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    f.addFarm("F1");
+    f.accessFarm.close();
+    // Another program (a restore) puts an empty data set in its place.
+    for (const char *name : {"orva.vrx", "orva.vrx-wal", "orva.vrx-shm"})
+        QFile::remove(dir.file(name));
+    ASSERT_TRUE(f.accessFarm.open());
+    EXPECT_EQ(f.farmFile.records(), 0);
 }
 
 TEST_F(RecordFileTest, ReadOnlyOpenRefusesWrites)
