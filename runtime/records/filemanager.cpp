@@ -105,6 +105,11 @@ ErrorHandler &FileManager::errors() const
     return d->handler();
 }
 
+int FileManager::openCount() const
+{
+    return d->openCount;
+}
+
 bool FileManager::isInitialised() const
 {
     return d->initialised;

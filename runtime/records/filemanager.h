@@ -69,6 +69,8 @@ public:
     // useFile() and counts the open; close() closes the file when the count returns to 0.
     [[nodiscard]] bool open();
     void close();
+    // Opens counted by open() and not yet closed (a file opened only by useFile() has 0).
+    int openCount() const;
     bool isInitialised() const;
     // How many times this manager has initialised (1 after any number of uses).
     int initialisationCount() const;

@@ -358,9 +358,21 @@ bool RelationManager::open()
 
 void RelationManager::close()
 {
-    if (d->opened > 0) {
-        --d->opened;
-        d->files->close();
+    if (d->opened == 0)
+        return;
+    --d->opened;
+    d->files->close();
+    if (file().isOpen())
+        return;
+    // Related files that the rules opened at their first use close with the file that made them
+    // reachable, unless a caller opened them itself.
+    std::vector<RelationManager *> related;
+    RelationWork::collect(*this, related);
+    for (RelationManager *parent : d->parents)
+        related.push_back(parent);
+    for (RelationManager *m : related) {
+        if (m != this && m->fileManager().openCount() == 0 && m->file().isOpen())
+            m->file().close();
     }
 }
 

@@ -62,7 +62,8 @@ public:
     void setTransactionOption(int option);
 
     // Opens the file (through its file manager) and makes the related files reachable; they open
-    // at their first use. close() closes what open() opened.
+    // at their first use. close() closes what open() opened and, with the file's last close, the
+    // related files that were opened only by their use.
     [[nodiscard]] bool open();
     void close();
 

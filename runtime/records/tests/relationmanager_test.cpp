@@ -242,3 +242,14 @@ TEST_F(RelationManagerTest, AnotherThreadsWriterMakesTheFrameFailWithTransaction
     EXPECT_EQ(sink.messages()[0].text,
               "Error: (database is locked) attempting to frame the transaction on Farm.");
 }
+
+TEST_F(RelationManagerTest, ClosingTheFileClosesRelatedFilesOpenedOnlyByTheirUse)
+{
+    build(Rules()); // the farm opened through its relation manager, the rest by their use
+    ASSERT_TRUE(f->accessNote.open()); // opened by the caller itself
+    f->relateFarm->close();
+    EXPECT_FALSE(f->farmFile.isOpen());
+    EXPECT_FALSE(f->landFile.isOpen());
+    EXPECT_FALSE(f->blockFile.isOpen());
+    EXPECT_TRUE(f->noteFile.isOpen());
+}
