@@ -16,6 +16,11 @@
 //   rt::RecordFile landFile(mrLand(), &threadBuffers.land);   // the thread's buffer
 //   rt::FileManager accessLand(landFile);
 //   if (accessLand.open()) { ... accessLand.fetch(key) ... accessLand.close(); }
+//
+// Per thread: a dictionary keeps each thread's buffers, RecordFiles, FileManagers and
+// RelationManagers together in one rt::ThreadData object in a ThreadContext slot, built by a
+// thread-start hook (ThreadContext::addThreadHooks) and released by the end hook; code reaches
+// them through ThreadContext::current(). Nothing here is shared between threads.
 #pragma once
 
 #include <memory>

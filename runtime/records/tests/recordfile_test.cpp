@@ -388,3 +388,21 @@ TEST_F(RecordFileTest, BareDiskNameOpensInTheCurrentDirectory)
     EXPECT_TRUE(QFile::exists(dir.file("orva.vrx")));
     EXPECT_EQ(storedValue(dir.path(), "SELECT count(*) FROM sqlite_schema WHERE name = 'NOTE'"), "1");
 }
+
+TEST_F(RecordFileTest, StreamedWritesAreSeenByOthersAndKeptAfterTheFlush)
+{
+    ASSERT_TRUE(f.accessLand.open());
+    f.landFile.stream();
+    f.addLand(1, "s1");
+    f.addLand(1, "s2");
+    {
+        ThreadScope other(3);
+        FixtureFiles g(dir.path());
+        ASSERT_TRUE(g.accessLand.open());
+        EXPECT_EQ(g.landFile.records(), 2);
+    }
+    EXPECT_TRUE(f.landFile.flush());
+    f.accessLand.close();
+    ASSERT_TRUE(f.accessLand.open());
+    EXPECT_EQ(f.landFile.records(), 2);
+}
