@@ -180,6 +180,7 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
         *error = errorText();
         return false;
     }
+    setBusyTimeout(DefaultBusyMs);
     *rc = SQLITE_OK;
     return true;
 }
