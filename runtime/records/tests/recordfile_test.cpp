@@ -387,6 +387,12 @@ TEST_F(RecordFileTest, BareDiskNameOpensInTheCurrentDirectory)
     QDir::setCurrent(before);
     EXPECT_TRUE(QFile::exists(dir.file("orva.vrx")));
     EXPECT_EQ(storedValue(dir.path(), "SELECT count(*) FROM sqlite_schema WHERE name = 'NOTE'"), "1");
+
+    // A named container: the file before "\\!" is the database, the name after it the table.
+    RecordFile table(noteDecl());
+    table.setDiskName(QString(dir.path()).replace('/', '\\') + QStringLiteral("\\ZRVlan.vrx\\!pro100"));
+    ASSERT_TRUE(table.open());
+    EXPECT_TRUE(QFile::exists(dir.file("ZRVlan.vrx")));
 }
 
 TEST_F(RecordFileTest, StreamedWritesAreSeenByOthersAndKeptAfterTheFlush)
