@@ -70,11 +70,11 @@ std::optional<QByteArray> PackedDefinition::pack(const QList<FieldEntry> &entrie
             const QString text = clippedText(e.TEKS), message = clippedText(e.BDS), tip = clippedText(e.TIP);
             ServiceMessages::show(QStringLiteral("Veld te lank: %1").arg(i + 1),
                                   QString::number(e.NO) + QStringLiteral(": ") + QString::number(e.TIPE)
-                                      + QStringLiteral("\n") + QString::number(full[0].size())
-                                      + QStringLiteral(": ") + text + QStringLiteral("\n")
+                                      + QStringLiteral("|") + QString::number(full[0].size())
+                                      + QStringLiteral(": ") + text + QStringLiteral("|")
                                       + QString::number(full[1].size()) + QStringLiteral(": ") + message
-                                      + QStringLiteral("\n") + QString::number(full[2].size())
-                                      + QStringLiteral(": ") + tip + QStringLiteral("\n")
+                                      + QStringLiteral("|") + QString::number(full[2].size())
+                                      + QStringLiteral(": ") + tip + QStringLiteral("|")
                                       + QString::number(combined) + QStringLiteral(": ") + text + message
                                       + tip);
         }

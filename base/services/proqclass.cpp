@@ -89,11 +89,11 @@ bool readFailed(ChunkedLineReader::Status status, const ChunkedLineReader &reade
         rt::ThreadContext::current().setError(2, reader.errorText(), fileName);
         break;
     case ChunkedLineReader::Status::OpenError:
-        ServiceMessages::show(QStringLiteral("Error Open"), fileName + QLatin1Char('\n') + reader.errorText());
+        ServiceMessages::show(QStringLiteral("Error Open"), fileName + QLatin1Char('|') + reader.errorText());
         rt::ThreadContext::current().setError(5, reader.errorText(), fileName);
         break;
     case ChunkedLineReader::Status::ReadError:
-        ServiceMessages::show(QStringLiteral("Error Reading"), fileName + QLatin1Char('\n') + reader.errorText());
+        ServiceMessages::show(QStringLiteral("Error Reading"), fileName + QLatin1Char('|') + reader.errorText());
         rt::ThreadContext::current().setError(5, reader.errorText(), fileName);
         break;
     case ChunkedLineReader::Status::TooLong:
@@ -110,7 +110,7 @@ bool writeLines(const QStringList &lines, const QString &fileName, bool latin1)
 {
     QSaveFile file(rt::findFileNoCase(clip(fileName)));
     if (!file.open(QIODevice::WriteOnly)) {
-        ServiceMessages::show(QStringLiteral("Error Open"), fileName + QLatin1Char('\n') + file.errorString());
+        ServiceMessages::show(QStringLiteral("Error Open"), fileName + QLatin1Char('|') + file.errorString());
         return false;
     }
     QByteArray bytes;
@@ -119,7 +119,7 @@ bool writeLines(const QStringList &lines, const QString &fileName, bool latin1)
         bytes += CrLf;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        ServiceMessages::show(QStringLiteral("Error WriteFile"), fileName + QLatin1Char('\n') + file.errorString());
+        ServiceMessages::show(QStringLiteral("Error WriteFile"), fileName + QLatin1Char('|') + file.errorString());
         return false;
     }
     return true;
@@ -486,7 +486,7 @@ bool PROQCLASS::EXTRACTCOLUMNS(const QString &line, QStringList &values)
         quotes.append(i);
     }
     if (quotes.size() % 2 != 0) {
-        ServiceMessages::show(lineTitle(s), QStringLiteral("Un-even number of \" in record: %1\n").arg(quotes.size()) + s);
+        ServiceMessages::show(lineTitle(s), QStringLiteral("Un-even number of \" in record: %1|").arg(quotes.size()) + s);
     }
     for (qsizetype q = 0; q + 1 < quotes.size(); q += 2) {
         commas.removeIf([&](qsizetype c) { return c > quotes[q] && c < quotes[q + 1]; });

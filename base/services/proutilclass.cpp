@@ -84,7 +84,7 @@ bool PROUTILCLASS::CALCFILECRC32(const QString &fileName, quint32 &reg)
     if (!file.open(QIODevice::ReadOnly)) {
         const QString reason = file.errorString();
         zrv01::ServiceMessages::show(QStringLiteral("CalcFileCrc32"),
-                                     QStringLiteral("Open %1\n%2").arg(fileName, reason));
+                                     QStringLiteral("Open %1|%2").arg(fileName, reason));
         rt::ThreadContext::current().setError(file.exists() ? 5 : 2, reason, fileName);
         return false;
     }
@@ -95,7 +95,7 @@ bool PROUTILCLASS::CALCFILECRC32(const QString &fileName, quint32 &reg)
         if (n < 0) {
             const QString reason = file.errorString();
             zrv01::ServiceMessages::show(QStringLiteral("CalcFileCrc32"),
-                                         QStringLiteral("Read %1\n%2").arg(fileName, reason));
+                                         QStringLiteral("Read %1|%2").arg(fileName, reason));
             rt::ThreadContext::current().setError(5, reason, fileName);
             return false;
         }

@@ -20,7 +20,7 @@ public:
     // Installs `handler` for every later message and returns the one it replaces; an empty
     // handler puts the log back.
     static Handler setHandler(Handler handler);
-    // Shows `text` under `title` through the current handler.
+    // Shows `text` ("|" starts a new line) under `title` through the current handler.
     static void show(const QString &title, const QString &text);
 };
 
