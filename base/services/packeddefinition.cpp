@@ -6,7 +6,7 @@
 
 #include "base/services/proutilclass.h"
 #include "base/services/servicemessages.h"
-#include "base/services/textcodec.h"
+#include "runtime/core/fixedstring.h"
 
 namespace zrv01 {
 
@@ -28,7 +28,7 @@ QString clippedText(const QString &text)
 
 QByteArray clippedBytes(const QString &text)
 {
-    return toWindows1252(clippedText(text));
+    return rt::toWindows1252(clippedText(text));
 }
 
 quint32 crcOf(QByteArray buffer)
@@ -143,9 +143,9 @@ std::optional<QList<FieldEntry>> PackedDefinition::unpack(QByteArrayView definit
         e.NO = readShort(buffer, at);
         e.TIPE = readShort(buffer, at + 2);
         const char *texts = buffer.constData() + at + EntryHeader;
-        e.TEKS = fromWindows1252(QByteArrayView(texts, textLength));
-        e.BDS = fromWindows1252(QByteArrayView(texts + textLength, messageLength));
-        e.TIP = fromWindows1252(QByteArrayView(texts + textLength + messageLength, tipLength));
+        e.TEKS = rt::fromWindows1252(QByteArrayView(texts, textLength));
+        e.BDS = rt::fromWindows1252(QByteArrayView(texts + textLength, messageLength));
+        e.TIP = rt::fromWindows1252(QByteArrayView(texts + textLength + messageLength, tipLength));
         entries.append(e);
     }
     return entries;
@@ -166,7 +166,7 @@ QString PackedDefinition::unpackText(QByteArrayView definition)
     text = text.first(std::min<qsizetype>(text.size(), SingleTextSize - 1));
     while (!text.isEmpty() && text.back() == ' ')
         text.chop(1);
-    return fromWindows1252(text);
+    return rt::fromWindows1252(text);
 }
 
 } // namespace zrv01

@@ -9,7 +9,7 @@
 #include "base/services/chunkedlinereader.h"
 #include "base/services/fieldqueue.h"
 #include "base/services/servicemessages.h"
-#include "base/services/textcodec.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/threadcontext.h"
 
@@ -218,7 +218,7 @@ bool PROQCLASS::IMPORTFROMASC(const QString &fileName, FieldQueue &queue, int li
     ChunkedLineReader reader(lineEndFor(lineEndCode), chunkSize(MAXBUFSIZE), byteLimit(width));
     QStringList lines;
     const ChunkedLineReader::Status status = reader.read(fileName, [&](const QByteArray &bytes) {
-        lines.append(zrv01::fromImportBytes(bytes));
+        lines.append(rt::fromUtf8OrWindows1252(bytes));
         return width == 0 || lines.last().size() <= width;
     });
     if (status == ChunkedLineReader::Status::Missing || status == ChunkedLineReader::Status::OpenError)
@@ -252,7 +252,7 @@ bool PROQCLASS::IMPORTFROMCSV(const QString &fileName, FieldQueue &queue, qint32
     const ChunkedLineReader::Status status = reader.read(fileName, [&](const QByteArray &bytes) {
         if (++lineNumber <= linesToDrop)
             return true;
-        const QString line = clip(zrv01::fromImportBytes(bytes));
+        const QString line = clip(rt::fromUtf8OrWindows1252(bytes));
         if (MAXLINESIZE > 0 && line.size() > MAXLINESIZE) {
             lineTooLong = true;
             return false;
@@ -300,7 +300,7 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
     const QString record = clip(recordTag);
     int state = 0;
     for (qsizetype n = 0; n < raw.size(); ++n) {
-        QString line = latin1 ? QString::fromLatin1(raw[n]) : zrv01::fromImportBytes(raw[n]);
+        QString line = latin1 ? QString::fromLatin1(raw[n]) : rt::fromUtf8OrWindows1252(raw[n]);
         if (trimLeading) {
             qsizetype lead = 0;
             while (lead < line.size() && line[lead] == QLatin1Char(' '))

@@ -10,7 +10,7 @@
 #include <zlib.h>
 
 #include "base/services/servicemessages.h"
-#include "base/services/textcodec.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/threadcontext.h"
 
@@ -61,7 +61,7 @@ quint32 PROUTILCLASS::CRC32STR(QByteArrayView text)
 
 quint32 PROUTILCLASS::CRC32STR(const QString &text)
 {
-    return CRC32STR(QByteArrayView(zrv01::toWindows1252(text)));
+    return CRC32STR(QByteArrayView(rt::toWindows1252(text)));
 }
 
 quint32 PROUTILCLASS::NAMECRC(const QString &name)

@@ -29,4 +29,9 @@ void ServiceMessages::show(const QString &title, const QString &text)
         qWarning().noquote() << title << ':' << text;
 }
 
+void ServiceMessages::halt(const QString &text)
+{
+    show(QStringLiteral("Halt"), text);
+}
+
 } // namespace zrv01

@@ -22,6 +22,9 @@ public:
     static Handler setHandler(Handler handler);
     // Shows `text` ("|" starts a new line) under `title` through the current handler.
     static void show(const QString &title, const QString &text);
+    // Shows the halting message `text` of a failure the program cannot work around (a language
+    // table that cannot be read); the handler lets the user end the program or carry on.
+    static void halt(const QString &text);
 };
 
 } // namespace zrv01
