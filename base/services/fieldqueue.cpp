@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include "runtime/records/filedecl.h"
+
 namespace zrv01 {
 
 FieldQueue::FieldQueue(QList<QueueField> fields)
@@ -14,6 +16,18 @@ FieldQueue::FieldQueue(QList<QueueField> fields)
 FieldQueue FieldQueue::lineQueue(int width)
 {
     return FieldQueue({{QStringLiteral("Line"), QueueFieldKind::Text, width, 0}});
+}
+
+FieldQueue FieldQueue::fromRecordLayout(const rt::FileDecl &decl)
+{
+    QList<QueueField> fields;
+    for (const rt::FieldDecl &f : decl.fields) {
+        if (f.type == rt::FieldType::String)
+            fields.append({f.name, QueueFieldKind::Text, f.size, 0});
+        else
+            fields.append({f.name, QueueFieldKind::Number, 0, 0});
+    }
+    return FieldQueue(std::move(fields));
 }
 
 QString FieldQueue::fieldName(int i) const
@@ -55,7 +69,7 @@ void FieldQueue::setValue(int i, const QString &value)
         m_record[i] = f.size > 0 ? value.left(f.size) : value;
         break;
     case QueueFieldKind::Number: {
-        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
         const QString t = value.trimmed();
         m_record[i] = number.match(t).hasMatch() ? t : QStringLiteral("0");
         break;

@@ -10,6 +10,10 @@
 
 #include "zrv01_export.h"
 
+namespace rt {
+struct FileDecl;
+}
+
 namespace zrv01 {
 
 enum class QueueFieldKind : quint8 {
@@ -32,6 +36,10 @@ public:
     explicit FieldQueue(QList<QueueField> fields);
     // A queue of lines: one Text field "Line" of `width` characters.
     static FieldQueue lineQueue(int width = 1024);
+    // A queue whose record is a record file's layout: one field per field of the file, under
+    // its label; STRING fields as Text of their width, every other field as a Number (DATE as
+    // its day number).
+    static FieldQueue fromRecordLayout(const rt::FileDecl &decl);
 
     int fieldCount() const { return int(m_fields.size()); }
     const QueueField &field(int i) const { return m_fields[i]; }

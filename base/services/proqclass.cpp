@@ -68,7 +68,7 @@ qsizetype byteLimit(qsizetype characters)
 
 bool isNumber(const QString &value)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     return number.match(value.trimmed()).hasMatch();
 }
 

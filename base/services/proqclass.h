@@ -11,6 +11,9 @@
 
 #include "zrv01_export.h"
 
+namespace rt {
+class RecordFile;
+}
 namespace zrv01 {
 class FieldQueue;
 }
@@ -26,6 +29,19 @@ public:
 
     qint32 MAXBUFSIZE = 32768;    // bytes read from a text file at a time (> 0)
     qint32 MAXLINESIZE = 1024;    // characters of the longest CSV line read
+
+    // Adds every entry of the queue to the record file, field by field in the file's order (the
+    // queue's record begins with the file's layout, see FieldQueue::fromRecordLayout), emptying
+    // the file first when asked, all in one transaction: either every entry is added or none.
+    // Opens the file (creating it when missing) unless it is open, and closes it again if so.
+    // Fails with "FileQ Size less than" when the queue has fewer fields than the file, and with
+    // "Open File:", "Empty File:", "Logout:" or "#n Add File ..." and the error text.
+    [[nodiscard]] bool COPYTOFILE(rt::RecordFile &file, zrv01::FieldQueue &queue, bool emptyFirst);
+    // Adds one entry per record of the file, in record order, after emptying the queue unless
+    // `append`. A missing file adds nothing and succeeds. A filter expression is refused
+    // ("Evaluate Error"): the runtime has no expression evaluator yet.
+    [[nodiscard]] bool COPYFROMFILE(rt::RecordFile &file, zrv01::FieldQueue &queue, bool append,
+                                    const QString &filter = QString());
 
     // Reads the lines of a text file into the queue's first field, one entry per line, after
     // emptying the queue (a missing file leaves it as it was). Line ends by code: 2 LF CR, 3 CR,
