@@ -13,6 +13,7 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/recordfile.h"
 
 namespace {
 
@@ -145,6 +146,16 @@ quint32 PROUTILCLASS::CRC32WILDFILES(const QString &patterns)
     quint32 reg = 0xFFFFFFFFu;
     for (const QString &file : std::as_const(files))
         (void)CALCFILECRC32(file, reg);   // a file that vanished is reported and skipped
+    return ~reg;
+}
+
+quint32 PROUTILCLASS::CRC32FILERECORDS(rt::RecordFile &file)
+{
+    quint32 reg = 0xFFFFFFFFu;
+    const qsizetype size = file.decl().recordSize;
+    file.set(-1);
+    while (file.next())
+        reg = feed(reg, QByteArrayView(reinterpret_cast<const char *>(file.buffer()), size));
     return ~reg;
 }
 

@@ -10,6 +10,10 @@
 
 #include "zrv01_export.h"
 
+namespace rt {
+class RecordFile;
+}
+
 // Every operation is usable on any object and on none; the class holds no state.
 class ORVA_ZRV01_EXPORT PROUTILCLASS
 {
@@ -40,6 +44,10 @@ public:
     // a directory part (through its last "/") and a name with "*" and "?" matched without case;
     // one pattern's matches are taken in name order, the patterns in the order given.
     static quint32 CRC32WILDFILES(const QString &patterns);
+    // CRC of every record of the open file, in record order, each as the full bytes of its
+    // record buffer; the buffer holds the last record afterwards. A closed file gives the CRC of
+    // nothing, 0, and the driver's NotOpen error.
+    static quint32 CRC32FILERECORDS(rt::RecordFile &file);
 
     // Splits `text` (trailing blanks dropped) at every `separator` (a blank when empty) into
     // `queue`, which is emptied first. Two separators in a row give an empty entry, and so does

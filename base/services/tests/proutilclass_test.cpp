@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "messagecatcher.h"
+#include "runtime/records/filedecl.h"
+#include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -95,6 +97,26 @@ TEST(PROUTILCLASS, WildFilesAreOneRegisterAcrossPatternsInOrder)
                              + dir.file(QStringLiteral("a?.dat"));
     EXPECT_EQ(PROUTILCLASS::CRC32WILDFILES(patterns), PROUTILCLASS::CRC32BYTE(QByteArrayView("thirdfirstsecond")));
     EXPECT_EQ(PROUTILCLASS::CRC32WILDFILES(dir.file(QStringLiteral("none*.x"))), 0u);
+}
+
+TEST(PROUTILCLASS, RecordCrcCoversEveryRecordBufferInRecordOrder)
+{
+    rt::test::TempDir dir;
+    const rt::FileDecl decl = rt::FileDeclBuilder(QStringLiteral("MrCrcTest"), QStringLiteral("CC"), QStringLiteral("Test"))
+                                  .diskName(dir.file(QStringLiteral("CRCTEST")))
+                                  .field(QStringLiteral("CC:Number"), rt::FieldType::Short)
+                                  .string(QStringLiteral("CC:Name"), 4)
+                                  .build(6);
+    rt::RecordFile file(decl);
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(PROUTILCLASS::CRC32FILERECORDS(file), 0u);
+    for (const auto &[number, name] : {std::pair{2, "b"}, std::pair{1, "a"}}) {
+        file.clearBuffer();
+        file.buffer()[0] = char(number);
+        file.buffer()[2] = *name;
+        ASSERT_TRUE(file.add());
+    }
+    EXPECT_EQ(PROUTILCLASS::CRC32FILERECORDS(file), PROUTILCLASS::CRC32BYTE(QByteArrayView("\x02\x00" "b   " "\x01\x00" "a   ", 12)));
 }
 
 TEST(PROUTILCLASS, ExtractFieldsSplitsAtEverySeparator)
