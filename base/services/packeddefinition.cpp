@@ -20,10 +20,7 @@ constexpr int EntryHeader = 7;   // number, type and the three length bytes
 
 QString clippedText(const QString &text)
 {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.left(end);
+    return rt::clipString(text);
 }
 
 QByteArray clippedBytes(const QString &text)

@@ -34,14 +34,6 @@ const Entity Entities[] = {
     {QLatin1Char('\''), QLatin1StringView("&apos;")},
 };
 
-QString clip(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.left(end);
-}
-
 QByteArray lineEndFor(int code)
 {
     switch (code) {
@@ -108,7 +100,7 @@ bool readFailed(ChunkedLineReader::Status status, const ChunkedLineReader &reade
 
 bool writeLines(const QStringList &lines, const QString &fileName, bool latin1)
 {
-    QSaveFile file(rt::findFileNoCase(clip(fileName)));
+    QSaveFile file(rt::findFileNoCase(rt::clipString(fileName)));
     if (!file.open(QIODevice::WriteOnly)) {
         ServiceMessages::show(QStringLiteral("Error Open"), fileName + QLatin1Char('|') + file.errorString());
         return false;
@@ -252,7 +244,7 @@ bool PROQCLASS::IMPORTFROMCSV(const QString &fileName, FieldQueue &queue, qint32
     const ChunkedLineReader::Status status = reader.read(fileName, [&](const QByteArray &bytes) {
         if (++lineNumber <= linesToDrop)
             return true;
-        const QString line = clip(rt::fromUtf8OrWindows1252(bytes));
+        const QString line = rt::clipString(rt::fromUtf8OrWindows1252(bytes));
         if (MAXLINESIZE > 0 && line.size() > MAXLINESIZE) {
             lineTooLong = true;
             return false;
@@ -296,8 +288,8 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
 
     // The files this reads declare ISO-8859-1; others are taken as import files.
     const bool latin1 = !raw.isEmpty() && raw.first().toLower().contains("encoding=\"iso-8859-1\"");
-    const QString root = clip(rootTag);
-    const QString record = clip(recordTag);
+    const QString root = rt::clipString(rootTag);
+    const QString record = rt::clipString(recordTag);
     int state = 0;
     for (qsizetype n = 0; n < raw.size(); ++n) {
         QString line = latin1 ? QString::fromLatin1(raw[n]) : rt::fromUtf8OrWindows1252(raw[n]);
@@ -313,7 +305,7 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
             return false;
         }
         const QString tag = line.mid(1, close - 1);
-        if (n == 0 && (trimLeading ? tag.startsWith(QLatin1StringView("?xml")) : clip(line) == XmlDeclaration))
+        if (n == 0 && (trimLeading ? tag.startsWith(QLatin1StringView("?xml")) : rt::clipString(line) == XmlDeclaration))
             continue;
         const qsizetype end = line.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), close + 1);
         QString value = end >= 0 ? line.mid(close + 1, end - close - 1) : QString();
@@ -341,7 +333,7 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
             queue.clearRecord();
         } else if (tag == QLatin1Char('/') + record) {
             queue.add();
-        } else if (tag != root && tag != QLatin1Char('/') + root && !clip(value).isEmpty()) {
+        } else if (tag != root && tag != QLatin1Char('/') + root && !rt::clipString(value).isEmpty()) {
             const QString name = tag.toLower();
             for (int f = 0; f < queue.fieldCount(); ++f) {
                 if (!queue.isGroup(f) && queue.fieldName(f) == name) {
@@ -377,7 +369,7 @@ bool PROQCLASS::EXPORTTOASC(const FieldQueue &lines, const QString &fileName, bo
         q.get(i);
         QString v = q.value(0);
         if (clipLines)
-            v = clip(v);
+            v = rt::clipString(v);
         else if (first.kind == zrv01::QueueFieldKind::Text && v.size() < first.size)
             v += QString(first.size - v.size(), QLatin1Char(' '));
         out.append(v);
@@ -409,8 +401,8 @@ bool PROQCLASS::EXPORTTOCSV(const FieldQueue &queue, const QString &titleLine, c
     }
 
     QStringList lines;
-    if (withHeader && !clip(titleLine).isEmpty())
-        lines.append(clip(titleLine));
+    if (withHeader && !rt::clipString(titleLine).isEmpty())
+        lines.append(rt::clipString(titleLine));
     if (withHeader) {
         QStringList names;
         for (int f : std::as_const(columns))
@@ -421,7 +413,7 @@ bool PROQCLASS::EXPORTTOCSV(const FieldQueue &queue, const QString &titleLine, c
         q.get(r);
         QStringList values;
         for (qsizetype c = 0; c < columns.size(); ++c) {
-            const QString v = clip(q.value(columns[c]));
+            const QString v = rt::clipString(q.value(columns[c]));
             if (numeric[c])
                 values.append(v.trimmed());
             else
@@ -437,14 +429,14 @@ bool PROQCLASS::EXPORTTOXML(const FieldQueue &queue, const QString &rootTag, con
                             const QString &recordTag)
 {
     FieldQueue q = queue;
-    const QString root = clip(rootTag);
-    const QString record = clip(recordTag).isEmpty() ? QStringLiteral("Entry") : clip(recordTag);
+    const QString root = rt::clipString(rootTag);
+    const QString record = rt::clipString(recordTag).isEmpty() ? QStringLiteral("Entry") : rt::clipString(recordTag);
     QStringList lines{XmlDeclaration, QLatin1Char('<') + root + QLatin1Char('>')};
     for (qsizetype r = 0; r < q.records(); ++r) {
         q.get(r);
         lines.append(QLatin1Char('<') + record + QLatin1Char('>'));
         for (int f = 0; f < q.fieldCount(); ++f) {
-            const QString v = clip(q.value(f));
+            const QString v = rt::clipString(q.value(f));
             if (v.isEmpty())
                 continue;
             const QString name = q.fieldName(f);
@@ -461,7 +453,7 @@ bool PROQCLASS::EXTRACTCOLUMNS(const QString &line, QStringList &values)
 {
     values.clear();
     bool ok = true;
-    const QString s = clip(line);
+    const QString s = rt::clipString(line);
 
     QList<qsizetype> commas;
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -510,7 +502,7 @@ bool PROQCLASS::EXTRACTCOLUMNS(const QString &line, QStringList &values)
         }
         QString value = stretch;
         REMOVEQUOTES(value);
-        if (value.size() != stretch.size() && value.size() == clip(stretch).size() - 2)
+        if (value.size() != stretch.size() && value.size() == rt::clipString(stretch).size() - 2)
             value.replace(QStringLiteral("\"\""), QStringLiteral("\""));
         values.append(value.left(MaxValueLength));
     }
@@ -519,7 +511,7 @@ bool PROQCLASS::EXTRACTCOLUMNS(const QString &line, QStringList &values)
 
 void PROQCLASS::REMOVEQUOTES(QString &text)
 {
-    const QString c = clip(text);
+    const QString c = rt::clipString(text);
     if (c.size() > 1 && c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"')))
         text = c.mid(1, c.size() - 2);
 }

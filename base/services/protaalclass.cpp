@@ -15,6 +15,7 @@
 #include "base/services/languagefile.h"
 #include "base/services/packeddefinition.h"
 #include "base/services/servicemessages.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
 
@@ -53,14 +54,6 @@ rt::RecordFile *file(LanguageFile::Table table)
     return state().files[table].get();
 }
 
-QString clip(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.left(end);
-}
-
 QString errorOf(const rt::RecordFile *f)
 {
     return f ? f->errorText() : rt::fileErrorText(rt::fileerror::NotOpen);
@@ -84,7 +77,7 @@ bool openLanguageFile(const QString &path, const QString &prefix)
     const QString dir = LanguageFile::directoryFor(path);
     if (!dir.isEmpty())
         QDir().mkpath(dir);
-    const QString base = dir + clip(prefix) + QStringLiteral("lan.vrx\\!");
+    const QString base = dir + rt::clipString(prefix) + QStringLiteral("lan.vrx\\!");
     for (int t = 0; t < LanguageFile::TableCount; ++t) {
         const auto table = LanguageFile::Table(t);
         s.tableNames[t] = base + LanguageFile::tableName(table);
@@ -123,8 +116,8 @@ void loadControlTypes()
 
 QString structureText(const QString &appKey, const QString &procName, const QString &name)
 {
-    return QStringLiteral("App: ") + clip(appKey) + QStringLiteral("|Proc: ") + clip(procName)
-           + QStringLiteral("|Window: ") + clip(name);
+    return QStringLiteral("App: ") + rt::clipString(appKey) + QStringLiteral("|Proc: ") + rt::clipString(procName)
+           + QStringLiteral("|Window: ") + rt::clipString(name);
 }
 
 void fillStructureId(EngineState &s, const QString &appKey, const QString &procName, const QString &name)
@@ -266,7 +259,7 @@ QString PROTAALCLASS::INIT(const QString &prefix, const QString &path, quint8 mo
                            quint8 structureWarning, quint8 languageWarning)
 {
     EngineState &s = state();
-    if (clip(prefix).isEmpty())
+    if (rt::clipString(prefix).isEmpty())
         return s.keptName;
     s.mode = mode;
     s.structureWarning = structureWarning;
