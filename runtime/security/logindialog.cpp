@@ -67,7 +67,9 @@ void LoginDialog::tryLogin()
         return;
     }
     if (++m_failed >= m_tries) {
-        m_error->setText(securityText(SecurityText::TriesUsedUp, m_language));
+        // A lock says more than "too many times": it tells how long to wait.
+        if (result.error != SecurityError::LockedOut)
+            m_error->setText(securityText(SecurityText::TriesUsedUp, m_language));
         reject();
         return;
     }

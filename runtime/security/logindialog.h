@@ -31,6 +31,7 @@ public:
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *passwordEdit() const { return m_password; }
     QPushButton *okButton() const { return m_ok; }
+    // The reason of the last refusal; after the last attempt, why the dialog gave up.
     QString errorText() const;
     // True when the dialog closed because every allowed attempt failed.
     [[nodiscard]] bool triesUsedUp() const { return m_failed >= m_tries; }

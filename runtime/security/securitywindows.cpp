@@ -58,10 +58,10 @@ std::int32_t SecurityWindows::login(SecurityService &service, const QString &tit
         return 0;
     const std::int32_t handle = guard->handle();
     const bool usedUp = guard->triesUsedUp();
+    const QString reason = guard->errorText();
     guard->deleteLater();
     if (usedUp)
-        message(securityText(SecurityText::ErrorCaption, language),
-                securityText(SecurityText::TriesUsedUp, language));
+        message(securityText(SecurityText::ErrorCaption, language), reason);
     return handle;
 }
 

@@ -66,17 +66,30 @@ TEST_F(SecurityWindowsTest, LoginDialogMasksThePasswordAndCountsItsAttempts)
 TEST_F(SecurityWindowsTest, LoginDialogGivesUpAfterItsTriesInAfrikaans)
 {
     withUsers();
-    rt::LoginDialog dialog(*service, QStringLiteral("Orva v6 | Main"), 2, 2);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Teken aan by Orva v6 | Main"));
-    dialog.show();
-    dialog.nameEdit()->setText(QStringLiteral("Pieter"));
-    for (int i = 0; i < 2; ++i) {
-        dialog.passwordEdit()->setText(QStringLiteral("wrong"));
-        dialog.okButton()->click();
+    const struct
+    {
+        const char *user;
+        int tries;
+        QString reason;
+    } cases[] = {
+        {"Pieter", 2, QStringLiteral("Die aanteken het te veel kere misluk.")},
+        {"Annelie", 5, QStringLiteral("Daar was te veel mislukte pogings. Probeer weer oor 5 minute.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        rt::LoginDialog dialog(*service, QStringLiteral("Orva v6 | Main"), c.tries, 2);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Teken aan by Orva v6 | Main"));
+        dialog.show();
+        dialog.nameEdit()->setText(QString::fromLatin1(c.user));
+        for (int i = 0; i < c.tries; ++i) {
+            dialog.passwordEdit()->setText(QStringLiteral("wrong"));
+            dialog.okButton()->click();
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(dialog.triesUsedUp());
+        EXPECT_EQ(dialog.handle(), 0);
+        EXPECT_EQ(dialog.errorText(), c.reason);
     }
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_TRUE(dialog.triesUsedUp());
-    EXPECT_EQ(dialog.handle(), 0);
 }
 
 TEST_F(SecurityWindowsTest, FirstSupervisorNeedsThePasswordTwice)
