@@ -1,0 +1,259 @@
+// Settings files: read and rewritten line by line so that what the program does not touch stays
+// exactly as it was. See inifile.h.
+#include "runtime/core/inifile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "runtime/core/filenames.h"
+#include "runtime/core/fixedstring.h"
+
+namespace rt {
+
+namespace {
+
+// The lines of a settings file with what each one is.
+struct IniText
+{
+    enum class Kind { Other, Section, Key };
+    struct Line
+    {
+        QString text;
+        Kind kind = Kind::Other;
+        QString name;    // section or key name, trimmed
+        QString value;   // key value, trimmed
+    };
+    QList<Line> lines;
+    QString newline = QStringLiteral("\n");
+
+    static IniText read(const QString &path)
+    {
+        IniText ini;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return ini;
+        const QByteArray bytes = file.readAll();
+        const QString text = fromUtf8OrWindows1252(bytes);
+        if (text.contains(QLatin1String("\r\n")))
+            ini.newline = QStringLiteral("\r\n");
+        QStringList raw = text.split(u'\n');
+        if (!raw.isEmpty() && raw.last().isEmpty())
+            raw.removeLast();
+        for (QString &r : raw) {
+            if (r.endsWith(u'\r'))
+                r.chop(1);
+            ini.lines.append(parseLine(r));
+        }
+        return ini;
+    }
+
+    static Line parseLine(const QString &text)
+    {
+        Line line;
+        line.text = text;
+        const QString t = text.trimmed();
+        if (t.startsWith(u';') || t.startsWith(u'#') || t.isEmpty())
+            return line;
+        if (t.startsWith(u'[')) {
+            const qsizetype close = t.lastIndexOf(u']');
+            if (close > 0) {
+                line.kind = Kind::Section;
+                line.name = t.sliced(1, close - 1).trimmed();
+            }
+            return line;
+        }
+        const qsizetype eq = t.indexOf(u'=');
+        if (eq > 0) {
+            line.kind = Kind::Key;
+            line.name = t.first(eq).trimmed();
+            line.value = t.sliced(eq + 1).trimmed();
+        }
+        return line;
+    }
+
+    // Index of the first line of the section's header, -1 when missing.
+    qsizetype sectionStart(QStringView section) const
+    {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).kind == Kind::Section && equalsNoCase(lines.at(i).name, section))
+                return i;
+        }
+        return -1;
+    }
+
+    // One past the section's last line (the next header or the end).
+    qsizetype sectionEnd(qsizetype start) const
+    {
+        qsizetype i = start + 1;
+        while (i < lines.size() && lines.at(i).kind != Kind::Section)
+            ++i;
+        return i;
+    }
+
+    qsizetype keyLine(QStringView section, QStringView key) const
+    {
+        const qsizetype start = sectionStart(section);
+        if (start < 0)
+            return -1;
+        const qsizetype end = sectionEnd(start);
+        for (qsizetype i = start + 1; i < end; ++i) {
+            if (lines.at(i).kind == Kind::Key && equalsNoCase(lines.at(i).name, key))
+                return i;
+        }
+        return -1;
+    }
+
+    bool write(const QString &path) const
+    {
+        QString text;
+        for (const Line &line : lines)
+            text += line.text + newline;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(text.toUtf8());
+        return file.commit();
+    }
+};
+
+} // namespace
+
+IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {}
+
+QString IniFile::path() const
+{
+    return findFileNoCase(m_fileName);
+}
+
+std::optional<QString> IniFile::find(QStringView section, QStringView key) const
+{
+    const IniText ini = IniText::read(path());
+    const qsizetype i = ini.keyLine(section, key);
+    if (i < 0)
+        return std::nullopt;
+    QString v = ini.lines.at(i).value;
+    if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
+        v = v.sliced(1, v.size() - 2);
+    return v;
+}
+
+QString IniFile::value(QStringView section, QStringView key, const QString &defaultValue) const
+{
+    return find(section, key).value_or(defaultValue);
+}
+
+qint64 IniFile::intValue(QStringView section, QStringView key, qint64 defaultValue) const
+{
+    const auto v = find(section, key);
+    if (!v)
+        return defaultValue;
+    qsizetype n = 0;
+    if (n < v->size() && (v->at(n) == u'-' || v->at(n) == u'+'))
+        ++n;
+    const qsizetype digitsFrom = n;
+    while (n < v->size() && v->at(n).isDigit() && v->at(n).unicode() < 128)
+        ++n;
+    if (n == digitsFrom)
+        return defaultValue;
+    bool ok = false;
+    const qint64 number = QStringView(*v).first(n).toLongLong(&ok);
+    return ok ? number : defaultValue;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList names;
+    for (const auto &line : IniText::read(path()).lines) {
+        if (line.kind == IniText::Kind::Section)
+            names.append(line.name);
+    }
+    return names;
+}
+
+QStringList IniFile::keys(QStringView section) const
+{
+    const IniText ini = IniText::read(path());
+    QStringList names;
+    const qsizetype start = ini.sectionStart(section);
+    if (start < 0)
+        return names;
+    const qsizetype end = ini.sectionEnd(start);
+    for (qsizetype i = start + 1; i < end; ++i) {
+        if (ini.lines.at(i).kind == IniText::Kind::Key)
+            names.append(ini.lines.at(i).name);
+    }
+    return names;
+}
+
+namespace {
+// A line break inside a value or name would start a new key or section; it becomes a blank.
+QString oneLine(QStringView text)
+{
+    QString s = text.toString();
+    s.replace(u'\r', u' ');
+    s.replace(u'\n', u' ');
+    return s;
+}
+} // namespace
+
+bool IniFile::setValue(QStringView sectionName, QStringView keyName, const QString &rawValue)
+{
+    const QString section = oneLine(sectionName);
+    const QString key = oneLine(keyName);
+    const QString value = oneLine(rawValue);
+    const QString file = path();
+    IniText ini = IniText::read(file);
+    const qsizetype i = ini.keyLine(section, key);
+    if (i >= 0) {
+        IniText::Line &line = ini.lines[i];
+        if (line.value == value.trimmed())
+            return true;
+        line.text = line.name + u'=' + value;
+        line.value = value.trimmed();
+        return ini.write(file);
+    }
+    IniText::Line added = IniText::parseLine(key + u'=' + value);
+    const qsizetype start = ini.sectionStart(section);
+    if (start < 0) {
+        if (!ini.lines.isEmpty() && !ini.lines.last().text.trimmed().isEmpty())
+            ini.lines.append(IniText::parseLine(QString()));
+        ini.lines.append(IniText::parseLine(u'[' + section + u']'));
+        ini.lines.append(added);
+    } else {
+        // After the section's last non-blank line, so blank lines before the next section stay.
+        qsizetype at = ini.sectionEnd(start);
+        while (at > start + 1 && ini.lines.at(at - 1).text.trimmed().isEmpty())
+            --at;
+        ini.lines.insert(at, added);
+    }
+    return ini.write(file);
+}
+
+bool IniFile::setValue(QStringView section, QStringView key, qint64 value)
+{
+    return setValue(section, key, QString::number(value));
+}
+
+bool IniFile::removeKey(QStringView section, QStringView key)
+{
+    const QString file = path();
+    IniText ini = IniText::read(file);
+    const qsizetype i = ini.keyLine(section, key);
+    if (i < 0)
+        return true;
+    ini.lines.removeAt(i);
+    return ini.write(file);
+}
+
+bool IniFile::removeSection(QStringView section)
+{
+    const QString file = path();
+    IniText ini = IniText::read(file);
+    const qsizetype start = ini.sectionStart(section);
+    if (start < 0)
+        return true;
+    ini.lines.remove(start, ini.sectionEnd(start) - start);
+    return ini.write(file);
+}
+
+} // namespace rt

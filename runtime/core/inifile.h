@@ -1,0 +1,55 @@
+// Settings files as the program keeps them: sections in square brackets and name=value keys,
+// matched without regard to case, read with a default when the file, section or key is missing.
+// Every read and write resolves the file name at that moment (a relative name such as
+// ".\orva.INI" follows the current directory; an existing file is found whatever the case of its
+// name) and reads the file afresh, so several IniFile objects and programs may share one file.
+// A write keeps every other line, comments and order included, and replaces the file atomically.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include "runtime_export.h"
+
+namespace rt {
+
+class ORVA_RUNTIME_EXPORT IniFile
+{
+public:
+    // The file name as the program writes it: "Bramb.Ini", ".\orva.INI", or a full path.
+    explicit IniFile(const QString &fileName = QString());
+
+    const QString &fileName() const { return m_fileName; }
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    // The path the name resolves to now (the existing file's spelling when there is one).
+    QString path() const;
+
+    // The value of the key, with blanks around it and one pair of surrounding double quotes
+    // removed; nullopt when the file, the section or the key is missing.
+    std::optional<QString> find(QStringView section, QStringView key) const;
+    // The value, or `defaultValue` when the key is missing.
+    QString value(QStringView section, QStringView key, const QString &defaultValue = QString()) const;
+    // The value as a whole number (leading sign and digits), or `defaultValue` when the key is
+    // missing or its value does not begin with a number.
+    qint64 intValue(QStringView section, QStringView key, qint64 defaultValue = 0) const;
+
+    // Section names in file order, and the key names of one section in file order.
+    QStringList sections() const;
+    QStringList keys(QStringView section) const;
+
+    // Writes the key, creating the file and the section when they are missing; an existing key
+    // keeps its place and spelling. False when the file could not be written (it is unchanged).
+    [[nodiscard]] bool setValue(QStringView section, QStringView key, const QString &value);
+    [[nodiscard]] bool setValue(QStringView section, QStringView key, qint64 value);
+    // Removes one key, or a whole section with its keys. True also when there was nothing to remove.
+    [[nodiscard]] bool removeKey(QStringView section, QStringView key);
+    [[nodiscard]] bool removeSection(QStringView section);
+
+private:
+    QString m_fileName;
+};
+
+} // namespace rt

@@ -1,0 +1,115 @@
+#include "runtime/core/errorhandler.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/testsupport/printers.h"
+
+namespace {
+
+using rt::ErrorId;
+
+// Clears the process-wide sink again after a test that installs one.
+struct DefaultSinkGuard
+{
+    ~DefaultSinkGuard() { rt::ErrorHandler::setDefaultSink(nullptr); }
+};
+
+TEST(ErrorHandler, StandardMessagesAreFilledInExactly)
+{
+    rt::ErrorArgs args;
+    args.file = QStringLiteral("MrLand");
+    args.errorText = QStringLiteral("Disk full");
+    args.message = QStringLiteral("Land:LandNumberKey");
+    args.key = QStringLiteral("Land:LandNumberKey");
+    struct Case { ErrorId id; const char *title; const char *text; };
+    const Case cases[] = {
+        {ErrorId::FileAccess, "File Access Error", "File MrLand could not be opened.  Error: Disk full."},
+        {ErrorId::FileCreation, "File Creation Error", "Error: (Disk full) creating MrLand."},
+        {ErrorId::AccessDenied, "Access Denied", "Could not get write access to MrLand so trying read-only."},
+        {ErrorId::InvalidKey, "Invalid Key", "MrLand key file is invalid. Key must be rebuilt."},
+        {ErrorId::RecordInsert, "Record Insert Error",
+         "An error was experienced during the creation of a record.|File: MrLand|Error: Disk full."},
+        {ErrorId::DuplicateKey, "Duplicate Key Error",
+         "Adding this record creates a duplicate entry for the key: Land:LandNumberKey"},
+        {ErrorId::AutoIncrement, "Auto Increment Error",
+         "Attempts to automatically number this record have failed.|File: MrLand|Key: Land:LandNumberKey|Error: Disk full.|Try Again?"},
+        {ErrorId::ChangedByAnotherStation, "Record Was Not Updated", "This record was changed by another station."},
+        {ErrorId::RecordNotUpdated, "Record was not updated",
+         "An error (Disk full) was experienced when making changes to the MrLand file."},
+        {ErrorId::RecordNotDeleted, "Record was not deleted",
+         "An error (Disk full) was experienced when deleting a record from the MrLand file."},
+        {ErrorId::RestrictUpdate, "Referential Integrity Update Error",
+         "This record is referenced from the file MrLand. Linking field(s) have been restricted from change and have been reset to original values."},
+        {ErrorId::RestrictDelete, "Referential Integrity Delete Error",
+         "This record is referenced from the file MrLand. This record cannot be deleted while these references exist."},
+        {ErrorId::TransactionCancelled, "Transaction cancelled",
+         "Error: (Disk full) attempting to frame the transaction on MrLand."},
+        {ErrorId::InvalidRequestInsert, "Invalid Request", "This form cannot be used to insert a record"},
+        {ErrorId::InvalidRequestDelete, "Invalid Request", "This form cannot be used to delete a record"},
+    };
+    rt::ErrorHandler handler;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const rt::ErrorMessage m = handler.message(c.id, args);
+        EXPECT_EQ(m.title, QString::fromLatin1(c.title));
+        EXPECT_EQ(m.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(m.file, QStringLiteral("MrLand"));
+    }
+    rt::ErrorArgs procedure;
+    procedure.message = QStringLiteral("SendEmail");
+    EXPECT_EQ(handler.message(ErrorId::ProcedureNotDefined, procedure).text,
+              QStringLiteral("The Procedure SendEmail has not been defined."));
+    EXPECT_EQ(handler.message(ErrorId::RecordInsert, args).displayText(),
+              QStringLiteral("An error was experienced during the creation of a record.\nFile: MrLand\nError: Disk full."));
+
+    // A value that itself holds a %-word is put in as it stands.
+    rt::ErrorArgs tricky;
+    tricky.file = QStringLiteral("%ErrorText");
+    tricky.errorText = QStringLiteral("x");
+    EXPECT_EQ(handler.message(ErrorId::FileCreation, tricky).text, QStringLiteral("Error: (x) creating %ErrorText."));
+}
+
+TEST(ErrorHandler, ReportShowsThroughTheSinkAndSetsTheThreadStatus)
+{
+    DefaultSinkGuard guard;
+    rt::RecordingErrorSink recorded(rt::ErrorAnswer::Yes);
+    rt::ErrorHandler::setDefaultSink(recorded.sink());
+    rt::ErrorHandler handler;
+    handler.setProcedureName(QStringLiteral("Agents"));
+    rt::ThreadContext::current().clearError();
+
+    rt::ErrorArgs args;
+    args.file = QStringLiteral("MrAgent");
+    args.message = QStringLiteral("Agent:AgentCodeKey");
+    EXPECT_EQ(handler.report(ErrorId::DuplicateKey, args), rt::ErrorAnswer::Ok);
+    ASSERT_EQ(recorded.messages().size(), 1u);
+    EXPECT_EQ(recorded.messages().at(0).procedure, QStringLiteral("Agents"));
+    EXPECT_EQ(rt::ThreadContext::current().errorCode(), int(ErrorId::DuplicateKey));
+    EXPECT_EQ(rt::ThreadContext::current().errorFile(), QStringLiteral("MrAgent"));
+    EXPECT_EQ(rt::ThreadContext::current().errorText(),
+              QStringLiteral("Adding this record creates a duplicate entry for the key: Agent:AgentCodeKey"));
+
+    // A question returns the user's answer; the driver's own error code is kept.
+    args.errorCode = 5;
+    EXPECT_EQ(handler.report(ErrorId::AutoIncrement, args), rt::ErrorAnswer::Yes);
+    EXPECT_EQ(rt::ThreadContext::current().errorCode(), 5);
+
+    // A handler's own sink comes before the default one.
+    rt::RecordingErrorSink own;
+    handler.setSink(own.sink());
+    handler.report(ErrorId::ChangedByAnotherStation);
+    EXPECT_EQ(own.messages().size(), 1u);
+    EXPECT_EQ(recorded.messages().size(), 2u);
+    rt::ThreadContext::current().clearError();
+}
+
+TEST(ErrorHandler, WithoutASinkAQuestionIsAnsweredNo)
+{
+    rt::ErrorHandler handler;
+    EXPECT_EQ(handler.report(ErrorId::AutoIncrement), rt::ErrorAnswer::No);
+    EXPECT_EQ(handler.report(ErrorId::FileAccess), rt::ErrorAnswer::Ok);
+    rt::ThreadContext::current().clearError();
+}
+
+} // namespace

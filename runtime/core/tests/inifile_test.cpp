@@ -1,0 +1,129 @@
+#include "runtime/core/inifile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "runtime/testsupport/printers.h"
+#include "runtime/testsupport/tempdir.h"
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(IniFile, SectionsAndKeysMatchWithoutCase)
+{
+    rt::test::TempDir dir;
+    rt::IniFile ini(dir.file(QStringLiteral("Bramb.Ini")));
+    ASSERT_TRUE(ini.setValue(u"SPECS", u"VATNo", QStringLiteral("4123456789")));
+    EXPECT_EQ(ini.value(u"specs", u"VatNo"), QStringLiteral("4123456789"));
+
+    // A second write under another spelling replaces the key instead of adding one.
+    ASSERT_TRUE(ini.setValue(u"Specs", u"vatno", QStringLiteral("4000000001")));
+    EXPECT_EQ(ini.keys(u"SPECS"), QStringList{QStringLiteral("VATNo")});
+    EXPECT_EQ(ini.value(u"SPECS", u"VATNO"), QStringLiteral("4000000001"));
+}
+
+TEST(IniFile, ExistingFileIsFoundWhateverTheCaseOfItsName)
+{
+    rt::test::TempDir dir;
+    writeFile(dir.file(QStringLiteral("bramb.ini")), "[USER]\nLastUsed=3\n");
+    rt::IniFile ini(dir.file(QStringLiteral("Bramb.Ini")));
+    EXPECT_EQ(ini.intValue(u"USER", u"LastUsed", 1), 3);
+
+    ASSERT_TRUE(ini.setValue(u"USER", u"Prog", QStringLiteral("ZRV")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("bramb.ini")});
+    EXPECT_EQ(readFile(dir.file(QStringLiteral("bramb.ini"))), QByteArray("[USER]\nLastUsed=3\nProg=ZRV\n"));
+}
+
+TEST(IniFile, WritesKeepCommentsOrderAndLineEndings)
+{
+    rt::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("orva.INI"));
+    writeFile(path, "; window positions\r\n[Main]\r\nX=10\r\nY = 20\r\n\r\n[AnyFont]\r\nFontName=Arial\r\n");
+    rt::IniFile ini(path);
+    ASSERT_TRUE(ini.setValue(u"main", u"y", qint64(25)));
+    ASSERT_TRUE(ini.setValue(u"Main", u"Width", qint64(640)));
+    ASSERT_TRUE(ini.setValue(u"DataSets", u"X", qint64(5)));
+    EXPECT_EQ(readFile(path), QByteArray("; window positions\r\n[Main]\r\nX=10\r\nY=25\r\nWidth=640\r\n\r\n"
+                                         "[AnyFont]\r\nFontName=Arial\r\n\r\n[DataSets]\r\nX=5\r\n"));
+    EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("Main"), QStringLiteral("AnyFont"), QStringLiteral("DataSets")}));
+
+    ASSERT_TRUE(ini.removeKey(u"MAIN", u"width"));
+    ASSERT_TRUE(ini.removeSection(u"anyfont"));
+    EXPECT_EQ(readFile(path), QByteArray("; window positions\r\n[Main]\r\nX=10\r\nY=25\r\n\r\n[DataSets]\r\nX=5\r\n"));
+}
+
+TEST(IniFile, ReadsGiveDefaultsWhenSomethingIsMissing)
+{
+    rt::test::TempDir dir;
+    rt::IniFile missing(dir.file(QStringLiteral("none.ini")));
+    EXPECT_EQ(missing.value(u"Language", u"Mode", QStringLiteral("1")), QStringLiteral("1"));
+    EXPECT_EQ(missing.intValue(u"Language", u"No", 1), 1);
+    EXPECT_FALSE(missing.find(u"Language", u"No").has_value());
+
+    const QString path = dir.file(QStringLiteral("values.ini"));
+    writeFile(path, "[Language]\nNo=2\nMode= TRANSLATE \nQuoted=\"  a b \"\nBad=abc\nPartly=12abc\nNeg=-3\nEmpty=\n"
+                    "[Other]\nNo=9\n");
+    rt::IniFile ini(path);
+    EXPECT_EQ(ini.intValue(u"Language", u"No", 1), 2);
+    EXPECT_EQ(ini.value(u"Language", u"Mode"), QStringLiteral("TRANSLATE"));
+    EXPECT_EQ(ini.value(u"Language", u"Quoted"), QStringLiteral("  a b "));
+    EXPECT_EQ(ini.intValue(u"Language", u"Bad", 7), 7);
+    EXPECT_EQ(ini.intValue(u"Language", u"Partly", 7), 12);
+    EXPECT_EQ(ini.intValue(u"Language", u"Neg", 7), -3);
+    EXPECT_EQ(ini.value(u"Language", u"Empty", QStringLiteral("x")), QString());   // present, empty
+    EXPECT_EQ(ini.value(u"Language", u"Missing", QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(ini.intValue(u"Missing", u"No", 4), 4);
+}
+
+TEST(IniFile, OlderWindows1252FilesAreRead)
+{
+    rt::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("old.ini"));
+    writeFile(path, "[SPECS]\nUser=Cr\xE8me Boerdery\n");
+    EXPECT_EQ(rt::IniFile(path).value(u"SPECS", u"User"), QString::fromUtf8("Crème Boerdery"));
+}
+
+TEST(IniFile, RelativeNameFollowsTheCurrentDirectory)
+{
+    rt::test::TempDir first, second;
+    const QString before = QDir::currentPath();
+    rt::IniFile ini(QStringLiteral(".\\orva.INI"));
+    ASSERT_TRUE(QDir::setCurrent(first.path()));
+    ASSERT_TRUE(ini.setValue(u"Main", u"X", qint64(1)));
+    ASSERT_TRUE(QDir::setCurrent(second.path()));
+    EXPECT_EQ(ini.intValue(u"Main", u"X", 0), 0);
+    ASSERT_TRUE(ini.setValue(u"Main", u"X", qint64(2)));
+    QDir::setCurrent(before);
+    EXPECT_EQ(rt::IniFile(first.file(QStringLiteral("orva.INI"))).intValue(u"Main", u"X"), 1);
+    EXPECT_EQ(rt::IniFile(second.file(QStringLiteral("orva.INI"))).intValue(u"Main", u"X"), 2);
+}
+
+TEST(IniFile, FailedOrHostileWritesChangeNothing)
+{
+    rt::test::TempDir dir;
+    rt::IniFile nowhere(dir.file(QStringLiteral("no-such-dir/x.ini")));
+    EXPECT_FALSE(nowhere.setValue(u"A", u"B", QStringLiteral("c")));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("no-such-dir/x.ini"))));
+
+    // A line break in a value cannot smuggle in another key or section.
+    rt::IniFile ini(dir.file(QStringLiteral("s.ini")));
+    ASSERT_TRUE(ini.setValue(u"SPECS", u"User", QStringLiteral("Farm\n[SPECS]\nPath=/tmp")));
+    EXPECT_EQ(ini.keys(u"SPECS"), QStringList{QStringLiteral("User")});
+    EXPECT_EQ(ini.sections(), QStringList{QStringLiteral("SPECS")});
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// PDF encryption through qpdf. The owner password comes from libsodium's random generator, is
+// handed to qpdf and wiped; it is never stored, shown or logged. qpdf reports failures by
+// exception; they stop here and become the thread's error status.
+#include "runtime/office/pdfprotection.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <sodium.h>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/office/officeerror.h"
+
+namespace rt::office {
+
+namespace {
+
+// Bits of the PDF encryption dictionary's permission entry.
+constexpr std::int32_t BitPrint = 4;      // bit 3
+constexpr std::int32_t BitModify = 8;     // bit 4
+constexpr std::int32_t BitCopy = 16;      // bit 5
+constexpr std::int32_t BitAnnotate = 32;  // bit 6
+constexpr std::int32_t BitFillForms = 256;   // bit 9
+constexpr std::int32_t BitAssemble = 1024;   // bit 10
+constexpr std::int32_t BitPrintHigh = 2048;  // bit 12
+
+void fail(OfficeError code, const QString &text)
+{
+    ThreadContext::current().setError(static_cast<int>(code), text);
+}
+
+// 32 random bytes as 64 hex digits; wiped by the caller.
+std::string randomOwnerPassword()
+{
+    unsigned char raw[32];
+    randombytes_buf(raw, sizeof raw);
+    std::string hex(sizeof raw * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), raw, sizeof raw);
+    sodium_memzero(raw, sizeof raw);
+    hex.resize(sizeof raw * 2);
+    return hex;
+}
+
+void wipe(std::string &s)
+{
+    if (!s.empty())
+        sodium_memzero(s.data(), s.size());
+    s.clear();
+}
+
+} // namespace
+
+bool protectPdf(const QString &source, const QString &target, const QString &userPassword,
+                std::int32_t permissionBits)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        fail(OfficeError::ReadFailed,
+             QCoreApplication::translate("rt::office", "The PDF file %1 could not be read.")
+                 .arg(source));
+        return false;
+    }
+    const QByteArray pdfBytes = in.readAll();
+    in.close();
+
+    if (sodium_init() < 0) {
+        fail(OfficeError::ProtectionFailed,
+             QCoreApplication::translate("rt::office",
+                                         "The password could not be applied to %1: no random "
+                                         "numbers are available.")
+                 .arg(target));
+        return false;
+    }
+
+    std::string user = userPassword.toStdString();
+    std::string owner = randomOwnerPassword();
+    std::shared_ptr<Buffer> encrypted;
+    QString problem;
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile(source.toStdString().c_str(), pdfBytes.constData(),
+                              static_cast<size_t>(pdfBytes.size()));
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        const bool print = permissionBits & (BitPrint | BitPrintHigh);
+        const bool modify = permissionBits & BitModify;
+        const bool annotate = permissionBits & BitAnnotate;
+        // Reading aloud and other accessibility stay allowed: restricting them is deprecated
+        // for AES-256 files and readers ignore it.
+        writer.setR6EncryptionParameters(user.c_str(), owner.c_str(),
+                                         true,
+                                         permissionBits & BitCopy,
+                                         modify || (permissionBits & BitAssemble),
+                                         annotate,
+                                         annotate || (permissionBits & BitFillForms),
+                                         modify,
+                                         print ? qpdf_r3p_full : qpdf_r3p_none,
+                                         true);
+        writer.write();
+        encrypted = writer.getBufferSharedPointer();
+    } catch (const std::exception &e) {
+        problem = QString::fromStdString(e.what());
+    } catch (...) {
+        problem = QStringLiteral("unknown error");
+    }
+    wipe(user);
+    wipe(owner);
+
+    if (!encrypted) {
+        fail(OfficeError::ProtectionFailed,
+             QCoreApplication::translate("rt::office",
+                                         "The password and permissions could not be applied to "
+                                         "%1 (%2).")
+                 .arg(target, problem));
+        return false;
+    }
+
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)
+        || out.write(reinterpret_cast<const char *>(encrypted->getBuffer()),
+                     static_cast<qint64>(encrypted->getSize()))
+               != static_cast<qint64>(encrypted->getSize())
+        || !out.commit()) {
+        fail(OfficeError::WriteFailed,
+             QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).")
+                 .arg(target, out.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace rt::office

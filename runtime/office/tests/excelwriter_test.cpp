@@ -1,0 +1,139 @@
+#include "runtime/office/excelwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include "agiledecryptor.h"
+#include "reportfixture.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/office/officeerror.h"
+#include "runtime/testsupport/tempdir.h"
+#include "zipentries.h"
+
+namespace {
+
+using namespace rt::office;
+using namespace rt::office::test;
+
+struct Cell
+{
+    bool numeric = false;
+    QString text;   // the string, or the number as written
+};
+
+// The first worksheet as cell reference -> cell, shared strings resolved.
+std::map<QString, Cell> sheetCells(const std::map<QString, QByteArray> &zip)
+{
+    QStringList shared;
+    const auto sst = zip.find(QStringLiteral("xl/sharedStrings.xml"));
+    if (sst != zip.end()) {
+        QXmlStreamReader xml(sst->second);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+                shared << QString();
+            if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+                shared.last() += xml.readElementText();
+        }
+    }
+    std::map<QString, Cell> cells;
+    QXmlStreamReader xml(zip.at(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref, type;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("c")) {
+            ref = xml.attributes().value(QLatin1String("r")).toString();
+            type = xml.attributes().value(QLatin1String("t")).toString();
+        } else if (xml.name() == QLatin1String("v")) {
+            const QString v = xml.readElementText();
+            cells[ref] = type == QLatin1String("s") ? Cell{false, shared.value(v.toInt())} : Cell{true, v};
+        }
+    }
+    return cells;
+}
+
+TEST(ExcelWriter, DetailLinesBecomeRowsWithNumericCells)
+{
+    rt::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("PrintAgentOutstanding.xlsx"));
+    ASSERT_TRUE(writeExcelWorkbook(twoPageReport(), path, QString()));
+
+    const auto zip = zipEntries(fileBytes(path));
+    ASSERT_TRUE(zip);
+    const auto cells = sheetCells(*zip);
+
+    struct Expect
+    {
+        const char *ref;
+        bool numeric;
+        const char *text;
+    };
+    // Columns: A codes, B names, C the centred title, D amounts (heading over its numbers).
+    const Expect expected[] = {
+        {"C1", false, "Agent outstanding"},
+        {"A2", false, "Code"}, {"B2", false, "Name"}, {"D2", false, "Amount"},
+        {"A3", false, "A01"}, {"B3", false, "Blou Berg Boerdery & Seuns"}, {"D3", true, "1234.5"},
+        {"A4", false, "B02"}, {"B4", false, "Kaap <Vrugte>"}, {"D4", true, "-75"},
+        {"B5", false, "Total"}, {"D5", true, "1159.5"},
+        // The page header is written again for the second page; page footers never.
+        {"C6", false, "Agent outstanding"},
+        {"A7", false, "Code"}, {"B7", false, "Name"}, {"D7", false, "Amount"},
+        {"A8", false, "C03"}, {"B8", false, "Son & Maan"}, {"D8", true, "10"},
+    };
+    for (const Expect &e : expected) {
+        SCOPED_TRACE(e.ref);
+        const auto it = cells.find(QString::fromLatin1(e.ref));
+        ASSERT_NE(it, cells.end());
+        EXPECT_EQ(it->second.numeric, e.numeric);
+        EXPECT_EQ(it->second.text, QString::fromUtf8(e.text));
+    }
+    EXPECT_EQ(cells.size(), std::size(expected));
+
+    const QByteArray styles = zip->at(QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("<name val=\"Arial\"/>"));
+    EXPECT_TRUE(styles.contains("<name val=\"Times New Roman\"/>"));
+    EXPECT_TRUE(styles.contains("formatCode=\"#,##0.00\""));
+    EXPECT_TRUE(styles.contains("formatCode=\"0.00\""));
+}
+
+TEST(ExcelWriter, PasswordEncryptsTheWorkbook)
+{
+    rt::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("locked.xlsx"));
+    ASSERT_TRUE(writeExcelWorkbook(twoPageReport(), path, QStringLiteral("Wagwoord-7")));
+    const QByteArray file = fileBytes(path);
+    EXPECT_FALSE(zipEntries(file));  // no readable zip without the password
+
+    QByteArray package;
+    QString why;
+    ASSERT_EQ(decryptOfficeFile(file, QStringLiteral("Wagwoord-7"), package, &why), Decrypted::Ok)
+        << why.toStdString();
+    const auto zip = zipEntries(package);
+    ASSERT_TRUE(zip);
+    EXPECT_EQ(sheetCells(*zip)[QStringLiteral("D3")].text, QStringLiteral("1234.5"));
+
+    EXPECT_EQ(decryptOfficeFile(file, QStringLiteral("wagwoord-7"), package), Decrypted::WrongPassword);
+    EXPECT_EQ(decryptOfficeFile(file, QString(), package), Decrypted::WrongPassword);
+}
+
+TEST(ExcelWriter, FailureWritesNothing)
+{
+    rt::test::TempDir dir;
+    for (const QString &password : {QString(), QStringLiteral("pw")}) {
+        SCOPED_TRACE(password.toStdString());
+        rt::ThreadContext::current().clearError();
+        const QString path = dir.file(QStringLiteral("missing/folder/x.xlsx"));
+        EXPECT_FALSE(writeExcelWorkbook(twoPageReport(), path, password));
+        EXPECT_EQ(rt::ThreadContext::current().errorCode(), static_cast<int>(OfficeError::WriteFailed));
+        EXPECT_TRUE(rt::ThreadContext::current().errorText().contains(path));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
+}
+
+} // namespace

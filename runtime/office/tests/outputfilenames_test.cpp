@@ -1,0 +1,107 @@
+#include "runtime/office/outputfilenames.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "runtime/testsupport/tempdir.h"
+
+namespace {
+
+using rt::office::DefaultFolder;
+
+// Runs a test in its own current directory and puts the old one back.
+class InTempDir : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_old = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        m_cwd = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(m_old); }
+
+    rt::test::TempDir m_dir;
+    QString m_old;
+    QString m_cwd;  // the current directory as the process reports it
+};
+
+using OutputFileNames = InTempDir;
+
+TEST_F(OutputFileNames, CleanFileName)
+{
+    struct Case
+    {
+        const char *typed;
+        DefaultFolder folder;
+        bool allowCommas;
+        QString expected;
+    };
+    const DefaultFolder current;
+    const Case cases[] = {
+        // The default proposal: the report's name in the current directory.
+        {"PrintFarms.pdf", current, false, m_cwd + QStringLiteral("/PrintFarms.pdf")},
+        {"Sales, March 2024.pdf", current, false, m_cwd + QStringLiteral("/Sales_ March 2024.pdf")},
+        {"Sales, March 2024.pdf", current, true, m_cwd + QStringLiteral("/Sales, March 2024.pdf")},
+        // A relative folder is kept, whichever separator was typed.
+        {"reports\\x.pdf", current, false, QStringLiteral("reports/x.pdf")},
+        {"reports/x.pdf", current, false, QStringLiteral("reports/x.pdf")},
+        {"/srv/out/PrintFarms.pdf", current, false, QStringLiteral("/srv/out/PrintFarms.pdf")},
+        {"a\"b*c:d;e<f>g?h|i\x01j.pdf", current, false,
+         m_cwd + QStringLiteral("/a_b_c_d_e_f_g_h_i_j.pdf")},
+        {"PrintFarms.pdf   ", current, false, m_cwd + QStringLiteral("/PrintFarms.pdf")},
+        {"x.xlsx", DefaultFolder{-2, QStringLiteral("/srv/out")}, false, QStringLiteral("/srv/out/x.xlsx")},
+        {"x.xlsx", DefaultFolder{-2, QStringLiteral("/srv/out/")}, false, QStringLiteral("/srv/out/x.xlsx")},
+        {"reports/", current, false, QStringLiteral("reports/")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(rt::office::cleanFileName(QString::fromLatin1(c.typed), c.folder, c.allowCommas),
+                  c.expected);
+    }
+}
+
+TEST_F(OutputFileNames, OnlyANameWithAFilePartIsWritten)
+{
+    EXPECT_TRUE(rt::office::hasFilePart(QStringLiteral("reports/x.pdf")));
+    EXPECT_TRUE(rt::office::hasFilePart(QStringLiteral("x")));
+    EXPECT_FALSE(rt::office::hasFilePart(QStringLiteral("reports/")));
+    EXPECT_FALSE(rt::office::hasFilePart(QStringLiteral("reports\\")));
+    EXPECT_FALSE(rt::office::hasFilePart(QStringLiteral("   ")));
+}
+
+TEST_F(OutputFileNames, WriterFileName)
+{
+    struct Case
+    {
+        const char *name;
+        const char *extension;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"March", ".xlsx", m_cwd + QStringLiteral("/March.xlsx")},
+        {"March.xlsx", ".xlsx", m_cwd + QStringLiteral("/March.xlsx")},
+        {"report-123456.pdf", ".docx", m_cwd + QStringLiteral("/report-123456.pdf")},
+        {"/srv/out/March", ".docx", QStringLiteral("/srv/out/March.docx")},
+        {"reports\\March", ".pdf", m_cwd + QStringLiteral("/reports/March.pdf")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rt::office::writerFileName(QString::fromLatin1(c.name), QString::fromLatin1(c.extension)),
+                  c.expected);
+    }
+}
+
+TEST_F(OutputFileNames, UniqueReportNameIsNewInTheCurrentDirectory)
+{
+    static const QRegularExpression pattern(QStringLiteral("^verslag-[1-9][0-9]{5}\\.pdf$"));
+    for (int i = 0; i < 20; ++i) {
+        const QString name = rt::office::uniqueReportName(QStringLiteral("verslag"));
+        EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(name));
+    }
+}
+
+} // namespace
