@@ -1,41 +1,60 @@
-// The layer's windows shown and awaited without exec(): the calling procedure thread yields
-// until its dialog closes, so other windows keep working meanwhile.
+// The layer's windows shown and awaited without exec(): the calling procedure thread waits
+// (suspended, not in a nested event loop) until its dialog finishes, so other windows and
+// threads keep working meanwhile; a thread asked to end cancels its dialog.
 #include "runtime/security/securitywindows.h"
 
-#include <QMessageBox>
+#include <QDialog>
 #include <QPointer>
-#include <QPushButton>
 
-#include "runtime/core/yield.h"
 #include "runtime/security/changepassworddialog.h"
 #include "runtime/security/firstsupervisordialog.h"
 #include "runtime/security/logindialog.h"
+#include "runtime/security/loginsecurity.h"
 #include "runtime/security/rightseditor.h"
 #include "runtime/security/securityservice.h"
 #include "runtime/security/securitytexts.h"
 #include "runtime/security/userbrowse.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/procedurethreads.h"
 
 namespace rt {
 
-void waitUntilClosed(QWidget *window)
+int waitForDialog(QDialog *dialog)
 {
-    QPointer<QWidget> guard(window);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    while (guard && guard->isVisible())
-        yieldProcedureThread();
+    QPointer<QDialog> guard(dialog);
+    const int thread = ProcedureThreads::currentThread();
+    bool done = false;
+    int result = QDialog::Rejected;
+    // The flag and result live on this thread's stack, which outlives the connection: it is
+    // cut below before the function returns.
+    const QMetaObject::Connection finished =
+        QObject::connect(dialog, &QDialog::finished, dialog, [&done, &result, thread](int r) {
+            done = true;
+            result = r;
+            ProcedureThreads::wake(thread);
+        });
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    while (!done && guard && guard->isVisible()) {
+        if (ProcedureThreads::endRequested()) {
+            dialog->reject();
+            break;
+        }
+        ProcedureThreads::wait();
+    }
+    QObject::disconnect(finished);
+    return done ? result : QDialog::Rejected;
 }
 
 namespace {
 
 // Runs `dialog` to its end and disposes of it; returns whether it was accepted.
-template<typename Dialog>
-bool runDialog(Dialog *dialog)
+bool runDialog(QDialog *dialog)
 {
-    QPointer<Dialog> guard(dialog);
-    waitUntilClosed(dialog);
-    const bool accepted = guard && guard->result() == QDialog::Accepted;
+    QPointer<QDialog> guard(dialog);
+    const bool accepted = waitForDialog(dialog) == QDialog::Accepted;
     if (guard)
         guard->deleteLater();
     return accepted;
@@ -53,7 +72,7 @@ std::int32_t SecurityWindows::login(SecurityService &service, const QString &tit
 {
     auto *dialog = new LoginDialog(service, title, tries, language);
     QPointer<LoginDialog> guard(dialog);
-    waitUntilClosed(dialog);
+    waitForDialog(dialog);
     if (!guard)
         return 0;
     const std::int32_t handle = guard->handle();
@@ -67,9 +86,8 @@ std::int32_t SecurityWindows::login(SecurityService &service, const QString &tit
 
 void SecurityWindows::message(const QString &caption, const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok);
-    box->setObjectName(QStringLiteral("securityMessage"));
-    runDialog(box);
+    rt::message(text, caption, MessageIcon::Exclamation,
+                securityText(SecurityText::Ok, LoginSecurity::language()));
 }
 
 void SecurityWindows::changePassword(SecurityService &service, std::int32_t handle, int language)

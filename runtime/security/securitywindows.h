@@ -1,5 +1,5 @@
 // The layer's own windows behind SecurityUi: each call shows its dialog without a nested event
-// loop and waits for it to close, letting every other window and procedure thread run.
+// loop and waits for it to finish, letting every other window and procedure thread run.
 #pragma once
 
 #include <QString>
@@ -7,7 +7,7 @@
 #include "runtime/security/securityui.h"
 #include "runtime_export.h"
 
-class QWidget;
+class QDialog;
 
 namespace rt {
 
@@ -27,8 +27,9 @@ public:
 // The instance that LoginSecurity uses unless a test installs another.
 ORVA_RUNTIME_EXPORT SecurityUi &defaultSecurityWindows();
 
-// Shows `window` and returns when it is hidden or destroyed, yielding to the rest of the
-// program meanwhile (never exec()).
-ORVA_RUNTIME_EXPORT void waitUntilClosed(QWidget *window);
+// Shows `dialog` and returns its result when it finishes, suspending the calling procedure
+// thread meanwhile (never exec()). Rejected when the dialog is destroyed or the thread is asked
+// to end. The dialog is not deleted.
+ORVA_RUNTIME_EXPORT int waitForDialog(QDialog *dialog);
 
 } // namespace rt

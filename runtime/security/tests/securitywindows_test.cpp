@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include "runtime/security/rightseditor.h"
 #include "runtime/security/userbrowse.h"
 #include "runtime/security/userform.h"
+#include "runtime/ui/procedurethreads.h"
 #include "securityfixture.h"
 
 namespace {
@@ -29,6 +31,12 @@ using rt::SecurityError;
 
 class SecurityWindowsTest : public rt::test::SecurityFixture
 {
+protected:
+    void TearDown() override
+    {
+        rt::ProcedureThreads::shutdown(500);
+        rt::ProcedureThreads::reset();
+    }
 };
 
 template<typename T>
@@ -207,7 +215,19 @@ TEST_F(SecurityWindowsTest, LoginTextWaitsForTheDialogWithoutANestedEventLoop)
         dialog->passwordEdit()->setText(supervisorPassword);
         dialog->okButton()->click();
     });
-    const std::int32_t handle = rt::ds_LoginText(5, QStringLiteral("Orva v6 | Main"));
+    // The frame logs in on the first thread; a procedure thread waits the same way.
+    std::int32_t handle = 0;
+    bool returned = false;
+    ASSERT_NE(rt::ProcedureThreads::start([&] {
+                  handle = rt::ds_LoginText(5, QStringLiteral("Orva v6 | Main"));
+                  returned = true;
+              }),
+              0);
+    QElapsedTimer waited;
+    waited.start();
+    while (!returned && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(returned);
     EXPECT_NE(handle, 0);
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(rt::LoginSecurity::currentHandle(), handle);
