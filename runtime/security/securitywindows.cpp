@@ -16,11 +16,44 @@
 #include "runtime/security/userbrowse.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/window.h"
 
 namespace rt {
 
+namespace {
+
+// Disables, for its lifetime, the calling thread's active window, which stands behind the
+// dialog (its thread's other windows are disabled already while it runs). Windows of other
+// threads, and the frame, stay usable.
+class CallerWindowBlocked
+{
+public:
+    CallerWindowBlocked()
+    {
+        Window *active = Window::active();
+        if (active && active->threadNumber() == ProcedureThreads::currentThread()
+            && active->widget() && active->widget()->isEnabled()) {
+            m_widget = active->widget();
+            m_widget->setEnabled(false);
+        }
+    }
+    ~CallerWindowBlocked()
+    {
+        if (m_widget)
+            m_widget->setEnabled(true);
+    }
+    CallerWindowBlocked(const CallerWindowBlocked &) = delete;
+    CallerWindowBlocked &operator=(const CallerWindowBlocked &) = delete;
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+} // namespace
+
 int waitForDialog(QDialog *dialog)
 {
+    CallerWindowBlocked blocked;
     QPointer<QDialog> guard(dialog);
     const int thread = ProcedureThreads::currentThread();
     bool done = false;
