@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakesecurityui.h"
+#include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/security/loginsecurity.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakesecurityui.h"
+#include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/security/securityservice.h"

@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "fakesecurityui.h"
+#include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/security/loginsecurity.h"
-#include "runtime/security/securityservice.h"
-#include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/loggedinuser.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
@@ -23,7 +22,6 @@ using rt::AccessGuard;
 using rt::ControlType;
 using rt::Event;
 using rt::ProcedureThreads;
-using rt::SecurityError;
 using rt::Window;
 
 bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
@@ -82,41 +80,17 @@ struct AddressBrowse
 class WindowRightsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        rt::LoginSecurity::setUi(&ui);
-        rt::ds_SetPath(dir.path());
-        ASSERT_TRUE(rt::ds_CreSec());
-        service = rt::LoginSecurity::service();
-        ASSERT_EQ(service->createFirstSupervisor(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")),
-                  SecurityError::None);
-        boss = service->login(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")).handle;
-        ASSERT_EQ(service->addUser(boss, QStringLiteral("Pieter"), QStringLiteral("Pakhuis-2"), false, &pieter),
-                  SecurityError::None);
-        ui.loginName = QStringLiteral("Pieter");
-        ui.loginPassword = QStringLiteral("Pakhuis-2");
-        ASSERT_NE(rt::ds_LoginText(5, QStringLiteral("Orva v6 | Main")), 0);
-    }
     void TearDown() override
     {
         ProcedureThreads::shutdown(500);
         ProcedureThreads::reset();
         Window::clearGlobalHooks();
-        rt::ds_CloseTables();
-        rt::ds_SetPath(QString());
-        rt::LoginSecurity::setUi(nullptr);
     }
 
-    void setFlags(const QString &rightsName, const QString &flags)
-    {
-        ASSERT_EQ(service->setFlags(boss, pieter, rightsName, flags), SecurityError::None);
-    }
+    void setFlags(const QString &rightsName, const QString &flags) { user.setRights(rightsName, flags); }
 
-    rt::test::TempDir dir;
-    rt::test::FakeSecurityUi ui;
-    rt::SecurityService *service = nullptr;
-    std::int32_t boss = 0;
-    std::int64_t pieter = 0;
+    rt::test::LoggedInUser user;
+    rt::test::FakeSecurityUi &ui = user.ui();
 };
 
 TEST_F(WindowRightsTest, RefusedChangeStaysDisabledAndItsKeyToolbarAndPopupDoNothing)

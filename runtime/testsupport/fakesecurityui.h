@@ -1,5 +1,5 @@
-// A SecurityUi without windows: answers the login and first-supervisor questions with values the
-// test sets, and records which windows and messages the layer asked for.
+// A SecurityUi without windows for tests: answers the login and first-supervisor questions
+// with values the test sets, and records which windows and messages the layer asked for.
 #pragma once
 
 #include <cstdint>
