@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "runtime/records/recordfile.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/security/securityservice.h"
 #include "runtime/security/securitystore.h"
@@ -97,7 +98,8 @@ QString LoginSecurity::programDirectory()
 QString LoginSecurity::databasePath()
 {
     const QString dir = layer().directory.isEmpty() ? programDirectory() : layer().directory;
-    return dir + QStringLiteral("/orva.vrx");
+    // The same database the record driver keeps the directory's record files in.
+    return dir + QLatin1Char('/') + dataSetDatabaseName();
 }
 
 void LoginSecurity::setUi(SecurityUi *ui)
