@@ -256,6 +256,53 @@ TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
+TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    buttonIn(window, QStringLiteral("Select No Pages"))->click();
+    run.window->post(rt::Event::Accepted, SaveAsWordButton);
+    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+    ASSERT_NE(get, nullptr);
+    buttonIn(get, QStringLiteral("OK"))->click();
+    QWidget *writer = visibleWithTitle(QStringLiteral("Save As Word File"));
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+    EXPECT_TRUE(labelShows(writer, QStringLiteral("No pages are selected, so no file was written.")));
+    buttonIn(writer, QStringLiteral("Close"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As Word File")); }));
+    EXPECT_EQ(run.window->PREVIEWPARMS.WORDFILENAME, dir.file(QStringLiteral("PrintCropDeliveries.docx")));
+    EXPECT_FALSE(QFile::exists(run.window->PREVIEWPARMS.WORDFILENAME));
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, GrowingTheWindowGrowsThePageAreaAndKeepsTheButtonsAtTheirEdges)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+    const QRect group = w.controlWidget(ImagesGroup)->geometry();
+    const QRect close = w.controlWidget(CloseButton)->geometry();
+    const QRect zoom = w.controlWidget(ZoomIn)->geometry();
+    const QRect search = w.controlWidget(SearchButton)->geometry();
+    const QRect first = w.controlWidget(FirstPage)->geometry();
+    window->resize(window->size() + QSize(200, 100));
+    ASSERT_TRUE(pumpUntil([&] { return w.controlWidget(ImagesGroup)->geometry().width() == group.width() + 200; }));
+    EXPECT_EQ(w.controlWidget(ImagesGroup)->geometry(), group.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(w.controlWidget(CloseButton)->geometry(), close.translated(200, 100));
+    EXPECT_EQ(w.controlWidget(ZoomIn)->geometry(), zoom);
+    EXPECT_EQ(w.controlWidget(SearchButton)->geometry(), search.translated(200, 0));
+    EXPECT_EQ(w.controlWidget(FirstPage)->geometry(), first.translated(0, 100));
+    EXPECT_EQ(w.slotImage(1)->geometry().width(), group.width() + 200 - 2);
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
 TEST_F(PreviewWindowTest, PrintingNothingSelectedSaysSo)
 {
     RunningPreview run;
