@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -29,36 +30,63 @@ namespace {
 const QColor SelectedColour(255, 255, 255);     // the highlighted slot
 const QColor UnselectedColour(192, 192, 192);   // a slot that lost the highlight
 
-// Turns mouse clicks on a page image and resizes of the window into window events.
+// Turns mouse clicks on a page image, resizes of the window and the keys that complete the
+// search entry into window events.
 class SlotEvents : public QObject
 {
 public:
-    SlotEvents(rt::Window *window, QObject *parent)
-        : QObject(parent), m_window(window)
+    SlotEvents(rt::Window *window, QWidget *host, bool *searchKeyPending)
+        : QObject(host), m_window(window), m_host(host), m_searchKeyPending(searchKeyPending)
     {
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == m_host) {
+            if (event->type() == QEvent::Resize)
+                m_window->post(rt::Event::Accepted, ResizeCompleted);
+            return false;
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+            if (event->type() == QEvent::KeyPress)
+                searchKey(edit, static_cast<QKeyEvent *>(event)->key());
+            return false;
+        }
         const QVariant slot = watched->property("previewSlot");
-        if (event->type() == QEvent::Resize && !slot.isValid()) {
-            m_window->post(rt::Event::Accepted, ResizeCompleted);
-        } else if (slot.isValid() && event->type() == QEvent::MouseButtonDblClick
-                   && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            m_window->post(rt::WindowEvent{rt::Event::AlertKey, ViewImage + slot.toInt(), MouseLeftDouble, false});
+        if (!slot.isValid())
+            return false;
+        const int image = ViewImage + slot.toInt();
+        if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_window->post(rt::WindowEvent{rt::Event::AlertKey, image, MouseLeftDouble, false});
             return true;
-        } else if (slot.isValid() && event->type() == QEvent::MouseButtonPress) {
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
             const auto button = static_cast<QMouseEvent *>(event)->button();
             if (button == Qt::RightButton)
-                m_window->post(rt::WindowEvent{rt::Event::AlertKey, ViewImage + slot.toInt(), MouseRight, false});
+                m_window->post(rt::WindowEvent{rt::Event::AlertKey, image, MouseRight, false});
             else if (button == Qt::LeftButton)
-                m_window->post(rt::Event::Accepted, ViewImage + slot.toInt());
+                m_window->post(rt::Event::Accepted, image);
         }
         return false;
     }
 
 private:
+    // Enter or Tab after typing completes the entry (its Accepted event follows) and searches
+    // from the current page; Enter on an unchanged text searches on.
+    void searchKey(QLineEdit *edit, int key)
+    {
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (!enter && key != Qt::Key_Tab)
+            return;
+        if (edit->isModified())
+            *m_searchKeyPending = true;
+        else if (enter)
+            m_window->post(rt::Event::Accepted, SearchButton);
+    }
+
     rt::Window *m_window;
+    QWidget *m_host;
+    bool *m_searchKeyPending;
 };
 
 // Where a control goes when the window grows: which of its edges follow the right and bottom.
@@ -87,7 +115,7 @@ Anchor anchorOf(int control)
 void PreviewWindow::CREATECONTROLS()
 {
     QWidget *host = widget();
-    auto *events = new SlotEvents(this, host);
+    auto *events = new SlotEvents(this, host, &m_view->searchKeyPending);
     m_view->designSize = host->size();
     for (int c = 1; c <= SaveAsPdfButton; ++c)
         if (QWidget *w = controlWidget(c))
@@ -156,6 +184,8 @@ void PreviewWindow::CREATECONTROLS()
         });
     }
     host->installEventFilter(events);
+    if (QWidget *search = controlWidget(Search))
+        search->installEventFilter(events);
 }
 
 void PreviewWindow::RESIZEWINDOW()

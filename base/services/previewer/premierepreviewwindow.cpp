@@ -132,8 +132,9 @@ bool PreviewWindow::open(const PREMIEREPREVIEWEROPTIONS &options)
 {
     if (!init())
         return false;
-    restoreWindowPosition(*this, QStringLiteral("Premiere"));
+    // The controls' designed places are taken before the stored size is put back.
     CREATECONTROLS();
+    restoreWindowPosition(*this, QStringLiteral("Premiere"));
     PREVIEWPARMS = options;
     PDFENGINE = QStringLiteral("Brindlemarsh");
     OFFICEENGINE = QStringLiteral("Office Inside");
@@ -170,7 +171,10 @@ bool PreviewWindow::takeEvent(const rt::WindowEvent &event)
             (void)rt::printerDialog(printer());
         } else if (control == Search) {
             NEWSEARCH = true;
-            PRESSBUTTON(SearchButton);
+            if (m_view->searchKeyPending) {
+                m_view->searchKeyPending = false;
+                PRESSBUTTON(SearchButton);
+            }
         } else if (control > ViewImage && control <= ViewImage + PreviewLayout::Slots) {
             highlight(control - ViewImage);
         } else if (control > ViewCheckBox && control <= ViewCheckBox + PreviewLayout::Slots) {

@@ -33,6 +33,7 @@ struct PreviewWindow::View
     std::array<int, PreviewLayout::Slots> drawnPage{};     // page shown in the slot's image
     std::array<QSize, PreviewLayout::Slots> drawnSize;     // the size it was drawn at
     QPointer<QScrollBar> thumb;
+    bool searchKeyPending = false;   // the search entry was completed with Enter or Tab
     bool settingThumb = false;   // the program moves the thumb: no track event
     int thumbValue = 0;
     int checkBoxHeight = 0;

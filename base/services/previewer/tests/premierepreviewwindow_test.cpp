@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ namespace {
 using namespace zrv01;
 using namespace zrv01::previewwindow;
 using uitest::buttonIn;
+using uitest::pump;
 using uitest::pumpUntil;
 using uitest::topLevel;
 using zrv01::test::runTool;
@@ -192,6 +194,63 @@ TEST_F(PreviewWindowTest, NavigationAndTheScrollListMoveThroughThePages)
     ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 3; }));
     buttonIn(window, QStringLiteral("Cl&ose"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, EnterSearchesFromTheCurrentPageAndTheButtonSearchesOn)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+    auto *search = qobject_cast<QLineEdit *>(w.controlWidget(Search));
+    QTest::keyClicks(search, QStringLiteral("crop deliveries"));
+    QTest::keyClick(search, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(w.drawnPage(1), 1);   // every page has it: a new search stays on page 1
+    QPushButton *button = buttonIn(window, QStringLiteral("Search"));
+    button->click();
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 2; }));
+    QTest::keyClick(search, Qt::Key_Return);   // unchanged text: searches on
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 3; }));
+
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("Laetitia"));
+    QTest::keyClick(search, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(w.drawnPage(1), 3);
+    button->click();                            // only on this page: found again after the others
+    pump();
+    EXPECT_EQ(w.drawnPage(1), 3);
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("Bananas"));
+    QTest::keyClick(search, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(w.drawnPage(1), 3);
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, ReopensWithTheSizeItClosedWith)
+{
+    QSize closedWith;
+    for (int round = 0; round < 2; ++round) {
+        RunningPreview run;
+        start(run);
+        QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+        ASSERT_NE(window, nullptr);
+        if (round == 0) {
+            window->resize(window->size() + QSize(120, 60));
+            closedWith = window->size();
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return window->size() == closedWith; }));
+            // The page area follows the stored size as it does a resize.
+            const QRect group = run.window->controlWidget(ImagesGroup)->geometry();
+            EXPECT_EQ(run.window->slotImage(1)->width(), group.width() - 2);
+        }
+        buttonIn(window, QStringLiteral("Cl&ose"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    }
 }
 
 TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
