@@ -46,7 +46,8 @@ bool writePdf(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS
         return fail(int(rt::office::OfficeError::WriteFailed),
                     text("The PDF file %1 could not be written: no room for its working copy.").arg(fullName), fullName);
     const QString plain = work.filePath(QStringLiteral("plain.pdf"));
-    if (!rt::PageRenderer::writePdf(pages, plain, options.REPORTNAME.trimmed()))
+    // The document information stays blank, as the report asks for nothing there.
+    if (!rt::PageRenderer::writePdf(pages, plain))
         return false;
     const std::int32_t bits = rt::office::PREMIEREPDFOPTIONS().GETPERMISSIONS(
         QString::fromLatin1(rt::office::PdfEngineBrindlemarsh), options.PDFPERMISSIONS);

@@ -19,7 +19,9 @@
 
 #include "base/services/previewer/premiereprocedures.h"
 #include "previewerfixture.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/tests/uitest.h"
@@ -479,6 +481,19 @@ TEST_F(PreviewWindowTest, CopiesAreAskedWithoutLookupOrSecondFieldAndRefusedOutO
     EXPECT_FALSE(QFile::exists(printed));
     buttonIn(window, QStringLiteral("Cl&ose"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, SendEmailIsNotDefinedHere)
+{
+    rt::RecordingErrorSink recorded;
+    rt::ErrorHandler::setDefaultSink(recorded.sink());
+    rt::ThreadContext::current().globalResponse = 0;
+    SENDEMAIL();
+    rt::ErrorHandler::setDefaultSink(nullptr);
+    ASSERT_EQ(recorded.messages().size(), 1u);
+    EXPECT_EQ(recorded.messages()[0].id, rt::ErrorId::ProcedureNotDefined);
+    EXPECT_EQ(recorded.messages()[0].text, QStringLiteral("The Procedure SendEmail has not been defined."));
+    EXPECT_EQ(rt::ThreadContext::current().globalResponse, rt::response::Cancelled);
 }
 
 TEST_F(PreviewWindowTest, DeletingThePageFilesSkipsThoseAlreadyGone)
