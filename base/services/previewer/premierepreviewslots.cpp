@@ -159,6 +159,7 @@ void PreviewWindow::CREATECONTROLS()
         });
         m_view->thumb = bar;
     }
+    // Alt+O needs no shortcut of its own: it is the mnemonic of "Cl&ose".
     const struct { QKeySequence key; int control; } keys[] = {
         {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), ZoomIn},
         {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), ZoomOut},
@@ -168,7 +169,6 @@ void PreviewWindow::CREATECONTROLS()
         {QKeySequence(Qt::Key_PageUp), PreviousPage},
         {QKeySequence(Qt::Key_PageDown), NextPage},
         {QKeySequence(Qt::Key_End), LastPage},
-        {QKeySequence(Qt::ALT | Qt::Key_O), CloseButton},
         {QKeySequence(Qt::Key_Up), -Qt::Key_Up},
         {QKeySequence(Qt::Key_Down), -Qt::Key_Down},
     };

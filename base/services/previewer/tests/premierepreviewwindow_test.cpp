@@ -255,6 +255,36 @@ TEST_F(PreviewWindowTest, ReopensWithTheSizeItClosedWith)
     }
 }
 
+TEST_F(PreviewWindowTest, ZoomAndPageKeysWorkThroughTheirShortcuts)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+    QWidget *page = w.slotImage(1)->widget();
+    const int atPageWidth = page->width();
+    buttonIn(window, QStringLiteral("Zoom In"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return page->width() == qRound(atPageWidth * 1.25) || page->width() == atPageWidth * 5 / 4; }));
+    w.slotImage(1)->setFocus();
+    QTest::keyClick(w.slotImage(1), Qt::Key_Minus, Qt::KeypadModifier);
+    ASSERT_TRUE(pumpUntil([&] { return page->width() == atPageWidth; }));
+    EXPECT_DOUBLE_EQ(w.VIEW.zoom(), 1.0);
+
+    QTest::keyClick(w.slotImage(1), Qt::Key_End);
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 3; }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_PageUp);
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 2; }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_Home);
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 1; }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !w.isSelected(1) && !w.isSelected(3); }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return w.isSelected(1) && w.isSelected(2) && w.isSelected(3); }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
 TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
 {
     RunningPreview run;
