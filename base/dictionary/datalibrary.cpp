@@ -74,7 +74,8 @@ void DataLibraryStart()
     Process &p = process();
     p.ownErrors = std::make_unique<rt::ErrorHandler>();
     // The start directory: the current directory changes later with the chosen data set.
-    p.ownSettings = std::make_unique<rt::IniFile>(QDir::current().absoluteFilePath(QStringLiteral("zrv01.INI")));
+    p.ownSettings = std::make_unique<rt::IniFile>(
+        QDir::current().absoluteFilePath(QStringLiteral("zrv01.INI")));
     p.iniMgr = p.ownSettings.get();
     if (!p.globalErrors)
         p.globalErrors = p.ownErrors.get();

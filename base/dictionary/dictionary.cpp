@@ -112,7 +112,8 @@ public:
             slot.access->setCreate(true);
             slot.access->setLockRecovery(10);
             slot.access->setErrorHandler(GlobalErrors());
-            slot.relate = std::make_unique<DictionaryRelationManager>(*slot.access, FileId(i), *this);
+            slot.relate =
+                std::make_unique<DictionaryRelationManager>(*slot.access, FileId(i), *this);
             slot.relate->setTransactionOption(1);
         }
         relate(FileId::MrItBUp).setAliasOf(&relate(FileId::MrItem));

@@ -33,14 +33,18 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .diskName("MRLAND")
                         .field("Land:LandNumber", FieldType::ULong, "@n13", "The lands unique #")
                         .string("Land:LandCode", 4, "@s4", "The land code")
-                        .field("Land:FarmNumber", FieldType::ULong, "@n13", "The farm it couples to")
+                        .field("Land:FarmNumber", FieldType::ULong, "@n13",
+                                "The farm it couples to")
                         .string("Land:Description", 25, "@s25", "A description of the land")
                         .field("Land:Units", FieldType::Real, "@n13.3b", "The no of ha.")
                         .string("Land:UnitDescription", 25, "@s25", "The description of units")
-                        .field("Land:TotalYield", FieldType::Real, "@n13.3b", "The total yield received")
+                        .field("Land:TotalYield", FieldType::Real, "@n13.3b",
+                                "The total yield received")
                         .field("Land:AveYield", FieldType::Real, "@n13.3b", "The average yield")
-                        .field("Land:SalesIncome", FieldType::Real, "@n13.2b", "The total sales income")
-                        .field("Land:AveIncome", FieldType::Real, "@n13.2b", "The average income per unit")
+                        .field("Land:SalesIncome", FieldType::Real, "@n13.2b",
+                                "The total sales income")
+                        .field("Land:AveIncome", FieldType::Real, "@n13.2b",
+                                "The average income per unit")
                         .string("Land:PostedTo", 1, "@s1", "Whether this land has been posted to")
                         .string("Land:PallTrackCode", 10, "@s10")
                         .key("Land:LandNumberKey", {"Land:LandNumber"},
@@ -52,20 +56,24 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .build(sizeof(MrLandRecord)));
     decls.push_back(rt::FileDeclBuilder("MrCrop", "Crop", "The Crop File")
                         .diskName("MRCROP")
-                        .field("Crop:CropNumber", FieldType::ULong, "@n13", "The crops unique number")
+                        .field("Crop:CropNumber", FieldType::ULong, "@n13",
+                                "The crops unique number")
                         .string("Crop:CropCode", 4, "@s4", "The Crop Code")
                         .string("Crop:Description", 25, "@s25", "The description of the crop")
                         .decimal("Crop:Units", 5, 3, "@n-12.3", "The no of units planted")
                         .string("Crop:UnitDescription", 25, "@s25", "A description of the units")
                         .decimal("Crop:Commission", 3, 2, "@n5.2", "The commission %")
-                        .field("Crop:TotalYield", FieldType::Real, "@n13.3b", "The total yield loaded")
+                        .field("Crop:TotalYield", FieldType::Real, "@n13.3b",
+                                "The total yield loaded")
                         .field("Crop:AveYield", FieldType::Real, "@n13.3b", "The average yield")
                         .decimal("Crop:SalesIncome", 7, 2, "@n13.2", "Income from sales")
                         .decimal("Crop:AveIncome", 7, 2, "@n13.2", "The average income per unit")
                         .string("Crop:PostedTo", 1, "@s1", "Whether this crop has been posted to")
                         .decimal("Crop:Moisture", 3, 1, "@n4.1", "The moisture % when buying")
-                        .field("Crop:ThisCropUsesCounts", FieldType::Byte, "@n3", "Whether this crop uses counts")
-                        .field("Crop:ThisCropUsesPackCodes", FieldType::Byte, "@n3", "This crop uses packaging")
+                        .field("Crop:ThisCropUsesCounts", FieldType::Byte, "@n3",
+                                "Whether this crop uses counts")
+                        .field("Crop:ThisCropUsesPackCodes", FieldType::Byte, "@n3",
+                                "This crop uses packaging")
                         .key("Crop:CropNumberKey", {"Crop:CropNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
                         .key("Crop:DescriptionKey", {"Crop:Description"}, rt::KeyCaseSensitive)
@@ -73,8 +81,10 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .build(sizeof(MrCropRecord)));
     decls.push_back(rt::FileDeclBuilder("MrCropV", "CropV", "The Crop Varieties")
                         .diskName("MRCROPV")
-                        .field("CropV:VarietyNumber", FieldType::UShort, "@n6", "The variety number")
-                        .field("CropV:CropNumber", FieldType::ULong, "@n13", "The crops unique number")
+                        .field("CropV:VarietyNumber", FieldType::UShort, "@n6",
+                                "The variety number")
+                        .field("CropV:CropNumber", FieldType::ULong, "@n13",
+                                "The crops unique number")
                         .string("CropV:VarietyCode", 4, "@s4", "The variety code")
                         .string("CropV:Description", 25, "@s25", "The variety description")
                         .decimal("CropV:Units", 5, 3, "@n-12.3", "The no of units planted")
@@ -87,17 +97,23 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .build(sizeof(MrCropVRecord)));
     decls.push_back(rt::FileDeclBuilder("MrGrade", "Grade", "The grades file")
                         .diskName("MRGRADE")
-                        .field("Grade:GradeNumber", FieldType::ULong, "@n13", "The gardes auto number")
+                        .field("Grade:GradeNumber", FieldType::ULong, "@n13",
+                                "The gardes auto number")
                         .string("Grade:GradeCode", 4, "@s4", "The Grade code")
                         .string("Grade:Description", 25, "@s25", "The description")
                         .field("Grade:CropNumber", FieldType::ULong, "@n13", "The crops number")
                         .field("Grade:TotalYield", FieldType::Real, "@n13.3b", "The total yield")
-                        .field("Grade:BoughtYield", FieldType::Real, "@n13.3b", "The amount bought from outside")
-                        .decimal("Grade:TotalIncome", 7, 2, "@n-18.2", "The total income for the grade")
+                        .field("Grade:BoughtYield", FieldType::Real, "@n13.3b",
+                                "The amount bought from outside")
+                        .decimal("Grade:TotalIncome", 7, 2, "@n-18.2",
+                                "The total income for the grade")
                         .string("Grade:PostedTo", 1, "@s1", "Whether this grade has been posted to")
-                        .decimal("Grade:BuyPrice", 7, 2, "@n13.2", "What price paying for this grade")
-                        .field("Grade:BuyMass", FieldType::Real, "@n13.3b", "For what mass is the price")
-                        .string("Grade:BuyMassDesc", 15, "@s15", "For what mass is that price paid for")
+                        .decimal("Grade:BuyPrice", 7, 2, "@n13.2",
+                                "What price paying for this grade")
+                        .field("Grade:BuyMass", FieldType::Real, "@n13.3b",
+                                "For what mass is the price")
+                        .string("Grade:BuyMassDesc", 15, "@s15",
+                                "For what mass is that price paid for")
                         .string("Grade:PallTrackCode", 10, "@s10")
                         .key("Grade:GradeNumberKey", {"Grade:GradeNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
@@ -109,17 +125,20 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .build(sizeof(MrGradeRecord)));
     decls.push_back(rt::FileDeclBuilder("MrPack", "Pack", "The packaging file")
                         .diskName("MRPACK")
-                        .field("Pack:PackNumber", FieldType::ULong, "@n13", "Th auto packaging number")
+                        .field("Pack:PackNumber", FieldType::ULong, "@n13",
+                                "Th auto packaging number")
                         .string("Pack:PackCode", 4, "@s4", "The packaging code")
                         .string("Pack:Description", 25, "@s25", "The description")
                         .field("Pack:Units", FieldType::Real, "@n8.3", "How many kg one of them")
                         .string("Pack:UnitDescription", 25, "@s25", "The description of the unit")
                         .string("Pack:CropCode", 4, "@s4", "The crop coupled to")
                         .string("Pack:PostedTo", 1, "@s1", "Whether this packaging has posted to")
-                        .field("Pack:ItemNumber", FieldType::Long, "@n-13", "The item it draws stock from")
+                        .field("Pack:ItemNumber", FieldType::Long, "@n-13",
+                                "The item it draws stock from")
                         .field("Pack:ProdCount", FieldType::Short, "@n6", "How many items per pack")
                         .string("Pack:CountDescription", 25, "@s25", "The count description")
-                        .field("Pack:PieceWorkUnit", FieldType::UShort, "@n6", "The mass to meaure piece work in")
+                        .field("Pack:PieceWorkUnit", FieldType::UShort, "@n6",
+                                "The mass to meaure piece work in")
                         .string("Pack:PieceWorkDesc", 25, "@s25", "The piece work description")
                         .key("Pack:PackNumberKey", {"Pack:PackNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
@@ -138,13 +157,16 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .string("Cnt:SizeCode", 4, "@s4", "The size code of the fruit")
                         .key("Cnt:KeyCountNumber", {"Cnt:CountNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
-                        .key("Cnt:KeyCropPackCount", {"Cnt:CropCode", "Cnt:PackCode", "Cnt:CountCode"},
+                        .key("Cnt:KeyCropPackCount", {"Cnt:CropCode", "Cnt:PackCode",
+                              "Cnt:CountCode"},
                              rt::KeyUnique)
                         .build(sizeof(MrCountRecord)));
     decls.push_back(rt::FileDeclBuilder("MrPackItem", "PItem", "The packaging item file")
                         .diskName("MRPACKIT")
-                        .field("PItem:PackNumber", FieldType::ULong, "@n13", "Th auto packaging number")
-                        .field("PItem:ItemNumber", FieldType::Long, "@n-13", "The item it draws stock from")
+                        .field("PItem:PackNumber", FieldType::ULong, "@n13",
+                                "Th auto packaging number")
+                        .field("PItem:ItemNumber", FieldType::Long, "@n-13",
+                                "The item it draws stock from")
                         .field("PItem:Quantity", FieldType::Short, "@n6", "How many items")
                         .key("PItem:PackNumberKey", {"PItem:PackNumber"}, 0)
                         .key("PItem:ItemNumberKey", {"PItem:ItemNumber"}, 0)
@@ -154,11 +176,16 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .field("PStore:StoreNumber", FieldType::ULong, "@n13", "The Store Number")
                         .string("PStore:StoreCode", 4, "@s4", "The Pack Store Code")
                         .string("PStore:Description", 25, "@s25", "The pack store description")
-                        .field("PStore:TotalReceived", FieldType::Real, "@n13.3b", "The total own pro received by pack store")
-                        .field("PStore:TotalBought", FieldType::Real, "@n13.3b", "The total bought produce")
-                        .string("PStore:ReceivedDescription", 25, "@s25", "What is it that the store received")
-                        .field("PStore:TotalSold", FieldType::Real, "@n13.3b", "The total stock sold by the store")
-                        .string("PStore:SoldDescription", 25, "@s25", "What is it that the Store sells")
+                        .field("PStore:TotalReceived", FieldType::Real, "@n13.3b",
+                                "The total own pro received by pack store")
+                        .field("PStore:TotalBought", FieldType::Real, "@n13.3b",
+                                "The total bought produce")
+                        .string("PStore:ReceivedDescription", 25, "@s25",
+                                "What is it that the store received")
+                        .field("PStore:TotalSold", FieldType::Real, "@n13.3b",
+                                "The total stock sold by the store")
+                        .string("PStore:SoldDescription", 25, "@s25",
+                                "What is it that the Store sells")
                         .string("PStore:PallTrackCode", 10, "@s10")
                         .key("PStore:StoreNumberKey", {"PStore:StoreNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
@@ -171,7 +198,8 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .field("RPick:PickByCode", FieldType::Short, "@n6", "The pickers code")
                         .string("RPick:PickCode", 4, "@s4", "The pickers code")
                         .string("RPick:Name", 25, "@s25", "The pickers name")
-                        .field("RPick:PieceWorkPayment", FieldType::Real, "@n13.2b", "The piece work payment amount")
+                        .field("RPick:PieceWorkPayment", FieldType::Real, "@n13.2b",
+                                "The piece work payment amount")
                         .key("RPick:PickByCodeKey", {"RPick:PickByCode"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
                         .key("RPick:PickCodeKey", {"RPick:PickCode"}, rt::KeyUnique)
@@ -198,14 +226,20 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .field("Hist:QtyLoaded", FieldType::Real, "@n13.3b", "The total loaded")
                         .field("Hist:QtySold", FieldType::Real, "@n13.3b", "The total sold")
                         .field("Hist:Destroyed", FieldType::Real, "@n13.3b", "The total destroyed")
-                        .field("Hist:QtyShort", FieldType::Real, "@n13.3b", "The quantity still unaccounted for")
+                        .field("Hist:QtyShort", FieldType::Real, "@n13.3b",
+                                "The quantity still unaccounted for")
                         .decimal("Hist:SalesIncome", 7, 2, "@n13.2", "The total sales income")
                         .decimal("Hist:AveIncome", 7, 2, "@n13.2", "The ave income")
-                        .field("Hist:Yield", FieldType::Real, "@n13.3", "The total yield for season")
-                        .string("Hist:YieldDescription", 25, "@s25", "The yield description from Pack files")
-                        .key("HIST:FULLCODEKEY", {"Hist:SeasonCode", "Hist:AgentNumber", "Hist:LandNumber", "Hist:CropNumber", "Hist:GradeNumber", "Hist:PackNumber"},
+                        .field("Hist:Yield", FieldType::Real, "@n13.3",
+                                "The total yield for season")
+                        .string("Hist:YieldDescription", 25, "@s25",
+                                "The yield description from Pack files")
+                        .key("HIST:FULLCODEKEY", {"Hist:SeasonCode", "Hist:AgentNumber",
+                              "Hist:LandNumber", "Hist:CropNumber", "Hist:GradeNumber",
+                              "Hist:PackNumber"},
                              rt::KeyPrimary | rt::KeyUnique, "The primary key for no duplicates")
-                        .key("Hist:SeasonCodeKey", {"Hist:SeasonCode", "Hist:LandNumber", "Hist:CropNumber", "Hist:GradeNumber", "Hist:PackNumber"},
+                        .key("Hist:SeasonCodeKey", {"Hist:SeasonCode", "Hist:LandNumber",
+                              "Hist:CropNumber", "Hist:GradeNumber", "Hist:PackNumber"},
                              0)
                         .key("Hist:AgentNumberKey", {"Hist:AgentNumber", "Hist:SeasonCode"}, 0)
                         .key("Hist:LandNumberKey", {"Hist:LandNumber", "Hist:SeasonCode"}, 0)
@@ -223,7 +257,8 @@ void declareFarmFiles(std::vector<rt::FileDecl> &decls)
                         .string("Lac:Remarks", 64, "@s64", "Any remarks")
                         .key("Lac:KeyFarm", {"Lac:FarmCode", "Lac:ActionDate"}, 0)
                         .key("Lac:KeyLand", {"Lac:LandCode", "Lac:ActionDate"}, 0)
-                        .key("Lac:KeyActionTypeAct", {"Lac:ActionTypeCode", "Lac:ActionCode", "Lac:ActionDate"},
+                        .key("Lac:KeyActionTypeAct", {"Lac:ActionTypeCode", "Lac:ActionCode",
+                              "Lac:ActionDate"},
                              0)
                         .build(sizeof(MrLndActRecord)));
     decls.push_back(rt::FileDeclBuilder("MrActHd", "ActH", "The main actions header file")

@@ -26,28 +26,37 @@ void declareImportFiles(std::vector<rt::FileDecl> &decls)
                         .string("A91:Variety", 42, "@s42", "The variety")
                         .string("A91:Grade", 42, "@s42", "The grade")
                         .string("A91:Packaging", 42, "@s42", "The Contained from Txt file")
-                        .field("A91:QtyReceived", FieldType::Real, "@n13.3b", "The quantity received in total")
+                        .field("A91:QtyReceived", FieldType::Real, "@n13.3b",
+                                "The quantity received in total")
                         .string("A91:MarketCode", 5, "@s5", "The market code")
                         .string("A91:DelNoteNumber", 10, "@s10", "The farmers delivery number")
-                        .string("A91:DateReceived", 8, "@s8", "The string date received on market from Txt")
-                        .field("A91:StdDateRec", FieldType::Long, "@d17", "The Standard date received")
-                        .field("A91:RandValue", FieldType::Real, "@n13.2b", "The rand value of sales from Txt File")
+                        .string("A91:DateReceived", 8, "@s8",
+                                "The string date received on market from Txt")
+                        .field("A91:StdDateRec", FieldType::Long, "@d17",
+                                "The Standard date received")
+                        .field("A91:RandValue", FieldType::Real, "@n13.2b",
+                                "The rand value of sales from Txt File")
                         .string("A91:DateSold", 8, "@s8", "The string date sold form Txt file")
                         .field("A91:StdDateSold", FieldType::Long, "@d17", "The standard date sold")
-                        .field("A91:QtySold", FieldType::Real, "@n13.3b", "The quantity sold from Txt file")
+                        .field("A91:QtySold", FieldType::Real, "@n13.3b",
+                                "The quantity sold from Txt file")
                         .string("A91:GoodsRecNote", 10, "@s10", "The goods rec note from Txt file")
                         .string("A91:Agent", 28, "@s28", "The agent from Txt file")
                         .string("A91:ProducerCode", 23, "@s23", "The producer code from Txt file")
-                        .field("A91:QtyDestroyed", FieldType::Real, "@n13.3b", "The quantity destroyed")
+                        .field("A91:QtyDestroyed", FieldType::Real, "@n13.3b",
+                                "The quantity destroyed")
                         .field("A91:MarketNumber", FieldType::ULong, "@n13", "The Orva market #")
                         .field("A91:AgentNumber", FieldType::ULong, "@n13", "The Orva agent number")
                         .field("A91:CropNumber", FieldType::ULong, "@n13", "The Orva Crop Number")
-                        .field("A91:VarietyNumber", FieldType::UShort, "@n6", "The Orva variety number")
+                        .field("A91:VarietyNumber", FieldType::UShort, "@n6",
+                                "The Orva variety number")
                         .field("A91:GradeNumber", FieldType::ULong, "@n13", "The Orva grade number")
-                        .field("A91:PackNumber", FieldType::ULong, "@n13", "The Orva packaging number")
+                        .field("A91:PackNumber", FieldType::ULong, "@n13",
+                                "The Orva packaging number")
                         .decimal("A91:Count", 4, 0, "@n10.0")
                         .field("A91:LineNUmber", FieldType::UShort, "@n6")
-                        .field("A91:Posted", FieldType::Byte, "@n3", "Whether posted or not 0=No 1=Yes")
+                        .field("A91:Posted", FieldType::Byte, "@n3",
+                                "Whether posted or not 0=No 1=Yes")
                         .key("A91:AgentNumberKey", {"A91:AgentNumber"}, 0)
                         .key("A91:MarketNumberKey", {"A91:MarketNumber"}, 0)
                         .key("A91:CropNumberKey", {"A91:CropNumber"}, 0)
@@ -63,15 +72,20 @@ void declareImportFiles(std::vector<rt::FileDecl> &decls)
                         .string("A92:Class", 42, "@s42", "The Grade or Class from txt file")
                         .string("A92:ContainerCode", 42, "@s42", "The Container code form Txt file")
                         .string("A92:AgentCode", 28, "@s28", "The agent from txt file")
-                        .string("A92:GoodsRecNumber", 10, "@s10", "The Markets Goods Received Number")
-                        .field("A92:MarketNumber", FieldType::ULong, "@n13", "The Orva market number")
+                        .string("A92:GoodsRecNumber", 10, "@s10",
+                                "The Markets Goods Received Number")
+                        .field("A92:MarketNumber", FieldType::ULong, "@n13",
+                                "The Orva market number")
                         .field("A92:CropNumber", FieldType::ULong, "@n13", "The Orva crop number")
-                        .field("A92:VarietyNumber", FieldType::UShort, "@n6", "The Orva variety number")
+                        .field("A92:VarietyNumber", FieldType::UShort, "@n6",
+                                "The Orva variety number")
                         .field("A92:GradeNumber", FieldType::ULong, "@n13", "The Orva grade number")
-                        .field("A92:PackNumber", FieldType::ULong, "@n13", "The Orva packaging number")
+                        .field("A92:PackNumber", FieldType::ULong, "@n13",
+                                "The Orva packaging number")
                         .field("A92:AgentNumber", FieldType::ULong, "@n13", "The Orva agent number")
                         .decimal("A92:Count", 4, 0, "@n10.0")
-                        .key("A92:FullCodeKey", {"A92:MarketCode", "A92:Product", "A92:Variety", "A92:Class", "A92:ContainerCode", "A92:AgentCode", "A92:Count"},
+                        .key("A92:FullCodeKey", {"A92:MarketCode", "A92:Product", "A92:Variety",
+                              "A92:Class", "A92:ContainerCode", "A92:AgentCode", "A92:Count"},
                              rt::KeyCaseSensitive)
                         .key("A92:MarketCodeKey", {"A92:MarketCode"}, 0)
                         .key("A92:ProductKey", {"A92:Product"}, 0)
@@ -117,7 +131,8 @@ void declareImportFiles(std::vector<rt::FileDecl> &decls)
                         .decimal("A93:OtherDeductionsVat", 5, 2, "@n-13.2")
                         .string("A93:OtherDeductionsVayCode", 2, "@s2")
                         .string("A93:OrvaDeliveryNo", 10, "@s10")
-                        .field("A93:Posted", FieldType::Byte, "@n3", "Whether posted or not 0=No 1=Yes")
+                        .field("A93:Posted", FieldType::Byte, "@n3",
+                                "Whether posted or not 0=No 1=Yes")
                         .string("A93:OrvaSalesAcc", 4, "@s4")
                         .string("A93:OrvaLevyAcc", 4, "@s4")
                         .string("A93:OrvaDuesAcc", 4, "@s4")

@@ -17,12 +17,14 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
 {
     decls.push_back(rt::FileDeclBuilder("MrSupp", "Supp", "The suppliers file")
                         .diskName("MRSUPP")
-                        .field("Supp:SuppNumber", FieldType::Short, "@n-6", "The suppliers auto number")
+                        .field("Supp:SuppNumber", FieldType::Short, "@n-6",
+                                "The suppliers auto number")
                         .string("Supp:SuppCode", 4, "@s4", "The Suppliers Code")
                         .string("Supp:Name", 25, "@s25", "The suppliers name")
                         .string("Supp:TeleNumber", 15, "@s15", "The suppliers telephone number")
                         .string("Supp:ContactPerson", 25, "@s25", "Thye suppliers contact person")
-                        .field("Supp:Outstanding", FieldType::Real, "@n-14.2b", "The outstanding amount")
+                        .field("Supp:Outstanding", FieldType::Real, "@n-14.2b",
+                                "The outstanding amount")
                         .key("Supp:SuppCodeKey", {"Supp:SuppCode"},
                              rt::KeyUnique | rt::KeyCaseSensitive)
                         .key("Supp:NameKey", {"Supp:Name"}, rt::KeyUnique)
@@ -31,16 +33,22 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .build(sizeof(MrSuppRecord)));
     decls.push_back(rt::FileDeclBuilder("MrItem", "Item", "The Inventory Items file")
                         .diskName("MrItem")
-                        .field("Item:ItemNumber", FieldType::Long, "@n-13", "The auto number for items")
+                        .field("Item:ItemNumber", FieldType::Long, "@n-13",
+                                "The auto number for items")
                         .string("Item:Description", 25, "@s25", "The item description")
                         .field("Item:StockOnHand", FieldType::Long, "@n-13", "The stock on hand")
-                        .field("Item:AvePrice", FieldType::Real, "@n-12.3", "The average cost price")
-                        .field("Item:MinimumLevel", FieldType::Long, "@n7", "The minimum level to reorder")
-                        .field("Item:MaximumLevel", FieldType::Long, "@n7", "The maximum level to order to")
+                        .field("Item:AvePrice", FieldType::Real, "@n-12.3",
+                                "The average cost price")
+                        .field("Item:MinimumLevel", FieldType::Long, "@n7",
+                                "The minimum level to reorder")
+                        .field("Item:MaximumLevel", FieldType::Long, "@n7",
+                                "The maximum level to order to")
                         .field("Item:SuppNumber", FieldType::Long, "@n-13", "The supplier")
-                        .field("Item:BreakUpNumber", FieldType::Long, "@n-13", "Any break up of products number")
+                        .field("Item:BreakUpNumber", FieldType::Long, "@n-13",
+                                "Any break up of products number")
                         .string("Item:BreakUpItem", 25, "@s25", "The break up description")
-                        .field("Item:BreakUpQuantity", FieldType::Long, "@n6", "The default break up quantity")
+                        .field("Item:BreakUpQuantity", FieldType::Long, "@n6",
+                                "The default break up quantity")
                         .key("Item:DescriptionKey", {"Item:Description"}, rt::KeyUnique)
                         .key("Item:ItemNumberKey", {"Item:ItemNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
@@ -57,10 +65,13 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .field("ItSum:PackNumber", FieldType::ULong, "@n13", "The packaging number")
                         .string("ItSum:DNNumber", 10, "@s10", "The delivery note number")
                         .field("ItSum:QtyLoaded", FieldType::Real, "@n13.3b", "The quantity loaded")
-                        .field("ItSum:BreakUp", FieldType::Long, "@n-10", "The quantity in break up")
-                        .field("ItSum:PurchaseNumber", FieldType::Long, "@n_10", "The purchase number")
+                        .field("ItSum:BreakUp", FieldType::Long, "@n-10",
+                                "The quantity in break up")
+                        .field("ItSum:PurchaseNumber", FieldType::Long, "@n_10",
+                                "The purchase number")
                         .field("ItSum:SuppNumber", FieldType::Long, "@n-13", "The suppliers number")
-                        .field("ItSum:QtyPurchased", FieldType::Long, "@n-11", "The quantity purchased")
+                        .field("ItSum:QtyPurchased", FieldType::Long, "@n-11",
+                                "The quantity purchased")
                         .field("ItSum:Balance", FieldType::Long, "@n-13", "The stock balance")
                         .key("ItSum:TransDateKey", {"ItSum:TransDate"}, 0)
                         .key("ItSum:CropNumberKey", {"ItSum:CropNumber"}, 0)
@@ -69,13 +80,18 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .build(sizeof(MrItSumRecord)));
     decls.push_back(rt::FileDeclBuilder("MrPurcH", "PurcH", "The purchases header file")
                         .diskName("MRPURCH")
-                        .field("PurcH:PurchaseNumber", FieldType::Long, "@n-13", "The auto number for purchases")
+                        .field("PurcH:PurchaseNumber", FieldType::Long, "@n-13",
+                                "The auto number for purchases")
                         .field("PurcH:SuppNumber", FieldType::Long, "@n-13", "The suppliers number")
                         .field("PurcH:PurchaseDate", FieldType::Long, "@d17", "The purchase date")
-                        .string("PurcH:SuppInvoiceNumber", 15, "@s15", "The suppliers invoice number")
-                        .field("PurcH:PurchaseAmount", FieldType::Real, "@n-14.2b", "The amount purchased")
-                        .field("PurcH:PurchaseType", FieldType::Byte, "@n3", "The type 0=Packaging 1=Produce")
-                        .field("PurcH:StoreNumber", FieldType::ULong, "@n6", "The store code for product puchases")
+                        .string("PurcH:SuppInvoiceNumber", 15, "@s15",
+                                "The suppliers invoice number")
+                        .field("PurcH:PurchaseAmount", FieldType::Real, "@n-14.2b",
+                                "The amount purchased")
+                        .field("PurcH:PurchaseType", FieldType::Byte, "@n3",
+                                "The type 0=Packaging 1=Produce")
+                        .field("PurcH:StoreNumber", FieldType::ULong, "@n6",
+                                "The store code for product puchases")
                         .key("PurcH:PurchaseNumberKey", {"PurcH:PurchaseNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
                         .key("PurcH:SuppNumberKey", {"PurcH:SuppNumber", "PurcH:PurchaseDate"}, 0)
@@ -85,27 +101,38 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .build(sizeof(MrPurcHRecord)));
     decls.push_back(rt::FileDeclBuilder("MrPurcD", "PurcD", "The purchases detail file")
                         .diskName("MRPURCD")
-                        .field("PurcD:PurchaseNumber", FieldType::Long, "@n-13", "The purchase number")
-                        .field("PurcD:TranNumber", FieldType::ULong, "@n13", "Auto unique transaction number")
-                        .field("PurcD:TranCode", FieldType::Byte, "@n3", "Type of trans 0=Pack 1=Produce")
-                        .field("PurcD:SuppNumber", FieldType::Long, "@n-13", "Duplicate this for sorting")
-                        .field("PurcD:StoreNumber", FieldType::ULong, "@n13", "Duplicate for sorting")
+                        .field("PurcD:PurchaseNumber", FieldType::Long, "@n-13",
+                                "The purchase number")
+                        .field("PurcD:TranNumber", FieldType::ULong, "@n13",
+                                "Auto unique transaction number")
+                        .field("PurcD:TranCode", FieldType::Byte, "@n3",
+                                "Type of trans 0=Pack 1=Produce")
+                        .field("PurcD:SuppNumber", FieldType::Long, "@n-13",
+                                "Duplicate this for sorting")
+                        .field("PurcD:StoreNumber", FieldType::ULong, "@n13",
+                                "Duplicate for sorting")
                         .field("PurcD:PurchaseDate", FieldType::Long, "@d17", "The purchased date")
                         .field("PurcD:CropNumber", FieldType::ULong, "@n13", "The Crop")
                         .field("PurcD:GradeNumber", FieldType::ULong, "@n13", "The grade")
                         .field("PurcD:ItemNumber", FieldType::Long, "@n-13", "The Item number")
-                        .field("PurcD:Quantity", FieldType::Real, "@n-14.3b", "The quantity purchased")
-                        .field("PurcD:CostPrice", FieldType::Real, "@n-13.2b", "The cost of the stock")
+                        .field("PurcD:Quantity", FieldType::Real, "@n-14.3b",
+                                "The quantity purchased")
+                        .field("PurcD:CostPrice", FieldType::Real, "@n-13.2b",
+                                "The cost of the stock")
                         .field("PurcD:CostUnits", FieldType::Long, "@n6b", "The cost per unit")
                         .field("PurcD:UnitPrice", FieldType::Real, "@n-15.4b", "The unit cost")
                         .string("PurcD:VatCode", 2, "@s2", "The Vat Code")
                         .field("PurcD:VatPart", FieldType::Real, "@n13.2b", "The vat part")
                         .string("PurcD:VatStatus", 1, "@s1", "Whether inclusive or exclusive")
-                        .field("PurcD:PurchaseAmount", FieldType::Real, "@n13.2b", "The purchase amount (inclusive)")
+                        .field("PurcD:PurchaseAmount", FieldType::Real, "@n13.2b",
+                                "The purchase amount (inclusive)")
                         .field("PurcD:Moisture", FieldType::SReal, "@n4.1", "The moisture %")
-                        .field("PurcD:DryMass", FieldType::Real, "@n13.3b", "The converted dry mass")
-                        .field("PurcD:PaidAmount", FieldType::Real, "@n13.2b", "The amount paid for stock")
-                        .key("PurcD:PurchaseNumberKey", {"PurcD:PurchaseNumber", "PurcD:ItemNumber"},
+                        .field("PurcD:DryMass", FieldType::Real, "@n13.3b",
+                                "The converted dry mass")
+                        .field("PurcD:PaidAmount", FieldType::Real, "@n13.2b",
+                                "The amount paid for stock")
+                        .key("PurcD:PurchaseNumberKey", {"PurcD:PurchaseNumber",
+                              "PurcD:ItemNumber"},
                              0)
                         .key("PurcD:TranNumberKey", {"PurcD:TranNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
@@ -118,8 +145,10 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .build(sizeof(MrPurcDRecord)));
     decls.push_back(rt::FileDeclBuilder("MrSPay", "SPay", "The suppliers payments")
                         .diskName("MRSPAY")
-                        .field("SPay:TranNumber", FieldType::ULong, "@n13", "The auto number from Purchases detail")
-                        .field("SPay:SuppNumber", FieldType::Short, "@n6", "The supplier being paid")
+                        .field("SPay:TranNumber", FieldType::ULong, "@n13",
+                                "The auto number from Purchases detail")
+                        .field("SPay:SuppNumber", FieldType::Short, "@n6",
+                                "The supplier being paid")
                         .field("SPay:PaidDate", FieldType::Long, "@d17", "The date paid")
                         .string("SPay:PaidReference", 12, "@s12", "The payment reference")
                         .field("SPay:PaidAmount", FieldType::Real, "@n13.2b", "The amount paying")
@@ -131,8 +160,10 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .field("PalH:PalNumber", FieldType::ULong, "@n13", "The auto palet number")
                         .string("PalH:PaletCode", 4, "@s4", "The Palet Code")
                         .string("PalH:Description", 25, "@s25", "The description")
-                        .field("PalH:OpeningBalance", FieldType::Long, "@n13", "The opening balance stock")
-                        .field("PalH:OpeningDate", FieldType::Long, "@d17", "The opening balance date")
+                        .field("PalH:OpeningBalance", FieldType::Long, "@n13",
+                                "The opening balance stock")
+                        .field("PalH:OpeningDate", FieldType::Long, "@d17",
+                                "The opening balance date")
                         .key("PalH:PalNumberKey", {"PalH:PalNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
                         .key("PalH:PaletCodeKey", {"PalH:PaletCode"},
@@ -152,8 +183,10 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .string("Pall:CountCode", 4, "@s4", "The count code")
                         .field("Pall:Cartons", FieldType::Long, "@n6", "The quantity cartons")
                         .field("Pall:DatePacked", FieldType::Date, "@d17", "The date packed")
-                        .field("Pall:HAutoNumber", FieldType::ULong, "@n13", "The header auto number for del notes")
-                        .field("Pall:ItemAutoNumber", FieldType::Long, "@n-13", "The auto number of line item")
+                        .field("Pall:HAutoNumber", FieldType::ULong, "@n13",
+                                "The header auto number for del notes")
+                        .field("Pall:ItemAutoNumber", FieldType::Long, "@n-13",
+                                "The auto number of line item")
                         .field("Pall:MixedPallet", FieldType::Byte, "@n3", "This is a mixed pallet")
                         .field("Pall:MarkRecord", FieldType::Byte, "@n3", "To mark this record")
                         .string("Pall:DelNNumber", 10, "@s10")
@@ -171,7 +204,8 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .key("Pall:KeyVariety", {"Pall:VarietyCode"}, 0)
                         .key("Pall:KeyGrade", {"Pall:GradeCode"}, 0)
                         .key("Pall:KeyCropPack", {"Pall:CropCode", "Pall:PackCode"}, 0)
-                        .key("Pall:KeyCropPackCount", {"Pall:CropCode", "Pall:PackCode", "Pall:CountCode"},
+                        .key("Pall:KeyCropPackCount", {"Pall:CropCode", "Pall:PackCode",
+                              "Pall:CountCode"},
                              0)
                         .key("Pall:KeyDelNoteHeader", {"Pall:HAutoNumber"}, 0)
                         .key("Pall:KeyDelNoteDetail", {"Pall:ItemAutoNumber"}, 0)
@@ -188,7 +222,9 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .string("PalC:PackCode", 4, "@s4", "The packaging code")
                         .string("PalC:CountCode", 4, "@s4", "The count code")
                         .field("PalC:Cartons", FieldType::Long, "@n6", "The quantity cartons")
-                        .key("PalC:KeyPalletNumber", {"PalC:PalletNumber", "PalC:CropCode", "PalC:VarietyCode", "PalC:GradeCode", "PalC:PackCode", "PalC:CountCode"},
+                        .key("PalC:KeyPalletNumber", {"PalC:PalletNumber", "PalC:CropCode",
+                              "PalC:VarietyCode", "PalC:GradeCode", "PalC:PackCode",
+                              "PalC:CountCode"},
                              rt::KeyPrimary | rt::KeyUnique)
                         .key("PalC:KeyLand", {"PalC:LandCode"}, 0)
                         .key("PalC:KeyFarm", {"PalC:FarmNumber"}, 0)
@@ -197,7 +233,8 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .key("PalC:KeyVariety", {"PalC:VarietyCode"}, 0)
                         .key("PalC:KeyGrade", {"PalC:GradeCode"}, 0)
                         .key("PalC:KeyCropPack", {"PalC:CropCode", "PalC:PackCode"}, 0)
-                        .key("PalC:KeyCropPackCount", {"PalC:CropCode", "PalC:PackCode", "PalC:CountCode"},
+                        .key("PalC:KeyCropPackCount", {"PalC:CropCode", "PalC:PackCode",
+                              "PalC:CountCode"},
                              0)
                         .build(sizeof(MrPallCRecord)));
     decls.push_back(rt::FileDeclBuilder("MrPalD", "PalD", "The Palet detail")
@@ -205,8 +242,10 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .field("PalD:PalNumber", FieldType::ULong, "@n13", "The auto palet number")
                         .string("PalD:PalCode", 4, "@s4", "The palet code for crop specs")
                         .string("PalD:Description", 25, "@s25", "The description")
-                        .field("PalD:CropNumber", FieldType::ULong, "@n13", "The crops unique number")
-                        .field("PalD:Quantity", FieldType::UShort, "@n4", "The # of units packed on a single palet")
+                        .field("PalD:CropNumber", FieldType::ULong, "@n13",
+                                "The crops unique number")
+                        .field("PalD:Quantity", FieldType::UShort, "@n4",
+                                "The # of units packed on a single palet")
                         .key("PalD:PalNumberKey", {"PalD:PalNumber"}, 0)
                         .key("PalD:PalCodeKey", {"PalD:PalCode"}, rt::KeyPrimary | rt::KeyUnique)
                         .build(sizeof(MrPalDRecord)));
@@ -214,19 +253,22 @@ void declareStockFiles(std::vector<rt::FileDecl> &decls)
                         .diskName("MRPALT")
                         .field("PalT:PalNumber", FieldType::ULong, "@n13", "The palet type number")
                         .field("PalT:TranDate", FieldType::Long, "@d17", "The transaction date")
-                        .field("PalT:HAutoNumber", FieldType::ULong, "@n13", "The Delivery # booked out on")
+                        .field("PalT:HAutoNumber", FieldType::ULong, "@n13",
+                                "The Delivery # booked out on")
                         .field("PalT:MarketNumber", FieldType::Long, "@n-13", "From which depot")
                         .field("PalT:AgentNumber", FieldType::ULong, "@n13")
                         .string("PalT:Reference", 15, "@s15", "Any market reference number")
                         .string("PalT:Description", 25, "@s25", "A description of the transaction")
                         .field("PalT:CountIn", FieldType::ULong, "@n13", "The # that came in")
-                        .field("PalT:CountOut", FieldType::ULong, "@n13", "The number that went out")
+                        .field("PalT:CountOut", FieldType::ULong, "@n13",
+                                "The number that went out")
                         .field("PalT:Balance", FieldType::Long, "@n-13", "The running balance")
                         .key("PalT:PalDateKey", {"PalT:PalNumber", "PalT:TranDate"}, 0)
                         .key("PalT:HAutoNumberKey", {"PalT:HAutoNumber"}, 0)
                         .key("PalT:MarketNumberKey", {"PalT:MarketNumber", "PalT:TranDate"}, 0)
                         .key("PalT:AgentNumberKey", {"PalT:AgentNumber", "PalT:TranDate"}, 0)
-                        .key("PalT:MarketAgentDateKey", {"PalT:MarketNumber", "PalT:AgentNumber", "PalT:TranDate"},
+                        .key("PalT:MarketAgentDateKey", {"PalT:MarketNumber", "PalT:AgentNumber",
+                              "PalT:TranDate"},
                              0)
                         .build(sizeof(MrPalTRecord)));
 }

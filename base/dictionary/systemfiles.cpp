@@ -30,8 +30,10 @@ void declareSystemFiles(std::vector<rt::FileDecl> &decls)
                         .string("S90:Fax", 20, "@s20", "The fax number")
                         .string("S90:EMail", 64, "@s64", "The email address")
                         .string("S90:VATRegistration", 20, "@s20", "The VAT Registration number")
-                        .string("S90:DocImageLeft", 64, "@s64", "The left hand image file on documents")
-                        .string("S90:DocImageRight", 64, "@s64", "The image file name for documents right")
+                        .string("S90:DocImageLeft", 64, "@s64",
+                                "The left hand image file on documents")
+                        .string("S90:DocImageRight", 64, "@s64",
+                                "The image file name for documents right")
                         .key("S90:DataSetNumberKey", {"S90:DataSetNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
                         .key("S90:DataSetNameKey", {"S90:DataSetName"}, rt::KeyUnique)
@@ -50,22 +52,32 @@ void declareSystemFiles(std::vector<rt::FileDecl> &decls)
                         .build(sizeof(QzS92Record)));
     decls.push_back(rt::FileDeclBuilder("MrSpec", "RSpec", "The market specifications file")
                         .diskName("MRSPEC")
-                        .decimal("RSpec:PriceEvalUnits", 4, 2, "@n-10.2", "The price evaluation diff units")
-                        .field("RSpec:PointsPerPrice", FieldType::ULong, "@n13", "The number of points per unit")
-                        .field("RSpec:TargetEvalUnits", FieldType::ULong, "@n13", "The target evaluation units")
-                        .field("RSpec:PointsPerTarget", FieldType::ULong, "@n13", "The # of points per target")
+                        .decimal("RSpec:PriceEvalUnits", 4, 2, "@n-10.2",
+                                "The price evaluation diff units")
+                        .field("RSpec:PointsPerPrice", FieldType::ULong, "@n13",
+                                "The number of points per unit")
+                        .field("RSpec:TargetEvalUnits", FieldType::ULong, "@n13",
+                                "The target evaluation units")
+                        .field("RSpec:PointsPerTarget", FieldType::ULong, "@n13",
+                                "The # of points per target")
                         .string("RSpec:DiziviNo", 10, "@s10", "The national Palet Reg #")
-                        .field("RSpec:PayDetail", FieldType::Byte, "@n3", "Whether to pay detail items or not")
+                        .field("RSpec:PayDetail", FieldType::Byte, "@n3",
+                                "Whether to pay detail items or not")
                         .string("RSpec:Prefix", 5, "@s5", "Prefix for delivery number")
-                        .field("RSpec:DeliveryNumber", FieldType::ULong, "@n6", "The starting delivery note number")
-                        .string("RSpec:VuvuVadDataDirectory", 128, "@s128", "The VuvuVad Data Directory")
-                        .string("RSpec:SimFiniDataDirectory", 128, "@s128", "The SimFini Data directory")
+                        .field("RSpec:DeliveryNumber", FieldType::ULong, "@n6",
+                                "The starting delivery note number")
+                        .string("RSpec:VuvuVadDataDirectory", 128, "@s128",
+                                "The VuvuVad Data Directory")
+                        .string("RSpec:SimFiniDataDirectory", 128, "@s128",
+                                "The SimFini Data directory")
                         .string("RSpec:GABNr", 35, "@s35")
-                        .field("RSpec:InvoiceDetail", FieldType::Byte, "@n3", "Deliver note detail on invoice")
+                        .field("RSpec:InvoiceDetail", FieldType::Byte, "@n3",
+                                "Deliver note detail on invoice")
                         .build(sizeof(MrSpecRecord)));
     decls.push_back(rt::FileDeclBuilder("MrSpes", "Spes", "System spesifications")
                         .diskName("MRSPES")
-                        .field("Spes:LastBackup", FieldType::Long, "@n-14", "Transaction number with last backup")
+                        .field("Spes:LastBackup", FieldType::Long, "@n-14",
+                                "Transaction number with last backup")
                         .build(sizeof(MrSpesRecord)));
     decls.push_back(rt::FileDeclBuilder("MrSum", "Sum", "The summaries file - is a temporary file")
                         .diskName("MRSUM")
@@ -75,21 +87,29 @@ void declareSystemFiles(std::vector<rt::FileDecl> &decls)
                         .field("Sum:GradeNumber", FieldType::ULong, "@n13", "The grades number")
                         .field("Sum:PackNumber", FieldType::ULong, "@n13", "The packaging number")
                         .string("Sum:GradeCode", 4, "@s4", "The grade code")
-                        .field("Sum:SummaryDate", FieldType::Long, "@d17", "The date last summarised")
+                        .field("Sum:SummaryDate", FieldType::Long, "@d17",
+                                "The date last summarised")
                         .field("Sum:QtyLoaded", FieldType::Real, "@n13.3b", "The total loaded")
                         .field("Sum:QtySold", FieldType::Real, "@n13.3b", "The total sold")
                         .field("Sum:Destroyed", FieldType::Real, "@n13.3b", "The total destroyed")
-                        .field("Sum:QtyShort", FieldType::Real, "@n13.3b", "The quantity still unaccounted for")
-                        .field("Sum:SalesIncome", FieldType::Real, "@n13.2b", "The total sales income")
+                        .field("Sum:QtyShort", FieldType::Real, "@n13.3b",
+                                "The quantity still unaccounted for")
+                        .field("Sum:SalesIncome", FieldType::Real, "@n13.2b",
+                                "The total sales income")
                         .field("Sum:AveIncome", FieldType::Real, "@n13.2b", "The ave income")
                         .field("Sum:Mass", FieldType::Real, "@n-13.3b", "The total mass sold")
-                        .field("Sum:TotalCosts", FieldType::Real, "@n-13.2b", "The costs on the delivery note")
-                        .field("Sum:NettRealise", FieldType::Real, "@n-13.2b", "The nett realised per mass")
-                        .key("SUM:FULLCODEKEY", {"Sum:AgentNumber", "Sum:CropNumber", "Sum:GradeNumber", "Sum:PackNumber"},
+                        .field("Sum:TotalCosts", FieldType::Real, "@n-13.2b",
+                                "The costs on the delivery note")
+                        .field("Sum:NettRealise", FieldType::Real, "@n-13.2b",
+                                "The nett realised per mass")
+                        .key("SUM:FULLCODEKEY", {"Sum:AgentNumber", "Sum:CropNumber",
+                              "Sum:GradeNumber", "Sum:PackNumber"},
                              rt::KeyPrimary | rt::KeyUnique, "The primary key for no duplicates")
-                        .key("Sum:AgentNumberKey", {"Sum:AgentNumber", "Sum:CropNumber", "Sum:GradeNumber", "Sum:PackNumber"},
+                        .key("Sum:AgentNumberKey", {"Sum:AgentNumber", "Sum:CropNumber",
+                              "Sum:GradeNumber", "Sum:PackNumber"},
                              0)
-                        .key("Sum:CropNumberKey", {"Sum:CropNumber", "Sum:AgentNumber", "Sum:GradeNumber", "Sum:PackNumber"},
+                        .key("Sum:CropNumberKey", {"Sum:CropNumber", "Sum:AgentNumber",
+                              "Sum:GradeNumber", "Sum:PackNumber"},
                              0)
                         .key("Sum:GradeNumberKey", {"Sum:GradeNumber", "Sum:AgentNumber"}, 0)
                         .key("Sum:PackNumberKey", {"Sum:PackNumber", "Sum:GradeCode"}, 0)

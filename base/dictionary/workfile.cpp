@@ -22,7 +22,8 @@ void declareWorkFiles(std::vector<rt::FileDecl> &decls)
                         .field("W50:AgentNumber", FieldType::ULong, "@n13", "The agent number")
                         .field("W50:CropNumber", FieldType::ULong, "@n13", "The Crop number")
                         .field("W50:VarietyNumber", FieldType::UShort, "@n6", "The variety number")
-                        .field("W50:HAutoNumber", FieldType::ULong, "@n13", "The Delivery Note Header #")
+                        .field("W50:HAutoNumber", FieldType::ULong, "@n13",
+                                "The Delivery Note Header #")
                         .field("W50:FarmNumber", FieldType::Long, "@n-14", "The farm number")
                         .field("W50:LandNumber", FieldType::ULong, "@n13", "The land number")
                         .field("W50:GradeNumber", FieldType::ULong, "@n13", "The grade number")
@@ -40,25 +41,35 @@ void declareWorkFiles(std::vector<rt::FileDecl> &decls)
                         .string("W50:Description", 40, "@s40", "Any description")
                         .field("W50:QtyLoaded", FieldType::Real, "@n-13.3b", "The quantity loaded")
                         .field("W50:QtySold", FieldType::Real, "@n-13.3b", "The quantity sold")
-                        .field("W50:QtyDestroyed", FieldType::Real, "@n13.3b", "The quantity destroyed")
+                        .field("W50:QtyDestroyed", FieldType::Real, "@n13.3b",
+                                "The quantity destroyed")
                         .field("W50:QtyShort", FieldType::Real, "@n13.3b", "The quantity short")
                         .field("W50:SalesIncome", FieldType::Real, "@n-15.2b", "The sales income")
                         .field("W50:AveIncome", FieldType::Real, "@n-13.2b", "The average income")
                         .field("W50:CostAmount", FieldType::Real, "@n-15.2b", "The cost amount")
-                        .field("W50:Outstanding", FieldType::Real, "@n-15.2b", "The outstanding amount")
-                        .field("W50:ProvDeductions", FieldType::Real, "@n-13.2b", "The provisional deductions")
+                        .field("W50:Outstanding", FieldType::Real, "@n-15.2b",
+                                "The outstanding amount")
+                        .field("W50:ProvDeductions", FieldType::Real, "@n-13.2b",
+                                "The provisional deductions")
                         .field("W50:ConvMass", FieldType::Real, "@n10.2", "The converted mass")
                         .field("W50:AveYield", FieldType::Real, "@n13.3b", "The average yield")
-                        .field("W50:AveMassUnit", FieldType::Real, "@n13.3b", "The average per mass unit")
+                        .field("W50:AveMassUnit", FieldType::Real, "@n13.3b",
+                                "The average per mass unit")
                         .field("W50:IncomePerHA", FieldType::Real, "@n13.3b")
-                        .field("W50:ProdReceived", FieldType::Real, "@n13.3b", "The production received")
-                        .field("W50:TotalSales", FieldType::Real, "@n-13.2b", "The total sales for headers")
-                        .field("W50:TotalPaid", FieldType::Real, "@n-13.2b", "The total paid or received for headers")
-                        .field("W50:TotalVat", FieldType::Real, "@n-13.2b", "The total VAT o  documents")
+                        .field("W50:ProdReceived", FieldType::Real, "@n13.3b",
+                                "The production received")
+                        .field("W50:TotalSales", FieldType::Real, "@n-13.2b",
+                                "The total sales for headers")
+                        .field("W50:TotalPaid", FieldType::Real, "@n-13.2b",
+                                "The total paid or received for headers")
+                        .field("W50:TotalVat", FieldType::Real, "@n-13.2b",
+                                "The total VAT o  documents")
                         .string("W50:DnNumber", 10, "@s10", "The delivery note number")
                         .string("W50:Reference", 20, "@s20", "Any reference")
-                        .field("W50:ItemAutoNumber", FieldType::Long, "@n-13", "The auto number of line item")
-                        .string("W50:SortCodes", 30, "@s30", "A sort codes field (concatenate fields here)")
+                        .field("W50:ItemAutoNumber", FieldType::Long, "@n-13",
+                                "The auto number of line item")
+                        .string("W50:SortCodes", 30, "@s30",
+                                "A sort codes field (concatenate fields here)")
                         .string("W50:AccCode", 4, "@s4", "The Account code")
                         .string("W50:AgentCode", 4, "@s4", "The agents code")
                         .string("W50:CropCode", 4, "@s4", "The Crop Code")
@@ -102,16 +113,21 @@ void declareWorkFiles(std::vector<rt::FileDecl> &decls)
                         .key("W50:VatCodeKey", {"W50:VatCode", "W50:Transdate"},
                              rt::KeyCaseSensitive)
                         .key("W50:SuppNumberKey", {"W50:SuppNumber"}, rt::KeyCaseSensitive)
-                        .key("W50:FullCodeKey", {"W50:SeasonCode", "W50:AgentNumber", "W50:LandNumber", "W50:CropNumber", "W50:VarietyNumber", "W50:GradeNumber", "W50:PackNumber", "W50:CountNumber", "W50:MarketNumber", "W50:PickByCode"},
+                        .key("W50:FullCodeKey", {"W50:SeasonCode", "W50:AgentNumber",
+                              "W50:LandNumber", "W50:CropNumber", "W50:VarietyNumber",
+                              "W50:GradeNumber", "W50:PackNumber", "W50:CountNumber",
+                              "W50:MarketNumber", "W50:PickByCode"},
                              rt::KeyCaseSensitive)
                         .key("W50:TrimKey", {"W50:AccNumber", "W50:Reference"},
                              rt::KeyCaseSensitive)
                         .key("W50:KeyItemAutoNumber", {"W50:ItemAutoNumber"}, 0)
-                        .key("W50:KeyDNHAutoItemAutoNumber", {"W50:DnNumber", "W50:HAutoNumber", "W50:ItemAutoNumber"},
+                        .key("W50:KeyDNHAutoItemAutoNumber", {"W50:DnNumber", "W50:HAutoNumber",
+                              "W50:ItemAutoNumber"},
                              0)
                         .key("W50:KeySortCodes", {"W50:SortCodes"}, 0)
                         .key("W50:KeyCount", {"W50:CountNumber"}, 0)
-                        .key("W50:AgentDateDnKey", {"W50:AgentNumber", "W50:Transdate", "W50:DnNumber"},
+                        .key("W50:AgentDateDnKey", {"W50:AgentNumber", "W50:Transdate",
+                              "W50:DnNumber"},
                              0)
                         .key("W50:KeyDNNumber", {"W50:DnNumber"}, 0)
                         .build(sizeof(MrW50Record)));
