@@ -20,11 +20,14 @@
 // the record file: ACCESS_MrSeas().file().memo(). Generic code (conversion, support browser)
 // uses zrv01::fileDecl(), zrv01::access() and zrv01::relate() with a FileId.
 //
-// Per-thread state: each procedure thread has its own buffers, open files and managers, created by
-// zrv01::DictionaryInit when the thread starts and destroyed by zrv01::DictionaryKill when it ends (the library
-// registers both as thread hooks). A thread that reaches the dictionary without them (a thread
-// context made without its start hooks) gets them at its first use. Declarations are built once
-// per process and shared.
+// Per-thread state: each procedure thread has its own buffers, open files and managers, created
+// by zrv01::DictionaryInit when the thread starts and destroyed by zrv01::DictionaryKill when it
+// ends (the library registers both as thread hooks; see datalibrary.h). A thread that reaches the
+// dictionary without them (a context made without its start hooks) gets them at its first use.
+// Declarations are built once per process and shared by every thread.
+//
+// The shared files QzS90, QzS92 and MrA01 open under the names in GLO_SYS90(), GLO_SYS92() and
+// GLO_A01() (sharedfilenames.h) as they stand at each open.
 #pragma once
 
 #include <QtGlobal>
