@@ -90,7 +90,14 @@ std::optional<ParsedNumber> parseNumber(const char *begin, const char *end)
 
 Decimal Decimal::make(Int128 value, int places)
 {
-    if (places < 0 || places > MaxPlaces || absValue(value) >= pow10(MaxDigits))
+    if (places < 0 || places > MaxPlaces)
+        return invalid();
+    // Too many digits: give up decimals (rounding) before giving up the value.
+    while (absValue(value) >= pow10(MaxDigits) && places > 0) {
+        value = scaleDown(value, 1);
+        --places;
+    }
+    if (absValue(value) >= pow10(MaxDigits))
         return invalid();
     Decimal d;
     d.m_value = value;

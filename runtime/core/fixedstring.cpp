@@ -50,7 +50,11 @@ QString clipString(QStringView text)
 QString cutString(QStringView text, int width)
 {
     width = qMax(0, width);
-    return text.size() <= width ? text.toString() : text.first(width).toString();
+    if (text.size() <= width)
+        return text.toString();
+    // Never half a surrogate pair.
+    const qsizetype n = (width > 0 && text.at(width - 1).isHighSurrogate()) ? width - 1 : width;
+    return text.first(n).toString();
 }
 
 QString fitString(QStringView text, int width)
@@ -122,6 +126,19 @@ QString fromWindows1252(QByteArrayView bytes)
         out[i] = QChar(b >= 0x80 && b < 0xA0 ? HighTable[b - 0x80] : char16_t(b));
     }
     return out;
+}
+
+void toStringField(QStringView text, char *field, int width)
+{
+    // One byte per character, so the cut is made on the bytes.
+    const QByteArray bytes = toWindows1252(text);
+    for (int i = 0; i < width; ++i)
+        field[i] = i < bytes.size() ? bytes.at(i) : ' ';
+}
+
+QString fromStringField(const char *field, int width)
+{
+    return fromWindows1252(QByteArrayView(field, qMax(0, width)));
 }
 
 QString fromUtf8OrWindows1252(QByteArrayView bytes)

@@ -27,6 +27,12 @@ ORVA_RUNTIME_EXPORT char16_t foldCase(char16_t c);
 // The text with every character folded by foldCase.
 ORVA_RUNTIME_EXPORT QString foldedString(QStringView text);
 
+// A STRING(width) field of a record buffer: the text's Windows-1252 bytes cut to `width` and
+// padded with blanks (a character Windows-1252 lacks becomes '?').
+ORVA_RUNTIME_EXPORT void toStringField(QStringView text, char *field, int width);
+// The text of such a field, all `width` characters, trailing blanks included.
+ORVA_RUNTIME_EXPORT QString fromStringField(const char *field, int width);
+
 // <0, 0 or >0 by character code, trailing blanks of either side not counted.
 ORVA_RUNTIME_EXPORT int compareStrings(QStringView a, QStringView b);
 // The same after folding both sides with foldCase.

@@ -143,6 +143,11 @@ TEST(Decimal, OverflowIsReportedNeverWrapped)
     EXPECT_FALSE(Decimal::fitsField(product, 8, 0));
     EXPECT_EQ(product.toString(), QStringLiteral("#"));
     EXPECT_FALSE(Decimal::fromDouble(1e300, 2).isValid());
+
+    // Large but holdable results give up decimals, not the value.
+    EXPECT_EQ(dec("1000000000000000000000000000") / dec("0.001"), dec("1000000000000000000000000000000"));
+    EXPECT_EQ((dec("123456789012345678.123456789") * dec("1000000000.5")).roundedTo(0),
+              dec("123456789074074072629629628"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@ TEST(FixedString, CutPadAndClip)
     EXPECT_EQ(rt::cutString(u"Fig", 5), QStringLiteral("Fig"));
     EXPECT_EQ(rt::clipString(u" Fig  "), QStringLiteral(" Fig"));
     EXPECT_EQ(rt::clipString(u"   "), QString());
+    EXPECT_EQ(rt::cutString(u"ab😀", 3), QStringLiteral("ab"));   // never half a character
 }
 
 TEST(FixedString, ComparisonIgnoresTrailingBlanksAndFoldsLatin1)
@@ -48,6 +49,19 @@ TEST(FixedString, Windows1252)
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
     EXPECT_EQ(rt::toWindows1252(rt::fromWindows1252(all)), all);
+}
+
+TEST(FixedString, RecordBufferFieldsAreWindows1252PaddedWithBlanks)
+{
+    char field[6];
+    rt::toStringField(u"Crème fraîche", field, 6);
+    EXPECT_EQ(QByteArray(field, 6), QByteArray("Cr\xE8me "));
+    EXPECT_EQ(rt::fromStringField(field, 6), QString::fromUtf8("Crème "));
+    rt::toStringField(u"Fig", field, 6);
+    EXPECT_EQ(QByteArray(field, 6), QByteArray("Fig   "));
+    // A surrogate pair takes one column, like any other character.
+    rt::toStringField(u"a😀bcdefg", field, 6);
+    EXPECT_EQ(QByteArray(field, 6), QByteArray("a?bcde"));
 }
 
 TEST(FixedString, OutsideTextIsUtf8WhenValidElseWindows1252)

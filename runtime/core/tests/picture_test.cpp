@@ -120,6 +120,39 @@ TEST(Picture, MalformedPicturesAreRefused)
     EXPECT_EQ(pic("@n-15.").places(), 0);
 }
 
+TEST(Picture, EveryPictureInUseParsesAndKeepsItsWidth)
+{
+    // The pictures of the dictionary, windows and reports; list formats add "@" separators
+    // after them, and report layouts may drop the leading "@".
+    const char *const pictures[] = {
+        "@N13.3b", "@d06", "@d10", "@d12", "@d17", "@d17b", "@d6", "@n-10", "@n-10.2", "@n-11", "@n-11.2b",
+        "@n-12.3", "@n-13", "@n-13.2", "@n-13.2b", "@n-13.3", "@n-13.3b", "@n-13.4b", "@n-13.5b", "@n-13b",
+        "@n-14", "@n-14.2b", "@n-14.3b", "@n-15", "@n-15.2", "@n-15.2b", "@n-15.4b", "@n-16.3b", "@n-18.2",
+        "@n-18.3", "@n-6", "@n-7", "@n-8", "@n-9.2", "@n-9.2b", "@n03", "@n10", "@n10.0", "@n10.2",
+        "@n10.2b", "@n10.3", "@n10.3b", "@n11", "@n11.1b", "@n11.2b", "@n11.3", "@n11.3b", "@n11b", "@n12",
+        "@n12.2b", "@n12.3", "@n12.3b", "@n12b", "@n13", "@n13.2", "@n13.2b", "@n13.3", "@n13.3b",
+        "@n13.5b", "@n13.6b", "@n13b", "@n14", "@n14.2", "@n15", "@n15.2", "@n15.2b", "@n2", "@n3", "@n3b",
+        "@n4", "@n4.1", "@n4.1b", "@n4b", "@n5.2", "@n6", "@n6b", "@n7", "@n8", "@n8.2b", "@n8.3",
+        "@n8.3b", "@n8b", "@n9", "@n9.2", "@n9.2b", "@n_10", "@n_14", "@n_5", "@n_6", "@s1", "@s10",
+        "@s10b", "@s12", "@s128", "@s13", "@s15", "@s18", "@s2", "@s20", "@s20b", "@s23", "@s25", "@s255",
+        "@s25b", "@s28", "@s30", "@s35", "@s4", "@s40", "@s42", "@s5", "@s60", "@s64", "@s8", "@s80",
+        "@t04", "@t4", "@t3", "@n-15.", "@n-13.2", "d4", "t1",
+        "@p p", "@p<<<#p", "@pBls. <<#p", "@pPage <<<#p",
+    };
+    for (const char *text : pictures) {
+        SCOPED_TRACE(text);
+        const auto p = Picture::parse(QString::fromLatin1(text));
+        ASSERT_TRUE(p.has_value());
+        if (p->kind() == Picture::Kind::Date && (p->text() == QLatin1String("@d4")))
+            continue;   // the long date's length follows the month's name
+        const qint64 sample = p->kind() == Picture::Kind::Date   ? rt::dayNumber(2024, 12, 31)
+                              : p->kind() == Picture::Kind::Time ? rt::timeOfDay(23, 59, 59)
+                                                                 : 7;
+        EXPECT_EQ(p->format(sample).size(), p->width());
+        EXPECT_EQ(p->format(qint64(-123456789)).size(), p->width());
+    }
+}
+
 TEST(Picture, DeformatsNumbers)
 {
     struct Case { const char *picture; const char *text; const char *expected; };

@@ -1,0 +1,267 @@
+// SQLite connections per procedure thread and database, their statement cache, the collation of
+// case-insensitive keys and the BEGIN IMMEDIATE / COMMIT / ROLLBACK primitives.
+#include "runtime/records/connection.h"
+
+#include <map>
+
+#include <sqlite3.h>
+
+#include "runtime/core/fixedstring.h"
+#include "runtime/core/threadcontext.h"
+
+namespace rt::records {
+
+namespace {
+
+const int s_threadConnectionsKey = 0;
+
+// Case-insensitive order of key text: letters fold as rt::foldCase folds them, Latin-1 as well as
+// ASCII ("ê" equals "Ê"), and trailing blanks never count. Text is UTF-8; a byte that does not start a
+// valid sequence counts as itself, so any stored value still has a place in the order.
+char32_t nextCodePoint(const unsigned char *&p, const unsigned char *end)
+{
+    const unsigned char c = *p++;
+    if (c < 0x80)
+        return c;
+    int extra = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return c;
+    }
+    if (end - p < extra)
+        return c;
+    for (int i = 0; i < extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return c;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    p += extra;
+    return cp;
+}
+
+char32_t folded(char32_t c)
+{
+    return c < 0x10000 ? char32_t(foldCase(char16_t(c))) : c;
+}
+
+int collateNoCase(void *, int n1, const void *v1, int n2, const void *v2)
+{
+    auto *a = static_cast<const unsigned char *>(v1);
+    auto *b = static_cast<const unsigned char *>(v2);
+    while (n1 > 0 && a[n1 - 1] == ' ')
+        --n1;
+    while (n2 > 0 && b[n2 - 1] == ' ')
+        --n2;
+    const unsigned char *ea = a + n1;
+    const unsigned char *eb = b + n2;
+    while (a < ea && b < eb) {
+        const char32_t ca = folded(nextCodePoint(a, ea));
+        const char32_t cb = folded(nextCodePoint(b, eb));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a < ea)
+        return 1;
+    if (b < eb)
+        return -1;
+    return 0;
+}
+
+// A thread's connections. A connection lives while a file of the thread has it open, so a
+// database that another program replaces (a restore) is opened afresh once its files are
+// closed; one that holds thread-private tables lives as long as the thread, with its rows.
+struct ThreadConnections : ThreadData
+{
+    struct Entry
+    {
+        std::weak_ptr<Connection> connection;
+        std::shared_ptr<Connection> pinned;
+    };
+    std::map<QString, Entry> byPath;
+};
+
+ThreadConnections &threadConnections()
+{
+    ThreadContext &context = ThreadContext::current();
+    auto *set = static_cast<ThreadConnections *>(context.data(&s_threadConnectionsKey));
+    if (!set) {
+        auto fresh = std::make_unique<ThreadConnections>();
+        set = fresh.get();
+        context.setData(&s_threadConnectionsKey, std::move(fresh));
+    }
+    return *set;
+}
+
+} // namespace
+
+Statement::~Statement()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+QByteArray quoteIdentifier(const QString &name)
+{
+    QByteArray q = name.toUtf8();
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+std::shared_ptr<Connection> Connection::forPath(const QString &path, int busyMs, int *rc,
+                                                QString *error)
+{
+    ThreadConnections &set = threadConnections();
+    ThreadConnections::Entry &entry = set.byPath[path];
+    if (auto alive = entry.connection.lock())
+        return alive;
+    std::shared_ptr<Connection> connection(new Connection);
+    if (!connection->open(path, busyMs, rc, error))
+        return nullptr;
+    entry.connection = connection;
+    return connection;
+}
+
+void Connection::keepForThread(const std::shared_ptr<Connection> &connection)
+{
+    threadConnections().byPath[connection->path()].pinned = connection;
+}
+
+bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
+{
+    m_path = path;
+    const QByteArray name = path.toUtf8();
+    *rc = sqlite3_open_v2(name.constData(), &m_db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr);
+    if (*rc != SQLITE_OK) {
+        // A database that the user may read but not write is still opened, for reading only.
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+            != SQLITE_OK) {
+            *error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                          : QString::fromUtf8(sqlite3_errstr(*rc));
+            if (m_db)
+                sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            return false;
+        }
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    setBusyTimeout(busyMs);
+    sqlite3_create_collation_v2(m_db, NoCaseCollation, SQLITE_UTF8, nullptr, collateNoCase,
+                                nullptr);
+    m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
+    // WAL lets readers of other processes go on while one writes; FULL makes every commit
+    // durable, not only consistent, when the machine loses power.
+    bool ok = m_readOnly || exec("PRAGMA journal_mode=WAL");
+    ok = ok && exec("PRAGMA synchronous=FULL");
+    // The first real read shows whether the file is a database at all.
+    ok = ok && exec("SELECT count(*) FROM sqlite_schema");
+    if (!ok && !m_readOnly && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_READONLY) {
+        m_readOnly = true;
+        ok = exec("SELECT count(*) FROM sqlite_schema");
+    }
+    if (!ok) {
+        *rc = sqlite3_errcode(m_db);
+        *error = errorText();
+        return false;
+    }
+    setBusyTimeout(DefaultBusyMs);
+    *rc = SQLITE_OK;
+    return true;
+}
+
+Connection::~Connection()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    if (m_db) {
+        if (m_inTransaction)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+}
+
+Statement Connection::prepare(const QByteArray &sql)
+{
+    auto found = m_statements.constFind(sql);
+    if (found != m_statements.constEnd())
+        return Statement(found.value());
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt, nullptr)
+        != SQLITE_OK)
+        return Statement();
+    m_statements.insert(sql, stmt);
+    return Statement(stmt);
+}
+
+bool Connection::exec(const char *sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int Connection::lastResult() const
+{
+    return sqlite3_extended_errcode(m_db);
+}
+
+QString Connection::errorText() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+void Connection::setBusyTimeout(int ms)
+{
+    if (ms == m_busyMs)
+        return;
+    m_busyMs = ms;
+    sqlite3_busy_timeout(m_db, ms);
+}
+
+bool Connection::begin(int timeoutMs)
+{
+    Q_ASSERT(!m_inTransaction);
+    setBusyTimeout(timeoutMs);
+    const bool ok = exec("BEGIN IMMEDIATE");
+    setBusyTimeout(DefaultBusyMs);
+    m_inTransaction = ok;
+    return ok;
+}
+
+bool Connection::commit(QString *error)
+{
+    Q_ASSERT(m_inTransaction);
+    if (!exec("COMMIT")) {
+        // A commit that cannot finish (disk full, I/O error) leaves nothing half-done.
+        *error = errorText();
+        exec("ROLLBACK");
+        m_inTransaction = false;
+        return false;
+    }
+    m_inTransaction = false;
+    return true;
+}
+
+void Connection::rollback()
+{
+    if (m_inTransaction)
+        exec("ROLLBACK");
+    m_inTransaction = false;
+}
+
+} // namespace rt::records

@@ -1,0 +1,100 @@
+// One SQLite connection of one procedure thread to one database (a directory's record files or
+// a named container). Internal to runtime/records: RecordFile and the transactions use it.
+//
+// Invariants:
+//  (1) a connection is used only by the thread (ThreadContext) that opened it; threads never
+//      share one, so a transaction belongs to exactly one thread;
+//  (2) no statement is left stepping between driver calls: every Statement resets itself when
+//      its scope ends, so the connection holds no read transaction outside an explicit one;
+//  (3) writes happen only in BEGIN IMMEDIATE transactions or as single autocommit statements, so
+//      a write never upgrades a read lock (no deadlock between processes).
+#pragma once
+
+#include <memory>
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt::records {
+
+// A cached prepared statement, reset and unbound when the guard goes.
+class Statement
+{
+public:
+    explicit Statement(sqlite3_stmt *stmt = nullptr) : m_stmt(stmt) {}
+    ~Statement();
+    Statement(Statement &&other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    sqlite3_stmt *get() const { return m_stmt; }
+    explicit operator bool() const { return m_stmt != nullptr; }
+
+private:
+    sqlite3_stmt *m_stmt;
+};
+
+class Connection
+{
+public:
+    // The calling thread's connection to the database file `path` (absolute), opened and set up
+    // (WAL, collation) on first use. On failure returns null with the SQLite result in *rc and its
+    // text in *error. `busyMs` is how long the open waits for a database that another process is
+    // setting up.
+    static std::shared_ptr<Connection> forPath(const QString &path, int busyMs, int *rc,
+                                               QString *error);
+    // Keeps `connection` open until the thread ends (it holds thread-private tables).
+    static void keepForThread(const std::shared_ptr<Connection> &connection);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *db() const { return m_db; }
+    const QString &path() const { return m_path; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // A prepared statement for `sql`, prepared once per connection; null on error (see errorText).
+    Statement prepare(const QByteArray &sql);
+    // Runs `sql` (no parameters, no rows); false on error.
+    bool exec(const char *sql);
+    int lastResult() const;
+    QString errorText() const;
+    void setBusyTimeout(int ms);
+
+    // Transactions (see transaction.cpp for the states). begin() waits up to `timeoutMs` for
+    // other writers and then fails with the database's text.
+    bool inTransaction() const { return m_inTransaction; }
+    bool begin(int timeoutMs);
+    bool commit(QString *error);
+    void rollback();
+
+    // Counts writes made through this connection; read-ahead and caches compare it.
+    quint64 writeCount() const { return m_writes; }
+    void noteWrite() { ++m_writes; }
+
+private:
+    Connection() = default;
+    bool open(const QString &path, int busyMs, int *rc, QString *error);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    bool m_readOnly = false;
+    bool m_inTransaction = false;
+    int m_busyMs = 0;
+    quint64 m_writes = 0;
+    QHash<QByteArray, sqlite3_stmt *> m_statements;
+};
+
+// The default wait of a single write outside a transaction for another process's writer.
+constexpr int DefaultBusyMs = 2000;
+
+// The name of the collation of case-insensitive key components.
+constexpr const char *NoCaseCollation = "ORVA_NOCASE";
+
+// Quotes an SQL identifier ("a""b").
+QByteArray quoteIdentifier(const QString &name);
+
+} // namespace rt::records

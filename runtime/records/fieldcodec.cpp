@@ -1,0 +1,318 @@
+// Field conversion between packed buffers and stored values (see fieldcodec.h). Text that is
+// plain ASCII passes through untouched, which is nearly all key text, so the Windows-1252
+// conversion only runs for the few values that need it.
+#include "runtime/records/fieldcodec.h"
+
+#include <cstring>
+
+#include <QString>
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
+
+namespace rt::records {
+
+namespace {
+
+bool isAscii(const char *data, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+QByteArray windows1252ToUtf8(const char *data, qsizetype size)
+{
+    if (isAscii(data, size))
+        return QByteArray(data, size);
+    return fromWindows1252(QByteArrayView(data, size)).toUtf8();
+}
+
+QByteArray utf8ToWindows1252(const char *data, qsizetype size)
+{
+    if (isAscii(data, size))
+        return QByteArray(data, size);
+    return toWindows1252(QString::fromUtf8(data, size));
+}
+
+bool packedToScaled(const unsigned char *bytes, int size, int places, qint64 *scaled)
+{
+    const Decimal value = Decimal::fromPackedBcd(bytes, size, places);
+    bool ok = value.isValid();
+    *scaled = ok ? value.scaledTo(places, &ok) : 0;
+    return ok;
+}
+
+void scaledToPacked(qint64 scaled, int size, int places, unsigned char *out)
+{
+    // A stored value always fits its field; should one not, the field reads as 0 rather than as
+    // a cut number.
+    if (!Decimal::fromScaled(scaled, places).toPackedBcd(out, size, places))
+        (void)Decimal::fromInt(0).toPackedBcd(out, size, places);
+}
+
+qint64 readInteger(FieldType type, const unsigned char *p)
+{
+    switch (type) {
+    case FieldType::Byte: return p[0];
+    case FieldType::Short: return qFromLittleEndian<qint16>(p);
+    case FieldType::UShort: return qFromLittleEndian<quint16>(p);
+    case FieldType::Long: return qFromLittleEndian<qint32>(p);
+    case FieldType::ULong: return qFromLittleEndian<quint32>(p);
+    default: return 0;
+    }
+}
+
+void writeInteger(FieldType type, qint64 v, unsigned char *p)
+{
+    switch (type) {
+    case FieldType::Byte: p[0] = static_cast<unsigned char>(v); break;
+    case FieldType::Short: qToLittleEndian<qint16>(qint16(v), p); break;
+    case FieldType::UShort: qToLittleEndian<quint16>(quint16(v), p); break;
+    case FieldType::Long: qToLittleEndian<qint32>(qint32(v), p); break;
+    case FieldType::ULong: qToLittleEndian<quint32>(quint32(v), p); break;
+    default: break;
+    }
+}
+
+void putText(const FieldDecl &field, const char *utf8, qsizetype size, unsigned char *record)
+{
+    unsigned char *out = record + field.offset;
+    const QByteArray bytes = utf8ToWindows1252(utf8, size);
+    const qsizetype n = qMin<qsizetype>(bytes.size(), field.size);
+    std::memcpy(out, bytes.constData(), size_t(n));
+    std::memset(out + n, ' ', size_t(field.size - n));
+}
+
+} // namespace
+
+bool Value::operator==(const Value &other) const
+{
+    if (kind != other.kind)
+        return false;
+    switch (kind) {
+    case Kind::Int: return i == other.i;
+    case Kind::Real: return r == other.r;
+    default: return bytes == other.bytes;
+    }
+}
+
+const char *columnType(FieldType type)
+{
+    switch (type) {
+    case FieldType::SReal:
+    case FieldType::Real: return "REAL NOT NULL DEFAULT 0";
+    case FieldType::String: return "TEXT NOT NULL DEFAULT ''";
+    default: return "INTEGER NOT NULL DEFAULT 0";
+    }
+}
+
+Value encodeField(const FieldDecl &field, const unsigned char *record, bool *ok)
+{
+    const unsigned char *p = record + field.offset;
+    Value v;
+    switch (field.type) {
+    case FieldType::Byte:
+    case FieldType::Short:
+    case FieldType::UShort:
+    case FieldType::Long:
+    case FieldType::ULong:
+        v.i = readInteger(field.type, p);
+        break;
+    case FieldType::SReal: {
+        float f;
+        std::memcpy(&f, p, 4);
+        v.kind = Value::Kind::Real;
+        v.r = f;
+        break;
+    }
+    case FieldType::Real:
+        v.kind = Value::Kind::Real;
+        std::memcpy(&v.r, p, 8);
+        break;
+    case FieldType::Decimal: {
+        const bool good = packedToScaled(p, field.size, field.places, &v.i);
+        if (ok && !good)
+            *ok = false;
+        break;
+    }
+    case FieldType::Date:
+        v.i = dayNumberFromDateField(p);
+        break;
+    case FieldType::String: {
+        int n = field.size;
+        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
+            --n;
+        v.kind = Value::Kind::Text;
+        v.bytes = windows1252ToUtf8(reinterpret_cast<const char *>(p), n);
+        break;
+    }
+    }
+    return v;
+}
+
+void decodeField(const FieldDecl &field, const Value &value, unsigned char *record)
+{
+    unsigned char *p = record + field.offset;
+    const auto asInt = [&]() -> qint64 {
+        switch (value.kind) {
+        case Value::Kind::Int: return value.i;
+        case Value::Kind::Real: return qint64(value.r);
+        default: return value.bytes.trimmed().toLongLong();
+        }
+    };
+    const auto asReal = [&]() -> double {
+        switch (value.kind) {
+        case Value::Kind::Int: return double(value.i);
+        case Value::Kind::Real: return value.r;
+        default: return value.bytes.trimmed().toDouble();
+        }
+    };
+    switch (field.type) {
+    case FieldType::Byte:
+    case FieldType::Short:
+    case FieldType::UShort:
+    case FieldType::Long:
+    case FieldType::ULong:
+        writeInteger(field.type, asInt(), p);
+        break;
+    case FieldType::SReal: {
+        const float f = float(asReal());
+        std::memcpy(p, &f, 4);
+        break;
+    }
+    case FieldType::Real: {
+        const double d = asReal();
+        std::memcpy(p, &d, 8);
+        break;
+    }
+    case FieldType::Decimal:
+        scaledToPacked(asInt(), field.size, field.places, p);
+        break;
+    case FieldType::Date:
+        dateFieldFromDayNumber(int(asInt()), p);
+        break;
+    case FieldType::String:
+        if (value.kind == Value::Kind::Int) {
+            const QByteArray text = QByteArray::number(value.i);
+            putText(field, text.constData(), text.size(), record);
+        } else if (value.kind == Value::Kind::Real) {
+            const QByteArray text = QByteArray::number(value.r);
+            putText(field, text.constData(), text.size(), record);
+        } else {
+            putText(field, value.bytes.constData(), value.bytes.size(), record);
+        }
+        break;
+    }
+}
+
+void clearField(const FieldDecl &field, unsigned char *record)
+{
+    std::memset(record + field.offset, field.type == FieldType::String ? ' ' : 0,
+                size_t(field.size));
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const Value &value)
+{
+    switch (value.kind) {
+    case Value::Kind::Int: sqlite3_bind_int64(stmt, index, value.i); break;
+    case Value::Kind::Real: sqlite3_bind_double(stmt, index, value.r); break;
+    case Value::Kind::Text:
+        sqlite3_bind_text(stmt, index, value.bytes.constData(), int(value.bytes.size()),
+                          SQLITE_TRANSIENT);
+        break;
+    case Value::Kind::Blob:
+        sqlite3_bind_blob(stmt, index, value.bytes.constData(), int(value.bytes.size()),
+                          SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+Value columnValue(sqlite3_stmt *stmt, int column)
+{
+    Value v;
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        v.i = sqlite3_column_int64(stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = Value::Kind::Real;
+        v.r = sqlite3_column_double(stmt, column);
+        break;
+    case SQLITE_BLOB:
+        v.kind = Value::Kind::Blob;
+        v.bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                             sqlite3_column_bytes(stmt, column));
+        break;
+    case SQLITE_NULL:
+        break;
+    default:
+        v.kind = Value::Kind::Text;
+        v.bytes = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                             sqlite3_column_bytes(stmt, column));
+        break;
+    }
+    return v;
+}
+
+void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsigned char *record)
+{
+    unsigned char *p = record + field.offset;
+    switch (field.type) {
+    case FieldType::Byte:
+    case FieldType::Short:
+    case FieldType::UShort:
+    case FieldType::Long:
+    case FieldType::ULong:
+        writeInteger(field.type, sqlite3_column_int64(stmt, column), p);
+        break;
+    case FieldType::Real: {
+        const double d = sqlite3_column_double(stmt, column);
+        std::memcpy(p, &d, 8);
+        break;
+    }
+    case FieldType::String: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        putText(field, text ? text : "", sqlite3_column_bytes(stmt, column), record);
+        break;
+    }
+    default:
+        decodeField(field, columnValue(stmt, column), record);
+        break;
+    }
+}
+
+Value encodeMemo(const MemoDecl &memo, const QByteArray &bytes)
+{
+    Value v;
+    if (memo.binary) {
+        v.kind = Value::Kind::Blob;
+        v.bytes = bytes.left(memo.size);
+    } else {
+        qsizetype n = qMin<qsizetype>(bytes.size(), memo.size);
+        while (n > 0 && (bytes[n - 1] == ' ' || bytes[n - 1] == 0))
+            --n;
+        v.kind = Value::Kind::Text;
+        v.bytes = windows1252ToUtf8(bytes.constData(), n);
+    }
+    return v;
+}
+
+QByteArray decodeMemo(const MemoDecl &memo, sqlite3_stmt *stmt, int column)
+{
+    const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+    const int size = sqlite3_column_bytes(stmt, column);
+    if (!data)
+        return QByteArray();
+    if (memo.binary)
+        return QByteArray(data, size).left(memo.size);
+    return utf8ToWindows1252(data, size).left(memo.size);
+}
+
+} // namespace rt::records

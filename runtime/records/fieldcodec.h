@@ -1,0 +1,48 @@
+// Conversion between a packed record buffer's fields and the values stored in the database.
+// Internal to runtime/records. The stored forms: integers as INTEGER, SREAL/REAL as REAL, DECIMAL
+// as INTEGER scaled by 10^places, STRING as UTF-8 TEXT without trailing blanks, DATE as a day
+// number; the memo as TEXT (UTF-8) or BLOB.
+#pragma once
+
+#include <QByteArray>
+
+#include "runtime/records/filedecl.h"
+
+struct sqlite3_stmt;
+
+namespace rt::records {
+
+// One stored value, as bound to or read from a statement.
+struct Value
+{
+    enum class Kind : quint8 { Int, Real, Text, Blob };
+    Kind kind = Kind::Int;
+    qint64 i = 0;     // Int
+    double r = 0;     // Real
+    QByteArray bytes; // Text (UTF-8) or Blob
+
+    bool operator==(const Value &other) const;
+};
+
+// The stored value of `field` in `record`. `ok` (when given) turns false when the field holds
+// something that has no stored form (a packed decimal with a bad digit).
+Value encodeField(const FieldDecl &field, const unsigned char *record, bool *ok = nullptr);
+// Puts a stored value into `field` of `record`, converting between kinds when the column holds
+// another (a LONG linked to a ULONG, a number read as text).
+void decodeField(const FieldDecl &field, const Value &value, unsigned char *record);
+// Zero or blank, as a cleared record holds it.
+void clearField(const FieldDecl &field, unsigned char *record);
+
+void bindValue(sqlite3_stmt *stmt, int index, const Value &value);
+Value columnValue(sqlite3_stmt *stmt, int column);
+// Reads column `column` straight into `field`, without an intermediate Value.
+void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsigned char *record);
+
+// The memo's stored value and back: text memos hold Windows-1252 bytes in memory.
+Value encodeMemo(const MemoDecl &memo, const QByteArray &bytes);
+QByteArray decodeMemo(const MemoDecl &memo, sqlite3_stmt *stmt, int column);
+
+// The SQL column type of a field.
+const char *columnType(FieldType type);
+
+} // namespace rt::records

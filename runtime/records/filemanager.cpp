@@ -1,0 +1,322 @@
+// FileManager: lazy initialisation, opening with read-only fallback, keyed reads and single-file
+// writes with the standard messages.
+#include "runtime/records/filemanager.h"
+
+#include <cstring>
+
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/recordfile_p.h"
+
+namespace rt {
+
+namespace {
+
+ErrorHandler &fallbackHandler()
+{
+    static ErrorHandler handler;
+    return handler;
+}
+
+} // namespace
+
+struct FileManager::Private
+{
+    RecordFile *file = nullptr;
+    ErrorHandler *errors = nullptr;
+    int openMode = -1; // -1: not set by a caller
+    bool create = true;
+    int lockRecovery = 10;
+    bool initialised = false;
+    int initialisations = 0;
+    int openCount = 0;
+    std::vector<Key> keys;
+    std::vector<std::unique_ptr<RecordFile::State>> savedBuffers;
+    qint64 primedNumber = -1; // number primeRecord() showed, while the buffer still holds it
+
+    ErrorHandler &handler() const { return errors ? *errors : fallbackHandler(); }
+    ErrorAnswer report(ErrorId id, const QString &message = QString(),
+                       const QString &key = QString()) const
+    {
+        ErrorArgs args;
+        args.file = file->label();
+        args.errorText = file->databaseErrorText();
+        args.errorCode = file->errorCode();
+        args.message = message;
+        args.key = key;
+        return handler().report(id, args);
+    }
+};
+
+FileManager::FileManager(RecordFile &file)
+    : d(std::make_unique<Private>())
+{
+    d->file = &file;
+}
+
+FileManager::~FileManager() = default;
+
+RecordFile &FileManager::file() const
+{
+    return *d->file;
+}
+
+const QString &FileManager::label() const
+{
+    return d->file->label();
+}
+
+void FileManager::setOpenMode(int mode)
+{
+    d->openMode = mode;
+}
+
+int FileManager::openMode() const
+{
+    if (d->openMode >= 0)
+        return d->openMode;
+    return d->file->decl().threadPrivate ? openmode::Exclusive : openmode::Shared;
+}
+
+void FileManager::setCreate(bool create)
+{
+    d->create = create;
+}
+
+void FileManager::setLockRecovery(int seconds)
+{
+    d->lockRecovery = seconds;
+}
+
+void FileManager::setErrorHandler(ErrorHandler *handler)
+{
+    d->errors = handler;
+}
+
+ErrorHandler *FileManager::errorHandler() const
+{
+    return d->errors;
+}
+
+ErrorHandler &FileManager::errors() const
+{
+    return d->handler();
+}
+
+int FileManager::openCount() const
+{
+    return d->openCount;
+}
+
+bool FileManager::isInitialised() const
+{
+    return d->initialised;
+}
+
+int FileManager::initialisationCount() const
+{
+    return d->initialisations;
+}
+
+const std::vector<FileManager::Key> &FileManager::keys() const
+{
+    return d->keys;
+}
+
+int FileManager::autoNumberKey() const
+{
+    for (const Key &k : d->keys) {
+        if (k.autoNumber)
+            return k.index;
+    }
+    return -1;
+}
+
+bool FileManager::useFile()
+{
+    if (!d->initialised) {
+        d->initialised = true;
+        ++d->initialisations;
+        d->openMode = openMode();
+        const FileDecl &decl = d->file->decl();
+        for (size_t k = 0; k < decl.keys.size(); ++k)
+            d->keys.push_back(Key{int(k), decl.keys[k].description, decl.keys[k].autoNumber});
+    }
+    RecordFile &f = *d->file;
+    if (f.isOpen())
+        return true;
+    f.setCreate(d->create);
+    f.setLockRecovery(d->lockRecovery);
+    if (f.open(d->openMode))
+        return true;
+    if (f.errorCode() == fileerror::AccessDenied && (d->openMode & 0x03) != openmode::ReadOnly) {
+        d->report(ErrorId::AccessDenied);
+        if (f.open((d->openMode & ~0x03) | openmode::ReadOnly))
+            return true;
+    }
+    d->report(f.internals().creationFailed ? ErrorId::FileCreation : ErrorId::FileAccess);
+    return false;
+}
+
+bool FileManager::open()
+{
+    if (!useFile())
+        return false;
+    ++d->openCount;
+    return true;
+}
+
+void FileManager::close()
+{
+    if (d->openCount > 0 && --d->openCount == 0)
+        d->file->close();
+}
+
+bool FileManager::fetch(int key)
+{
+    if (tryFetch(key))
+        return true;
+    d->file->clearBuffer();
+    return false;
+}
+
+bool FileManager::tryFetch(int key)
+{
+    return useFile() && d->file->get(key);
+}
+
+bool FileManager::next()
+{
+    return useFile() && d->file->next();
+}
+
+bool FileManager::previous()
+{
+    return useFile() && d->file->previous();
+}
+
+void FileManager::primeRecord()
+{
+    d->file->clearBuffer();
+    primeFields();
+    d->primedNumber = -1;
+    const int key = autoNumberKey();
+    if (key < 0 || !useFile() || !d->file->primeAutoNumber(key))
+        return;
+    const KeyDecl &k = d->file->decl().keys[size_t(key)];
+    const FieldDecl &f = d->file->decl().fields[size_t(k.components.back().field)];
+    d->primedNumber = 0;
+    std::memcpy(&d->primedNumber, d->file->buffer() + f.offset, size_t(qMin(f.size, 8)));
+}
+
+bool FileManager::tryInsert()
+{
+    if (!useFile())
+        return false;
+    RecordFile &f = *d->file;
+    const int key = autoNumberKey();
+    if (key < 0)
+        return f.add();
+    // A number shown at priming is kept while it is free, so records already linked to it stay
+    // linked; when another station took it meanwhile the record takes the next free one.
+    if (d->primedNumber >= 0) {
+        const KeyDecl &k = f.decl().keys[size_t(key)];
+        const FieldDecl &field = f.decl().fields[size_t(k.components.back().field)];
+        qint64 now = 0;
+        std::memcpy(&now, f.buffer() + field.offset, size_t(qMin(field.size, 8)));
+        d->primedNumber = -1;
+        if (now != 0) {
+            if (f.add())
+                return true;
+            if (f.errorCode() != fileerror::DuplicateKey || f.duplicateKey() != key)
+                return false;
+        }
+    }
+    return f.add(key);
+}
+
+bool FileManager::insert()
+{
+    for (;;) {
+        if (tryInsert())
+            return true;
+        RecordFile &f = *d->file;
+        const int code = f.errorCode();
+        const int key = autoNumberKey();
+        // Numbering fails when another station holds the file past the wait; the user may try
+        // again. Refusals of the record itself are reported as such.
+        if (key < 0 || !f.isOpen()
+            || (code != fileerror::FileLocked && code != fileerror::SystemError))
+            break;
+        const KeyDecl &k = f.decl().keys[size_t(key)];
+        if (d->report(ErrorId::AutoIncrement, k.description, k.name) != ErrorAnswer::Yes)
+            return false;
+    }
+    reportWriteFailure(Operation::Insert);
+    return false;
+}
+
+bool FileManager::tryUpdate()
+{
+    return useFile() && d->file->put();
+}
+
+bool FileManager::update()
+{
+    if (tryUpdate())
+        return true;
+    reportWriteFailure(Operation::Update);
+    return false;
+}
+
+bool FileManager::tryDelete()
+{
+    return useFile() && d->file->remove();
+}
+
+bool FileManager::deleteRecord()
+{
+    if (tryDelete())
+        return true;
+    reportWriteFailure(Operation::Delete);
+    return false;
+}
+
+void FileManager::reportWriteFailure(Operation operation)
+{
+    if (!d->file->isOpen())
+        return; // the open failure was reported already
+    RecordFile &f = *d->file;
+    if (f.errorCode() == fileerror::DuplicateKey) {
+        const int key = f.duplicateKey();
+        d->report(ErrorId::DuplicateKey,
+                  key >= 0 ? f.decl().keys[size_t(key)].description : QString(),
+                  key >= 0 ? f.decl().keys[size_t(key)].name : QString());
+        return;
+    }
+    switch (operation) {
+    case Operation::Insert: d->report(ErrorId::RecordInsert); break;
+    case Operation::Update:
+        d->report(f.errorCode() == fileerror::ChangedByOther ? ErrorId::ChangedByAnotherStation
+                                                             : ErrorId::RecordNotUpdated);
+        break;
+    case Operation::Delete: d->report(ErrorId::RecordNotDeleted); break;
+    }
+}
+
+void FileManager::saveBuffer()
+{
+    d->savedBuffers.push_back(d->file->saveState());
+}
+
+void FileManager::restoreBuffer()
+{
+    if (d->savedBuffers.empty())
+        return;
+    d->file->restoreState(*d->savedBuffers.back());
+    d->savedBuffers.pop_back();
+}
+
+} // namespace rt

@@ -1,0 +1,201 @@
+// The record driver: one declared file as one procedure thread sees it, with its record buffer,
+// open state, key position and memo. Keyed files are tables in SQLite; a text-line file is a
+// plain text file (see LineFile). Each thread has its own RecordFile per file; they share the
+// rows on disk with every other thread and process.
+//
+// Where a file lives: a disk name without a directory ("MRLAND") is a table of the database
+// "orva.vrx" in the current directory (the chosen data set); "dir/QzS90" is table QzS90 of
+// dir/orva.vrx; "dir/ZRVlan.vrx\!pro100" is table pro100 of the database file dir/ZRVlan.vrx.
+// An existing database is found whatever the case of its name.
+//
+// Open/close states:
+//
+//     CLOSED --open()--> OPEN --close()--> CLOSED
+//       |                  \__ set*/next/previous/get/add/put/remove (failures leave it OPEN)
+//       \__ any other call fails with fileerror::NotOpen
+//
+// Reading in key order: set*() chooses a key and a starting point; next() and previous() read
+// the record after or before the last one read. Each read is a query from the last key values
+// read (a keyset read), so nothing is held open between calls and records that others add or
+// change meanwhile are seen in their place. Records with equal keys come in the order they were
+// added. Record order (key -1) is the order of the records' positions.
+//
+// Every call that fails returns false (or -1) and leaves its error in errorCode()/errorText() and
+// in the thread's error status (ThreadContext::setError with the file's label); a successful call
+// clears the file's own error. No call throws.
+//
+// Typical use (procedure code goes through the file and relation managers, which add the
+// messages and the relation rules; generic code may use the driver directly):
+//
+//   MrLandRecord rec;                       // the thread's packed buffer
+//   rt::RecordFile land(mrLand(), &rec);
+//   if (!land.open()) ...                   // creates table and indexes when missing
+//   rec.FarmNumber = 7;
+//   land.setFromBuffer(LandFarmNumberKey, 1);   // partial key: the farm's lands
+//   while (land.next() && rec.FarmNumber == 7) { ... }
+//   rec.LandNumber = 12;
+//   if (land.get(LandNumberKey)) { rec.Units = 3.5; if (!land.put()) ... }
+//
+// Invariants: (1) the buffer is decl().recordSize bytes laid out as the declaration's fields;
+// (2) the record a put() or remove() acts on is the one last read or written (position());
+// (3) reads never change the stored data, writes never move the key position.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "runtime/records/filedecl.h"
+#include "runtime_export.h"
+
+namespace rt {
+
+// Open modes: access | sharing, as the managers pass them (0x42 shared read-write, 0x12
+// exclusive read-write, 0x40 shared read-only).
+namespace openmode {
+constexpr int ReadOnly = 0x00;
+constexpr int WriteOnly = 0x01;
+constexpr int ReadWrite = 0x02;
+constexpr int DenyAll = 0x10;
+constexpr int DenyWrite = 0x20;
+constexpr int DenyRead = 0x30;
+constexpr int DenyNone = 0x40;
+constexpr int Shared = ReadWrite | DenyNone;   // 0x42
+constexpr int Exclusive = ReadWrite | DenyAll; // 0x12
+} // namespace openmode
+
+// The file of the database that holds a directory's keyed files.
+ORVA_RUNTIME_EXPORT QString dataSetDatabaseName(); // "orva.vrx"
+
+class ORVA_RUNTIME_EXPORT RecordFile
+{
+public:
+    // `buffer` is the record buffer (decl.recordSize bytes) that this file reads into and writes
+    // from; it must outlive the file. Null: the file keeps a buffer of its own.
+    explicit RecordFile(const FileDecl &decl, void *buffer = nullptr);
+    ~RecordFile();
+    RecordFile(const RecordFile &) = delete;
+    RecordFile &operator=(const RecordFile &) = delete;
+
+    const FileDecl &decl() const;
+    const QString &label() const;
+    unsigned char *buffer();
+    const unsigned char *buffer() const;
+
+    // ---- name and open state ----
+    // The disk name for the next open; overrides the declaration's (the name variable of a line
+    // file, a name global). Empty: the declaration's.
+    void setDiskName(const QString &name);
+    QString diskName() const;
+    // Create the file when it does not exist (default true).
+    void setCreate(bool create);
+    // Seconds to wait at open for a database that another process holds (lock recovery); the
+    // open is tried once more with this wait after a first short wait fails.
+    void setLockRecovery(int seconds);
+
+    // Opens in `mode` (openmode::). Creates a missing table and any missing index when create is
+    // on, else fails with FileNotFound. Asking for write access to a database that cannot be
+    // written fails with AccessDenied (the file stays closed; open it read-only instead). Fails
+    // with AlreadyOpen when open. A thread-private file is created empty in the thread's own
+    // connection at its first open and keeps its rows until the thread ends.
+    [[nodiscard]] bool open(int mode = openmode::Shared);
+    void close();
+    bool isOpen() const;
+    bool isReadOnly() const;
+    int openMode() const;
+
+    // ---- buffer ----
+    void clearBuffer();               // numbers 0, strings blank, memo empty
+    const QByteArray &memo() const;   // the memo: Windows-1252 text or raw bytes
+    void setMemo(const QByteArray &bytes);
+
+    // ---- positioning and reading ----
+    // Before the first record in the order of `key` (-1: record order); next() then reads the
+    // first, previous() the last.
+    void set(int key);
+    // At the key values in the buffer: next() reads the first record whose key is equal or after
+    // them, previous() the last one equal or before. `components` limits the values to the first
+    // n components of the key (a partial key; -1 all).
+    void setFromBuffer(int key, int components = -1);
+    // At the record at `position` in the order of `key`: next() reads that record first.
+    [[nodiscard]] bool setPosition(int key, qint64 position);
+    [[nodiscard]] bool next();     // NoRecord past the end
+    [[nodiscard]] bool previous(); // NoRecord before the start
+    // The first record (in key order) whose first `components` key components equal the buffer's
+    // (-1: all); NotFound when there is none, with the buffer unchanged.
+    [[nodiscard]] bool get(int key, int components = -1);
+    // The record at `position`; NotFound when it is gone.
+    [[nodiscard]] bool getPosition(qint64 position);
+    // The position (record identity) of the record last read or written; 0 when none.
+    qint64 position() const;
+    // The number of records; -1 on error.
+    qint64 records();
+
+    // ---- writing ----
+    // Adds the buffer as a new record. With `autoNumberKey` >= 0 that key's last component is
+    // first set, inside the same write, to one more than the highest stored for the buffer's
+    // leading components (1 when none). Fails with DuplicateKey (see duplicateKey()).
+    [[nodiscard]] bool add(int autoNumberKey = -1);
+    // Writes the buffer over the record last read. Fails with ChangedByOther when the stored
+    // record no longer equals the one read (another station changed or deleted it), with
+    // DuplicateKey, or NoRecord when no record was read.
+    [[nodiscard]] bool put();
+    // Deletes the record last read; NoRecord when none was read.
+    [[nodiscard]] bool remove();
+    // Sets the last component of `key` in the buffer to its next number (see add()); for showing
+    // the number a new record will probably get. Fails only on a database error.
+    [[nodiscard]] bool primeAutoNumber(int key);
+    // The key whose duplicate refused the last add() or put(); -1 when none.
+    int duplicateKey() const;
+    // The buffer as it was when the current record was last read or written (what put() checks
+    // against) and its memo.
+    const QByteArray &savedRecord() const;
+
+    // Bulk writing: until flush(), writes are made durable at the next flush only (they are
+    // still atomic and visible to others at once).
+    void stream();
+    [[nodiscard]] bool flush();
+
+    // Deletes every record (inside the caller's transaction when one runs).
+    [[nodiscard]] bool empty();
+
+    // ---- errors ----
+    int errorCode() const;
+    const QString &errorText() const;   // fileErrorText(errorCode()), or the database's own text
+    QString databaseErrorText() const;  // the database's text for SystemError, else errorText()
+
+    // ---- used by transactions and the managers ----
+    // Snapshot of buffer, memo, current record and key position, for code that must borrow the
+    // buffer (cascades) and give it back as it was.
+    struct State;
+    std::unique_ptr<State> saveState() const;
+    void restoreState(const State &state);
+    // Identity of the database this file lives in, for transactions over several files; empty
+    // when the file is not open or is a text-line file.
+    QString databasePath() const;
+    // Positions of every record whose fields `fields` equal the values of fields `values` of
+    // another record (`source`, laid out as `sourceDecl`), compared as key `key` compares them
+    // (case-insensitive text unless the key is case-sensitive); in record order.
+    [[nodiscard]] bool findLinked(int key, const std::vector<int> &fields,
+                                  const FileDecl &sourceDecl, const unsigned char *source,
+                                  const std::vector<int> &values, std::vector<qint64> *positions);
+    // Whether findLinked() would find any record: 1 or 0; -1 on error.
+    int anyLinked(int key, const std::vector<int> &fields, const FileDecl &sourceDecl,
+                  const unsigned char *source, const std::vector<int> &values);
+    // Copies field `from` of `source`'s buffer into field `to` of this buffer, converting by
+    // value between integer types; blanks/zeroes it when `source` is null.
+    void assignField(int to, const RecordFile *source, int from);
+    // Whether field `a` of this buffer equals field `b` of `other`'s buffer, by value.
+    bool fieldEquals(int a, const RecordFile &other, int b) const;
+
+    // The driver's own state, for the rest of runtime/records only.
+    struct Private;
+    Private &internals() const { return *d; }
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace rt

@@ -1,0 +1,139 @@
+// The inside of RecordFile, shared by its open/write part (recordfile.cpp), its keyset reads
+// (keysetread.cpp) and its text-line backend (textlinebackend.cpp).
+//
+// Invariants:
+//  (1) `current` is the position of the record last read or written, 0 when none; `saved` and
+//      `savedMemo` hold that record exactly as stored, so put() can tell whether another station
+//      changed it;
+//  (2) the cursor's values are stored values (as bound to statements), never re-encoded from the
+//      buffer after a read, so a value the buffer cannot represent still positions exactly;
+//  (3) a keyed file that is open has `connection` and `table`; a text-line file has `lines`.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QHash>
+
+#include "runtime/records/connection.h"
+#include "runtime/records/fieldcodec.h"
+#include "runtime/records/linefile.h"
+#include "runtime/records/recordfile.h"
+
+namespace rt {
+
+struct RecordFile::State
+{
+    QByteArray buffer;
+    QByteArray memo;
+    qint64 current = 0;
+    QByteArray saved;
+    QByteArray savedMemo;
+    int cursorKey = -1;
+    int cursorMode = 0;
+    std::vector<records::Value> cursorValues;
+    qint64 cursorRowid = 0;
+};
+
+struct RecordFile::Private
+{
+    // Where next()/previous() go from.
+    enum CursorMode : int {
+        Unset,      // nothing chosen: record order from the start
+        Start,      // before the first (or after the last) in the key's order
+        AtValues,   // at values (a partial key when fewer than the key's components), inclusive
+        AtRecord,   // at a record read: values of all components and its rowid, exclusive
+        AtPosition, // at a record chosen by position: values and rowid, inclusive
+    };
+
+    const FileDecl *decl = nullptr;
+    unsigned char *buf = nullptr;
+    QByteArray ownBuffer;
+    QByteArray memo;
+
+    QString diskNameOverride;
+    bool create = true;
+    int lockRecoverySeconds = 0;
+
+    bool isOpen = false;
+    int mode = 0;
+    bool readOnly = false;
+    bool streaming = false;
+    std::shared_ptr<records::Connection> connection;
+    QString tableName;
+    QByteArray table; // schema-qualified and quoted: main."MRLAND"
+    QByteArray selectList; // rowid, then every column, then the memo
+    std::unique_ptr<LineFile> lines;
+
+    qint64 current = 0;
+    QByteArray saved;
+    QByteArray savedMemo;
+
+    int cursorKey = -1;
+    CursorMode cursorMode = Unset;
+    std::vector<records::Value> cursorValues;
+    qint64 cursorRowid = 0;
+
+    // Statements of this file, by what they do (see sqlCode()); they stay valid while the file
+    // holds its connection and are forgotten when it closes.
+    QHash<quint32, sqlite3_stmt *> statements;
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate };
+    static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
+    {
+        return quint32(kind) | (quint32(key + 1) << 4) | (extra << 12);
+    }
+    template<typename Build>
+    records::Statement cached(quint32 code, Build build)
+    {
+        const auto found = statements.constFind(code);
+        if (found != statements.constEnd())
+            return records::Statement(found.value());
+        records::Statement statement = connection->prepare(build());
+        if (statement)
+            statements.insert(code, statement.get());
+        return statement;
+    }
+
+    int error = 0;
+    QString errorText;
+    QString databaseText;
+    bool creationFailed = false; // the last open failed while creating the table or an index
+    int duplicate = -1;
+
+    // ---- errors ----
+    bool fail(int code, const QString &dbText = QString());
+    bool failDatabase(); // SystemError (or FileLocked when busy) from the connection
+    void succeed();
+    bool requireOpen();
+    bool requireWritable();
+
+    // ---- SQL pieces ----
+    QByteArray column(int field) const;                  // "LandCode"
+    QByteArray keyExpr(int key, int component) const;    // "LandCode" COLLATE ORVA_NOCASE
+    QByteArray orderBy(int key, bool forward) const;
+    QByteArray equalities(int key, int count, int firstParam) const;
+
+    // ---- rows ----
+    // Decodes the current row of `stmt` (from the select list) into the buffer and memo and
+    // makes it the current record.
+    void takeRow(sqlite3_stmt *stmt);
+    // Keeps the stored key values of the row for the cursor.
+    void keepCursorAt(int key, sqlite3_stmt *stmt);
+    int bindKeyValues(sqlite3_stmt *stmt, int key, int count, int firstParam) const;
+
+    // ---- keyset reads (keysetread.cpp) ----
+    bool read(bool forward);
+    // One query: `eq` leading components equal to the cursor's, then either the rowid beyond
+    // (`rowidLevel`) or component `eq` beyond, or nothing more (`inclusive`).
+    enum class Step : quint8 { Found, None, Error };
+    Step readStep(int key, bool forward, int eq, bool rowidLevel, bool inclusive);
+    Step readFirst(int key, bool forward);
+
+    // ---- text-line backend (textlinebackend.cpp) ----
+    bool openLines();
+    bool nextLine();
+    bool addLine();
+    qint64 countLines();
+};
+
+} // namespace rt

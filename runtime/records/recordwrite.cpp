@@ -1,0 +1,333 @@
+// RecordFile's writes: add (with auto-numbering), put (with the "changed by another station"
+// check), remove, empty, bulk-write mode and the record count.
+#include <sqlite3.h>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/recordfile_p.h"
+
+namespace rt {
+
+using records::Connection;
+using records::Statement;
+using records::Value;
+
+namespace {
+
+// A write that must be atomic: its own IMMEDIATE transaction outside the thread's transaction,
+// nothing extra inside it (where a failure rolls the whole transaction back anyway, and every
+// write below changes nothing before its last statement succeeds).
+class WriteScope
+{
+public:
+    explicit WriteScope(Connection &connection) : m_connection(connection) {}
+    ~WriteScope()
+    {
+        if (m_own && !m_done)
+            m_connection.rollback();
+    }
+    bool begin()
+    {
+        if (m_connection.inTransaction())
+            return true;
+        m_own = m_connection.begin(records::DefaultBusyMs);
+        return m_own;
+    }
+    bool commit(QString *error)
+    {
+        m_done = true;
+        return !m_own || m_connection.commit(error);
+    }
+
+private:
+    Connection &m_connection;
+    bool m_own = false;
+    bool m_done = false;
+};
+
+} // namespace
+
+// ---- writing ----
+
+namespace {
+
+// Binds every field of the buffer and the memo as parameters 1..n(+1). False when a field holds
+// no valid value (a packed decimal with a bad digit): such a record is never stored.
+bool bindRecord(sqlite3_stmt *stmt, const FileDecl &decl, const unsigned char *buf,
+                const QByteArray &memo)
+{
+    int p = 1;
+    bool ok = true;
+    for (const FieldDecl &f : decl.fields)
+        records::bindValue(stmt, p++, records::encodeField(f, buf, &ok));
+    if (!decl.memo.name.isEmpty())
+        records::bindValue(stmt, p++, records::encodeMemo(decl.memo, memo));
+    return ok;
+}
+
+const QString &invalidValueText()
+{
+    static const QString text = QStringLiteral("A field holds a value that is not valid for its type");
+    return text;
+}
+
+} // namespace
+
+bool RecordFile::primeAutoNumber(int key)
+{
+    if (!d->requireOpen())
+        return false;
+    const KeyDecl &k = d->decl->keys[size_t(key)];
+    const int leading = int(k.components.size()) - 1;
+    const int last = k.components.back().field;
+    Statement q = d->cached(Private::sqlCode(Private::AutoNumber, key), [&] {
+        QByteArray sql = "SELECT " + d->column(last) + " FROM " + d->table;
+        if (leading > 0)
+            sql += " WHERE " + d->equalities(key, leading, 1);
+        return sql + " ORDER BY " + d->column(last) + " DESC LIMIT 1";
+    });
+    if (!q)
+        return d->failDatabase();
+    for (int c = 0; c < leading; ++c)
+        records::bindValue(q.get(), c + 1,
+                           records::encodeField(d->decl->fields[size_t(k.components[size_t(c)].field)], d->buf));
+    const int rc = sqlite3_step(q.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return d->failDatabase();
+    Value next;
+    next.i = (rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0) + 1;
+    records::decodeField(d->decl->fields[size_t(last)], next, d->buf);
+    return true;
+}
+
+namespace {
+
+// Finds which unique key refuses the buffer (another record than `self` holds its values).
+int findDuplicate(RecordFile::Private &p, qint64 self)
+{
+    for (size_t k = 0; k < p.decl->keys.size(); ++k) {
+        const KeyDecl &key = p.decl->keys[k];
+        if (!key.unique)
+            continue;
+        Statement q = p.cached(RecordFile::Private::sqlCode(RecordFile::Private::Duplicate, int(k)), [&] {
+            return "SELECT rowid FROM " + p.table + " WHERE "
+                   + p.equalities(int(k), int(key.components.size()), 2) + " AND rowid <> ?1 LIMIT 1";
+        });
+        if (!q)
+            continue;
+        sqlite3_bind_int64(q.get(), 1, self);
+        for (size_t c = 0; c < key.components.size(); ++c)
+            records::bindValue(q.get(), int(c) + 2,
+                               records::encodeField(p.decl->fields[size_t(key.components[c].field)], p.buf));
+        if (sqlite3_step(q.get()) == SQLITE_ROW)
+            return int(k);
+    }
+    return -1;
+}
+
+} // namespace
+
+bool RecordFile::add(int autoNumberKey)
+{
+    d->duplicate = -1;
+    if (!d->requireWritable())
+        return false;
+    if (d->decl->kind == FileKind::TextLine)
+        return d->addLine();
+    Connection &c = *d->connection;
+    WriteScope scope(c);
+    if (autoNumberKey >= 0) {
+        if (!scope.begin())
+            return d->failDatabase();
+        if (!primeAutoNumber(autoNumberKey))
+            return false;
+    }
+    {
+        Statement q = d->cached(Private::sqlCode(Private::Insert), [&] {
+            QByteArray sql = "INSERT INTO " + d->table + " VALUES (";
+            const int columns = int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 0 : 1);
+            for (int i = 0; i < columns; ++i)
+                sql += (i ? ",?" : "?") + QByteArray::number(i + 1);
+            return sql + ')';
+        });
+        if (!q)
+            return d->failDatabase();
+        if (!bindRecord(q.get(), *d->decl, d->buf, d->memo))
+            return d->fail(fileerror::SystemError, invalidValueText());
+        if (sqlite3_step(q.get()) != SQLITE_DONE) {
+            if (c.lastResult() == SQLITE_CONSTRAINT_UNIQUE) {
+                d->duplicate = findDuplicate(*d, 0);
+                return d->fail(fileerror::DuplicateKey);
+            }
+            return d->failDatabase();
+        }
+    }
+    const qint64 rowid = sqlite3_last_insert_rowid(c.db());
+    QString commitError;
+    if (!scope.commit(&commitError))
+        return d->fail(fileerror::SystemError, commitError);
+    c.noteWrite();
+    d->current = rowid;
+    d->saved = QByteArray(reinterpret_cast<const char *>(d->buf), d->decl->recordSize);
+    d->savedMemo = d->memo;
+    d->succeed();
+    return true;
+}
+
+bool RecordFile::put()
+{
+    d->duplicate = -1;
+    if (!d->requireWritable())
+        return false;
+    if (d->decl->kind == FileKind::TextLine)
+        return d->fail(fileerror::AccessDenied);
+    if (d->current == 0)
+        return d->fail(fileerror::NoRecord);
+    Connection &c = *d->connection;
+    WriteScope scope(c);
+    if (!scope.begin())
+        return d->failDatabase();
+    {
+        // The stored record must still be the one read.
+        Statement q = d->cached(Private::sqlCode(Private::SelectRowid), [&] {
+            return "SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid = ?1";
+        });
+        if (!q)
+            return d->failDatabase();
+        sqlite3_bind_int64(q.get(), 1, d->current);
+        const int rc = sqlite3_step(q.get());
+        if (rc == SQLITE_DONE)
+            return d->fail(fileerror::ChangedByOther);
+        if (rc != SQLITE_ROW)
+            return d->failDatabase();
+        QByteArray stored(d->decl->recordSize, '\0');
+        auto *sb = reinterpret_cast<unsigned char *>(stored.data());
+        for (size_t f = 0; f < d->decl->fields.size(); ++f)
+            records::decodeColumn(d->decl->fields[f], q.get(), int(f) + 1, sb);
+        QByteArray storedMemo;
+        if (!d->decl->memo.name.isEmpty())
+            storedMemo = records::decodeMemo(d->decl->memo, q.get(), int(d->decl->fields.size()) + 1);
+        if (stored != d->saved || storedMemo != d->savedMemo)
+            return d->fail(fileerror::ChangedByOther);
+    }
+    const int p = int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 1 : 2);
+    {
+        Statement q = d->cached(Private::sqlCode(Private::Update), [&] {
+            QByteArray sql = "UPDATE " + d->table + " SET ";
+            int n = 1;
+            for (size_t f = 0; f < d->decl->fields.size(); ++f)
+                sql += (f ? ", " : "") + d->column(int(f)) + " = ?" + QByteArray::number(n++);
+            if (!d->decl->memo.name.isEmpty()) {
+                const QString &m = d->decl->memo.name;
+                sql += ", " + records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1))
+                       + " = ?" + QByteArray::number(n++);
+            }
+            return sql + " WHERE rowid = ?" + QByteArray::number(n);
+        });
+        if (!q)
+            return d->failDatabase();
+        if (!bindRecord(q.get(), *d->decl, d->buf, d->memo))
+            return d->fail(fileerror::SystemError, invalidValueText());
+        sqlite3_bind_int64(q.get(), p, d->current);
+        if (sqlite3_step(q.get()) != SQLITE_DONE) {
+            if (c.lastResult() == SQLITE_CONSTRAINT_UNIQUE) {
+                d->duplicate = findDuplicate(*d, d->current);
+                return d->fail(fileerror::DuplicateKey);
+            }
+            return d->failDatabase();
+        }
+    }
+    QString commitError;
+    if (!scope.commit(&commitError))
+        return d->fail(fileerror::SystemError, commitError);
+    c.noteWrite();
+    d->saved = QByteArray(reinterpret_cast<const char *>(d->buf), d->decl->recordSize);
+    d->savedMemo = d->memo;
+    d->succeed();
+    return true;
+}
+
+bool RecordFile::remove()
+{
+    if (!d->requireWritable())
+        return false;
+    if (d->decl->kind == FileKind::TextLine)
+        return d->fail(fileerror::AccessDenied);
+    if (d->current == 0)
+        return d->fail(fileerror::NoRecord);
+    Connection &c = *d->connection;
+    Statement q = d->cached(Private::sqlCode(Private::Delete),
+                            [&] { return "DELETE FROM " + d->table + " WHERE rowid = ?1"; });
+    if (!q)
+        return d->failDatabase();
+    sqlite3_bind_int64(q.get(), 1, d->current);
+    if (sqlite3_step(q.get()) != SQLITE_DONE)
+        return d->failDatabase();
+    if (sqlite3_changes(c.db()) == 0)
+        return d->fail(fileerror::NotFound);
+    c.noteWrite();
+    d->current = 0;
+    d->succeed();
+    return true;
+}
+
+bool RecordFile::empty()
+{
+    if (!d->requireWritable())
+        return false;
+    if (d->decl->kind == FileKind::TextLine) {
+        if (!d->lines->truncate())
+            return d->fail(fileerror::SystemError, d->lines->errorText());
+        d->succeed();
+        return true;
+    }
+    if (!d->connection->exec(("DELETE FROM " + d->table).constData()))
+        return d->failDatabase();
+    d->connection->noteWrite();
+    d->current = 0;
+    d->succeed();
+    return true;
+}
+
+void RecordFile::stream()
+{
+    if (!d->isOpen || d->streaming || d->decl->kind == FileKind::TextLine)
+        return;
+    d->streaming = true;
+    d->connection->exec("PRAGMA synchronous=NORMAL");
+}
+
+bool RecordFile::flush()
+{
+    if (!d->isOpen)
+        return d->fail(fileerror::NotOpen);
+    if (d->decl->kind == FileKind::TextLine)
+        return d->lines->flush() || d->fail(fileerror::SystemError, d->lines->errorText());
+    if (!d->streaming)
+        return true;
+    d->streaming = false;
+    // Back to durable commits; the checkpoint writes what the stream left in the log to disk.
+    d->connection->exec("PRAGMA synchronous=FULL");
+    if (!d->connection->inTransaction())
+        d->connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    return true;
+}
+
+qint64 RecordFile::records()
+{
+    if (!d->requireOpen())
+        return -1;
+    if (d->decl->kind == FileKind::TextLine)
+        return d->countLines();
+    Statement q = d->cached(Private::sqlCode(Private::Count),
+                            [&] { return "SELECT count(*) FROM " + d->table; });
+    if (!q || sqlite3_step(q.get()) != SQLITE_ROW) {
+        d->failDatabase();
+        return -1;
+    }
+    d->succeed();
+    return sqlite3_column_int64(q.get(), 0);
+}
+
+} // namespace rt

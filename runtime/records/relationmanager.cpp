@@ -1,0 +1,457 @@
+// RelationManager: relations, the frame (transaction or savepoint) around a write under rules,
+// and the recursive application of the update and delete rules.
+#include "runtime/records/relationmanager.h"
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/recordfile_p.h"
+#include "runtime/records/transaction.h"
+
+namespace rt {
+
+namespace {
+
+struct Relation
+{
+    RelationManager *child = nullptr;
+    RelationRule onUpdate = RelationRule::None;
+    RelationRule onDelete = RelationRule::None;
+    int childKey = -1;
+    std::vector<int> parentFields; // fields of the parent file
+    std::vector<int> childFields;  // the matching fields of the child file
+};
+
+constexpr int RelationFrameSeconds = 2;
+
+} // namespace
+
+struct RelationManager::Private
+{
+    FileManager *files = nullptr;
+    RelationManager *aliasOf = nullptr;
+    int transactionOption = 1;
+    bool relationsAdded = false;
+    int opened = 0;
+    std::vector<Relation> children;
+    std::vector<RelationManager *> parents;
+};
+
+// One write under rules: what was touched, and the first failure.
+struct RelationWork
+{
+    enum class Failure : quint8 { None, Rule, Write, Open };
+    std::set<std::pair<const RecordFile *, qint64>> deleting; // records being deleted (cycles)
+    Failure failure = Failure::None;
+    ErrorId rule = ErrorId::RestrictDelete; // the rule's message
+    QString ruleFile;                       // the child file that refused
+    RelationManager *failedManager = nullptr;
+    FileManager::Operation failedOperation = FileManager::Operation::Update;
+
+    static void ensureRelations(RelationManager &rm)
+    {
+        if (!rm.d->relationsAdded) {
+            rm.d->relationsAdded = true;
+            rm.addRelations();
+        }
+    }
+
+    // Every manager a write under rules may reach from `rm`, `rm` first.
+    static void collect(RelationManager &rm, std::vector<RelationManager *> &out)
+    {
+        for (RelationManager *have : out) {
+            if (have == &rm)
+                return;
+        }
+        out.push_back(&rm);
+        ensureRelations(rm);
+        for (const Relation &r : rm.d->children) {
+            if (r.onUpdate != RelationRule::None || r.onDelete != RelationRule::None)
+                collect(*r.child, out);
+        }
+    }
+
+    bool writeFailed(RelationManager &rm, FileManager::Operation operation)
+    {
+        failure = Failure::Write;
+        failedManager = &rm;
+        failedOperation = operation;
+        return false;
+    }
+
+    bool refused(ErrorId id, const RecordFile &child)
+    {
+        failure = Failure::Rule;
+        rule = id;
+        ruleFile = child.label();
+        return false;
+    }
+
+    static bool changed(const RecordFile &file, int field)
+    {
+        const FieldDecl &f = file.decl().fields[size_t(field)];
+        const QByteArray &saved = file.savedRecord();
+        if (saved.size() < f.offset + f.size)
+            return true;
+        return std::memcmp(file.buffer() + f.offset, saved.constData() + f.offset, size_t(f.size)) != 0;
+    }
+
+    // Applies the update rules of `rm`'s relations for the change from its saved record to its
+    // buffer; the caller writes `rm`'s record afterwards.
+    bool applyUpdate(RelationManager &rm)
+    {
+        ensureRelations(rm);
+        RecordFile &parent = rm.file();
+        const auto *old = reinterpret_cast<const unsigned char *>(parent.savedRecord().constData());
+        for (const Relation &r : rm.d->children) {
+            if (r.onUpdate == RelationRule::None)
+                continue;
+            bool linkChanged = false;
+            for (int f : r.parentFields)
+                linkChanged = linkChanged || changed(parent, f);
+            if (!linkChanged)
+                continue;
+            RecordFile &child = r.child->file();
+            if (r.onUpdate == RelationRule::Restrict) {
+                const int any = child.anyLinked(r.childKey, r.childFields, parent.decl(), old,
+                                                r.parentFields);
+                if (any < 0)
+                    return writeFailed(*r.child, FileManager::Operation::Update);
+                if (any > 0) {
+                    for (int f : r.parentFields) {
+                        const FieldDecl &fd = parent.decl().fields[size_t(f)];
+                        std::memcpy(parent.buffer() + fd.offset, old + fd.offset, size_t(fd.size));
+                    }
+                    return refused(ErrorId::RestrictUpdate, child);
+                }
+                continue;
+            }
+            std::vector<qint64> positions;
+            if (!child.findLinked(r.childKey, r.childFields, parent.decl(), old, r.parentFields,
+                                  &positions))
+                return writeFailed(*r.child, FileManager::Operation::Update);
+            for (qint64 position : positions) {
+                const auto state = child.saveState();
+                bool ok = child.getPosition(position);
+                if (ok) {
+                    for (size_t i = 0; i < r.childFields.size(); ++i)
+                        child.assignField(r.childFields[i],
+                                          r.onUpdate == RelationRule::Cascade ? &parent : nullptr,
+                                          r.parentFields[i]);
+                    ok = applyUpdate(*r.child)
+                         && (child.put() || writeFailed(*r.child, FileManager::Operation::Update));
+                } else if (child.errorCode() == fileerror::NotFound) {
+                    ok = true;
+                } else {
+                    writeFailed(*r.child, FileManager::Operation::Update);
+                }
+                child.restoreState(*state);
+                if (!ok)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Applies the delete rules of `rm`'s relations to the children of its saved record; the
+    // caller deletes `rm`'s record afterwards.
+    bool applyDelete(RelationManager &rm)
+    {
+        ensureRelations(rm);
+        RecordFile &parent = rm.file();
+        const auto *old = reinterpret_cast<const unsigned char *>(parent.savedRecord().constData());
+        for (const Relation &r : rm.d->children) {
+            if (r.onDelete == RelationRule::None)
+                continue;
+            RecordFile &child = r.child->file();
+            if (r.onDelete == RelationRule::Restrict) {
+                const int any = child.anyLinked(r.childKey, r.childFields, parent.decl(), old,
+                                                r.parentFields);
+                if (any < 0)
+                    return writeFailed(*r.child, FileManager::Operation::Delete);
+                if (any > 0)
+                    return refused(ErrorId::RestrictDelete, child);
+                continue;
+            }
+            std::vector<qint64> positions;
+            if (!child.findLinked(r.childKey, r.childFields, parent.decl(), old, r.parentFields,
+                                  &positions))
+                return writeFailed(*r.child, FileManager::Operation::Delete);
+            for (qint64 position : positions) {
+                if (deleting.count({&child, position}))
+                    continue;
+                const auto state = child.saveState();
+                bool ok = child.getPosition(position);
+                if (ok && r.onDelete == RelationRule::Cascade) {
+                    deleting.insert({&child, position});
+                    ok = applyDelete(*r.child)
+                         && (child.remove() || writeFailed(*r.child, FileManager::Operation::Delete));
+                } else if (ok) {
+                    for (int f : r.childFields)
+                        child.assignField(f, nullptr, 0);
+                    ok = applyUpdate(*r.child)
+                         && (child.put() || writeFailed(*r.child, FileManager::Operation::Update));
+                } else if (child.errorCode() == fileerror::NotFound) {
+                    ok = true;
+                } else {
+                    writeFailed(*r.child, FileManager::Operation::Delete);
+                }
+                child.restoreState(*state);
+                if (!ok)
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+namespace {
+
+// The frame of one write under rules: the thread's own transaction over every file the rules
+// may reach, or a savepoint of each database when the thread already runs a transaction.
+class Frame
+{
+public:
+    ~Frame() { end(false); }
+
+    bool begin(const std::vector<RelationManager *> &managers, int option)
+    {
+        if (option == 0)
+            return true;
+        std::vector<RecordFile *> files;
+        for (RelationManager *m : managers) {
+            if (m->file().decl().kind == FileKind::Keyed)
+                files.push_back(&m->file());
+        }
+        if (!inTransaction()) {
+            m_own = logout(RelationFrameSeconds, files);
+            return m_own;
+        }
+        for (RecordFile *f : files) {
+            auto c = f->internals().connection;
+            bool seen = false;
+            for (const auto &have : m_savepoints)
+                seen = seen || have == c;
+            if (seen)
+                continue;
+            if (!c->exec("SAVEPOINT orva_relation")) {
+                ThreadContext::current().setError(fileerror::SystemError, c->errorText(), f->label());
+                return false;
+            }
+            m_savepoints.push_back(c);
+        }
+        return true;
+    }
+
+    // Ends the frame keeping (ok) or undoing the writes; false when keeping them failed.
+    bool end(bool ok)
+    {
+        bool kept = true;
+        if (m_own) {
+            m_own = false;
+            if (ok)
+                kept = commit();
+            else
+                rollback();
+        }
+        for (auto &c : m_savepoints) {
+            if (!ok)
+                c->exec("ROLLBACK TO orva_relation");
+            c->exec("RELEASE orva_relation");
+        }
+        m_savepoints.clear();
+        return kept;
+    }
+
+private:
+    bool m_own = false;
+    std::vector<std::shared_ptr<records::Connection>> m_savepoints;
+};
+
+} // namespace
+
+RelationManager::RelationManager(FileManager &files)
+    : d(std::make_unique<Private>())
+{
+    d->files = &files;
+}
+
+RelationManager::~RelationManager() = default;
+
+FileManager &RelationManager::fileManager() const
+{
+    return *d->files;
+}
+
+RecordFile &RelationManager::file() const
+{
+    return d->files->file();
+}
+
+void RelationManager::setAliasOf(RelationManager *original)
+{
+    d->aliasOf = original;
+}
+
+RelationManager *RelationManager::aliasOf() const
+{
+    return d->aliasOf;
+}
+
+void RelationManager::setTransactionOption(int option)
+{
+    d->transactionOption = option;
+}
+
+int RelationManager::childRelationCount() const
+{
+    return int(d->children.size());
+}
+
+int RelationManager::parentCount() const
+{
+    return int(d->parents.size());
+}
+
+void RelationManager::addRelation(RelationManager &child, RelationRule onUpdate,
+                                  RelationRule onDelete, const QString &childKey)
+{
+    Relation r;
+    r.child = &child;
+    r.onUpdate = onUpdate;
+    r.onDelete = onDelete;
+    r.childKey = child.file().decl().keyIndex(childKey);
+    Q_ASSERT_X(r.childKey >= 0, "RelationManager::addRelation", "unknown child key");
+    d->children.push_back(std::move(r));
+}
+
+void RelationManager::addLinkPair(const QString &parentField, const QString &childField)
+{
+    Q_ASSERT(!d->children.empty());
+    Relation &r = d->children.back();
+    const int p = file().decl().fieldIndex(parentField);
+    const int c = r.child->file().decl().fieldIndex(childField);
+    Q_ASSERT_X(p >= 0 && c >= 0, "RelationManager::addLinkPair", "unknown linking field");
+    r.parentFields.push_back(p);
+    r.childFields.push_back(c);
+}
+
+void RelationManager::addParent(RelationManager &parent)
+{
+    d->parents.push_back(&parent);
+}
+
+bool RelationManager::open()
+{
+    if (!d->files->open())
+        return false;
+    ++d->opened;
+    RelationWork::ensureRelations(*this);
+    return true;
+}
+
+void RelationManager::close()
+{
+    if (d->opened == 0)
+        return;
+    --d->opened;
+    d->files->close();
+    if (file().isOpen())
+        return;
+    // Related files that the rules opened at their first use close with the file that made them
+    // reachable, unless a caller opened them itself.
+    std::vector<RelationManager *> related;
+    RelationWork::collect(*this, related);
+    for (RelationManager *parent : d->parents)
+        related.push_back(parent);
+    for (RelationManager *m : related) {
+        if (m != this && m->fileManager().openCount() == 0 && m->file().isOpen())
+            m->file().close();
+    }
+}
+
+bool RelationManager::insert()
+{
+    return d->files->insert();
+}
+
+namespace {
+
+enum class Write : quint8 { Update, Delete };
+
+bool runUnderRules(RelationManager &rm, Write kind, int option)
+{
+    FileManager &files = rm.fileManager();
+    RecordFile &file = rm.file();
+    if (!files.useFile())
+        return false;
+    const auto operation = kind == Write::Update ? FileManager::Operation::Update
+                                                 : FileManager::Operation::Delete;
+    if (file.position() == 0) {
+        // Nothing read: the driver's refusal, reported like any failed write.
+        (void)(kind == Write::Update ? file.put() : file.remove());
+        files.reportWriteFailure(operation);
+        return false;
+    }
+    std::vector<RelationManager *> managers;
+    RelationWork::collect(rm, managers);
+    for (RelationManager *m : managers) {
+        if (!m->fileManager().useFile())
+            return false;
+    }
+    Frame frame;
+    if (!frame.begin(managers, option)) {
+        ErrorArgs args;
+        args.file = file.label();
+        args.errorText = ThreadContext::current().errorText();
+        args.errorCode = ThreadContext::current().errorCode();
+        files.errors().report(ErrorId::TransactionCancelled, args);
+        return false;
+    }
+    RelationWork work;
+    bool ok;
+    if (kind == Write::Update) {
+        ok = work.applyUpdate(rm) && (file.put() || work.writeFailed(rm, operation));
+    } else {
+        work.deleting.insert({&file, file.position()});
+        ok = work.applyDelete(rm) && (file.remove() || work.writeFailed(rm, operation));
+    }
+    if (ok && frame.end(true))
+        return true;
+    frame.end(false);
+    if (work.failure == RelationWork::Failure::Rule) {
+        ErrorArgs args;
+        args.file = work.ruleFile;
+        files.errors().report(work.rule, args);
+    } else if (work.failedManager) {
+        work.failedManager->fileManager().reportWriteFailure(work.failedOperation);
+    } else {
+        ErrorArgs args;
+        args.file = file.label();
+        args.errorText = ThreadContext::current().errorText();
+        files.errors().report(kind == Write::Update ? ErrorId::RecordNotUpdated
+                                                    : ErrorId::RecordNotDeleted,
+                              args);
+    }
+    return false;
+}
+
+} // namespace
+
+bool RelationManager::update()
+{
+    return runUnderRules(*this, Write::Update, d->transactionOption);
+}
+
+bool RelationManager::deleteRecord()
+{
+    return runUnderRules(*this, Write::Delete, d->transactionOption);
+}
+
+} // namespace rt

@@ -1,0 +1,100 @@
+// Relation manager: the base class of each record file's RELATE:<label>, one per file and
+// procedure thread, over the file's FileManager. It knows the file's relations (added on first
+// need by addRelations(), which each file's class overrides) and applies their rules when the
+// file's record is changed or deleted through it, all inside one transaction:
+//
+//   rule      change of the parent's linking fields           deletion of the parent
+//   None      children left alone                              children left alone
+//   Clear     children's linking fields blanked, written back  the same
+//   Restrict  refused while children exist; the parent's       refused while children exist
+//             linking fields are set back to the stored values
+//   Cascade   children take the parent's new values            children deleted, each under its
+//                                                              own relations in turn
+//
+// Every child written by a rule goes through its own relation manager's rules too, to any
+// depth. When any rule refuses or any write fails, the transaction is rolled back and nothing of
+// the change or deletion remains; the failure is reported through the file manager's error
+// handler ("Referential Integrity Delete Error" ...).
+//
+// A file's class declares its relations:
+//
+//   class RelateMrFarm : public rt::RelationManager {
+//       using RelationManager::RelationManager;
+//       void addRelations() override {
+//           addRelation(relateMrLand, rt::RelationRule::Cascade, rt::RelationRule::Restrict,
+//                       "Land:FarmNumberKey");
+//           addLinkPair("Farm:FarmNumber", "Land:FarmNumber");
+//           ...
+//       }
+//   };
+//   // and on the child's side: addParent(relateMrFarm);
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "runtime_export.h"
+
+namespace rt {
+
+class FileManager;
+class RecordFile;
+
+enum class RelationRule : quint8 { None = 0, Clear = 1, Restrict = 2, Cascade = 3 };
+
+class ORVA_RUNTIME_EXPORT RelationManager
+{
+public:
+    explicit RelationManager(FileManager &files);
+    virtual ~RelationManager();
+    RelationManager(const RelationManager &) = delete;
+    RelationManager &operator=(const RelationManager &) = delete;
+
+    FileManager &fileManager() const;
+    RecordFile &file() const;
+
+    // An alias's manager records the manager of the file it is an alias of.
+    void setAliasOf(RelationManager *original);
+    RelationManager *aliasOf() const;
+    // 1 (default): writes under rules run in a transaction of their own (time-out 2 s), or in a
+    // savepoint of the thread's transaction when one runs; 0: in none.
+    void setTransactionOption(int option);
+
+    // Opens the file (through its file manager) and makes the related files reachable; they open
+    // at their first use. close() closes what open() opened and, with the file's last close, the
+    // related files that were opened only by their use.
+    [[nodiscard]] bool open();
+    void close();
+
+    // Adds the buffer as a new record (through the file manager, framed like the others).
+    [[nodiscard]] bool insert();
+    // Writes the buffer over the record read, applying the update rules of every relation whose
+    // linking fields changed.
+    [[nodiscard]] bool update();
+    // Deletes the record read, applying the delete rules.
+    [[nodiscard]] bool deleteRecord();
+
+    // How many relations this manager holds as parent, and as child (after the first need).
+    int childRelationCount() const;
+    int parentCount() const;
+
+protected:
+    // Adds this file's relations; runs once, at the first need (DeferedAddRelations).
+    virtual void addRelations() {}
+
+    // A relation in which this file is the parent; `childKey` is a key name of the child file.
+    void addRelation(RelationManager &child, RelationRule onUpdate, RelationRule onDelete,
+                     const QString &childKey);
+    // One pair of linking fields (this file's field, the child's field) of the relation added last.
+    void addLinkPair(const QString &parentField, const QString &childField);
+    // A relation in which this file is the child: the parent becomes reachable for lookups.
+    void addParent(RelationManager &parent);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    friend struct RelationWork;
+};
+
+} // namespace rt

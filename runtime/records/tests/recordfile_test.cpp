@@ -1,0 +1,414 @@
+// The record driver: creation on first open, stored forms, key order, unique keys, auto-numbers,
+// aliases, "changed by another station", transactions and unsafe names and values.
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "recordsfixture.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/transaction.h"
+#include "runtime/testsupport/tempdir.h"
+
+using namespace rt;
+using namespace rt::test;
+
+namespace {
+
+// Reads one value straight from the database, as another program would see it.
+QString storedValue(const QString &dir, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QString(dir + QStringLiteral("/orva.vrx")).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    QString result = QStringLiteral("<error>");
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+class RecordFileTest : public ::testing::Test
+{
+protected:
+    TempDir dir;
+    ThreadScope thread;
+    FixtureFiles f{dir.path()};
+};
+
+// The codes read in the order of `key`, from wherever the file was set.
+QStringList readLandCodes(FixtureFiles &f, bool forward, int limit = 100)
+{
+    QStringList codes;
+    while (codes.size() < limit && (forward ? f.landFile.next() : f.landFile.previous()))
+        codes << text(f.land.LandCode);
+    return codes;
+}
+
+} // namespace
+
+TEST_F(RecordFileTest, CreatesTheTableOnFirstOpenAndKeepsEveryFieldTypeExactly)
+{
+    ASSERT_TRUE(f.farmFile.open());
+    f.farmFile.clearBuffer();
+    f.farm.FarmNumber = 4000000000u;
+    setText(f.farm.FarmCode, QStringLiteral("ÊA"));
+    setText(f.farm.Description, QStringLiteral("Rivierplaas; 'x'"));
+    setText(f.farm.Tag, QStringLiteral("t1"));
+    const unsigned char area[5] = {0x00, 0x00, 0x01, 0x00, 0x00}; // 100.00
+    std::memcpy(f.farm.Area, area, 5);
+    const unsigned char started[4] = {1, 1, 0x09, 0x07}; // 1 January 1801
+    std::memcpy(f.farm.Started, started, 4);
+    f.farmFile.setMemo(toWindows1252(QStringLiteral("Notas oor die plaas: ê")));
+    const FarmRecord written = f.farm;
+    ASSERT_TRUE(f.farmFile.add());
+    f.farmFile.close();
+
+    // Stored forms: scaled decimal, day number, UTF-8 text without trailing blanks.
+    EXPECT_EQ(storedValue(dir.path(), "SELECT Area FROM FARM"), "10000");
+    EXPECT_EQ(storedValue(dir.path(), "SELECT Started FROM FARM"), "4");
+    EXPECT_EQ(storedValue(dir.path(), "SELECT FarmCode FROM FARM"), QStringLiteral("ÊA"));
+    EXPECT_EQ(storedValue(dir.path(), "SELECT Notes FROM FARM"), QStringLiteral("Notas oor die plaas: ê"));
+    EXPECT_EQ(storedValue(dir.path(), "SELECT FarmNumber FROM FARM"), "4000000000");
+
+    ASSERT_TRUE(f.farmFile.open());
+    f.farmFile.clearBuffer();
+    setText(f.farm.FarmCode, QStringLiteral("êa"));
+    ASSERT_TRUE(f.farmFile.get(farmkey::Code));
+    EXPECT_EQ(std::memcmp(&f.farm, &written, sizeof written), 0);
+    EXPECT_EQ(fromWindows1252(f.farmFile.memo()), QStringLiteral("Notas oor die plaas: ê"));
+}
+
+TEST_F(RecordFileTest, MissingFileIsRefusedWithoutCreate)
+{
+    f.landFile.setCreate(false);
+    EXPECT_FALSE(f.landFile.open());
+    EXPECT_EQ(f.landFile.errorCode(), fileerror::FileNotFound);
+    EXPECT_EQ(ThreadContext::current().errorFile(), "Land");
+    f.landFile.setCreate(true);
+    EXPECT_TRUE(f.landFile.open());
+}
+
+TEST_F(RecordFileTest, ReadsInKeyOrderBothWaysWithDescendingComponentsAndDuplicatesInInsertionOrder)
+{
+    // FarmLandKey: farm ascending, land code descending, duplicates allowed.
+    ASSERT_TRUE(f.accessLand.open());
+    f.addLand(2, "b");
+    f.addLand(1, "a");
+    f.addLand(2, "d");
+    f.addLand(1, "c");
+    f.addLand(3, "e");
+    f.addLand(2, "D"); // equal to (2, "d") without case: after it, in the order added
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> position;
+        bool forward;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"whole key forward", [&] { f.landFile.set(landkey::FarmLand); }, true,
+         {"c", "a", "d", "D", "b", "e"}},
+        {"whole key backward", [&] { f.landFile.set(landkey::FarmLand); }, false,
+         {"e", "b", "D", "d", "a", "c"}},
+        {"partial key: farm 2 onwards", [&] {
+             f.land.FarmNumber = 2;
+             f.landFile.setFromBuffer(landkey::FarmLand, 1);
+         }, true, {"d", "D", "b", "e"}},
+        {"partial key: up to farm 1", [&] {
+             f.land.FarmNumber = 1;
+             f.landFile.setFromBuffer(landkey::FarmLand, 1);
+         }, false, {"a", "c"}},
+        {"full key inclusive: farm 2 code D", [&] {
+             f.land.FarmNumber = 2;
+             setText(f.land.LandCode, "D");
+             f.landFile.setFromBuffer(landkey::FarmLand);
+         }, true, {"d", "D", "b", "e"}},
+        {"full key backward: farm 2 code c", [&] {
+             f.land.FarmNumber = 2;
+             setText(f.land.LandCode, "c");
+             f.landFile.setFromBuffer(landkey::FarmLand);
+         }, false, {"D", "d", "a", "c"}},
+        {"record order", [&] { f.landFile.set(-1); }, true, {"b", "a", "d", "c", "e", "D"}},
+        {"code key without case", [&] { f.landFile.set(landkey::Code); }, true,
+         {"a", "b", "c", "d", "D", "e"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.position();
+        EXPECT_EQ(readLandCodes(f, c.forward), c.expected);
+        EXPECT_EQ(f.landFile.errorCode(), fileerror::NoRecord);
+    }
+}
+
+TEST_F(RecordFileTest, PositionsOnARecordAndSeesRecordsAddedMeanwhile)
+{
+    ASSERT_TRUE(f.accessLand.open());
+    f.addLand(1, "a");
+    const qint32 b = f.addLand(1, "b");
+    f.addLand(1, "d");
+    ASSERT_TRUE(f.landFile.getPosition(f.landFile.position())); // "d"
+    ASSERT_TRUE(f.landFile.setPosition(landkey::Code, 2));      // "b", read first
+    ASSERT_TRUE(f.landFile.next());
+    EXPECT_EQ(f.land.LandNumber, b);
+    f.addLand(1, "c"); // lands between the record read and the next one
+    EXPECT_EQ(readLandCodes(f, true), QStringList({"c", "d"}));
+    EXPECT_EQ(f.landFile.records(), 4);
+}
+
+TEST_F(RecordFileTest, UniqueKeysRefuseDuplicatesByTheirCaseRule)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    f.addFarm("AB12");
+    f.addFarm(QStringLiteral("Ê1"));
+    struct Case
+    {
+        const char *name;
+        QString code;
+        QString tag;
+        bool accepted;
+        int duplicateKey;
+    };
+    const Case cases[] = {
+        {"code differs only in case", "ab12", "new1", false, farmkey::Code},
+        {"Latin-1 letter differs only in case", QStringLiteral("ê1"), "new2", false, farmkey::Code},
+        {"the same code again", "AB12", "new3", false, farmkey::Code},
+        {"case-sensitive tag accepts other case", "CD34", "ab12", true, -1},
+        {"case-sensitive tag refuses the same text", "EF56", "AB12", false, farmkey::Tag},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.farmFile.clearBuffer();
+        setText(f.farm.FarmCode, c.code);
+        setText(f.farm.Tag, c.tag);
+        EXPECT_EQ(f.farmFile.add(farmkey::Number), c.accepted);
+        EXPECT_EQ(f.farmFile.duplicateKey(), c.duplicateKey);
+        if (!c.accepted) {
+            EXPECT_EQ(f.farmFile.errorCode(), fileerror::DuplicateKey);
+        }
+    }
+    EXPECT_EQ(f.farmFile.records(), 3);
+    // A key with duplicates allowed takes equal descriptions.
+    f.addFarm("X1", "Same");
+    f.addFarm("X2", "same");
+    EXPECT_EQ(f.farmFile.records(), 5);
+}
+
+TEST_F(RecordFileTest, AutoNumberStartsAtOneAndReusesTheHighestAfterItsDelete)
+{
+    ASSERT_TRUE(f.accessLand.open());
+    EXPECT_EQ(f.addLand(1, "a"), 1);
+    EXPECT_EQ(f.addLand(1, "b"), 2);
+    EXPECT_EQ(f.addLand(1, "c"), 3);
+    ASSERT_TRUE(f.landFile.remove()); // the highest, just added
+    EXPECT_EQ(f.addLand(1, "d"), 3);
+    // Numbered per leading components: each land's blocks count from 1.
+    EXPECT_EQ(f.addBlock(7), 1);
+    EXPECT_EQ(f.addBlock(7), 2);
+    EXPECT_EQ(f.addBlock(8), 1);
+    EXPECT_EQ(f.addBlock(7), 3);
+}
+
+TEST_F(RecordFileTest, AliasHoldsASecondRecordAndAWriteOverAChangedRecordIsRefused)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessFarmB.open());
+    const quint32 one = f.addFarm("F1");
+    f.addFarm("F2");
+    f.farmB.FarmNumber = one;
+    ASSERT_TRUE(f.farmBFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farmB.FarmCode), "F1");
+    EXPECT_EQ(text(f.farm.FarmCode), "F2"); // the first buffer keeps its own record
+
+    f.farm.FarmNumber = one;
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    setText(f.farmB.Description, "Changed by B");
+    ASSERT_TRUE(f.farmBFile.put());
+    setText(f.farm.Description, "Changed by A");
+    EXPECT_FALSE(f.farmFile.put());
+    EXPECT_EQ(f.farmFile.errorCode(), fileerror::ChangedByOther);
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farm.Description), "Changed by B");
+    // Read again, the write goes through.
+    setText(f.farm.Description, "Changed by A");
+    EXPECT_TRUE(f.farmFile.put());
+}
+
+TEST_F(RecordFileTest, TransactionKeepsAllOrNothingOverSeveralFiles)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessLand.open());
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(1, {&f.farmFile, &f.landFile}));
+        f.addFarm("T1");
+        f.addLand(1, "L1");
+        // Leaving without commit rolls back.
+    }
+    EXPECT_EQ(f.farmFile.records(), 0);
+    EXPECT_EQ(f.landFile.records(), 0);
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(1, {&f.farmFile, &f.landFile}));
+        f.addFarm("T1");
+        f.addLand(1, "L1");
+        EXPECT_FALSE(logout(1, {&f.farmFile})); // one at a time per thread
+        EXPECT_EQ(ThreadContext::current().errorCode(), fileerror::TransactionActive);
+        ASSERT_TRUE(t.commit());
+    }
+    EXPECT_EQ(f.farmFile.records(), 1);
+    EXPECT_EQ(f.landFile.records(), 1);
+}
+
+TEST_F(RecordFileTest, ThreadPrivateFileIsSeparatePerThread)
+{
+    static const FileDecl work = FileDeclBuilder("Work", "W", "Work file")
+        .diskName("WORK").threadPrivate()
+        .field("W:Number", FieldType::Long)
+        .key("W:NumberKey", {"W:Number"})
+        .build(4);
+    qint32 buffer = 0;
+    RecordFile first(work, &buffer);
+    first.setDiskName(dir.file("WORK"));
+    ASSERT_TRUE(first.open(openmode::Exclusive));
+    buffer = 1;
+    ASSERT_TRUE(first.add());
+    {
+        ThreadScope other(3);
+        qint32 otherBuffer = 0;
+        RecordFile second(work, &otherBuffer);
+        second.setDiskName(dir.file("WORK"));
+        ASSERT_TRUE(second.open(openmode::Exclusive));
+        EXPECT_EQ(second.records(), 0);
+        otherBuffer = 2;
+        ASSERT_TRUE(second.add());
+        EXPECT_EQ(second.records(), 1);
+    }
+    EXPECT_EQ(first.records(), 1);
+    // Closed and opened again on its thread, the work file still holds its rows.
+    first.close();
+    ASSERT_TRUE(first.open(openmode::Exclusive));
+    EXPECT_EQ(first.records(), 1);
+}
+
+TEST_F(RecordFileTest, DatabaseReplacedWhileItsFilesAreClosedIsOpenedAfresh)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    f.addFarm("F1");
+    f.accessFarm.close();
+    // Another program (a restore) puts an empty data set in its place.
+    for (const char *name : {"orva.vrx", "orva.vrx-wal", "orva.vrx-shm"})
+        QFile::remove(dir.file(name));
+    ASSERT_TRUE(f.accessFarm.open());
+    EXPECT_EQ(f.farmFile.records(), 0);
+}
+
+TEST_F(RecordFileTest, ReadOnlyOpenRefusesWrites)
+{
+    ASSERT_TRUE(f.farmFile.open());
+    f.farmFile.close();
+    ASSERT_TRUE(f.farmFile.open(openmode::ReadOnly | openmode::DenyNone));
+    f.farmFile.clearBuffer();
+    EXPECT_FALSE(f.farmFile.add());
+    EXPECT_EQ(f.farmFile.errorCode(), fileerror::AccessDenied);
+}
+
+TEST_F(RecordFileTest, NamesAndValuesWithQuotesAndSqlWordsChangeOnlyWhatIsStored)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    const QString hostile = QStringLiteral("x'); DROP TABLE FARM; --");
+    f.addFarm("K1", hostile.left(20));
+    setText(f.farm.FarmCode, "K2");
+    setText(f.farm.Tag, "K2");
+    setText(f.farm.Description, QStringLiteral("\" OR 1=1; --"));
+    ASSERT_TRUE(f.farmFile.add(farmkey::Number));
+
+    // A table named with quotes and a semicolon is just another table.
+    RecordFile odd(landDecl());
+    odd.setDiskName(dir.file(QStringLiteral("LAND\"; DELETE FROM FARM; --")));
+    ASSERT_TRUE(odd.open());
+    ASSERT_TRUE(odd.add());
+    EXPECT_EQ(odd.records(), 1);
+
+    EXPECT_EQ(f.farmFile.records(), 2);
+    f.farmFile.set(farmkey::Number);
+    ASSERT_TRUE(f.farmFile.next());
+    EXPECT_EQ(text(f.farm.Description), hostile.left(20));
+    ASSERT_TRUE(f.farmFile.next());
+    EXPECT_EQ(text(f.farm.Description), QStringLiteral("\" OR 1=1; --"));
+    // Looking a hostile value up by key finds exactly it.
+    setText(f.farm.Description, hostile.left(20));
+    ASSERT_TRUE(f.farmFile.get(farmkey::Description));
+    EXPECT_EQ(text(f.farm.FarmCode), "K1");
+}
+
+TEST_F(RecordFileTest, UnopenableDatabaseGivesFileAccessErrorWithItsText)
+{
+    RecordingErrorSink sink;
+    ErrorHandler handler;
+    handler.setSink(sink.sink());
+    f.accessFarm.setErrorHandler(&handler);
+    f.accessLand.setErrorHandler(&handler);
+
+    // Not a database at all.
+    QFile garbage(dir.file("orva.vrx"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    EXPECT_FALSE(f.accessFarm.open());
+    // A directory that does not exist.
+    f.landFile.setDiskName(dir.file("missing/LAND"));
+    EXPECT_FALSE(f.accessLand.open());
+
+    ASSERT_EQ(sink.messages().size(), 2u);
+    EXPECT_EQ(sink.messages()[0].title, "File Access Error");
+    EXPECT_EQ(sink.messages()[0].text,
+              "File Farm could not be opened.  Error: file is not a database.");
+    EXPECT_EQ(sink.messages()[1].title, "File Access Error");
+    EXPECT_TRUE(sink.messages()[1].text.startsWith("File Land could not be opened.  Error: "));
+}
+
+TEST_F(RecordFileTest, BareDiskNameOpensInTheCurrentDirectory)
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    RecordFile bare(noteDecl());
+    EXPECT_TRUE(bare.open());
+    bare.close();
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QFile::exists(dir.file("orva.vrx")));
+    EXPECT_EQ(storedValue(dir.path(), "SELECT count(*) FROM sqlite_schema WHERE name = 'NOTE'"), "1");
+
+    // A named container: the file before "\\!" is the database, the name after it the table.
+    RecordFile table(noteDecl());
+    table.setDiskName(QString(dir.path()).replace('/', '\\') + QStringLiteral("\\ZRVlan.vrx\\!pro100"));
+    ASSERT_TRUE(table.open());
+    EXPECT_TRUE(QFile::exists(dir.file("ZRVlan.vrx")));
+}
+
+TEST_F(RecordFileTest, StreamedWritesAreSeenByOthersAndKeptAfterTheFlush)
+{
+    ASSERT_TRUE(f.accessLand.open());
+    f.landFile.stream();
+    f.addLand(1, "s1");
+    f.addLand(1, "s2");
+    {
+        ThreadScope other(3);
+        FixtureFiles g(dir.path());
+        ASSERT_TRUE(g.accessLand.open());
+        EXPECT_EQ(g.landFile.records(), 2);
+    }
+    EXPECT_TRUE(f.landFile.flush());
+    f.accessLand.close();
+    ASSERT_TRUE(f.accessLand.open());
+    EXPECT_EQ(f.landFile.records(), 2);
+}

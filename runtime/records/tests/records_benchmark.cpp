@@ -1,0 +1,181 @@
+// How fast the record driver is on a large file: a page of 30 records read forwards or
+// backwards from any position, 100,000 inserts in one transaction, and a cascade delete through
+// two levels. The file of 1,000,000 lands (three keys) is generated once into
+// $TMPDIR/orva-records-benchmark and reused by later runs.
+#include <random>
+
+#include <QDir>
+
+#include <benchmark/benchmark.h>
+
+#include "recordsfixture.h"
+#include "runtime/records/transaction.h"
+#include "runtime/testsupport/tempdir.h"
+
+using namespace rt;
+using namespace rt::test;
+
+namespace {
+
+constexpr qint64 BigFileRecords = 1000000;
+
+QString randomCode(std::mt19937 &random)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString code;
+    for (int i = 0; i < 4; ++i)
+        code += QLatin1Char(letters[random() % 36]);
+    return code;
+}
+
+struct BigFile
+{
+    QString dir = QDir::tempPath() + QStringLiteral("/orva-records-benchmark");
+    std::unique_ptr<FixtureFiles> files;
+
+    BigFile()
+    {
+        QDir().mkpath(dir);
+        Rules rules;
+        rules.farmLandDelete = RelationRule::Cascade;
+        rules.landBlockDelete = RelationRule::Cascade;
+        rules.farmNoteDelete = RelationRule::None;
+        files = std::make_unique<FixtureFiles>(dir, rules);
+        FixtureFiles &f = *files;
+        if (!f.relateFarm->open() || !f.accessLand.open() || !f.accessBlock.open()
+            || !f.accessNote.open())
+            qFatal("benchmark: cannot open %s", qPrintable(dir));
+        if (f.landFile.records() == BigFileRecords)
+            return;
+        if (!f.landFile.empty())
+            qFatal("benchmark: cannot empty the land file");
+        std::mt19937 random(42);
+        if (!logout(10, {&f.landFile}))
+            qFatal("benchmark: no transaction");
+        for (qint64 i = 1; i <= BigFileRecords; ++i) {
+            f.landFile.clearBuffer();
+            f.land.LandNumber = qint32(i);
+            f.land.FarmNumber = qint16(1 + random() % 1000);
+            setText(f.land.LandCode, randomCode(random));
+            f.land.Size = double(i % 97);
+            if (!f.landFile.add())
+                qFatal("benchmark: add failed: %s", qPrintable(f.landFile.errorText()));
+        }
+        if (!commit())
+            qFatal("benchmark: commit failed");
+    }
+};
+
+BigFile &bigFile()
+{
+    static BigFile big;
+    return big;
+}
+
+// Positions on a random key value of key `key` and reads 30 records.
+void Page(benchmark::State &state, bool forward)
+{
+    FixtureFiles &f = *bigFile().files;
+    const int key = int(state.range(0));
+    std::mt19937 random(7);
+    int read = 0;
+    for (auto _ : state) {
+        f.landFile.clearBuffer();
+        f.land.LandNumber = qint32(1 + random() % BigFileRecords);
+        f.land.FarmNumber = qint16(1 + random() % 1000);
+        setText(f.land.LandCode, randomCode(random));
+        f.landFile.setFromBuffer(key);
+        for (int i = 0; i < 30; ++i)
+            read += (forward ? f.landFile.next() : f.landFile.previous()) ? 1 : 0;
+    }
+    state.counters["records/page"] = double(read) / double(state.iterations());
+}
+
+void PageForward(benchmark::State &state)
+{
+    Page(state, true);
+}
+BENCHMARK(PageForward)->Arg(landkey::Number)->Arg(landkey::FarmLand)->Arg(landkey::Code)
+    ->Unit(benchmark::kMillisecond);
+
+void PageBackward(benchmark::State &state)
+{
+    Page(state, false);
+}
+BENCHMARK(PageBackward)->Arg(landkey::Number)->Arg(landkey::FarmLand)->Arg(landkey::Code)
+    ->Unit(benchmark::kMillisecond);
+
+// 100,000 inserts through the file manager (auto-numbered) in one transaction, into the file of
+// 1,000,000 records; the transaction is rolled back outside the timing so the file stays as it is.
+void Insert100kInOneTransaction(benchmark::State &state)
+{
+    FixtureFiles &f = *bigFile().files;
+    std::mt19937 random(11);
+    for (auto _ : state) {
+        if (!logout(10, {&f.landFile}))
+            state.SkipWithError("no transaction");
+        for (int i = 0; i < 100000; ++i) {
+            f.accessLand.primeRecord();
+            f.land.FarmNumber = qint16(1 + random() % 1000);
+            setText(f.land.LandCode, randomCode(random));
+            if (!f.accessLand.insert()) {
+                state.SkipWithError("insert failed");
+                break;
+            }
+        }
+        if (!commit())
+            state.SkipWithError("commit failed");
+        state.PauseTiming();
+        // Take the new records out again (their numbers are the highest).
+        if (!logout(10, {&f.landFile}))
+            state.SkipWithError("no transaction");
+        f.land.LandNumber = qint32(BigFileRecords + 1);
+        f.landFile.setFromBuffer(landkey::Number);
+        while (f.landFile.next())
+            (void)f.landFile.remove();
+        if (!commit())
+            state.SkipWithError("commit failed");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Insert100kInOneTransaction)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Deleting a farm whose 50 lands (among the 1,000,000) each have 4 blocks, under cascade rules.
+void CascadeDelete50x4(benchmark::State &state)
+{
+    FixtureFiles &f = *bigFile().files;
+    std::mt19937 random(13);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A farm number that no land of the big file refers to.
+        f.farmFile.clearBuffer();
+        f.farm.FarmNumber = 30000;
+        setText(f.farm.FarmCode, "CASC");
+        setText(f.farm.Tag, "CASC");
+        if (!f.farmFile.add()) {
+            state.SkipWithError(qPrintable(f.farmFile.errorText()));
+            break;
+        }
+        for (int l = 0; l < 50; ++l) {
+            const qint32 land = f.addLand(30000, randomCode(random));
+            for (int b = 0; b < 4; ++b)
+                f.addBlock(quint32(land));
+        }
+        if (!f.accessFarm.fetch(farmkey::Number)) {
+            state.SkipWithError("farm missing");
+            break;
+        }
+        state.ResumeTiming();
+        if (!f.relateFarm->deleteRecord()) {
+            state.SkipWithError(qPrintable(ThreadContext::current().errorText()));
+            break;
+        }
+    }
+    if (f.blockFile.records() != 0 || f.landFile.records() != BigFileRecords)
+        state.SkipWithError("the cascade deleted too little or too much");
+}
+BENCHMARK(CascadeDelete50x4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,255 @@
+// Relation rules: restrict, cascade and clear on delete and on change, through grandchildren, in
+// one transaction that leaves nothing behind when any step fails.
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "recordsfixture.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/records/transaction.h"
+#include "runtime/testsupport/tempdir.h"
+
+using namespace rt;
+using namespace rt::test;
+
+namespace {
+
+// Every row of every fixture table as another program reads them.
+QStringList dumpAll(const QString &dir)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QString(dir + QStringLiteral("/orva.vrx")).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    QStringList rows;
+    for (const char *table : {"FARM", "LAND", "BLOCK", "NOTE"}) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = QByteArray("SELECT * FROM ") + table + " ORDER BY rowid";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            rows << QStringLiteral("%1: missing").arg(table);
+            continue;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList cells{QString::fromLatin1(table)};
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+QStringList landCodesOfFarm(FixtureFiles &f, quint32 farm)
+{
+    QStringList codes;
+    f.land.FarmNumber = qint16(farm);
+    f.landFile.setFromBuffer(landkey::FarmLand, 1);
+    while (f.landFile.next() && quint32(f.land.FarmNumber) == farm)
+        codes << text(f.land.LandCode);
+    return codes;
+}
+
+class RelationManagerTest : public ::testing::Test
+{
+protected:
+    TempDir dir;
+    ThreadScope thread;
+    RecordingErrorSink sink;
+    ErrorHandler handler;
+    std::unique_ptr<FixtureFiles> f;
+    quint32 farm1 = 0, farm2 = 0;
+    qint32 land1 = 0, land2 = 0, land3 = 0;
+
+    // Farm F1 with lands L1 (two blocks) and L2 (one block) and two notes; farm F2 with land L3
+    // and one note.
+    void build(const Rules &rules, bool blocksOnFirstLand = true)
+    {
+        handler.setSink(sink.sink());
+        f = std::make_unique<FixtureFiles>(dir.path(), rules);
+        for (FileManager *m : {&f->accessFarm, &f->accessLand, &f->accessBlock, &f->accessNote})
+            m->setErrorHandler(&handler);
+        ASSERT_TRUE(f->relateFarm->open());
+        farm1 = f->addFarm("F1");
+        farm2 = f->addFarm("F2");
+        land1 = f->addLand(farm1, "L1");
+        land2 = f->addLand(farm1, "L2");
+        land3 = f->addLand(farm2, "L3");
+        if (blocksOnFirstLand) {
+            f->addBlock(land1, "b11");
+            f->addBlock(land1, "b12");
+        }
+        f->addBlock(land2, "b21");
+        f->addBlock(land3, "b31");
+        f->addNote("F1", "first");
+        f->addNote("f1", "second, other case");
+        f->addNote("F2", "third");
+    }
+
+    bool fetchFarm(quint32 number)
+    {
+        f->farm.FarmNumber = number;
+        return f->accessFarm.fetch(farmkey::Number);
+    }
+};
+
+} // namespace
+
+TEST_F(RelationManagerTest, RestrictedDeleteLeavesEveryFileUnchangedAndSaysWhy)
+{
+    build(Rules());
+    const QStringList before = dumpAll(dir.path());
+    ASSERT_TRUE(fetchFarm(farm1));
+    EXPECT_FALSE(f->relateFarm->deleteRecord());
+    EXPECT_EQ(dumpAll(dir.path()), before);
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].title, "Referential Integrity Delete Error");
+    EXPECT_EQ(sink.messages()[0].text, "This record is referenced from the file Land. This record "
+                                       "cannot be deleted while these references exist.");
+    // The buffer still holds the farm, and with no children it goes.
+    EXPECT_EQ(text(f->farm.FarmCode), "F1");
+}
+
+TEST_F(RelationManagerTest, CascadeDeleteReachesGrandchildrenAndClearBlanksLinks)
+{
+    Rules rules;
+    rules.farmLandDelete = RelationRule::Cascade;
+    rules.landBlockDelete = RelationRule::Cascade;
+    rules.farmNoteDelete = RelationRule::Clear;
+    build(rules);
+    ASSERT_TRUE(fetchFarm(farm1));
+    ASSERT_TRUE(f->relateFarm->deleteRecord());
+    EXPECT_TRUE(sink.messages().empty());
+
+    EXPECT_EQ(f->farmFile.records(), 1);
+    EXPECT_EQ(landCodesOfFarm(*f, farm1), QStringList());
+    EXPECT_EQ(landCodesOfFarm(*f, farm2), QStringList({"L3"}));
+    EXPECT_EQ(f->blockFile.records(), 1); // only L3's block is left
+    f->blockFile.set(blockkey::LandBlock);
+    ASSERT_TRUE(f->blockFile.next());
+    EXPECT_EQ(qint32(f->block.LandNumber), land3);
+    // Both notes of F1 (whatever the case of the code) stay, with the code blanked.
+    QStringList notes;
+    f->noteFile.set(notekey::Id);
+    while (f->noteFile.next())
+        notes << text(f->note.FarmCode) + "/" + text(f->note.Text);
+    EXPECT_EQ(notes, QStringList({"/first", "/second, other case", "F2/third"}));
+}
+
+TEST_F(RelationManagerTest, FailureHalfWayThroughACascadeLeavesNothingChanged)
+{
+    // L1 has no blocks and goes first; L2's block then refuses, after L1 was deleted.
+    Rules rules;
+    rules.farmLandDelete = RelationRule::Cascade;
+    rules.landBlockDelete = RelationRule::Restrict;
+    build(rules, false);
+    const QStringList before = dumpAll(dir.path());
+    ASSERT_TRUE(fetchFarm(farm1));
+    EXPECT_FALSE(f->relateFarm->deleteRecord());
+    EXPECT_EQ(dumpAll(dir.path()), before);
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].title, "Referential Integrity Delete Error");
+    EXPECT_EQ(sink.messages()[0].text, "This record is referenced from the file Block. This record "
+                                       "cannot be deleted while these references exist.");
+}
+
+TEST_F(RelationManagerTest, CascadeUpdateCarriesNewValuesAcrossIntegerTypesAndDown)
+{
+    Rules rules;
+    rules.farmNoteUpdate = RelationRule::Clear;
+    build(rules);
+    ASSERT_TRUE(fetchFarm(farm1));
+    f->farm.FarmNumber = 300; // ULONG parent, SHORT child
+    setText(f->farm.FarmCode, "F9");
+    ASSERT_TRUE(f->relateFarm->update());
+    EXPECT_EQ(landCodesOfFarm(*f, 300), QStringList({"L2", "L1"}));
+    EXPECT_EQ(landCodesOfFarm(*f, farm1), QStringList());
+    // The notes' code was cleared (F1 and f1 alike), F2's kept.
+    int blank = 0;
+    f->noteFile.set(notekey::Id);
+    while (f->noteFile.next())
+        blank += text(f->note.FarmCode).isEmpty() ? 1 : 0;
+    EXPECT_EQ(blank, 2);
+
+    // A land's new number reaches its blocks.
+    f->land.LandNumber = land1;
+    ASSERT_TRUE(f->accessLand.fetch(landkey::Number));
+    f->land.LandNumber = 77;
+    ASSERT_TRUE(f->relateLand->update());
+    f->block.LandNumber = 77;
+    f->block.BlockNo = 2;
+    ASSERT_TRUE(f->blockFile.get(blockkey::LandBlock));
+    EXPECT_EQ(text(f->block.Description), "b12");
+    EXPECT_TRUE(sink.messages().empty());
+}
+
+TEST_F(RelationManagerTest, RestrictedUpdateResetsTheLinkingFieldsAndWritesNothing)
+{
+    Rules rules;
+    rules.farmLandUpdate = RelationRule::Restrict;
+    build(rules);
+    const QStringList before = dumpAll(dir.path());
+    ASSERT_TRUE(fetchFarm(farm1));
+    f->farm.FarmNumber = 300;
+    setText(f->farm.Description, "New description");
+    EXPECT_FALSE(f->relateFarm->update());
+    EXPECT_EQ(dumpAll(dir.path()), before);
+    EXPECT_EQ(f->farm.FarmNumber, farm1);                           // reset
+    EXPECT_EQ(text(f->farm.Description), "New description");       // the rest stays
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].title, "Referential Integrity Update Error");
+    EXPECT_EQ(sink.messages()[0].text,
+              "This record is referenced from the file Land. Linking field(s) have been "
+              "restricted from change and have been reset to original values.");
+    // Saved again with the number back, the other change goes through.
+    EXPECT_TRUE(f->relateFarm->update());
+}
+
+TEST_F(RelationManagerTest, InsideTheThreadsTransactionAFailedRuleUndoesOnlyItsOwnPart)
+{
+    build(Rules());
+    ASSERT_TRUE(logout(1, {&f->farmFile, &f->landFile, &f->blockFile, &f->noteFile}));
+    const quint32 farm3 = f->addFarm("F3");
+    ASSERT_TRUE(fetchFarm(farm1));
+    EXPECT_FALSE(f->relateFarm->deleteRecord()); // restricted by its lands
+    ASSERT_TRUE(commit());
+    EXPECT_TRUE(fetchFarm(farm3));
+    EXPECT_TRUE(fetchFarm(farm1));
+}
+
+TEST_F(RelationManagerTest, AnotherThreadsWriterMakesTheFrameFailWithTransactionCancelled)
+{
+    build(Rules());
+    ASSERT_TRUE(fetchFarm(farm2));
+    ThreadContext &first = ThreadContext::current();
+    {
+        ThreadScope other(3);
+        ThreadContext &otherContext = ThreadContext::current();
+        FixtureFiles g(dir.path());
+        ASSERT_TRUE(g.accessFarm.open());
+        ASSERT_TRUE(logout(0, {&g.farmFile}));
+        // Back on the first thread while the other holds its transaction, as fibers interleave.
+        ThreadContext::setCurrent(&first);
+        setText(f->farm.Description, "Blocked");
+        // The relation manager's frame waits its 2 seconds, then gives up.
+        EXPECT_FALSE(f->relateFarm->update());
+        ThreadContext::setCurrent(&otherContext);
+        rollback();
+    }
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].title, "Transaction cancelled");
+    EXPECT_EQ(sink.messages()[0].text,
+              "Error: (database is locked) attempting to frame the transaction on Farm.");
+}
+
+TEST_F(RelationManagerTest, ClosingTheFileClosesRelatedFilesOpenedOnlyByTheirUse)
+{
+    build(Rules()); // the farm opened through its relation manager, the rest by their use
+    ASSERT_TRUE(f->accessNote.open()); // opened by the caller itself
+    f->relateFarm->close();
+    EXPECT_FALSE(f->farmFile.isOpen());
+    EXPECT_FALSE(f->landFile.isOpen());
+    EXPECT_FALSE(f->blockFile.isOpen());
+    EXPECT_TRUE(f->noteFile.isOpen());
+}

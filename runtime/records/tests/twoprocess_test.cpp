@@ -1,0 +1,183 @@
+// Two processes on one data set: reading side by side, a writer waiting for the other's
+// transaction and giving up, a record changed by the other process, and a writer killed in the
+// middle of a transaction over two files.
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "recordsfixture.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/testsupport/tempdir.h"
+
+using namespace rt;
+using namespace rt::test;
+
+namespace {
+
+// The helper program beside this test program.
+class Helper
+{
+public:
+    Helper(const QString &dir, const QStringList &args)
+    {
+        m_process.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                             + QStringLiteral("/records_helper"));
+        m_process.setArguments(QStringList{dir} + args);
+        m_process.start();
+    }
+    ~Helper()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // The next line the helper says; empty when it says nothing within 10 s.
+    QString line()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(10000))
+                return QString();
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    void go() { m_process.write("go\n"); m_process.waitForBytesWritten(5000); }
+    void kill()
+    {
+        m_process.kill(); // SIGKILL
+        m_process.waitForFinished(5000);
+    }
+    bool finish() { return m_process.waitForFinished(10000) && m_process.exitCode() == 0; }
+
+private:
+    QProcess m_process;
+};
+
+// The database's own consistency check; case-insensitive indexes need the driver's order, which
+// is the runtime's no-case comparison.
+QString integrity(const QString &dir)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QString(dir + QStringLiteral("/orva.vrx")).toUtf8().constData(), &db);
+    sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
+                             [](void *, int n1, const void *a, int n2, const void *b) {
+                                 return compareNoCase(QString::fromUtf8(static_cast<const char *>(a), n1),
+                                                      QString::fromUtf8(static_cast<const char *>(b), n2));
+                             });
+    sqlite3_stmt *stmt = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    else
+        result = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+class TwoProcessTest : public ::testing::Test
+{
+protected:
+    TempDir dir;
+    ThreadScope thread;
+    RecordingErrorSink sink;
+    ErrorHandler handler;
+    std::unique_ptr<FixtureFiles> f;
+
+    void SetUp() override
+    {
+        handler.setSink(sink.sink());
+        f = std::make_unique<FixtureFiles>(dir.path());
+        f->accessFarm.setErrorHandler(&handler);
+        ASSERT_TRUE(f->relateFarm->open());
+        ASSERT_TRUE(f->accessLand.open());
+        ASSERT_TRUE(f->accessBlock.open());
+        ASSERT_TRUE(f->accessNote.open());
+        f->addFarm("F1");
+    }
+};
+
+} // namespace
+
+TEST_F(TwoProcessTest, BothReadWhileOneWritesAndTheOtherWriterIsCancelledAfterItsWait)
+{
+    Helper holder(dir.path(), {"hold"});
+    ASSERT_EQ(holder.line(), "HOLDING");
+
+    // Reading goes on beside the other's open transaction, in both processes.
+    EXPECT_EQ(f->farmFile.records(), 1);
+    Helper reader(dir.path(), {"read"});
+    EXPECT_EQ(reader.line(), "READ 1 F1");
+
+    f->farm.FarmNumber = 1;
+    ASSERT_TRUE(f->accessFarm.fetch(farmkey::Number));
+    setText(f->farm.Description, "Mine");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(f->relateFarm->update());
+    EXPECT_GE(clock.elapsed(), 1900); // the relation manager's time-out of 2 seconds
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].title, "Transaction cancelled");
+    EXPECT_EQ(sink.messages()[0].text,
+              "Error: (database is locked) attempting to frame the transaction on Farm.");
+
+    holder.go();
+    EXPECT_EQ(holder.line(), "COMMITTED");
+    EXPECT_TRUE(holder.finish());
+    EXPECT_EQ(f->farmFile.records(), 2);
+    // Once the other has committed the same write goes through.
+    EXPECT_TRUE(f->relateFarm->update());
+}
+
+TEST_F(TwoProcessTest, RecordChangedByTheOtherProcessIsRefused)
+{
+    f->farm.FarmNumber = 1;
+    ASSERT_TRUE(f->accessFarm.fetch(farmkey::Number));
+    Helper changer(dir.path(), {"change", "F1", "Theirs"});
+    EXPECT_EQ(changer.line(), "CHANGED");
+    EXPECT_TRUE(changer.finish());
+
+    setText(f->farm.Description, "Mine");
+    EXPECT_FALSE(f->accessFarm.update());
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].title, "Record Was Not Updated");
+    EXPECT_EQ(sink.messages()[0].text, "This record was changed by another station.");
+    ASSERT_TRUE(f->accessFarm.fetch(farmkey::Number));
+    EXPECT_EQ(text(f->farm.Description), "Theirs");
+}
+
+TEST_F(TwoProcessTest, WriterKilledInATransactionLeavesAllOrNothing)
+{
+    constexpr int Writes = 3;
+    // Kill after each write, before the commit, and after it.
+    const QStringList killPoints = {"WROTE 1", "WROTE 2", "WROTE 3", "READY", "COMMITTED"};
+    for (const QString &point : killPoints) {
+        SCOPED_TRACE(point.toStdString());
+        TempDir data;
+        Helper writer(data.path(), {"killable", QString::number(Writes)});
+        for (;;) {
+            const QString said = writer.line();
+            ASSERT_FALSE(said.isEmpty());
+            if (said == point)
+                break;
+            writer.go();
+        }
+        writer.kill();
+
+        ThreadScope reader(5);
+        FixtureFiles g(data.path());
+        ASSERT_TRUE(g.accessLand.open());
+        ASSERT_TRUE(g.accessBlock.open());
+        const qint64 expected = point == "COMMITTED" ? Writes : 0;
+        EXPECT_EQ(g.landFile.records(), expected);
+        EXPECT_EQ(g.blockFile.records(), expected);
+        g.accessLand.close();
+        g.accessBlock.close();
+        EXPECT_EQ(integrity(data.path()), "ok");
+    }
+}

@@ -1,0 +1,45 @@
+// How the engine shows a control's value: through the runtime's pictures (or a formatter the
+// report sets), and, for a number, what document writers need to keep it a number. Internal.
+#pragma once
+
+#include <optional>
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include "runtime/core/picture.h"
+#include "runtime/report/reportengine.h"
+
+namespace rt {
+
+// A printed text, and the number it shows when it shows one in full.
+struct ShownValue
+{
+    QString text;
+    bool isNumber = false;
+    double number = 0;      // the value as shown, rounded to `decimals`
+    int decimals = 0;       // places shown after the decimal point
+};
+
+class ReportValueFormat
+{
+public:
+    // Empty: the runtime's pictures.
+    void setFormatter(ValueFormatter formatter) { m_formatter = std::move(formatter); }
+
+    // `value` in `picture` (empty: plain text). `mayBeNumber`: the control shows values, so a
+    // number shown in a number picture or plainly is marked as one.
+    ShownValue show(const QVariant &value, const QString &picture, bool mayBeNumber);
+
+private:
+    QString format(const QVariant &value, const QString &picture);
+
+    ValueFormatter m_formatter;
+    QHash<QString, std::optional<Picture>> m_pictures;   // parsed once per picture text
+};
+
+// A value shown without a picture (a Decimal with the places it carries).
+QString plainText(const QVariant &value);
+
+} // namespace rt

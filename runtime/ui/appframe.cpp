@@ -1,0 +1,318 @@
+// The MDI application frame; see appframe.h. Procedure windows find the frame's MDI area
+// through detail::frameArea(), so a window never needs to know whether a frame exists.
+#include "runtime/ui/appframe.h"
+
+#include <vector>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/windowprivate.h"
+
+namespace rt {
+
+namespace {
+
+AppFrame *g_frame = nullptr;
+
+class FrameWindow : public QMainWindow
+{
+public:
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        inCloseEvent = true;
+        if (onClose)
+            onClose();
+        inCloseEvent = false;
+        event->accept();
+    }
+
+public:
+    bool inCloseEvent = false;
+};
+
+} // namespace
+
+struct AppFrame::Private
+{
+    QPointer<FrameWindow> window;
+    QMdiArea *area = nullptr;             // owned by window
+    QToolBar *toolbar = nullptr;          // owned by window
+    struct Entry
+    {
+        QPointer<QMenu> menu;             // for a menu
+        QPointer<QAction> action;         // the item's action, or the menu's own action
+        bool isMenu = false;
+        bool isToolButton = false;
+    };
+    std::vector<Entry> entries;           // index = -number - 1
+    std::vector<QPointer<QLabel>> zones;
+    std::function<void()> closeHook;
+    bool closing = false;
+
+    Entry *entry(int number)
+    {
+        const int i = -number - 1;
+        return i >= 0 && i < int(entries.size()) ? &entries[std::size_t(i)] : nullptr;
+    }
+    const Entry *entry(int number) const
+    {
+        const int i = -number - 1;
+        return i >= 0 && i < int(entries.size()) ? &entries[std::size_t(i)] : nullptr;
+    }
+};
+
+namespace detail {
+
+QMdiArea *frameArea()
+{
+    return g_frame && g_frame->isOpen() ? g_frame->widget()->findChild<QMdiArea *>() : nullptr;
+}
+
+void showStatusMessage(const QString &text)
+{
+    if (g_frame && g_frame->isOpen())
+        g_frame->setStatusText(1, text);
+}
+
+} // namespace detail
+
+AppFrame::AppFrame(const QString &caption)
+    : d(std::make_unique<Private>())
+{
+    Q_ASSERT(!g_frame);
+    g_frame = this;
+    auto *w = new FrameWindow;
+    d->window = w;
+    w->setWindowTitle(caption);
+    d->area = new QMdiArea(w);
+    w->setCentralWidget(d->area);
+    d->toolbar = w->addToolBar(QString());
+    d->toolbar->setObjectName(QStringLiteral("orvaToolbar"));
+    w->onClose = [this] { close(); };
+    setStatusZones({-1});
+}
+
+AppFrame::~AppFrame()
+{
+    close();
+    g_frame = nullptr;
+}
+
+AppFrame *AppFrame::instance()
+{
+    return g_frame;
+}
+
+int AppFrame::addMenu(const QString &text, int parent)
+{
+    Private::Entry e;
+    e.isMenu = true;
+    if (parent == 0) {
+        e.menu = d->window->menuBar()->addMenu(text);
+    } else if (Private::Entry *p = d->entry(parent); p && p->isMenu) {
+        e.menu = p->menu->addMenu(text);
+    } else {
+        return 0;
+    }
+    e.action = e.menu->menuAction();
+    d->entries.push_back(e);
+    return -int(d->entries.size());
+}
+
+int AppFrame::addMenuItem(int menu, const QString &text, Command command)
+{
+    Private::Entry *p = d->entry(menu);
+    if (!p || !p->isMenu)
+        return 0;
+    Private::Entry e;
+    e.action = p->menu->addAction(text);
+    QObject::connect(e.action, &QAction::triggered, e.action, [command] {
+        if (command)
+            command();
+    });
+    d->entries.push_back(e);
+    return -int(d->entries.size());
+}
+
+void AppFrame::addMenuSeparator(int menu)
+{
+    if (Private::Entry *p = d->entry(menu); p && p->isMenu)
+        p->menu->addSeparator();
+}
+
+int AppFrame::lastMenuItem() const { return -int(d->entries.size()); }
+
+bool AppFrame::isMenu(int number) const
+{
+    const auto *e = d->entry(number);
+    return e && e->isMenu;
+}
+
+int AppFrame::typeCode(int number) const
+{
+    if (number == 0)
+        return 24;
+    const auto *e = d->entry(number);
+    if (!e)
+        return 0;
+    return e->isMenu ? 19 : e->isToolButton ? 9 : 20;
+}
+
+QString AppFrame::menuText(int number) const
+{
+    const auto *e = d->entry(number);
+    return e && e->action ? e->action->text() : QString();
+}
+
+void AppFrame::setMenuText(int number, const QString &text)
+{
+    if (auto *e = d->entry(number); e && e->action)
+        e->action->setText(text);
+}
+
+bool AppFrame::isMenuEnabled(int number) const
+{
+    const auto *e = d->entry(number);
+    return e && e->action && e->action->isEnabled();
+}
+
+void AppFrame::setMenuEnabled(int number, bool enabled)
+{
+    if (auto *e = d->entry(number); e && e->action)
+        e->action->setEnabled(enabled);
+}
+
+bool AppFrame::triggerMenuItem(int number)
+{
+    auto *e = d->entry(number);
+    if (!e || e->isMenu || !e->action || !e->action->isEnabled())
+        return false;
+    e->action->trigger();
+    return true;
+}
+
+int AppFrame::addToolButton(const QString &icon, const QString &tip, Command command)
+{
+    QAction *a = d->toolbar->addAction(QIcon::fromTheme(icon), tip);
+    a->setToolTip(tip);
+    QObject::connect(a, &QAction::triggered, a, [command] {
+        if (command)
+            command();
+    });
+    Private::Entry e;
+    e.action = a;
+    e.isToolButton = true;
+    d->entries.push_back(e);
+    return -int(d->entries.size());
+}
+
+int AppFrame::addToolButton(ToolbarButton button, const QString &icon, const QString &tip)
+{
+    return addToolButton(icon, tip, [this, button] { pressToolButton(button); });
+}
+
+bool AppFrame::pressToolButton(ToolbarButton button)
+{
+    Window *w = Window::active();
+    return w && w->toolbarPressed(button);
+}
+
+void AppFrame::setStatusZones(const std::vector<int> &widths)
+{
+    QStatusBar *bar = d->window->statusBar();
+    for (auto &z : d->zones)
+        delete z.data();
+    d->zones.clear();
+    for (int width : widths) {
+        auto *label = new QLabel(bar);
+        if (width > 0)
+            label->setFixedWidth(width);
+        bar->addWidget(label, width > 0 ? 0 : 1);
+        d->zones.push_back(label);
+    }
+}
+
+void AppFrame::setStatusText(int zone, const QString &text)
+{
+    if (zone >= 1 && zone <= int(d->zones.size()) && d->zones[std::size_t(zone - 1)])
+        d->zones[std::size_t(zone - 1)]->setText(text);
+}
+
+QString AppFrame::statusText(int zone) const
+{
+    if (zone >= 1 && zone <= int(d->zones.size()) && d->zones[std::size_t(zone - 1)])
+        return d->zones[std::size_t(zone - 1)]->text();
+    return QString();
+}
+
+void AppFrame::tile()
+{
+    d->area->tileSubWindows();
+}
+
+void AppFrame::cascade()
+{
+    d->area->cascadeSubWindows();
+}
+
+void AppFrame::show()
+{
+    d->window->show();
+}
+
+void AppFrame::setCloseHook(std::function<void()> hook)
+{
+    d->closeHook = std::move(hook);
+}
+
+bool AppFrame::isOpen() const
+{
+    return d->window && !d->closing;
+}
+
+void AppFrame::close()
+{
+    if (!d->window || d->closing)
+        return;
+    if (ProcedureThreads::onProcedureThread()) {
+        // A procedure asked for the program to end: its own thread must be unwound too, which
+        // cannot happen from inside it, so the frame closes on the next turn of the event loop.
+        QMetaObject::invokeMethod(d->window, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
+    d->closing = true;
+    if (d->closeHook)
+        d->closeHook();
+    // Threads close their windows while the frame still stands; any window left is a child of
+    // the MDI area and goes with it.
+    d->closing = false;
+    ProcedureThreads::shutdown();
+    d->closing = true;
+    d->window->onClose = nullptr;
+    // Never delete the frame inside its own close event.
+    if (d->window->inCloseEvent)
+        d->window->deleteLater();
+    else
+        delete d->window.data();
+}
+
+QMainWindow *AppFrame::widget() const
+{
+    return d->window;
+}
+
+} // namespace rt

@@ -1,0 +1,222 @@
+// Message boxes, popups and dialogs that wait by yielding the procedure thread; see message.h.
+// A dialog is shown non-modal: the calling thread's windows are disabled behind it, other
+// threads' windows stay usable. The dialog lives in a QPointer, since the frame may close it.
+#include "runtime/ui/message.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QCursor>
+#include <QTimer>
+
+#include "runtime/core/errorhandler.h"
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/windowprivate.h"
+
+namespace rt {
+
+namespace {
+
+// Disables the calling thread's windows for its lifetime.
+struct ThreadWindowsBlocked
+{
+    ThreadWindowsBlocked() { detail::setThreadWindowsEnabled(false); }
+    ~ThreadWindowsBlocked() { detail::setThreadWindowsEnabled(true); }
+};
+
+// Shows `dialog` and waits, yielding, until it finishes; returns its result code. A thread that
+// is asked to end rejects the dialog. The dialog is deleted afterwards.
+int waitForDialog(QDialog *dialog)
+{
+    ThreadWindowsBlocked blocked;
+    QPointer<QDialog> guard(dialog);
+    const int thread = ProcedureThreads::currentThread();
+    bool done = false;
+    int result = QDialog::Rejected;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&done, &result, thread](int r) {
+        done = true;
+        result = r;
+        ProcedureThreads::wake(thread);
+    });
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    while (!done && guard) {
+        if (ProcedureThreads::endRequested()) {
+            dialog->reject();
+            break;
+        }
+        ProcedureThreads::wait();
+    }
+    if (guard) {
+        QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
+        delete dialog;
+    }
+    return done ? result : QDialog::Rejected;
+}
+
+QWidget *dialogParent()
+{
+    // Top level, so that it does not sit inside (and is not disabled with) a window of the thread.
+    return nullptr;
+}
+
+} // namespace
+
+int message(const QString &text, const QString &caption, MessageIcon icon, const QString &buttons, int defaultButton)
+{
+    auto *box = new QMessageBox(dialogParent());
+    box->setObjectName(QStringLiteral("orvaMessage"));
+    box->setWindowTitle(caption);
+    box->setText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')));
+    switch (icon) {
+    case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
+    case MessageIcon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Hand: box->setIcon(QMessageBox::Critical); break;
+    default: break;
+    }
+    const QStringList names = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons.split(QLatin1Char('|'));
+    int chosen = 0;
+    QList<QPushButton *> made;
+    for (int i = 0; i < names.size(); ++i) {
+        auto *b = box->addButton(names.at(i), QMessageBox::ActionRole);
+        made << b;
+        QObject::connect(b, &QPushButton::clicked, box, [&chosen, i] { chosen = i + 1; });
+    }
+    if (defaultButton >= 1 && defaultButton <= made.size()) {
+        box->setDefaultButton(made.at(defaultButton - 1));
+        made.at(defaultButton - 1)->setFocus();
+    }
+    box->setEscapeButton(made.constLast());
+    waitForDialog(box);
+    return chosen ? chosen : int(names.size());
+}
+
+int popup(const QString &items)
+{
+    ThreadWindowsBlocked blocked;
+    auto menu = std::make_unique<QMenu>();
+    menu->setObjectName(QStringLiteral("orvaPopup"));
+    int index = 0;
+    for (const QString &item : items.split(QLatin1Char('|'))) {
+        if (item == QLatin1String("-")) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *a = menu->addAction(item);
+        a->setData(++index);
+    }
+    const int thread = ProcedureThreads::currentThread();
+    int chosen = 0;
+    bool done = false;
+    QObject::connect(menu.get(), &QMenu::triggered, menu.get(), [&chosen](QAction *a) { chosen = a->data().toInt(); });
+    // A menu hides before it reports the chosen action, so finish one turn later.
+    QObject::connect(menu.get(), &QMenu::aboutToHide, menu.get(), [&done, thread, m = menu.get()] {
+        QTimer::singleShot(0, m, [&done, thread] {
+            done = true;
+            ProcedureThreads::wake(thread);
+        });
+    });
+    menu->popup(QCursor::pos());
+    while (!done) {
+        if (ProcedureThreads::endRequested()) {
+            menu->hide();
+            break;
+        }
+        ProcedureThreads::wait();
+    }
+    return chosen;
+}
+
+void beep()
+{
+    QApplication::beep();
+}
+
+void installErrorMessageBoxes()
+{
+    ErrorHandler::setDefaultSink([](const ErrorMessage &m) {
+        switch (m.kind) {
+        case ErrorKind::Question:
+            return message(m.displayText(), m.title, MessageIcon::Question, QStringLiteral("&Yes|&No"), 2) == 1
+                ? ErrorAnswer::Yes
+                : ErrorAnswer::No;
+        case ErrorKind::Notice:
+            (void)message(m.displayText(), m.title, MessageIcon::Information);
+            return ErrorAnswer::Ok;
+        default:
+            (void)message(m.displayText(), m.title, MessageIcon::Exclamation);
+            return ErrorAnswer::Ok;
+        }
+    });
+}
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode, const QString &caption,
+                                  const QString &directory, const QString &filter)
+{
+    auto *dialog = new QFileDialog(dialogParent(), caption, directory, filter);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(fileMode);
+    QPointer<QFileDialog> guard(dialog);
+    QString chosen;
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString &f) { chosen = f; });
+    if (waitForDialog(dialog) != QDialog::Accepted || chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+} // namespace
+
+std::optional<QString> openFileDialog(const QString &caption, const QString &directory, const QString &filter)
+{
+    return fileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, directory, filter);
+}
+
+std::optional<QString> saveFileDialog(const QString &caption, const QString &directory, const QString &filter)
+{
+    return fileDialog(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, directory, filter);
+}
+
+std::optional<QString> directoryDialog(const QString &caption, const QString &directory)
+{
+    return fileDialog(QFileDialog::AcceptOpen, QFileDialog::Directory, caption, directory, QString());
+}
+
+bool printerDialog(QPrinter &printer)
+{
+    return waitForDialog(new QPrintDialog(&printer, dialogParent())) == QDialog::Accepted;
+}
+
+std::optional<QFont> fontDialog(const QFont &initial, const QString &caption)
+{
+    auto *dialog = new QFontDialog(initial, dialogParent());
+    dialog->setWindowTitle(caption);
+    QFont chosen;
+    QObject::connect(dialog, &QFontDialog::fontSelected, dialog, [&chosen](const QFont &f) { chosen = f; });
+    if (waitForDialog(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return chosen;
+}
+
+} // namespace rt

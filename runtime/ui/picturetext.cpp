@@ -1,0 +1,78 @@
+// The window runtime's use of the picture formatter of runtime/core. Values in controls are
+// QVariants: text for string pictures, rt::Decimal for number pictures (money never passes
+// through double here), qint64 day numbers, time values and pattern digits for the others.
+// Display texts drop the formatter's padding: the control aligns its text itself.
+#include "runtime/ui/picturetext.h"
+
+#include <QHash>
+
+#include "runtime/core/decimal.h"
+#include "runtime/core/picture.h"
+
+namespace rt::picturetext {
+
+namespace {
+
+// Parsed pictures, by text; windows reuse a handful of pictures over and over.
+const Picture *parsed(const QString &picture)
+{
+    static QHash<QString, std::optional<Picture>> cache;
+    auto it = cache.find(picture);
+    if (it == cache.end())
+        it = cache.insert(picture, Picture::parse(picture));
+    return it->has_value() ? &**it : nullptr;
+}
+
+} // namespace
+
+bool isValid(const QString &picture)
+{
+    return picture.isEmpty() || parsed(picture) != nullptr;
+}
+
+QString format(const QString &picture, const QVariant &value)
+{
+    const Picture *p = picture.isEmpty() ? nullptr : parsed(picture);
+    if (!p)
+        return value.toString();
+    QString text;
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        text = p->format(value.value<Decimal>());
+    else if (p->kind() == Picture::Kind::String || value.metaType().id() == QMetaType::QString)
+        text = p->formatText(value.toString());
+    else if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
+        text = p->format(value.toDouble());
+    else
+        text = p->format(value.toLongLong());
+    return text.trimmed();
+}
+
+std::optional<QVariant> parse(const QString &picture, const QString &text)
+{
+    const Picture *p = picture.isEmpty() ? nullptr : parsed(picture);
+    if (!p)
+        return picture.isEmpty() ? std::optional<QVariant>(QVariant(text)) : std::nullopt;
+    if (p->kind() == Picture::Kind::String) {
+        if (text.size() > p->width())
+            return std::nullopt;
+        return QVariant(text);
+    }
+    const PictureValue v = p->deformat(text);
+    if (!v.ok())
+        return std::nullopt;
+    if (p->kind() == Picture::Kind::Number)
+        return QVariant::fromValue(v.number);
+    bool ok = false;
+    const qint64 whole = v.number.scaledTo(0, &ok);
+    if (!ok)
+        return std::nullopt;
+    return QVariant(whole);
+}
+
+int inputLength(const QString &picture)
+{
+    const Picture *p = picture.isEmpty() ? nullptr : parsed(picture);
+    return p ? p->width() : 0;
+}
+
+} // namespace rt::picturetext

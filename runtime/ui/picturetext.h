@@ -1,0 +1,28 @@
+// The window runtime's one door to display pictures (@n, @s, @d, @t, @p): entry controls and
+// list columns format values for display and parse what the user typed through these three
+// calls, so that the picture formatter of runtime/core is used in exactly one place.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QVariant>
+
+#include "runtime_export.h"
+
+namespace rt::picturetext {
+
+// True when `picture` is a picture the formatter understands (empty counts as "no picture").
+ORVA_RUNTIME_EXPORT bool isValid(const QString &picture);
+// The display text of `value` under `picture`, without the picture's padding (the control aligns
+// it); the value's plain text when the picture is empty. Values: text for string pictures,
+// rt::Decimal for numbers (int, qint64 and double are taken too), qint64 for the other kinds.
+ORVA_RUNTIME_EXPORT QString format(const QString &picture, const QVariant &value);
+// The value that `text` stands for under `picture` (QString for string pictures, rt::Decimal for
+// numbers, qint64 otherwise); nullopt when the text does not fit it.
+ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text);
+
+// The most characters a user may type under `picture` (its width); 0 for no limit.
+ORVA_RUNTIME_EXPORT int inputLength(const QString &picture);
+
+} // namespace rt::picturetext

@@ -1,0 +1,329 @@
+// Windows on procedure threads: two command threads each call a nested form and read their own
+// GLOBALRESPONSE whichever form finishes first; a message box or a long loop on one thread
+// leaves the other thread's window usable; closing the frame ends every thread cleanly.
+#include <map>
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QDialog>
+#include <QFont>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/core/yield.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/message.h"
+#include "uitest.h"
+
+using rt::ControlType;
+using rt::Event;
+using rt::ProcedureThreads;
+using rt::ThreadContext;
+using rt::Window;
+using uitest::buttonIn;
+using uitest::pumpUntil;
+using uitest::topLevel;
+
+namespace {
+
+struct Outcome
+{
+    int requestSeenByForm = -1;   // GLOBALREQUEST as the form found it
+    int formThread = 0;           // thread the form ran on
+    int answer = 0;               // GLOBALRESPONSE the browse read after the form returned
+    int browseResponse = 0;       // GLOBALRESPONSE after the browse itself returned
+    bool ended = false;
+};
+
+// An update form: OK completes, Cancel cancels; its answer goes to GLOBALRESPONSE.
+void storeForm(const QString &caption, Outcome &out)
+{
+    auto &ctx = ThreadContext::current();
+    out.requestSeenByForm = ctx.globalRequest;
+    out.formThread = ctx.threadNumber();
+    Window f(QStringLiteral("QuickWindow"), caption);
+    f.add({.type = ControlType::Prompt, .text = QStringLiteral("&Code:")});
+    f.add({.type = ControlType::Entry, .useName = QStringLiteral("?STO:Code"), .picture = QStringLiteral("@s4")});
+    const int ok = f.add({.type = ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("OK")});
+    const int cancel = f.add({.type = ControlType::Button, .useName = QStringLiteral("?Cancel"), .text = QStringLiteral("Cancel")});
+    f.on(Event::Accepted, ok, [&] { f.close(rt::response::Completed); });
+    f.on(Event::Accepted, cancel, [&] { f.close(rt::response::Cancelled); });
+    ctx.globalRequest = 0;
+    ctx.globalResponse = f.ask();
+}
+
+// A browse-like window: Insert calls the form with RequestInsert and keeps its answer.
+void storesBrowse(const QString &caption, const QString &formCaption, Outcome &out)
+{
+    auto &ctx = ThreadContext::current();
+    Window w(QStringLiteral("QuickWindow"), caption);
+    const int list = w.add({.type = ControlType::List, .useName = QStringLiteral("?List"),
+                            .format = QStringLiteral("30L(4)|~Store~L(2)@s4@100L(4)|~Description~L(2)@s25@")});
+    const int insert = w.add({.type = ControlType::Button, .useName = QStringLiteral("?Insert"), .text = QStringLiteral("&Insert")});
+    const int close = w.add({.type = ControlType::Button, .useName = QStringLiteral("?Close"), .text = QStringLiteral("Close")});
+    w.setRows(list, {{QStringLiteral("S1"), QStringLiteral("Cold store")}});
+    w.on(Event::Accepted, insert, [&] {
+        ctx.globalRequest = rt::request::Insert;
+        storeForm(formCaption, out);
+        out.answer = ctx.globalResponse;
+    });
+    w.on(Event::Accepted, close, [&] { w.close(rt::response::Completed); });
+    ctx.globalResponse = w.ask();
+    out.browseResponse = ctx.globalResponse;
+    out.ended = true;
+}
+
+void click(QWidget *window, const QString &button)
+{
+    QPushButton *b = buttonIn(window, button);
+    ASSERT_TRUE(b) << button.toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+using ThreadWindows = uitest::WindowTest;
+
+} // namespace
+
+TEST_F(ThreadWindows, NestedFormsFinishInEitherOrderAndEachCallerReadsItsOwnResponse)
+{
+    for (const bool aFirst : {true, false}) {
+        SCOPED_TRACE(aFirst ? "form A finishes first" : "form B finishes first");
+        Outcome a, b;
+        ASSERT_TRUE(ProcedureThreads::start([&] { storesBrowse("Stores A", "Store A", a); }));
+        ASSERT_TRUE(ProcedureThreads::start([&] { storesBrowse("Stores B", "Store B", b); }));
+        ASSERT_TRUE(pumpUntil([] { return topLevel("Stores A") && topLevel("Stores B"); }));
+        QWidget *browseA = topLevel("Stores A");
+        QWidget *browseB = topLevel("Stores B");
+
+        click(browseA, "&Insert");
+        ASSERT_TRUE(pumpUntil([] { return topLevel("Store A"); }));
+        // The nested form disables its own thread's browse only.
+        EXPECT_FALSE(browseA->isEnabled());
+        EXPECT_TRUE(browseB->isEnabled());
+        click(browseB, "&Insert");
+        ASSERT_TRUE(pumpUntil([] { return topLevel("Store B"); }));
+
+        QWidget *formA = topLevel("Store A");
+        QWidget *formB = topLevel("Store B");
+        QTest::keyClicks(formB->findChild<QLineEdit *>(), "CS2");
+        // The Completed form and the Cancelled one, in the order of this round.
+        auto finishA = [&] { click(formA, "Cancel"); ASSERT_TRUE(pumpUntil([&] { return a.answer != 0; })); };
+        auto finishB = [&] { click(formB, "OK"); ASSERT_TRUE(pumpUntil([&] { return b.answer != 0; })); };
+        if (aFirst) {
+            finishA();
+            EXPECT_EQ(b.answer, 0);   // B's form is still open and B still waits
+            finishB();
+        } else {
+            finishB();
+            EXPECT_EQ(a.answer, 0);
+            finishA();
+        }
+        EXPECT_EQ(a.answer, rt::response::Cancelled);
+        EXPECT_EQ(b.answer, rt::response::Completed);
+        EXPECT_EQ(a.requestSeenByForm, rt::request::Insert);
+        EXPECT_EQ(b.requestSeenByForm, rt::request::Insert);
+        EXPECT_NE(a.formThread, b.formThread);
+        EXPECT_TRUE(browseA->isEnabled());
+
+        click(browseA, "Close");
+        click(browseB, "Close");
+        ASSERT_TRUE(pumpUntil([] { return ProcedureThreads::runningCount() == 0; }));
+        EXPECT_EQ(a.browseResponse, rt::response::Completed);
+        EXPECT_EQ(b.browseResponse, rt::response::Completed);
+        // Nothing leaked into the main program's globals.
+        EXPECT_EQ(ThreadContext::mainThread().globalRequest, 0);
+        EXPECT_EQ(ThreadContext::mainThread().globalResponse, 0);
+    }
+}
+
+TEST_F(ThreadWindows, MessageBoxWaitsWithoutBlockingOtherThreads)
+{
+    int count = 0;
+    std::vector<int> answers;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        Window w(QStringLiteral("QuickWindow"), QStringLiteral("Counter"));
+        const int more = w.add({.type = ControlType::Button, .text = QStringLiteral("More")});
+        w.on(Event::Accepted, more, [&] { ++count; });
+        (void)w.ask();
+    }));
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        answers.push_back(rt::message(QStringLiteral("Delete this store?|Its lines go with it."), QStringLiteral("Confirm"),
+                                      rt::MessageIcon::Question, QStringLiteral("Yes|Cascade|No"), 3));
+        answers.push_back(rt::message(QStringLiteral("Save the changes?"), QStringLiteral("Save"),
+                                      rt::MessageIcon::Question, QStringLiteral("Yes|No|Cancel"), 2));
+        answers.push_back(rt::message(QStringLiteral("Done."), QStringLiteral("Note")));
+    }));
+    ASSERT_TRUE(pumpUntil([] { return topLevel("Counter") && topLevel("Confirm"); }));
+    auto *box = qobject_cast<QMessageBox *>(topLevel("Confirm"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "Delete this store?\nIts lines go with it.");
+
+    // The other thread's window answers while the box stands open.
+    click(topLevel("Counter"), "More");
+    ASSERT_TRUE(pumpUntil([&] { return count == 1; }));
+    EXPECT_TRUE(answers.empty());
+
+    click(box, "Cascade");
+    ASSERT_TRUE(pumpUntil([] { return topLevel("Save") != nullptr; }));
+    QTest::keyClick(topLevel("Save"), Qt::Key_Return);   // the default button
+    ASSERT_TRUE(pumpUntil([] { return topLevel("Note") != nullptr; }));
+    QTest::keyClick(topLevel("Note"), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers, (std::vector<int>{2, 2, 1}));
+}
+
+TEST_F(ThreadWindows, LongLoopYieldsEveryBatchAndCanBeCancelled)
+{
+    constexpr int Total = 10000000;
+    int done = 0;
+    bool cancelled = false;
+    int count = 0;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        Window p(QStringLiteral("ProgressWindow"), QStringLiteral("Working"));
+        const int bar = p.add({.type = ControlType::Progress});
+        const int cancel = p.add({.type = ControlType::Button, .text = QStringLiteral("Cancel")});
+        p.on(Event::Accepted, cancel, [&] {
+            cancelled = true;
+            p.close(rt::response::Cancelled);
+        });
+        if (!p.init())
+            return;
+        for (done = 0; done < Total; ++done) {
+            if (done % 100 == 99) {
+                p.setValue(bar, int(qint64(done) * 100 / Total));
+                rt::yieldProcedureThread();
+                if (!p.handlePending())
+                    break;
+            }
+        }
+    }));
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        Window w(QStringLiteral("QuickWindow"), QStringLiteral("Counter"));
+        const int more = w.add({.type = ControlType::Button, .text = QStringLiteral("More")});
+        w.on(Event::Accepted, more, [&] { ++count; });
+        (void)w.ask();
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return topLevel("Counter") && done > 1000; }));
+    click(topLevel("Counter"), "More");
+    ASSERT_TRUE(pumpUntil([&] { return count == 1; }));
+    EXPECT_LT(done, Total);   // the loop is still running
+
+    click(topLevel("Working"), "Cancel");
+    ASSERT_TRUE(pumpUntil([] { return ProcedureThreads::runningCount() == 1; }));
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(done, Total);
+    EXPECT_EQ(topLevel("Working"), nullptr);
+}
+
+TEST_F(ThreadWindows, ClosingTheFrameEndsOpenThreadsCleanly)
+{
+    auto frame = std::make_unique<rt::AppFrame>(QStringLiteral("Orva"));
+    frame->show();
+    Outcome a;
+    bool messageReturned = false;
+    int stubbornUnwound = 0;
+    struct Count { int *n; ~Count() { ++*n; } };
+    ASSERT_TRUE(ProcedureThreads::start([&] { storesBrowse("Stores A", "Store A", a); }));
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        (void)rt::message(QStringLiteral("Still there?"), QStringLiteral("Question"), rt::MessageIcon::Question,
+                          QStringLiteral("Yes|No"));
+        messageReturned = true;
+    }));
+    // A loop that ignores every request to end; only unwinding stops it.
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        Count c{&stubbornUnwound};
+        for (;;)
+            rt::yieldProcedureThread();
+    }));
+    auto *area = frame->widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(pumpUntil([&] { return area->subWindowList().size() == 1 && topLevel("Question"); }));
+    click(area->subWindowList().at(0)->widget(), "&Insert");
+    ASSERT_TRUE(pumpUntil([&] { return area->subWindowList().size() == 2; }));
+
+    frame->close();
+    EXPECT_EQ(ProcedureThreads::runningCount(), 0);
+    EXPECT_TRUE(a.ended);                          // the browse returned after its form
+    EXPECT_EQ(a.answer, rt::response::Cancelled);  // the open form ended cancelled
+    EXPECT_TRUE(messageReturned);
+    EXPECT_EQ(stubbornUnwound, 1);
+    EXPECT_EQ(frame->widget(), nullptr);
+    EXPECT_EQ(topLevel("Question"), nullptr);
+    frame.reset();
+}
+
+TEST_F(ThreadWindows, DialogsWaitByYieldingAndCloseWhenTheirThreadEnds)
+{
+    std::optional<QFont> font;
+    std::optional<QString> file = QStringLiteral("unset");
+    bool busyShown = false;
+    bool ended = false;
+    const int n = ProcedureThreads::start([&] {
+        {
+            rt::BusyCursor busy;
+            busyShown = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        }
+        font = rt::fontDialog(QFont(QStringLiteral("Liberation Sans"), 10), QStringLiteral("Font"));
+        file = rt::openFileDialog(QStringLiteral("Open a price list"));
+        ended = true;
+    });
+    ASSERT_TRUE(n);
+    ASSERT_TRUE(pumpUntil([] { return qobject_cast<QDialog *>(topLevel("Font")) != nullptr; }));
+    EXPECT_TRUE(busyShown);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    qobject_cast<QDialog *>(topLevel("Font"))->accept();
+    ASSERT_TRUE(pumpUntil([] { return topLevel("Open a price list") != nullptr; }));
+    ASSERT_TRUE(font.has_value());
+    EXPECT_EQ(font->family(), QFont(QStringLiteral("Liberation Sans"), 10).family());
+
+    // The file dialog is still open when the thread is asked to end: it answers "cancelled".
+    ProcedureThreads::requestEnd(n);
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_FALSE(file.has_value());
+    EXPECT_EQ(topLevel("Open a price list"), nullptr);
+}
+
+TEST_F(ThreadWindows, AProcedureThreadCanCloseTheFrame)
+{
+    auto frame = std::make_unique<rt::AppFrame>(QStringLiteral("Orva"));
+    frame->show();
+    bool hookRan = false;
+    frame->setCloseHook([&] { hookRan = true; });
+    Outcome other;
+    ASSERT_TRUE(ProcedureThreads::start([&] { storesBrowse("Stores A", "Store A", other); }));
+    ASSERT_TRUE(ProcedureThreads::start([] {
+        // File > Exit handled on a command's own thread.
+        rt::AppFrame::instance()->close();
+        Window w(QStringLiteral("QuickWindow"), QStringLiteral("Late"));
+        (void)w.ask();
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return frame->widget() == nullptr; }));
+    EXPECT_TRUE(hookRan);
+    EXPECT_TRUE(other.ended);
+    EXPECT_EQ(ProcedureThreads::runningCount(), 0);
+}
+
+TEST_F(ThreadWindows, ErrorHandlerAsksThroughAMessageBox)
+{
+    rt::installErrorMessageBoxes();
+    rt::ErrorAnswer answer = rt::ErrorAnswer::Ok;
+    int errorCode = 0;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        rt::ErrorHandler handler;
+        answer = handler.report(rt::ErrorId::AutoIncrement, {.file = QStringLiteral("MrLand")});
+        errorCode = ThreadContext::current().errorCode();
+    }));
+    const QString title = rt::errorTitle(rt::ErrorId::AutoIncrement);
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(title) != nullptr; }));
+    click(topLevel(title), "&Yes");
+    ASSERT_TRUE(pumpUntil([] { return ProcedureThreads::runningCount() == 0; }));
+    rt::ErrorHandler::setDefaultSink(nullptr);
+    EXPECT_EQ(answer, rt::ErrorAnswer::Yes);
+    EXPECT_NE(errorCode, 0);
+    EXPECT_EQ(ThreadContext::mainThread().errorCode(), 0);
+}

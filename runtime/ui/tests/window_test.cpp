@@ -1,0 +1,610 @@
+// The window manager: controls numbered in declaration order with readable and writable
+// properties, faulty declarations refused before the window opens, entries shown and read
+// through their pictures, widget actions turned into events, posted events queued behind the
+// current one, the history key, alert keys and hooks, the resizer, popups and the toolbar.
+#include "runtime/ui/window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "runtime/core/decimal.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/core/yield.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/dialogunits.h"
+#include "runtime/ui/message.h"
+#include "uitest.h"
+
+using rt::ControlType;
+using rt::Event;
+using rt::ProcedureThreads;
+using rt::Window;
+using rt::WindowEvent;
+using uitest::pumpUntil;
+
+namespace {
+
+class LoggingWindow : public Window
+{
+public:
+    using Window::Window;
+    std::vector<WindowEvent> log;
+
+protected:
+    bool takeEvent(const WindowEvent &e) override
+    {
+        log.push_back(e);
+        return Window::takeEvent(e);
+    }
+};
+
+// A window asked on its own procedure thread; the test reaches it through `window` while open.
+struct Running
+{
+    LoggingWindow *window = nullptr;
+    int result = 0;
+    bool ended = false;
+
+    bool saw(Event e, int control) const
+    {
+        for (const auto &x : window->log)
+            if (x.event == e && x.control == control)
+                return true;
+        return false;
+    }
+};
+
+void run(Running &r, const QString &caption, std::function<void(Window &)> declare)
+{
+    ASSERT_TRUE(ProcedureThreads::start([&r, caption, declare] {
+        LoggingWindow w(QStringLiteral("QuickWindow"), caption);
+        declare(w);
+        r.window = &w;
+        r.result = w.ask();
+        r.window = nullptr;
+        r.ended = true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return r.window && r.window->isOpen(); }));
+}
+
+template<typename T>
+T *widgetOf(Running &r, int control)
+{
+    return qobject_cast<T *>(r.window->controlWidget(control));
+}
+
+using WindowTest = uitest::WindowTest;
+
+} // namespace
+
+TEST_F(WindowTest, ControlsAreNumberedInOrderWithReadableAndWritableProperties)
+{
+    Window w(QStringLiteral("QuickWindow"), QStringLiteral("Update Store"));
+    EXPECT_EQ(w.add({.type = ControlType::Prompt, .text = QStringLiteral("&Code:")}), 1);
+    EXPECT_EQ(w.add({.type = ControlType::Entry, .useName = QStringLiteral("?STO:Code"), .picture = QStringLiteral("@s4"),
+                     .tip = QStringLiteral("The store's code"), .message = QStringLiteral("Enter the code")}), 2);
+    EXPECT_EQ(w.add({.type = ControlType::DropList, .useName = QStringLiteral("?Kind"), .text = QStringLiteral("Cold|Dry")}), 3);
+    EXPECT_EQ(w.add({.type = ControlType::List, .useName = QStringLiteral("?List"),
+                     .format = QStringLiteral("24L(2)|~Code~@s4@100L(2)|~Description~@s25@")}), 4);
+    EXPECT_EQ(w.add({.type = ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("OK"),
+                     .icon = QStringLiteral("dialog-ok")}), 5);
+
+    EXPECT_EQ(w.lastControl(), 5);
+    EXPECT_EQ(w.number("?STO:Code"), 2);
+    EXPECT_EQ(w.number("?sto:code"), 2);
+    EXPECT_EQ(w.number("?Nothing"), 0);
+    EXPECT_EQ(w.useName(5), "?OK");
+    // Type codes as the language file keeps them.
+    const int expectedTypes[] = {25, 10, 8, 33, 14, 9};
+    for (int n = 0; n <= 5; ++n)
+        EXPECT_EQ(w.typeCode(n), expectedTypes[n]) << n;
+    EXPECT_EQ(w.typeCode(6), 0);
+    EXPECT_EQ(w.text(0), "Update Store");
+    EXPECT_EQ(w.text(1), "&Code:");
+    EXPECT_EQ(w.tip(2), "The store's code");
+    EXPECT_EQ(w.message(2), "Enter the code");
+    EXPECT_EQ(w.headers(4), (QStringList{"Code", "Description"}));
+
+    ASSERT_TRUE(w.init());
+    // Writes reach the widgets; reads give back what was written (as translation does).
+    w.setText(0, QStringLiteral("Wysig Stoor"));
+    w.setText(1, QStringLiteral("&Kode:"));
+    w.setTip(2, QStringLiteral("Die stoor se kode"));
+    w.setHeaders(4, {QStringLiteral("Kode"), QStringLiteral("Beskrywing")});
+    w.setEnabled(5, false);
+    w.setHidden(3, true);
+    w.setReadOnly(2, true);
+    EXPECT_EQ(w.widget()->windowTitle(), "Wysig Stoor");
+    EXPECT_EQ(qobject_cast<QLabel *>(w.controlWidget(1))->text(), "&Kode:");
+    EXPECT_EQ(w.controlWidget(2)->toolTip(), "Die stoor se kode");
+    EXPECT_EQ(w.format(4), "24L(2)|~Kode~@s4@100L(2)|~Beskrywing~@s25@");
+    EXPECT_EQ(qobject_cast<QTreeWidget *>(w.controlWidget(4))->headerItem()->text(1), "Beskrywing");
+    EXPECT_FALSE(w.isEnabled(5));
+    EXPECT_FALSE(w.controlWidget(5)->isEnabled());
+    EXPECT_TRUE(w.isHidden(3));
+    EXPECT_TRUE(w.controlWidget(3)->isHidden());
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(w.controlWidget(2))->isReadOnly());
+    // The prompt leads to its control.
+    EXPECT_EQ(qobject_cast<QLabel *>(w.controlWidget(1))->buddy(), w.controlWidget(2));
+
+    // A bad picture or format is refused and changes nothing.
+    EXPECT_FALSE(w.setPicture(2, QStringLiteral("@x9")));
+    EXPECT_EQ(w.picture(2), "@s4");
+    EXPECT_FALSE(w.setFormat(4, QStringLiteral("24L(2)|~Code")));
+    EXPECT_EQ(w.headers(4), (QStringList{"Kode", "Beskrywing"}));
+    w.kill();
+    EXPECT_EQ(w.widget(), nullptr);
+}
+
+TEST_F(WindowTest, FaultyDeclarationsKeepTheWindowFromOpening)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Window &)> declare;
+        int control;
+    } cases[] = {
+        {"bad entry picture", [](Window &w) { w.add({.type = ControlType::Entry, .picture = QStringLiteral("@n-13.2x")}); }, 1},
+        {"bad list format",
+         [](Window &w) {
+             w.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+             w.add({.type = ControlType::List, .format = QStringLiteral("30L(4)|~Store~L(2)@s4@100Q")});
+         },
+         2},
+        {"list without format", [](Window &w) { w.add({.type = ControlType::List}); }, 1},
+        {"radio outside an option", [](Window &w) { w.add({.type = ControlType::Radio, .text = QStringLiteral("A")}); }, 1},
+        {"tab outside a sheet", [](Window &w) { w.add({.type = ControlType::Tab, .text = QStringLiteral("General")}); }, 1},
+        {"parent declared later", [](Window &w) { w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s4"), .parent = 2}); }, 1},
+        {"use name twice",
+         [](Window &w) {
+             w.add({.type = ControlType::Button, .useName = QStringLiteral("?OK")});
+             w.add({.type = ControlType::Button, .useName = QStringLiteral("?ok")});
+         },
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w(QStringLiteral("QuickWindow"), QStringLiteral("Faulty"));
+        c.declare(w);
+        QString error;
+        EXPECT_FALSE(w.declarationsValid(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("control %1").arg(c.control))) << error.toStdString();
+        rt::ThreadContext::current().clearError();
+        EXPECT_FALSE(w.init());
+        EXPECT_EQ(rt::ThreadContext::current().errorText(), error);
+        EXPECT_EQ(w.widget(), nullptr);
+        EXPECT_EQ(w.ask(), rt::response::Cancelled);
+        rt::ThreadContext::current().clearError();
+    }
+}
+
+TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
+{
+    Running r;
+    int amount = 0, date = 0;
+    run(r, QStringLiteral("Amounts"), [&](Window &w) {
+        amount = w.add({.type = ControlType::Entry, .useName = QStringLiteral("?Amount"), .picture = QStringLiteral("@n-13.2")});
+        date = w.add({.type = ControlType::Entry, .useName = QStringLiteral("?Date"), .picture = QStringLiteral("@d17")});
+        w.setValue(amount, QVariant::fromValue(rt::Decimal::fromScaled(-123450, 2)));
+        w.setValue(date, 4);
+    });
+    auto *edit = widgetOf<QLineEdit>(r, amount);
+    EXPECT_EQ(edit->text(), "-1,234.50");
+    EXPECT_EQ(widgetOf<QLineEdit>(r, date)->text(), "1801/01/01");
+    EXPECT_EQ(edit->maxLength(), 13);   // typing stops at the picture's width
+
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "2500.125");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, amount); }));
+    EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
+    EXPECT_EQ(edit->text(), "2,500.13");
+
+    // Text that does not fit the picture is refused: the value and its display stay.
+    r.window->log.clear();
+    edit->selectAll();
+    QTest::keyClicks(edit, "12x");
+    QTest::keyClick(edit, Qt::Key_Return);
+    uitest::pump();
+    EXPECT_FALSE(r.saw(Event::Accepted, amount));
+    EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
+    EXPECT_EQ(edit->text(), "2,500.13");
+    r.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+    EXPECT_EQ(r.result, rt::response::Completed);
+}
+
+TEST_F(WindowTest, WidgetActionsBecomeEventsAndValues)
+{
+    Running r;
+    int check = 0, option = 0, second = 0, drop = 0, sheet = 0, onTab2 = 0, list = 0, button = 0, memo = 0;
+    run(r, QStringLiteral("Controls"), [&](Window &w) {
+        check = w.add({.type = ControlType::Check, .text = QStringLiteral("&Active")});
+        option = w.add({.type = ControlType::Option, .text = QStringLiteral("Sort")});
+        w.add({.type = ControlType::Radio, .text = QStringLiteral("By code"), .parent = option});
+        second = w.add({.type = ControlType::Radio, .text = QStringLiteral("By name"), .parent = option});
+        drop = w.add({.type = ControlType::DropList, .text = QStringLiteral("Cold|Dry|Open")});
+        sheet = w.add({.type = ControlType::Sheet});
+        const int tab1 = w.add({.type = ControlType::Tab, .text = QStringLiteral("Code"), .parent = sheet});
+        const int tab2 = w.add({.type = ControlType::Tab, .text = QStringLiteral("Name"), .parent = sheet});
+        list = w.add({.type = ControlType::List, .format = QStringLiteral("30L(4)|~Store~L(2)@s4@100L(4)|~Description~L(2)@s25@"),
+                      .parent = tab1});
+        onTab2 = w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s25"), .parent = tab2});
+        memo = w.add({.type = ControlType::Text});
+        button = w.add({.type = ControlType::Button, .text = QStringLiteral("&Edit")});
+        w.setRows(list, {{QStringLiteral("S1"), QStringLiteral("Cold store")}, {QStringLiteral("S2"), QStringLiteral("Dry store")}});
+        w.setValue(option, 1);
+    });
+    Window &w = *r.window;
+    EXPECT_EQ(w.value(list).toInt(), 1);
+    EXPECT_EQ(w.displayedRow(list, 2), (QStringList{"S2", "Dry store"}));
+    EXPECT_TRUE(widgetOf<QRadioButton>(r, option + 1)->isChecked());
+
+    // Click on the indicator: the widgets are as wide as the window.
+    QTest::mouseClick(widgetOf<QCheckBox>(r, check), Qt::LeftButton, {}, QPoint(6, widgetOf<QCheckBox>(r, check)->height() / 2));
+    QTest::mouseClick(widgetOf<QRadioButton>(r, second), Qt::LeftButton, {}, QPoint(6, widgetOf<QRadioButton>(r, second)->height() / 2));
+    auto *combo = widgetOf<QComboBox>(r, drop);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    widgetOf<QTabWidget>(r, sheet)->setCurrentIndex(1);
+    QTest::mouseClick(widgetOf<QPushButton>(r, button), Qt::LeftButton);
+    auto *tree = widgetOf<QTreeWidget>(r, list);
+    tree->setCurrentItem(tree->topLevelItem(1));
+    emit tree->itemActivated(tree->topLevelItem(1), 0);
+    QTest::keyClicks(widgetOf<QPlainTextEdit>(r, memo), "Shade net");
+    ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, list); }));
+
+    EXPECT_TRUE(r.saw(Event::Accepted, check));
+    EXPECT_TRUE(w.value(check).toBool());
+    EXPECT_TRUE(r.saw(Event::Accepted, option));
+    EXPECT_EQ(w.value(option).toInt(), 2);
+    EXPECT_TRUE(r.saw(Event::Accepted, drop));
+    EXPECT_EQ(w.value(drop).toString(), "Dry");
+    EXPECT_TRUE(r.saw(Event::NewSelection, sheet));
+    EXPECT_EQ(w.value(sheet).toInt(), 2);
+    EXPECT_TRUE(r.saw(Event::Accepted, button));
+    EXPECT_TRUE(r.saw(Event::NewSelection, list));
+    EXPECT_EQ(w.value(list).toInt(), 2);
+    EXPECT_EQ(w.value(memo).toString(), "Shade net");
+    EXPECT_FALSE(tree->grab().isNull());   // cells paint with their indents and dividers
+    EXPECT_TRUE(widgetOf<QLineEdit>(r, onTab2)->isVisible());
+
+    // Writing values moves the widgets without raising events.
+    r.window->log.clear();
+    w.setValue(list, 1);
+    w.setValue(sheet, 1);
+    w.setValue(check, false);
+    uitest::pump();
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_EQ(widgetOf<QTabWidget>(r, sheet)->currentIndex(), 0);
+    EXPECT_FALSE(widgetOf<QCheckBox>(r, check)->isChecked());
+    EXPECT_TRUE(r.window->log.empty());
+
+    // The close box asks the procedure first; by default the window closes cancelled.
+    w.widget()->close();
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+    EXPECT_EQ(r.result, rt::response::Cancelled);
+}
+
+TEST_F(WindowTest, PostedEventReachesItsHandlerAfterTheCurrentEvent)
+{
+    std::vector<QString> steps;
+    bool ended = false;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        Window w(QStringLiteral("QuickWindow"), QStringLiteral("Posting"));
+        const int list = w.add({.type = ControlType::List, .format = QStringLiteral("24L(2)|~Code~@s4@")});
+        const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Insert")});
+        w.on(Event::OpenWindow, 0, [&] {
+            steps.push_back("open begins");
+            // Press Insert for the user, and queue a selection behind it.
+            w.post(Event::Accepted, insert);
+            w.post(Event::NewSelection, list);
+            steps.push_back("open ends");
+        });
+        w.on(Event::Accepted, insert, [&] { steps.push_back("insert"); });
+        w.on(Event::NewSelection, list, [&] {
+            steps.push_back("selection");
+            w.close(rt::response::Completed);
+        });
+        (void)w.ask();
+        ended = true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_EQ(steps, (std::vector<QString>{"open begins", "open ends", "insert", "selection"}));
+}
+
+TEST_F(WindowTest, HistoryKeyRecallsTheLastCompletedValuesOfThisThread)
+{
+    // A thread that opens the same form `rounds` times, one after the other; OK remembers.
+    struct FormThread
+    {
+        Window *form = nullptr;
+        int opened = 0;
+        bool ended = false;
+    };
+    auto startForms = [](FormThread &t, int rounds) {
+        return ProcedureThreads::start([&t, rounds] {
+            // Another form with the same structure name keeps a history of its own.
+            {
+                Window other(QStringLiteral("QuickWindow"), QStringLiteral("Farm"));
+                other.setProcedureName(QStringLiteral("EditFarms"));
+                const int code = other.add({.type = ControlType::Entry, .picture = QStringLiteral("@s4")});
+                other.setHistory({code});
+                other.setValue(code, QStringLiteral("FX"));
+                other.rememberHistory();
+            }
+            for (int round = 0; round < rounds; ++round) {
+                Window f(QStringLiteral("QuickWindow"), QStringLiteral("Land"));
+                f.setProcedureName(QStringLiteral("EditLands"));
+                const int code = f.add({.type = ControlType::Entry, .useName = QStringLiteral("?Code"), .picture = QStringLiteral("@s4")});
+                const int ok = f.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+                f.setHistory({code});
+                f.on(Event::Accepted, ok, [&f] {
+                    f.rememberHistory();
+                    f.close(rt::response::Completed);
+                });
+                t.form = &f;
+                ++t.opened;
+                (void)f.ask();
+                t.form = nullptr;
+            }
+            t.ended = true;
+        });
+    };
+    auto edit = [](FormThread &t) { return qobject_cast<QLineEdit *>(t.form->controlWidget(1)); };
+    auto pressOk = [](FormThread &t) { QTest::mouseClick(qobject_cast<QPushButton *>(t.form->controlWidget(2)), Qt::LeftButton); };
+
+    FormThread one, other;
+    ASSERT_TRUE(startForms(one, 2));
+    ASSERT_TRUE(pumpUntil([&] { return one.form && one.form->isOpen(); }));
+    edit(one)->setFocus();
+    QTest::keyClicks(edit(one), "BL7");
+    QTest::keyClick(edit(one), Qt::Key_Tab);
+    pressOk(one);
+    ASSERT_TRUE(pumpUntil([&] { return one.opened == 2 && one.form && one.form->isOpen(); }));
+    EXPECT_EQ(edit(one)->text(), "");
+
+    // Another thread has no history of its own yet.
+    ASSERT_TRUE(startForms(other, 1));
+    ASSERT_TRUE(pumpUntil([&] { return other.form && other.form->isOpen(); }));
+    QTest::keyClick(edit(other), Qt::Key_Apostrophe, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return other.form->currentEvent().event == Event::AlertKey; }));
+    QTest::keyClick(edit(one), Qt::Key_Apostrophe, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return edit(one)->text() == "BL7"; }));
+    EXPECT_EQ(one.form->value(1).toString(), "BL7");
+    EXPECT_EQ(edit(other)->text(), "");
+    pressOk(one);
+    pressOk(other);
+    ASSERT_TRUE(pumpUntil([&] { return one.ended && other.ended; }));
+}
+
+TEST_F(WindowTest, AlertKeysFiltersAndHooks)
+{
+    int opened = 0, afterEvents = 0;
+    Window::addGlobalAfterOpenHook([&](Window &w) {
+        // Right after opening the structure is complete and can be read by number.
+        EXPECT_TRUE(w.isOpen());
+        EXPECT_EQ(w.lastControl(), 2);
+        ++opened;
+    });
+    Window::addGlobalAfterEventHook([&](Window &) { ++afterEvents; });
+    // Rights: the Accepted events of disabled controls are dropped, unless from the toolbar.
+    Window::addGlobalEventFilter([](Window &w, const WindowEvent &e) {
+        return !(e.event == Event::Accepted && e.control > 0 && !w.isEnabled(e.control) && !e.fromToolbar);
+    });
+    Running r;
+    int pressed = 0;
+    run(r, QStringLiteral("Rights"), [&](Window &w) {
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s4")});
+        const int del = w.add({.type = ControlType::Button, .text = QStringLiteral("&Delete")});
+        w.on(Event::Accepted, del, [&] { ++pressed; });
+        w.alertKey((Qt::ControlModifier | Qt::Key_F8).toCombined());
+        w.setEnabled(del, false);
+    });
+    EXPECT_EQ(opened, 1);
+    r.window->post(Event::Accepted, 2);
+    r.window->post(WindowEvent{Event::Accepted, 2, 0, true});
+    QTest::keyClick(r.window->controlWidget(1), Qt::Key_F8, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::AlertKey, 1); }));
+    EXPECT_EQ(pressed, 1);   // only the toolbar's
+    EXPECT_EQ(r.window->log.back().key, (Qt::ControlModifier | Qt::Key_F8).toCombined());
+    EXPECT_GE(afterEvents, 3);
+    r.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+}
+
+TEST_F(WindowTest, ResizerKeepsTheDesignedSizeAsTheSmallest)
+{
+    Window w(QStringLiteral("QuickWindow"), QStringLiteral("Sized"), QSize(200, 120));
+    const int list = w.add({.type = ControlType::List, .format = QStringLiteral("24L(2)|~Code~@s4@"), .at = QRect(4, 4, 140, 100)});
+    const int ok = w.add({.type = ControlType::Button, .text = QStringLiteral("OK"), .at = QRect(150, 90, 40, 14)});
+    ASSERT_TRUE(w.init());
+    QWidget *win = w.widget();
+    const QSize designed = win->size();
+    EXPECT_EQ(win->minimumSize(), designed);
+    const QRect listBefore = w.controlWidget(list)->geometry();
+    const QRect okBefore = w.controlWidget(ok)->geometry();
+
+    win->resize(designed * 2);
+    uitest::pump();
+    const QRect listAfter = w.controlWidget(list)->geometry();
+    const QRect okAfter = w.controlWidget(ok)->geometry();
+    EXPECT_GT(listAfter.width(), listBefore.width() * 3 / 2);
+    EXPECT_GT(listAfter.height(), listBefore.height() * 3 / 2);
+    EXPECT_EQ(okAfter.size(), okBefore.size());   // buttons keep their size and follow the window
+    EXPECT_GT(okAfter.left(), okBefore.left() * 3 / 2);
+    EXPECT_LE(okAfter.right(), win->width());
+    w.kill();
+}
+
+TEST_F(WindowTest, PopupCountsItemsButNotSeparators)
+{
+    int chosen = -1;
+    ASSERT_TRUE(ProcedureThreads::start([&] { chosen = rt::popup(QStringLiteral("Insert|Change|-|Delete")); }));
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "orvaPopup" && w->isVisible())
+                menu = qobject_cast<QMenu *>(w);
+        return menu != nullptr;
+    }));
+    ASSERT_EQ(menu->actions().size(), 4);
+    menu->actions().at(3)->trigger();
+    menu->hide();
+    ASSERT_TRUE(pumpUntil([&] { return chosen != -1; }));
+    EXPECT_EQ(chosen, 3);
+}
+
+TEST_F(WindowTest, FrameToolbarActsOnTheActiveWindowAndMenusAreNumbered)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    int started = 0;
+    const int file = frame.addMenu(QStringLiteral("&File"));
+    const int setup = frame.addMenuItem(file, QStringLiteral("&Setup"), [&] { ++started; });
+    const int insert = frame.addToolButton(rt::ToolbarButton::Insert, QStringLiteral("list-add"), QStringLiteral("Insert"));
+    frame.addToolButton(rt::ToolbarButton::Down, QStringLiteral("go-down"), QStringLiteral("Next"));
+    frame.setStatusZones({-1, 80});
+    frame.show();
+    EXPECT_EQ(file, -1);
+    EXPECT_EQ(setup, -2);
+    EXPECT_EQ(insert, -3);
+    EXPECT_TRUE(frame.isMenu(file));
+    // Type codes as translation reads them: the frame, a menu, an item, a toolbar button.
+    EXPECT_EQ(frame.typeCode(0), 24);
+    EXPECT_EQ(frame.typeCode(file), 19);
+    EXPECT_EQ(frame.typeCode(setup), 20);
+    EXPECT_EQ(frame.typeCode(insert), 9);
+    EXPECT_EQ(frame.typeCode(-99), 0);
+    EXPECT_EQ(frame.menuText(insert), "Insert");
+    EXPECT_EQ(frame.menuText(setup), "&Setup");
+    frame.setMenuText(setup, QStringLiteral("&Opstelling"));
+    EXPECT_EQ(frame.menuText(setup), "&Opstelling");
+    EXPECT_TRUE(frame.triggerMenuItem(setup));
+    frame.setMenuEnabled(setup, false);
+    EXPECT_FALSE(frame.triggerMenuItem(setup));
+    EXPECT_EQ(started, 1);
+
+    Running r;
+    run(r, QStringLiteral("Stores"), [](Window &w) {
+        const int list = w.add({.type = ControlType::List, .format = QStringLiteral("24L(2)|~Code~@s4@")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("&Select")});
+        const int ins = w.add({.type = ControlType::Button, .text = QStringLiteral("&Insert"),
+                               .message = QStringLiteral("Add a store")});
+        w.setRows(list, {{QStringLiteral("S1")}, {QStringLiteral("S2")}, {QStringLiteral("S3")}});
+        w.setToolbarControl(rt::ToolbarButton::Insert, ins);
+        w.setToolbarControl(rt::ToolbarButton::Down, list);
+    });
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    area->setActiveSubWindow(area->subWindowList().at(0));
+    ASSERT_EQ(Window::active(), r.window);
+
+    EXPECT_TRUE(frame.pressToolButton(rt::ToolbarButton::Insert));
+    EXPECT_TRUE(frame.pressToolButton(rt::ToolbarButton::Down));
+    EXPECT_FALSE(frame.pressToolButton(rt::ToolbarButton::Delete));
+    ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, 3) && r.saw(Event::NewSelection, 1); }));
+    for (const auto &e : r.window->log) {
+        if (e.event == Event::Accepted && e.control == 3) {
+            EXPECT_TRUE(e.fromToolbar);
+        }
+    }
+    EXPECT_EQ(r.window->value(1).toInt(), 2);
+
+    // A control's message shows in the status bar while it has the focus.
+    r.window->controlWidget(3)->setFocus();
+    QApplication::setActiveWindow(frame.widget());
+    r.window->select(3);
+    ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Selected, 3); }));
+    EXPECT_EQ(frame.statusText(1), "Add a store");
+
+    frame.tile();
+    frame.cascade();
+    frame.close();
+    EXPECT_TRUE(r.ended);
+}
+
+TEST_F(WindowTest, TimerAndFocusEvents)
+{
+    Running first, second;
+    run(first, QStringLiteral("First"), [](Window &w) {
+        w.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+        w.setTimer(5);
+    });
+    run(second, QStringLiteral("Second"), [](Window &w) { w.add({.type = ControlType::Button, .text = QStringLiteral("OK")}); });
+    auto count = [](Running &r, Event e) {
+        return std::count_if(r.window->log.begin(), r.window->log.end(), [e](const WindowEvent &x) { return x.event == e; });
+    };
+    ASSERT_TRUE(pumpUntil([&] { return count(first, Event::Timer) >= 2; }));
+    first.window->setTimer(0);
+    uitest::pump();
+    const auto ticks = count(first, Event::Timer);
+    QTest::qWait(30);
+    EXPECT_EQ(count(first, Event::Timer), ticks);
+
+    QApplication::setActiveWindow(first.window->widget());
+    ASSERT_TRUE(pumpUntil([&] { return first.saw(Event::GainFocus, 0); }));
+    QApplication::setActiveWindow(second.window->widget());
+    ASSERT_TRUE(pumpUntil([&] { return first.saw(Event::LoseFocus, 0) && second.saw(Event::GainFocus, 0); }));
+    first.window->close(rt::response::Completed);
+    second.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return first.ended && second.ended; }));
+}
+
+TEST_F(WindowTest, MainProgramThreadRunsAWindowOnItsOwnStack)
+{
+    // Thread 1 asks a window while a procedure thread keeps working.
+    int steps = 0;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        for (; steps < 50; ++steps)
+            rt::yieldProcedureThread();
+    }));
+    Window w(QStringLiteral("QuickWindow"), QStringLiteral("Login"));
+    const int ok = w.add({.type = ControlType::Button, .text = QStringLiteral("OK"), .defaultButton = true});
+    w.on(Event::Accepted, ok, [&] { w.close(rt::response::Completed); });
+    int stepsSeen = -1;
+    w.on(Event::Timer, 0, [&] {
+        EXPECT_EQ(ProcedureThreads::currentThread(), 1);
+        stepsSeen = steps;
+        w.post(Event::Accepted, ok);
+    });
+    // The window waits for its events in the event loop, so the other thread runs meanwhile.
+    QTimer::singleShot(50, [&] { w.post(Event::Timer); });
+    EXPECT_EQ(w.ask(), rt::response::Completed);
+    EXPECT_EQ(stepsSeen, 50);
+}
+
+TEST_F(WindowTest, DialogUnitsFollowTheFontsCharacterCell)
+{
+    // Eight units down make one line of the font; units across and down convert back.
+    for (const int size : {8, 10, 14}) {
+        SCOPED_TRACE(size);
+        const QFont font(QStringLiteral("Liberation Sans"), size);
+        EXPECT_NEAR(rt::dialogunits::toPixelsY(8, font), QFontMetrics(font).height(), 1);
+        EXPECT_LT(rt::dialogunits::toPixelsX(4, font), rt::dialogunits::toPixelsY(8, font));
+        for (const int dlu : {0, 7, 50, 300}) {
+            EXPECT_NEAR(rt::dialogunits::fromPixelsX(rt::dialogunits::toPixelsX(dlu, font), font), dlu, 1);
+            EXPECT_NEAR(rt::dialogunits::fromPixelsY(rt::dialogunits::toPixelsY(dlu, font), font), dlu, 1);
+        }
+        const QRect r = rt::dialogunits::toPixels(QRect(4, 8, 40, 16), font);
+        EXPECT_EQ(r.topLeft(), QPoint(rt::dialogunits::toPixelsX(4, font), rt::dialogunits::toPixelsY(8, font)));
+        EXPECT_NEAR(r.height(), 2 * QFontMetrics(font).height(), 1);
+    }
+    EXPECT_GT(rt::dialogunits::toPixelsX(40, QFont(QStringLiteral("Liberation Sans"), 14)),
+              rt::dialogunits::toPixelsX(40, QFont(QStringLiteral("Liberation Sans"), 8)));
+}

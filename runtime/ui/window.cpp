@@ -1,0 +1,508 @@
+// Window declaration and the event loop (init / ask / kill); the numbered properties are in
+// windowproperties.cpp, widgets and layout in windowbuild.cpp, widget events in windowevents.cpp. Events from widgets are queued on the window and its procedure
+// thread is woken; ask() takes them one by one, filters, handles, then runs the after-event
+// hooks. A window belongs to the thread that declared it; it must not outlive that thread.
+#include "runtime/ui/window.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/ui/picturetext.h"
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/windowprivate.h"
+
+namespace rt {
+
+namespace {
+
+struct GlobalHooks
+{
+    std::vector<Window::Hook> afterOpen;
+    std::vector<Window::Hook> afterEvent;
+    std::vector<Window::EventFilter> filters;
+};
+
+GlobalHooks &globalHooks()
+{
+    static GlobalHooks g;
+    return g;
+}
+
+// The windows open on one procedure thread, oldest first, and how many message boxes or
+// dialogs currently stand in front of them.
+struct ThreadWindows : ThreadData
+{
+    std::vector<Window::Private *> open;
+    int disabledDepth = 0;
+};
+
+const char threadWindowsKey = 0;
+
+ThreadWindows &threadWindows()
+{
+    auto &ctx = ThreadContext::current();
+    if (auto *data = static_cast<ThreadWindows *>(ctx.data(&threadWindowsKey)))
+        return *data;
+    auto fresh = std::make_unique<ThreadWindows>();
+    auto *raw = fresh.get();
+    ctx.setData(&threadWindowsKey, std::move(fresh));
+    return *raw;
+}
+
+// Last completed values of history fields, per procedure and structure, on one thread.
+struct ThreadHistory : ThreadData
+{
+    std::map<QString, std::map<int, QVariant>> values;
+};
+
+const char threadHistoryKey = 0;
+
+ThreadHistory &threadHistory()
+{
+    auto &ctx = ThreadContext::current();
+    if (auto *data = static_cast<ThreadHistory *>(ctx.data(&threadHistoryKey)))
+        return *data;
+    auto fresh = std::make_unique<ThreadHistory>();
+    auto *raw = fresh.get();
+    ctx.setData(&threadHistoryKey, std::move(fresh));
+    return *raw;
+}
+
+// The value a history field had when its structure last completed on this thread.
+QVariant historyValue(const QString &structure, int field)
+{
+    const auto &values = threadHistory().values;
+    const auto it = values.find(structure);
+    if (it == values.end())
+        return {};
+    const auto f = it->second.find(field);
+    return f == it->second.end() ? QVariant() : f->second;
+}
+
+bool usesPicture(ControlType t)
+{
+    return t == ControlType::Entry || t == ControlType::Combo || t == ControlType::DropList
+        || t == ControlType::DropCombo;
+}
+
+void setWidgetTreeEnabled(Window::Private *w, bool enabled)
+{
+    if (w->frameChild)
+        w->frameChild->setEnabled(enabled);
+    else if (w->widget)
+        w->widget->setEnabled(enabled);
+}
+
+} // namespace
+
+namespace detail {
+
+void setThreadWindowsEnabled(bool enabled)
+{
+    auto &tw = threadWindows();
+    tw.disabledDepth += enabled ? -1 : 1;
+    Q_ASSERT(tw.disabledDepth >= 0);
+    // Only the innermost window can be enabled; the ones below it stay disabled while a
+    // nested window of the same thread is open.
+    if (!tw.open.empty())
+        setWidgetTreeEnabled(tw.open.back(), tw.disabledDepth == 0);
+}
+
+Window::Private *windowOf(QObject *o)
+{
+    for (; o; o = o->parent())
+        if (auto *ww = dynamic_cast<WindowWidget *>(o))
+            return ww->owner;
+    return nullptr;
+}
+
+} // namespace detail
+
+void Window::Private::enqueue(const WindowEvent &event)
+{
+    if (!open)
+        return;
+    queue.push_back(event);
+    ProcedureThreads::wake(thread);
+}
+
+Window::Window(const QString &structureName, const QString &caption, QSize designSize)
+    : d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->structureName = structureName;
+    d->caption = caption;
+    d->designSize = designSize;
+    d->thread = ThreadContext::current().threadNumber();
+}
+
+Window::~Window()
+{
+    kill();
+}
+
+int Window::add(const ControlDecl &decl)
+{
+    Q_ASSERT(!d->open);   // a structure is complete before it opens
+    ControlState s;
+    s.decl = decl;
+    const int number = int(d->controls.size()) + 1;
+    const ControlState *parent = d->state(decl.parent);
+    const ControlType parentType = parent ? parent->decl.type : ControlType::None;
+    if (decl.type == ControlType::None || decl.type == ControlType::Window || decl.type == ControlType::Menu
+        || decl.type == ControlType::Item)
+        s.fault = QStringLiteral("this control type cannot be placed on a window");
+    else if (decl.parent != 0 && !parent)
+        s.fault = QStringLiteral("its parent %1 is not declared before it").arg(decl.parent);
+    else if (decl.type == ControlType::Tab && parentType != ControlType::Sheet)
+        s.fault = QStringLiteral("a tab must be declared on a sheet");
+    else if (decl.type != ControlType::Tab && parent && parentType != ControlType::Tab
+             && parentType != ControlType::Group && parentType != ControlType::Option)
+        s.fault = QStringLiteral("its parent %1 is not a tab, group or option").arg(decl.parent);
+    else if ((decl.type == ControlType::Radio) != (parentType == ControlType::Option))
+        s.fault = QStringLiteral("radios, and only radios, belong in an option");
+    else if (usesPicture(decl.type) && !picturetext::isValid(decl.picture))
+        s.fault = QStringLiteral("\"%1\" is not a valid picture").arg(decl.picture);
+    else if (!decl.useName.isEmpty() && this->number(decl.useName) != 0)
+        s.fault = QStringLiteral("the use name %1 is declared twice").arg(decl.useName);
+    if (s.fault.isEmpty() && isListType(decl.type) && !decl.format.isEmpty()) {
+        QString why;
+        s.list = ListFormat::parse(decl.format, &why);
+        if (!s.list)
+            s.fault = why;
+    }
+    if (s.fault.isEmpty() && decl.type == ControlType::List && !s.list)
+        s.fault = QStringLiteral("a list needs a column format");
+    if (decl.type == ControlType::DropList || decl.type == ControlType::Combo || decl.type == ControlType::DropCombo)
+        if (!s.list)
+            s.choices = decl.text.isEmpty() ? QStringList() : decl.text.split(QLatin1Char('|'));
+    if (decl.type == ControlType::Check)
+        s.value = false;
+    else if (decl.type == ControlType::Sheet)
+        s.value = 1;
+    if (!s.fault.isEmpty())
+        qWarning("window %s: control %d (%s): %s", qPrintable(d->structureName), number,
+                 qPrintable(decl.useName), qPrintable(s.fault));
+    d->controls.push_back(std::move(s));
+    return number;
+}
+
+bool Window::declarationsValid(QString *error) const
+{
+    for (std::size_t i = 0; i < d->controls.size(); ++i) {
+        const auto &c = d->controls[i];
+        if (!c.fault.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Window %1, control %2 (%3): %4")
+                             .arg(d->structureName)
+                             .arg(i + 1)
+                             .arg(c.decl.useName, c.fault);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Window::init()
+{
+    if (d->open)
+        return true;
+    QString why;
+    if (!declarationsValid(&why)) {
+        ThreadContext::current().setError(-1, why);
+        qCritical("%s", qPrintable(why));
+        return false;
+    }
+    if (ProcedureThreads::endRequested()) {
+        ThreadContext::current().setError(-1, QStringLiteral("The window %1 cannot open while its thread is ending.").arg(d->caption));
+        return false;
+    }
+    d->thread = ThreadContext::current().threadNumber();
+    d->open = true;
+    d->closing = false;
+    d->closeDownQueued = false;
+    d->build();
+    if (d->frameChild)
+        d->frameChild->show();
+    d->widget->show();
+    for (const auto &hook : globalHooks().afterOpen)
+        hook(*this);
+    for (const auto &hook : d->afterOpen)
+        hook(*this);
+    return true;
+}
+
+int Window::ask()
+{
+    if (!d->open && !init())
+        return response::Cancelled;
+    Q_ASSERT(!d->asking);
+    // Keeps the thread's window stack right however ask() ends, also when the thread is
+    // unwound while it waits here.
+    struct AskScope
+    {
+        Window::Private *p;
+        explicit AskScope(Window::Private *w) : p(w)
+        {
+            auto &tw = threadWindows();
+            if (!tw.open.empty())
+                setWidgetTreeEnabled(tw.open.back(), false);
+            tw.open.push_back(p);
+            p->asking = true;
+        }
+        ~AskScope()
+        {
+            p->asking = false;
+            auto &tw = threadWindows();
+            tw.open.erase(std::remove(tw.open.begin(), tw.open.end(), p), tw.open.end());
+            if (!tw.open.empty() && tw.disabledDepth == 0)
+                setWidgetTreeEnabled(tw.open.back(), true);
+        }
+    };
+    std::optional<AskScope> scope(std::in_place, d.get());
+    d->queue.push_front({Event::OpenWindow, 0, 0, false});
+    d->widget->raise();
+    d->widget->activateWindow();
+
+    QPointer<WindowWidget> guard = d->widget;
+    while (!d->closing) {
+        if ((ProcedureThreads::endRequested() || !guard) && !d->closeDownQueued) {
+            // The program or thread is ending, or the widget went with the frame: CloseDown
+            // goes first, and the window closes whatever its handler does.
+            d->closeDownQueued = true;
+            d->queue.push_front({Event::CloseDown, 0, 0, false});
+        }
+        if (d->queue.empty()) {
+            if (d->closeDownQueued)
+                break;
+            ProcedureThreads::wait();
+            continue;
+        }
+        WindowEvent next = d->queue.front();
+        d->queue.pop_front();
+        dispatch(next);
+    }
+    const int result = d->response ? d->response : response::Cancelled;
+    kill();
+    scope.reset();
+    return result;
+}
+
+void Window::dispatch(const WindowEvent &event)
+{
+    d->current = event;
+    bool keep = true;
+    for (const auto &f : globalHooks().filters)
+        keep = keep && f(*this, d->current);
+    for (const auto &f : d->filters)
+        keep = keep && f(*this, d->current);
+    if (keep) {
+        if (takeEvent(d->current)) {
+            switch (d->current.event) {
+            case Event::CloseWindow:
+            case Event::CloseDown:
+                close(d->response ? d->response : response::Cancelled);
+                break;
+            case Event::ScrollUp: case Event::ScrollDown: case Event::PageUp:
+            case Event::PageDown: case Event::ScrollTop: case Event::ScrollBottom:
+                d->scrollList(d->current.control, d->current.event);
+                break;
+            case Event::AlertKey:
+                if (d->current.key == d->historyKey
+                    && std::count(d->historyFields.begin(), d->historyFields.end(), d->current.control)) {
+                    const QVariant v = historyValue(d->procedureName + QLatin1Char('/') + d->structureName, d->current.control);
+                    if (v.isValid())
+                        setValue(d->current.control, v);
+                }
+                break;
+            default:
+                break;
+            }
+        } else if (d->current.event == Event::CloseDown) {
+            close(d->response ? d->response : response::Cancelled);
+        }
+    }
+    for (const auto &hook : d->afterEvent)
+        hook(*this);
+    for (const auto &hook : globalHooks().afterEvent)
+        hook(*this);
+}
+
+bool Window::handlePending()
+{
+    while (d->open && !d->closing && !d->queue.empty()) {
+        WindowEvent next = d->queue.front();
+        d->queue.pop_front();
+        dispatch(next);
+    }
+    if (ProcedureThreads::endRequested() && !d->closing)
+        close(d->response ? d->response : response::Cancelled);
+    return d->open && !d->closing;
+}
+
+void Window::kill()
+{
+    if (!d->open)
+        return;
+    d->open = false;
+    d->queue.clear();
+    if (d->timer) {
+        d->timer->stop();
+        d->timer = nullptr;
+    }
+    // The widget never handles its own events beyond queueing them, so it is not inside one
+    // of them here and can go at once.
+    QWidget *top = d->frameChild ? d->frameChild.data() : static_cast<QWidget *>(d->widget.data());
+    if (d->widget)
+        d->widget->owner = nullptr;
+    for (auto &c : d->controls) {
+        c.widget = nullptr;
+        c.page = nullptr;
+    }
+    delete top;
+}
+
+void Window::post(Event event, int control)
+{
+    post(WindowEvent{event, control, 0, false});
+}
+
+void Window::post(const WindowEvent &event)
+{
+    d->enqueue(event);
+}
+
+void Window::close(int response)
+{
+    d->response = response;
+    d->closing = true;
+    ProcedureThreads::wake(d->thread);
+}
+
+void Window::setResponse(int response) { d->response = response; }
+int Window::response() const { return d->response; }
+bool Window::isOpen() const { return d->open; }
+const WindowEvent &Window::currentEvent() const { return d->current; }
+
+void Window::alertKey(int key)
+{
+    if (std::find(d->alertKeys.begin(), d->alertKeys.end(), key) == d->alertKeys.end())
+        d->alertKeys.push_back(key);
+}
+
+void Window::setTimer(int ms)
+{
+    d->timerMs = ms;
+    if (!d->widget)
+        return;
+    if (!d->timer) {
+        d->timer = new QTimer(d->widget);
+        QObject::connect(d->timer, &QTimer::timeout, d->widget, [p = d.get()] { p->enqueue({Event::Timer, 0, 0, false}); });
+    }
+    if (ms > 0)
+        d->timer->start(ms);
+    else
+        d->timer->stop();
+}
+
+void Window::select(int control)
+{
+    const auto *s = d->state(control);
+    if (s && s->widget)
+        s->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Window::on(Event event, int control, Handler handler)
+{
+    d->handlers.push_back({event, control, std::move(handler)});
+}
+
+void Window::addEventFilter(EventFilter filter) { d->filters.push_back(std::move(filter)); }
+void Window::addAfterEventHook(Hook hook) { d->afterEvent.push_back(std::move(hook)); }
+void Window::addAfterOpenHook(Hook hook) { d->afterOpen.push_back(std::move(hook)); }
+void Window::addGlobalAfterOpenHook(Hook hook) { globalHooks().afterOpen.push_back(std::move(hook)); }
+void Window::addGlobalAfterEventHook(Hook hook) { globalHooks().afterEvent.push_back(std::move(hook)); }
+void Window::addGlobalEventFilter(EventFilter filter) { globalHooks().filters.push_back(std::move(filter)); }
+
+void Window::clearGlobalHooks()
+{
+    globalHooks() = GlobalHooks();
+}
+
+bool Window::takeEvent(const WindowEvent &event)
+{
+    // Copy first: a handler may register further handlers.
+    const auto handlers = d->handlers;
+    for (const auto &h : handlers)
+        if (h.event == event.event && (h.control == event.control || h.control == -1))
+            h.handler();
+    return true;
+}
+
+void Window::setToolbarControl(ToolbarButton button, int control)
+{
+    d->toolbar[button] = control;
+}
+
+bool Window::toolbarPressed(ToolbarButton button)
+{
+    const auto it = d->toolbar.find(button);
+    if (it == d->toolbar.end() || !d->open)
+        return false;
+    Event e = Event::Accepted;
+    switch (button) {
+    case ToolbarButton::Top: e = Event::ScrollTop; break;
+    case ToolbarButton::PageUp: e = Event::PageUp; break;
+    case ToolbarButton::Up: e = Event::ScrollUp; break;
+    case ToolbarButton::Down: e = Event::ScrollDown; break;
+    case ToolbarButton::PageDown: e = Event::PageDown; break;
+    case ToolbarButton::Bottom: e = Event::ScrollBottom; break;
+    default: break;
+    }
+    d->enqueue({e, it->second, 0, true});
+    return true;
+}
+
+Window *Window::active()
+{
+    QWidget *w = nullptr;
+    if (QMdiArea *area = detail::frameArea()) {
+        if (QMdiSubWindow *sub = area->activeSubWindow())
+            w = sub->widget();
+    }
+    if (!w)
+        w = QApplication::activeWindow();
+    Window::Private *p = detail::windowOf(w);
+    return p ? p->q : nullptr;
+}
+
+void Window::setHistory(const std::vector<int> &fields, int key)
+{
+    d->historyFields = fields;
+    d->historyKey = key ? key : (Qt::ControlModifier | Qt::Key_Apostrophe).toCombined();
+}
+
+void Window::rememberHistory()
+{
+    auto &store = threadHistory().values[d->procedureName + QLatin1Char('/') + d->structureName];
+    for (int field : d->historyFields)
+        if (const auto *s = d->state(field))
+            store[field] = s->value;
+}
+
+int Window::threadNumber() const { return d->thread; }
+QWidget *Window::widget() const { return d->widget; }
+
+QWidget *Window::controlWidget(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->widget.data() : nullptr;
+}
+
+} // namespace rt

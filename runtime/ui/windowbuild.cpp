@@ -1,0 +1,547 @@
+// Widgets of a declared window: one Qt widget per control, placed by Qt layouts (controls
+// without a design rectangle) or at their dialog-unit rectangle (the resizer in windowevents.cpp
+// moves those when the window grows), and kept showing the controls' values, rows and flags.
+// Widget signals become window events; nothing here runs procedure code.
+#include "runtime/ui/windowprivate.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStyledItemDelegate>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "runtime/ui/dialogunits.h"
+#include "runtime/ui/picturetext.h"
+
+namespace rt {
+
+namespace {
+
+// Draws a list's cells with the format's indents (dialog units from the aligned edge) and the
+// dividers on the right of the columns that ask for one.
+class ColumnDelegate : public QStyledItemDelegate
+{
+public:
+    ColumnDelegate(Window::Private *window, int control, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_window(window)
+        , m_control(control)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const ListColumn *col = column(index.column());
+        if (!col) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem indented(option);
+        const int indent = dialogunits::toPixelsX(col->indent, option.font);
+        if (col->align == ListAlign::Left)
+            indented.rect.adjust(indent, 0, 0, 0);
+        else if (col->align != ListAlign::Centre)
+            indented.rect.adjust(0, 0, -indent, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+        if (col->divider) {
+            painter->save();
+            painter->setPen(option.palette.color(QPalette::Mid));
+            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+            painter->restore();
+        }
+    }
+
+private:
+    const ListColumn *column(int i) const
+    {
+        const ControlState *s = m_window->state(m_control);
+        if (!s || !s->list || i < 0 || i >= int(s->list->columns().size()))
+            return nullptr;
+        return &s->list->columns()[std::size_t(i)];
+    }
+
+    Window::Private *m_window;   // outlives the delegate: kill() deletes the widgets first
+    int m_control;
+};
+
+QIcon iconFor(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    if (QFile::exists(name))
+        return QIcon(name);
+    return QIcon::fromTheme(name);
+}
+
+Qt::Alignment toQt(ListAlign a)
+{
+    switch (a) {
+    case ListAlign::Right:
+    case ListAlign::Decimal: return Qt::AlignRight | Qt::AlignVCenter;
+    case ListAlign::Centre: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// Automatic placement in one host: a prompt and the control after it share a row; buttons that
+// follow one another share a right-aligned row; everything else takes a row of its own.
+struct Flow
+{
+    QGridLayout *grid = nullptr;
+    QHBoxLayout *buttons = nullptr;
+    int row = 0;
+    bool promptOpen = false;
+
+    void place(QWidget *w, ControlType type)
+    {
+        if (type == ControlType::Prompt) {
+            if (promptOpen)
+                ++row;
+            grid->addWidget(w, row, 0);
+            promptOpen = true;
+            buttons = nullptr;
+            return;
+        }
+        if (type == ControlType::Button) {
+            if (!buttons) {
+                if (promptOpen)
+                    ++row;
+                buttons = new QHBoxLayout;
+                buttons->addStretch(1);
+                grid->addLayout(buttons, row++, 0, 1, 2);
+                promptOpen = false;
+            }
+            buttons->addWidget(w);
+            return;
+        }
+        buttons = nullptr;
+        if (promptOpen)
+            grid->addWidget(w, row++, 1);
+        else
+            grid->addWidget(w, row++, 0, 1, 2);
+        promptOpen = false;
+        if (detail::stretches(type))
+            grid->setRowStretch(row - 1, 1);
+    }
+};
+
+} // namespace
+
+void Window::Private::build()
+{
+    detail::ensureKeyRouter();
+    auto *w = new WindowWidget(this);
+    widget = w;
+    w->setWindowTitle(caption);
+    const QFont font = w->font();
+
+    std::map<QWidget *, Flow> flows;
+    std::map<QWidget *, QRect> bounds;   // absolute children's extent per host
+    auto hostOf = [&](const ControlDecl &decl) -> QWidget * {
+        if (decl.parent == 0)
+            return w;
+        return state(decl.parent)->page;
+    };
+
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        ControlState &c = controls[i];
+        const int number = int(i + 1);
+        QWidget *host = hostOf(c.decl);
+        QWidget *made = nullptr;
+        Window::Private *self = this;
+        QPointer<WindowWidget> alive = w;
+        auto post = [self, alive](Event e, int n) {
+            if (alive && alive->owner)
+                self->enqueue({e, n, 0, false});
+        };
+
+        switch (c.decl.type) {
+        case ControlType::Prompt:
+        case ControlType::String: {
+            auto *label = new QLabel(host);
+            made = label;
+            break;
+        }
+        case ControlType::Image: {
+            auto *label = new QLabel(host);
+            made = label;
+            break;
+        }
+        case ControlType::Entry: {
+            auto *edit = new QLineEdit(host);
+            QObject::connect(edit, &QLineEdit::editingFinished, edit, [self, alive, number, edit, post] {
+                if (!alive || !alive->owner || !edit->isModified())
+                    return;
+                if (self->commitEntry(number))
+                    post(Event::Accepted, number);
+            });
+            made = edit;
+            break;
+        }
+        case ControlType::Text: {
+            auto *memo = new QPlainTextEdit(host);
+            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [self, alive, number, memo] {
+                if (!alive || !alive->owner)
+                    return;
+                self->state(number)->value = memo->toPlainText();
+                memo->setProperty(detail::DirtyProperty, true);
+            });
+            made = memo;
+            break;
+        }
+        case ControlType::Button: {
+            auto *button = new QPushButton(host);
+            button->setAutoDefault(false);
+            QObject::connect(button, &QPushButton::clicked, button, [post, number] { post(Event::Accepted, number); });
+            made = button;
+            break;
+        }
+        case ControlType::Check: {
+            auto *box = new QCheckBox(host);
+            QObject::connect(box, &QCheckBox::clicked, box, [self, alive, number, post](bool on) {
+                if (!alive || !alive->owner)
+                    return;
+                self->state(number)->value = on;
+                post(Event::Accepted, number);
+            });
+            made = box;
+            break;
+        }
+        case ControlType::Group:
+        case ControlType::Option: {
+            auto *box = new QGroupBox(host);
+            c.page = box;
+            made = box;
+            break;
+        }
+        case ControlType::Radio: {
+            auto *radio = new QRadioButton(host);
+            const int option = c.decl.parent;
+            int index = 0;
+            for (std::size_t k = 0; k <= i; ++k)
+                if (controls[k].decl.parent == option && controls[k].decl.type == ControlType::Radio)
+                    ++index;
+            QObject::connect(radio, &QRadioButton::clicked, radio, [self, alive, option, index, post] {
+                if (!alive || !alive->owner)
+                    return;
+                self->state(option)->value = index;
+                post(Event::Accepted, option);
+            });
+            made = radio;
+            break;
+        }
+        case ControlType::List: {
+            auto *tree = new QTreeWidget(host);
+            tree->setRootIsDecorated(false);
+            tree->setUniformRowHeights(true);
+            tree->setAllColumnsShowFocus(true);
+            tree->setSelectionMode(QAbstractItemView::SingleSelection);
+            tree->setItemDelegate(new ColumnDelegate(this, number, tree));
+            QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [self, alive, number, tree, post](QTreeWidgetItem *item) {
+                if (!alive || !alive->owner || !item)
+                    return;
+                self->state(number)->value = tree->indexOfTopLevelItem(item) + 1;
+                post(Event::NewSelection, number);
+            });
+            QObject::connect(tree, &QTreeWidget::itemActivated, tree, [post, number] { post(Event::Accepted, number); });
+            made = tree;
+            break;
+        }
+        case ControlType::DropList:
+        case ControlType::Combo:
+        case ControlType::DropCombo: {
+            auto *combo = new QComboBox(host);
+            combo->setEditable(c.decl.type != ControlType::DropList);
+            QObject::connect(combo, &QComboBox::activated, combo, [self, alive, number, combo, post] {
+                if (!alive || !alive->owner)
+                    return;
+                self->state(number)->value = combo->currentText();
+                post(Event::NewSelection, number);
+                post(Event::Accepted, number);
+            });
+            if (combo->lineEdit())
+                QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [self, alive, number, combo, post] {
+                    if (!alive || !alive->owner || combo->currentText() == self->state(number)->value.toString())
+                        return;
+                    self->state(number)->value = combo->currentText();
+                    post(Event::Accepted, number);
+                });
+            made = combo;
+            break;
+        }
+        case ControlType::Sheet: {
+            auto *tabs = new QTabWidget(host);
+            QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [self, alive, number, post](int index) {
+                if (!alive || !alive->owner)
+                    return;
+                self->state(number)->value = index + 1;
+                post(Event::NewSelection, number);
+            });
+            made = tabs;
+            break;
+        }
+        case ControlType::Tab: {
+            auto *tabs = qobject_cast<QTabWidget *>(state(c.decl.parent)->widget);
+            auto *page = new QWidget;
+            tabs->addTab(page, c.decl.text);
+            c.page = page;
+            c.widget = page;
+            page->setProperty(detail::ControlProperty, number);
+            break;
+        }
+        case ControlType::Progress: {
+            auto *bar = new QProgressBar(host);
+            bar->setRange(0, 100);
+            made = bar;
+            break;
+        }
+        default:
+            break;
+        }
+        if (!made)
+            continue;
+        c.widget = made;
+        made->setProperty(detail::ControlProperty, number);
+        if (!c.decl.at.isEmpty()) {
+            c.designPixels = dialogunits::toPixels(c.decl.at, font);
+            made->setGeometry(c.designPixels);
+            bounds[host] = bounds[host].united(c.designPixels);
+        } else {
+            Flow &flow = flows[host];
+            if (!flow.grid)
+                flow.grid = new QGridLayout(host);
+            flow.place(made, c.decl.type);
+        }
+        applyText(number);
+        applyFlags(number);
+        showChoices(number);
+        showRows(number);
+        showValue(number);
+    }
+    // Options show their chosen radio once the radios exist.
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (controls[i].decl.type == ControlType::Option)
+            showValue(int(i + 1));
+    // Prompts label the control declared after them, so Alt+letter reaches it.
+    for (std::size_t i = 0; i + 1 < controls.size(); ++i)
+        if (auto *label = qobject_cast<QLabel *>(controls[i].widget); label && controls[i].decl.type == ControlType::Prompt)
+            label->setBuddy(controls[i + 1].widget);
+
+    for (const auto &[host, extent] : bounds) {
+        const QSize design(extent.right() + 8, extent.bottom() + 8);
+        host->setProperty(detail::DesignProperty, design);
+        host->setMinimumSize(design);
+    }
+    if (!designSize.isEmpty()) {
+        const QSize px = dialogunits::toPixels(designSize, font);
+        w->setProperty(detail::DesignProperty, px);
+        w->setMinimumSize(px);
+        w->resize(px);
+    } else {
+        w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+    }
+
+    if (QMdiArea *area = detail::frameArea()) {
+        QMdiSubWindow *sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        frameChild = sub;
+        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                         [self = this, alive = QPointer<WindowWidget>(w)](Qt::WindowStates before, Qt::WindowStates now) {
+                             if (!alive || !alive->owner)
+                                 return;
+                             const bool was = before & Qt::WindowActive, is = now & Qt::WindowActive;
+                             if (was != is)
+                                 self->enqueue({is ? Event::GainFocus : Event::LoseFocus, 0, 0, false});
+                         });
+    }
+    if (timerMs > 0)
+        q->setTimer(timerMs);
+}
+
+void Window::Private::applyText(int control)
+{
+    ControlState *s = state(control);
+    if (!s || !s->widget)
+        return;
+    const QString &text = s->decl.text;
+    QWidget *w = s->widget;
+    w->setToolTip(s->decl.tip);
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (s->decl.type == ControlType::Image) {
+            const QIcon icon = iconFor(s->decl.icon.isEmpty() ? text : s->decl.icon);
+            label->setPixmap(icon.pixmap(s->designPixels.isEmpty() ? QSize(32, 32) : s->designPixels.size()));
+        } else {
+            label->setText(text);
+        }
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        button->setText(text);
+        if (auto *push = qobject_cast<QPushButton *>(w)) {
+            push->setIcon(iconFor(s->decl.icon));
+            push->setDefault(s->decl.defaultButton);
+        }
+    } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
+        box->setTitle(text);
+    } else if (s->decl.type == ControlType::Tab) {
+        auto *tabs = qobject_cast<QTabWidget *>(state(s->decl.parent)->widget);
+        if (tabs)
+            tabs->setTabText(tabs->indexOf(w), text);
+    }
+}
+
+void Window::Private::applyFlags(int control)
+{
+    ControlState *s = state(control);
+    if (!s || !s->widget)
+        return;
+    if (s->decl.type == ControlType::Tab) {
+        auto *tabs = qobject_cast<QTabWidget *>(state(s->decl.parent)->widget);
+        const int index = tabs ? tabs->indexOf(s->widget) : -1;
+        if (index >= 0) {
+            tabs->setTabEnabled(index, !s->decl.disabled);
+            tabs->setTabVisible(index, !s->decl.hidden);
+        }
+        return;
+    }
+    s->widget->setEnabled(!s->decl.disabled);
+    s->widget->setVisible(!s->decl.hidden);
+    if (auto *edit = qobject_cast<QLineEdit *>(s->widget))
+        edit->setReadOnly(s->decl.readOnly);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(s->widget))
+        memo->setReadOnly(s->decl.readOnly);
+}
+
+void Window::Private::showValue(int control)
+{
+    ControlState *s = state(control);
+    if (!s || !s->widget)
+        return;
+    QWidget *w = s->widget;
+    const QSignalBlocker block(w);
+    switch (s->decl.type) {
+    case ControlType::Entry: {
+        auto *edit = static_cast<QLineEdit *>(w);
+        const int limit = picturetext::inputLength(s->decl.picture);
+        edit->setMaxLength(limit > 0 ? limit : 32767);
+        edit->setText(picturetext::format(s->decl.picture, s->value));
+        edit->setModified(false);
+        break;
+    }
+    case ControlType::Text:
+        static_cast<QPlainTextEdit *>(w)->setPlainText(s->value.toString());
+        w->setProperty(detail::DirtyProperty, false);
+        break;
+    case ControlType::Check:
+        static_cast<QCheckBox *>(w)->setChecked(s->value.toBool());
+        break;
+    case ControlType::Option: {
+        int index = 0;
+        for (auto &c : controls)
+            if (c.decl.parent == control && c.decl.type == ControlType::Radio && c.widget)
+                static_cast<QRadioButton *>(c.widget.data())->setChecked(++index == s->value.toInt());
+        break;
+    }
+    case ControlType::DropList:
+    case ControlType::Combo:
+    case ControlType::DropCombo: {
+        auto *combo = static_cast<QComboBox *>(w);
+        const int at = combo->findText(s->value.toString());
+        if (at >= 0)
+            combo->setCurrentIndex(at);
+        else if (combo->isEditable())
+            combo->setEditText(s->value.toString());
+        break;
+    }
+    case ControlType::List: {
+        auto *tree = static_cast<QTreeWidget *>(w);
+        if (QTreeWidgetItem *item = tree->topLevelItem(s->value.toInt() - 1))
+            tree->setCurrentItem(item);
+        break;
+    }
+    case ControlType::Sheet:
+        static_cast<QTabWidget *>(w)->setCurrentIndex(std::max(0, s->value.toInt() - 1));
+        break;
+    case ControlType::Progress:
+        static_cast<QProgressBar *>(w)->setValue(std::clamp(s->value.toInt(), 0, 100));
+        break;
+    default:
+        break;
+    }
+}
+
+void Window::Private::showChoices(int control)
+{
+    ControlState *s = state(control);
+    auto *combo = s ? qobject_cast<QComboBox *>(s->widget) : nullptr;
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    if (s->list) {
+        for (const auto &row : s->rows)
+            combo->addItem(s->list->formatRow(row).value(0));
+    } else {
+        combo->addItems(s->choices);
+    }
+    showValue(control);
+}
+
+void Window::Private::showRows(int control)
+{
+    ControlState *s = state(control);
+    if (!s || !s->widget || !s->list)
+        return;
+    if (qobject_cast<QComboBox *>(s->widget)) {
+        showChoices(control);
+        return;
+    }
+    auto *tree = qobject_cast<QTreeWidget *>(s->widget);
+    if (!tree)
+        return;
+    const QSignalBlocker block(tree);
+    const auto &cols = s->list->columns();
+    const QFont font = tree->font();
+    tree->clear();
+    tree->setColumnCount(int(cols.size()));
+    QStringList headers;
+    for (const auto &col : cols)
+        headers << col.header;
+    tree->setHeaderLabels(headers);
+    tree->setHeaderHidden(std::all_of(cols.begin(), cols.end(), [](const ListColumn &c) { return c.header.isEmpty(); }));
+    for (int i = 0; i < int(cols.size()); ++i) {
+        const ListColumn &col = cols[std::size_t(i)];
+        tree->setColumnWidth(i, dialogunits::toPixelsX(col.width, font));
+        tree->headerItem()->setTextAlignment(i, toQt(col.headerAlign));
+        tree->header()->setSectionResizeMode(i, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+    }
+    for (const auto &row : s->rows) {
+        auto *item = new QTreeWidgetItem(tree, s->list->formatRow(row));
+        for (int i = 0; i < int(cols.size()); ++i) {
+            item->setTextAlignment(i, toQt(cols[std::size_t(i)].align));
+            if (const int icon = s->list->iconOf(row, i); icon > 0 && icon <= s->icons.size())
+                item->setIcon(i, iconFor(s->icons.at(icon - 1)));
+            if (const int fg = s->list->colourOf(row, i, 0); fg >= 0)
+                item->setForeground(i, QColor(QRgb(fg)));
+            if (const int bg = s->list->colourOf(row, i, 1); bg >= 0)
+                item->setBackground(i, QColor(QRgb(bg)));
+        }
+    }
+    if (QTreeWidgetItem *item = tree->topLevelItem(s->value.toInt() - 1))
+        tree->setCurrentItem(item);
+}
+
+} // namespace rt

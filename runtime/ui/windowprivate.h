@@ -1,0 +1,134 @@
+// Internal to the window runtime: the state behind Window, shared by window.cpp (declaration,
+// properties, event loop) and windowbuild.cpp (widgets, layout, resizer, key routing).
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "runtime/ui/listformat.h"
+#include "runtime/ui/window.h"
+
+class QMdiArea;
+class QTimer;
+
+namespace rt {
+
+struct ControlState
+{
+    ControlDecl decl;                  // as declared, kept current by the property setters
+    QString fault;                     // declaration fault, empty when sound
+    std::optional<ListFormat> list;    // parsed format of list-type controls
+    QPointer<QWidget> widget;          // the control's widget while the window is open
+    QPointer<QWidget> page;            // Tab: its page; Group/Option: its box (children sit there)
+    QVariant value;                    // see Window::value()
+    QStringList choices;               // DropList/Combo/DropCombo choices
+    std::vector<QVariantList> rows;    // List rows (layout in listformat.h)
+    QStringList icons;                 // List: icon files or theme names, numbered from 1
+    QRect designPixels;                // `at` in pixels at build time (absolute placement)
+};
+
+class WindowWidget;
+
+struct Window::Private
+{
+    Window *q = nullptr;
+    QString structureName;
+    QString procedureName;             // "EditAgents": names the window to translation, history
+    QString caption;
+    QSize designSize;                  // dialog units; empty: the layout decides
+    std::vector<ControlState> controls;  // index = number - 1
+
+    QPointer<WindowWidget> widget;     // the window's own widget
+    QPointer<QWidget> frameChild;      // the MDI sub-window holding it, if any
+    QTimer *timer = nullptr;           // owned by widget
+    int timerMs = 0;
+
+    std::deque<WindowEvent> queue;     // events waiting for the handler, oldest first
+    WindowEvent current;
+    bool open = false;                 // init() succeeded and kill() not yet run
+    bool asking = false;               // inside ask()
+    bool closing = false;              // close() called: ask() ends after this event
+    bool closeDownQueued = false;
+    int response = 0;
+    int thread = 1;                    // procedure thread that declared the window
+
+    struct HandlerEntry { Event event; int control; Handler handler; };
+    std::vector<HandlerEntry> handlers;
+    std::vector<EventFilter> filters;
+    std::vector<Hook> afterEvent;
+    std::vector<Hook> afterOpen;
+    std::vector<int> alertKeys;
+    std::map<ToolbarButton, int> toolbar;
+    std::vector<int> historyFields;
+    int historyKey = 0;
+
+    ControlState *state(int control)
+    {
+        return control >= 1 && control <= int(controls.size()) ? &controls[std::size_t(control - 1)] : nullptr;
+    }
+    const ControlState *state(int control) const
+    {
+        return control >= 1 && control <= int(controls.size()) ? &controls[std::size_t(control - 1)] : nullptr;
+    }
+
+    // Queues an event and wakes the window's thread.
+    void enqueue(const WindowEvent &event);
+    // windowbuild.cpp: creates the widgets of every control and lays them out.
+    void build();
+    // windowbuild.cpp: pushes a control's value / list rows / choices to its widget.
+    void showValue(int control);
+    void showRows(int control);
+    void showChoices(int control);
+    void applyFlags(int control);
+    void applyText(int control);
+    // windowbuild.cpp: moves the selection of a list for a scroll event.
+    void scrollList(int control, Event event);
+    // Entry completed by the user: parse, store, reformat; false when the text does not fit.
+    bool commitEntry(int control);
+};
+
+// The widget of one window; routes closing and activation to its Window as events.
+class WindowWidget : public QWidget
+{
+public:
+    explicit WindowWidget(Window::Private *owner);
+    Window::Private *owner = nullptr;  // cleared by kill() before the widget is deleted
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+// Controls that carry a column format.
+inline bool isListType(ControlType t)
+{
+    return t == ControlType::List || t == ControlType::Combo || t == ControlType::DropList
+        || t == ControlType::DropCombo;
+}
+
+namespace detail {
+inline const char *const ControlProperty = "orvaControl";  // control number on a control's widget
+inline const char *const DesignProperty = "orvaDesign";    // design size (pixels) of a placing host
+inline const char *const DirtyProperty = "orvaDirty";      // a memo changed since it got the focus
+// windowevents.cpp: controls that hold content and so grow with the window.
+bool stretches(ControlType type);
+// windowevents.cpp: installs the application-wide key and focus router once.
+void ensureKeyRouter();
+// appframe.cpp: the frame's MDI area, nullptr when no frame is open.
+QMdiArea *frameArea();
+// appframe.cpp: shows `text` in the frame's first status zone (nothing without a frame).
+void showStatusMessage(const QString &text);
+// window.cpp: disables (false) or re-enables the open windows of the calling thread, for a
+// message box or dialog that stands in front of them. Calls nest.
+void setThreadWindowsEnabled(bool enabled);
+// window.cpp: the open window whose widget is `w` or holds it.
+Window::Private *windowOf(QObject *w);
+} // namespace detail
+
+} // namespace rt
