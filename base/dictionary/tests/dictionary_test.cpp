@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
 #include "base/dictionary/dictionary.h"
 #include "dictionarytestsupport.h"
 #include "expectedfiles.h"
@@ -180,6 +183,33 @@ TEST(Dictionary, RelationRules)
         ASSERT_NE(r, relations + count);
         EXPECT_EQ(Rules(r->onUpdate, r->onDelete), change.rules);
     }
+}
+
+// Each file's relation manager holds its relations once opened: every relation is registered on
+// its parent's side and its child's.
+TEST(Dictionary, RelationManagersRegisterEveryRelation)
+{
+    dicttest::DataSet dataSet;
+    dicttest::ProcedureThread thread(2);
+    int children = 0;
+    int parents = 0;
+    for (int i = 0; i < zrv01::FileCount; ++i) {
+        if (FileId(i) == FileId::QzA90) // a text file; it takes part in no relation
+            continue;
+        rt::RelationManager &relate = zrv01::relate(FileId(i));
+        ASSERT_TRUE(relate.open());
+        children += relate.childRelationCount();
+        parents += relate.parentCount();
+    }
+    EXPECT_EQ(children, 147);
+    EXPECT_EQ(parents, 147);
+    EXPECT_EQ(RELATE_MrFarm().childRelationCount(), 4);
+    EXPECT_EQ(RELATE_MrAcSale().childRelationCount(), 1);
+    EXPECT_EQ(RELATE_MrDelND().parentCount(), 14);
+    EXPECT_EQ(RELATE_MrPayDA().childRelationCount() + RELATE_MrPayDA().parentCount(), 0);
+    EXPECT_EQ(RELATE_MrAcSale().aliasOf(), &RELATE_MrAccs());
+    EXPECT_EQ(RELATE_MrItBUp().aliasOf(), &RELATE_MrItem());
+    EXPECT_EQ(RELATE_MrPayDA().aliasOf(), &RELATE_MrPayD());
 }
 
 // An alias is a second buffer over the same records; it holds another record at the same time.
