@@ -328,54 +328,81 @@ static_assert(offsetof(MrAEvalRecord, TotalSold) == 62);
 static_assert(offsetof(MrAEvalRecord, TotalIncome) == 70);
 
 // Key numbers, in declaration order (the argument of the managers' keyed reads).
+// MrAgent
 constexpr int AGENT_AGENTNUMBERKEY = 0;
 constexpr int AGENT_NAMEKEY = 1;
 constexpr int AGENT_AGENTCODEKEY = 2;
+
+// MrAgnDel
 constexpr int AGNDEL_AGENTNUMBERKEY = 0;
 constexpr int AGNDEL_MARKETNUMBERKEY = 1;
+
+// MrMark
 constexpr int MARK_MARKETNUMBERKEY = 0;
 constexpr int MARK_MARKETCODEKEY = 1;
 constexpr int MARK_DESCRIPTIONKEY = 2;
+
+// MrMDed
 constexpr int MDED_MARKETNUMBERKEY = 0;
 constexpr int MDED_ACCNUMBERKEY = 1;
 constexpr int MDED_CROPNUMBERKEY = 2;
 constexpr int MDED_VATCODEKEY = 3;
 constexpr int MDED_MARKETCROPSEQKEY = 4;
+
+// MrAccs
 constexpr int ACCS_DESCRIPTIONKEY = 0;
 constexpr int ACCS_ACCCODEKEY = 1;
 constexpr int ACCS_ACCNUMBERKEY = 2;
 constexpr int ACCS_VATCODEKEY = 3;
 constexpr int ACCS_TYPEOFDEDUCTIONKEY = 4;
+
+// MrAcSale
 constexpr int ACSALE_DESCRIPTIONKEY = 0;
 constexpr int ACSALE_ACCCODEKEY = 1;
 constexpr int ACSALE_ACCNUMBERKEY = 2;
 constexpr int ACSALE_VATCODEKEY = 3;
 constexpr int ACSALE_TYPEOFDEDUCTIONKEY = 4;
+
+// MrA01
 constexpr int A01_TYPEOFDEDUCTIONKEY = 0;
 constexpr int A01_DESCRIPTIONKEY = 1;
+
+// MrVat
 constexpr int VAT_VATCODEKEY = 0;
+
+// MrTrans
 constexpr int TRANS_TRANSPORTNUMBERKEY = 0;
 constexpr int TRANS_NAMEKEY = 1;
 constexpr int TRANS_TRANSPORTCODEKEY = 2;
+
+// MrTranCo
 constexpr int TRCO_TRANSPORTNUMBERKEY = 0;
 constexpr int TRCO_MARKETNUMBERKEY = 1;
 constexpr int TRCO_CROPNUMBERKEY = 2;
 constexpr int TRCO_PACKNUMBERKEY = 3;
 constexpr int TRCO_FULLCODEKEY = 4;
 constexpr int TRCO_VATCODEKEY = 5;
+
+// MrTransT
 constexpr int TRANST_TRANSPORTNUMBERKEY = 0;
 constexpr int TRANST_CROPNUMBERKEY = 1;
 constexpr int TRANST_AGENTNUMBERKEY = 2;
 constexpr int TRANST_GRADENUMBERKEY = 3;
 constexpr int TRANST_PACKNUMBERKEY = 4;
+
+// MrAvePr
 constexpr int AVEPR_MARKETNUMBERKEY = 0;
 constexpr int AVEPR_CROPNUMBERKEY = 1;
 constexpr int AVEPR_GRADENUMBERKEY = 2;
 constexpr int AVEPR_PACKNUMBERKEY = 3;
+
+// MrATrgt
 constexpr int ATRGT_AGENTNUMBERKEY = 0;
 constexpr int ATRGT_CROPNUMBERKEY = 1;
 constexpr int ATRGT_TARGETNUMBERKEY = 2;
 constexpr int ATRGT_AGENTCROPDATEKEY = 3;
+
+// MrAEval
 constexpr int AEVAL_AGENTNUMBERKEY = 0;
 constexpr int AEVAL_AGENTTARGETKEY = 1;
 constexpr int AEVAL_CROPNUMBERKEY = 2;
@@ -386,42 +413,55 @@ constexpr int AEVAL_PACKNUMBERKEY = 4;
 ORVA_ZRV01_EXPORT MrAgentRecord &AGENT();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrAgent();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrAgent();
+
 ORVA_ZRV01_EXPORT MrAgnDelRecord &AGNDEL();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrAgnDel();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrAgnDel();
+
 ORVA_ZRV01_EXPORT MrMarkRecord &MARK();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrMark();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrMark();
+
 ORVA_ZRV01_EXPORT MrMDedRecord &MDED();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrMDed();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrMDed();
+
 ORVA_ZRV01_EXPORT MrAccsRecord &ACCS();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrAccs();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrAccs();
+
 ORVA_ZRV01_EXPORT MrAcSaleRecord &ACSALE();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrAcSale();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrAcSale();
+
 ORVA_ZRV01_EXPORT MrA01Record &A01();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrA01();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrA01();
+
 ORVA_ZRV01_EXPORT MrVatRecord &VAT();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrVat();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrVat();
+
 ORVA_ZRV01_EXPORT MrTransRecord &TRANS();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrTrans();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrTrans();
+
 ORVA_ZRV01_EXPORT MrTranCoRecord &TRCO();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrTranCo();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrTranCo();
+
 ORVA_ZRV01_EXPORT MrTransTRecord &TRANST();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrTransT();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrTransT();
+
 ORVA_ZRV01_EXPORT MrAvePrRecord &AVEPR();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrAvePr();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrAvePr();
+
 ORVA_ZRV01_EXPORT MrATrgtRecord &ATRGT();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrATrgt();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrATrgt();
+
 ORVA_ZRV01_EXPORT MrAEvalRecord &AEVAL();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrAEval();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrAEval();

@@ -351,44 +351,67 @@ static_assert(offsetof(MrActDtRecord, ActionCode) == 4);
 static_assert(offsetof(MrActDtRecord, Description) == 8);
 
 // Key numbers, in declaration order (the argument of the managers' keyed reads).
+// MrFarm
 constexpr int FARM_FARMNUMBERKEY = 0;
 constexpr int FARM_FARMCODEKEY = 1;
 constexpr int FARM_DESCRIPTIONKEY = 2;
 constexpr int FARM_PALLTRACKCODEKEY = 3;
+
+// MrLand
 constexpr int LAND_LANDNUMBERKEY = 0;
 constexpr int LAND_DESCRIPTIONKEY = 1;
 constexpr int LAND_LANDCODEKEY = 2;
 constexpr int LAND_FARMNUMBERKEY = 3;
 constexpr int LAND_PALLTRACKCODEKEY = 4;
+
+// MrCrop
 constexpr int CROP_CROPNUMBERKEY = 0;
 constexpr int CROP_DESCRIPTIONKEY = 1;
 constexpr int CROP_CROPCODEKEY = 2;
+
+// MrCropV
 constexpr int CROPV_CROPNUMBERKEY = 0;
 constexpr int CROPV_VARIETYNUMBERKEY = 1;
 constexpr int CROPV_DESCRIPTIONKEY = 2;
 constexpr int CROPV_VARIETYCODEKEY = 3;
+
+// MrGrade
 constexpr int GRADE_GRADENUMBERKEY = 0;
 constexpr int GRADE_DESCRIPTIONKEY = 1;
 constexpr int GRADE_GRADECODEKEY = 2;
 constexpr int GRADE_CROPNUMBERKEY = 3;
 constexpr int GRADE_CROPPALLTRACKKEY = 4;
+
+// MrPack
 constexpr int PACK_PACKNUMBERKEY = 0;
 constexpr int PACK_DESCRIPTIONKEY = 1;
 constexpr int PACK_PACKCODEKEY = 2;
 constexpr int PACK_ITEMNUMBERKEY = 3;
 constexpr int PACK_KEYCROPPACK = 4;
+
+// MrCount
 constexpr int CNT_KEYCOUNTNUMBER = 0;
 constexpr int CNT_KEYCROPPACKCOUNT = 1;
+
+// MrPackItem
 constexpr int PITEM_PACKNUMBERKEY = 0;
 constexpr int PITEM_ITEMNUMBERKEY = 1;
+
+// MrPStore
 constexpr int PSTORE_STORENUMBERKEY = 0;
 constexpr int PSTORE_STORECODEKEY = 1;
 constexpr int PSTORE_DESCRIPTIONKEY = 2;
 constexpr int PSTORE_PALLTRACKCODEKEY = 3;
+
+// MrPick
 constexpr int RPICK_PICKBYCODEKEY = 0;
 constexpr int RPICK_PICKCODEKEY = 1;
 constexpr int RPICK_NAMEKEY = 2;
+
+// MrSeas
 constexpr int SEASON_SEASONCODEKEY = 0;
+
+// MrHist
 constexpr int HIST_FULLCODEKEY = 0;
 constexpr int HIST_SEASONCODEKEY = 1;
 constexpr int HIST_AGENTNUMBERKEY = 2;
@@ -396,55 +419,75 @@ constexpr int HIST_LANDNUMBERKEY = 3;
 constexpr int HIST_CROPNUMBERKEY = 4;
 constexpr int HIST_GRADENUMBERKEY = 5;
 constexpr int HIST_PACKNUMBERKEY = 6;
+
+// MrLndAct
 constexpr int LAC_KEYFARM = 0;
 constexpr int LAC_KEYLAND = 1;
 constexpr int LAC_KEYACTIONTYPEACT = 2;
+
+// MrActHd
 constexpr int ACTH_KEYACTIONTYPE = 0;
+
+// MrActDt
 constexpr int ACTD_KEYACTIONTYPEACT = 0;
 
 // The calling procedure thread's record buffer, file manager and relation manager of each file.
 ORVA_ZRV01_EXPORT MrFarmRecord &FARM();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrFarm();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrFarm();
+
 ORVA_ZRV01_EXPORT MrLandRecord &LAND();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrLand();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrLand();
+
 ORVA_ZRV01_EXPORT MrCropRecord &CROP();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrCrop();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrCrop();
+
 ORVA_ZRV01_EXPORT MrCropVRecord &CROPV();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrCropV();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrCropV();
+
 ORVA_ZRV01_EXPORT MrGradeRecord &GRADE();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrGrade();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrGrade();
+
 ORVA_ZRV01_EXPORT MrPackRecord &PACK();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPack();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPack();
+
 ORVA_ZRV01_EXPORT MrCountRecord &CNT();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrCount();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrCount();
+
 ORVA_ZRV01_EXPORT MrPackItemRecord &PITEM();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPackItem();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPackItem();
+
 ORVA_ZRV01_EXPORT MrPStoreRecord &PSTORE();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPStore();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPStore();
+
 ORVA_ZRV01_EXPORT MrPickRecord &RPICK();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPick();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPick();
+
 ORVA_ZRV01_EXPORT MrSeasRecord &SEASON();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrSeas();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrSeas();
+
 ORVA_ZRV01_EXPORT MrHistRecord &HIST();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrHist();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrHist();
+
 ORVA_ZRV01_EXPORT MrLndActRecord &LAC();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrLndAct();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrLndAct();
+
 ORVA_ZRV01_EXPORT MrActHdRecord &ACTH();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrActHd();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrActHd();
+
 ORVA_ZRV01_EXPORT MrActDtRecord &ACTD();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrActDt();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrActDt();

@@ -245,12 +245,15 @@ static_assert(offsetof(QzA94Record, OrvaTransportAcc) == 28);
 static_assert(offsetof(QzA94Record, OrvaOtherDeductionsAcc) == 32);
 
 // Key numbers, in declaration order (the argument of the managers' keyed reads).
+// QzA91
 constexpr int A91_AGENTNUMBERKEY = 0;
 constexpr int A91_MARKETNUMBERKEY = 1;
 constexpr int A91_CROPNUMBERKEY = 2;
 constexpr int A91_VARIETYNUMBERKEY = 3;
 constexpr int A91_GRADENUMBERKEY = 4;
 constexpr int A91_PACKNUMBERKEY = 5;
+
+// QzA92
 constexpr int A92_FULLCODEKEY = 0;
 constexpr int A92_MARKETCODEKEY = 1;
 constexpr int A92_PRODUCTKEY = 2;
@@ -258,21 +261,27 @@ constexpr int A92_VARIETYKEY = 3;
 constexpr int A92_CLASSKEY = 4;
 constexpr int A92_CONTAINERCODEKEY = 5;
 constexpr int A92_AGENTCODEKEY = 6;
+
+// QzA93
 constexpr int A93_DELNOTEDATE = 0;
 
 // The calling procedure thread's record buffer, file manager and relation manager of each file.
 ORVA_ZRV01_EXPORT QzA90Record &A90();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_QzA90();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_QzA90();
+
 ORVA_ZRV01_EXPORT QzA91Record &A91();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_QzA91();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_QzA91();
+
 ORVA_ZRV01_EXPORT QzA92Record &A92();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_QzA92();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_QzA92();
+
 ORVA_ZRV01_EXPORT QzA93Record &A93();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_QzA93();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_QzA93();
+
 ORVA_ZRV01_EXPORT QzA94Record &A94();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_QzA94();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_QzA94();

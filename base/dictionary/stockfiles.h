@@ -320,25 +320,36 @@ static_assert(offsetof(MrPalTRecord, CountOut) == 64);
 static_assert(offsetof(MrPalTRecord, Balance) == 68);
 
 // Key numbers, in declaration order (the argument of the managers' keyed reads).
+// MrSupp
 constexpr int SUPP_SUPPCODEKEY = 0;
 constexpr int SUPP_NAMEKEY = 1;
 constexpr int SUPP_SUPPNUMBERKEY = 2;
+
+// MrItem
 constexpr int ITEM_DESCRIPTIONKEY = 0;
 constexpr int ITEM_ITEMNUMBERKEY = 1;
 constexpr int ITEM_SUPPNUMBERKEY = 2;
 constexpr int ITEM_BREAKUPNUMBERKEY = 3;
+
+// MrItBUp
 constexpr int ITBUP_DESCRIPTIONKEY = 0;
 constexpr int ITBUP_ITEMNUMBERKEY = 1;
 constexpr int ITBUP_SUPPNUMBERKEY = 2;
 constexpr int ITBUP_BREAKUPNUMBERKEY = 3;
+
+// MrItSum
 constexpr int ITSUM_TRANSDATEKEY = 0;
 constexpr int ITSUM_CROPNUMBERKEY = 1;
 constexpr int ITSUM_PACKNUMBERKEY = 2;
 constexpr int ITSUM_SUPPNUMBERKEY = 3;
+
+// MrPurcH
 constexpr int PURCH_PURCHASENUMBERKEY = 0;
 constexpr int PURCH_SUPPNUMBERKEY = 1;
 constexpr int PURCH_PURCHASETYPEKEY = 2;
 constexpr int PURCH_STORENUMBERKEY = 3;
+
+// MrPurcD
 constexpr int PURCD_PURCHASENUMBERKEY = 0;
 constexpr int PURCD_TRANNUMBERKEY = 1;
 constexpr int PURCD_ITEMNUMBERKEY = 2;
@@ -347,11 +358,17 @@ constexpr int PURCD_CROPNUMBERKEY = 4;
 constexpr int PURCD_GRADENUMBERKEY = 5;
 constexpr int PURCD_SUPPNUMBERKEY = 6;
 constexpr int PURCD_STORENUMBERKEY = 7;
+
+// MrSPay
 constexpr int SPAY_TRANNUMBERKEY = 0;
 constexpr int SPAY_SUPPNUMBERKEY = 1;
+
+// MrPalH
 constexpr int PALH_PALNUMBERKEY = 0;
 constexpr int PALH_PALETCODEKEY = 1;
 constexpr int PALH_DESCRIPTIONKEY = 2;
+
+// MrPallet
 constexpr int PALL_KEYPALLETNUMBER = 0;
 constexpr int PALL_KEYLAND = 1;
 constexpr int PALL_KEYFARM = 2;
@@ -363,6 +380,8 @@ constexpr int PALL_KEYCROPPACK = 7;
 constexpr int PALL_KEYCROPPACKCOUNT = 8;
 constexpr int PALL_KEYDELNOTEHEADER = 9;
 constexpr int PALL_KEYDELNOTEDETAIL = 10;
+
+// MrPallC
 constexpr int PALC_KEYPALLETNUMBER = 0;
 constexpr int PALC_KEYLAND = 1;
 constexpr int PALC_KEYFARM = 2;
@@ -372,8 +391,12 @@ constexpr int PALC_KEYVARIETY = 5;
 constexpr int PALC_KEYGRADE = 6;
 constexpr int PALC_KEYCROPPACK = 7;
 constexpr int PALC_KEYCROPPACKCOUNT = 8;
+
+// MrPalD
 constexpr int PALD_PALNUMBERKEY = 0;
 constexpr int PALD_PALCODEKEY = 1;
+
+// MrPalT
 constexpr int PALT_PALDATEKEY = 0;
 constexpr int PALT_HAUTONUMBERKEY = 1;
 constexpr int PALT_MARKETNUMBERKEY = 2;
@@ -384,36 +407,47 @@ constexpr int PALT_MARKETAGENTDATEKEY = 4;
 ORVA_ZRV01_EXPORT MrSuppRecord &SUPP();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrSupp();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrSupp();
+
 ORVA_ZRV01_EXPORT MrItemRecord &ITEM();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrItem();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrItem();
+
 ORVA_ZRV01_EXPORT MrItBUpRecord &ITBUP();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrItBUp();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrItBUp();
+
 ORVA_ZRV01_EXPORT MrItSumRecord &ITSUM();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrItSum();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrItSum();
+
 ORVA_ZRV01_EXPORT MrPurcHRecord &PURCH();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPurcH();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPurcH();
+
 ORVA_ZRV01_EXPORT MrPurcDRecord &PURCD();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPurcD();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPurcD();
+
 ORVA_ZRV01_EXPORT MrSPayRecord &SPAY();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrSPay();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrSPay();
+
 ORVA_ZRV01_EXPORT MrPalHRecord &PALH();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPalH();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPalH();
+
 ORVA_ZRV01_EXPORT MrPalletRecord &PALL();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPallet();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPallet();
+
 ORVA_ZRV01_EXPORT MrPallCRecord &PALC();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPallC();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPallC();
+
 ORVA_ZRV01_EXPORT MrPalDRecord &PALD();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPalD();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPalD();
+
 ORVA_ZRV01_EXPORT MrPalTRecord &PALT();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPalT();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPalT();

@@ -157,9 +157,14 @@ static_assert(offsetof(MrSumRecord, TotalCosts) == 84);
 static_assert(offsetof(MrSumRecord, NettRealise) == 92);
 
 // Key numbers, in declaration order (the argument of the managers' keyed reads).
+// QzS90
 constexpr int S90_DATASETNUMBERKEY = 0;
 constexpr int S90_DATASETNAMEKEY = 1;
+
+// QzS92
 constexpr int S92_DATASETNUMBERKEY = 0;
+
+// MrSum
 constexpr int SUM_FULLCODEKEY = 0;
 constexpr int SUM_AGENTNUMBERKEY = 1;
 constexpr int SUM_CROPNUMBERKEY = 2;
@@ -170,15 +175,19 @@ constexpr int SUM_PACKNUMBERKEY = 4;
 ORVA_ZRV01_EXPORT QzS90Record &S90();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_QzS90();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_QzS90();
+
 ORVA_ZRV01_EXPORT QzS92Record &S92();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_QzS92();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_QzS92();
+
 ORVA_ZRV01_EXPORT MrSpecRecord &RSPEC();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrSpec();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrSpec();
+
 ORVA_ZRV01_EXPORT MrSpesRecord &SPES();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrSpes();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrSpes();
+
 ORVA_ZRV01_EXPORT MrSumRecord &SUM();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrSum();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrSum();

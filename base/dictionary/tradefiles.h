@@ -387,6 +387,7 @@ static_assert(offsetof(MrReconRecord, PayReferenceNumber) == 19);
 static_assert(offsetof(MrReconRecord, AmountPaid) == 29);
 
 // Key numbers, in declaration order (the argument of the managers' keyed reads).
+// MrDelNH
 constexpr int DELNH_HAUTONUMBERKEY = 0;
 constexpr int DELNH_DNNUMBERKEY = 1;
 constexpr int DELNH_AGENTNUMBERKEY = 2;
@@ -397,6 +398,8 @@ constexpr int DELNH_TRANCODEKEY = 6;
 constexpr int DELNH_DELIVERYTYPEKEY = 7;
 constexpr int DELNH_STORENUMBERKEY = 8;
 constexpr int DELNH_KEYDATESTRINGDELNOTE = 9;
+
+// MrDelND
 constexpr int DELND_HAUTONUMBERKEY = 0;
 constexpr int DELND_ITEMAUTONUMBERKEY = 1;
 constexpr int DELND_MEMONUMBERKEY = 2;
@@ -415,16 +418,22 @@ constexpr int DELND_VATCODEKEY = 14;
 constexpr int DELND_KEYFRUITSPEC = 15;
 constexpr int DELND_KEYRECONNUMBER = 16;
 constexpr int DELND_PALLETNRKEY = 17;
+
+// MrSAdv
 constexpr int SADV_FULLCODEKEY = 0;
 constexpr int SADV_ITEMAUTONUMBERKEY = 1;
 constexpr int SADV_SALESDATECROPKEY = 2;
 constexpr int SADV_VARIETYNUMBERKEY = 3;
 constexpr int SADV_VATCODEKEY = 4;
+
+// MrPayH
 constexpr int PAYH_PAYAUTONUMBERKEY = 0;
 constexpr int PAYH_AGENTNUMBERKEY = 1;
 constexpr int PAYH_DATEPAIDKEY = 2;
 constexpr int PAYH_ACCNUMBERKEY = 3;
 constexpr int PAYH_KEYREFERENCE = 4;
+
+// MrPayD
 constexpr int PAYD_PAYAUTONUMBERKEY = 0;
 constexpr int PAYD_PAYAUTODNDETAILCOSTKEY = 1;
 constexpr int PAYD_KEYAUTONUMBER = 2;
@@ -433,6 +442,8 @@ constexpr int PAYD_DNNUMBERKEY = 4;
 constexpr int PAYD_ITEMAUTONUMBERKEY = 5;
 constexpr int PAYD_ACCNUMBERKEY = 6;
 constexpr int PAYD_KEYPAYAUTOITEMAUTO = 7;
+
+// MrPayDA
 constexpr int PAYDA_PAYAUTONUMBERKEY = 0;
 constexpr int PAYDA_PAYAUTODNDETAILCOSTKEY = 1;
 constexpr int PAYDA_KEYAUTONUMBER = 2;
@@ -441,6 +452,8 @@ constexpr int PAYDA_DNNUMBERKEY = 4;
 constexpr int PAYDA_ITEMAUTONUMBERKEY = 5;
 constexpr int PAYDA_ACCNUMBERKEY = 6;
 constexpr int PAYDA_KEYPAYAUTOITEMAUTO = 7;
+
+// MrPayC
 constexpr int PAYC_PAYAUTONUMBERKEY = 0;
 constexpr int PAYC_PAYAUTOKEY = 1;
 constexpr int PAYC_DNDETAILCOSTKEY = 2;
@@ -448,9 +461,15 @@ constexpr int PAYC_DNNUMBERKEY = 3;
 constexpr int PAYC_ACCNUMBERKEY = 4;
 constexpr int PAYC_VATCODEKEY = 5;
 constexpr int PAYC_PAYAUTODNDETAILCOSTKEY = 6;
+
+// MrNotes
 constexpr int NOTES_KEYNOTECODE = 0;
+
+// MrDNNote
 constexpr int DNNOTE_KEYDNNOTE = 0;
 constexpr int DNNOTE_KEYNOTECODE = 1;
+
+// MrMemo
 constexpr int MEMO_MEMOWORDKEY = 0;
 constexpr int MEMO_MEMONUMBERKEY = 1;
 constexpr int MEMO_LANDNUMBERKEY = 2;
@@ -460,6 +479,8 @@ constexpr int MEMO_VARIETYNUMBERKEY = 5;
 constexpr int MEMO_GRADENUMBERKEY = 6;
 constexpr int MEMO_PACKNUMBERKEY = 7;
 constexpr int MEMO_KEYCOUNTNUMBER = 8;
+
+// MrRecon
 constexpr int RECON_KEYRECONNUMBER = 0;
 constexpr int RECON_KEYTRANSPORTER = 1;
 
@@ -467,33 +488,43 @@ constexpr int RECON_KEYTRANSPORTER = 1;
 ORVA_ZRV01_EXPORT MrDelNHRecord &DELNH();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrDelNH();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrDelNH();
+
 ORVA_ZRV01_EXPORT MrDelNDRecord &DELND();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrDelND();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrDelND();
+
 ORVA_ZRV01_EXPORT MrSAdvRecord &SADV();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrSAdv();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrSAdv();
+
 ORVA_ZRV01_EXPORT MrPayHRecord &PAYH();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPayH();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPayH();
+
 ORVA_ZRV01_EXPORT MrPayDRecord &PAYD();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPayD();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPayD();
+
 ORVA_ZRV01_EXPORT MrPayDARecord &PAYDA();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPayDA();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPayDA();
+
 ORVA_ZRV01_EXPORT MrPayCRecord &PAYC();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrPayC();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrPayC();
+
 ORVA_ZRV01_EXPORT MrNotesRecord &NOTES();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrNotes();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrNotes();
+
 ORVA_ZRV01_EXPORT MrDNNoteRecord &DNNOTE();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrDNNote();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrDNNote();
+
 ORVA_ZRV01_EXPORT MrMemoRecord &MEMO();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrMemo();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrMemo();
+
 ORVA_ZRV01_EXPORT MrReconRecord &RECON();
 ORVA_ZRV01_EXPORT rt::FileManager &ACCESS_MrRecon();
 ORVA_ZRV01_EXPORT rt::RelationManager &RELATE_MrRecon();

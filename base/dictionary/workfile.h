@@ -143,6 +143,7 @@ static_assert(offsetof(MrW50Record, UnitPrice) == 368);
 static_assert(offsetof(MrW50Record, PalletNo) == 376);
 
 // Key numbers, in declaration order (the argument of the managers' keyed reads).
+// MrW50
 constexpr int W50_ACCNUMBERKEY = 0;
 constexpr int W50_PALNUMBERKEY = 1;
 constexpr int W50_AGENTNUMBERKEY = 2;
