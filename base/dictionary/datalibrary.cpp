@@ -7,11 +7,13 @@
 #include <QDir>
 
 #include "base/dictionary/dictionary.h"
+#include "base/services/protaalclass.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fuzzymatcher.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
+#include "runtime/security/loginsecurity.h"
 
 namespace zrv01 {
 
@@ -24,6 +26,7 @@ struct Process
     std::unique_ptr<rt::FuzzyMatcher> fuzzyMatcher;
     rt::ErrorHandler *globalErrors = nullptr;
     rt::IniFile *iniMgr = nullptr;
+    PROTAALCLASS translation;  // ZRV01's translation object
     QString appNameDesc;
     bool initDone = false;     // the INIT flag
     bool killDone = false;     // the KILL flag
@@ -36,15 +39,18 @@ Process &process()
     return p;
 }
 
-// The login-security layer takes the application's name and its own tables here; until that
-// layer is part of the runtime, registering means only naming the application.
+// Registers the library with the login-security layer: its name, the program directory as the
+// place of the layer's tables, which are opened (created when missing) here. A layer that cannot
+// open its tables stays closed and refuses every login; the main program reports that.
 void registerWithLoginSecurity()
 {
-    process().appNameDesc = QStringLiteral("Orva v6");
-}
-
-void closeLoginSecurityTables()
-{
+    const QString name = QStringLiteral("Orva v6");
+    rt::ds_InitFileCallback();
+    rt::ds_SetAppName(name);
+    rt::ds_SetPath(QString(), QString(), QString(), 1, 1, 1);
+    process().appNameDesc = name;
+    (void)rt::ds_CreSec();
+    rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
 }
 
 } // namespace
@@ -98,7 +104,7 @@ void DataLibraryStart()
 void DataLibraryStop()
 {
     Process &p = process();
-    closeLoginSecurityTables();
+    rt::ds_CloseTables();
     // Thread 1's files and managers go before the declarations they use are destroyed with the
     // library.
     dictionaryKill(rt::ThreadContext::mainThread());
@@ -130,6 +136,7 @@ void ZRV01_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
     if (p.initDone)
         return;
     p.initDone = true;
+    (void)p.translation.INIT(QString(), QString(), 0, 0, 0, 0);
     if (errors)
         p.globalErrors = errors;
     if (settings)
@@ -145,4 +152,5 @@ void ZRV01_KILL()
     if (p.killDone)
         return;
     p.killDone = true;
+    p.translation.KILL();
 }
