@@ -92,8 +92,10 @@ bool postAdvices(MrDelNHRecord &header, QStringList &leftOut, Failure &failure)
     advices.clearBuffer();
     std::memcpy(advice.DNNumber, header.DNNumber, sizeof advice.DNNumber);
     advices.setFromBuffer(SADV_FULLCODEKEY, 1);
+    // The key compares delivery-note numbers without regard to case, and so does the end test.
+    const QString note = trimmed(header.DNNumber, sizeof header.DNNumber);
     while (readNext(ACCESS_MrSAdv(), failure)
-           && std::memcmp(advice.DNNumber, header.DNNumber, sizeof advice.DNNumber) == 0) {
+           && trimmed(advice.DNNumber, sizeof advice.DNNumber).compare(note, Qt::CaseInsensitive) == 0) {
         ACCESS_MrDelND().file().clearBuffer();
         line.ItemAutoNumber = advice.ItemAutoNumber;
         if (!ACCESS_MrDelND().tryFetch(DELND_ITEMAUTONUMBERKEY)) {
