@@ -1,0 +1,872 @@
+// The browse (see browse.h). The list widget only shows the page; keys, wheel and header clicks
+// on it become window events (handled on the procedure thread, where the record files live), and
+// every move past the page's edge reads one more keyset page.
+//
+// Invariants: (1) `page` holds at most `pageRows` rows in the order in force, `sel` indexes it
+// (-1 only when it is empty); (2) the list control shows exactly `page`; (3) while a row is
+// highlighted, the primary buffer holds that row's record as it was read.
+#include "runtime/ui/browse.h"
+
+#include <cstring>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/browseview.h"
+#include "runtime/ui/editinplace.h"
+#include "runtime/ui/fieldvalue.h"
+#include "runtime/ui/listformat.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/updateform.h"
+#include "runtime/ui/window.h"
+
+namespace rt {
+
+namespace {
+
+// Codes of the AlertKey events that the list widget posts for the browse (beyond Qt's keys).
+constexpr int HeaderClickBase = 0x00E00000;  // + column, with the modifiers held
+constexpr int LocatorCharBase = 0x00D00000;  // + the character typed
+constexpr int LocatorBackspace = 0x00D0FFFF;
+constexpr int ThumbBase = 0x00C00000;        // + 0..1000: the thumb dragged there
+constexpr int CodeMask = 0x00FFFFFF;
+
+// Turns the list widget's keys, wheel and header clicks into window events.
+class ListKeys : public QObject
+{
+public:
+    ListKeys(Window &window, int list, QTreeWidget *tree, int insert, int del)
+        : QObject(tree), m_window(&window), m_list(list), m_insert(insert), m_delete(del)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel) {
+            const auto *we = static_cast<QWheelEvent *>(event);
+            const Event e = we->angleDelta().y() > 0 ? Event::ScrollUp : Event::ScrollDown;
+            for (int i = 0; i < 3; ++i)
+                m_window->post(e, m_list);
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        switch (ke->key()) {
+        case Qt::Key_Up: m_window->post(Event::ScrollUp, m_list); return true;
+        case Qt::Key_Down: m_window->post(Event::ScrollDown, m_list); return true;
+        case Qt::Key_PageUp: m_window->post(Event::PageUp, m_list); return true;
+        case Qt::Key_PageDown: m_window->post(Event::PageDown, m_list); return true;
+        case Qt::Key_Home: m_window->post(Event::ScrollTop, m_list); return true;
+        case Qt::Key_End: m_window->post(Event::ScrollBottom, m_list); return true;
+        case Qt::Key_Insert:
+            if (m_insert && m_window->isEnabled(m_insert))
+                m_window->post(Event::Accepted, m_insert);
+            return true;
+        case Qt::Key_Delete:
+            if (m_delete && m_window->isEnabled(m_delete))
+                m_window->post(Event::Accepted, m_delete);
+            return true;
+        case Qt::Key_Backspace:
+            m_window->post(WindowEvent{Event::AlertKey, m_list, LocatorBackspace, false});
+            return true;
+        default:
+            break;
+        }
+        const QString text = ke->text();
+        if (text.size() == 1 && text.at(0).isPrint() && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_window->post(WindowEvent{Event::AlertKey, m_list, LocatorCharBase + text.at(0).unicode(), false});
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Window *m_window;
+    int m_list;
+    int m_insert;
+    int m_delete;
+};
+
+struct Order
+{
+    int key = 0;
+    int locatorField = -1;
+    LocatorKind locator = LocatorKind::Incremental;
+    int entry = 0;
+    struct Range
+    {
+        int field;
+        const RecordFile *source;
+        int sourceField;
+        QVariant value;
+    };
+    std::vector<Range> ranges;
+    QString filter;
+};
+
+struct Column
+{
+    int field;
+    int join;
+};
+
+} // namespace
+
+struct Browse::Private
+{
+    Browse *q = nullptr;
+    Window *window = nullptr;
+    int list = 0;
+    BrowseView *view = nullptr;
+    RelationManager *relate = nullptr;
+    int request = 0;
+
+    int selectControl = 0, insertControl = 0, changeControl = 0, deleteControl = 0, closeControl = 0;
+    int sheet = 0;
+    std::map<int, int> tabOrders;
+    std::vector<Order> orders;
+    int order = 0;                    // index into orders
+    std::vector<Column> columns;
+    std::vector<Column> hidden;
+    QStringList icons;
+    CellStyle cellStyle;
+    int pageRows = 0;
+
+    std::function<void()> update;
+    std::function<bool(int)> allowed;
+    std::function<bool()> confirmDelete;
+    std::vector<std::function<void()>> afterRefresh;
+    EditInPlace *eip = nullptr;
+
+    std::vector<BrowseRow> page;
+    int sel = -1;
+    QString locator;
+    struct SortColumn { int column; bool descending; };
+    std::vector<SortColumn> headerSort;
+    QStringList baseHeaders;
+    QByteArray savedBuffer;           // the buffer as the caller left it (lookups put it back)
+    bool opened = false;
+
+    RecordFile &file() const { return view->primary(); }
+    bool selecting() const { return request == request::Select; }
+    int rowsPerPage() const { return pageRows > 0 ? pageRows : 10; }
+
+    void applyOrder()
+    {
+        const Order &o = orders[size_t(order)];
+        if (headerSort.empty()) {
+            view->setOrder(BrowseView::keyOrder(file().decl(), o.key));
+        } else {
+            std::vector<BrowseSortColumn> cols;
+            for (const auto &s : headerSort)
+                cols.push_back({columns[size_t(s.column)].field, s.descending, true});
+            view->setOrder(cols);
+        }
+        view->clearRange();
+        for (const auto &r : o.ranges) {
+            if (r.source)
+                view->addRangeField(r.field, *r.source, r.sourceField);
+            else
+                view->addRangeValue(r.field, r.value);
+        }
+        QString why;
+        if (!view->setFilter(o.filter, &why)) {
+            ThreadContext::current().setError(-1, why, file().label());
+            qWarning("%s", qPrintable(why));
+        }
+    }
+
+    QVariantList rowValues(const BrowseRow &row, const ListFormat &format) const
+    {
+        QVariantList values(format.fieldCount());
+        for (size_t c = 0; c < columns.size() && int(c) < int(format.columns().size()); ++c) {
+            const int at = format.fieldOf(int(c));
+            values[at] = view->value(row, columns[c].join, columns[c].field);
+            const ListColumn &lc = format.columns()[c];
+            CellLook look;
+            if (cellStyle && (lc.colour || lc.icon))
+                cellStyle(row, int(c), &look);
+            int next = at + 1;
+            if (lc.colour) {
+                values[next++] = look.text;
+                values[next++] = look.background;
+                values[next++] = look.selectedText;
+                values[next++] = look.selectedBackground;
+            }
+            if (lc.icon)
+                values[next++] = look.icon;
+        }
+        for (const auto &h : hidden)
+            values.push_back(view->value(row, h.join, h.field));
+        return values;
+    }
+
+    void show()
+    {
+        const auto format = ListFormat::parse(window->format(list));
+        std::vector<QVariantList> rows;
+        if (format)
+            for (const auto &row : page)
+                rows.push_back(rowValues(row, *format));
+        window->setRows(list, rows);
+        if (sel >= int(page.size()))
+            sel = int(page.size()) - 1;
+        if (sel < 0 && !page.empty())
+            sel = 0;
+        window->setValue(list, sel + 1);
+        takeHighlighted();
+    }
+
+    // Invariant (3): the highlighted row's record stands in the buffer.
+    void takeHighlighted()
+    {
+        if (sel < 0 || sel >= int(page.size()))
+            return;
+        std::memcpy(file().buffer(), page[size_t(sel)].record.constData(), size_t(file().decl().recordSize));
+    }
+
+    // Fills a short page with the rows before its first one, so that a page near the end of the
+    // order is still full; the highlighted row stays the same row.
+    void topUp()
+    {
+        const int missing = rowsPerPage() - int(page.size());
+        if (missing <= 0 || page.empty())
+            return;
+        std::vector<BrowseRow> before;
+        if (!view->read(&page.front(), false, missing, &before))
+            return;
+        sel += int(before.size());
+        for (auto &r : before)
+            page.insert(page.begin(), std::move(r));
+    }
+
+    void fillFromStart(bool atEnd)
+    {
+        std::vector<BrowseRow> rows;
+        if (view->read(nullptr, !atEnd, rowsPerPage(), &rows)) {
+            if (atEnd)
+                std::reverse(rows.begin(), rows.end());
+            page = std::move(rows);
+        } else {
+            page.clear();
+        }
+        sel = page.empty() ? -1 : (atEnd ? int(page.size()) - 1 : 0);
+    }
+
+    void locate(const QString &text)
+    {
+        std::vector<BrowseRow> rows;
+        if (!view->readFrom(text, rowsPerPage(), &rows))
+            return;
+        if (rows.empty()) {
+            fillFromStart(true);
+        } else {
+            page = std::move(rows);
+            sel = 0;
+            topUp();
+        }
+        refreshed();
+    }
+
+    void refreshed()
+    {
+        show();
+        updateButtons();
+        for (const auto &hook : afterRefresh)
+            hook();
+    }
+
+    void updateButtons()
+    {
+        const bool rows = !page.empty();
+        if (selectControl) {
+            window->setHidden(selectControl, !selecting());
+            window->setEnabled(selectControl, selecting() && rows);
+        }
+        if (changeControl)
+            window->setEnabled(changeControl, rows);
+        if (deleteControl)
+            window->setEnabled(deleteControl, rows);
+    }
+
+    void setHeaders()
+    {
+        if (baseHeaders.isEmpty())
+            return;
+        QStringList headers = baseHeaders;
+        for (size_t i = 0; i < headerSort.size(); ++i) {
+            const auto &s = headerSort[i];
+            const QString sign = s.descending ? QStringLiteral("-") : QStringLiteral("+");
+            const QString mark = headerSort.size() == 1 ? QStringLiteral(" [%1]").arg(sign)
+                                                        : QStringLiteral(" [%1%2]").arg(sign).arg(i + 1);
+            if (s.column < headers.size())
+                headers[s.column] += mark;
+        }
+        window->setHeaders(list, headers);
+    }
+
+    void headerClicked(int column, int modifiers)
+    {
+        if (column < 0 || column >= int(columns.size()) || columns[size_t(column)].join >= 0)
+            return;
+        if (modifiers & Qt::ShiftModifier) {
+            headerSort.clear();
+        } else {
+            auto it = std::find_if(headerSort.begin(), headerSort.end(), [column](const SortColumn &s) { return s.column == column; });
+            if (modifiers & Qt::ControlModifier) {
+                if (it != headerSort.end())
+                    it->descending = !it->descending;
+                else
+                    headerSort.push_back({column, false});
+            } else {
+                const bool reverse = headerSort.size() == 1 && it != headerSort.end();
+                const bool descending = reverse ? !it->descending : false;
+                headerSort.clear();
+                headerSort.push_back({column, descending});
+            }
+        }
+        reorder();
+    }
+
+    void reorder()
+    {
+        setHeaders();
+        applyOrder();
+        locator.clear();
+        fillFromStart(false);
+        refreshed();
+    }
+
+    int orderForTab(int tab) const
+    {
+        const auto it = tabOrders.find(tab);
+        const int o = it != tabOrders.end() ? it->second : tab;
+        return std::clamp(o, 1, int(orders.size())) - 1;
+    }
+
+    void open()
+    {
+        opened = true;
+        auto *tree = qobject_cast<QTreeWidget *>(window->controlWidget(list));
+        baseHeaders = window->headers(list);
+        if (tree) {
+            auto *keys = new ListKeys(*window, list, tree, insertControl, deleteControl);
+            tree->installEventFilter(keys);
+            tree->viewport()->installEventFilter(keys);
+            tree->header()->setSectionsClickable(true);
+            QPointer<QTreeWidget> alive = tree;
+            Window *w = window;
+            const int l = list;
+            QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [w, l, alive](int section) {
+                if (!alive)
+                    return;
+                const int mods = int(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+                w->post(WindowEvent{Event::AlertKey, l, (HeaderClickBase + section) | mods, false});
+            });
+            if (pageRows <= 0) {
+                const int rowHeight = std::max(1, tree->fontMetrics().height() + 4);
+                pageRows = std::max(5, tree->viewport()->height() / rowHeight);
+            }
+        }
+        if (sheet)
+            order = orderForTab(std::max(1, window->value(sheet).toInt()));
+        applyOrder();
+        std::vector<BrowseRow> rows;
+        // A lookup opens at the record the caller left in the buffer.
+        if (selecting() && orders[size_t(order)].ranges.empty() && view->readFromBuffer(rowsPerPage(), &rows)
+            && !rows.empty()) {
+            page = std::move(rows);
+            sel = 0;
+            topUp();
+        } else {
+            fillFromStart(false);
+        }
+        refreshed();
+    }
+};
+
+Browse::Browse(Window &window, int list, BrowseView &view, RelationManager &relate)
+    : d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->window = &window;
+    d->list = list;
+    d->view = &view;
+    d->relate = &relate;
+    auto &ctx = ThreadContext::current();
+    d->request = ctx.globalRequest;
+    ctx.globalRequest = 0;
+    ctx.globalResponse = 0;
+    d->savedBuffer = QByteArray(reinterpret_cast<const char *>(view.primary().buffer()), view.primary().decl().recordSize);
+
+    window.addAfterOpenHook([p = d.get()](Window &) { p->open(); });
+    window.addEventFilter([this](Window &, const WindowEvent &e) { return filterEvent(e); });
+    window.on(Event::NewSelection, list, [p = d.get()] {
+        const int row = p->window->value(p->list).toInt() - 1;
+        if (row >= 0 && row < int(p->page.size())) {
+            p->sel = row;
+            p->locator.clear();
+            p->takeHighlighted();
+        }
+    });
+    window.on(Event::Accepted, list, [this] {
+        if (d->selecting() && d->selectControl && d->window->isEnabled(d->selectControl))
+            selectHighlighted();
+        else if (d->changeControl && d->window->isEnabled(d->changeControl) && !d->page.empty())
+            (void)ask(request::Change);
+    });
+    window.setToolbarControl(ToolbarButton::Top, list);
+    window.setToolbarControl(ToolbarButton::PageUp, list);
+    window.setToolbarControl(ToolbarButton::Up, list);
+    window.setToolbarControl(ToolbarButton::Down, list);
+    window.setToolbarControl(ToolbarButton::PageDown, list);
+    window.setToolbarControl(ToolbarButton::Bottom, list);
+}
+
+Browse::~Browse()
+{
+    // A lookup that chose nothing leaves the buffer as the caller had it.
+    if (d->selecting() && d->window->response() != response::Completed)
+        std::memcpy(d->view->primary().buffer(), d->savedBuffer.constData(), size_t(d->savedBuffer.size()));
+}
+
+void Browse::setSelectControl(int control)
+{
+    d->selectControl = control;
+    d->window->on(Event::Accepted, control, [this] {
+        if (d->selecting() && !d->page.empty())
+            selectHighlighted();
+    });
+    if (d->selecting())
+        d->window->setToolbarControl(ToolbarButton::Select, control);
+}
+
+void Browse::setInsertControl(int control)
+{
+    d->insertControl = control;
+    d->window->on(Event::Accepted, control, [this] { (void)ask(request::Insert); });
+    d->window->setToolbarControl(ToolbarButton::Insert, control);
+}
+
+void Browse::setChangeControl(int control)
+{
+    d->changeControl = control;
+    d->window->on(Event::Accepted, control, [this] {
+        if (!d->page.empty())
+            (void)ask(request::Change);
+    });
+    d->window->setToolbarControl(ToolbarButton::Change, control);
+}
+
+void Browse::setDeleteControl(int control)
+{
+    d->deleteControl = control;
+    d->window->on(Event::Accepted, control, [this] { deleteHighlighted(); });
+    d->window->setToolbarControl(ToolbarButton::Delete, control);
+}
+
+void Browse::setCloseControl(int control)
+{
+    d->closeControl = control;
+    d->window->on(Event::Accepted, control, [this] {
+        d->window->close(d->selecting() ? response::Cancelled : response::Completed);
+    });
+}
+
+void Browse::setSheet(int sheet)
+{
+    d->sheet = sheet;
+    d->window->on(Event::NewSelection, sheet, [this] {
+        const int o = d->orderForTab(std::max(1, d->window->value(d->sheet).toInt()));
+        if (o != d->order || !d->headerSort.empty())
+            selectOrder(o + 1);
+    });
+}
+
+void Browse::mapTab(int tab, int order) { d->tabOrders[tab] = order; }
+
+int Browse::addSortOrder(int key, int locatorField, LocatorKind locator, int entryControl)
+{
+    Order o;
+    o.key = key;
+    o.locatorField = locatorField;
+    o.locator = locator;
+    o.entry = entryControl;
+    d->orders.push_back(o);
+    const int number = int(d->orders.size());
+    if (locator == LocatorKind::Entry && entryControl)
+        d->window->on(Event::Accepted, entryControl, [this, number, entryControl] {
+            if (currentOrder() == number)
+                d->locate(d->window->value(entryControl).toString().trimmed());
+        });
+    return number;
+}
+
+void Browse::addRange(int order, int field, const RecordFile &source, int sourceField)
+{
+    d->orders[size_t(order - 1)].ranges.push_back({field, &source, sourceField, {}});
+}
+
+void Browse::addRangeValue(int order, int field, const QVariant &value)
+{
+    d->orders[size_t(order - 1)].ranges.push_back({field, nullptr, 0, value});
+}
+
+void Browse::setFilter(int order, const QString &filter) { d->orders[size_t(order - 1)].filter = filter; }
+void Browse::addColumn(int field, int join) { d->columns.push_back({field, join}); }
+void Browse::addHidden(int field, int join) { d->hidden.push_back({field, join}); }
+int Browse::columnCount() const { return int(d->columns.size()); }
+int Browse::columnField(int column) const { return d->columns[size_t(column)].field; }
+int Browse::columnJoin(int column) const { return d->columns[size_t(column)].join; }
+
+void Browse::setIcons(const QStringList &icons)
+{
+    d->icons = icons;
+    d->window->setListIcons(d->list, icons);
+}
+
+void Browse::setCellStyle(CellStyle style) { d->cellStyle = std::move(style); }
+void Browse::setPageRows(int rows) { d->pageRows = rows; }
+void Browse::setUpdateProcedure(std::function<void()> procedure) { d->update = std::move(procedure); }
+void Browse::setRequestAllowed(std::function<bool(int)> allowed) { d->allowed = std::move(allowed); }
+void Browse::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
+void Browse::addAfterRefreshHook(std::function<void()> hook) { d->afterRefresh.push_back(std::move(hook)); }
+void Browse::setEditInPlace(EditInPlace *eip) { d->eip = eip; }
+
+void Browse::insertPageRow(int at, const BrowseRow &row)
+{
+    at = std::clamp(at, 0, int(d->page.size()));
+    d->page.insert(d->page.begin() + at, row);
+    d->sel = at;
+    d->show();
+}
+
+void Browse::removePageRow(int at)
+{
+    if (at < 0 || at >= int(d->page.size()))
+        return;
+    d->page.erase(d->page.begin() + at);
+    d->show();
+}
+
+int Browse::request() const { return d->request; }
+bool Browse::selecting() const { return d->selecting(); }
+BrowseView &Browse::view() const { return *d->view; }
+RelationManager &Browse::relation() const { return *d->relate; }
+Window &Browse::window() const { return *d->window; }
+int Browse::list() const { return d->list; }
+int Browse::currentOrder() const { return d->order + 1; }
+
+void Browse::selectOrder(int order)
+{
+    d->order = std::clamp(order, 1, int(d->orders.size())) - 1;
+    d->headerSort.clear();
+    d->reorder();
+}
+
+void Browse::sortByColumns(const std::vector<int> &columns)
+{
+    d->headerSort.clear();
+    for (int c : columns) {
+        const int column = c < 0 ? -c - 1 : c;
+        if (column < int(d->columns.size()) && d->columns[size_t(column)].join < 0)
+            d->headerSort.push_back({column, c < 0});
+    }
+    d->reorder();
+}
+
+QStringList Browse::headers() const { return d->window->headers(d->list); }
+
+void Browse::refresh(bool force)
+{
+    if (force || d->page.empty()) {
+        d->fillFromStart(false);
+    } else {
+        const qint64 at = d->sel >= 0 ? d->page[size_t(d->sel)].position : 0;
+        const int index = d->sel;
+        std::vector<BrowseRow> rows;
+        if (d->view->readAt(d->page.front(), d->rowsPerPage(), &rows)) {
+            d->page = std::move(rows);
+            d->sel = std::min(index, int(d->page.size()) - 1);
+            for (size_t i = 0; i < d->page.size(); ++i)
+                if (d->page[i].position == at)
+                    d->sel = int(i);
+            if (d->page.empty())
+                d->fillFromStart(true);
+            d->topUp();
+        }
+    }
+    d->refreshed();
+}
+
+void Browse::refreshAt(qint64 position)
+{
+    RecordFile &f = d->file();
+    std::vector<BrowseRow> rows;
+    if (position > 0 && f.getPosition(position) && d->view->readFromBuffer(d->rowsPerPage(), &rows)) {
+        auto it = std::find_if(rows.begin(), rows.end(), [position](const BrowseRow &r) { return r.position == position; });
+        if (it != rows.end()) {
+            // Start the page at the record, then fill it up from before.
+            rows.erase(rows.begin(), it);
+            d->page = std::move(rows);
+            d->sel = 0;
+            d->topUp();
+            d->refreshed();
+            return;
+        }
+    }
+    refresh();
+}
+
+const std::vector<BrowseRow> &Browse::page() const { return d->page; }
+int Browse::highlighted() const { return d->sel; }
+
+void Browse::highlight(int row)
+{
+    if (row < 0 || row >= int(d->page.size()))
+        return;
+    d->sel = row;
+    d->window->setValue(d->list, row + 1);
+    d->takeHighlighted();
+}
+
+void Browse::scroll(int event)
+{
+    d->locator.clear();
+    const int n = d->rowsPerPage();
+    auto &page = d->page;
+    std::vector<BrowseRow> rows;
+    switch (Event(event)) {
+    case Event::ScrollDown:
+        if (d->sel + 1 < int(page.size())) {
+            ++d->sel;
+        } else if (!page.empty() && d->view->read(&page.back(), true, 1, &rows) && !rows.empty()) {
+            if (int(page.size()) >= n)
+                page.erase(page.begin());
+            page.push_back(std::move(rows.front()));
+            d->sel = int(page.size()) - 1;
+        }
+        break;
+    case Event::ScrollUp:
+        if (d->sel > 0) {
+            --d->sel;
+        } else if (!page.empty() && d->view->read(&page.front(), false, 1, &rows) && !rows.empty()) {
+            if (int(page.size()) >= n)
+                page.pop_back();
+            page.insert(page.begin(), std::move(rows.front()));
+            d->sel = 0;
+        }
+        break;
+    case Event::PageDown:
+        if (!page.empty() && d->view->read(&page.back(), true, n, &rows) && !rows.empty()) {
+            for (auto &r : rows)
+                page.push_back(std::move(r));
+            page.erase(page.begin(), page.end() - std::min<ptrdiff_t>(n, ptrdiff_t(page.size())));
+        } else {
+            d->sel = int(page.size()) - 1;
+        }
+        break;
+    case Event::PageUp:
+        if (!page.empty() && d->view->read(&page.front(), false, n, &rows) && !rows.empty()) {
+            for (auto &r : rows)
+                page.insert(page.begin(), std::move(r));
+            page.resize(size_t(std::min(n, int(page.size()))));
+        } else {
+            d->sel = 0;
+        }
+        break;
+    case Event::ScrollTop: d->fillFromStart(false); break;
+    case Event::ScrollBottom: d->fillFromStart(true); break;
+    default: return;
+    }
+    d->refreshed();
+}
+
+QString Browse::locatorText() const { return d->locator; }
+
+void Browse::typeLocator(const QString &characters)
+{
+    const Order &o = d->orders[size_t(d->order)];
+    const LocatorKind kind = d->headerSort.empty() ? o.locator : LocatorKind::Incremental;
+    if (kind == LocatorKind::None || kind == LocatorKind::Entry || characters.isEmpty())
+        return;
+    if (kind == LocatorKind::Step) {
+        d->locator = characters.right(1);
+    } else {
+        for (QChar c : characters)
+            if (d->locator.size() < 39)
+                d->locator += c;
+    }
+    const auto &order = d->view->order();
+    bool noCase = true;
+    for (const auto &c : order)
+        if (d->file().decl().fields[size_t(c.field)].type == FieldType::String) {
+            noCase = c.noCase;
+            break;
+        }
+    if (noCase)
+        d->locator = d->locator.toUpper();
+    const QString text = d->locator;
+    d->locate(text);
+    d->locator = text;
+}
+
+void Browse::backspaceLocator()
+{
+    if (d->locator.isEmpty())
+        return;
+    d->locator.chop(1);
+    const QString text = d->locator;
+    d->locate(text);
+    d->locator = text;
+}
+
+void Browse::jumpToThumb(int thumb)
+{
+    d->locate(d->view->valueAtThumb(thumb));
+    d->locator.clear();
+}
+
+int Browse::thumb()
+{
+    return d->sel >= 0 ? d->view->thumbOf(d->page[size_t(d->sel)]) : 0;
+}
+
+bool Browse::fetchHighlighted()
+{
+    if (d->sel < 0 || d->sel >= int(d->page.size()))
+        return false;
+    return d->file().getPosition(d->page[size_t(d->sel)].position);
+}
+
+bool Browse::primeNewRecord()
+{
+    RecordFile &f = d->file();
+    d->relate->fileManager().primeRecord();
+    for (const auto &r : d->orders[size_t(d->order)].ranges) {
+        if (r.source)
+            f.assignField(r.field, r.source, r.sourceField);
+        else
+            (void)setFieldValue(f.decl().fields[size_t(r.field)], f.buffer(), r.value);
+    }
+    return reserveNewRecord(*d->relate);
+}
+
+int Browse::ask(int request)
+{
+    if (d->allowed && !d->allowed(request))
+        return response::Cancelled;
+    if (d->request == request::View)
+        return response::Cancelled;
+    if (d->eip && (request == request::Insert || request == request::Change))
+        return d->eip->edit(request) ? response::Completed : response::Cancelled;
+    if (!d->update)
+        return response::Cancelled;
+    auto &ctx = ThreadContext::current();
+    if (request == request::Insert) {
+        if (!primeNewRecord())
+            return response::Cancelled;
+    } else if (!fetchHighlighted()) {
+        refresh();
+        return response::Cancelled;
+    }
+    int answer = response::Cancelled;
+    for (;;) {
+        ctx.globalRequest = request;
+        ctx.globalResponse = 0;
+        ctx.vcrRequest = vcr::None;
+        d->update();
+        answer = ctx.globalResponse ? ctx.globalResponse : response::Cancelled;
+        ctx.globalRequest = 0;
+        ctx.globalResponse = 0;
+        const int move = ctx.vcrRequest;
+        ctx.vcrRequest = vcr::None;
+        if (answer != response::Completed || move == vcr::None || request != request::Change)
+            break;
+        // The form saved and asks for the neighbouring record: open it again there.
+        refreshAt(d->file().position());
+        static const Event moves[] = {Event::ScrollDown, Event::ScrollUp, Event::PageDown, Event::PageUp,
+                                      Event::ScrollTop, Event::ScrollBottom};
+        const qint64 before = d->sel >= 0 ? d->page[size_t(d->sel)].position : 0;
+        scroll(int(moves[move - 1]));
+        if (d->sel < 0 || d->page[size_t(d->sel)].position == before || !fetchHighlighted())
+            break;
+    }
+    if (answer == response::Completed)
+        refreshAt(d->file().position());
+    else
+        refresh();
+    return answer;
+}
+
+void Browse::deleteHighlighted()
+{
+    if (d->allowed && !d->allowed(request::Delete))
+        return;
+    if (d->request == request::View)
+        return;
+    if (fetchHighlighted()) {
+        const bool yes = d->confirmDelete
+                             ? d->confirmDelete()
+                             : message(QStringLiteral("Are you sure you want to delete the highlighted record?"),
+                                       QStringLiteral("Confirm Delete"), MessageIcon::Question,
+                                       QStringLiteral("&Yes|&No"), 2) == 1;
+        if (yes)
+            (void)d->relate->deleteRecord();
+    }
+    refresh();
+}
+
+void Browse::selectHighlighted()
+{
+    if (d->sel < 0)
+        return;
+    d->takeHighlighted();
+    d->window->close(response::Completed);
+}
+
+bool Browse::filterEvent(const WindowEvent &event)
+{
+    if (event.control != d->list)
+        return true;
+    if (d->eip && !d->eip->filterEvent(event))
+        return false;
+    switch (event.event) {
+    case Event::ScrollUp: case Event::ScrollDown: case Event::PageUp:
+    case Event::PageDown: case Event::ScrollTop: case Event::ScrollBottom:
+        scroll(int(event.event));
+        return false;
+    case Event::AlertKey: {
+        const int code = event.key & CodeMask;
+        if (event.key == LocatorBackspace) {
+            backspaceLocator();
+            return false;
+        }
+        if (code >= HeaderClickBase && code < HeaderClickBase + 0x10000) {
+            d->headerClicked(code - HeaderClickBase, event.key & ~CodeMask);
+            return false;
+        }
+        if (code >= LocatorCharBase && code < LocatorBackspace) {
+            typeLocator(QString(QChar(char16_t(code - LocatorCharBase))));
+            return false;
+        }
+        if (code >= ThumbBase && code <= ThumbBase + 1000) {
+            jumpToThumb(code - ThumbBase);
+            return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace rt
