@@ -350,7 +350,18 @@ void EditInPlace::key(Key key)
         break;
     }
     case Key::Enter: action = d->enterAction; move = 1; break;
-    case Key::FocusLoss: action = d->focusAction; break;
+    case Key::FocusLoss: {
+        // Reported when the focus left an entry; it counts only when it is outside the row now
+        // (entries of a row just closed report their own going too).
+        QWidget *now = QApplication::focusWidget();
+        if (!now)
+            return;
+        for (const auto &e : d->entries)
+            if (e && e == now)
+                return;
+        action = d->focusAction;
+        break;
+    }
     case Key::Up: action = d->arrowAction; move = -1; break;
     case Key::Down: action = d->arrowAction; move = 1; break;
     }
@@ -382,10 +393,15 @@ bool EditInPlace::filterEvent(const WindowEvent &event)
         key(Key((event.key & 0x00FFFFFF) - EipKeyBase));
         return false;
     }
-    // While a row is open the list's own moves save it first, as leaving the row does.
-    if (d->editing && (event.event == Event::ScrollUp || event.event == Event::ScrollDown || event.event == Event::PageUp
-                       || event.event == Event::PageDown || event.event == Event::ScrollTop
-                       || event.event == Event::ScrollBottom || event.event == Event::NewSelection))
+    if (!d->editing)
+        return true;
+    // A click on another row leaves the row: it is saved first, as focus leaving it does. (A
+    // new current cell in the same row is only the entries taking the focus.)
+    if (event.event == Event::NewSelection)
+        return d->window().value(d->browse->list()).toInt() - 1 == d->row || save();
+    // The list's own moves while a row is open save it first.
+    if (event.event == Event::ScrollUp || event.event == Event::ScrollDown || event.event == Event::PageUp
+        || event.event == Event::PageDown || event.event == Event::ScrollTop || event.event == Event::ScrollBottom)
         return save();
     return true;
 }
