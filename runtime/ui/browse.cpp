@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "runtime/core/threadcontext.h"
@@ -95,6 +96,62 @@ private:
     int m_delete;
 };
 
+// The list's scroll bar: its thumb stands where the highlighted row's value stands between the
+// first and the last row (the list itself holds only a page), and moving it posts events for the
+// browse. The list view's own bookkeeping of range and value is put back at once.
+class ThumbBar : public QScrollBar
+{
+public:
+    ThumbBar(Window &window, int list)
+        : QScrollBar(Qt::Vertical), m_window(&window), m_list(list)
+    {
+        place(0);
+        connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+            switch (action) {
+            case SliderSingleStepAdd: post(Event::ScrollDown); break;
+            case SliderSingleStepSub: post(Event::ScrollUp); break;
+            case SliderPageStepAdd: post(Event::PageDown); break;
+            case SliderPageStepSub: post(Event::PageUp); break;
+            case SliderToMinimum: post(Event::ScrollTop); break;
+            case SliderToMaximum: post(Event::ScrollBottom); break;
+            default: break;
+            }
+        });
+        connect(this, &QAbstractSlider::sliderReleased, this, [this] {
+            m_window->post(WindowEvent{Event::AlertKey, m_list, ThumbBase + sliderPosition(), false});
+        });
+    }
+
+    void place(int thumb)
+    {
+        m_thumb = thumb;
+        m_own = true;
+        setRange(0, 1000);
+        setPageStep(100);
+        setSingleStep(10);
+        setValue(thumb);
+        m_own = false;
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (!m_own && !isSliderDown() && (change == SliderRangeChange || change == SliderValueChange)) {
+            place(m_thumb);
+            return;
+        }
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    void post(Event e) { m_window->post(e, m_list); }
+
+    Window *m_window;
+    int m_list;
+    int m_thumb = 0;
+    bool m_own = false;
+};
+
 struct Order
 {
     int key = 0;
@@ -153,6 +210,7 @@ struct Browse::Private
     std::vector<SortColumn> headerSort;
     QStringList baseHeaders;
     QByteArray savedBuffer;           // the buffer as the caller left it (lookups put it back)
+    QPointer<ThumbBar> thumbBar;
     bool opened = false;
 
     RecordFile &file() const { return view->primary(); }
@@ -279,6 +337,8 @@ struct Browse::Private
     void refreshed()
     {
         show();
+        if (thumbBar)
+            thumbBar->place(sel >= 0 ? view->thumbOf(page[size_t(sel)]) : 0);
         updateButtons();
         for (const auto &hook : afterRefresh)
             hook();
@@ -362,6 +422,12 @@ struct Browse::Private
             tree->installEventFilter(keys);
             tree->viewport()->installEventFilter(keys);
             tree->header()->setSectionsClickable(true);
+            auto *bar = new ThumbBar(*window, list);
+            tree->setVerticalScrollBar(bar);
+            tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            // The view scrolls nothing itself: the page is all it holds.
+            QObject::disconnect(bar, nullptr, tree, nullptr);
+            thumbBar = bar;
             QPointer<QTreeWidget> alive = tree;
             Window *w = window;
             const int l = list;

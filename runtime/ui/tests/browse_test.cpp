@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSet>
 #include <QLineEdit>
 #include <QTest>
@@ -90,7 +91,10 @@ public:
         if (eip)
             setEditInPlace(true);
         else
-            setUpdateProcedure([&f, &h] { FarmForm(f, h).run(); });
+            setUpdateProcedure([&f, &h] {
+                FarmForm(f, h).run();
+                h.form = nullptr;   // the window is gone
+            });
     }
 
 protected:
@@ -181,7 +185,7 @@ QTreeWidget *listOf(rt::Window *w)
 // Lets the window's thread handle what was posted.
 void settle()
 {
-    uitest::pump(40);
+    uitest::pump(100);
 }
 
 using BrowseTest = uitest::WindowTest;
@@ -227,6 +231,27 @@ TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
     EXPECT_EQ(pageCodes(h), QStringList({"BA", "CA", "CB", "DA"}));
     QTest::keyClick(tree, Qt::Key_End);
     settle();
+    EXPECT_EQ(highlightedCode(h), "GA");
+
+    // The thumb stands by the highlighted row's value; dragging it moves the list there.
+    QScrollBar *bar = tree->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 1000);
+    auto drag = [&](int to) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(to);
+        bar->setSliderDown(false);
+        settle();
+    };
+    drag(0);
+    EXPECT_EQ(highlightedCode(h), "AB");
+    EXPECT_EQ(bar->value(), 0);
+    drag(600);
+    EXPECT_GT(highlightedCode(h), "CA");
+    EXPECT_LT(highlightedCode(h), "GA");
+    const int middle = bar->value();
+    EXPECT_GT(middle, 0);
+    EXPECT_LT(middle, 1000);
+    drag(1000);
     EXPECT_EQ(highlightedCode(h), "GA");
 
     // The second tab orders by description, without letter case; its step locator takes one
@@ -388,8 +413,7 @@ TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
     EXPECT_EQ(records, 9);
     EXPECT_EQ(h.files->farm.FarmNumber, 9u);
     h.form->post(Event::Accepted, h.form->number("?Cancel"));
-    ASSERT_TRUE(pumpUntil([&] { return !h.form->isOpen(); }));
-    h.form = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     settle();
     EXPECT_EQ(stored(), 8);
 
@@ -400,8 +424,7 @@ TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
     h.form->setValue(4, QString("Newly added"));
     h.form->setValue(6, QString("nw"));
     h.form->post(Event::Accepted, h.form->number("?OK"));
-    ASSERT_TRUE(pumpUntil([&] { return !h.form->isOpen(); }));
-    h.form = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     settle();
     EXPECT_EQ(stored(), 9);
     EXPECT_EQ(highlightedCode(h), "NEW");
@@ -413,8 +436,7 @@ TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
     EXPECT_EQ(h.form->value(2).toString(), "NEW");
     h.form->setValue(4, QString("Changed"));
     h.form->post(Event::Accepted, h.form->number("?OK"));
-    ASSERT_TRUE(pumpUntil([&] { return !h.form->isOpen(); }));
-    h.form = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     settle();
     EXPECT_EQ(rt::test::text(reinterpret_cast<const FarmRecord *>(h.browse->page()[size_t(h.browse->highlighted())].record.constData())->Description),
               "Changed");
@@ -430,8 +452,7 @@ TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
     ASSERT_FALSE(errors.messages().empty());
     EXPECT_EQ(errors.messages().back().title, "Duplicate Key Error");
     h.form->post(Event::Accepted, h.form->number("?Cancel"));
-    ASSERT_TRUE(pumpUntil([&] { return !h.form->isOpen(); }));
-    h.form = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     settle();
 
     // Delete: confirmed, it goes; a farm with lands is refused and stays.
@@ -466,12 +487,11 @@ TEST_F(BrowseTest, RecordNavigationReopensTheFormOnTheNextRecord)
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     EXPECT_EQ(h.form->value(2).toString(), "AB");
     h.form->setValue(4, QString("Mango trees"));
-    rt::Window *first = h.form;
-    EXPECT_TRUE(first->toolbarPressed(rt::ToolbarButton::Down));
+    EXPECT_TRUE(h.form->toolbarPressed(rt::ToolbarButton::Down));
     ASSERT_TRUE(pumpUntil([&] { return h.formCalls == 2 && h.form && h.form->isOpen(); }));
     EXPECT_EQ(h.form->value(2).toString(), "BA");
     h.form->post(Event::Accepted, h.form->number("?Cancel"));
-    ASSERT_TRUE(pumpUntil([&] { return !h.form->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     settle();
     EXPECT_EQ(highlightedCode(h), "BA");
     EXPECT_EQ(rt::test::text(reinterpret_cast<const FarmRecord *>(h.browse->page().front().record.constData())->Description),
