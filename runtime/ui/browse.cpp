@@ -37,6 +37,7 @@ constexpr int HeaderClickBase = 0x00E00000;  // + column, with the modifiers hel
 constexpr int LocatorCharBase = 0x00D00000;  // + the character typed
 constexpr int LocatorBackspace = 0x00D0FFFF;
 constexpr int ThumbBase = 0x00C00000;        // + 0..1000: the thumb dragged there
+constexpr int PopupMenu = 0x00C0FFFF;        // the list's context menu asked for
 constexpr int CodeMask = 0x00FFFFFF;
 
 // Turns the list widget's keys, wheel and header clicks into window events.
@@ -55,6 +56,10 @@ public:
             const Event e = we->angleDelta().y() > 0 ? Event::ScrollUp : Event::ScrollDown;
             for (int i = 0; i < 3; ++i)
                 m_window->post(e, m_list);
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            m_window->post(WindowEvent{Event::AlertKey, m_list, PopupMenu, false});
             return true;
         }
         if (event->type() != QEvent::KeyPress)
@@ -237,8 +242,11 @@ struct Browse::Private
         }
         QString why;
         if (!view->setFilter(o.filter, &why)) {
+            // A filter that cannot be read is a fault of the procedure's declaration: the list
+            // shows nothing rather than rows the filter was meant to keep out.
             ThreadContext::current().setError(-1, why, file().label());
-            qWarning("%s", qPrintable(why));
+            qCritical("%s", qPrintable(why));
+            (void)view->setFilter(QStringLiteral("0"));
         }
     }
 
@@ -403,6 +411,30 @@ struct Browse::Private
         locator.clear();
         fillFromStart(false);
         refreshed();
+    }
+
+    // The list's menu: the actions its buttons offer now.
+    void popupMenu()
+    {
+        QStringList items;
+        std::vector<int> controls;
+        auto offer = [&](int control, const QString &text) {
+            if (control && window->isEnabled(control) && !window->isHidden(control)) {
+                items << text;
+                controls.push_back(control);
+            }
+        };
+        offer(selecting() ? selectControl : 0, QStringLiteral("&Select"));
+        if (request != request::View) {
+            offer(insertControl, QStringLiteral("&Insert"));
+            offer(changeControl, QStringLiteral("&Edit"));
+            offer(deleteControl, QStringLiteral("&Delete"));
+        }
+        if (items.isEmpty())
+            return;
+        const int chosen = popup(items.join(QLatin1Char('|')));
+        if (chosen > 0)
+            window->post(Event::Accepted, controls[size_t(chosen - 1)]);
     }
 
     int orderForTab(int tab) const
@@ -606,6 +638,7 @@ void Browse::setRequestAllowed(std::function<bool(int)> allowed) { d->allowed = 
 void Browse::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
 void Browse::addAfterRefreshHook(std::function<void()> hook) { d->afterRefresh.push_back(std::move(hook)); }
 void Browse::setEditInPlace(EditInPlace *eip) { d->eip = eip; }
+EditInPlace *Browse::editInPlace() const { return d->eip; }
 
 void Browse::insertPageRow(int at, const BrowseRow &row)
 {
@@ -922,6 +955,10 @@ bool Browse::filterEvent(const WindowEvent &event)
         }
         if (code >= LocatorCharBase && code < LocatorBackspace) {
             typeLocator(QString(QChar(char16_t(code - LocatorCharBase))));
+            return false;
+        }
+        if (event.key == PopupMenu) {
+            d->popupMenu();
             return false;
         }
         if (code >= ThumbBase && code <= ThumbBase + 1000) {

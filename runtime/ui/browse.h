@@ -14,7 +14,7 @@
 // printable characters feed the locator (Backspace takes one back); Insert and Delete press their
 // buttons; Enter or a double-click means Select under RequestSelect, otherwise Change. A click on
 // a column header sorts by it (Ctrl+click adds a column or reverses one, Shift+click goes back
-// to the tab's key order).
+// to the tab's key order). A right click opens a menu of the actions the buttons offer.
 #pragma once
 
 #include <functional>
@@ -169,6 +169,7 @@ public:
     // The edit-in-place manager that takes Insert and Change instead of an update procedure,
     // and the page rows it adds for a new row and takes away again.
     void setEditInPlace(EditInPlace *eip);
+    EditInPlace *editInPlace() const;
     void insertPageRow(int at, const BrowseRow &row);
     void removePageRow(int at);
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "recordsfixture.h"
+#include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/testsupport/tempdir.h"
@@ -48,8 +49,8 @@ struct Harness
     int response = -1;
     bool ended = false;
     FarmRecord farmAfter{};
-    std::vector<QString> log;
     bool confirm = true;
+    bool refuseChange = false;    // rights: Change refused, Delete disabled after every refresh
 };
 
 class FarmForm : public rt::FormProcedure
@@ -80,7 +81,7 @@ public:
     FarmBrowse(FixtureFiles &f, Harness &h, bool eip = false)
         : BrowseProcedure("Farms", "Farms", *f.relateFarm), m_h(h)
     {
-        setFormat("20L(2)|M~Code~@s4@80L(2)|M~Description~@s20@30L(2)|M~Tag~@s6@");
+        setFormat("20L(2)|M~Code~@s4@80L(2)|M*~Description~@s20@30L(2)|M~Tag~@s6@");
         addColumn("Farm:FarmCode");
         addColumn("Farm:Description");
         addColumn("Farm:Tag");
@@ -103,6 +104,16 @@ protected:
         m_h.window = &w;
         m_h.browse = &b;
         b.setConfirmDelete([this] { return m_h.confirm; });
+        // Descriptions written in lower case show in red.
+        b.setCellStyle([](const rt::BrowseRow &row, int column, rt::CellLook *look) {
+            const auto *farm = reinterpret_cast<const FarmRecord *>(row.record.constData());
+            if (column == 1 && rt::test::text(farm->Description).at(0).isLower())
+                look->text = 0xFF0000;
+        });
+        if (m_h.refuseChange) {
+            b.setRequestAllowed([](int request) { return request != rt::request::Change; });
+            b.addAfterRefreshHook([&w] { w.setEnabled(5, false); });
+        }
     }
 
 private:
@@ -260,6 +271,7 @@ TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
     h.window->post(Event::NewSelection, h.window->number("?CurrentTab"));
     settle();
     EXPECT_EQ(pageCodes(h), QStringList({"BA", "CB", "CA", "DA"}));   // apple Banana Grape guava
+    EXPECT_EQ(h.window->row(1, 1).value(2).toInt(), 0xFF0000);          // "apple" in red
     QTest::keyClicks(tree, "m");
     settle();
     EXPECT_EQ(highlightedCode(h), "AB");   // Mango
@@ -377,6 +389,12 @@ TEST_F(BrowseTest, LookupLeavesTheChosenRecordOrPutsTheBufferBack)
         QTest::keyClick(listOf(h.window), Qt::Key_Down);
         settle();
         EXPECT_EQ(highlightedCode(h), "CB");
+        // Each row carries the code, the description with its colours, the tag, then the
+        // hidden record number.
+        const QVariantList row = h.window->row(1, h.browse->highlighted() + 1);
+        ASSERT_EQ(row.size(), 8);
+        EXPECT_EQ(row.last().value<rt::Decimal>().toString(), "4");
+        EXPECT_EQ(row.value(2).toInt(), -1);   // "Banana": the list's own colour
         h.window->post(Event::Accepted, choose ? 2 : h.window->number("?Close"));
         ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
         if (choose) {
@@ -405,8 +423,9 @@ TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
     ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
     auto stored = [&] { return h.files->farmFile.records(); };
 
-    // Insert, cancelled: the number was drawn by adding a record, which goes again.
-    h.window->post(Event::Accepted, 3);
+    // Insert (the Insert key on the list), cancelled: the number was drawn by adding a record,
+    // which goes again.
+    QTest::keyClick(listOf(h.window), Qt::Key_Insert);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     EXPECT_EQ(h.formRequest, rt::request::Insert);
     records = stored();
@@ -556,4 +575,67 @@ TEST_F(BrowseTest, EditInPlaceSavesByRowAndEscDropsANewRow)
 
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
+TEST_F(BrowseTest, RefusedRequestsOpenNothingAndRightsHoldAfterRefresh)
+{
+    Harness h;
+    h.refuseChange = true;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    EXPECT_TRUE(h.window->isEnabled(4));    // the browse enables Change while it has rows ...
+    EXPECT_FALSE(h.window->isEnabled(5));   // ... and the rights hook disables Delete again
+    h.window->post(Event::Accepted, 4);
+    QTest::mouseDClick(listOf(h.window)->viewport(), Qt::LeftButton, {},
+                       listOf(h.window)->visualItemRect(listOf(h.window)->topLevelItem(0)).center());
+    settle();
+    EXPECT_EQ(h.formCalls, 0);
+    QTest::keyClick(listOf(h.window), Qt::Key_Delete);
+    QTest::keyClick(listOf(h.window), Qt::Key_Down);
+    settle();
+    EXPECT_FALSE(h.window->isEnabled(5));
+    EXPECT_EQ(h.files->farmFile.records(), 8);
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
+// The view itself, without a window: a filter's values are data whatever they hold, the rows a
+// regular expression keeps are found per row, and an unknown field is named.
+TEST(BrowseView, FilterValuesAreDataAndUnknownFieldsAreNamed)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessNote.open());
+    f.addFarm("A", "O'Brien; --");
+    f.addFarm("B", "x' OR '1'='1");
+    f.addFarm("C", "Plain");
+    rt::BrowseView view(f.farmFile);
+    view.setOrder(rt::BrowseView::keyOrder(rt::test::farmDecl(), rt::test::farmkey::Code));
+    view.addFilterFile(f.noteFile);
+    auto rows = [&](const QString &filter) {
+        QString error;
+        EXPECT_TRUE(view.setFilter(filter, &error)) << qPrintable(error);
+        std::vector<rt::BrowseRow> page;
+        EXPECT_TRUE(view.read(nullptr, true, 10, &page));
+        QStringList codes;
+        for (const auto &r : page)
+            codes << code(r);
+        return codes;
+    };
+    EXPECT_EQ(rows("Farm:Description = 'O''Brien; --'"), QStringList({"A"}));
+    EXPECT_EQ(rows("Farm:Description = 'x'' OR ''1''=''1'"), QStringList({"B"}));
+    EXPECT_EQ(rows("MATCH(Farm:Description, '^P', 1)"), QStringList({"C"}));
+    rt::test::setText(f.note.Text, "Plain' OR 1=1 --");
+    EXPECT_EQ(rows("Farm:Description = Note:Text"), QStringList());
+    rt::test::setText(f.note.Text, "Plain");
+    EXPECT_EQ(rows("Farm:Description = Note:Text"), QStringList({"C"}));
+
+    QString error;
+    EXPECT_FALSE(view.setFilter("(Farm:Colour = 'Red')", &error));
+    EXPECT_TRUE(error.contains("Farm:Colour")) << qPrintable(error);
+    EXPECT_EQ(view.filter(), "Farm:Description = Note:Text");   // the filter in force stays
 }
