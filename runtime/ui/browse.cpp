@@ -231,7 +231,7 @@ struct Browse::Private
             std::vector<BrowseSortColumn> cols;
             for (const auto &s : headerSort)
                 cols.push_back({columns[size_t(s.column)].field, s.descending, true});
-            view->setOrder(cols);
+            view->setOrder(cols, false);
         }
         view->clearRange();
         for (const auto &r : o.ranges) {
@@ -686,6 +686,7 @@ QStringList Browse::headers() const { return d->window->headers(d->list); }
 
 void Browse::refresh(bool force)
 {
+    d->view->forgetBounds();
     if (force || d->page.empty()) {
         d->fillFromStart(false);
     } else {
@@ -708,6 +709,7 @@ void Browse::refresh(bool force)
 
 void Browse::refreshAt(qint64 position)
 {
+    d->view->forgetBounds();
     RecordFile &f = d->file();
     std::vector<BrowseRow> rows;
     if (position > 0 && f.getPosition(position) && d->view->readFromBuffer(d->rowsPerPage(), &rows)) {

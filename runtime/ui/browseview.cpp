@@ -79,6 +79,8 @@ struct BrowseView::Private : FilterResolver
     };
     std::vector<Join> joins;
     std::vector<BrowseSortColumn> order;
+    bool indexed = true;              // an index follows the order (a key's)
+    std::optional<std::pair<QVariant, QVariant>> bounds;   // first and last row's first order value
     struct Range
     {
         int field;
@@ -219,10 +221,42 @@ struct BrowseView::Private : FilterResolver
         return false;
     }
 
-    // One query: `eq` leading order columns equal to `values`, then column `eq` beyond (or at,
-    // when `inclusive`), or with eq == n the rowid beyond `rowid`. Appends up to `count` rows.
-    bool query(bool forward, const std::vector<QVariant> &values, int eq, bool inclusive, qint64 rowid,
-               bool rowidLevel, int count, std::vector<BrowseRow> *rows)
+    // One level of the keyset read: `eq` leading order columns equal to `values`, then column
+    // `eq` beyond them (or at them, when `inclusive`), or with `rowidLevel` the rowid beyond
+    // `rowid`. Empty when nothing limits (the start of the order).
+    QByteArray level(bool forward, const std::vector<QVariant> &values, int eq, bool inclusive, qint64 rowid,
+                     bool rowidLevel, std::vector<QVariant> *params) const
+    {
+        QByteArray where;
+        for (int c = 0; c < eq; ++c) {
+            params->push_back(values[size_t(c)]);
+            where += (where.isEmpty() ? "" : " AND ") + orderExpr(order[size_t(c)]) + " = ?"
+                     + QByteArray::number(qsizetype(params->size()));
+        }
+        if (rowidLevel) {
+            params->push_back(rowid);
+            const char *op = forward ? (inclusive ? "rowid >= ?" : "rowid > ?") : (inclusive ? "rowid <= ?" : "rowid < ?");
+            where += (where.isEmpty() ? "" : " AND ") + QByteArray(op) + QByteArray::number(qsizetype(params->size()));
+        } else if (eq < int(values.size())) {
+            const bool up = forward != order[size_t(eq)].descending;
+            const char *op = up ? (inclusive ? " >= ?" : " > ?") : (inclusive ? " <= ?" : " < ?");
+            params->push_back(values[size_t(eq)]);
+            where += (where.isEmpty() ? "" : " AND ") + orderExpr(order[size_t(eq)]) + op
+                     + QByteArray::number(qsizetype(params->size()));
+        }
+        return where;
+    }
+
+    struct Level
+    {
+        int eq;
+        bool inclusive;
+        bool rowidLevel;
+    };
+
+    // One query over the levels `levels` (any of them), appending up to `count` rows.
+    bool query(bool forward, const std::vector<QVariant> &values, qint64 rowid, const std::vector<Level> &levels,
+               int count, std::vector<BrowseRow> *rows)
     {
         RecordFile::Private &p = file();
         if (!p.isOpen || !p.connection) {
@@ -240,23 +274,17 @@ struct BrowseView::Private : FilterResolver
             limits(&where, &params);
             filter = std::move(keep);
         }
-        for (int c = 0; c < eq; ++c) {
-            params.push_back(values[size_t(c)]);
-            where += (where.isEmpty() ? "" : " AND ") + orderExpr(order[size_t(c)]) + " = ?"
-                     + QByteArray::number(qsizetype(params.size()));
+        QByteArray cursor;
+        for (const Level &l : levels) {
+            const QByteArray one = level(forward, values, l.eq, l.inclusive, rowid, l.rowidLevel, &params);
+            if (one.isEmpty()) {
+                cursor.clear();
+                break;
+            }
+            cursor += (cursor.isEmpty() ? "(" : " OR (") + one + ")";
         }
-        if (rowidLevel) {
-            params.push_back(rowid);
-            const char *op = forward ? (inclusive ? "rowid >= ?" : "rowid > ?") : (inclusive ? "rowid <= ?" : "rowid < ?");
-            where += (where.isEmpty() ? "" : " AND ") + QByteArray(op)
-                     + QByteArray::number(qsizetype(params.size()));
-        } else if (eq < int(values.size())) {
-            const bool up = forward != order[size_t(eq)].descending;
-            const char *op = up ? (inclusive ? " >= ?" : " > ?") : (inclusive ? " <= ?" : " < ?");
-            params.push_back(values[size_t(eq)]);
-            where += (where.isEmpty() ? "" : " AND ") + orderExpr(order[size_t(eq)]) + op
-                     + QByteArray::number(qsizetype(params.size()));
-        }
+        if (!cursor.isEmpty())
+            where += (where.isEmpty() ? "(" : " AND (") + cursor + ")";
         QByteArray sql = "SELECT " + selectList() + " FROM " + p.table;
         if (!where.isEmpty())
             sql += " WHERE " + where;
@@ -322,21 +350,32 @@ struct BrowseView::Private : FilterResolver
         }
     }
 
-    // Rows beyond the values (v1..vm) and rowid: the levels of the keyset read.
+    // Rows beyond the values (v1..vm) and rowid: the levels of the keyset read, deepest first.
+    // In an order that an index follows each level is a query of its own (an index range);
+    // otherwise one query takes them all, so the file is sorted once per page, not per level.
     bool readBeyond(bool forward, const std::vector<QVariant> &values, bool withRowid, qint64 rowid,
                     bool inclusive, int count, std::vector<BrowseRow> *rows)
     {
         const int m = int(values.size());
-        if (m == 0)
-            return query(forward, values, 0, false, 0, false, count, rows);
-        if (withRowid && !query(forward, values, m, inclusive, rowid, true, count, rows))
-            return false;
-        if (!withRowid && inclusive && m > 0
-            && !query(forward, values, m - 1, true, 0, false, count - int(rows->size()), rows))
-            return false;
-        for (int level = (withRowid ? m - 1 : (inclusive ? m - 2 : m - 1)); level >= 0 && int(rows->size()) < count; --level)
-            if (!query(forward, values, level, false, 0, false, count - int(rows->size()), rows))
+        std::vector<Level> levels;
+        if (m == 0) {
+            levels.push_back({0, false, false});
+        } else {
+            if (withRowid)
+                levels.push_back({m, inclusive, true});
+            else if (inclusive)
+                levels.push_back({m - 1, true, false});
+            for (int l = (withRowid || !inclusive ? m - 1 : m - 2); l >= 0; --l)
+                levels.push_back({l, false, false});
+        }
+        if (!indexed)
+            return query(forward, values, rowid, levels, count, rows);
+        for (const Level &l : levels) {
+            if (int(rows->size()) >= count)
+                break;
+            if (!query(forward, values, rowid, {l}, count - int(rows->size()), rows))
                 return false;
+        }
         return true;
     }
 };
@@ -368,9 +407,33 @@ std::vector<BrowseSortColumn> BrowseView::keyOrder(const FileDecl &decl, int key
     return columns;
 }
 
-void BrowseView::setOrder(const std::vector<BrowseSortColumn> &columns) { d->order = columns; }
+void BrowseView::setOrder(const std::vector<BrowseSortColumn> &columns, bool indexed)
+{
+    d->order = columns;
+    d->indexed = indexed;
+    d->bounds.reset();
+}
+
+void BrowseView::forgetBounds() { d->bounds.reset(); }
+
+bool BrowseView::bounds(QVariant *first, QVariant *last)
+{
+    if (!d->bounds) {
+        std::vector<BrowseRow> a, b;
+        if (d->order.empty() || !read(nullptr, true, 1, &a) || !read(nullptr, false, 1, &b) || a.empty() || b.empty())
+            return false;
+        d->bounds = std::make_pair(a.front().cursor.front(), b.front().cursor.front());
+    }
+    *first = d->bounds->first;
+    *last = d->bounds->second;
+    return true;
+}
 const std::vector<BrowseSortColumn> &BrowseView::order() const { return d->order; }
-void BrowseView::clearRange() { d->range.clear(); }
+void BrowseView::clearRange()
+{
+    d->range.clear();
+    d->bounds.reset();
+}
 
 void BrowseView::addRangeField(int field, const RecordFile &source, int sourceField)
 {
@@ -394,6 +457,7 @@ bool BrowseView::setFilter(const QString &text, QString *error)
     }
     d->filter = std::move(*compiled);
     d->filterText = text;
+    d->bounds.reset();
     return true;
 }
 
@@ -493,12 +557,10 @@ double placeOf(const QVariant &v)
 
 int BrowseView::thumbOf(const BrowseRow &row)
 {
-    if (row.cursor.empty())
+    QVariant first, last;
+    if (row.cursor.empty() || !bounds(&first, &last))
         return 0;
-    std::vector<BrowseRow> first, last;
-    if (!read(nullptr, true, 1, &first) || !read(nullptr, false, 1, &last) || first.empty() || last.empty())
-        return 0;
-    const double lo = placeOf(first.front().cursor.front()), hi = placeOf(last.front().cursor.front());
+    const double lo = placeOf(first), hi = placeOf(last);
     if (hi == lo)
         return 0;
     const double at = (placeOf(row.cursor.front()) - lo) / (hi - lo);
@@ -508,12 +570,10 @@ int BrowseView::thumbOf(const BrowseRow &row)
 
 QString BrowseView::valueAtThumb(int thumb)
 {
-    std::vector<BrowseRow> first, last;
-    if (d->order.empty() || !read(nullptr, true, 1, &first) || !read(nullptr, false, 1, &last) || first.empty()
-        || last.empty())
+    QVariant a, b;
+    if (!bounds(&a, &b))
         return QString();
     double f = std::clamp(thumb, 0, 1000) / 1000.0;
-    const QVariant a = first.front().cursor.front(), b = last.front().cursor.front();
     const double lo = placeOf(a), hi = placeOf(b);
     const double at = lo + (hi - lo) * f;
     if (a.typeId() != QMetaType::QByteArray) {

@@ -57,7 +57,9 @@ public:
 
     // The order of a key of the primary file, and the order in force.
     static std::vector<BrowseSortColumn> keyOrder(const FileDecl &decl, int key);
-    void setOrder(const std::vector<BrowseSortColumn> &columns);
+    // `indexed`: an index follows the order (a key's order); otherwise each page is read in one
+    // query that sorts the limited rows (never the whole file into memory).
+    void setOrder(const std::vector<BrowseSortColumn> &columns, bool indexed = true);
     const std::vector<BrowseSortColumn> &order() const;
 
     // The range: a primary field equal to another file's buffer field (read at every page) or to
@@ -89,6 +91,10 @@ public:
     // order column (the scroll thumb); and the value of that column at a thumb position, for
     // readFrom() (the thumb dragged).
     int thumbOf(const BrowseRow &row);
+    // The first and last rows' values of the first order column (kept until the order, range or
+    // filter changes, or forgetBounds()); false when there are no rows.
+    bool bounds(QVariant *first, QVariant *last);
+    void forgetBounds();
     QString valueAtThumb(int thumb);
 
     // A field of a row (join -1: the primary record) as a list or entry shows it: QString for

@@ -177,7 +177,8 @@ BENCHMARK(FilteredPage)->Unit(benchmark::kMillisecond);
 void HeaderSortFirstPage(benchmark::State &state)
 {
     auto view = landView(landkey::Code);
-    view->setOrder({{landDecl().fieldIndex("Land:Size"), true, true}, {landDecl().fieldIndex("Land:FarmNumber"), false, true}});
+    view->setOrder({{landDecl().fieldIndex("Land:Size"), true, true}, {landDecl().fieldIndex("Land:FarmNumber"), false, true}},
+                   false);
     std::vector<BrowseRow> rows;
     for (auto _ : state) {
         if (!view->read(nullptr, true, PageRows, &rows) || rows.size() != PageRows)
@@ -186,6 +187,24 @@ void HeaderSortFirstPage(benchmark::State &state)
     }
 }
 BENCHMARK(HeaderSortFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void HeaderSortNextPage(benchmark::State &state)
+{
+    auto view = landView(landkey::Code);
+    view->setOrder({{landDecl().fieldIndex("Land:Size"), true, true}, {landDecl().fieldIndex("Land:FarmNumber"), false, true}},
+                   false);
+    std::vector<BrowseRow> rows;
+    if (!view->read(nullptr, true, PageRows, &rows))
+        state.SkipWithError("no page");
+    for (auto _ : state) {
+        std::vector<BrowseRow> next;
+        if (!view->read(&rows.back(), true, PageRows, &next) || next.size() != PageRows)
+            state.SkipWithError("no page");
+        format(*view, next);
+        rows = std::move(next);
+    }
+}
+BENCHMARK(HeaderSortNextPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
