@@ -8,6 +8,7 @@
 
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -98,7 +99,10 @@ struct UpdateForm::Private
     bool inSeries = false;
     qint64 reserved = 0;         // the record reserved for this insert, 0 when none
     QByteArray copy;             // the record as the form opened it (change detection)
-    bool wroteAny = false;
+    // Insert: the fields the caller primed (a parent's key, defaults) and their bytes, given
+    // again to every record added in series.
+    std::vector<int> primedFields;
+    QByteArray primed;
 
     RecordFile &file() const { return relate->file(); }
 
@@ -183,7 +187,20 @@ int UpdateForm::run()
         return answer;
     }
     if (d->request == request::Insert) {
-        d->reserved = takeReservedRecord(d->file());
+        RecordFile &f = d->file();
+        d->reserved = takeReservedRecord(f);
+        d->primed = bufferOf(f);
+        f.clearBuffer();
+        const QByteArray cleared = bufferOf(f);
+        std::memcpy(f.buffer(), d->primed.constData(), size_t(d->primed.size()));
+        const int autoKey = d->relate->fileManager().autoNumberKey();
+        const int numbered = autoKey >= 0 ? f.decl().keys[size_t(autoKey)].components.back().field : -1;
+        for (size_t i = 0; i < f.decl().fields.size(); ++i) {
+            const FieldDecl &fd = f.decl().fields[i];
+            if (int(i) != numbered
+                && std::memcmp(d->primed.constData() + fd.offset, cleared.constData() + fd.offset, size_t(fd.size)) != 0)
+                d->primedFields.push_back(int(i));
+        }
         if (d->priming)
             d->priming();
     }
@@ -239,16 +256,19 @@ void UpdateForm::completeForm(int vcrRequest)
         if (!written)
             return;   // the managers said why; the entries stay
         d->reserved = 0;
-        d->wroteAny = true;
         if (d->inSeries) {
             d->relate->fileManager().primeRecord();
+            for (int field : d->primedFields) {
+                const FieldDecl &fd = f.decl().fields[size_t(field)];
+                std::memcpy(f.buffer() + fd.offset, d->primed.constData() + fd.offset, size_t(fd.size));
+            }
+            if (d->priming)
+                d->priming();
             if (!reserveNewRecord(*d->relate)) {
                 w.close(response::Completed);
                 return;
             }
             d->reserved = takeReservedRecord(f);
-            if (d->priming)
-                d->priming();
             d->copy = bufferOf(f);
             w.setResponse(response::Completed);
             showRecord();

@@ -120,6 +120,24 @@ private:
     Harness &m_h;
 };
 
+// A land form that adds in series.
+class LandForm : public rt::FormProcedure
+{
+public:
+    LandForm(FixtureFiles &f, Harness &h) : FormProcedure("EditLand", "Land", *f.relateLand), m_h(h)
+    {
+        addEntry("&Land:", "Land:LandCode");
+        addEntry("&Size:", "Land:Size", "@n8.1");
+        setAddsInSeries(true);
+    }
+
+protected:
+    void setup(rt::Window &w, rt::UpdateForm &) override { m_h.form = &w; }
+
+private:
+    Harness &m_h;
+};
+
 // The lands of the farm in the farm's buffer: by a range on the code tab, by a filter on the
 // other.
 class LandBrowse : public rt::BrowseProcedure
@@ -127,6 +145,10 @@ class LandBrowse : public rt::BrowseProcedure
 public:
     LandBrowse(FixtureFiles &f, Harness &h) : BrowseProcedure("Lands", "Lands", *f.relateLand), m_h(h)
     {
+        setUpdateProcedure([&f, &h] {
+            LandForm(f, h).run();
+            h.form = nullptr;
+        });
         setFormat("20L(2)|~Land~@s4@40R(2)|~Size~@n8.1@");
         addColumn("Land:LandCode");
         addColumn("Land:Size");
@@ -638,4 +660,48 @@ TEST(BrowseView, FilterValuesAreDataAndUnknownFieldsAreNamed)
     EXPECT_FALSE(view.setFilter("(Farm:Colour = 'Red')", &error));
     EXPECT_TRUE(error.contains("Farm:Colour")) << qPrintable(error);
     EXPECT_EQ(view.filter(), "Farm:Description = Note:Text");   // the filter in force stays
+}
+
+TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
+{
+    Harness h;
+    std::vector<std::pair<int, QString>> lands;
+    start(h, [&](FixtureFiles &f) {
+        f.addFarm("ONE");
+        const quint32 two = f.addFarm("TWO");
+        f.farm.FarmNumber = two;
+        h.response = LandBrowse(f, h).run();
+        ASSERT_TRUE(f.accessLand.open());
+        f.landFile.set(rt::test::landkey::Number);
+        while (f.landFile.next())
+            lands.emplace_back(f.land.FarmNumber, rt::test::text(f.land.LandCode));
+        f.accessLand.close();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen(); }));
+    EXPECT_TRUE(h.browse->page().empty());
+    h.window->post(Event::Accepted, 3);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    h.form->setValue(2, QString("N1"));
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    settle();
+    ASSERT_TRUE(h.form && h.form->isOpen());   // in series: the next record is primed
+    EXPECT_EQ(h.form->value(2).toString(), "");
+    // The history key puts back the value of the record last completed.
+    auto *code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
+    ASSERT_TRUE(code);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_Apostrophe, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(h.form->value(2).toString(), "N1");
+    h.form->setValue(2, QString("N2"));
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    settle();
+    h.form->post(Event::Accepted, h.form->number("?Cancel"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    settle();
+    EXPECT_EQ(h.browse->page().size(), 2u);
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    // Both written under the parent; the third record, reserved and cancelled, is gone.
+    EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{2, "N1"}, {2, "N2"}}));
 }
