@@ -213,6 +213,22 @@ struct BrowseView::Private : FilterResolver
         return true;
     }
 
+    // A text typed into a locator as the stored value of `field`.
+    QVariant typedValue(int field, const QString &text) const
+    {
+        const FieldDecl &fd = decl().fields[size_t(field)];
+        if (fd.type == FieldType::String) {
+            qsizetype end = text.size();
+            while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+                --end;
+            return text.left(end).toUtf8();   // stored texts carry no trailing blanks
+        }
+        const Decimal n = Decimal::fromString(text.trimmed()).value_or(Decimal());
+        if (fd.type == FieldType::Real || fd.type == FieldType::SReal)
+            return n.toDouble();
+        return n.scaledTo(fd.type == FieldType::Decimal ? fd.places : 0);
+    }
+
     bool fail()
     {
         RecordFile::Private &p = file();
@@ -484,43 +500,21 @@ bool BrowseView::readFrom(const QString &value, int count, std::vector<BrowseRow
     rows->clear();
     if (d->order.empty())
         return read(nullptr, true, count, rows);
-    const FieldDecl &fd = d->decl().fields[size_t(d->order.front().field)];
-    QVariant v;
-    if (fd.type == FieldType::String) {
-        v = value.trimmed().toUtf8();
-    } else {
-        const Decimal n = Decimal::fromString(value.trimmed()).value_or(Decimal());
-        if (fd.type == FieldType::Real || fd.type == FieldType::SReal)
-            v = n.toDouble();
-        else
-            v = n.scaledTo(fd.type == FieldType::Decimal ? fd.places : 0);
-    }
-    // A range fixes the leading columns: locate within it.
+    // Leading order columns that the range fixes keep their range values; the typed value
+    // places the first free column.
     std::vector<QVariant> values;
-    size_t lead = 0;
-    for (; lead < d->order.size(); ++lead) {
-        bool ranged = false;
-        for (const auto &r : d->range)
-            ranged = ranged || r.field == d->order[lead].field;
-        if (!ranged)
+    for (const auto &column : d->order) {
+        const auto ranged = std::find_if(d->range.begin(), d->range.end(),
+                                         [&column](const Private::Range &r) { return r.field == column.field; });
+        if (ranged == d->range.end()) {
+            values.push_back(d->typedValue(column.field, value));
             break;
-        values.push_back(fromStored(records::encodeField(d->decl().fields[size_t(d->order[lead].field)], d->primary->buffer())));
-        for (const auto &r : d->range)
-            if (r.field == d->order[lead].field)
-                values.back() = r.source ? fromStored(records::encodeField(r.source->decl().fields[size_t(r.sourceField)], r.source->buffer()))
-                                         : r.value;
-    }
-    if (lead < d->order.size() && lead > 0) {
-        const FieldDecl &lf = d->decl().fields[size_t(d->order[lead].field)];
-        if (lf.type == FieldType::String) {
-            v = value.trimmed().toUtf8();
-        } else {
-            const Decimal n = Decimal::fromString(value.trimmed()).value_or(Decimal());
-            v = (lf.type == FieldType::Real || lf.type == FieldType::SReal) ? QVariant(n.toDouble())
-                                                                             : QVariant(n.scaledTo(lf.type == FieldType::Decimal ? lf.places : 0));
         }
+        values.push_back(ranged->source
+                             ? fromStored(records::encodeField(ranged->source->decl().fields[size_t(ranged->sourceField)],
+                                                               ranged->source->buffer()))
+                             : ranged->value);
     }
-    values.push_back(v);
     return d->readBeyond(true, values, false, 0, true, count, rows);
 }
 
