@@ -39,7 +39,7 @@ struct BrowseProcedure::Private
     QString caption;
     RelationManager *relate = nullptr;
     QString format;
-    struct Join { RecordFile *file; int key; std::vector<int> fields; };
+    struct Join { FileManager *files; RecordFile *file; int key; std::vector<int> fields; };
     std::vector<Join> joins;
     struct Tab
     {
@@ -79,9 +79,10 @@ BrowseProcedure::~BrowseProcedure() = default;
 
 void BrowseProcedure::setFormat(const QString &listFormat) { d->format = listFormat; }
 
-void BrowseProcedure::addJoin(RecordFile &file, const QString &key, std::initializer_list<const char *> fields)
+void BrowseProcedure::addJoin(FileManager &files, const QString &key, std::initializer_list<const char *> fields)
 {
-    Private::Join j{&file, file.decl().keyIndex(key), {}};
+    RecordFile &file = files.file();
+    Private::Join j{&files, &file, file.decl().keyIndex(key), {}};
     for (const char *f : fields)
         j.fields.push_back(d->file().decl().fieldIndex(QString::fromUtf8(f)));
     d->joins.push_back(j);
@@ -148,6 +149,10 @@ int BrowseProcedure::run()
         ctx.globalResponse = response::Cancelled;
         return response::Cancelled;
     }
+    std::vector<FileManager *> opened;
+    for (const auto &j : d->joins)
+        if (j.files->open())
+            opened.push_back(j.files);
     BrowseView view(d->file());
     for (const auto &j : d->joins)
         view.addJoin(*j.file, j.key, j.fields);
@@ -191,6 +196,8 @@ int BrowseProcedure::run()
         setup(w, browse);
         answer = w.ask();
     }
+    for (FileManager *files : opened)
+        files->close();
     d->relate->close();
     ctx.globalResponse = answer;
     return answer;

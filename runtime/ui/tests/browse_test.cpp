@@ -149,9 +149,11 @@ public:
             LandForm(f, h).run();
             h.form = nullptr;
         });
-        setFormat("20L(2)|~Land~@s4@40R(2)|~Size~@n8.1@");
+        setFormat("20L(2)|~Land~@s4@40R(2)|~Size~@n8.1@20L(2)|~Farm~@s4@");
+        addJoin(f.accessFarmB, "FarmB:FarmNumberKey", {"Land:FarmNumber"});
         addColumn("Land:LandCode");
         addColumn("Land:Size");
+        addColumn("FarmB:FarmCode");
         addHidden("Land:FarmNumber");
         const int byFarm = addTab("By farm", "Land:FarmLandKey");
         addRange(byFarm, "Land:FarmNumber", f.farmFile, "Farm:FarmNumber");
@@ -329,6 +331,7 @@ TEST_F(BrowseTest, ChildListShowsOnlyTheParentsRows)
         return codes;
     };
     EXPECT_EQ(lands(), QStringList({"B3", "B2", "B1"}));   // the key's code is descending
+    EXPECT_EQ(h.window->displayedRow(1, 1).value(2), "TWO");  // the joined farm's code
     const int sheet = h.window->number("?CurrentTab");
     h.window->setValue(sheet, 2);
     h.window->post(Event::NewSelection, sheet);
