@@ -88,6 +88,7 @@ public:
         addHidden("Farm:FarmNumber");
         addTab("Code", "Farm:FarmCodeKey");
         addTab("Description", "Farm:DescriptionKey", rt::LocatorKind::Step);
+        addTab("Tag", "Farm:TagKey");   // a key that treats letter case exactly
         setPageRows(4);
         if (eip)
             setEditInPlace(true);
@@ -303,6 +304,20 @@ TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
     settle();
     EXPECT_EQ(h.browse->locatorText(), "L");
     EXPECT_EQ(highlightedCode(h), "FA");   // Lemon
+
+    // On a key that treats letter case exactly the text is compared as typed: "c" follows
+    // every upper-case tag.
+    h.window->setValue(h.window->number("?CurrentTab"), 3);
+    h.window->post(Event::NewSelection, h.window->number("?CurrentTab"));
+    settle();
+    QTest::keyClicks(tree, "c");
+    settle();
+    EXPECT_EQ(h.browse->locatorText(), "c");
+    EXPECT_EQ(highlightedCode(h), "GA");
+    QTest::keyClick(tree, Qt::Key_Backspace);
+    QTest::keyClicks(tree, "C");
+    settle();
+    EXPECT_EQ(highlightedCode(h), "CA");
 
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
@@ -587,9 +602,18 @@ TEST_F(BrowseTest, EditInPlaceSavesByRowAndEscDropsANewRow)
     EXPECT_EQ(stored(), 8);
     EXPECT_EQ(int(h.browse->page().size()), rows);
 
-    // A new row saved with Enter.
+    // A new row whose write fails (a code already used) stays open with its entries.
     h.window->post(Event::Accepted, 3);
     ASSERT_TRUE(pumpUntil([&] { return editor(0) != nullptr; }));
+    editor(0)->setText("AB");
+    editor(2)->setText("ab2");
+    QTest::keyClick(editor(0), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(editor(0));
+    EXPECT_EQ(editor(0)->text(), "AB");
+    EXPECT_EQ(stored(), 9);   // the reserved record only
+
+    // Corrected, it is saved with Enter.
     editor(0)->setText("ZZ");
     editor(1)->setText("Zucchini");
     editor(2)->setText("zz");
@@ -597,6 +621,7 @@ TEST_F(BrowseTest, EditInPlaceSavesByRowAndEscDropsANewRow)
     settle();
     EXPECT_EQ(stored(), 9);
     EXPECT_EQ(highlightedCode(h), "ZZ");
+    EXPECT_EQ(editor(0), nullptr);
 
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
