@@ -375,7 +375,8 @@ struct BrowseView::Private : FilterResolver
         const int m = int(values.size());
         std::vector<Level> levels;
         if (m == 0) {
-            levels.push_back({0, false, false});
+            // No order columns (record order): only the rowid places a row.
+            levels.push_back({0, inclusive, withRowid});
         } else {
             if (withRowid)
                 levels.push_back({m, inclusive, true});
