@@ -482,18 +482,23 @@ QString BrowseView::filter() const { return d->filterText; }
 
 bool BrowseView::read(const BrowseRow *from, bool forward, int count, std::vector<BrowseRow> *rows)
 {
+    // `from` may be one of `rows`: take what places it before the page goes.
+    const std::vector<QVariant> cursor = from ? from->cursor : std::vector<QVariant>();
+    const qint64 position = from ? from->position : 0;
     rows->clear();
     if (count <= 0)
         return true;
     if (!from)
         return d->readBeyond(forward, {}, false, 0, false, count, rows);
-    return d->readBeyond(forward, from->cursor, true, from->position, false, count, rows);
+    return d->readBeyond(forward, cursor, true, position, false, count, rows);
 }
 
 bool BrowseView::readAt(const BrowseRow &row, int count, std::vector<BrowseRow> *rows)
 {
+    const std::vector<QVariant> cursor = row.cursor;
+    const qint64 position = row.position;
     rows->clear();
-    return count <= 0 || d->readBeyond(true, row.cursor, true, row.position, true, count, rows);
+    return count <= 0 || d->readBeyond(true, cursor, true, position, true, count, rows);
 }
 
 bool BrowseView::readFrom(const QString &value, int count, std::vector<BrowseRow> *rows)

@@ -733,3 +733,47 @@ TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
     // Both written under the parent; the third record, reserved and cancelled, is gone.
     EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{2, "N1"}, {2, "N2"}}));
 }
+
+// Pages read forwards and backwards meet every row once, in key order, also across equal keys
+// and a descending component, and within a range.
+TEST(BrowseView, PagesFollowTheKeyBothWays)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessLand.open());
+    for (const auto &[farm, code] : {std::pair{1, "A"}, {2, "B"}, {1, "C"}, {1, "A"}, {2, "A"}, {1, "B"}})
+        f.addLand(quint32(farm), code);
+    rt::BrowseView view(f.landFile);
+    view.setOrder(rt::BrowseView::keyOrder(rt::test::landDecl(), rt::test::landkey::FarmLand));
+    auto number = [](const rt::BrowseRow &r) { return reinterpret_cast<const LandRecord *>(r.record.constData())->LandNumber; };
+    auto walk = [&](bool forward) {
+        std::vector<int> seen;
+        std::vector<rt::BrowseRow> page;
+        std::optional<rt::BrowseRow> edge;
+        for (;;) {
+            EXPECT_TRUE(view.read(edge ? &*edge : nullptr, forward, 2, &page));
+            if (page.empty())
+                break;
+            for (const auto &r : page)
+                seen.push_back(number(r));
+            edge = page.back();
+        }
+        return seen;
+    };
+    // Farm 1's lands by code descending (equal codes as added), then farm 2's.
+    EXPECT_EQ(walk(true), (std::vector<int>{3, 6, 1, 4, 2, 5}));
+    EXPECT_EQ(walk(false), (std::vector<int>{5, 2, 4, 1, 6, 3}));
+    view.addRangeValue(rt::test::landDecl().fieldIndex("Land:FarmNumber"), qint64(1));
+    EXPECT_EQ(walk(true), (std::vector<int>{3, 6, 1, 4}));
+    std::vector<rt::BrowseRow> page;
+    ASSERT_TRUE(view.readFrom("B", 10, &page));   // at or after "B" in descending order
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(number(page.front()), 6);
+    EXPECT_EQ(page.size(), 3u);
+    ASSERT_TRUE(view.readAt(page[1], 10, &page));   // from a row itself
+    EXPECT_EQ(number(page.front()), 1);
+    // Record order when nothing orders the list.
+    view.clearRange();
+    view.setOrder({});
+    EXPECT_EQ(walk(true), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
