@@ -25,6 +25,8 @@
 //           addEntry("&Grade:", "Grade:GradeCode");
 //           addEntry("&Description:", "Grade:Description");
 //           addCheck("&Export", "Grade:Export");
+//           addLookup("&Pack:", "Grade:PackNumber", files().accessPack, "Pack:PackCodeKey",
+//                     "Pack:PackNumberKey", "Pack:Description", [] { PACKS().run(); });
 //           setPriming([] { files().grade.Export = 1; });
 //       }
 //   };
@@ -113,12 +115,18 @@ protected:
     int addEntry(const QString &prompt, const QString &field, const QString &picture = QString(),
                  bool history = true);
     int addCheck(const QString &text, const QString &field);
+    // A code entry with a lookup button and a description for `field`, which holds the number of
+    // a record of `other` (see UpdateForm::CodeLookup); `lookup` is the other file's browse.
+    // Returns the entry's control number; the button and the description follow it.
+    int addLookup(const QString &prompt, const QString &field, FileManager &other, const QString &codeKey,
+                  const QString &numberKey, const QString &descriptionField, std::function<void()> lookup);
     void setPriming(std::function<void()> priming);
     void setAddsInSeries(bool inSeries);
 
     virtual void setup(Window &window, UpdateForm &form);
 
 private:
+    int controlOf(int index) const;
     struct Private;
     std::unique_ptr<Private> d;
 };

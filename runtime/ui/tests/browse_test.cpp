@@ -777,3 +777,87 @@ TEST(BrowseView, PagesFollowTheKeyBothWays)
     view.setOrder({});
     EXPECT_EQ(walk(true), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
+
+namespace {
+
+// A land form whose farm is chosen by code, with the farm browse as its lookup.
+class LandFarmForm : public rt::FormProcedure
+{
+public:
+    LandFarmForm(FixtureFiles &f, Harness &h) : FormProcedure("EditLandFarm", "Land of a farm", *f.relateLand), m_h(h)
+    {
+        addEntry("&Land:", "Land:LandCode");
+        farmCode = addLookup("&Farm:", "Land:FarmNumber", f.accessFarm, "Farm:FarmCodeKey", "Farm:FarmNumberKey",
+                             "Farm:Description", [&f, &h] {
+                                 FarmBrowse(f, h).run();
+                                 h.window = nullptr;   // the lookup's window is gone
+                                 h.browse = nullptr;
+                             });
+        size = addEntry("&Size:", "Land:Size", "@n8.1");
+    }
+    int farmCode = 0;
+    int size = 0;
+
+protected:
+    void setup(rt::Window &w, rt::UpdateForm &) override { m_h.form = &w; }
+
+private:
+    Harness &m_h;
+};
+
+} // namespace
+
+TEST_F(BrowseTest, CodeLookupFetchesByCodeOrOpensTheLookup)
+{
+    Harness h;
+    int farmCode = 0;
+    std::vector<std::pair<int, QString>> lands;
+    start(h, [&](FixtureFiles &f) {
+        seedFarms(f);
+        ASSERT_TRUE(f.accessLand.open());
+        f.accessLand.primeRecord();
+        rt::ThreadContext::current().globalRequest = rt::request::Insert;
+        LandFarmForm form(f, h);
+        farmCode = form.farmCode;
+        h.response = form.run();
+        f.landFile.set(rt::test::landkey::Number);
+        while (f.landFile.next())
+            lands.emplace_back(f.land.FarmNumber, rt::test::text(f.land.LandCode));
+        f.accessLand.close();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    rt::Window *form = h.form;
+    const int button = farmCode + 1, description = farmCode + 2;
+    form->setValue(2, QString("L1"));
+    // A code that exists: its number is taken and its description shown.
+    form->setValue(farmCode, QString("cb"));
+    form->post(Event::Accepted, farmCode);
+    settle();
+    EXPECT_EQ(form->value(farmCode).toString(), "CB");
+    EXPECT_EQ(form->value(description).toString(), "Banana");
+    // A code that matches nothing opens the lookup at the code typed.
+    form->setValue(farmCode, QString("C"));
+    form->post(Event::Accepted, farmCode);
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    EXPECT_TRUE(h.browse->selecting());
+    EXPECT_EQ(highlightedCode(h), "CA");
+    h.window->post(Event::Accepted, 2);
+    ASSERT_TRUE(pumpUntil([&] { return h.window == nullptr; }));
+    settle();
+    EXPECT_EQ(form->value(farmCode).toString(), "CA");
+    EXPECT_EQ(form->value(description).toString(), "Grape");
+    // The lookup closed without a choice changes nothing.
+    form->post(Event::Accepted, button);
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    QTest::keyClick(listOf(h.window), Qt::Key_End);
+    settle();
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.window == nullptr; }));
+    settle();
+    EXPECT_EQ(form->value(farmCode).toString(), "CA");
+    EXPECT_EQ(form->value(description).toString(), "Grape");
+    form->post(Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Completed);
+    EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{3, "L1"}}));
+}
