@@ -335,6 +335,8 @@ void Browse::Private::headerClicked(int column, int modifiers)
 
 void Browse::Private::reorder()
 {
+    // A header sort on columns no key covers sorts the limited rows for the first page.
+    const BusyCursor busy;
     setHeaders();
     applyOrder();
     locator.clear();

@@ -563,9 +563,9 @@ int BrowseView::thumbOf(const BrowseRow &row)
     const double lo = placeOf(first), hi = placeOf(last);
     if (hi == lo)
         return 0;
+    // First and last are taken in the order's direction, so a descending column needs no turn.
     const double at = (placeOf(row.cursor.front()) - lo) / (hi - lo);
-    const int thumb = int(std::clamp(at, 0.0, 1.0) * 1000 + 0.5);
-    return d->order.front().descending ? 1000 - thumb : thumb;
+    return int(std::clamp(at, 0.0, 1.0) * 1000 + 0.5);
 }
 
 QString BrowseView::valueAtThumb(int thumb)

@@ -772,8 +772,15 @@ TEST(BrowseView, PagesFollowTheKeyBothWays)
     EXPECT_EQ(page.size(), 3u);
     ASSERT_TRUE(view.readAt(page[1], 10, &page));   // from a row itself
     EXPECT_EQ(number(page.front()), 1);
-    // Record order when nothing orders the list.
+    // The thumb runs from the first row to the last in the order's direction.
     view.clearRange();
+    view.setOrder({{rt::test::landDecl().fieldIndex("Land:LandCode"), true, true}});
+    std::vector<rt::BrowseRow> first, last;
+    ASSERT_TRUE(view.read(nullptr, true, 1, &first));
+    ASSERT_TRUE(view.read(nullptr, false, 1, &last));
+    EXPECT_EQ(view.thumbOf(first.front()), 0);
+    EXPECT_EQ(view.thumbOf(last.front()), 1000);
+    // Record order when nothing orders the list.
     view.setOrder({});
     EXPECT_EQ(walk(true), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
