@@ -868,3 +868,25 @@ TEST_F(BrowseTest, CodeLookupFetchesByCodeOrOpensTheLookup)
     EXPECT_EQ(h.response, rt::response::Completed);
     EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{3, "L1"}}));
 }
+
+TEST_F(BrowseTest, ViewOnlyBrowseOpensNoForm)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        rt::ThreadContext::current().globalRequest = rt::request::View;
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    for (int button : {3, 4, 5})
+        h.window->post(Event::Accepted, button);
+    QTest::keyClick(listOf(h.window), Qt::Key_Return);
+    QTest::keyClick(listOf(h.window), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(h.formCalls, 0);
+    EXPECT_EQ(h.files->farmFile.records(), 8);
+    EXPECT_TRUE(h.window->isHidden(2));
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Completed);
+}
