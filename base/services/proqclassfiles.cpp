@@ -1,0 +1,150 @@
+// The queue utility's copies between queues and record files (the other half of PROQCLASS is in
+// proqclass.cpp). Values cross as text through the file's field descriptors (RecordText), so a
+// queue built from the file's layout round-trips every field exactly.
+#include "base/services/proqclass.h"
+
+#include "base/services/fieldqueue.h"
+#include "base/services/recordtext.h"
+#include "base/services/servicemessages.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+using zrv01::FieldQueue;
+using zrv01::RecordText;
+using zrv01::ServiceMessages;
+
+namespace {
+
+constexpr int CopyLockSeconds = 3;
+
+// The queue's fields that carry the file's fields, in order; empty when the queue is too short.
+QList<int> valueFields(const FieldQueue &queue, const rt::FileDecl &decl)
+{
+    QList<int> fields;
+    for (int f = 0; f < queue.fieldCount() && fields.size() < qsizetype(decl.fields.size()); ++f) {
+        if (!queue.isGroup(f))
+            fields.append(f);
+    }
+    if (fields.size() < qsizetype(decl.fields.size()))
+        fields.clear();
+    return fields;
+}
+
+bool queueTooShort(const rt::RecordFile &file)
+{
+    ServiceMessages::show(file.label(), QStringLiteral("FileQ Size less than %1").arg(file.decl().recordSize));
+    return false;
+}
+
+// The entry in the buffer as "name: value" lines, for the message of a refused add.
+QString recordLines(const FieldQueue &queue)
+{
+    QStringList lines;
+    for (int f = 0; f < queue.fieldCount(); ++f) {
+        if (!queue.isGroup(f))
+            lines.append(queue.fieldName(f) + QStringLiteral(": ") + rt::clipString(queue.value(f)));
+    }
+    return lines.join(QLatin1Char('|'));
+}
+
+// Closes the file on leaving when this operation opened it.
+struct OpenedHere
+{
+    rt::RecordFile &file;
+    bool opened = false;
+    ~OpenedHere()
+    {
+        if (opened)
+            file.close();
+    }
+};
+
+} // namespace
+
+bool PROQCLASS::COPYTOFILE(rt::RecordFile &file, FieldQueue &queue, bool emptyFirst)
+{
+    const rt::FileDecl &decl = file.decl();
+    const QList<int> fields = valueFields(queue, decl);
+    if (fields.isEmpty() && !decl.fields.empty())
+        return queueTooShort(file);
+
+    OpenedHere guard{file};
+    if (!file.isOpen()) {
+        file.setCreate(true);
+        if (!file.open(rt::openmode::Exclusive)) {
+            ServiceMessages::show(file.label(), QStringLiteral("Open File:") + file.errorText());
+            return false;
+        }
+        guard.opened = true;
+    }
+
+    rt::Transaction transaction;
+    if (!transaction.begin(CopyLockSeconds, {&file})) {
+        ServiceMessages::show(file.label(), QStringLiteral("Logout:") + file.errorText());
+        return false;
+    }
+    if (emptyFirst && !file.empty()) {
+        ServiceMessages::show(file.label(), QStringLiteral("Empty File:") + file.errorText());
+        return false;
+    }
+    for (qsizetype i = 0; i < queue.records(); ++i) {
+        queue.get(i);
+        file.clearBuffer();
+        for (qsizetype f = 0; f < fields.size(); ++f)
+            RecordText::setFieldText(decl.fields[size_t(f)], queue.value(fields[f]), file.buffer());
+        if (!file.add()) {
+            ServiceMessages::show(QStringLiteral("#%1 Add File %2 - %3").arg(i + 1).arg(file.label(), file.errorText()),
+                                  recordLines(queue));
+            return false;   // the transaction rolls back: none of the entries stays
+        }
+    }
+    if (!transaction.commit()) {
+        ServiceMessages::show(file.label(), QStringLiteral("Commit:") + file.errorText());
+        return false;
+    }
+    return true;
+}
+
+bool PROQCLASS::COPYFROMFILE(rt::RecordFile &file, FieldQueue &queue, bool append, const QString &filter)
+{
+    const rt::FileDecl &decl = file.decl();
+    const QList<int> fields = valueFields(queue, decl);
+    if (fields.isEmpty() && !decl.fields.empty())
+        return queueTooShort(file);
+    if (!append)
+        queue.free();
+
+    OpenedHere guard{file};
+    if (!file.isOpen()) {
+        file.setCreate(false);
+        const bool opened = file.open(rt::openmode::ReadOnly | rt::openmode::DenyNone);
+        file.setCreate(true);   // the driver's default again
+        if (!opened) {
+            if (file.errorCode() == rt::fileerror::FileNotFound)
+                return true;
+            ServiceMessages::show(file.label(), QStringLiteral("Open File:") + file.errorText());
+            return false;
+        }
+        guard.opened = true;
+    }
+    if (!rt::clipString(filter).isEmpty()) {
+        ServiceMessages::show(QStringLiteral("Evaluate Error"),
+                              QStringLiteral("Filter expressions are not supported.|") + filter);
+        return false;
+    }
+
+    file.set(-1);
+    while (file.next()) {
+        queue.clearRecord();
+        for (qsizetype f = 0; f < fields.size(); ++f)
+            queue.setValue(fields[f], RecordText::fieldText(decl.fields[size_t(f)], file.buffer()));
+        queue.add();
+    }
+    if (file.errorCode() != rt::fileerror::NoRecord) {
+        ServiceMessages::show(file.label(), QStringLiteral("Next:") + file.errorText());
+        return false;
+    }
+    return true;
+}
