@@ -1,0 +1,313 @@
+// The frame's menus, toolbar and commands, built from the command table: every number of the
+// table becomes the same number in the frame (the gaps are separators), each item's command
+// runs its procedure on a procedure thread of its own, and the rights of "Main" guard the
+// menus and items that the table gives a flag.
+#include "main/mainframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QToolBar>
+
+#include "main/commandtable.h"
+#include "main/companionprogram.h"
+#include "main/datasetchooser.h"
+#include "main/globals.h"
+#include "main/helpwindow.h"
+#include "main/mainframe_p.h"
+#include "main/procedurecatalog.h"
+#include "main/programstate.h"
+#include "main/settingsfiles.h"
+#include "runtime/core/inifile.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/loginsecurity.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/procedurethreads.h"
+
+namespace orva {
+
+namespace {
+
+QToolBar *toolbarOf(rt::AppFrame &frame)
+{
+    return frame.widget()->findChild<QToolBar *>(QStringLiteral("orvaToolbar"));
+}
+
+QString withoutAccessKeys(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// Starts `work` on a procedure thread of its own, so the frame keeps running while it waits.
+void onOwnThread(std::function<void()> work, const QString &name)
+{
+    (void)rt::ProcedureThreads::start(std::move(work), name);
+}
+
+QPrinter &printSetupPrinter()
+{
+    static QPrinter printer;
+    return printer;
+}
+
+} // namespace
+
+void MainFrame::Private::buildCommands(MainFrame &owner)
+{
+    rt::AppFrame &f = *frame;
+    QMenuBar *bar = f.widget()->menuBar();
+    QToolBar *tools = toolbarOf(f);
+    int next = -1;   // the number the frame gives to the next control it adds
+
+    auto lastMenuAction = [&](int menu) -> QAction * {
+        return menu == 0 ? bar->actions().constLast() : menus[menu]->actions().constLast();
+    };
+    auto addGap = [&](const CommandEntry &before) {
+        QAction *gap = nullptr;
+        if (before.onToolbar || before.kind == CommandKind::Toolbar) {
+            f.addToolButton(QString(), QString(), {});
+            gap = tools->actions().constLast();
+        } else {
+            f.addMenuItem(before.parent, QString(), {});
+            gap = lastMenuAction(before.parent);
+        }
+        gap->setSeparator(true);
+        actions[next] = gap;
+        --next;
+    };
+
+    const std::vector<CommandEntry> &table = commandTable();
+    for (const CommandEntry &e : table) {
+        while (next > e.control)
+            addGap(e);
+        int number = 0;
+        QAction *action = nullptr;
+        switch (e.kind) {
+        case CommandKind::MenuBar:
+            // The menu bar's own number: a menu that is never shown.
+            number = f.addMenu(QString());
+            action = bar->actions().constLast();
+            action->setVisible(false);
+            menus[number] = action->menu();
+            break;
+        case CommandKind::Menu:
+            number = f.addMenu(e.caption, e.parent);
+            action = lastMenuAction(e.parent);
+            menus[number] = action->menu();
+            menus[number]->setToolTipsVisible(true);
+            break;
+        case CommandKind::Toolbar:
+            // The toolbar's own number: a button that is never shown.
+            number = f.addToolButton(QString(), QString(), {});
+            action = tools->actions().constLast();
+            action->setVisible(false);
+            break;
+        default:
+            if (e.onToolbar) {
+                number = f.addToolButton(e.icon, e.caption, [&owner, &e] { owner.d->runCommand(owner, e); });
+                action = tools->actions().constLast();
+                action->setStatusTip(e.caption);
+            } else {
+                number = f.addMenuItem(e.parent, e.caption, [&owner, &e] { owner.d->runCommand(owner, e); });
+                action = lastMenuAction(e.parent);
+            }
+            break;
+        }
+        Q_ASSERT(number == e.control);
+        actions[number] = action;
+        next = number - 1;
+    }
+    Q_ASSERT(next == LastFrameControl - 1 || next == LastFrameControl);
+    if (next == LastFrameControl)
+        addGap(table.back());
+}
+
+void MainFrame::Private::addGuards()
+{
+    for (const CommandEntry &e : commandTable()) {
+        // A flag on a menu disables the menu and everything in it.
+        for (const CommandEntry *p = &e; p; p = p->parent ? commandEntry(p->parent) : nullptr)
+            if (p->rightsFlag)
+                guard->addGuard(p->rightsFlag, e.control);
+    }
+}
+
+void MainFrame::Private::markUnavailable()
+{
+    for (const CommandEntry &e : commandTable()) {
+        if (e.kind != CommandKind::Start || e.procedure == QLatin1String("DataSets"))
+            continue;
+        if (ProcedureCatalog::find(e.procedure))
+            continue;
+        QAction *action = actions[e.control];
+        if (!action)
+            continue;
+        action->setEnabled(false);
+        const QString tip = frameText("%1 is not available yet: its window is still being built.",
+                                      "%1 is nog nie beskikbaar nie: sy venster word nog gebou.")
+                                .arg(withoutAccessKeys(action->text()));
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+    }
+}
+
+void MainFrame::Private::runCommand(MainFrame &owner, const CommandEntry &e)
+{
+    switch (e.kind) {
+    case CommandKind::Start:
+        if (e.procedure == QLatin1String("DataSets"))
+            onOwnThread([] { DataSets(); }, e.procedure);
+        else
+            startProcedure(e);
+        break;
+    case CommandKind::RunAndWait: {
+        QWidget *window = frame->widget();
+        window->setEnabled(false);
+        const CompanionResult result = runCompanionProgram(e.procedure);
+        window->setEnabled(true);
+        if (!result.ok) {
+            const QString text = result.message;
+            onOwnThread([text] {
+                rt::message(text, frameText("Backup / Restore", "Rugsteun / Herstel"), rt::MessageIcon::Exclamation);
+            }, e.procedure);
+        }
+        break;
+    }
+    case CommandKind::Frame:
+    case CommandKind::Standard:
+        switch (e.action) {
+        case FrameAction::Fonts:
+            onOwnThread([&owner] { owner.d->fontDialog(); owner.applyFont(); }, QStringLiteral("Fonts"));
+            break;
+        case FrameAction::BrowseUsers:
+            onOwnThread([] { rt::ds_operatorbrowse(glo::AppNum()); }, QStringLiteral("BrowseUsers"));
+            break;
+        case FrameAction::ChangePassword:
+            onOwnThread([] { rt::ds_changepassword(glo::AppNum()); }, QStringLiteral("ChangePassword"));
+            break;
+        case FrameAction::PrintSetup:
+            onOwnThread([] { (void)rt::printerDialog(printSetupPrinter()); }, QStringLiteral("PrintSetup"));
+            break;
+        case FrameAction::Exit:
+            owner.close();
+            return;
+        case FrameAction::Cut:
+        case FrameAction::Copy:
+        case FrameAction::Paste:
+            if (QWidget *w = QApplication::focusWidget()) {
+                const char *slot = e.action == FrameAction::Cut ? "cut" : e.action == FrameAction::Copy ? "copy" : "paste";
+                QMetaObject::invokeMethod(w, slot);
+            }
+            break;
+        case FrameAction::Tile:
+            frame->tile();
+            break;
+        case FrameAction::Cascade:
+            frame->cascade();
+            break;
+        case FrameAction::ArrangeIcons:
+            arrangeIcons();
+            break;
+        case FrameAction::HelpContents:
+            showHelp(helpDirectory, HelpPage::Contents);
+            break;
+        case FrameAction::HelpSearch:
+            showHelp(helpDirectory, HelpPage::Search);
+            break;
+        case FrameAction::HelpHowTo:
+            showHelp(helpDirectory, HelpPage::HowToUse);
+            break;
+        case FrameAction::None:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    owner.afterEvent();
+}
+
+void MainFrame::Private::startProcedure(const CommandEntry &e)
+{
+    if (!dataSetChosen()) {
+        // Until a data set is chosen the current directory is the program directory: a
+        // procedure started now would create the set's files there.
+        onOwnThread([] {
+            rt::message(frameText("Choose a data set first (File > Select a Data Set).",
+                                  "Kies eers 'n datastel (Lêer > Kies 'n Datastel)."),
+                        frameText("No Data Set selected", "Geen Datastel gekies nie"), rt::MessageIcon::Exclamation);
+        }, e.procedure);
+        return;
+    }
+    if (ProcedureCatalog::Procedure procedure = ProcedureCatalog::find(e.procedure))
+        onOwnThread(std::move(procedure), e.procedure);
+}
+
+void MainFrame::Private::fontDialog()
+{
+    glo::AnyFontSettings &font = glo::AnyFont();
+    if (font.Disable || !frame)
+        return;
+    QFont initial = frame->widget()->font();
+    if (!font.Fontname.trimmed().isEmpty())
+        initial.setFamily(font.Fontname.trimmed());
+    if (font.FontSize > 0)
+        initial.setPointSize(font.FontSize);
+    const std::optional<QFont> chosen = rt::fontDialog(initial, frameText("Select Font", "Kies Lettertipe"));
+    if (!chosen)
+        return;
+    font.Fontname = chosen->family();
+    font.FontSize = chosen->pointSize();
+    font.FontStyle = int(chosen->weight()) | (chosen->italic() ? 0x1000 : 0) | (chosen->underline() ? 0x2000 : 0)
+                     | (chosen->strikeOut() ? 0x4000 : 0);
+    StoredFont stored{font.Fontname, font.FontSize, font.FontColor, font.FontStyle, font.FontCharset, font.Disable};
+    if ((font.Save & 3) == 3) {
+        // The program directory's "orva.INI", where the frame reads the font at the next start.
+        // Named in full rather than by changing the current directory, which other threads use.
+        rt::IniFile file(glo::PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI"));
+        writeStoredFont(file, font.SaveSection, stored);
+    } else if (font.Save & 1) {
+        rt::IniFile file(font.SaveName);
+        writeStoredFont(file, font.SaveSection, stored);
+    }
+}
+
+void MainFrame::Private::arrangeIcons()
+{
+    QMdiArea *area = frame->widget()->findChild<QMdiArea *>();
+    if (!area)
+        return;
+    int x = 0;
+    const int bottom = area->viewport()->height();
+    for (QMdiSubWindow *w : area->subWindowList()) {
+        if (!w->isMinimized())
+            continue;
+        w->move(x, bottom - w->height());
+        x += w->width();
+    }
+}
+
+bool MainFrame::accept(int control)
+{
+    if (!isOpen())
+        return false;
+    const int language = int(d->languageItems.indexOf(control));
+    QAction *action = d->actions.count(control) ? d->actions[control].data() : nullptr;
+    if (!action || !action->isEnabled() || action->isSeparator() || action->menu())
+        return false;
+    if (language >= 0) {
+        chooseLanguageItem(language);
+        afterEvent();
+        return true;
+    }
+    action->trigger();
+    return true;
+}
+
+} // namespace orva

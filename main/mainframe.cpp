@@ -1,0 +1,376 @@
+// The application frame's life cycle, title, status bar, language menu and font; the commands
+// are in framecommands.cpp. See mainframe.h.
+#include "main/mainframe.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTimer>
+
+#include "base/services/protaalclass.h"
+#include "main/commandtable.h"
+#include "main/datasetchooser.h"
+#include "main/frametranslation.h"
+#include "main/globals.h"
+#include "main/mainframe_p.h"
+#include "main/programstate.h"
+#include "main/settingsfiles.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/inifile.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/guardedprocedures.h"
+#include "runtime/security/loginsecurity.h"
+#include "runtime/security/windowrights.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/procedurethreads.h"
+
+namespace orva {
+
+namespace {
+
+// Seven day names of nine characters, Sunday first.
+constexpr char EnglishDays[] = "Sunday   Monday   Tuesday  WednesdayThursday Friday   Saturday ";
+constexpr char AfrikaansDays[] = "Sondag   Maandag  Dinsdag  Woensdag DonderdagVrydag   Saterdag ";
+
+QString clipped(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1).isSpace())
+        --n;
+    return text.left(n);
+}
+
+QFont userFont(const QFont &base, const glo::AnyFontSettings &f)
+{
+    QFont font = base;
+    if (!f.Fontname.trimmed().isEmpty())
+        font.setFamily(f.Fontname.trimmed());
+    if (f.FontSize > 0)
+        font.setPointSize(f.FontSize);
+    if (f.FontStyle >= 0) {
+        // Style: the weight (100..900) with the italic, underline and strike-out bits above it.
+        const int weight = f.FontStyle & 0xFFF;
+        if (weight > 0)
+            font.setWeight(QFont::Weight(qBound(100, weight, 900)));
+        font.setItalic(f.FontStyle & 0x1000);
+        font.setUnderline(f.FontStyle & 0x2000);
+        font.setStrikeOut(f.FontStyle & 0x4000);
+    }
+    return font;
+}
+
+// Calls `activated` whenever the frame becomes the active window.
+class FrameActivation final : public QObject
+{
+public:
+    FrameActivation(QObject *parent, std::function<void()> activated)
+        : QObject(parent), m_activated(std::move(activated))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            m_activated();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_activated;
+};
+
+} // namespace
+
+QString frameText(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(glo::LANGUAGENO() == 2 ? afrikaans : english);
+}
+
+MainFrame::MainFrame(PROTAALCLASS &translation, rt::IniFile &settings, rt::ErrorHandler &errors)
+    : d(std::make_unique<Private>(translation, settings, errors))
+{
+    d->clock = [] { return QDateTime::currentDateTime(); };
+}
+
+MainFrame::~MainFrame()
+{
+    close();
+}
+
+bool MainFrame::init()
+{
+    d->errors.setProcedureName(QStringLiteral("Main"));
+
+    // Login: without one the frame never opens.
+    glo::AppNum() = rt::ds_LoginText(5, QStringLiteral("Orva v6 | Main"));
+    if (glo::AppNum() == 0) {
+        d->errors.setProcedureName(QString());
+        return false;
+    }
+
+    glo::PROGRAMDIR() = programDirectory();
+    dataSetTitle() = lastDataSetName(glo::PROGRAMDIR());
+    writeProgramKey(glo::PROGRAMDIR());
+    d->rememberedLanguage = glo::LANGUAGENO();
+    glo::SETCONTROLFILES();
+
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Main"), frameActionList());
+    d->guard = std::make_unique<rt::AccessGuard>(QStringLiteral("Main"), frameActionList());
+    if (!d->guard->initialise()) {
+        rt::ds_Logout(glo::AppNum());
+        glo::AppNum() = 0;
+        d->errors.setProcedureName(QString());
+        return false;
+    }
+    rt::ThreadContext::current().globalRequest = 0;
+    rt::ThreadContext::current().globalResponse = 0;
+
+    d->frame = std::make_unique<rt::AppFrame>(QStringLiteral("Orva"));
+    d->frame->setStatusZones({-1, 120, 240, 90});
+    d->buildCommands(*this);
+    d->windowOpened = true;
+    translateFrameStructure(*d->frame, 0);
+    buildLanguageMenu();
+
+    // The user's font, read once per process from the main settings manager.
+    glo::AnyFontSettings &font = glo::AnyFont();
+    if (!(font.Save & 4)) {
+        StoredFont stored{font.Fontname, font.FontSize, font.FontColor, font.FontStyle, font.FontCharset, font.Disable};
+        readStoredFont(d->settings, font.SaveSection, stored);
+        font.Fontname = stored.name;
+        font.FontSize = stored.size;
+        font.FontColor = stored.color;
+        font.FontStyle = stored.style;
+        font.FontCharset = stored.charset;
+        font.Disable = stored.disable;
+        font.Save |= 4;
+    }
+    applyFont();
+
+    d->addGuards();
+    d->markUnavailable();
+    rt::FrameControls controls(*d->frame);
+    d->guard->apply(controls);
+
+    QMainWindow *window = d->frame->widget();
+    window->resize(1024, 700);
+    restoreWindowPosition(d->settings, QStringLiteral("Main"), window);
+
+    // Ctrl+F8: the rights editor for "Main", on a thread of its own so the frame stays live.
+    auto *rightsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), window);
+    QObject::connect(rightsKey, &QShortcut::activated, window, [this] {
+        rt::AccessGuard *guard = d->guard.get();
+        (void)rt::ProcedureThreads::start([guard] { guard->openRightsEditor(); }, QStringLiteral("Main"));
+    });
+    window->installEventFilter(new FrameActivation(window, [this] {
+        if (d->guard && d->frame) {
+            rt::FrameControls c(*d->frame);
+            d->guard->focusGained(c);
+        }
+        afterEvent();
+    }));
+
+    d->frame->setCloseHook([this] { closing(); });
+    d->timer = new QTimer(window);
+    QObject::connect(d->timer, &QTimer::timeout, window, [this] {
+        updateStatus();
+        afterEvent();
+    });
+    d->timer->start(1000);
+    afterEvent();
+    updateStatus();
+    d->frame->show();
+    return true;
+}
+
+void MainFrame::open()
+{
+    if (!isOpen())
+        return;
+    // The data-set selection starts as if the user had chosen File > Select a Data Set.
+    QTimer::singleShot(0, d->frame->widget(), [this] { accept(SelectDataSetControl); });
+}
+
+bool MainFrame::isOpen() const
+{
+    return d->frame && d->frame->isOpen();
+}
+
+void MainFrame::close()
+{
+    if (d->frame && d->frame->isOpen())
+        d->frame->close();
+    d->frame.reset();
+}
+
+rt::AppFrame *MainFrame::frame() const
+{
+    return d->frame.get();
+}
+
+void MainFrame::closing()
+{
+    if (glo::AppNum() != 0) {
+        rt::ds_Logout(glo::AppNum());
+        glo::AppNum() = 0;
+    }
+    if (d->windowOpened && d->frame && d->frame->widget()) {
+        // Through ".\orva.INI": into the chosen data set's file once a set is current.
+        storeWindowPosition(d->settings, QStringLiteral("Main"), d->frame->widget());
+    }
+    d->windowOpened = false;
+    if (d->timer)
+        d->timer->stop();
+    d->errors.setProcedureName(QString());
+}
+
+void MainFrame::afterEvent()
+{
+    if (!isOpen())
+        return;
+    const bool afrikaans = glo::LANGUAGENO() == 2;
+    d->frame->widget()->setWindowTitle(title());
+    rt::setPictureLanguage(afrikaans ? 2 : 1);
+    d->helpDirectory = programOwnDirectory() + (afrikaans ? QStringLiteral("/help/af") : QStringLiteral("/help/en"));
+    rt::ds_SetLanguage(afrikaans ? QStringLiteral("Afrik.Irf") : QStringLiteral("Eng.Irf"));
+    if (glo::LANGUAGENO() != d->rememberedLanguage) {
+        glo::SETCONTROLFILES();
+        d->rememberedLanguage = glo::LANGUAGENO();
+    }
+    if (d->guard) {
+        rt::FrameControls controls(*d->frame);
+        d->guard->apply(controls);
+    }
+}
+
+void MainFrame::updateStatus()
+{
+    if (!isOpen())
+        return;
+    const QDateTime now = d->clock();
+    const QDate date = now.date();
+    const int day = rt::dayNumber(date.year(), date.month(), date.day());
+    const QString names = QString::fromLatin1(glo::LANGUAGENO() == 2 ? AfrikaansDays : EnglishDays);
+    const QString dayName = clipped(names.mid((day % 7) * 9, 9));
+    static const auto longDate = rt::Picture::parse(u"@d4");
+    static const auto shortTime = rt::Picture::parse(u"@t3");
+    const QTime time = now.time();
+    const qint64 clockValue = qint64(time.msecsSinceStartOfDay() / 10) + 1;
+    d->frame->setStatusText(3, dayName + QStringLiteral(", ") + longDate->format(qint64(day)).trimmed());
+    d->frame->setStatusText(4, shortTime->format(clockValue).trimmed());
+}
+
+void MainFrame::setClock(std::function<QDateTime()> clock)
+{
+    d->clock = std::move(clock);
+}
+
+QString MainFrame::title() const
+{
+    const QString v = glo::LANGUAGENO() == 2 ? QStringLiteral("Orva w") : QStringLiteral("Orva v");
+    return v + glo::FCVERSION() + QStringLiteral("-[ ") + clipped(dataSetTitle()) + QStringLiteral(" ]");
+}
+
+int MainFrame::languageMenu() const
+{
+    return d->languageMenu;
+}
+
+QList<int> MainFrame::languageItems() const
+{
+    return d->languageItems;
+}
+
+QString MainFrame::helpDirectory() const
+{
+    return d->helpDirectory;
+}
+
+void MainFrame::buildLanguageMenu()
+{
+    const QString caption = clipped(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
+                                                                 QStringLiteral("LanguageMenu"),
+                                                                 QStringLiteral("Language"), 0).left(40));
+    if (d->translation.GETTAALMODE() != PROTAALCLASS::ModeTranslate)
+        return;
+    QStringList list;
+    d->translation.GETTAALLYS(list);
+    if (list.size() <= 1)
+        return;
+    if (d->languageMenu == 0) {
+        d->languageMenu = d->frame->addMenu(caption);
+        d->menus[d->languageMenu] = d->frame->widget()->menuBar()->actions().constLast()->menu();
+    } else {
+        d->frame->setMenuText(d->languageMenu, caption);
+    }
+    if (list.size() > 10) {
+        rt::message(QStringLiteral("More than %1 languages").arg(10),
+                    QStringLiteral("No Of Languages: %1").arg(list.size()));
+    }
+    const int count = int(qMin(list.size(), qsizetype(10)));
+    const bool firstBuild = d->languageItems.isEmpty();
+    for (int i = 0; i < count; ++i) {
+        const QString &entry = list.at(i);
+        const int number = entry.left(2).trimmed().toInt();
+        const QString name = clipped(entry.mid(3));
+        int item = 0;
+        if (firstBuild) {
+            item = d->frame->addMenuItem(d->languageMenu, name, [this, i] {
+                chooseLanguageItem(i);
+                afterEvent();
+            });
+            QAction *action = d->menus[d->languageMenu]->actions().constLast();
+            action->setCheckable(true);
+            d->actions[item] = action;
+            d->languageItems << item;
+            d->languageNumbers << number;
+        } else {
+            item = d->languageItems.value(i);
+            d->frame->setMenuText(item, name);
+        }
+        if (QAction *action = d->actions[item])
+            action->setChecked(number == d->translation.GETTAALNO());
+    }
+}
+
+void MainFrame::chooseLanguageItem(int index)
+{
+    if (index < 0 || index >= d->languageItems.size())
+        return;
+    const int number = d->languageNumbers.at(index);
+    if (number == d->translation.GETTAALNO()) {
+        // The current language again: it stays ticked and nothing else changes.
+        if (QAction *action = d->actions[d->languageItems.at(index)])
+            action->setChecked(true);
+        return;
+    }
+    glo::LANGUAGENO() = number;
+    d->translation.STELTAAL(qint16(number));
+    rt::IniFile shared(glo::INIFILE());
+    writeDefaultLanguage(shared, number);
+    translateFrameStructure(*d->frame, qint16(number));
+    buildLanguageMenu();
+    d->markUnavailable();
+}
+
+void MainFrame::applyFont()
+{
+    const glo::AnyFontSettings &font = glo::AnyFont();
+    if (font.Disable || !d->frame)
+        return;
+    QMainWindow *window = d->frame->widget();
+    // The menu bar and the toolbar keep their own fonts.
+    const QFont menuFont = window->menuBar()->font();
+    window->setFont(userFont(window->font(), font));
+    window->menuBar()->setFont(menuFont);
+}
+
+} // namespace orva
