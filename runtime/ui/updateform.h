@@ -1,0 +1,86 @@
+// The update form: the window of one record, opened by its browse with RequestInsert,
+// RequestChange, RequestDelete or RequestView. Controls are bound to the primary file's fields
+// once; the form copies the record into them when it opens and back when OK is pressed, and
+// writes through the relation manager (whose messages report a refused write; the form then stays
+// open with the user's entries).
+//
+//   request   opens          OK                                   Cancel / close box
+//   Insert    yes (primed)   insert (or the reserved record       the reserved record removed;
+//                            written); closes, or primes the      Cancelled
+//                            next one when adding in series
+//   Change    yes            writes only when the record differs  Cancelled, nothing written
+//                            from the copy taken at opening
+//   View      yes            closes, writes nothing               Cancelled
+//   Delete    no: confirmation, then delete through the relation manager
+//
+// While a changed record is open, the frame's record-navigation buttons save it like OK and leave
+// their request in VCRREQUEST, so that the browse opens the form again on the neighbour.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QtGlobal>
+
+#include "runtime_export.h"
+
+namespace rt {
+
+class RecordFile;
+class RelationManager;
+class Window;
+
+class ORVA_RUNTIME_EXPORT UpdateForm
+{
+public:
+    // Takes the request from GLOBALREQUEST and clears GLOBALREQUEST and GLOBALRESPONSE.
+    UpdateForm(Window &window, RelationManager &relate);
+    ~UpdateForm();
+    UpdateForm(const UpdateForm &) = delete;
+    UpdateForm &operator=(const UpdateForm &) = delete;
+
+    // ---- settings ----
+    void bind(int control, int field);            // a field of the primary file
+    void setOkControl(int control);
+    void setCancelControl(int control);
+    // Sets the fields of a new record (after the browse primed it, and for each record added in
+    // series).
+    void setPriming(std::function<void()> priming);
+    void setAddsInSeries(bool inSeries);
+    // Entry controls whose values the history key puts back from the record last completed.
+    void setHistoryFields(const std::vector<int> &controls);
+    // The delete confirmation of RequestDelete; default: a Yes/No question.
+    void setConfirmDelete(std::function<bool()> confirm);
+
+    // ---- running ----
+    int request() const;
+    // Opens the window (or deletes, under RequestDelete), runs it, and leaves the answer in
+    // GLOBALRESPONSE as well as returning it.
+    int run();
+    // The controls from the buffer, and the buffer from the controls (false: a value does not
+    // fit its field; the buffer keeps what fitted).
+    void showRecord();
+    [[nodiscard]] bool takeRecord();
+    // OK as the button does it; Cancel likewise.
+    void completeForm(int vcrRequest = 0);
+    void cancelForm();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// ---- new records that number themselves ----
+// Adds the primed buffer as a new record when the file has an auto-number key, so that the number
+// is drawn now, and remembers it for the form or row that fills it in on this thread. True when
+// reserved or when the file needs no reservation; false (reported by the managers) when the add
+// failed.
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool reserveNewRecord(RelationManager &relate);
+// The position reserved for `file` on this thread (0: none), forgotten by take.
+ORVA_RUNTIME_EXPORT qint64 reservedRecord(const RecordFile &file);
+ORVA_RUNTIME_EXPORT qint64 takeReservedRecord(const RecordFile &file);
+// Removes a reserved record that was never filled in (Cancel, Esc). The buffer is left as it was.
+ORVA_RUNTIME_EXPORT void removeReservedRecord(RelationManager &relate, qint64 position);
+
+} // namespace rt
