@@ -5,7 +5,8 @@
 
 #include "main/companionprogram.h"
 #include "main/frametext.h"
-#include "main/globals.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "main/programstate.h"
 #include "main/settingsfiles.h"
 #include "runtime/core/threadcontext.h"
@@ -17,7 +18,7 @@ namespace orva {
 
 QString defaultDataSetDirectory()
 {
-    return glo::PROGRAMDIR().trimmed() + QStringLiteral("/DATA001");
+    return GLO_PROGRAMDIR().trimmed() + QStringLiteral("/DATA001");
 }
 
 bool useDataSet(int number, const QString &name, const QString &directory)
@@ -27,27 +28,27 @@ bool useDataSet(int number, const QString &name, const QString &directory)
         rt::message(dir, frameText("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
         return false;
     }
-    glo::DATADIR() = dir;
+    GLO_DATADIR() = dir;
     setDataSetChosen(true);
 
-    writeChosenDataSet(glo::PROGRAMDIR(), {number, name, dir});
+    writeChosenDataSet(GLO_PROGRAMDIR(), {number, name, dir});
     DataSetSpecs specs;
-    specs.programDir = glo::PROGRAMDIR();
+    specs.programDir = GLO_PROGRAMDIR();
     specs.user = name;
     writeDataSetSpecs(dir, specs);
     dataSetTitle() = (name.trimmed() + QStringLiteral(" - ") + dir).left(128);
-    glo::SETCONTROLFILES();
+    (void)SETCONTROLFILES();
 
     // A failed conversion leaves the stored version alone, so it is tried again next time.
     const QString stored = dataSetVersion(dir).trimmed().toUpper();
-    if (stored != glo::FCVERSION().trimmed().toUpper()) {
+    if (stored != FCVERSION().trimmed().toUpper()) {
         const CompanionResult conversion = runCompanionProgram(QStringLiteral("orvaconv"));
         if (!conversion.ok) {
             rt::message(conversion.message, frameText("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Exclamation);
             return true;
         }
     }
-    writeDataSetVersion(dir, glo::FCVERSION());
+    writeDataSetVersion(dir, FCVERSION());
     return true;
 }
 

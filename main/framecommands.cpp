@@ -17,7 +17,8 @@
 #include "main/commandtable.h"
 #include "main/companionprogram.h"
 #include "main/datasetchooser.h"
-#include "main/globals.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "main/helpwindow.h"
 #include "main/mainframe_p.h"
 #include "main/procedurecatalog.h"
@@ -186,10 +187,10 @@ void MainFrame::Private::runCommand(MainFrame &owner, const CommandEntry &e)
             onOwnThread([&owner] { owner.d->fontDialog(); owner.applyFont(); }, QStringLiteral("Fonts"));
             break;
         case FrameAction::BrowseUsers:
-            onOwnThread([] { rt::ds_operatorbrowse(glo::AppNum()); }, QStringLiteral("BrowseUsers"));
+            onOwnThread([] { rt::ds_operatorbrowse(AppNumQueue().AppNum); }, QStringLiteral("BrowseUsers"));
             break;
         case FrameAction::ChangePassword:
-            onOwnThread([] { rt::ds_changepassword(glo::AppNum()); }, QStringLiteral("ChangePassword"));
+            onOwnThread([] { rt::ds_changepassword(AppNumQueue().AppNum); }, QStringLiteral("ChangePassword"));
             break;
         case FrameAction::PrintSetup:
             onOwnThread([] { (void)rt::printerDialog(printSetupPrinter()); }, QStringLiteral("PrintSetup"));
@@ -251,30 +252,30 @@ void MainFrame::Private::startProcedure(const CommandEntry &e)
 
 void MainFrame::Private::fontDialog()
 {
-    glo::AnyFontSettings &font = glo::AnyFont();
-    if (font.Disable || !frame)
+    StoredFont font = userFontGlobals();
+    if (font.disable || !frame)
         return;
     QFont initial = frame->widget()->font();
-    if (!font.Fontname.trimmed().isEmpty())
-        initial.setFamily(font.Fontname.trimmed());
-    if (font.FontSize > 0)
-        initial.setPointSize(font.FontSize);
+    if (!font.name.trimmed().isEmpty())
+        initial.setFamily(font.name.trimmed());
+    if (font.size > 0)
+        initial.setPointSize(font.size);
     const std::optional<QFont> chosen = rt::fontDialog(initial, frameText("Select Font", "Kies Lettertipe"));
     if (!chosen)
         return;
-    font.Fontname = chosen->family();
-    font.FontSize = chosen->pointSize();
-    font.FontStyle = int(chosen->weight()) | (chosen->italic() ? 0x1000 : 0) | (chosen->underline() ? 0x2000 : 0)
-                     | (chosen->strikeOut() ? 0x4000 : 0);
-    StoredFont stored{font.Fontname, font.FontSize, font.FontColor, font.FontStyle, font.FontCharset, font.Disable};
-    if ((font.Save & 3) == 3) {
+    font.name = chosen->family();
+    font.size = chosen->pointSize();
+    font.style = int(chosen->weight()) | (chosen->italic() ? 0x1000 : 0) | (chosen->underline() ? 0x2000 : 0)
+                 | (chosen->strikeOut() ? 0x4000 : 0);
+    setUserFontGlobals(font);
+    if ((AnyFont_Save() & 3) == 3) {
         // The program directory's "orva.INI", where the frame reads the font at the next start.
         // Named in full rather than by changing the current directory, which other threads use.
-        rt::IniFile file(glo::PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI"));
-        writeStoredFont(file, font.SaveSection, stored);
-    } else if (font.Save & 1) {
-        rt::IniFile file(font.SaveName);
-        writeStoredFont(file, font.SaveSection, stored);
+        rt::IniFile file(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI"));
+        writeStoredFont(file, AnyFont_SaveSection(), font);
+    } else if (AnyFont_Save() & 1) {
+        rt::IniFile file(AnyFont_SaveName());
+        writeStoredFont(file, AnyFont_SaveSection(), font);
     }
 }
 

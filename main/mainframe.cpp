@@ -14,7 +14,8 @@
 #include "main/commandtable.h"
 #include "main/datasetchooser.h"
 #include "main/frametranslation.h"
-#include "main/globals.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "main/mainframe_p.h"
 #include "main/programstate.h"
 #include "main/settingsfiles.h"
@@ -47,21 +48,21 @@ QString clipped(const QString &text)
     return text.left(n);
 }
 
-QFont userFont(const QFont &base, const glo::AnyFontSettings &f)
+QFont userFont(const QFont &base, const StoredFont &f)
 {
     QFont font = base;
-    if (!f.Fontname.trimmed().isEmpty())
-        font.setFamily(f.Fontname.trimmed());
-    if (f.FontSize > 0)
-        font.setPointSize(f.FontSize);
-    if (f.FontStyle >= 0) {
+    if (!f.name.trimmed().isEmpty())
+        font.setFamily(f.name.trimmed());
+    if (f.size > 0)
+        font.setPointSize(f.size);
+    if (f.style >= 0) {
         // Style: the weight (100..900) with the italic, underline and strike-out bits above it.
-        const int weight = f.FontStyle & 0xFFF;
+        const int weight = f.style & 0xFFF;
         if (weight > 0)
             font.setWeight(QFont::Weight(qBound(100, weight, 900)));
-        font.setItalic(f.FontStyle & 0x1000);
-        font.setUnderline(f.FontStyle & 0x2000);
-        font.setStrikeOut(f.FontStyle & 0x4000);
+        font.setItalic(f.style & 0x1000);
+        font.setUnderline(f.style & 0x2000);
+        font.setStrikeOut(f.style & 0x4000);
     }
     return font;
 }
@@ -87,11 +88,22 @@ private:
     std::function<void()> m_activated;
 };
 
+// Logs the user out and takes the handle off the login queue.
+void logOut()
+{
+    AppNumQueueType &login = AppNumQueue();
+    if (login.AppNum == 0)
+        return;
+    rt::ds_Logout(login.AppNum);
+    login.entries.removeOne(login.AppNum);
+    login.AppNum = login.entries.value(0);
+}
+
 } // namespace
 
 QString frameText(const char *english, const char *afrikaans)
 {
-    return QString::fromUtf8(glo::LANGUAGENO() == 2 ? afrikaans : english);
+    return QString::fromUtf8(GLO_LANGUAGENO() == 2 ? afrikaans : english);
 }
 
 MainFrame::MainFrame(PROTAALCLASS &translation, rt::IniFile &settings, rt::ErrorHandler &errors)
@@ -110,23 +122,25 @@ bool MainFrame::init()
     d->errors.setProcedureName(QStringLiteral("Main"));
 
     // Login: without one the frame never opens.
-    glo::AppNum() = rt::ds_LoginText(5, QStringLiteral("Orva v6 | Main"));
-    if (glo::AppNum() == 0) {
+    AppNumQueueType &login = AppNumQueue();
+    login.AppNum = rt::ds_LoginText(5, QStringLiteral("Orva v6 | Main"));
+    if (login.AppNum == 0) {
+        login.AppNum = login.entries.value(0);
         d->errors.setProcedureName(QString());
         return false;
     }
+    login.entries = {login.AppNum};
 
-    glo::PROGRAMDIR() = programDirectory();
-    dataSetTitle() = lastDataSetName(glo::PROGRAMDIR());
-    writeProgramKey(glo::PROGRAMDIR());
-    d->rememberedLanguage = glo::LANGUAGENO();
-    glo::SETCONTROLFILES();
+    GLO_PROGRAMDIR() = programDirectory();
+    dataSetTitle() = lastDataSetName(GLO_PROGRAMDIR());
+    writeProgramKey(GLO_PROGRAMDIR());
+    d->rememberedLanguage = GLO_LANGUAGENO();
+    (void)SETCONTROLFILES();
 
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Main"), frameActionList());
     d->guard = std::make_unique<rt::AccessGuard>(QStringLiteral("Main"), frameActionList());
     if (!d->guard->initialise()) {
-        rt::ds_Logout(glo::AppNum());
-        glo::AppNum() = 0;
+        logOut();
         d->errors.setProcedureName(QString());
         return false;
     }
@@ -141,17 +155,11 @@ bool MainFrame::init()
     buildLanguageMenu();
 
     // The user's font, read once per process from the main settings manager.
-    glo::AnyFontSettings &font = glo::AnyFont();
-    if (!(font.Save & 4)) {
-        StoredFont stored{font.Fontname, font.FontSize, font.FontColor, font.FontStyle, font.FontCharset, font.Disable};
-        readStoredFont(d->settings, font.SaveSection, stored);
-        font.Fontname = stored.name;
-        font.FontSize = stored.size;
-        font.FontColor = stored.color;
-        font.FontStyle = stored.style;
-        font.FontCharset = stored.charset;
-        font.Disable = stored.disable;
-        font.Save |= 4;
+    if (!(AnyFont_Save() & 4)) {
+        StoredFont stored = userFontGlobals();
+        readStoredFont(d->settings, AnyFont_SaveSection(), stored);
+        setUserFontGlobals(stored);
+        AnyFont_Save() |= 4;
     }
     applyFont();
 
@@ -218,10 +226,7 @@ rt::AppFrame *MainFrame::frame() const
 
 void MainFrame::closing()
 {
-    if (glo::AppNum() != 0) {
-        rt::ds_Logout(glo::AppNum());
-        glo::AppNum() = 0;
-    }
+    logOut();
     if (d->windowOpened && d->frame && d->frame->widget()) {
         // Through ".\orva.INI": into the chosen data set's file once a set is current.
         storeWindowPosition(d->settings, QStringLiteral("Main"), d->frame->widget());
@@ -236,14 +241,14 @@ void MainFrame::afterEvent()
 {
     if (!isOpen())
         return;
-    const bool afrikaans = glo::LANGUAGENO() == 2;
+    const bool afrikaans = GLO_LANGUAGENO() == 2;
     d->frame->widget()->setWindowTitle(title());
     rt::setPictureLanguage(afrikaans ? 2 : 1);
     d->helpDirectory = programOwnDirectory() + (afrikaans ? QStringLiteral("/help/af") : QStringLiteral("/help/en"));
     rt::ds_SetLanguage(afrikaans ? QStringLiteral("Afrik.Irf") : QStringLiteral("Eng.Irf"));
-    if (glo::LANGUAGENO() != d->rememberedLanguage) {
-        glo::SETCONTROLFILES();
-        d->rememberedLanguage = glo::LANGUAGENO();
+    if (GLO_LANGUAGENO() != d->rememberedLanguage) {
+        (void)SETCONTROLFILES();
+        d->rememberedLanguage = GLO_LANGUAGENO();
     }
     if (d->guard) {
         rt::FrameControls controls(*d->frame);
@@ -258,7 +263,7 @@ void MainFrame::updateStatus()
     const QDateTime now = d->clock();
     const QDate date = now.date();
     const int day = rt::dayNumber(date.year(), date.month(), date.day());
-    const QString names = QString::fromLatin1(glo::LANGUAGENO() == 2 ? AfrikaansDays : EnglishDays);
+    const QString names = QString::fromLatin1(GLO_LANGUAGENO() == 2 ? AfrikaansDays : EnglishDays);
     const QString dayName = clipped(names.mid((day % 7) * 9, 9));
     static const auto longDate = rt::Picture::parse(u"@d4");
     static const auto shortTime = rt::Picture::parse(u"@t3");
@@ -275,8 +280,8 @@ void MainFrame::setClock(std::function<QDateTime()> clock)
 
 QString MainFrame::title() const
 {
-    const QString v = glo::LANGUAGENO() == 2 ? QStringLiteral("Orva w") : QStringLiteral("Orva v");
-    return v + glo::FCVERSION() + QStringLiteral("-[ ") + clipped(dataSetTitle()) + QStringLiteral(" ]");
+    const QString v = GLO_LANGUAGENO() == 2 ? QStringLiteral("Orva w") : QStringLiteral("Orva v");
+    return v + FCVERSION() + QStringLiteral("-[ ") + clipped(dataSetTitle()) + QStringLiteral(" ]");
 }
 
 int MainFrame::languageMenu() const
@@ -352,9 +357,9 @@ void MainFrame::chooseLanguageItem(int index)
             action->setChecked(true);
         return;
     }
-    glo::LANGUAGENO() = number;
+    GLO_LANGUAGENO() = number;
     d->translation.STELTAAL(qint16(number));
-    rt::IniFile shared(glo::INIFILE());
+    rt::IniFile shared(GLO_INIFILE());
     writeDefaultLanguage(shared, number);
     translateFrameStructure(*d->frame, qint16(number));
     buildLanguageMenu();
@@ -363,8 +368,8 @@ void MainFrame::chooseLanguageItem(int index)
 
 void MainFrame::applyFont()
 {
-    const glo::AnyFontSettings &font = glo::AnyFont();
-    if (font.Disable || !d->frame)
+    const StoredFont font = userFontGlobals();
+    if (font.disable || !d->frame)
         return;
     QMainWindow *window = d->frame->widget();
     // The menu bar and the toolbar keep their own fonts.

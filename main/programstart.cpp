@@ -11,7 +11,8 @@
 #include <QSysInfo>
 
 #include "base/services/protaalclass.h"
-#include "main/globals.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "main/helpwindow.h"
 #include "main/libraryentries.h"
 #include "main/mainframe.h"
@@ -115,26 +116,25 @@ void ProgramStart::startUp()
     d->settings.setFileName(QString::fromUtf16(MainSettingsName));
     (void)d->translation.INIT(QStringLiteral("ZRV"), QStringLiteral("Program Path"), 1, 1, 1, 1);
 
-    glo::INIFILE() = programDir + QLatin1Char('/') + QString::fromUtf16(SharedSettingsName);
-    glo::LANGUAGEMODE() = ModeTranslate;
-    glo::COMPUTERNAME() = (d->env.computerName ? d->env.computerName() : QString()).left(160);
+    GLO_INIFILE() = programDir + QLatin1Char('/') + QString::fromUtf16(SharedSettingsName);
+    GLO_LANGUAGEMODE() = ModeTranslate;
+    GLO_COMPUTERNAME() = (d->env.computerName ? d->env.computerName() : QString()).left(160);
     const std::optional<QString> user = d->env.userName ? d->env.userName() : std::nullopt;
-    glo::WINDOWSUSERNAME() = user ? user->left(80) : QString();
+    GLO_WINDOWSUSERNAME() = user ? user->left(80) : QString();
 
-    const LanguageChoice language = readLanguageChoice(rt::IniFile(glo::INIFILE()), glo::COMPUTERNAME(),
-                                                       glo::WINDOWSUSERNAME(), d->env.askMode);
-    glo::LANGUAGEMODE() = language.mode;
-    glo::LANGUAGENO() = language.language;
+    const LanguageChoice language = readLanguageChoice(rt::IniFile(GLO_INIFILE()), GLO_COMPUTERNAME(),
+                                                       GLO_WINDOWSUSERNAME(), d->env.askMode);
+    GLO_LANGUAGEMODE() = language.mode;
+    GLO_LANGUAGENO() = language.language;
     if (language.switchEngine)
-        d->translation.STELTAAL(qint16(glo::LANGUAGENO()));
-    d->translation.SETTAALMODE(quint8(glo::LANGUAGEMODE()));
+        d->translation.STELTAAL(qint16(GLO_LANGUAGENO()));
+    d->translation.SETTAALMODE(quint8(GLO_LANGUAGEMODE()));
 
-    glo::AnyFontSettings &font = glo::AnyFont();
-    font.Fontname.clear();
-    font.FontSize = font.FontColor = font.FontStyle = font.FontCharset = -1;
-    font.Save = 3;
-    font.SaveName.clear();
-    font.SaveSection = QStringLiteral("AnyFont");
+    AnyFont_Fontname().clear();
+    AnyFont_FontSize() = AnyFont_FontColor() = AnyFont_FontStyle() = AnyFont_FontCharset() = -1;
+    AnyFont_Save() = 3;
+    AnyFont_SaveName().clear();
+    AnyFont_SaveSection() = QStringLiteral("AnyFont");
 
     (void)configureStyling(programOwnDirectory());
 
@@ -182,9 +182,9 @@ void ProgramStart::shutDown()
         if (library.kill)
             library.kill();
     rt::ds_CloseTables();
-    if (glo::LANGUAGEMODE() != 0) {
-        rt::IniFile shared(glo::INIFILE());
-        writePerUserLanguage(shared, glo::COMPUTERNAME(), glo::WINDOWSUSERNAME(), glo::LANGUAGENO());
+    if (GLO_LANGUAGEMODE() != 0) {
+        rt::IniFile shared(GLO_INIFILE());
+        writePerUserLanguage(shared, GLO_COMPUTERNAME(), GLO_WINDOWSUSERNAME(), GLO_LANGUAGENO());
     }
     d->translation.KILL();
 }

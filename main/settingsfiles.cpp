@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "base/dictionary/globals.h"
 #include "runtime/core/inifile.h"
 
 namespace orva {
@@ -133,6 +134,22 @@ void writeDataSetVersion(const QString &dataSetDirectory, const QString &version
 {
     rt::IniFile file(dataSetSettingsFile(dataSetDirectory));
     put(file, Specs, QStringLiteral("Version"), version);
+}
+
+StoredFont userFontGlobals()
+{
+    return {AnyFont_Fontname(), AnyFont_FontSize(), AnyFont_FontColor(), AnyFont_FontStyle(), AnyFont_FontCharset(),
+            AnyFont_Disable()};
+}
+
+void setUserFontGlobals(const StoredFont &font)
+{
+    AnyFont_Fontname() = font.name;
+    AnyFont_FontSize() = font.size;
+    AnyFont_FontColor() = font.color;
+    AnyFont_FontStyle() = font.style;
+    AnyFont_FontCharset() = font.charset;
+    AnyFont_Disable() = font.disable;
 }
 
 void readStoredFont(const rt::IniFile &settings, const QString &section, StoredFont &font)

@@ -84,6 +84,9 @@ struct StoredFont
     int charset = -1;        // "FontCharset"
     int disable = 0;         // "Disable": non-zero keeps every window's own font
 };
+// The AnyFont globals as one value, and back.
+StoredFont userFontGlobals();
+void setUserFontGlobals(const StoredFont &font);
 // A missing key leaves the member as it was.
 void readStoredFont(const rt::IniFile &settings, const QString &section, StoredFont &font);
 // Writes the five font keys; "Disable" is never written.

@@ -18,7 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "base/services/languagefile.h"
-#include "main/globals.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "main/procedurecatalog.h"
 #include "main/programstart.h"
 #include "main/programstate.h"
@@ -86,9 +87,10 @@ protected:
         ui.loginPassword = QStringLiteral("Boss-Password-1");
         calls().clear();
         orva::setDataSetChosen(false);
-        orva::glo::LANGUAGENO() = 0;
-        orva::glo::LANGUAGEMODE() = 0;
-        orva::glo::AnyFont() = {};
+        GLO_LANGUAGENO() = 0;
+        GLO_LANGUAGEMODE() = 0;
+        AnyFont_Save() = 0;
+        AnyFont_Disable() = 0;
         env.computerName = [] { return QStringLiteral("PC1"); };
         env.userName = [] { return std::optional<QString>(QStringLiteral("jan")); };
         env.askMode = [] { return 0; };

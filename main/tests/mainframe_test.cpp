@@ -56,7 +56,7 @@ TEST_F(MainFrameTest, TitleNamesTheDataSetInBothLanguages)
     EXPECT_EQ(frame().widget()->windowTitle(), QStringLiteral("Orva v6.0c-[ Farm A ]"));
 
     orva::dataSetTitle() = QStringLiteral("Farm A - /data/farm-a   ");
-    orva::glo::LANGUAGENO() = 2;
+    GLO_LANGUAGENO() = 2;
     f.afterEvent();
     EXPECT_EQ(frame().widget()->windowTitle(), QStringLiteral("Orva w6.0c-[ Farm A - /data/farm-a ]"));
     EXPECT_TRUE(f.helpDirectory().endsWith(QStringLiteral("/help/af")));
@@ -71,7 +71,7 @@ TEST_F(MainFrameTest, StatusBarShowsTheDayInTheCurrentLanguage)
     f.updateStatus();
     EXPECT_EQ(frame().statusText(3), QStringLiteral("Sunday, 13 December 2026"));
     EXPECT_EQ(frame().statusText(4), QStringLiteral("14:05"));
-    orva::glo::LANGUAGENO() = 2;
+    GLO_LANGUAGENO() = 2;
     f.afterEvent();
     f.updateStatus();
     EXPECT_EQ(frame().statusText(3), QStringLiteral("Sondag, 13 Desember 2026"));
@@ -114,16 +114,16 @@ TEST_F(MainFrameTest, LanguageMenuSwitchesAndRemembersTheChoice)
     EXPECT_TRUE(ticked(0));
     EXPECT_TRUE(f.accept(f.languageItems().at(0)));   // the current language again: no change
     EXPECT_TRUE(ticked(0));
-    EXPECT_EQ(orva::glo::LANGUAGENO(), 1);
+    EXPECT_EQ(GLO_LANGUAGENO(), 1);
 
     EXPECT_TRUE(f.accept(f.languageItems().at(1)));
-    EXPECT_EQ(orva::glo::LANGUAGENO(), 2);
+    EXPECT_EQ(GLO_LANGUAGENO(), 2);
     EXPECT_EQ(program->translation().GETTAALNO(), 2);
     EXPECT_FALSE(ticked(0));
     EXPECT_TRUE(ticked(1));
     EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No"), QStringLiteral("2"));
     EXPECT_TRUE(frame().widget()->windowTitle().startsWith(QStringLiteral("Orva w")));
-    EXPECT_TRUE(orva::glo::INIFILE().endsWith(QStringLiteral("Bramb.Ini")));
+    EXPECT_TRUE(GLO_INIFILE().endsWith(QStringLiteral("Bramb.Ini")));
 }
 
 TEST_F(MainFrameTest, NoLanguageMenuWithOneLanguageOrWhileSavingTexts)
@@ -226,7 +226,7 @@ TEST_F(MainFrameTest, OpeningStartsTheDataSetSelection)
     const QString set = home.file(QStringLiteral("DATA001"));
     ASSERT_TRUE(pumpUntil([] { return orva::dataSetChosen(); }));
     EXPECT_EQ(QDir::currentPath(), set);
-    EXPECT_EQ(orva::glo::DATADIR(), set);
+    EXPECT_EQ(GLO_DATADIR(), set);
     const rt::IniFile programSettings(shared());
     EXPECT_EQ(programSettings.value(u"USER", u"Datadrive"), set);
     EXPECT_EQ(programSettings.value(u"USER", u"LastUsed"), QStringLiteral("1"));

@@ -22,10 +22,10 @@ using ProgramStartTest = MainTest;
 TEST_F(ProgramStartTest, WithoutSettingsStartsInEnglishAndWritesThePerUserKeyAtExit)
 {
     orva::ProgramStart &p = start();
-    EXPECT_EQ(orva::glo::LANGUAGENO(), 1);
-    EXPECT_EQ(orva::glo::LANGUAGEMODE(), 1);
+    EXPECT_EQ(GLO_LANGUAGENO(), 1);
+    EXPECT_EQ(GLO_LANGUAGEMODE(), 1);
     EXPECT_EQ(p.translation().GETTAALMODE(), PROTAALCLASS::ModeTranslate);
-    EXPECT_EQ(orva::glo::INIFILE(), shared());
+    EXPECT_EQ(GLO_INIFILE(), shared());
     EXPECT_EQ(QDir::currentPath(), home.path());
     p.shutDown();
     EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No_PC1_jan"), QStringLiteral("1"));
@@ -35,7 +35,7 @@ TEST_F(ProgramStartTest, NoTwoStartsInAfrikaansAndKeepsItPerUser)
 {
     setShared(QStringLiteral("Language"), QStringLiteral("No"), QStringLiteral("2"));
     start();
-    EXPECT_EQ(orva::glo::LANGUAGENO(), 2);
+    EXPECT_EQ(GLO_LANGUAGENO(), 2);
     program->shutDown();
     EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No_PC1_jan"), QStringLiteral("2"));
 }
@@ -45,8 +45,8 @@ TEST_F(ProgramStartTest, ModeSaveRecordsTextsInEnglish)
     setShared(QStringLiteral("Language"), QStringLiteral("No"), QStringLiteral("2"));
     setShared(QStringLiteral("Language"), QStringLiteral("Mode"), QStringLiteral("save"));
     orva::ProgramStart &p = start();
-    EXPECT_EQ(orva::glo::LANGUAGEMODE(), 2);
-    EXPECT_EQ(orva::glo::LANGUAGENO(), 1);
+    EXPECT_EQ(GLO_LANGUAGEMODE(), 2);
+    EXPECT_EQ(GLO_LANGUAGENO(), 1);
     EXPECT_EQ(p.translation().GETTAALMODE(), PROTAALCLASS::ModeSaveTexts);
 }
 
@@ -65,7 +65,7 @@ TEST_F(ProgramStartTest, FailedLoginEndsWithoutAFrameAndStillWritesTheLanguage)
     EXPECT_EQ(p.frame(), nullptr);
     EXPECT_EQ(rt::AppFrame::instance(), nullptr);
     EXPECT_EQ(ui.firstSupervisorAsked, 1);
-    EXPECT_EQ(orva::glo::AppNum(), 0);
+    EXPECT_EQ(AppNumQueue().AppNum, 0);
     p.shutDown();
     EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No_PC1_jan"), QStringLiteral("1"));
     EXPECT_EQ(calls().filter(QStringLiteral("KILL")).size(), 6);
@@ -110,7 +110,7 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheSupervisorThenShowsTheFrame)
     for (QAction *a : window->findChild<QToolBar *>()->actions())
         buttons += a->isVisible() && !a->isSeparator();
     EXPECT_EQ(buttons, 13);
-    EXPECT_EQ(orva::glo::PROGRAMDIR(), home.path());
+    EXPECT_EQ(GLO_PROGRAMDIR(), home.path());
     EXPECT_EQ(rt::IniFile(shared()).value(u"USER", u"Prog"), QStringLiteral("ZRV"));
 }
 
