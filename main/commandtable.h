@@ -56,5 +56,6 @@ inline constexpr int FirstToolbarControl = -159;
 inline constexpr int LastFrameControl = -174;
 inline constexpr int SelectDataSetControl = -3;
 inline constexpr int FontsControl = -14;
+inline constexpr int WindowMenuControl = -151;
 
 } // namespace orva

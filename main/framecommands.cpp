@@ -127,6 +127,32 @@ void MainFrame::Private::buildCommands(MainFrame &owner)
     Q_ASSERT(next == LastFrameControl - 1 || next == LastFrameControl);
     if (next == LastFrameControl)
         addGap(table.back());
+
+    // The Window menu lists the open procedure windows below its own items.
+    QMenu *windowMenu = menus[WindowMenuControl];
+    QMdiArea *area = f.widget()->findChild<QMdiArea *>();
+    QObject::connect(windowMenu, &QMenu::aboutToShow, windowMenu, [windowMenu, area] {
+        for (QAction *a : windowMenu->actions())
+            if (a->property("orvaChildWindow").toBool()) {
+                windowMenu->removeAction(a);
+                a->deleteLater();
+            }
+        const QList<QMdiSubWindow *> children = area->subWindowList();
+        if (children.isEmpty())
+            return;
+        windowMenu->addSeparator()->setProperty("orvaChildWindow", true);
+        int n = 1;
+        for (QMdiSubWindow *child : children) {
+            QAction *a = windowMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(child->windowTitle()));
+            a->setProperty("orvaChildWindow", true);
+            a->setCheckable(true);
+            a->setChecked(child == area->activeSubWindow());
+            QObject::connect(a, &QAction::triggered, area, [area, window = QPointer<QMdiSubWindow>(child)] {
+                if (window)
+                    area->setActiveSubWindow(window);
+            });
+        }
+    });
 }
 
 void MainFrame::Private::addGuards()

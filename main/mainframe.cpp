@@ -4,10 +4,10 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QTimer>
 
 #include "base/services/protaalclass.h"
@@ -67,25 +67,35 @@ QFont userFont(const QFont &base, const StoredFont &f)
     return font;
 }
 
-// Calls `activated` whenever the frame becomes the active window.
-class FrameActivation final : public QObject
+// The frame's own window events: `activated` whenever the frame becomes the active window, and
+// `rightsKey` for Ctrl+F8 pressed where no procedure window took it (key presses that a child
+// window does not handle travel up to the frame).
+class FrameEvents final : public QObject
 {
 public:
-    FrameActivation(QObject *parent, std::function<void()> activated)
-        : QObject(parent), m_activated(std::move(activated))
+    FrameEvents(QObject *parent, std::function<void()> activated, std::function<void()> rightsKey)
+        : QObject(parent), m_activated(std::move(activated)), m_rightsKey(std::move(rightsKey))
     {
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowActivate)
+        if (event->type() == QEvent::WindowActivate) {
             m_activated();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (rt::AccessGuard::isRightsEditorKey(key->key(), key->modifiers())) {
+                m_rightsKey();
+                return true;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void()> m_activated;
+    std::function<void()> m_rightsKey;
 };
 
 // Logs the user out and takes the handle off the login queue.
@@ -172,19 +182,20 @@ bool MainFrame::init()
     window->resize(1024, 700);
     restoreWindowPosition(d->settings, QStringLiteral("Main"), window);
 
-    // Ctrl+F8: the rights editor for "Main", on a thread of its own so the frame stays live.
-    auto *rightsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), window);
-    QObject::connect(rightsKey, &QShortcut::activated, window, [this] {
-        rt::AccessGuard *guard = d->guard.get();
-        (void)rt::ProcedureThreads::start([guard] { guard->openRightsEditor(); }, QStringLiteral("Main"));
-    });
-    window->installEventFilter(new FrameActivation(window, [this] {
-        if (d->guard && d->frame) {
-            rt::FrameControls c(*d->frame);
-            d->guard->focusGained(c);
-        }
-        afterEvent();
-    }));
+    // Ctrl+F8 opens the rights editor for "Main", on a thread of its own so the frame stays live.
+    window->installEventFilter(new FrameEvents(
+        window,
+        [this] {
+            if (d->guard && d->frame) {
+                rt::FrameControls c(*d->frame);
+                d->guard->focusGained(c);
+            }
+            afterEvent();
+        },
+        [this] {
+            rt::AccessGuard *guard = d->guard.get();
+            (void)rt::ProcedureThreads::start([guard] { guard->openRightsEditor(); }, QStringLiteral("Main"));
+        }));
 
     d->frame->setCloseHook([this] { closing(); });
     d->timer = new QTimer(window);

@@ -7,12 +7,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "base/dictionary/sharedfilenames.h"
 #include "base/services/protaalclass.h"
 #include "main/commandtable.h"
 #include "main/datasetchooser.h"
+#include "main/helpwindow.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/ui/appframe.h"
 
@@ -62,6 +64,20 @@ TEST_F(MainFrameTest, TitleNamesTheDataSetInBothLanguages)
     EXPECT_TRUE(f.helpDirectory().endsWith(QStringLiteral("/help/af")));
     // The shared-file names follow the language before the next window opens.
     EXPECT_EQ(GLO_A01(), home.file(QStringLiteral("MrA01a")));
+}
+
+TEST_F(MainFrameTest, HelpShowsThePagesOfTheCurrentLanguage)
+{
+    orva::MainFrame &f = openFrame();
+    ASSERT_TRUE(f.accept(-156));
+    auto *browser = orva::helpWindow()->findChild<QTextBrowser *>();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Contents")));
+    GLO_LANGUAGENO() = 2;
+    f.afterEvent();
+    ASSERT_TRUE(f.accept(-156));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Inhoud")));
+    EXPECT_EQ(orva::helpWindow()->windowTitle(), QStringLiteral("Orva Hulp"));
 }
 
 TEST_F(MainFrameTest, StatusBarShowsTheDayInTheCurrentLanguage)
