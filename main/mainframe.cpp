@@ -225,8 +225,15 @@ bool MainFrame::isOpen() const
 
 void MainFrame::close()
 {
-    if (d->frame && d->frame->isOpen())
-        d->frame->close();
+    if (d->frame && d->frame->isOpen()) {
+        // Through the window's close event, which deletes the window only once the event loop
+        // has left it: Exit closes the frame from inside its own menu's signal.
+        QMainWindow *window = d->frame->widget();
+        if (window && window->isVisible())
+            window->close();
+        else
+            d->frame->close();
+    }
     d->frame.reset();
 }
 

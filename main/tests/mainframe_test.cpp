@@ -177,17 +177,27 @@ TEST_F(MainFrameTest, MaintenanceRefusedDisablesTheMenuButNotItsToolbarButtons)
         EXPECT_TRUE(pumpUntil([&] { return started[QString::fromLatin1(name)] == 1; })) << name;
 }
 
-TEST_F(MainFrameTest, UpdateOrvaV2IsGuardedByItsOwnFlag)
+// Commands that rewrite data and had no flag of their own or of their menu: Update Orva v2 gets
+// flag 33 "Update", the toolbar's market-file import follows flag 27 "Imports".
+TEST_F(MainFrameTest, CommandsThatRewriteDataAreGuarded)
 {
     provide(QStringLiteral("UPDATEDEDUCTDATES"));
+    provide(QStringLiteral("IMPORTVUVUVAD"));
+    provide(QStringLiteral("TECHNOFRESHIMPORTS"));
+    provide(QStringLiteral("FARMS"));
     QString flags(40, QLatin1Char('1'));
     flags[orva::UpdateFlag - 1] = QLatin1Char('0');
+    flags[27 - 1] = QLatin1Char('0');
     clerkWithMainRights(flags);
     orva::MainFrame &f = openFrame();
     EXPECT_EQ(orva::frameActionList().split(QLatin1Char('|')).at(orva::UpdateFlag - 1), QStringLiteral("Update"));
     EXPECT_TRUE(frame().isMenuEnabled(-2));
-    EXPECT_FALSE(frame().isMenuEnabled(-10));
-    EXPECT_FALSE(f.accept(-10));
+    for (int control : {-10, -65, -172}) {
+        SCOPED_TRACE(control);
+        EXPECT_FALSE(frame().isMenuEnabled(control));
+        EXPECT_FALSE(f.accept(control));
+    }
+    EXPECT_TRUE(frame().isMenuEnabled(-160)) << "the other toolbar buttons stay";
 }
 
 TEST_F(MainFrameTest, RefusedFrameNeverOpens)

@@ -4,6 +4,7 @@
 #include "main/programstart.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -112,6 +113,14 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheSupervisorThenShowsTheFrame)
     EXPECT_EQ(buttons, 13);
     EXPECT_EQ(GLO_PROGRAMDIR(), home.path());
     EXPECT_EQ(rt::IniFile(shared()).value(u"USER", u"Prog"), QStringLiteral("ZRV"));
+
+    // Exit closes the frame from inside its own menu: logged out, position kept, window gone.
+    QPointer<QMainWindow> gone(window);
+    EXPECT_TRUE(p.frame()->accept(-19));
+    EXPECT_EQ(p.frame(), nullptr);
+    EXPECT_EQ(AppNumQueue().AppNum, 0);
+    EXPECT_TRUE(pumpUntil([&] { return gone.isNull(); }));
+    EXPECT_TRUE(rt::IniFile(home.file(QStringLiteral("orva.INI"))).find(u"Main", u"Width").has_value());
 }
 
 // The libraries' own entries: INIT hands the handler and settings on to the libraries each one
