@@ -1,5 +1,6 @@
-// The frame's private state, shared by its two source files: mainframe.cpp (life cycle, title,
-// status bar, language and font) and framecommands.cpp (building and running the commands).
+// The frame's private state, shared by its three source files: mainframe.cpp (life cycle, title,
+// status bar), framelanguage.cpp (language menu, font) and framecommands.cpp (building and
+// running the commands).
 #pragma once
 
 #include <functional>
