@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 #include "base/dictionary/globals.h"
 #include "base/services/protaalclass.h"
@@ -123,9 +124,16 @@ void MainFrame::applyFont()
         return;
     QMainWindow *window = d->frame->widget();
     // The menu bar and the toolbar keep their own fonts.
-    const QFont menuFont = window->menuBar()->font();
+    QToolBar *toolbar = window->findChild<QToolBar *>();
+    // Marked as set in full, so that they no longer follow the window's font.
+    QFont menuFont = window->menuBar()->font();
+    menuFont.setResolveMask(QFont::AllPropertiesResolved);
+    QFont toolbarFont = toolbar ? toolbar->font() : QFont();
+    toolbarFont.setResolveMask(QFont::AllPropertiesResolved);
     window->setFont(userFont(window->font(), font));
     window->menuBar()->setFont(menuFont);
+    if (toolbar)
+        toolbar->setFont(toolbarFont);
 }
 
 } // namespace orva

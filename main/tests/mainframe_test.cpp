@@ -80,6 +80,18 @@ TEST_F(MainFrameTest, HelpShowsThePagesOfTheCurrentLanguage)
     EXPECT_EQ(orva::helpWindow()->windowTitle(), QStringLiteral("Orva Hulp"));
 }
 
+TEST_F(MainFrameTest, StoredFontAppliesToTheFrameButNotItsMenus)
+{
+    rt::IniFile settings(home.file(QStringLiteral("orva.INI")));
+    ASSERT_TRUE(settings.setValue(u"AnyFont", u"FontSize", QStringLiteral("17")));
+    openFrame();
+    QMainWindow *window = frame().widget();
+    EXPECT_EQ(AnyFont_FontSize(), 17);
+    EXPECT_EQ(window->font().pointSize(), 17);
+    EXPECT_NE(window->menuBar()->font().pointSize(), 17);
+    EXPECT_TRUE(AnyFont_Save() & 4) << "read once per process";
+}
+
 TEST_F(MainFrameTest, StatusBarShowsTheDayInTheCurrentLanguage)
 {
     orva::MainFrame &f = openFrame();
