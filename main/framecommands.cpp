@@ -16,6 +16,7 @@
 
 #include "main/commandtable.h"
 #include "main/companionprogram.h"
+#include "main/framelayout.h"
 #include "main/datasetchooser.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -34,11 +35,6 @@
 namespace orva {
 
 namespace {
-
-QToolBar *toolbarOf(rt::AppFrame &frame)
-{
-    return frame.widget()->findChild<QToolBar *>(QStringLiteral("orvaToolbar"));
-}
 
 QString withoutAccessKeys(QString text)
 {
@@ -62,71 +58,9 @@ QPrinter &printSetupPrinter()
 void MainFrame::Private::buildCommands(MainFrame &owner)
 {
     rt::AppFrame &f = *frame;
-    QMenuBar *bar = f.widget()->menuBar();
-    QToolBar *tools = toolbarOf(f);
-    int next = -1;   // the number the frame gives to the next control it adds
-
-    auto lastMenuAction = [&](int menu) -> QAction * {
-        return menu == 0 ? bar->actions().constLast() : menus[menu]->actions().constLast();
-    };
-    auto addGap = [&](const CommandEntry &before) {
-        QAction *gap = nullptr;
-        if (before.onToolbar || before.kind == CommandKind::Toolbar) {
-            f.addToolButton(QString(), QString(), {});
-            gap = tools->actions().constLast();
-        } else {
-            f.addMenuItem(before.parent, QString(), {});
-            gap = lastMenuAction(before.parent);
-        }
-        gap->setSeparator(true);
-        actions[next] = gap;
-        --next;
-    };
-
-    const std::vector<CommandEntry> &table = commandTable();
-    for (const CommandEntry &e : table) {
-        while (next > e.control)
-            addGap(e);
-        int number = 0;
-        QAction *action = nullptr;
-        switch (e.kind) {
-        case CommandKind::MenuBar:
-            // The menu bar's own number: a menu that is never shown.
-            number = f.addMenu(QString());
-            action = bar->actions().constLast();
-            action->setVisible(false);
-            menus[number] = action->menu();
-            break;
-        case CommandKind::Menu:
-            number = f.addMenu(e.caption, e.parent);
-            action = lastMenuAction(e.parent);
-            menus[number] = action->menu();
-            menus[number]->setToolTipsVisible(true);
-            break;
-        case CommandKind::Toolbar:
-            // The toolbar's own number: a button that is never shown.
-            number = f.addToolButton(QString(), QString(), {});
-            action = tools->actions().constLast();
-            action->setVisible(false);
-            break;
-        default:
-            if (e.onToolbar) {
-                number = f.addToolButton(e.icon, e.caption, [&owner, &e] { owner.d->runCommand(owner, e); });
-                action = tools->actions().constLast();
-                action->setStatusTip(e.caption);
-            } else {
-                number = f.addMenuItem(e.parent, e.caption, [&owner, &e] { owner.d->runCommand(owner, e); });
-                action = lastMenuAction(e.parent);
-            }
-            break;
-        }
-        Q_ASSERT(number == e.control);
-        actions[number] = action;
-        next = number - 1;
-    }
-    Q_ASSERT(next == LastFrameControl - 1 || next == LastFrameControl);
-    if (next == LastFrameControl)
-        addGap(table.back());
+    FrameLayout layout = buildFrameLayout(f, [&owner](const CommandEntry &e) { owner.d->runCommand(owner, e); });
+    actions = std::move(layout.actions);
+    menus = std::move(layout.menus);
 
     // The Window menu lists the open procedure windows below its own items.
     QMenu *windowMenu = menus[WindowMenuControl];
