@@ -1,7 +1,8 @@
 // The ZRV06 library's identity, its load and unload steps and its INIT and KILL entries. Loading
 // the library gives it an error handler, a settings manager ("zrv06.INI" in the start directory)
-// and a fuzzy matcher of its own; ZRV06_INIT replaces the first two by the main program's and
-// initialises the libraries ZRV06 uses (ZRV01, ZRV04, ZRV1A), ZRV06_KILL shuts those down again.
+// and a fuzzy matcher of its own and registers it with the login-security layer; ZRV06_INIT
+// replaces the first two by the main program's and initialises the libraries ZRV06 uses (ZRV01,
+// ZRV04, ZRV1A), ZRV06_KILL shuts those down again.
 // Each entry acts once per process; a KILL does not re-arm the INIT.
 #include "zrv06_export.h"
 
@@ -12,6 +13,7 @@
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fuzzymatcher.h"
 #include "runtime/core/inifile.h"
+#include "runtime/security/loginsecurity.h"
 #include "zrv04_export.h"
 #include "zrv1a_export.h"
 
@@ -38,7 +40,15 @@ struct Library
     {
         fuzzyMatcher.setOption(rt::FuzzyMatcher::NoCase, 1);
         fuzzyMatcher.setOption(rt::FuzzyMatcher::WordsOnly, 0);
+        // Registered with the login-security layer, whose tables lie in the program directory.
+        rt::ds_InitFileCallback();
+        rt::ds_SetAppName(QStringLiteral("Orva v6"));
+        (void)rt::ds_CreSec();
     }
+    // Unloading closes the layer's tables.
+    ~Library() { rt::ds_CloseTables(); }
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
 
     rt::ErrorHandler ownErrors;
     rt::IniFile ownSettings;
