@@ -1,6 +1,7 @@
 // Filter expressions: a small recursive-descent parser into a tree, an evaluator over the
 // resolver's values and a translation into an SQL condition with bound values (see the header
-// for the grammar and the rules of comparison).
+// for the grammar and the rules of comparison). The three share one node type and one set of
+// rules, so they stay in one file: a change to the language is made here once.
 #include "runtime/core/filterexpression.h"
 
 #include <cmath>

@@ -155,7 +155,7 @@ void Browse::Private::applyOrder()
 {
     const Order &o = orders[size_t(order)];
     if (headerSort.empty()) {
-        view->setOrder(BrowseView::keyOrder(file().decl(), o.key));
+        view->setOrder(o.key >= 0 ? BrowseView::keyOrder(file().decl(), o.key) : std::vector<BrowseSortColumn>());
     } else {
         std::vector<BrowseSortColumn> cols;
         for (const auto &s : headerSort)
@@ -335,6 +335,8 @@ void Browse::Private::headerClicked(int column, int modifiers)
 
 void Browse::Private::reorder()
 {
+    // A header sort on columns no key covers sorts the limited rows for the first page.
+    const BusyCursor busy;
     setHeaders();
     applyOrder();
     locator.clear();
@@ -375,6 +377,12 @@ int Browse::Private::orderForTab(int tab) const
 
 void Browse::Private::open()
 {
+    if (orders.empty()) {
+        // No sort order declared: the file's first key, or the order records were added in.
+        Order o;
+        o.key = file().decl().keys.empty() ? -1 : 0;
+        orders.push_back(o);
+    }
     auto *tree = qobject_cast<QTreeWidget *>(window->controlWidget(list));
     baseHeaders = window->headers(list);
     if (tree) {

@@ -2,6 +2,8 @@
 // order, the files opened while the window is open, and the answer left in GLOBALRESPONSE.
 #include "runtime/ui/browseprocedure.h"
 
+#include <algorithm>
+
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -39,7 +41,7 @@ struct BrowseProcedure::Private
     QString caption;
     RelationManager *relate = nullptr;
     QString format;
-    struct Join { RecordFile *file; int key; std::vector<int> fields; };
+    struct Join { FileManager *files; RecordFile *file; int key; std::vector<int> fields; };
     std::vector<Join> joins;
     struct Tab
     {
@@ -79,9 +81,10 @@ BrowseProcedure::~BrowseProcedure() = default;
 
 void BrowseProcedure::setFormat(const QString &listFormat) { d->format = listFormat; }
 
-void BrowseProcedure::addJoin(RecordFile &file, const QString &key, std::initializer_list<const char *> fields)
+void BrowseProcedure::addJoin(FileManager &files, const QString &key, std::initializer_list<const char *> fields)
 {
-    Private::Join j{&file, file.decl().keyIndex(key), {}};
+    RecordFile &file = files.file();
+    Private::Join j{&files, &file, file.decl().keyIndex(key), {}};
     for (const char *f : fields)
         j.fields.push_back(d->file().decl().fieldIndex(QString::fromUtf8(f)));
     d->joins.push_back(j);
@@ -148,6 +151,10 @@ int BrowseProcedure::run()
         ctx.globalResponse = response::Cancelled;
         return response::Cancelled;
     }
+    std::vector<FileManager *> opened;
+    for (const auto &j : d->joins)
+        if (j.files->open())
+            opened.push_back(j.files);
     BrowseView view(d->file());
     for (const auto &j : d->joins)
         view.addJoin(*j.file, j.key, j.fields);
@@ -191,6 +198,8 @@ int BrowseProcedure::run()
         setup(w, browse);
         answer = w.ask();
     }
+    for (FileManager *files : opened)
+        files->close();
     d->relate->close();
     ctx.globalResponse = answer;
     return answer;
@@ -201,7 +210,16 @@ struct FormProcedure::Private
     QString name;
     QString caption;
     RelationManager *relate = nullptr;
-    struct Field { QString prompt; int field; QString picture; bool history; bool check; };
+    enum class Kind : quint8 { Entry, Check, Lookup };
+    struct Field
+    {
+        QString prompt;
+        int field;
+        QString picture;
+        bool history;
+        Kind kind;
+        UpdateForm::CodeLookup lookup;   // Kind::Lookup
+    };
     std::vector<Field> fields;
     std::function<void()> priming;
     bool inSeries = false;
@@ -222,14 +240,43 @@ int FormProcedure::addEntry(const QString &prompt, const QString &field, const Q
     const FileDecl &decl = d->relate->file().decl();
     const int f = decl.fieldIndex(field);
     Q_ASSERT_X(f >= 0, "FormProcedure::addEntry", "unknown field");
-    d->fields.push_back({prompt, f, picture.isEmpty() ? decl.fields[size_t(f)].picture : picture, history, false});
-    return int(d->fields.size()) * 2;   // each entry follows its prompt
+    d->fields.push_back({prompt, f, picture.isEmpty() ? decl.fields[size_t(f)].picture : picture, history,
+                         Private::Kind::Entry, {}});
+    return controlOf(int(d->fields.size()) - 1);
 }
 
 int FormProcedure::addCheck(const QString &text, const QString &field)
 {
-    d->fields.push_back({text, d->relate->file().decl().fieldIndex(field), {}, false, true});
-    return int(d->fields.size()) * 2;
+    d->fields.push_back({text, d->relate->file().decl().fieldIndex(field), {}, false, Private::Kind::Check, {}});
+    return controlOf(int(d->fields.size()) - 1);
+}
+
+int FormProcedure::addLookup(const QString &prompt, const QString &field, FileManager &other, const QString &codeKey,
+                             const QString &numberKey, const QString &descriptionField, std::function<void()> lookup)
+{
+    const FileDecl &od = other.file().decl();
+    UpdateForm::CodeLookup l;
+    l.other = &other;
+    l.codeKey = od.keyIndex(codeKey);
+    l.numberKey = od.keyIndex(numberKey);
+    Q_ASSERT_X(l.codeKey >= 0 && l.numberKey >= 0, "FormProcedure::addLookup", "unknown key");
+    l.codeField = od.keys[size_t(l.codeKey)].components.back().field;
+    l.numberField = od.keys[size_t(l.numberKey)].components.back().field;
+    l.descriptionField = od.fieldIndex(descriptionField);
+    l.recordField = d->relate->file().decl().fieldIndex(field);
+    l.lookup = std::move(lookup);
+    d->fields.push_back({prompt, l.recordField, od.fields[size_t(l.codeField)].picture, false, Private::Kind::Lookup, l});
+    return controlOf(int(d->fields.size()) - 1);
+}
+
+// Controls per field: a prompt and an entry (or a blank and a check box); a lookup adds its
+// button and its description.
+int FormProcedure::controlOf(int index) const
+{
+    int control = 0;
+    for (int i = 0; i <= index; ++i)
+        control += d->fields[size_t(i)].kind == Private::Kind::Lookup ? 4 : 2;
+    return control - (d->fields[size_t(index)].kind == Private::Kind::Lookup ? 2 : 0);
 }
 
 void FormProcedure::setPriming(std::function<void()> priming) { d->priming = std::move(priming); }
@@ -242,14 +289,26 @@ int FormProcedure::run()
     w.setProcedureName(d->name);
     std::vector<std::pair<int, int>> bindings;
     std::vector<int> history;
+    std::vector<UpdateForm::CodeLookup> lookups;
+    std::vector<int> focusable;   // where a lookup sends the focus next
     for (const auto &f : d->fields) {
-        if (f.check) {
+        if (f.kind == Private::Kind::Check) {
             w.add({ControlType::String});
             bindings.emplace_back(w.add({ControlType::Check, {}, f.prompt}), f.field);
+            focusable.push_back(bindings.back().first);
             continue;
         }
         w.add({ControlType::Prompt, {}, f.prompt});
         const int entry = w.add({ControlType::Entry, {}, {}, f.picture});
+        focusable.push_back(entry);
+        if (f.kind == Private::Kind::Lookup) {
+            UpdateForm::CodeLookup l = f.lookup;
+            l.entry = entry;
+            l.button = w.add({ControlType::Button, {}, QStringLiteral("...")});
+            l.display = w.add({ControlType::String});
+            lookups.push_back(l);
+            continue;
+        }
         bindings.emplace_back(entry, f.field);
         if (f.history)
             history.push_back(entry);
@@ -263,6 +322,11 @@ int FormProcedure::run()
         form.bind(control, field);
     form.setOkControl(ok);
     form.setCancelControl(cancel);
+    for (auto &l : lookups) {
+        const auto after = std::upper_bound(focusable.begin(), focusable.end(), l.entry);
+        l.next = after != focusable.end() ? *after : ok;
+        form.addCodeLookup(l);
+    }
     form.setHistoryFields(history);
     if (d->priming)
         form.setPriming(d->priming);

@@ -2,19 +2,36 @@
 // from BrowseProcedure or FormProcedure, declares its files, tabs, columns and controls in its
 // constructor by their dictionary names, and overrides setup() only where it adds behaviour:
 //
-//   class AGENTS : public rt::BrowseProcedure {
+//   class GRADES : public rt::BrowseProcedure {            // the grades of the crop in MrCrop's buffer
 //   public:
-//       AGENTS() : BrowseProcedure("Agents", "Marketing Agents", files().relateAgent) {
-//           setFormat("26L(2)|M~Code~@s4@106L(2)|M~Name~@s25@");
-//           addColumn("Agent:AgentCode");
-//           addColumn("Agent:Name");
-//           addHidden("Agent:AgentNumber");
-//           addTab("Agent Code", "Agent:AgentCodeKey");
-//           addTab("Name", "Agent:NameKey");
-//           setUpdateProcedure([] { EDITAGENTS().run(); });
+//       GRADES() : BrowseProcedure("Grades", "Grades", files().relateGrade) {
+//           setFormat("24L(2)|M~Grade~@s4@100L(2)|M~Description~@s25@60L(2)|~Crop~@s4@");
+//           addJoin(files().accessCrop, "Crop:CropNumberKey", {"Grade:CropNumber"});
+//           addColumn("Grade:GradeCode");
+//           addColumn("Grade:Description");
+//           addColumn("Crop:CropCode");                      // a joined field
+//           addHidden("Grade:GradeNumber");
+//           const int code = addTab("Grade Code", "Grade:GradeCodeKey");
+//           addRange(code, "Grade:CropNumber", files().crop, "Crop:CropNumber");
+//           addTab("Description", "Grade:DescriptionKey", rt::LocatorKind::Step,
+//                  "(Grade:CropNumber = Crop:CropNumber)");
+//           setUpdateProcedure([] { EDITGRADES().run(); });  // or setEditInPlace(true)
 //       }
 //   };
-//   AGENTS().run();     // GLOBALRESPONSE holds the answer
+//
+//   class EDITGRADES : public rt::FormProcedure {
+//   public:
+//       EDITGRADES() : FormProcedure("EditGrades", "Update a Grade", files().relateGrade) {
+//           addEntry("&Grade:", "Grade:GradeCode");
+//           addEntry("&Description:", "Grade:Description");
+//           addCheck("&Export", "Grade:Export");
+//           addLookup("&Pack:", "Grade:PackNumber", files().accessPack, "Pack:PackCodeKey",
+//                     "Pack:PackNumberKey", "Pack:Description", [] { PACKS().run(); });
+//           setPriming([] { files().grade.Export = 1; });
+//       }
+//   };
+//
+//   GRADES().run();     // GLOBALREQUEST in, GLOBALRESPONSE out
 //
 // The window declares the list as control 1, Select 2, Insert 3, Change ("&Edit") 4, Delete 5,
 // then the procedure's own buttons (addButton), the sheet with one tab per sort order, Close and
@@ -34,6 +51,7 @@
 
 namespace rt {
 
+class FileManager;
 class RecordFile;
 class RelationManager;
 class UpdateForm;
@@ -54,8 +72,9 @@ public:
 protected:
     // ---- settings (in the constructor) ----
     void setFormat(const QString &listFormat);
-    // A joined file whose key `key` takes the primary fields `fields` in component order.
-    void addJoin(RecordFile &file, const QString &key, std::initializer_list<const char *> fields);
+    // A joined file (opened with the window) whose key `key` takes the primary fields `fields`
+    // in component order; its fields may then be columns.
+    void addJoin(FileManager &file, const QString &key, std::initializer_list<const char *> fields);
     // A tab: its sort order on `key`, the locator kind, a filter; returns the tab's number.
     int addTab(const QString &title, const QString &key, LocatorKind locator = LocatorKind::Incremental,
                const QString &filter = QString());
@@ -96,12 +115,18 @@ protected:
     int addEntry(const QString &prompt, const QString &field, const QString &picture = QString(),
                  bool history = true);
     int addCheck(const QString &text, const QString &field);
+    // A code entry with a lookup button and a description for `field`, which holds the number of
+    // a record of `other` (see UpdateForm::CodeLookup); `lookup` is the other file's browse.
+    // Returns the entry's control number; the button and the description follow it.
+    int addLookup(const QString &prompt, const QString &field, FileManager &other, const QString &codeKey,
+                  const QString &numberKey, const QString &descriptionField, std::function<void()> lookup);
     void setPriming(std::function<void()> priming);
     void setAddsInSeries(bool inSeries);
 
     virtual void setup(Window &window, UpdateForm &form);
 
 private:
+    int controlOf(int index) const;
     struct Private;
     std::unique_ptr<Private> d;
 };

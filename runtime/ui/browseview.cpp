@@ -375,7 +375,8 @@ struct BrowseView::Private : FilterResolver
         const int m = int(values.size());
         std::vector<Level> levels;
         if (m == 0) {
-            levels.push_back({0, false, false});
+            // No order columns (record order): only the rowid places a row.
+            levels.push_back({0, inclusive, withRowid});
         } else {
             if (withRowid)
                 levels.push_back({m, inclusive, true});
@@ -481,18 +482,23 @@ QString BrowseView::filter() const { return d->filterText; }
 
 bool BrowseView::read(const BrowseRow *from, bool forward, int count, std::vector<BrowseRow> *rows)
 {
+    // `from` may be one of `rows`: take what places it before the page goes.
+    const std::vector<QVariant> cursor = from ? from->cursor : std::vector<QVariant>();
+    const qint64 position = from ? from->position : 0;
     rows->clear();
     if (count <= 0)
         return true;
     if (!from)
         return d->readBeyond(forward, {}, false, 0, false, count, rows);
-    return d->readBeyond(forward, from->cursor, true, from->position, false, count, rows);
+    return d->readBeyond(forward, cursor, true, position, false, count, rows);
 }
 
 bool BrowseView::readAt(const BrowseRow &row, int count, std::vector<BrowseRow> *rows)
 {
+    const std::vector<QVariant> cursor = row.cursor;
+    const qint64 position = row.position;
     rows->clear();
-    return count <= 0 || d->readBeyond(true, row.cursor, true, row.position, true, count, rows);
+    return count <= 0 || d->readBeyond(true, cursor, true, position, true, count, rows);
 }
 
 bool BrowseView::readFrom(const QString &value, int count, std::vector<BrowseRow> *rows)
@@ -557,9 +563,9 @@ int BrowseView::thumbOf(const BrowseRow &row)
     const double lo = placeOf(first), hi = placeOf(last);
     if (hi == lo)
         return 0;
+    // First and last are taken in the order's direction, so a descending column needs no turn.
     const double at = (placeOf(row.cursor.front()) - lo) / (hi - lo);
-    const int thumb = int(std::clamp(at, 0.0, 1.0) * 1000 + 0.5);
-    return d->order.front().descending ? 1000 - thumb : thumb;
+    return int(std::clamp(at, 0.0, 1.0) * 1000 + 0.5);
 }
 
 QString BrowseView::valueAtThumb(int thumb)

@@ -77,7 +77,7 @@ public:
 
     // Up to `count` rows after `from` (forward) or before it, not counting it; with no `from`,
     // from the start (forward) or the end (backward). Rows come in reading direction. False on a
-    // database error (in the thread's error status).
+    // database error (in the thread's error status). `from` may be a row of `rows`.
     [[nodiscard]] bool read(const BrowseRow *from, bool forward, int count, std::vector<BrowseRow> *rows);
     // Up to `count` rows from `row` itself (or from the one after it when it is gone).
     [[nodiscard]] bool readAt(const BrowseRow &row, int count, std::vector<BrowseRow> *rows);

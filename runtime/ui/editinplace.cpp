@@ -380,11 +380,11 @@ void EditInPlace::key(Key key)
     if (!(action & eipaction::Remain) || key == Key::FocusLoss || move == 0)
         return;
     Browse &b = *d->browse;
-    const int before = b.highlighted();
+    auto current = [&b]() -> qint64 { return b.highlighted() >= 0 ? b.page()[size_t(b.highlighted())].position : 0; };
+    const qint64 before = current();
     b.scroll(int(move > 0 ? Event::ScrollDown : Event::ScrollUp));
-    if (b.highlighted() != before || (b.page().size() > 1))
-        if (b.highlighted() >= 0 && b.page()[size_t(b.highlighted())].position != 0)
-            (void)edit(request::Change, column);
+    if (current() != before && current() != 0)
+        (void)edit(request::Change, column);
 }
 
 bool EditInPlace::filterEvent(const WindowEvent &event)

@@ -103,6 +103,61 @@ struct UpdateForm::Private
     // again to every record added in series.
     std::vector<int> primedFields;
     QByteArray primed;
+    std::vector<CodeLookup> lookups;
+
+    // The other record by the number in the form's record, shown in the entry and display.
+    void showLookup(const CodeLookup &l)
+    {
+        RecordFile &other = l.other->file();
+        other.assignField(l.numberField, &file(), l.recordField);
+        const bool found = l.other->fetch(l.numberKey);
+        const FieldDecl &code = other.decl().fields[size_t(l.codeField)];
+        window->setValue(l.entry, found ? fieldValue(code, other.buffer()) : QVariant(QString()));
+        if (l.display) {
+            QVariant description = QString();
+            if (found && l.descriptionField >= 0)
+                description = fieldValue(other.decl().fields[size_t(l.descriptionField)], other.buffer());
+            window->setValue(l.display, description);
+        }
+    }
+
+    void takeLookedUp(const CodeLookup &l)
+    {
+        file().assignField(l.recordField, &l.other->file(), l.numberField);
+        showLookup(l);
+        if (l.next)
+            window->select(l.next);
+    }
+
+    void codeAccepted(const CodeLookup &l)
+    {
+        const QString typed = window->value(l.entry).toString().trimmed();
+        if (typed.isEmpty())
+            return;
+        RecordFile &other = l.other->file();
+        other.clearBuffer();
+        (void)setFieldValue(other.decl().fields[size_t(l.codeField)], other.buffer(), typed);
+        // A miss leaves the typed code in the buffer, so the lookup opens at it.
+        if (l.other->tryFetch(l.codeKey))
+            takeLookedUp(l);
+        else
+            window->post(Event::Accepted, l.button);
+    }
+
+    void lookupPressed(const CodeLookup &l)
+    {
+        auto &ctx = ThreadContext::current();
+        const int saved = ctx.globalRequest;
+        ctx.globalRequest = request::Select;
+        ctx.globalResponse = 0;
+        if (l.lookup)
+            l.lookup();
+        ctx.globalRequest = saved;
+        const int answer = ctx.globalResponse;
+        ctx.globalResponse = 0;
+        if (answer == response::Completed)
+            takeLookedUp(l);
+    }
 
     RecordFile &file() const { return relate->file(); }
 
@@ -165,6 +220,14 @@ void UpdateForm::setPriming(std::function<void()> priming) { d->priming = std::m
 void UpdateForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
 void UpdateForm::setHistoryFields(const std::vector<int> &controls) { d->window->setHistory(controls); }
 void UpdateForm::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
+
+void UpdateForm::addCodeLookup(const CodeLookup &lookup)
+{
+    const size_t index = d->lookups.size();
+    d->lookups.push_back(lookup);
+    d->window->on(Event::Accepted, lookup.entry, [this, index] { d->codeAccepted(d->lookups[index]); });
+    d->window->on(Event::Accepted, lookup.button, [this, index] { d->lookupPressed(d->lookups[index]); });
+}
 int UpdateForm::request() const { return d->request; }
 
 int UpdateForm::run()
@@ -186,6 +249,10 @@ int UpdateForm::run()
         ctx.globalResponse = answer;
         return answer;
     }
+    std::vector<FileManager *> opened;
+    for (const auto &l : d->lookups)
+        if (l.other->open())
+            opened.push_back(l.other);
     if (d->request == request::Insert) {
         RecordFile &f = d->file();
         d->reserved = takeReservedRecord(f);
@@ -209,6 +276,8 @@ int UpdateForm::run()
     // A window closed without OK or Cancel (the thread ending) leaves no reserved record behind.
     if (answer != response::Completed && d->reserved)
         removeReservedRecord(*d->relate, d->reserved);
+    for (FileManager *other : opened)
+        other->close();
     d->relate->close();
     ctx.globalResponse = answer;
     return answer;
@@ -223,6 +292,8 @@ void UpdateForm::showRecord()
             v = v.metaType() == QMetaType::fromType<Decimal>() ? !v.value<Decimal>().isZero() : v.toBool();
         d->window->setValue(control, v);
     }
+    for (const auto &l : d->lookups)
+        d->showLookup(l);
 }
 
 bool UpdateForm::takeRecord()

@@ -27,6 +27,7 @@
 
 namespace rt {
 
+class FileManager;
 class RecordFile;
 class RelationManager;
 class Window;
@@ -52,6 +53,33 @@ public:
     void setHistoryFields(const std::vector<int> &controls);
     // The delete confirmation of RequestDelete; default: a Yes/No question.
     void setConfirmDelete(std::function<bool()> confirm);
+
+    // A code entry with a lookup button for a field that holds another file's record number:
+    //  - a code typed and accepted is looked up by the code key; found, its number goes into the
+    //    form's record and the focus to `next`; not found, the lookup button is pressed for the
+    //    user, with the typed code in the other buffer so the list opens there (a blank code
+    //    does nothing);
+    //  - the button calls `lookup` (the other file's browse) with RequestSelect; a chosen record's
+    //    number goes into the form's record, its code into the entry, the focus to `next`;
+    //  - when the form opens and after every change of the number, the other record is read by
+    //    its number, so the entry and the `display` control (0: none) show its code and
+    //    `descriptionField`; a number that matches nothing leaves both blank.
+    struct CodeLookup
+    {
+        int entry = 0;              // the code entry
+        int button = 0;             // the lookup button
+        int display = 0;            // a control that shows the other record's description, or 0
+        FileManager *other = nullptr;
+        int codeKey = 0;            // the other file's code key and field
+        int codeField = 0;
+        int numberKey = 0;          // its number key and field
+        int numberField = 0;
+        int descriptionField = -1;
+        int recordField = 0;        // the field of the form's record that holds the number
+        int next = 0;               // the control that gets the focus after a choice
+        std::function<void()> lookup;
+    };
+    void addCodeLookup(const CodeLookup &lookup);
 
     // ---- running ----
     int request() const;

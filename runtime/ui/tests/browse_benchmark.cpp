@@ -1,17 +1,26 @@
 // How fast a browse pages over a file of 1,000,000 records: the first page, the last page
 // (End), a locator jump, a child list limited by a range, a filtered page, and the first page of
 // a header sort on a column no key covers. Each page is 30 rows read and formatted as the list
-// shows them. The file is generated once into $TMPDIR/orva-browse-benchmark and reused.
+// shows them. The Window* cases do the same through the whole browse window (offscreen): opening
+// it on a procedure thread until its first page shows, End, and typing into the locator. The file
+// is generated once into $TMPDIR/orva-browse-benchmark and reused.
 #include <random>
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
 #include "recordsfixture.h"
 #include "runtime/records/transaction.h"
+#include "runtime/ui/browse.h"
+#include "runtime/ui/browseprocedure.h"
 #include "runtime/ui/browseview.h"
 #include "runtime/ui/listformat.h"
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/window.h"
 
 using namespace rt;
 using namespace rt::test;
@@ -206,6 +215,131 @@ void HeaderSortNextPage(benchmark::State &state)
 }
 BENCHMARK(HeaderSortNextPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// ---- the whole window ----
+
+class LandBrowse : public BrowseProcedure
+{
+public:
+    LandBrowse(FixtureFiles &f, Browse **browse, Window **window)
+        : BrowseProcedure("Lands", "Lands", *f.relateLand), m_browse(browse), m_window(window)
+    {
+        setFormat("20L(2)|~Land~@s4@30R(2)|~Farm~@n6@40R(2)|~Size~@n10.1@");
+        addColumn("Land:LandCode");
+        addColumn("Land:FarmNumber");
+        addColumn("Land:Size");
+        addHidden("Land:LandNumber");
+        addTab("Code", "Land:LandCodeKey");
+        setPageRows(PageRows);
+    }
+
+protected:
+    void setup(Window &w, Browse &b) override
+    {
+        *m_window = &w;
+        *m_browse = &b;
+    }
+
+private:
+    Browse **m_browse;
+    Window **m_window;
+};
+
+struct OpenBrowse
+{
+    Browse *browse = nullptr;
+    Window *window = nullptr;
+    bool ended = false;
+
+    void start()
+    {
+        browse = nullptr;
+        window = nullptr;
+        ended = false;
+        (void)bigFile();
+        (void)ProcedureThreads::start([this] {
+            FixtureFiles files(bigFile().dir);
+            LandBrowse(files, &browse, &window).run();
+            window = nullptr;
+            browse = nullptr;
+            ended = true;
+        });
+        while (!(window && window->isOpen() && browse && !browse->page().empty()))
+            QCoreApplication::processEvents();
+    }
+    void stop()
+    {
+        window->post(Event::CloseWindow);
+        while (!ended)
+            QCoreApplication::processEvents();
+    }
+    void until(const std::function<bool()> &done)
+    {
+        while (!done())
+            QCoreApplication::processEvents();
+    }
+    qint64 highlightedPosition() const
+    {
+        return browse->highlighted() >= 0 ? browse->page()[size_t(browse->highlighted())].position : 0;
+    }
+};
+
+void WindowOpensAtItsFirstPage(benchmark::State &state)
+{
+    OpenBrowse b;
+    for (auto _ : state) {
+        b.start();
+        state.PauseTiming();
+        b.stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(WindowOpensAtItsFirstPage)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void WindowEndKey(benchmark::State &state)
+{
+    OpenBrowse b;
+    b.start();
+    for (auto _ : state) {
+        b.window->post(Event::ScrollBottom, 1);
+        b.until([&] { return b.browse->highlighted() == PageRows - 1 && b.browse->locatorText().isEmpty()
+                             && b.highlightedPosition() != 0 && b.browse->thumb() == 1000; });
+        state.PauseTiming();
+        b.window->post(Event::ScrollTop, 1);
+        b.until([&] { return b.browse->highlighted() == 0 && b.browse->thumb() == 0; });
+        state.ResumeTiming();
+    }
+    b.stop();
+}
+BENCHMARK(WindowEndKey)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void WindowLocatorKey(benchmark::State &state)
+{
+    OpenBrowse b;
+    b.start();
+    auto *tree = qobject_cast<QTreeWidget *>(b.window->controlWidget(1));
+    std::mt19937 random(3);
+    for (auto _ : state) {
+        const QString key = QString(QChar(u'A' + int(random() % 26)));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, key);
+        QCoreApplication::sendEvent(tree, &press);
+        b.until([&] { return b.browse->locatorText() == key; });
+        state.PauseTiming();
+        b.window->post(Event::ScrollTop, 1);   // empties the search text
+        b.until([&] { return b.browse->locatorText().isEmpty() && b.browse->highlighted() == 0; });
+        state.ResumeTiming();
+    }
+    b.stop();
+}
+BENCHMARK(WindowLocatorKey)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    ProcedureThreads::shutdown(0);
+    return 0;
+}

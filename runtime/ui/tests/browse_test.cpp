@@ -88,6 +88,7 @@ public:
         addHidden("Farm:FarmNumber");
         addTab("Code", "Farm:FarmCodeKey");
         addTab("Description", "Farm:DescriptionKey", rt::LocatorKind::Step);
+        addTab("Tag", "Farm:TagKey");   // a key that treats letter case exactly
         setPageRows(4);
         if (eip)
             setEditInPlace(true);
@@ -149,9 +150,11 @@ public:
             LandForm(f, h).run();
             h.form = nullptr;
         });
-        setFormat("20L(2)|~Land~@s4@40R(2)|~Size~@n8.1@");
+        setFormat("20L(2)|~Land~@s4@40R(2)|~Size~@n8.1@20L(2)|~Farm~@s4@");
+        addJoin(f.accessFarmB, "FarmB:FarmNumberKey", {"Land:FarmNumber"});
         addColumn("Land:LandCode");
         addColumn("Land:Size");
+        addColumn("FarmB:FarmCode");
         addHidden("Land:FarmNumber");
         const int byFarm = addTab("By farm", "Land:FarmLandKey");
         addRange(byFarm, "Land:FarmNumber", f.farmFile, "Farm:FarmNumber");
@@ -302,6 +305,20 @@ TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
     EXPECT_EQ(h.browse->locatorText(), "L");
     EXPECT_EQ(highlightedCode(h), "FA");   // Lemon
 
+    // On a key that treats letter case exactly the text is compared as typed: "c" follows
+    // every upper-case tag.
+    h.window->setValue(h.window->number("?CurrentTab"), 3);
+    h.window->post(Event::NewSelection, h.window->number("?CurrentTab"));
+    settle();
+    QTest::keyClicks(tree, "c");
+    settle();
+    EXPECT_EQ(h.browse->locatorText(), "c");
+    EXPECT_EQ(highlightedCode(h), "GA");
+    QTest::keyClick(tree, Qt::Key_Backspace);
+    QTest::keyClicks(tree, "C");
+    settle();
+    EXPECT_EQ(highlightedCode(h), "CA");
+
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     EXPECT_EQ(h.response, rt::response::Completed);
@@ -329,6 +346,7 @@ TEST_F(BrowseTest, ChildListShowsOnlyTheParentsRows)
         return codes;
     };
     EXPECT_EQ(lands(), QStringList({"B3", "B2", "B1"}));   // the key's code is descending
+    EXPECT_EQ(h.window->displayedRow(1, 1).value(2), "TWO");  // the joined farm's code
     const int sheet = h.window->number("?CurrentTab");
     h.window->setValue(sheet, 2);
     h.window->post(Event::NewSelection, sheet);
@@ -584,9 +602,18 @@ TEST_F(BrowseTest, EditInPlaceSavesByRowAndEscDropsANewRow)
     EXPECT_EQ(stored(), 8);
     EXPECT_EQ(int(h.browse->page().size()), rows);
 
-    // A new row saved with Enter.
+    // A new row whose write fails (a code already used) stays open with its entries.
     h.window->post(Event::Accepted, 3);
     ASSERT_TRUE(pumpUntil([&] { return editor(0) != nullptr; }));
+    editor(0)->setText("AB");
+    editor(2)->setText("ab2");
+    QTest::keyClick(editor(0), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(editor(0));
+    EXPECT_EQ(editor(0)->text(), "AB");
+    EXPECT_EQ(stored(), 9);   // the reserved record only
+
+    // Corrected, it is saved with Enter.
     editor(0)->setText("ZZ");
     editor(1)->setText("Zucchini");
     editor(2)->setText("zz");
@@ -594,6 +621,7 @@ TEST_F(BrowseTest, EditInPlaceSavesByRowAndEscDropsANewRow)
     settle();
     EXPECT_EQ(stored(), 9);
     EXPECT_EQ(highlightedCode(h), "ZZ");
+    EXPECT_EQ(editor(0), nullptr);
 
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
@@ -704,4 +732,161 @@ TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     // Both written under the parent; the third record, reserved and cancelled, is gone.
     EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{2, "N1"}, {2, "N2"}}));
+}
+
+// Pages read forwards and backwards meet every row once, in key order, also across equal keys
+// and a descending component, and within a range.
+TEST(BrowseView, PagesFollowTheKeyBothWays)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessLand.open());
+    for (const auto &[farm, code] : {std::pair{1, "A"}, {2, "B"}, {1, "C"}, {1, "A"}, {2, "A"}, {1, "B"}})
+        f.addLand(quint32(farm), code);
+    rt::BrowseView view(f.landFile);
+    view.setOrder(rt::BrowseView::keyOrder(rt::test::landDecl(), rt::test::landkey::FarmLand));
+    auto number = [](const rt::BrowseRow &r) { return reinterpret_cast<const LandRecord *>(r.record.constData())->LandNumber; };
+    auto walk = [&](bool forward) {
+        std::vector<int> seen;
+        std::vector<rt::BrowseRow> page;
+        std::optional<rt::BrowseRow> edge;
+        for (;;) {
+            EXPECT_TRUE(view.read(edge ? &*edge : nullptr, forward, 2, &page));
+            if (page.empty())
+                break;
+            for (const auto &r : page)
+                seen.push_back(number(r));
+            edge = page.back();
+        }
+        return seen;
+    };
+    // Farm 1's lands by code descending (equal codes as added), then farm 2's.
+    EXPECT_EQ(walk(true), (std::vector<int>{3, 6, 1, 4, 2, 5}));
+    EXPECT_EQ(walk(false), (std::vector<int>{5, 2, 4, 1, 6, 3}));
+    view.addRangeValue(rt::test::landDecl().fieldIndex("Land:FarmNumber"), qint64(1));
+    EXPECT_EQ(walk(true), (std::vector<int>{3, 6, 1, 4}));
+    std::vector<rt::BrowseRow> page;
+    ASSERT_TRUE(view.readFrom("B", 10, &page));   // at or after "B" in descending order
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(number(page.front()), 6);
+    EXPECT_EQ(page.size(), 3u);
+    ASSERT_TRUE(view.readAt(page[1], 10, &page));   // from a row itself
+    EXPECT_EQ(number(page.front()), 1);
+    // The thumb runs from the first row to the last in the order's direction.
+    view.clearRange();
+    view.setOrder({{rt::test::landDecl().fieldIndex("Land:LandCode"), true, true}});
+    std::vector<rt::BrowseRow> first, last;
+    ASSERT_TRUE(view.read(nullptr, true, 1, &first));
+    ASSERT_TRUE(view.read(nullptr, false, 1, &last));
+    EXPECT_EQ(view.thumbOf(first.front()), 0);
+    EXPECT_EQ(view.thumbOf(last.front()), 1000);
+    // Record order when nothing orders the list.
+    view.setOrder({});
+    EXPECT_EQ(walk(true), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+namespace {
+
+// A land form whose farm is chosen by code, with the farm browse as its lookup.
+class LandFarmForm : public rt::FormProcedure
+{
+public:
+    LandFarmForm(FixtureFiles &f, Harness &h) : FormProcedure("EditLandFarm", "Land of a farm", *f.relateLand), m_h(h)
+    {
+        addEntry("&Land:", "Land:LandCode");
+        farmCode = addLookup("&Farm:", "Land:FarmNumber", f.accessFarm, "Farm:FarmCodeKey", "Farm:FarmNumberKey",
+                             "Farm:Description", [&f, &h] {
+                                 FarmBrowse(f, h).run();
+                                 h.window = nullptr;   // the lookup's window is gone
+                                 h.browse = nullptr;
+                             });
+        size = addEntry("&Size:", "Land:Size", "@n8.1");
+    }
+    int farmCode = 0;
+    int size = 0;
+
+protected:
+    void setup(rt::Window &w, rt::UpdateForm &) override { m_h.form = &w; }
+
+private:
+    Harness &m_h;
+};
+
+} // namespace
+
+TEST_F(BrowseTest, CodeLookupFetchesByCodeOrOpensTheLookup)
+{
+    Harness h;
+    int farmCode = 0;
+    std::vector<std::pair<int, QString>> lands;
+    start(h, [&](FixtureFiles &f) {
+        seedFarms(f);
+        ASSERT_TRUE(f.accessLand.open());
+        f.accessLand.primeRecord();
+        rt::ThreadContext::current().globalRequest = rt::request::Insert;
+        LandFarmForm form(f, h);
+        farmCode = form.farmCode;
+        h.response = form.run();
+        f.landFile.set(rt::test::landkey::Number);
+        while (f.landFile.next())
+            lands.emplace_back(f.land.FarmNumber, rt::test::text(f.land.LandCode));
+        f.accessLand.close();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    rt::Window *form = h.form;
+    const int button = farmCode + 1, description = farmCode + 2;
+    form->setValue(2, QString("L1"));
+    // A code that exists: its number is taken and its description shown.
+    form->setValue(farmCode, QString("cb"));
+    form->post(Event::Accepted, farmCode);
+    settle();
+    EXPECT_EQ(form->value(farmCode).toString(), "CB");
+    EXPECT_EQ(form->value(description).toString(), "Banana");
+    // A code that matches nothing opens the lookup at the code typed.
+    form->setValue(farmCode, QString("C"));
+    form->post(Event::Accepted, farmCode);
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    EXPECT_TRUE(h.browse->selecting());
+    EXPECT_EQ(highlightedCode(h), "CA");
+    h.window->post(Event::Accepted, 2);
+    ASSERT_TRUE(pumpUntil([&] { return h.window == nullptr; }));
+    settle();
+    EXPECT_EQ(form->value(farmCode).toString(), "CA");
+    EXPECT_EQ(form->value(description).toString(), "Grape");
+    // The lookup closed without a choice changes nothing.
+    form->post(Event::Accepted, button);
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    QTest::keyClick(listOf(h.window), Qt::Key_End);
+    settle();
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.window == nullptr; }));
+    settle();
+    EXPECT_EQ(form->value(farmCode).toString(), "CA");
+    EXPECT_EQ(form->value(description).toString(), "Grape");
+    form->post(Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Completed);
+    EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{3, "L1"}}));
+}
+
+TEST_F(BrowseTest, ViewOnlyBrowseOpensNoForm)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        rt::ThreadContext::current().globalRequest = rt::request::View;
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    for (int button : {3, 4, 5})
+        h.window->post(Event::Accepted, button);
+    QTest::keyClick(listOf(h.window), Qt::Key_Return);
+    QTest::keyClick(listOf(h.window), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(h.formCalls, 0);
+    EXPECT_EQ(h.files->farmFile.records(), 8);
+    EXPECT_TRUE(h.window->isHidden(2));
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Completed);
 }
