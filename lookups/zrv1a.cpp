@@ -13,6 +13,7 @@
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fuzzymatcher.h"
 #include "runtime/core/inifile.h"
+#include "masterdata/libraryfiles.h"
 #include "runtime/security/loginsecurity.h"
 ORVA_ZRV1A_EXPORT void ZRV1A_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV1A_EXPORT void ZRV1A_KILL();
@@ -85,7 +86,9 @@ void ZRV1A_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
         lib.errors = errors;
     if (settings)
         lib.settings = settings;
-    ZRV01_INIT(lib.errors, lib.settings);
+    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::Common, lib.errors);
+    // The imported library gets what this entry was given, not the references in force.
+    ZRV01_INIT(errors, settings);
 }
 
 void ZRV1A_KILL()

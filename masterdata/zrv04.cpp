@@ -14,6 +14,7 @@
 #include "runtime/core/fuzzymatcher.h"
 #include "runtime/core/inifile.h"
 #include "runtime/security/loginsecurity.h"
+#include "masterdata/libraryfiles.h"
 ORVA_ZRV04_EXPORT void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV04_EXPORT void ZRV04_KILL();
 
@@ -85,7 +86,9 @@ void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
         lib.errors = errors;
     if (settings)
         lib.settings = settings;
-    ZRV01_INIT(lib.errors, lib.settings);
+    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::MasterData, lib.errors);
+    // The imported library gets what this entry was given, not the references in force.
+    ZRV01_INIT(errors, settings);
 }
 
 void ZRV04_KILL()

@@ -14,6 +14,7 @@
 #include "runtime/core/fuzzymatcher.h"
 #include "runtime/core/inifile.h"
 #include "runtime/security/loginsecurity.h"
+#include "masterdata/libraryfiles.h"
 #include "zrv04_export.h"
 #include "zrv1a_export.h"
 
@@ -93,9 +94,12 @@ void ZRV06_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
         lib.errors = errors;
     if (settings)
         lib.settings = settings;
-    ZRV01_INIT(lib.errors, lib.settings);
-    ZRV04_INIT(lib.errors, lib.settings);
-    ZRV1A_INIT(lib.errors, lib.settings);
+    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::MasterData, lib.errors);
+    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::Imports, lib.errors);
+    // The imported libraries get what this entry was given, not the references in force.
+    ZRV01_INIT(errors, settings);
+    ZRV04_INIT(errors, settings);
+    ZRV1A_INIT(errors, settings);
 }
 
 void ZRV06_KILL()
