@@ -64,6 +64,8 @@ void MasterTest::SetUp()
     rt::Window::addGlobalAfterOpenHook([this](rt::Window &w) {
         if (!m_window)
             m_window = &w;
+        m_last = &w;
+        ++m_opened;
     });
 }
 

@@ -74,7 +74,9 @@ protected:
     QString m_previousDir;
     std::unique_ptr<rt::test::LoggedInUser> m_user;
     rt::RecordingErrorSink m_errors;
-    rt::Window *m_window = nullptr;
+    rt::Window *m_window = nullptr;   // the first window the procedure opened
+    rt::Window *m_last = nullptr;     // the window opened last (a form, a lookup)
+    int m_opened = 0;                 // windows opened so far
     bool m_ended = false;
 };
 
