@@ -83,9 +83,42 @@ TEST_F(MasterBrowseTest, ARefusedChangeIsReachedByNoButtonKeyOrDoubleClick)
     EXPECT_NE(editor(0), nullptr);
     QTest::keyClick(editor(0), Qt::Key_Escape);
     settle();
+
+    // Rights withdrawn meanwhile take effect when the window next gains the focus.
+    m_user->setRights("Pickers", "1000");
+    m_window->post(rt::Event::GainFocus);
+    m_window->post(rt::Event::GainFocus);
+    settle();
+    EXPECT_FALSE(m_window->isEnabled(3));
+    EXPECT_FALSE(m_window->isEnabled(5));
+    m_window->post(rt::Event::Accepted, 3);
+    settle();
+    EXPECT_EQ(editor(0), nullptr);
+
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(records(ACCESS_MrPick()), 2);
+}
+
+TEST_F(MasterBrowseTest, AViewOnlyBrowseChangesNothing)
+{
+    logIn({{"Pickers", "1111"}});
+    start([] {
+        addPicker("P1", "Piet");
+        GLOBALREQUEST() = RequestView;
+        PICKERS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    for (int button : {3, 4, 5})
+        m_window->post(rt::Event::Accepted, button);
+    QTest::keyClick(list(), Qt::Key_Insert);
+    QTest::keyClick(list(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(editor(0), nullptr);
+    EXPECT_EQ(m_window->rowCount(1), 1);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrPick()), 1);
 }
 
 TEST_F(MasterBrowseTest, DeleteAsksAndARestrictedDeleteIsRefusedWithItsMessage)
