@@ -6,6 +6,7 @@
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
+#include "masterdata/procedurename.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -98,14 +99,11 @@ void MasterBrowse::setCodeColumn(int column, bool upperCase)
 
 int MasterBrowse::run()
 {
-    rt::ErrorHandler &errors = d->relate->fileManager().errors();
-    const QString callersName = errors.procedureName();
-    errors.setProcedureName(d->key);
+    const ProcedureName named(d->relate->fileManager().errors(), d->key);
     rt::AccessGuard guard(d->key, d->actionList);
     if (!guard.initialise()) {
         // Nothing opened; the guard left ResponseCancelled in GLOBALRESPONSE.
         GLOBALREQUEST() = 0;
-        errors.setProcedureName(callersName);
         return ResponseCancelled;
     }
     d->guard = &guard;
@@ -123,7 +121,6 @@ int MasterBrowse::run()
     for (auto it = opened.rbegin(); it != opened.rend(); ++it)
         (*it)->close();
     d->guard = nullptr;
-    errors.setProcedureName(callersName);
     GLOBALRESPONSE() = answer;
     return answer;
 }

@@ -6,6 +6,7 @@
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
+#include "masterdata/procedurename.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -113,9 +114,7 @@ void MasterForm::prepare(rt::Window &, rt::UpdateForm &) {}
 
 int MasterForm::run()
 {
-    rt::ErrorHandler &errors = d->relate->fileManager().errors();
-    const QString callersName = errors.procedureName();
-    errors.setProcedureName(d->key);
+    const ProcedureName named(d->relate->fileManager().errors(), d->key);
 
     rt::Window w(QStringLiteral("QuickWindow"), d->caption);
     w.setProcedureName(d->key);
@@ -216,7 +215,6 @@ int MasterForm::run()
         f->close();
     for (rt::RelationManager *r : openedRelates)
         r->close();
-    errors.setProcedureName(callersName);
     GLOBALRESPONSE() = answer;
     return answer;
 }

@@ -13,6 +13,7 @@
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
+#include "masterdata/procedurename.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/records/filedecl.h"
@@ -145,9 +146,7 @@ public:
 
 void PROGRAMSPECS()
 {
-    rt::ErrorHandler &errors = ACCESS_MrSpec().errors();
-    const QString callersName = errors.procedureName();
-    errors.setProcedureName(QStringLiteral("ProgramSpecs"));
+    const zrv04::ProcedureName named(ACCESS_MrSpec().errors(), QStringLiteral("ProgramSpecs"));
     int answer = ResponseCancelled;
     if (RELATE_MrSpec().open()) {
         if (zrv04::readSettingsRecord()) {
@@ -189,5 +188,4 @@ void PROGRAMSPECS()
     }
     GLOBALREQUEST() = 0;
     GLOBALRESPONSE() = answer;
-    errors.setProcedureName(callersName);
 }
