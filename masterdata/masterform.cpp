@@ -42,7 +42,7 @@ struct MasterForm::Private
     QString key;
     QString caption;
     rt::RelationManager *relate = nullptr;
-    struct Field { int kind; QString prompt; int field; QString picture; bool history; int lookup; };
+    struct Field { int kind; QString prompt; int field; QString picture; bool history; int lookup; int control; };
     enum { Entry, Check, LookupField };
     std::vector<Field> fields;
     std::vector<Lookup> lookups;
@@ -70,14 +70,14 @@ int MasterForm::addEntry(const QString &prompt, const QString &field, const QStr
     const int f = decl.fieldIndex(field);
     Q_ASSERT_X(f >= 0, "MasterForm::addEntry", "unknown field");
     d->fields.push_back({Private::Entry, prompt, f, picture.isEmpty() ? decl.fields[size_t(f)].picture : picture,
-                         history, -1});
+                         history, -1, d->controls + 2});
     d->controls += 2;
     return d->controls;
 }
 
 int MasterForm::addCheck(const QString &text, const QString &field)
 {
-    d->fields.push_back({Private::Check, text, d->file().decl().fieldIndex(field), {}, false, -1});
+    d->fields.push_back({Private::Check, text, d->file().decl().fieldIndex(field), {}, false, -1, d->controls + 1});
     return ++d->controls;
 }
 
@@ -101,7 +101,7 @@ int MasterForm::addLookup(const QString &prompt, const CodeLookup &lookup)
     l.entry = d->controls + 2;
     l.button = d->controls + 3;
     l.description = d->controls + 4;
-    d->fields.push_back({Private::LookupField, prompt, -1, {}, false, int(d->lookups.size())});
+    d->fields.push_back({Private::LookupField, prompt, -1, {}, false, int(d->lookups.size()), l.entry});
     d->lookups.push_back(l);
     d->controls += 4;
     return l.entry;
@@ -112,25 +112,19 @@ void MasterForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
 void MasterForm::openAlso(rt::RelationManager &relate) { d->alsoOpened.push_back(&relate); }
 void MasterForm::prepare(rt::Window &, rt::UpdateForm &) {}
 
-int MasterForm::run()
+std::unique_ptr<rt::Window> MasterForm::declareWindow() const
 {
-    const ProcedureName named(d->relate->fileManager().errors(), d->key);
-
-    rt::Window w(QStringLiteral("QuickWindow"), d->caption);
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), d->caption);
+    rt::Window &w = *window;
     w.setProcedureName(d->key);
-    std::vector<std::pair<int, int>> bindings;
-    std::vector<int> history;
     for (const auto &f : d->fields) {
         if (f.kind == Private::Check) {
-            bindings.emplace_back(w.add({rt::ControlType::Check, {}, f.prompt}), f.field);
+            w.add({rt::ControlType::Check, {}, f.prompt});
             continue;
         }
         w.add({rt::ControlType::Prompt, {}, f.prompt});
         if (f.kind == Private::Entry) {
-            const int entry = w.add({rt::ControlType::Entry, {}, {}, f.picture});
-            bindings.emplace_back(entry, f.field);
-            if (f.history)
-                history.push_back(entry);
+            w.add({rt::ControlType::Entry, {}, {}, f.picture});
             continue;
         }
         const Lookup &l = d->lookups[size_t(f.lookup)];
@@ -142,8 +136,28 @@ int MasterForm::run()
     Q_ASSERT(w.lastControl() == d->controls);
     rt::ControlDecl okDecl{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     okDecl.defaultButton = true;
-    const int ok = w.add(okDecl);
-    const int cancel = w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    w.add(okDecl);
+    w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    return window;
+}
+
+int MasterForm::run()
+{
+    const ProcedureName named(d->relate->fileManager().errors(), d->key);
+
+    const std::unique_ptr<rt::Window> window = declareWindow();
+    rt::Window &w = *window;
+    std::vector<std::pair<int, int>> bindings;
+    std::vector<int> history;
+    for (const auto &f : d->fields) {
+        if (f.kind == Private::LookupField)
+            continue;
+        bindings.emplace_back(f.control, f.field);
+        if (f.history)
+            history.push_back(f.control);
+    }
+    const int ok = w.number(QStringLiteral("?OK"));
+    const int cancel = w.number(QStringLiteral("?Cancel"));
 
     std::vector<rt::RelationManager *> openedRelates;
     for (rt::RelationManager *r : d->alsoOpened)

@@ -1,6 +1,8 @@
 // The master update form over the real files (lands and their farm): Cancel on an insert leaves
 // no record though the number was drawn, and the farm code with its lookup button.
+#include <QPointer>
 #include <QTest>
+#include <QWidget>
 
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
@@ -126,8 +128,11 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     rt::Window *lookup = m_last;
     EXPECT_EQ(lookup->caption(), "Farms");
     EXPECT_FALSE(lookup->isHidden(2));   // Select shows: a lookup call
+    QPointer<QWidget> shown = lookup->widget();
     lookup->post(rt::Event::Accepted, lookup->number("?Close"));
-    ASSERT_TRUE(waitFor([&] { return form->text(description) == "River farm"; }));
+    ASSERT_TRUE(waitFor([&] { return shown.isNull(); }));
+    settle();
+    EXPECT_EQ(form->text(description), "River farm");
     EXPECT_EQ(form->value(code).toString(), "F2");
 
     // The button: the row chosen goes into the record.
@@ -137,8 +142,11 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     lookup = m_last;
     lookup->setValue(1, 1);
     lookup->post(rt::Event::NewSelection, 1);
+    ASSERT_TRUE(waitFor([&] { return lookup->value(1).toInt() == 1; }));
     settle();
+    shown = lookup->widget();
     lookup->post(rt::Event::Accepted, 2);
+    ASSERT_TRUE(waitFor([&] { return shown.isNull(); }));
     ASSERT_TRUE(waitFor([&] { return form->text(description) == "Home farm"; }));
     EXPECT_EQ(form->value(code).toString(), "F1");
 
