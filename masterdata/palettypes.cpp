@@ -4,6 +4,8 @@
 
 #include "base/dictionary/stockfiles.h"
 #include "masterdata/masterbrowse.h"
+#include "masterdata/masterwindows.h"
+#include "runtime/ui/window.h"
 
 namespace zrv04 {
 namespace {
@@ -29,6 +31,12 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<rt::Window> paletTypesWindow()
+{
+    return PALETTYPES().declareWindow();
+}
+
 } // namespace zrv04
 
 void PALETTYPES()

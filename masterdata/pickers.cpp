@@ -5,6 +5,8 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "masterdata/masterbrowse.h"
+#include "masterdata/masterwindows.h"
+#include "runtime/ui/window.h"
 
 namespace zrv04 {
 namespace {
@@ -29,6 +31,12 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<rt::Window> pickersWindow()
+{
+    return PICKERS().declareWindow();
+}
+
 } // namespace zrv04
 
 void PICKERS()

@@ -13,6 +13,7 @@
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
+#include "masterdata/masterwindows.h"
 #include "masterdata/procedurename.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
@@ -142,6 +143,12 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<rt::Window> programSpecsWindow()
+{
+    return std::make_unique<ProgramSpecsWindow>();
+}
+
 } // namespace zrv04
 
 void PROGRAMSPECS()

@@ -5,6 +5,8 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "masterdata/masterbrowse.h"
+#include "masterdata/masterwindows.h"
+#include "runtime/ui/window.h"
 
 namespace zrv04 {
 namespace {
@@ -27,6 +29,12 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<rt::Window> vatRatesWindow()
+{
+    return VATRATES().declareWindow();
+}
+
 } // namespace zrv04
 
 void VATRATES()
