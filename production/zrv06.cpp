@@ -44,7 +44,10 @@ struct Library
         // Registered with the login-security layer, whose tables lie in the program directory.
         rt::ds_InitFileCallback();
         rt::ds_SetAppName(QStringLiteral("Orva v6"));
+        // The layer's tables in the program directory, and the font of its windows.
+        rt::ds_SetPath(QString(), QString(), QString(), 1, 1, 1);
         (void)rt::ds_CreSec();
+        rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
     }
     // Unloading closes the layer's tables.
     ~Library() { rt::ds_CloseTables(); }
