@@ -17,6 +17,10 @@
 
 struct PRO100Record;
 
+namespace zrv01 {
+class TranslationTarget;
+}
+
 // One row of pro110 as the engine keeps it in memory (ControlTypeQ).
 struct ControlType
 {
@@ -53,6 +57,16 @@ public:
     // other mode: the text unchanged.
     QString VERTAALSTRING(const QString &appKey, const QString &procName, const QString &name,
                           const QString &text, qint16 language);
+
+    // Mode 1: applies the stored definition of (appKey, procName, structureName) in `language`
+    // (0: the current one; nothing happens when that is the design language 1 and the argument
+    // was 0) to the target's controls 0..lastField (downward when lastField <= 0), after checking
+    // that it still fits; a missing structure or definition leaves the design texts. Mode 2:
+    // records the target's design texts as its language-1 definition and carries the other
+    // languages' translations to a changed layout. A definition that cannot be packed is never
+    // stored. Language-table failures are shown; the structure then keeps its texts.
+    void VERTAALSTRUKTUUR(zrv01::TranslationTarget &target, const QString &appKey, const QString &procName,
+                          const QString &structureName, qint32 lastField, qint16 language);
 
     // Makes `language` current when pro100 has it; otherwise nothing changes.
     void STELTAAL(qint16 language);
