@@ -490,6 +490,19 @@ void PROTAALCLASS::GETTAALLYS(QStringList &queue)
     STELTAAL(s.languageNo);
 }
 
+QList<PRO100Record> PROTAALCLASS::languageRows()
+{
+    EngineState &s = state();
+    QList<PRO100Record> rows;
+    if (rt::RecordFile *f = file(LanguageFile::Pro100)) {
+        f->set(LanguageFile::F100_TAALNOKEY);
+        while (f->next())
+            rows.append(s.f100);
+    }
+    PROTAALCLASS().STELTAAL(s.languageNo);
+    return rows;
+}
+
 const PRO100Record &PROTAALCLASS::languageRecord()
 {
     return state().f100;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include "zrv01_export.h"
@@ -78,6 +79,12 @@ public:
     // One entry per language in number order: the number in two digits, "-", and the name
     // padded to 25; afterwards the current language's row is in the buffer again.
     void GETTAALLYS(QStringList &queue);
+
+    // Every row of pro100 in number order; afterwards the current language's row is in the
+    // buffer again.
+    static QList<PRO100Record> languageRows();
+    // Shows the choose-language window "Kies Taal" and makes the chosen language current.
+    void KIESTAAL();
 
     // The pro100 buffer: the current language's row after STELTAAL and GETTAALLYS.
     static const PRO100Record &languageRecord();

@@ -2,6 +2,16 @@
 // hook, the language build and the coverage test.
 #include "base/services/structureregistry.h"
 
+#include "base/services/kiestaal.h"
+
 extern "C" void ZRV01_registerStructures()
 {
+    using zrv01::OpenedStructure;
+    using zrv01::StructureRegistry;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("KIESTAAL"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(std::make_unique<zrv01::KiesTaalWindow>()); }});
 }
