@@ -1,0 +1,78 @@
+// The window font manager: gives an open window the user's font while keeping its layout.
+// Positions and sizes are recorded in dialog units of the window's font before the change and
+// put back in units of the new font afterwards, so the window grows or shrinks with the font.
+// Only the font attributes that a control shares with the window's font change; a control with
+// a font of its own keeps its own attributes. The frame's menu bar and toolbar are left alone.
+//
+// States:  EMPTY --SETWINDOW()--> INITED --KILL()--> EMPTY   (DISABLE makes SETWINDOW do nothing)
+//
+// The user's font lives in anyFontGlobals(); installWindowServices() (structureregistry.h) runs
+// translation, this manager and the window position store on every window as it opens.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "zrv01_export.h"
+
+class QWidget;
+
+namespace rt {
+class AppFrame;
+class Window;
+}
+
+namespace zrv01 {
+
+// A font as the font globals hold it; -1 (or an empty name) means "the window's own".
+struct FontGroup
+{
+    QString NAME;            // family
+    qint32 SIZE = -1;        // points
+    qint32 COLOR = -1;       // 0xRRGGBB
+    qint32 STYLE = -1;       // weight (100..900) + 0x1000 italic + 0x2000 underline + 0x4000 strike-out
+    qint32 CHARSET = -1;     // kept for the settings; text is Unicode, so it changes nothing
+};
+
+// The process-wide font globals (AnyFont:Fontname ... AnyFont:Disable).
+struct AnyFontGlobals
+{
+    FontGroup font;
+    qint32 disable = 0;      // non-zero: windows keep their own fonts
+};
+ORVA_ZRV01_EXPORT AnyFontGlobals &anyFontGlobals();
+
+class ORVA_ZRV01_EXPORT ANYFONT
+{
+public:
+    ANYFONT();
+    ~ANYFONT();
+    ANYFONT(const ANYFONT &) = delete;
+    ANYFONT &operator=(const ANYFONT &) = delete;
+
+    qint32 PRESERVETOOLBAR = 1;
+    qint32 PRESERVEMENUBAR = 1;
+
+    void ENABLE();
+    void DISABLE();
+    // Applies the font to the open window: each argument that is empty or -1 takes the window's
+    // current value. `keepPositions` leaves the controls' positions as they are (sizes still
+    // follow). Nothing when disabled or the window is not open.
+    void SETWINDOW(rt::Window &window, const QString &name, qint32 size, qint32 color, qint32 style,
+                   qint32 charset, bool keepPositions = false);
+    void SETWINDOW(rt::AppFrame &frame, const QString &name, qint32 size, qint32 color, qint32 style,
+                   qint32 charset);
+    // Puts the window back to its size before SETWINDOW, scaled by the user's resizing since.
+    void KILL();
+    bool isInited() const;
+
+    // The font group of a widget's font (its colour from the text colour of its palette).
+    static FontGroup fontOf(const QWidget *widget);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace zrv01
