@@ -2,7 +2,9 @@
 // hook, the language build and the coverage test.
 #include "base/services/structureregistry.h"
 
+#include "base/services/fieldqueue.h"
 #include "base/services/kiestaal.h"
+#include "base/services/queueviewer.h"
 
 extern "C" void ZRV01_registerStructures()
 {
@@ -14,4 +16,7 @@ extern "C" void ZRV01_registerStructures()
     done = true;
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("KIESTAAL"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(std::make_unique<zrv01::KiesTaalWindow>()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("PROQVIEW"), QStringLiteral("Window"), [] {
+                                return OpenedStructure::window(zrv01::QueueViewer::window(zrv01::FieldQueue::lineQueue()));
+                            }});
 }

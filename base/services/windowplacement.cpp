@@ -12,7 +12,10 @@
 #include <QWidget>
 
 #include "base/services/anyfont.h"
+#include "base/services/fieldqueue.h"
+#include "base/services/queueviewer.h"
 #include "base/services/structureregistry.h"
+#include "base/services/structuretranslation.h"
 #include "runtime/core/inifile.h"
 #include "runtime/ui/window.h"
 
@@ -118,6 +121,23 @@ void installWindowServices()
         return;
     installed = true;
     installWindowTranslation();
+    // An out-of-date definition shows the captured and the stored texts in the queue viewer.
+    structuretext::setQueueShower([](const QList<FieldEntry> &entries, const QString &title) {
+        FieldQueue q({{QStringLiteral("NO"), QueueFieldKind::Number, 0, 0},
+                      {QStringLiteral("TIPE"), QueueFieldKind::Number, 0, 0},
+                      {QStringLiteral("TEKS"), QueueFieldKind::Text, 1024, 0},
+                      {QStringLiteral("BDS"), QueueFieldKind::Text, 128, 0},
+                      {QStringLiteral("TIP"), QueueFieldKind::Text, 1024, 0}});
+        for (const FieldEntry &e : entries) {
+            q.setValue(0, QString::number(e.NO));
+            q.setValue(1, QString::number(e.TIPE));
+            q.setValue(2, e.TEKS);
+            q.setValue(3, e.BDS);
+            q.setValue(4, e.TIP);
+            q.add();
+        }
+        QueueViewer::VIEW(q, title);
+    });
     rt::Window::addGlobalAfterOpenHook([](rt::Window &window) {
         QWidget *outer = outerWidget(window);
         if (window.procedureName().isEmpty() || !outer)
