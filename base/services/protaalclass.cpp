@@ -63,6 +63,18 @@ QString errorOf(const rt::RecordFile *f)
     return f ? f->errorText() : rt::fileErrorText(rt::fileerror::NotOpen);
 }
 
+// A language table that cannot be read or written: the message names the operation, and the
+// system carries on in English (windows keep their design texts, code-built texts are English)
+// instead of repeating the failure at every window.
+void tableFailed(const QString &text)
+{
+    EngineState &s = state();
+    ServiceMessages::show(QStringLiteral("Error"), text);
+    s.mode = PROTAALCLASS::ModeOff;
+    if (s.languageNo != 0)
+        s.languageNo = 1;
+}
+
 void *bufferFor(EngineState &s, LanguageFile::Table table)
 {
     switch (table) {
@@ -92,7 +104,7 @@ bool openLanguageFile(const QString &path, const QString &prefix)
             if (table == LanguageFile::Pro100) {
                 ServiceMessages::show(QStringLiteral("Open"),
                                       QStringLiteral("Open ") + s.tableNames[t] + QLatin1Char('|') + f->errorText());
-                ServiceMessages::halt(QStringLiteral("Cannot open language files"));
+                ServiceMessages::show(QStringLiteral("Error"), QStringLiteral("Cannot open language files"));
                 return false;
             }
             continue;   // read later where needed, and reported there
@@ -145,7 +157,7 @@ std::optional<QByteArray> lookUp(const QString &appKey, const QString &procName,
             if (s.structureWarning)
                 ServiceMessages::show(QStringLiteral("Not translated"), structureText(appKey, procName, name));
         } else {
-            ServiceMessages::halt(QStringLiteral("Get PRO101:") + errorOf(f101));
+            tableFailed(QStringLiteral("Get PRO101:") + errorOf(f101));
         }
         return std::nullopt;
     }
@@ -159,7 +171,7 @@ std::optional<QByteArray> lookUp(const QString &appKey, const QString &procName,
                 ServiceMessages::show(QStringLiteral("Not ") + LanguageFile::string(s.f100.TAALBESKRYF, 25),
                                       structureText(appKey, procName, name));
         } else {
-            ServiceMessages::halt(QStringLiteral("Get PRO102:") + errorOf(f102));
+            tableFailed(QStringLiteral("Get PRO102:") + errorOf(f102));
         }
         return std::nullopt;
     }
@@ -199,7 +211,7 @@ void carryTranslations(qint32 number, const QList<zrv01::FieldEntry> &oldHome, c
             continue;
         f102->setMemo(*packed);
         if (!f102->put())
-            ServiceMessages::halt(QStringLiteral("Put PRO102:") + f102->errorText());
+            tableFailed(QStringLiteral("Put PRO102:") + f102->errorText());
     }
 }
 
@@ -215,7 +227,7 @@ qint32 addStructure(const QByteArray &definition, qint16 language, quint8 type)
     rt::Transaction transaction;
     // Another transaction of this thread (none is expected while a window opens) is joined.
     if (!transaction.begin(2, {f101, f102}) && !rt::inTransaction(*f101)) {
-        ServiceMessages::halt(QStringLiteral("Previous PRO101:") + f101->errorText());
+        tableFailed(QStringLiteral("Previous PRO101:") + f101->errorText());
         return 0;
     }
     qint32 number = 1;
@@ -223,7 +235,7 @@ qint32 addStructure(const QByteArray &definition, qint16 language, quint8 type)
     if (f101->previous()) {
         number = s.f101.STRUKTUURNO + 1;
     } else if (f101->errorCode() != rt::fileerror::NoRecord) {
-        ServiceMessages::halt(QStringLiteral("Previous PRO101:") + f101->errorText());
+        tableFailed(QStringLiteral("Previous PRO101:") + f101->errorText());
         return 0;
     }
     s.f101 = wanted;
@@ -235,18 +247,18 @@ qint32 addStructure(const QByteArray &definition, qint16 language, quint8 type)
             s.f101 = wanted;
             return -1;
         }
-        ServiceMessages::halt(QStringLiteral("Add PRO101:") + f101->errorText());
+        tableFailed(QStringLiteral("Add PRO101:") + f101->errorText());
         return 0;
     }
     s.f102.STRUKTUURNO = number;
     s.f102.TAALNO = language;
     f102->setMemo(definition);
     if (!f102->add()) {
-        ServiceMessages::halt(QStringLiteral("Add PRO102:") + f102->errorText());
+        tableFailed(QStringLiteral("Add PRO102:") + f102->errorText());
         return 0;
     }
     if (transaction.isActive() && !transaction.commit()) {
-        ServiceMessages::halt(QStringLiteral("Add PRO101:") + rt::ThreadContext::current().errorText());
+        tableFailed(QStringLiteral("Add PRO101:") + rt::ThreadContext::current().errorText());
         return 0;
     }
     return number;
@@ -266,13 +278,13 @@ bool storeDefinition(const QString &appKey, const QString &procName, const QStri
     rt::RecordFile *f101 = file(LanguageFile::Pro101);
     rt::RecordFile *f102 = file(LanguageFile::Pro102);
     if (!f101 || !f102) {
-        ServiceMessages::halt(QStringLiteral("Get PRO101:") + errorOf(f101 ? f102 : f101));
+        tableFailed(QStringLiteral("Get PRO101:") + errorOf(f101 ? f102 : f101));
         return false;
     }
     fillStructureId(s, appKey, procName, name);
     if (!f101->get(LanguageFile::F101_STRUKTUURIDKEY)) {
         if (f101->errorCode() != rt::fileerror::NotFound) {
-            ServiceMessages::halt(QStringLiteral("Get PRO101:") + f101->errorText());
+            tableFailed(QStringLiteral("Get PRO101:") + f101->errorText());
             return false;
         }
         const qint32 added = addStructure(definition, language, type);
@@ -280,7 +292,7 @@ bool storeDefinition(const QString &appKey, const QString &procName, const QStri
             return added > 0;
         // Another program recorded it first: store over its row below.
         if (!f101->get(LanguageFile::F101_STRUKTUURIDKEY)) {
-            ServiceMessages::halt(QStringLiteral("Get PRO101:") + f101->errorText());
+            tableFailed(QStringLiteral("Get PRO101:") + f101->errorText());
             return false;
         }
     }
@@ -289,7 +301,7 @@ bool storeDefinition(const QString &appKey, const QString &procName, const QStri
     s.f102.TAALNO = language;
     if (!f102->get(LanguageFile::F102_STRUKTUURNOKEY)) {
         if (f102->errorCode() != rt::fileerror::NotFound) {
-            ServiceMessages::halt(QStringLiteral("Get PRO102:") + f102->errorText());
+            tableFailed(QStringLiteral("Get PRO102:") + f102->errorText());
             return false;
         }
         // The structure's row was added but its definition never was: add it now instead of
@@ -298,7 +310,7 @@ bool storeDefinition(const QString &appKey, const QString &procName, const QStri
         s.f102.TAALNO = language;
         f102->setMemo(definition);
         if (!f102->add()) {
-            ServiceMessages::halt(QStringLiteral("Add PRO102:") + f102->errorText());
+            tableFailed(QStringLiteral("Add PRO102:") + f102->errorText());
             return false;
         }
         return true;
@@ -317,7 +329,7 @@ bool storeDefinition(const QString &appKey, const QString &procName, const QStri
     }
     f102->setMemo(definition);
     if (!f102->put()) {
-        ServiceMessages::halt(QStringLiteral("Put PRO102:") + f102->errorText());
+        tableFailed(QStringLiteral("Put PRO102:") + f102->errorText());
         return false;
     }
     if (oldHome && newHome)

@@ -45,8 +45,8 @@ public:
     // the program directory for the path "Program Path"; missing tables are created) unless it
     // is open, makes `language` current (1 when the mode is 0) if the file has that language,
     // loads the control types once, and returns the kept name (the full name of pro100). When
-    // the languages table cannot be opened it shows "Open ..." and the halting message "Cannot
-    // open language files", leaves the file closed and returns an empty text.
+    // the languages table cannot be opened it shows "Open ..." and "Cannot open language files",
+    // leaves the file closed and returns an empty text: the system carries on in English.
     QString INIT(const QString &prefix, const QString &path, quint8 mode, qint16 language,
                  quint8 structureWarning, quint8 languageWarning);
     // Mode and current language to 0, the tables closed, the control types dropped.
@@ -65,7 +65,8 @@ public:
     // that it still fits; a missing structure or definition leaves the design texts. Mode 2:
     // records the target's design texts as its language-1 definition and carries the other
     // languages' translations to a changed layout. A definition that cannot be packed is never
-    // stored. Language-table failures are shown; the structure then keeps its texts.
+    // stored. A language table that fails to read or write shows the operation ("Get PRO101:" and
+    // the error text) and turns translation off: the system carries on in English.
     void VERTAALSTRUKTUUR(zrv01::TranslationTarget &target, const QString &appKey, const QString &procName,
                           const QString &structureName, qint32 lastField, qint16 language);
 

@@ -11,6 +11,8 @@
 #include "messagecatcher.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/report/reportstructure.h"
+#include "runtime/ui/appframe.h"
 #include "runtime/ui/window.h"
 
 using zrv01::FieldEntry;
@@ -186,6 +188,48 @@ TEST_F(StructureTranslationTest, NewStructuresAreNumberedFromOne)
     while (f->next())
         seen << QStringLiteral("%1 %2 %3").arg(r->STRUKTUURNO).arg(LanguageFile::string(r->PROCNAAM, 80)).arg(r->TIPE);
     EXPECT_EQ(seen, (QStringList{QStringLiteral("1 Main 2"), QStringLiteral("2 TestCustomers 25")}));
+}
+
+TEST_F(StructureTranslationTest, FrameMenusAndReportsAreTranslatedAndPutBack)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    const int file = frame.addMenu(QStringLiteral("&File"));
+    const int exit = frame.addMenuItem(file, QStringLiteral("E&xit"), [] {});
+    rt::ReportStructure report;
+    const int band = report.addBand({});
+    const int caption = report.addControl(band, {.kind = rt::ControlKind::Text, .text = QStringLiteral("Agent")});
+    const int value = report.addControl(band, {.kind = rt::ControlKind::Field, .field = QStringLiteral("Name")});
+
+    zrv01::translateFrame(frame, QStringLiteral("orva"));
+    zrv01::translateReport(report, QStringLiteral("zrv02"), QStringLiteral("PrintAgents"));
+    ASSERT_EQ(PackedDefinition::unpack(definition(1, 1))->size(), 3);   // frame, File, Exit
+    for (qint32 structure : {1, 2}) {
+        QList<FieldEntry> entries = *PackedDefinition::unpack(definition(structure, 1));
+        for (FieldEntry &e : entries) {
+            if (e.TEKS == QStringLiteral("&File"))
+                e.TEKS = QStringLiteral("&Lêer");
+            else if (e.TEKS == QStringLiteral("E&xit"))
+                e.TEKS = QStringLiteral("&Verlaat");
+            else if (e.TEKS == QStringLiteral("Agent"))
+                e.TEKS = QStringLiteral("Agent se naam");
+        }
+        storeDefinition(structure, 2, entries);
+    }
+
+    engine.SETTAALMODE(PROTAALCLASS::ModeTranslate);
+    engine.STELTAAL(2);
+    zrv01::translateFrame(frame, QStringLiteral("orva"));
+    zrv01::translateReport(report, QStringLiteral("zrv02"), QStringLiteral("PrintAgents"));
+    EXPECT_EQ(frame.menuText(file), QStringLiteral("&Lêer"));
+    EXPECT_EQ(frame.menuText(exit), QStringLiteral("&Verlaat"));
+    EXPECT_EQ(report.control(caption)->text, QStringLiteral("Agent se naam"));
+    EXPECT_EQ(report.control(value)->field, QStringLiteral("Name"));
+
+    // The frame after the user picks English: it translates itself with the chosen language.
+    engine.STELTAAL(1);
+    zrv01::translateFrame(frame, QStringLiteral("orva"), 1);
+    EXPECT_EQ(frame.menuText(file), QStringLiteral("&File"));
+    EXPECT_EQ(frame.menuText(exit), QStringLiteral("E&xit"));
 }
 
 // A stored definition checked against the structure as it is now.
