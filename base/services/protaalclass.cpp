@@ -225,9 +225,11 @@ qint32 addStructure(const QByteArray &definition, qint16 language, quint8 type)
     rt::RecordFile *f102 = file(LanguageFile::Pro102);
     const PRO101Record wanted = s.f101;
     rt::Transaction transaction;
-    // Another transaction of this thread (none is expected while a window opens) is joined.
-    if (!transaction.begin(2, {f101, f102}) && !rt::inTransaction(*f101)) {
-        tableFailed(QStringLiteral("Previous PRO101:") + f101->errorText());
+    // A transaction of this thread that is already running (none is expected while a window
+    // opens) is left alone: the rows are then added as the thread's other writes are.
+    if (!transaction.begin(2, {f101, f102})
+        && rt::ThreadContext::current().errorCode() != rt::fileerror::TransactionActive) {
+        tableFailed(QStringLiteral("Previous PRO101:") + rt::ThreadContext::current().errorText());
         return 0;
     }
     qint32 number = 1;

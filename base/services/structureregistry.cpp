@@ -42,7 +42,24 @@ private:
     std::unique_ptr<TranslationTarget> m_target;
 };
 
+class OpenedFrame final : public OpenedStructure
+{
+public:
+    explicit OpenedFrame(std::unique_ptr<rt::AppFrame> f) : m_frame(std::move(f)), m_target(TranslationTarget::of(*m_frame)) {}
+    bool open() override { return true; }
+    TranslationTarget &target() override { return *m_target; }
+
+private:
+    std::unique_ptr<rt::AppFrame> m_frame;
+    std::unique_ptr<TranslationTarget> m_target;
+};
+
 } // namespace
+
+std::unique_ptr<OpenedStructure> OpenedStructure::frame(std::unique_ptr<rt::AppFrame> frame)
+{
+    return std::make_unique<OpenedFrame>(std::move(frame));
+}
 
 std::unique_ptr<OpenedStructure> OpenedStructure::window(std::unique_ptr<rt::Window> window)
 {

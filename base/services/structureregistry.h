@@ -4,8 +4,13 @@
 // coverage test open every registered structure in text-capture mode.
 //
 // A library registers its structures from one exported function
-//     extern "C" <EXPORT> void <LIBRARY>_registerStructures();   // e.g. ZRV01_registerStructures
-// which calls StructureRegistry::add() once per structure; registering twice is harmless.
+//     extern "C" <EXPORT> void <LIBRARY>_registerStructures();   // e.g. ZRV04_registerStructures
+// which calls StructureRegistry::add() once per structure; registering twice is harmless:
+//     StructureRegistry::add({"zrv04", "Agents", "QuickWindow",
+//                             [] { return OpenedStructure::window(std::make_unique<AGENTS>()); }});
+// The factory builds the structure as it opens for the user (controls declared, nothing read);
+// the procedure name and structure name are the ones the window is created with. The library's
+// start-up calls its own function too, so the translation hook finds the library key.
 #pragma once
 
 #include <functional>
@@ -39,6 +44,7 @@ public:
 
     static std::unique_ptr<OpenedStructure> window(std::unique_ptr<rt::Window> window);
     static std::unique_ptr<OpenedStructure> report(std::unique_ptr<rt::ReportStructure> report);
+    static std::unique_ptr<OpenedStructure> frame(std::unique_ptr<rt::AppFrame> frame);
 };
 
 struct StructureEntry

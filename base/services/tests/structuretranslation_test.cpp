@@ -88,6 +88,14 @@ protected:
         }
     }
 
+    // GEWYSIG of the first structure.
+    int changedFlag()
+    {
+        auto f = table(LanguageFile::Pro101);
+        f->set(LanguageFile::F101_STRUKTUURNOKEY);
+        return f->next() ? reinterpret_cast<PRO101Record *>(f->buffer())->GEWYSIG : -1;
+    }
+
     // Records the window in capture mode and gives it the Afrikaans texts of the issue.
     void recordAndTranslate()
     {
@@ -172,6 +180,20 @@ TEST_F(StructureTranslationTest, ReRecordingCarriesTranslationsToRenumberedContr
     EXPECT_EQ(af[4].TIP, QStringLiteral("Stoor die kliënt"));
     EXPECT_EQ(af[3].TEKS, QStringLiteral("&Print"));     // new: keeps its English text
     EXPECT_EQ(af[5].TEKS, QStringLiteral("~Naam~Dorp~"));
+    EXPECT_EQ(changedFlag(), 1);
+}
+
+TEST_F(StructureTranslationTest, ReRecordingAnUnchangedWindowChangesNothing)
+{
+    recordAndTranslate();
+    const QByteArray english = definition(1, 1);
+    const QByteArray afrikaans = definition(1, 2);
+    auto w = customerWindow();
+    ASSERT_TRUE(w->init());
+    w->kill();
+    EXPECT_EQ(definition(1, 1), english);
+    EXPECT_EQ(definition(1, 2), afrikaans);
+    EXPECT_EQ(changedFlag(), 0);
 }
 
 TEST_F(StructureTranslationTest, NewStructuresAreNumberedFromOne)
