@@ -64,6 +64,10 @@ bool LanguageSource::parse(const QString &libraryKey, const QString &text, const
         for (QString &f : fields)
             f = f.trimmed();
         if (fields.size() == 2) {
+            const auto known = section->byText.constFind(fields[0]);
+            if (known != section->byText.constEnd() && *known != fields[1])
+                m_conflicts.append(QStringLiteral("%1:%2: \"%3\" is translated as \"%4\" and as \"%5\"")
+                                       .arg(fileName).arg(i + 1).arg(fields[0], *known, fields[1]));
             section->byText.insert(fields[0], fields[1]);
         } else if (fields.size() == 3 && numbered.match(fields[0]).hasMatch()) {
             section->byNumber.insert(fields[0].toLower(), {fields[1], fields[2]});

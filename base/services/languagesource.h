@@ -24,6 +24,9 @@ public:
     // tip and column header that the control's type translates gets its Afrikaans text; one that
     // has none keeps its English text and adds a line to `problems` (as does a numbered line
     // whose English no longer matches the design text).
+    // English texts given two different Afrikaans texts in one section or library ("file:line").
+    const QStringList &conflicts() const { return m_conflicts; }
+
     QList<FieldEntry> translate(const QString &libraryKey, const QString &procedure, const QString &structure,
                                 const QList<FieldEntry> &captured, QStringList *problems) const;
 
@@ -36,7 +39,8 @@ private:
     QString lookUp(const QString &libraryKey, const Section *section, const QString &slot, const QString &english,
                    const QString &where, QStringList *problems) const;
 
-    QHash<QString, Section> m_sections;   // "zrv01" (library-wide) or "zrv01|proc|structure", lower case
+    QHash<QString, Section> m_sections;
+    QStringList m_conflicts;   // "zrv01" (library-wide) or "zrv01|proc|structure", lower case
 };
 
 } // namespace zrv01

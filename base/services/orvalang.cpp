@@ -135,7 +135,7 @@ int build(const Options &o)
         err() << "orvalang: cannot write the language tables" << Qt::endl;
         return 2;
     }
-    QStringList problems;
+    QStringList problems = source.conflicts();
     zrv01::ServiceMessages::setHandler([&](const QString &title, const QString &text) {
         problems << QStringLiteral("%1: %2").arg(title, text);
     });

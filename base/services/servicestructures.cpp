@@ -1,5 +1,6 @@
 // The window and report services' own translatable structures, registered for the translation
-// hook, the language build and the coverage test.
+// hook, the language build and the coverage test. Every window of ZRV01 (the previewer's too) is
+// added here; its Afrikaans texts go into services.af.txt or its folder's own *.af.txt.
 #include "base/services/structureregistry.h"
 
 #include "base/services/fieldqueue.h"

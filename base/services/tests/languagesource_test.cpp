@@ -58,6 +58,16 @@ TEST(LanguageSource, ReportsMissingAndOutdatedTexts)
     EXPECT_EQ(af[2].TEKS, QStringLiteral("&Print"));   // untranslated texts stay English
 }
 
+TEST(LanguageSource, NotesATextTranslatedTwoWays)
+{
+    LanguageSource source;
+    QString error;
+    ASSERT_TRUE(source.parse(QStringLiteral("zrv01"), QStringLiteral("Close\tSluit\nClose\tSluit\nClose\tKlaar\n"),
+                             QStringLiteral("a.af.txt"), &error));
+    ASSERT_EQ(source.conflicts().size(), 1);
+    EXPECT_TRUE(source.conflicts()[0].startsWith(QStringLiteral("a.af.txt:3:")));
+}
+
 TEST(LanguageSource, RefusesMalformedLines)
 {
     const struct
