@@ -76,6 +76,20 @@ QSize toPixels(const QSizeF &units, const QFont &f)
     return toPixels(QRectF(QPointF(), units), f).size();
 }
 
+// Makes the widget's present font its own, so it no longer follows its parent's.
+void keepFont(QWidget *w)
+{
+    QFont f = w->font();
+    // Setting each attribute marks it as the widget's own rather than inherited.
+    f.setFamily(f.family());
+    f.setPointSizeF(f.pointSizeF());
+    f.setWeight(f.weight());
+    f.setItalic(f.italic());
+    f.setUnderline(f.underline());
+    f.setStrikeOut(f.strikeOut());
+    w->setFont(f);
+}
+
 struct Recorded
 {
     QPointer<QWidget> widget;
@@ -231,10 +245,10 @@ void ANYFONT::SETWINDOW(rt::AppFrame &frame, const QString &name, qint32 size, q
     d->resolve(w, name, size, color, style, charset);
     // The menu bar and the toolbars keep the font they have now.
     if (PRESERVEMENUBAR && w->menuBar())
-        w->menuBar()->setFont(w->menuBar()->font());
+        keepFont(w->menuBar());
     if (PRESERVETOOLBAR) {
         for (QToolBar *bar : w->findChildren<QToolBar *>())
-            bar->setFont(bar->font());
+            keepFont(bar);
     }
     d->before = w->size();
     w->setFont(d->mapped(d->oldQFont));

@@ -16,7 +16,6 @@
 #include "base/services/packeddefinition.h"
 #include "base/services/servicemessages.h"
 #include "base/services/structuretranslation.h"
-#include "base/services/taalstore.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -266,10 +265,6 @@ qint32 addStructure(const QByteArray &definition, qint16 language, quint8 type)
     return number;
 }
 
-} // namespace
-
-namespace zrv01::taal {
-
 // Stores `definition` as the language-1 definition of (appKey, procName, name); when it changed
 // and the structure is not a single text, the other languages are carried to the new layout.
 // Returns true when the stored definition differs from before (a new structure included).
@@ -339,21 +334,6 @@ bool storeDefinition(const QString &appKey, const QString &procName, const QStri
     return changed;
 }
 
-std::optional<QByteArray> lookUpDefinition(const QString &appKey, const QString &procName, const QString &name,
-                                           qint16 language)
-{
-    return lookUp(appKey, procName, name, language);
-}
-
-qint32 foundStructureNo()
-{
-    return state().f101.STRUKTUURNO;
-}
-
-} // namespace zrv01::taal
-
-namespace {
-
 QString fitted(const QString &text)
 {
     return text.left(TextResultSize).leftJustified(TextResultSize, QLatin1Char(' '));
@@ -406,7 +386,7 @@ QString PROTAALCLASS::VERTAALSTRING(const QString &appKey, const QString &procNa
         return fitted(definition ? PackedDefinition::unpackText(*definition) : text);
     }
     case ModeSaveTexts:
-        (void)zrv01::taal::storeDefinition(appKey, procName, name, PackedDefinition::packText(text), 1, SingleTextType);
+        (void)storeDefinition(appKey, procName, name, PackedDefinition::packText(text), 1, SingleTextType);
         return text;
     default:
         return text;
@@ -438,7 +418,7 @@ void PROTAALCLASS::VERTAALSTRUKTUUR(zrv01::TranslationTarget &target, const QStr
         const QList<zrv01::FieldEntry> captured = zrv01::structuretext::capture(target, lastField);
         const quint8 type = quint8(captured.isEmpty() ? 0 : captured.first().TIPE);
         if (const std::optional<QByteArray> packed = PackedDefinition::pack(captured))
-            (void)zrv01::taal::storeDefinition(appKey, procName, structureName, *packed, 1, type);
+            (void)storeDefinition(appKey, procName, structureName, *packed, 1, type);
     }
 }
 

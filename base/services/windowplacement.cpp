@@ -17,6 +17,7 @@
 #include "base/services/structureregistry.h"
 #include "base/services/structuretranslation.h"
 #include "runtime/core/inifile.h"
+#include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
 
 namespace zrv01 {
@@ -123,6 +124,9 @@ void installWindowServices()
     installWindowTranslation();
     // An out-of-date definition shows the captured and the stored texts in the queue viewer.
     structuretext::setQueueShower([](const QList<FieldEntry> &entries, const QString &title) {
+        // The viewer waits for the user, which only a procedure thread can do.
+        if (!rt::ProcedureThreads::onProcedureThread())
+            return;
         FieldQueue q({{QStringLiteral("NO"), QueueFieldKind::Number, 0, 0},
                       {QStringLiteral("TIPE"), QueueFieldKind::Number, 0, 0},
                       {QStringLiteral("TEKS"), QueueFieldKind::Text, 1024, 0},

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -9,7 +12,9 @@
 #include "base/services/windowplacement.h"
 #include "runtime/core/inifile.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/ui/appframe.h"
 #include "runtime/ui/dialogunits.h"
+#include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
 
 using zrv01::ANYFONT;
@@ -42,7 +47,11 @@ protected:
         f.setPointSize(8);
         QApplication::setFont(f);
     }
-    void TearDown() override { QApplication::setFont(saved); }
+    void TearDown() override
+    {
+        QApplication::setFont(saved);
+        rt::ProcedureThreads::reset();   // a closed frame leaves its threads asked to end
+    }
 
     static void expectNear(const QRect &actual, const QRect &expected)
     {
@@ -106,16 +115,32 @@ TEST_F(AnyFontTest, OwnFontOrDisabledManagerKeepsTheLayout)
     }
 }
 
+TEST_F(AnyFontTest, FrameMenuBarAndToolbarKeepTheirFonts)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    (void)frame.addMenu(QStringLiteral("&File"));
+    (void)frame.addToolButton(QStringLiteral("document-new"), QStringLiteral("New"), [] {});
+    QMainWindow *w = frame.widget();
+    ASSERT_TRUE(w);
+    QToolBar *bar = w->findChild<QToolBar *>();
+    ASSERT_TRUE(bar);
+    ANYFONT font;
+    font.SETWINDOW(frame, QString(), 12, -1, -1, -1);
+    EXPECT_EQ(w->font().pointSize(), 12);
+    EXPECT_EQ(w->menuBar()->font().pointSize(), 8);
+    EXPECT_EQ(bar->font().pointSize(), 8);
+}
+
 TEST_F(AnyFontTest, WindowComesBackAtItsPlaceInTheSameDataSetOnly)
 {
     rt::test::TempDir setA, setB;
     const QString start = QDir::currentPath();
-    zrv01::installWindowServices();
     const QRect placed(120, 90, 520, 310);
 
     ASSERT_TRUE(QDir::setCurrent(setA.path()));
     auto first = designedWindow(QStringLiteral("TestPlaced"));
     ASSERT_TRUE(first->init());
+    zrv01::WindowPlacement::keep(*first, first->procedureName());
     const QSize designed = first->widget()->size();
     first->widget()->move(placed.topLeft());
     first->widget()->resize(placed.size());
@@ -125,12 +150,14 @@ TEST_F(AnyFontTest, WindowComesBackAtItsPlaceInTheSameDataSetOnly)
 
     auto again = designedWindow(QStringLiteral("TestPlaced"));
     ASSERT_TRUE(again->init());
+    zrv01::WindowPlacement::keep(*again, again->procedureName());
     EXPECT_EQ(QRect(again->widget()->pos(), again->widget()->size()), placed);
     again->kill();
 
     ASSERT_TRUE(QDir::setCurrent(setB.path()));
     auto other = designedWindow(QStringLiteral("TestPlaced"));
     ASSERT_TRUE(other->init());
+    zrv01::WindowPlacement::keep(*other, other->procedureName());
     EXPECT_EQ(other->widget()->size(), designed);
     other->kill();
     ASSERT_TRUE(QDir::setCurrent(start));
