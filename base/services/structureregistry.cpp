@@ -1,6 +1,8 @@
 // The structure registry and the hooks that translate windows, reports and the frame as they open.
 #include "base/services/structureregistry.h"
 
+#include <QSet>
+
 #include "base/services/protaalclass.h"
 #include "base/services/translationtarget.h"
 #include "runtime/report/reportstructure.h"
@@ -107,8 +109,17 @@ void installWindowTranslation()
     installed = true;
     rt::Window::addGlobalAfterOpenHook([](rt::Window &window) {
         const QString key = StructureRegistry::libraryKey(window.procedureName(), window.structureName());
-        if (key.isEmpty())
+        if (key.isEmpty()) {
+            // Tell the developer once: such a window is never translated nor covered by the
+            // language build.
+            static QSet<QString> told;
+            const QString id = window.procedureName() + QLatin1Char(' ') + window.structureName();
+            if (!window.procedureName().isEmpty() && !told.contains(id)) {
+                told.insert(id);
+                qWarning("The window %s is not registered for translation.", qPrintable(id));
+            }
             return;
+        }
         const std::unique_ptr<TranslationTarget> target = TranslationTarget::of(window);
         PROTAALCLASS().VERTAALSTRUKTUUR(*target, key, window.procedureName(), window.structureName(),
                                         window.lastControl(), 0);
