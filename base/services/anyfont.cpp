@@ -7,6 +7,8 @@
 //      toolbars, which keep their fonts as well.
 #include "base/services/anyfont.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -169,6 +171,21 @@ FontGroup ANYFONT::fontOf(const QWidget *widget)
 {
     const QFont f = widget->font();
     return {f.family(), qint32(qRound(f.pointSizeF())), colorOf(widget), styleOf(f), -1};
+}
+
+void ANYFONT::applyToNewWindows()
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const AnyFontGlobals &g = anyFontGlobals();
+    if (!g.disable) {
+        if (!g.font.NAME.trimmed().isEmpty())
+            f.setFamily(g.font.NAME.trimmed());
+        if (g.font.SIZE > 0)
+            f.setPointSize(g.font.SIZE);
+        if (g.font.STYLE != -1)
+            setStyle(f, g.font.STYLE);
+    }
+    QApplication::setFont(f);
 }
 
 void ANYFONT::SETWINDOW(rt::Window &window, const QString &name, qint32 size, qint32 color, qint32 style,

@@ -6,8 +6,11 @@
 //
 // States:  EMPTY --SETWINDOW()--> INITED --KILL()--> EMPTY   (DISABLE makes SETWINDOW do nothing)
 //
-// The user's font lives in anyFontGlobals(); installWindowServices() (structureregistry.h) runs
-// translation, this manager and the window position store on every window as it opens.
+// The user's font lives in anyFontGlobals(). applyToNewWindows() makes it the font every window
+// is built in, so a window opened later is laid out in it from the start (and the runtime's
+// resizer keeps that layout); SETWINDOW changes the font of a window that is open already (the
+// frame after the font dialog). installWindowServices() (windowplacement.h) runs translation,
+// this manager and the window position store on every window as it opens.
 #pragma once
 
 #include <memory>
@@ -66,6 +69,12 @@ public:
     // Puts the window back to its size before SETWINDOW, scaled by the user's resizing since.
     void KILL();
     bool isInited() const;
+
+    // Makes the user's font (anyFontGlobals(); an empty name or -1 takes the desktop's own) the
+    // font that every window opened from now on is built in, so its layout is in units of that
+    // font from the start; with the globals disabled, the desktop's font. Called at start-up
+    // once the globals are read and after the user chooses a font.
+    static void applyToNewWindows();
 
     // The font group of a widget's font (its colour from the text colour of its palette).
     static FontGroup fontOf(const QWidget *widget);

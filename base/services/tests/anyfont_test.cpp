@@ -95,6 +95,24 @@ TEST_F(AnyFontTest, EightToTwelvePointsScalesTheLayout)
     w->kill();
 }
 
+TEST_F(AnyFontTest, WindowsOpenedAfterAFontChangeAreLaidOutInIt)
+{
+    zrv01::AnyFontGlobals &g = zrv01::anyFontGlobals();
+    const zrv01::AnyFontGlobals kept = g;
+    g.font.SIZE = 12;
+    ANYFONT::applyToNewWindows();
+    auto w = designedWindow();
+    ASSERT_TRUE(w->init());
+    const QFont twelve = w->widget()->font();
+    EXPECT_EQ(twelve.pointSize(), 12);
+    // The layout keeps the new font's units when the user resizes the window.
+    w->widget()->resize(w->widget()->size() * 1.2);
+    QApplication::processEvents();
+    EXPECT_EQ(w->controlWidget(3)->size(), rt::dialogunits::toPixels(ButtonAt, twelve).size());
+    w->kill();
+    g = kept;
+}
+
 TEST_F(AnyFontTest, OwnFontOrDisabledManagerKeepsTheLayout)
 {
     for (const bool disabled : {false, true}) {
