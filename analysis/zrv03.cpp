@@ -1,5 +1,114 @@
-// The ZRV03 library's identity; its procedures are added beside this file.
+// The ZRV03 library's identity, its load and unload steps and its INIT and KILL entries. Loading
+// the library gives it an error handler, a settings manager ("zrv03.INI" in the start directory)
+// and a fuzzy matcher of its own and registers it with the login-security layer; ZRV03_INIT
+// replaces the first two by the main program's and initialises the libraries ZRV03 uses (ZRV01,
+// ZRV04, ZRV1A), ZRV03_KILL shuts those down again.
+// Each entry acts once per process; a KILL does not re-arm the INIT.
 #include "zrv03_export.h"
+
+#include <QDir>
+
+#include "base/dictionary/datalibrary.h"
+#include "base/services/protaalclass.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/fuzzymatcher.h"
+#include "runtime/core/inifile.h"
+#include "runtime/security/loginsecurity.h"
+#include "zrv04_export.h"
+#include "zrv1a_export.h"
+
+// The entries of the libraries this one uses.
+ORVA_ZRV04_EXPORT void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
+ORVA_ZRV04_EXPORT void ZRV04_KILL();
+ORVA_ZRV1A_EXPORT void ZRV1A_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
+ORVA_ZRV1A_EXPORT void ZRV1A_KILL();
+ORVA_ZRV03_EXPORT void ZRV03_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
+ORVA_ZRV03_EXPORT void ZRV03_KILL();
+
+namespace zrv03 {
+
+ORVA_ZRV03_EXPORT rt::ErrorHandler *GlobalErrors();
+ORVA_ZRV03_EXPORT rt::IniFile *INIMgr();
+ORVA_ZRV03_EXPORT rt::FuzzyMatcher *FuzzyMatcher();
+
+namespace {
+
+struct Library
+{
+    Library()
+        : ownSettings(QDir::current().absoluteFilePath(QStringLiteral("zrv03.INI")))
+    {
+        fuzzyMatcher.setOption(rt::FuzzyMatcher::NoCase, 1);
+        fuzzyMatcher.setOption(rt::FuzzyMatcher::WordsOnly, 0);
+        // Registered with the login-security layer, whose tables lie in the program directory.
+        rt::ds_InitFileCallback();
+        rt::ds_SetAppName(QStringLiteral("Orva v6"));
+        (void)rt::ds_CreSec();
+    }
+    // Unloading closes the layer's tables.
+    ~Library() { rt::ds_CloseTables(); }
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+
+    rt::ErrorHandler ownErrors;
+    rt::IniFile ownSettings;
+    rt::FuzzyMatcher fuzzyMatcher;
+    rt::ErrorHandler *errors = &ownErrors;    // the handler in force
+    rt::IniFile *settings = &ownSettings;     // the settings manager in force
+    PROTAALCLASS translation;                 // the library's translation object
+    bool initDone = false;
+    bool killDone = false;
+};
+
+// Built when the library is loaded, before the main program's start-up runs.
+Library g_library;
+
+} // namespace
+
+rt::ErrorHandler *GlobalErrors()
+{
+    return g_library.errors;
+}
+
+rt::IniFile *INIMgr()
+{
+    return g_library.settings;
+}
+
+rt::FuzzyMatcher *FuzzyMatcher()
+{
+    return &g_library.fuzzyMatcher;
+}
+
+} // namespace zrv03
+
+void ZRV03_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
+{
+    auto &lib = zrv03::g_library;
+    if (lib.initDone)
+        return;
+    lib.initDone = true;
+    (void)lib.translation.INIT(QString(), QString(), 0, 0, 0, 0);
+    if (errors)
+        lib.errors = errors;
+    if (settings)
+        lib.settings = settings;
+    ZRV01_INIT(lib.errors, lib.settings);
+    ZRV04_INIT(lib.errors, lib.settings);
+    ZRV1A_INIT(lib.errors, lib.settings);
+}
+
+void ZRV03_KILL()
+{
+    auto &lib = zrv03::g_library;
+    if (lib.killDone)
+        return;
+    lib.killDone = true;
+    lib.translation.KILL();
+    ZRV01_KILL();
+    ZRV04_KILL();
+    ZRV1A_KILL();
+}
 
 extern "C" ORVA_ZRV03_EXPORT const char *ZRV03_name()
 {

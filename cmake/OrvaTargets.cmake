@@ -14,7 +14,8 @@ function(orva_add_library name)
 endfunction()
 
 # orva_add_tests(NAME SOURCES ... LIBS ... [QT]): one test executable per folder, registered with
-# CTest test by test. Every test runs offscreen so windows can be driven without a display.
+# CTest test by test. Every test runs offscreen so windows can be driven without a display, and
+# with ORVA_HOME in the build tree so no test touches the user's real program directory.
 function(orva_add_tests name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -25,9 +26,10 @@ function(orva_add_tests name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-home)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVA_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVA_TEST_BINARY_DIR=${PROJECT_BINARY_DIR};ORVA_HOME=${PROJECT_BINARY_DIR}/test-home"
                TIMEOUT 300)
 endfunction()
 

@@ -1,15 +1,12 @@
-// The orva program: for now the empty application frame.
+// The orva program: builds the application and hands over to the start-up, which runs the
+// frame until the user closes it.
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+
+#include "main/programstart.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Orva"));
-    frame.setCentralWidget(new QMdiArea(&frame));
-    frame.resize(1024, 700);
-    frame.show();
-    return app.exec();
+    orva::ProgramStart program;
+    return program.run();
 }

@@ -1,0 +1,337 @@
+// The relations between the record files: for each parent, its children with the update and
+// delete rules and the linking key and fields, in the order the parent registers them; and for
+// each file, the parents it makes reachable. The relation managers (dictionary.cpp) add them at
+// their first need.
+//
+// Auto-numbers are reused after the highest record is deleted, so a child left behind under a
+// relation without rules would silently belong to the next record that takes the number. The
+// relations that carry money or stock rows (accounts, markets and VAT codes to market deductions;
+// packagings and stock items to packaging items) therefore have rules; every other relation is as
+// the dictionary has always declared it.
+#include "base/dictionary/dictionary.h"
+
+#include <QByteArray>
+
+#include "runtime/records/filedecl.h"
+#include "runtime/records/relationmanager.h"
+
+namespace zrv01 {
+
+namespace {
+
+using F = FileId;
+using Rule = rt::RelationRule;
+
+struct ParentList
+{
+    const FileId *files;
+    int count;
+};
+
+const RelationDecl kRelations[] = {
+    // MrFarm
+    {F::MrFarm, F::MrLndAct, Rule::Cascade, Rule::Restrict, "Lac:KeyFarm", "Farm:FarmCode", "Lac:FarmCode"},
+    {F::MrFarm, F::MrW50, Rule::None, Rule::None, "W50:FarmNumberKey", "Farm:FarmNumber", "W50:FarmNumber"},
+    {F::MrFarm, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:FarmNumberKey", "Farm:FarmNumber", "DelND:FarmNumber"},
+    {F::MrFarm, F::MrLand, Rule::Cascade, Rule::Restrict, "Land:FarmNumberKey", "Farm:FarmNumber", "Land:FarmNumber"},
+    // MrLand
+    {F::MrLand, F::MrPallet, Rule::None, Rule::None, "Pall:KeyLand", "Land:LandCode", "Pall:LandCode"},
+    {F::MrLand, F::MrPallC, Rule::None, Rule::None, "PalC:KeyLand", "Land:LandCode", "PalC:LandCode"},
+    {F::MrLand, F::MrLndAct, Rule::Cascade, Rule::Restrict, "Lac:KeyLand", "Land:LandCode", "Lac:LandCode"},
+    {F::MrLand, F::MrW50, Rule::None, Rule::None, "W50:LandNumberKey", "Land:LandNumber", "W50:LandNumber"},
+    {F::MrLand, F::MrMemo, Rule::Cascade, Rule::Restrict, "Memo:LandNumberKey", "Land:LandNumber", "Memo:LandNumber"},
+    {F::MrLand, F::MrHist, Rule::Cascade, Rule::Restrict, "Hist:LandNumberKey", "Land:LandNumber", "Hist:LandNumber"},
+    {F::MrLand, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:LandNumberKey", "Land:LandNumber", "DelND:LandNumber"},
+    // MrCrop
+    {F::MrCrop, F::MrPallC, Rule::Cascade, Rule::Restrict, "PalC:KeyCrop", "Crop:CropCode", "PalC:CropCode"},
+    {F::MrCrop, F::MrPallet, Rule::Cascade, Rule::Restrict, "Pall:KeyCrop", "Crop:CropCode", "Pall:CropCode"},
+    {F::MrCrop, F::MrCount, Rule::Cascade, Rule::Restrict, "Cnt:KeyCropPackCount", "Crop:CropCode", "Cnt:CropCode"},
+    {F::MrCrop, F::MrPack, Rule::Cascade, Rule::Restrict, "Pack:KeyCropPack", "Crop:CropCode", "Pack:CropCode"},
+    {F::MrCrop, F::MrTranCo, Rule::Cascade, Rule::Restrict, "TrCo:CropNumberKey", "Crop:CropNumber", "TrCo:CropNumber"},
+    {F::MrCrop, F::MrCropV, Rule::Cascade, Rule::Restrict, "CropV:CropNumberKey", "Crop:CropNumber", "CropV:CropNumber"},
+    {F::MrCrop, F::QzA91, Rule::None, Rule::None, "A91:CropNumberKey", "Crop:CropNumber", "A91:CropNumber"},
+    {F::MrCrop, F::MrMDed, Rule::None, Rule::None, "MDed:CropNumberKey", "Crop:CropNumber", "MDed:CropNumber"},
+    {F::MrCrop, F::MrW50, Rule::None, Rule::None, "W50:CropNumberKey", "Crop:CropNumber", "W50:CropNumber"},
+    {F::MrCrop, F::MrPurcD, Rule::Cascade, Rule::Restrict, "PurcD:CropNumberKey", "Crop:CropNumber", "PurcD:CropNumber"},
+    {F::MrCrop, F::MrAvePr, Rule::Cascade, Rule::Restrict, "AvePr:CropNumberKey", "Crop:CropNumber", "AvePr:CropNumber"},
+    {F::MrCrop, F::MrATrgt, Rule::Cascade, Rule::Restrict, "ATrgt:CropNumberKey", "Crop:CropNumber", "ATrgt:CropNumber"},
+    {F::MrCrop, F::MrAEval, Rule::Cascade, Rule::Restrict, "AEval:CropNumberKey", "Crop:CropNumber", "AEval:CropNumber"},
+    {F::MrCrop, F::MrMemo, Rule::Cascade, Rule::Restrict, "Memo:CropNumberKey", "Crop:CropNumber", "Memo:CropNumber"},
+    {F::MrCrop, F::MrItSum, Rule::Cascade, Rule::Restrict, "ItSum:CropNumberKey", "Crop:CropNumber", "ItSum:CropNumber"},
+    {F::MrCrop, F::MrTransT, Rule::Cascade, Rule::Restrict, "TransT:CropNumberKey", "Crop:CropNumber", "TransT:CropNumber"},
+    {F::MrCrop, F::MrHist, Rule::Cascade, Rule::Restrict, "Hist:CropNumberKey", "Crop:CropNumber", "Hist:CropNumber"},
+    {F::MrCrop, F::MrGrade, Rule::Cascade, Rule::Restrict, "Grade:CropNumberKey", "Crop:CropNumber", "Grade:CropNumber"},
+    {F::MrCrop, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:CropNumberKey", "Crop:CropNumber", "DelND:CropNumber"},
+    // MrCropV
+    {F::MrCropV, F::MrPallC, Rule::Cascade, Rule::Restrict, "PalC:KeyVariety", "CropV:VarietyCode", "PalC:VarietyCode"},
+    {F::MrCropV, F::MrPallet, Rule::Cascade, Rule::Restrict, "Pall:KeyVariety", "CropV:VarietyCode", "Pall:VarietyCode"},
+    {F::MrCropV, F::MrW50, Rule::Cascade, Rule::Cascade, "W50:VarietyNumberKey", "CropV:VarietyNumber", "W50:VarietyNumber"},
+    {F::MrCropV, F::QzA91, Rule::Cascade, Rule::Cascade, "A91:VarietyNumberKey", "CropV:VarietyNumber", "A91:VarietyNumber"},
+    {F::MrCropV, F::MrMemo, Rule::Cascade, Rule::Restrict, "Memo:VarietyNumberKey", "CropV:VarietyNumber", "Memo:VarietyNumber"},
+    {F::MrCropV, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:VarietyNumberKey", "CropV:VarietyNumber", "DelND:VarietyNumber"},
+    // MrGrade
+    {F::MrGrade, F::MrPallC, Rule::Cascade, Rule::Restrict, "PalC:KeyGrade", "Grade:GradeCode", "PalC:GradeCode"},
+    {F::MrGrade, F::MrPallet, Rule::Cascade, Rule::Restrict, "Pall:KeyGrade", "Grade:GradeCode", "Pall:GradeCode"},
+    {F::MrGrade, F::QzA91, Rule::None, Rule::None, "A91:GradeNumberKey", "Grade:GradeNumber", "A91:GradeNumber"},
+    {F::MrGrade, F::MrW50, Rule::None, Rule::None, "W50:GradeNumberKey", "Grade:GradeNumber", "W50:GradeNumber"},
+    {F::MrGrade, F::MrPurcD, Rule::Cascade, Rule::Restrict, "PurcD:GradeNumberKey", "Grade:GradeNumber", "PurcD:GradeNumber"},
+    {F::MrGrade, F::MrAEval, Rule::Cascade, Rule::Restrict, "AEval:GradeNumberKey", "Grade:GradeNumber", "AEval:GradeNumber"},
+    {F::MrGrade, F::MrAvePr, Rule::Cascade, Rule::Restrict, "AvePr:GradeNumberKey", "Grade:GradeNumber", "AvePr:GradeNumber"},
+    {F::MrGrade, F::MrMemo, Rule::Cascade, Rule::Restrict, "Memo:GradeNumberKey", "Grade:GradeNumber", "Memo:GradeNumber"},
+    {F::MrGrade, F::MrTransT, Rule::Cascade, Rule::Restrict, "TransT:GradeNumberKey", "Grade:GradeNumber", "TransT:GradeNumber"},
+    {F::MrGrade, F::MrHist, Rule::Cascade, Rule::Restrict, "Hist:GradeNumberKey", "Grade:GradeNumber", "Hist:GradeNumber"},
+    {F::MrGrade, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:GradeNumberKey", "Grade:GradeNumber", "DelND:GradeNumber"},
+    // MrPack
+    {F::MrPack, F::MrPackItem, Rule::None, Rule::Cascade, "PItem:PackNumberKey", "Pack:PackNumber", "PItem:PackNumber"}, // money or stock rows: given rules
+    {F::MrPack, F::MrPallC, Rule::Cascade, Rule::Restrict, "PalC:KeyCropPack", "Pack:CropCode", "PalC:CropCode"},
+    {F::MrPack, F::MrPallet, Rule::Cascade, Rule::Restrict, "Pall:KeyCropPack", "Pack:CropCode", "Pall:CropCode"},
+    {F::MrPack, F::MrCount, Rule::Cascade, Rule::Restrict, "Cnt:KeyCropPackCount", "Pack:CropCode", "Cnt:CropCode"},
+    {F::MrPack, F::MrTranCo, Rule::Cascade, Rule::Restrict, "TrCo:PackNumberKey", "Pack:PackNumber", "TrCo:PackNumber"},
+    {F::MrPack, F::QzA91, Rule::None, Rule::None, "A91:PackNumberKey", "Pack:PackNumber", "A91:PackNumber"},
+    {F::MrPack, F::MrW50, Rule::None, Rule::None, "W50:PackNumberKey", "Pack:PackNumber", "W50:PackNumber"},
+    {F::MrPack, F::MrAEval, Rule::Cascade, Rule::Restrict, "AEval:PackNumberKey", "Pack:PackNumber", "AEval:PackNumber"},
+    {F::MrPack, F::MrAvePr, Rule::Cascade, Rule::Restrict, "AvePr:PackNumberKey", "Pack:PackNumber", "AvePr:PackNumber"},
+    {F::MrPack, F::MrMemo, Rule::Cascade, Rule::Restrict, "Memo:PackNumberKey", "Pack:PackNumber", "Memo:PackNumber"},
+    {F::MrPack, F::MrItSum, Rule::Cascade, Rule::Restrict, "ItSum:PackNumberKey", "Pack:PackNumber", "ItSum:PackNumber"},
+    {F::MrPack, F::MrTransT, Rule::Cascade, Rule::Restrict, "TransT:PackNumberKey", "Pack:PackNumber", "TransT:PackNumber"},
+    {F::MrPack, F::MrHist, Rule::Cascade, Rule::Restrict, "Hist:PackNumberKey", "Pack:PackNumber", "Hist:PackNumber"},
+    {F::MrPack, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:PackNumberKey", "Pack:PackNumber", "DelND:PackNumber"},
+    // MrCount
+    {F::MrCount, F::MrW50, Rule::None, Rule::None, "W50:KeyCount", "Cnt:CountNumber", "W50:CountNumber"},
+    {F::MrCount, F::MrPallC, Rule::Cascade, Rule::Restrict, "PalC:KeyCropPackCount", "Cnt:CropCode", "PalC:CropCode"},
+    {F::MrCount, F::MrMemo, Rule::Cascade, Rule::Restrict, "Memo:KeyCountNumber", "Cnt:CountNumber", "Memo:CountNumber"},
+    {F::MrCount, F::MrPallet, Rule::Cascade, Rule::Restrict, "Pall:KeyCropPackCount", "Cnt:CropCode", "Pall:CropCode"},
+    {F::MrCount, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:KeyCountNumber", "Cnt:CountNumber", "DelND:CountNumber"},
+    // MrPStore
+    {F::MrPStore, F::MrPallC, Rule::None, Rule::None, "PalC:KeyStore", "PStore:StoreCode", "PalC:StoreCode"},
+    {F::MrPStore, F::MrPallet, Rule::None, Rule::None, "Pall:KeyStore", "PStore:StoreCode", "Pall:StoreCode"},
+    {F::MrPStore, F::MrMemo, Rule::Cascade, Rule::Restrict, "Memo:StoreNumberKey", "PStore:StoreNumber", "Memo:StoreNumber"},
+    {F::MrPStore, F::MrW50, Rule::None, Rule::None, "W50:StoreNumberKey", "PStore:StoreNumber", "W50:StoreNumber"},
+    {F::MrPStore, F::MrPurcD, Rule::Cascade, Rule::Restrict, "PurcD:StoreNumberKey", "PStore:StoreNumber", "PurcD:StoreNumber"},
+    {F::MrPStore, F::MrDelNH, Rule::Cascade, Rule::Restrict, "DelnH:StoreNumberKey", "PStore:StoreNumber", "DelnH:StoreNumber"},
+    {F::MrPStore, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:StoreNumberKey", "PStore:StoreNumber", "DelND:StoreNumber"},
+    {F::MrPStore, F::MrPurcH, Rule::Cascade, Rule::Restrict, "PurcH:StoreNumberKey", "PStore:StoreNumber", "PurcH:StoreNumber"},
+    // MrPick
+    {F::MrPick, F::MrW50, Rule::None, Rule::None, "W50:PickByCodeKey", "RPick:PickByCode", "W50:PickByCode"},
+    {F::MrPick, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:PickByCodeKey", "RPick:PickByCode", "DelND:PickByCode"},
+    // MrSeas
+    {F::MrSeas, F::MrHist, Rule::Cascade, Rule::Restrict, "Hist:SeasonCodeKey", "Season:SeasonCode", "Hist:SeasonCode"},
+    // MrActHd
+    {F::MrActHd, F::MrActDt, Rule::Cascade, Rule::Restrict, "ActD:KeyActionTypeAct", "ActH:ActionTypeCode", "ActD:ActionTypeCode"},
+    {F::MrActHd, F::MrLndAct, Rule::Cascade, Rule::Restrict, "Lac:KeyActionTypeAct", "ActH:ActionTypeCode", "Lac:ActionTypeCode"},
+    // MrActDt
+    {F::MrActDt, F::MrLndAct, Rule::Cascade, Rule::Restrict, "Lac:KeyActionTypeAct", "ActD:ActionTypeCode", "Lac:ActionTypeCode"},
+    // MrAgent
+    {F::MrAgent, F::MrPalT, Rule::None, Rule::None, "PalT:AgentNumberKey", "Agent:AgentNumber", "PalT:AgentNumber"},
+    {F::MrAgent, F::QzA91, Rule::None, Rule::None, "A91:AgentNumberKey", "Agent:AgentNumber", "A91:AgentNumber"},
+    {F::MrAgent, F::MrW50, Rule::None, Rule::None, "W50:AgentNumberKey", "Agent:AgentNumber", "W50:AgentNumber"},
+    {F::MrAgent, F::MrATrgt, Rule::Cascade, Rule::Restrict, "ATrgt:AgentNumberKey", "Agent:AgentNumber", "ATrgt:AgentNumber"},
+    {F::MrAgent, F::MrPayH, Rule::Cascade, Rule::Restrict, "PayH:AgentNumberKey", "Agent:AgentNumber", "PayH:AgentNumber"},
+    {F::MrAgent, F::MrDelNH, Rule::Cascade, Rule::Restrict, "DelnH:AgentNumberKey", "Agent:AgentNumber", "DelnH:AgentNumber"},
+    {F::MrAgent, F::MrAEval, Rule::Cascade, Rule::Restrict, "AEval:AgentNumberKey", "Agent:AgentNumber", "AEval:AgentNumber"},
+    {F::MrAgent, F::MrHist, Rule::Cascade, Rule::Restrict, "Hist:AgentNumberKey", "Agent:AgentNumber", "Hist:AgentNumber"},
+    {F::MrAgent, F::MrTransT, Rule::Cascade, Rule::Restrict, "TransT:AgentNumberKey", "Agent:AgentNumber", "TransT:AgentNumber"},
+    {F::MrAgent, F::MrAgnDel, Rule::Cascade, Rule::Restrict, "AgnDel:AgentNumberKey", "Agent:AgentNumber", "AgnDel:AgentNumber"},
+    // MrMark
+    {F::MrMark, F::MrTranCo, Rule::Cascade, Rule::Restrict, "TrCo:MarketNumberKey", "Mark:MarketNumber", "TrCo:MarketNumber"},
+    {F::MrMark, F::QzA91, Rule::None, Rule::None, "A91:MarketNumberKey", "Mark:MarketNumber", "A91:MarketNumber"},
+    {F::MrMark, F::MrMDed, Rule::Cascade, Rule::Cascade, "MDed:MarketNumberKey", "Mark:MarketNumber", "MDed:MarketNumber"}, // money or stock rows: given rules
+    {F::MrMark, F::MrW50, Rule::None, Rule::None, "W50:MarketNumberKey", "Mark:MarketNumber", "W50:MarketNumber"},
+    {F::MrMark, F::MrPalT, Rule::Cascade, Rule::Restrict, "PalT:MarketNumberKey", "Mark:MarketNumber", "PalT:MarketNumber"},
+    {F::MrMark, F::MrAgnDel, Rule::Cascade, Rule::Restrict, "AgnDel:MarketNumberKey", "Mark:MarketNumber", "AgnDel:MarketNumber"},
+    {F::MrMark, F::MrAvePr, Rule::Cascade, Rule::Cascade, "AvePr:MarketNumberKey", "Mark:MarketNumber", "AvePr:MarketNumber"},
+    {F::MrMark, F::MrDelNH, Rule::Cascade, Rule::Restrict, "DelnH:MarketDelDateNoKey", "Mark:MarketNumber", "DelnH:MarketNumber"},
+    // MrAccs
+    {F::MrAccs, F::MrW50, Rule::None, Rule::None, "W50:AccNumberKey", "Accs:AccNumber", "W50:AccNumber"},
+    {F::MrAccs, F::MrPayH, Rule::Cascade, Rule::Restrict, "PayH:AccNumberKey", "Accs:AccNumber", "PayH:AccNumber"},
+    {F::MrAccs, F::MrMDed, Rule::Cascade, Rule::Restrict, "MDed:AccNumberKey", "Accs:AccNumber", "MDed:AccNumber"}, // money or stock rows: given rules
+    {F::MrAccs, F::MrPayC, Rule::Cascade, Rule::Restrict, "PayC:AccNumberKey", "Accs:AccNumber", "PayC:AccNumber"},
+    // MrAcSale
+    {F::MrAcSale, F::MrPayD, Rule::Cascade, Rule::Restrict, "PayD:AccNumberKey", "AcSale:AccNumber", "PayD:AccNumber"},
+    // MrA01
+    {F::MrA01, F::MrAccs, Rule::Cascade, Rule::Restrict, "Accs:TypeOfDeductionKey", "A01:TypeOfDeduction", "Accs:TypeOfDeduction"},
+    // MrVat
+    {F::MrVat, F::MrTranCo, Rule::Cascade, Rule::Restrict, "TrCo:VatCodeKey", "Vat:VatCode", "TrCo:VatCode"},
+    {F::MrVat, F::MrMDed, Rule::Cascade, Rule::Restrict, "MDed:VatCodeKey", "Vat:VatCode", "MDed:VatCode"}, // money or stock rows: given rules
+    {F::MrVat, F::MrW50, Rule::None, Rule::None, "W50:VatCodeKey", "Vat:VatCode", "W50:VatCode"},
+    {F::MrVat, F::MrAccs, Rule::Cascade, Rule::Restrict, "Accs:VatCodekey", "Vat:VatCode", "Accs:VatCode"},
+    {F::MrVat, F::MrPurcD, Rule::Cascade, Rule::Restrict, "PurcD:VatCodeKey", "Vat:VatCode", "PurcD:VatCode"},
+    {F::MrVat, F::MrPayC, Rule::Cascade, Rule::Restrict, "PayC:VatCodeKey", "Vat:VatCode", "PayC:VatCode"},
+    // MrTrans
+    {F::MrTrans, F::MrRecon, Rule::Cascade, Rule::Restrict, "Recon:KeyTransporter", "Trans:TransportNumber", "Recon:TransportNumber"},
+    {F::MrTrans, F::MrTranCo, Rule::Cascade, Rule::Restrict, "TrCo:FullCodeKey", "Trans:TransportNumber", "TrCo:TransportNumber"},
+    {F::MrTrans, F::MrW50, Rule::None, Rule::None, "W50:TransportNumberKey", "Trans:TransportNumber", "W50:TransportNumber"},
+    {F::MrTrans, F::MrTransT, Rule::Cascade, Rule::Cascade, "TransT:TransportNumberKey", "Trans:TransportNumber", "TransT:TransportNumber"},
+    {F::MrTrans, F::MrDelNH, Rule::Cascade, Rule::Restrict, "DelnH:TransportNumberKey", "Trans:TransportNumber", "DelnH:TransportNumber"},
+    // MrSupp
+    {F::MrSupp, F::MrPurcD, Rule::Cascade, Rule::Restrict, "PurcD:SuppNumberKey", "Supp:SuppNumber", "PurcD:SuppNumber"},
+    {F::MrSupp, F::MrSPay, Rule::Cascade, Rule::Restrict, "SPay:SuppNumberKey", "Supp:SuppNumber", "SPay:SuppNumber"},
+    {F::MrSupp, F::MrItSum, Rule::Cascade, Rule::Cascade, "ItSum:SuppNumberKey", "Supp:SuppNumber", "ItSum:SuppNumber"},
+    {F::MrSupp, F::MrItem, Rule::Cascade, Rule::Restrict, "Item:SuppNumberKey", "Supp:SuppNumber", "Item:SuppNumber"},
+    {F::MrSupp, F::MrPurcH, Rule::Cascade, Rule::Restrict, "PurcH:SuppNumberKey", "Supp:SuppNumber", "PurcH:SuppNumber"},
+    // MrItem
+    {F::MrItem, F::MrPackItem, Rule::None, Rule::Cascade, "PItem:ItemNumberKey", "Item:ItemNumber", "PItem:ItemNumber"}, // money or stock rows: given rules
+    {F::MrItem, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:ItemNumberKey", "Item:ItemNumber", "DelND:ItemNumber"},
+    {F::MrItem, F::MrPurcD, Rule::Cascade, Rule::Restrict, "PurcD:ItemNumberKey", "Item:ItemNumber", "PurcD:ItemNumber"},
+    {F::MrItem, F::MrPack, Rule::Cascade, Rule::Restrict, "Pack:ItemNumberKey", "Item:ItemNumber", "Pack:ItemNumber"},
+    // MrItBUp
+    {F::MrItBUp, F::MrDelND, Rule::Cascade, Rule::Restrict, "DelND:BreakUpNumberKey", "ItBUp:BreakUpNumber", "DelND:BreakUpNumber"},
+    // MrPurcH
+    {F::MrPurcH, F::MrPurcD, Rule::Cascade, Rule::Restrict, "PurcD:PurchaseNumberKey", "PurcH:PurchaseNumber", "PurcD:PurchaseNumber"},
+    // MrPurcD
+    {F::MrPurcD, F::MrSPay, Rule::Cascade, Rule::Restrict, "SPay:TranNumberKey", "PurcD:TranNumber", "SPay:TranNumber"},
+    // MrPalH
+    {F::MrPalH, F::MrPalD, Rule::Cascade, Rule::Restrict, "PalD:PalNumberKey", "PalH:PalNumber", "PalD:PalNumber"},
+    {F::MrPalH, F::MrW50, Rule::None, Rule::None, "W50:PalNumberKey", "PalH:PalNumber", "W50:PalNumber"},
+    {F::MrPalH, F::MrPalT, Rule::Cascade, Rule::Restrict, "PalT:PalDateKey", "PalH:PalNumber", "PalT:PalNumber"},
+    // MrPallet
+    {F::MrPallet, F::MrPallC, Rule::Cascade, Rule::Restrict, "PalC:KeyPalletNumber", "Pall:PalletNumber", "PalC:PalletNumber"},
+    // MrDelNH
+    {F::MrDelNH, F::MrDNNote, Rule::Cascade, Rule::Restrict, "DNNote:KeyDNNote", "DelnH:HAutoNumber", "DNNote:HAutoNumber"},
+    {F::MrDelNH, F::MrPallet, Rule::Cascade, Rule::Restrict, "Pall:KeyDelNoteHeader", "DelnH:HAutoNumber", "Pall:HAutoNumber"},
+    {F::MrDelNH, F::MrW50, Rule::None, Rule::None, "W50:HAutoNumberKey", "DelnH:HAutoNumber", "W50:HAutoNumber"},
+    {F::MrDelNH, F::MrPalT, Rule::Cascade, Rule::Restrict, "PalT:HAutoNumberKey", "DelnH:HAutoNumber", "PalT:HAutoNumber"},
+    {F::MrDelNH, F::MrDelND, Rule::Cascade, Rule::Cascade, "DelND:HAutoNumberKey", "DelnH:HAutoNumber", "DelND:HAutoNumber"},
+    {F::MrDelNH, F::MrPayD, Rule::Cascade, Rule::Restrict, "PAYD:DNNUMBERKEY", "DelnH:DNNumber", "PayD:DnNumber"},
+    // MrDelND
+    {F::MrDelND, F::MrPallet, Rule::Cascade, Rule::Restrict, "Pall:KeyDelNoteDetail", "DelND:ItemAutoNumber", "Pall:ItemAutoNumber"},
+    {F::MrDelND, F::MrPayD, Rule::Cascade, Rule::Restrict, "PayD:ItemAutoNumberKey", "DelND:ItemAutoNumber", "PayD:ItemAutoNumber"},
+    {F::MrDelND, F::MrSAdv, Rule::Cascade, Rule::Restrict, "SAdv:ItemAutoNumberKey", "DelND:ItemAutoNumber", "SAdv:ItemAutoNumber"},
+    // MrPayH
+    {F::MrPayH, F::MrPayC, Rule::Cascade, Rule::Restrict, "PayC:PayAutoNumberKey", "PayH:PayAutoNumber", "PayC:PayAutoNumber"},
+    {F::MrPayH, F::MrPayD, Rule::Cascade, Rule::Restrict, "PayD:PayAutoNumberKey", "PayH:PayAutoNumber", "PayD:PayAutoNumber"},
+    // MrPayD
+    {F::MrPayD, F::MrPayC, Rule::None, Rule::None, "PayC:PayAutoDNDetailCostKey", "PayD:PayAutoNumber", "PayC:PayAutoNumber"},
+    // MrNotes
+    {F::MrNotes, F::MrDNNote, Rule::Cascade, Rule::Restrict, "DNNote:KeyNoteCode", "Notes:NoteCode", "DNNote:NoteCode"},
+    // MrMemo
+    {F::MrMemo, F::MrDelND, Rule::Cascade, Rule::None, "DelND:MemoNumberKey", "Memo:MemoNumber", "DelND:MemoNumber"},
+    // MrRecon
+    {F::MrRecon, F::MrDelND, Rule::Cascade, Rule::Clear, "DelND:KeyReconNumber", "Recon:ReconNumber", "DelND:ReconNumber"},
+    // MrW50
+    {F::MrW50, F::MrSAdv, Rule::None, Rule::None, "SAdv:ItemAutoNumberKey", "W50:ItemAutoNumber", "SAdv:ItemAutoNumber"},
+};
+
+// The files each file is a child of, in the order they are made reachable.
+const FileId kParentsOfMrLand[] = {F::MrFarm};
+const FileId kParentsOfMrCropV[] = {F::MrCrop};
+const FileId kParentsOfMrGrade[] = {F::MrCrop};
+const FileId kParentsOfMrPack[] = {F::MrCrop, F::MrItem};
+const FileId kParentsOfMrCount[] = {F::MrCrop, F::MrPack};
+const FileId kParentsOfMrPackItem[] = {F::MrPack, F::MrItem};
+const FileId kParentsOfMrHist[] = {F::MrPack, F::MrLand, F::MrGrade, F::MrCrop, F::MrAgent, F::MrSeas};
+const FileId kParentsOfMrLndAct[] = {F::MrFarm, F::MrLand, F::MrActHd, F::MrActDt};
+const FileId kParentsOfMrActDt[] = {F::MrActHd};
+const FileId kParentsOfMrAgnDel[] = {F::MrAgent, F::MrMark};
+const FileId kParentsOfMrMDed[] = {F::MrMark, F::MrCrop, F::MrVat, F::MrAccs};
+const FileId kParentsOfMrAccs[] = {F::MrA01, F::MrVat};
+const FileId kParentsOfMrTranCo[] = {F::MrVat, F::MrMark, F::MrTrans, F::MrCrop, F::MrPack};
+const FileId kParentsOfMrTransT[] = {F::MrTrans, F::MrPack, F::MrGrade, F::MrCrop, F::MrAgent};
+const FileId kParentsOfMrAvePr[] = {F::MrPack, F::MrGrade, F::MrCrop, F::MrMark};
+const FileId kParentsOfMrATrgt[] = {F::MrCrop, F::MrAgent};
+const FileId kParentsOfMrAEval[] = {F::MrPack, F::MrGrade, F::MrCrop, F::MrAgent};
+const FileId kParentsOfMrItem[] = {F::MrSupp};
+const FileId kParentsOfMrItSum[] = {F::MrPack, F::MrCrop, F::MrSupp};
+const FileId kParentsOfMrPurcH[] = {F::MrPStore, F::MrSupp};
+const FileId kParentsOfMrPurcD[] = {F::MrPStore, F::MrSupp, F::MrGrade, F::MrCrop, F::MrItem, F::MrPurcH, F::MrVat};
+const FileId kParentsOfMrSPay[] = {F::MrSupp, F::MrPurcD};
+const FileId kParentsOfMrPallet[] = {F::MrLand, F::MrPStore, F::MrCrop, F::MrCropV, F::MrGrade, F::MrPack, F::MrCount, F::MrDelNH, F::MrDelND};
+const FileId kParentsOfMrPallC[] = {F::MrLand, F::MrPStore, F::MrCrop, F::MrCropV, F::MrGrade, F::MrPack, F::MrCount, F::MrPallet};
+const FileId kParentsOfMrPalD[] = {F::MrPalH};
+const FileId kParentsOfMrPalT[] = {F::MrAgent, F::MrPalH, F::MrMark, F::MrDelNH};
+const FileId kParentsOfMrDelNH[] = {F::MrTrans, F::MrPStore, F::MrAgent, F::MrMark};
+const FileId kParentsOfMrDelND[] = {F::MrRecon, F::MrCount, F::MrCropV, F::MrItBUp, F::MrFarm, F::MrPStore, F::MrPack, F::MrLand, F::MrGrade, F::MrCrop, F::MrPick, F::MrDelNH, F::MrMemo, F::MrItem};
+const FileId kParentsOfMrSAdv[] = {F::MrW50, F::MrDelND};
+const FileId kParentsOfMrPayH[] = {F::MrAgent, F::MrAccs};
+const FileId kParentsOfMrPayD[] = {F::MrAcSale, F::MrDelND, F::MrPayH, F::MrDelNH};
+const FileId kParentsOfMrPayC[] = {F::MrPayD, F::MrVat, F::MrAccs, F::MrPayH};
+const FileId kParentsOfMrDNNote[] = {F::MrNotes, F::MrDelNH};
+const FileId kParentsOfMrMemo[] = {F::MrCount, F::MrCropV, F::MrPStore, F::MrPack, F::MrLand, F::MrGrade, F::MrCrop};
+const FileId kParentsOfMrRecon[] = {F::MrTrans};
+const FileId kParentsOfQzA91[] = {F::MrCropV, F::MrAgent, F::MrCrop, F::MrGrade, F::MrMark, F::MrPack};
+const FileId kParentsOfMrW50[] = {F::MrCount, F::MrCropV, F::MrAgent, F::MrAccs, F::MrPick, F::MrTrans, F::MrVat, F::MrPStore, F::MrPalH, F::MrCrop, F::MrFarm, F::MrGrade, F::MrLand, F::MrMark, F::MrPack, F::MrDelNH};
+
+const ParentList kParents[FileCount] = {
+    {nullptr, 0}, // MrFarm
+    {kParentsOfMrLand, 1},
+    {nullptr, 0}, // MrCrop
+    {kParentsOfMrCropV, 1},
+    {kParentsOfMrGrade, 1},
+    {kParentsOfMrPack, 2},
+    {kParentsOfMrCount, 2},
+    {kParentsOfMrPackItem, 2},
+    {nullptr, 0}, // MrPStore
+    {nullptr, 0}, // MrPick
+    {nullptr, 0}, // MrSeas
+    {kParentsOfMrHist, 6},
+    {kParentsOfMrLndAct, 4},
+    {nullptr, 0}, // MrActHd
+    {kParentsOfMrActDt, 1},
+    {nullptr, 0}, // MrAgent
+    {kParentsOfMrAgnDel, 2},
+    {nullptr, 0}, // MrMark
+    {kParentsOfMrMDed, 4},
+    {kParentsOfMrAccs, 2},
+    {nullptr, 0}, // MrAcSale
+    {nullptr, 0}, // MrA01
+    {nullptr, 0}, // MrVat
+    {nullptr, 0}, // MrTrans
+    {kParentsOfMrTranCo, 5},
+    {kParentsOfMrTransT, 5},
+    {kParentsOfMrAvePr, 4},
+    {kParentsOfMrATrgt, 2},
+    {kParentsOfMrAEval, 4},
+    {nullptr, 0}, // MrSupp
+    {kParentsOfMrItem, 1},
+    {nullptr, 0}, // MrItBUp
+    {kParentsOfMrItSum, 3},
+    {kParentsOfMrPurcH, 2},
+    {kParentsOfMrPurcD, 7},
+    {kParentsOfMrSPay, 2},
+    {nullptr, 0}, // MrPalH
+    {kParentsOfMrPallet, 9},
+    {kParentsOfMrPallC, 8},
+    {kParentsOfMrPalD, 1},
+    {kParentsOfMrPalT, 4},
+    {kParentsOfMrDelNH, 4},
+    {kParentsOfMrDelND, 14},
+    {kParentsOfMrSAdv, 2},
+    {kParentsOfMrPayH, 2},
+    {kParentsOfMrPayD, 4},
+    {nullptr, 0}, // MrPayDA
+    {kParentsOfMrPayC, 4},
+    {nullptr, 0}, // MrNotes
+    {kParentsOfMrDNNote, 2},
+    {kParentsOfMrMemo, 7},
+    {kParentsOfMrRecon, 1},
+    {nullptr, 0}, // QzA90
+    {kParentsOfQzA91, 6},
+    {nullptr, 0}, // QzA92
+    {nullptr, 0}, // QzA93
+    {nullptr, 0}, // QzA94
+    {nullptr, 0}, // QzS90
+    {nullptr, 0}, // QzS92
+    {nullptr, 0}, // MrSpec
+    {nullptr, 0}, // MrSpes
+    {nullptr, 0}, // MrSum
+    {kParentsOfMrW50, 16},
+};
+
+static_assert(sizeof(kRelations) / sizeof(kRelations[0]) == 147);
+
+} // namespace
+
+const RelationDecl *relations(int *count)
+{
+    *count = int(sizeof(kRelations) / sizeof(kRelations[0]));
+    return kRelations;
+}
+
+const FileId *parentsOf(FileId id, int *count)
+{
+    const ParentList &list = kParents[int(id)];
+    *count = list.count;
+    return list.files;
+}
+
+} // namespace zrv01

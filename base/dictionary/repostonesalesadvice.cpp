@@ -1,0 +1,188 @@
+// Re-posting one delivery note: totals are summed in doubles in key order, as the reports that
+// read them expect; the outstanding amount is decided at cents so that sums such as
+// 1000.10 + 0.20 compare equal to 1000.30. No message is shown while the transaction is open.
+#include "base/dictionary/repostonesalesadvice.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <QStringList>
+
+#include "base/dictionary/tradefiles.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/ui/message.h"
+
+namespace {
+
+constexpr int LockSeconds = 1;
+constexpr int OutstandingWidth = 7;   // DelnH:TotalOutstanding is DECIMAL 7,2
+constexpr int OutstandingPlaces = 2;
+
+double cents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+QString trimmed(const char *field, int width)
+{
+    return QString::fromLatin1(field, width).trimmed();
+}
+
+// Why a write failed: the thread's error status as the driver left it.
+struct Failure
+{
+    bool failed = false;
+    QString reason;
+
+    void take()
+    {
+        failed = true;
+        reason = rt::ThreadContext::current().errorText();
+    }
+};
+
+// The next record in the order set; false at the end, and also, with `failure` set, when the read
+// itself failed (totals from part of a note must not be stored).
+bool readNext(rt::FileManager &file, Failure &failure)
+{
+    if (file.next())
+        return true;
+    if (file.file().errorCode() != rt::fileerror::NoRecord)
+        failure.take();
+    return false;
+}
+
+// The lines pass: each line of the note back to nothing sold, its loaded units
+// counted. False (with `failure` set) at the first write that fails.
+bool resetLines(MrDelNHRecord &header, Failure &failure)
+{
+    rt::RecordFile &lines = ACCESS_MrDelND().file();
+    MrDelNDRecord &line = DELND();
+    lines.clearBuffer();
+    line.HAutoNumber = header.HAutoNumber;
+    lines.setFromBuffer(DELND_HAUTONUMBERKEY);
+    while (readNext(ACCESS_MrDelND(), failure) && line.HAutoNumber == header.HAutoNumber) {
+        line.QtySold = 0;
+        line.QtyShort = 0;
+        line.SalesIncome = 0;
+        line.AveIncome = 0;
+        line.Destroyed = 0;
+        line.ExportRejected = 0;
+        if (!ACCESS_MrDelND().tryUpdate()) {
+            failure.take();
+            return false;
+        }
+        header.UnitsLoaded += line.QtyLoaded;
+    }
+    return !failure.failed;
+}
+
+// The advices pass: each advice adds to the header and to its line. Advices that cannot be posted
+// to a line of this note are described in `leftOut` and add nothing.
+bool postAdvices(MrDelNHRecord &header, QStringList &leftOut, Failure &failure)
+{
+    rt::RecordFile &advices = ACCESS_MrSAdv().file();
+    MrSAdvRecord &advice = SADV();
+    MrDelNDRecord &line = DELND();
+    advices.clearBuffer();
+    std::memcpy(advice.DNNumber, header.DNNumber, sizeof advice.DNNumber);
+    advices.setFromBuffer(SADV_FULLCODEKEY, 1);
+    // The key compares delivery-note numbers without regard to case, and so does the end test.
+    const QString note = trimmed(header.DNNumber, sizeof header.DNNumber);
+    while (readNext(ACCESS_MrSAdv(), failure)
+           && trimmed(advice.DNNumber, sizeof advice.DNNumber).compare(note, Qt::CaseInsensitive) == 0) {
+        ACCESS_MrDelND().file().clearBuffer();
+        line.ItemAutoNumber = advice.ItemAutoNumber;
+        if (!ACCESS_MrDelND().tryFetch(DELND_ITEMAUTONUMBERKEY)) {
+            leftOut << QStringLiteral("Sales advice for line %1: %2")
+                           .arg(advice.ItemAutoNumber)
+                           .arg(rt::ThreadContext::current().errorText());
+            continue;
+        }
+        if (line.HAutoNumber != header.HAutoNumber) {
+            leftOut << QStringLiteral("Sales advice for line %1: the line belongs to delivery note %2.")
+                           .arg(advice.ItemAutoNumber)
+                           .arg(trimmed(line.DNNumber, sizeof line.DNNumber));
+            continue;
+        }
+        header.TotalSales += advice.SalesIncome;
+        header.ProvDeductions += advice.Deductions;
+        header.UnitsDestroyed += advice.Destroyed;
+        header.UnitsSold += advice.QtySold;
+
+        line.QtySold += advice.QtySold;
+        line.Destroyed += advice.Destroyed;
+        line.ExportRejected += advice.ExportRejected;
+        line.SalesIncome += advice.SalesIncome;
+        // All of a line's produce destroyed or rejected: no price was obtained.
+        line.AveIncome = line.QtySold != 0 ? line.SalesIncome / line.QtySold : 0;
+        line.QtyShort = line.QtyLoaded - (line.QtySold + line.Destroyed + line.ExportRejected);
+        if (!ACCESS_MrDelND().tryUpdate()) {
+            failure.take();
+            return false;
+        }
+    }
+    return !failure.failed;
+}
+
+bool storeOutstanding(MrDelNHRecord &header, Failure &failure)
+{
+    const double difference = header.TotalSales - header.TotalPaid;
+    // Deductions come off only while something is still owed.
+    const double outstanding =
+        cents(header.TotalSales) > cents(header.TotalPaid) ? difference - header.ProvDeductions : difference;
+    if (!rt::Decimal::fromDouble(outstanding, OutstandingPlaces)
+             .toPackedBcd(header.TotalOutstanding, OutstandingWidth, OutstandingPlaces)) {
+        rt::ThreadContext::current().setError(
+            rt::fileerror::SystemError,
+            QStringLiteral("The outstanding amount %1 does not fit its field.").arg(outstanding, 0, 'f', 2),
+            ACCESS_MrDelNH().label());
+        failure.take();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool REPOSTONESALESADVICE()
+{
+    MrDelNHRecord &header = DELNH();
+    const MrDelNHRecord asCalled = header;
+    Failure failure;
+    QStringList leftOut;
+    {
+        rt::Transaction transaction;
+        if (!ACCESS_MrDelNH().useFile() || !ACCESS_MrDelND().useFile() || !ACCESS_MrSAdv().useFile()
+            || !transaction.begin(LockSeconds, {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file()})) {
+            failure.take();
+        } else {
+            header.TotalSales = 0;
+            header.UnitsLoaded = 0;
+            header.ProvDeductions = 0;
+            header.UnitsSold = 0;
+            header.UnitsDestroyed = 0;
+            if (resetLines(header, failure) && postAdvices(header, leftOut, failure) && storeOutstanding(header, failure)) {
+                if (!ACCESS_MrDelNH().tryUpdate())
+                    failure.take();
+                else if (!transaction.commit())
+                    failure.take();
+            }
+        }
+        // The guard rolls back whatever was not committed.
+    }
+    if (failure.failed) {
+        header = asCalled;
+        rt::beep();
+        (void)rt::message(QStringLiteral("Transaction Error - %1").arg(failure.reason));
+        return false;
+    }
+    if (!leftOut.isEmpty())
+        (void)rt::message(QStringLiteral("Error posting to DelnD ...|Error = %1").arg(leftOut.join(QLatin1Char('|'))));
+    return true;
+}

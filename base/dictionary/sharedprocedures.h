@@ -1,0 +1,34 @@
+// The small global procedures of the data library that every deliverable calls: the delete
+// confirmation, emptying the work file, the names of the shared files by language, and the data
+// version. They run on the caller's procedure thread; the ones that ask or report show their box
+// in front of that thread's windows only.
+#pragma once
+
+#include <QString>
+
+#include "zrv01_export.h"
+
+// Asks "Are you sure you wish to DELETE this record?" in the user's language (Afrikaans for
+// language 2, English otherwise), No being the default. True only when the user answered Yes.
+[[nodiscard]] ORVA_ZRV01_EXPORT bool FCDELETE();
+
+// Empties the calling thread's work file MrW50 (which the caller has open) in one transaction.
+// On failure the work file keeps all its rows, the user sees "Transaction Error - " with the
+// reason, and false is returned with the thread's error status set.
+ORVA_ZRV01_EXPORT bool FCCLEARWORK();
+
+// Points GLO_A01 at the account-types file of the current language, GLO_SYS90 and GLO_SYS92 at the
+// data-sets and bank-details files, and the program's help file at that language's, all in the
+// program directory (GLO_PROGRAMDIR, or the default program directory while that is empty); then
+// writes the login-security settings of the language to "Secwin.Ini" there. A settings file that
+// cannot be written is reported to the user and gives false; the names are set in any case.
+ORVA_ZRV01_EXPORT bool SETCONTROLFILES();
+
+// The version of the record layouts this program expects: "6.0c".
+ORVA_ZRV01_EXPORT QString FCVERSION();
+
+namespace zrv01 {
+// The help file of the program that SETCONTROLFILES chose ("<program directory>/Orvae.Hlp" or
+// "/Orvaa.Hlp"); empty until it first runs. Process-wide.
+ORVA_ZRV01_EXPORT QString &programHelpFile();
+} // namespace zrv01

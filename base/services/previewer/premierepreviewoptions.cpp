@@ -1,0 +1,33 @@
+// The options record's defaults for a report and its fixed text widths.
+#include "base/services/previewer/premierepreviewoptions.h"
+
+PREMIEREPREVIEWEROPTIONS PREMIEREPREVIEWEROPTIONS::forReport(const QString &reportName,
+                                                             const rt::ReportStructure *report)
+{
+    PREMIEREPREVIEWEROPTIONS o;
+    o.REPORT = report;
+    o.REPORTNAME = reportName;
+    o.PDFFILENAME = reportName + QStringLiteral(".pdf");
+    o.EXCELFILENAME = reportName + QStringLiteral(".xlsx");
+    o.WORDFILENAME = reportName + QStringLiteral(".docx");
+    o.PREVENTFILENAMECHANGE = 0;
+    o.HIDEWINDOW = 0;
+    o.OPENDOCUMENT = 0;
+    o.PDFPERMISSIONS = 2;   // printing allowed, nothing else
+    o.clipToWidths();
+    return o;
+}
+
+void PREMIEREPREVIEWEROPTIONS::clipToWidths()
+{
+    const auto clip = [](QString &s, qsizetype width) { s.truncate(width); };
+    for (QString *s : {&REPORTNAME, &REPORTDESCRIPTION, &EMAILTEMPLATE, &EMAILTEMPLATEHTML, &PDFFILENAME,
+                       &EXCELFILENAME, &WORDFILENAME, &CLOUDFILENAME, &DROPBOXFOLDER, &GOOGLEDRIVEFOLDER,
+                       &ONEDRIVEFOLDER, &RECIPIENTNAME, &EMAILSUBJECT, &PRINTER, &PDFUSERPASSWORD,
+                       &PDFOWNERPASSWORD, &EXCELOPENPASSWORD, &EXCELEDITPASSWORD, &WORDOPENPASSWORD,
+                       &WORDEDITPASSWORD, &EMAILSIGNATURE, &EMAILSYNOPSIS})
+        clip(*s, 255);
+    clip(EMAILTO, 4096);
+    clip(DESTINATION, 10);
+    clip(ATTACHMENTLIST, 1024);
+}

@@ -1,0 +1,127 @@
+// The writers' progress window: it opens, starts writing through a posted press of its hidden
+// Start button (so the window is up first), then shows the outcome.
+#include "base/services/previewer/premierewriters.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
+
+#include "base/services/previewer/previeweroutput.h"
+#include "base/services/previewer/windowpositions.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/window.h"
+
+namespace zrv01 {
+
+namespace {
+
+QString text(const char *sentence)
+{
+    return QCoreApplication::translate("PremiereWriters", sentence);
+}
+
+struct WriterKind
+{
+    SaveFormat format;
+    const char *procedure;   // names the window to translation and its settings section
+    const char *caption;
+};
+
+QString writeWithWindow(const WriterKind &kind, const PRINTPREVIEWFILEQUEUE &pages,
+                        const PREMIEREPREVIEWEROPTIONS &options)
+{
+    using namespace writerwindow;
+    const QString procedure = QString::fromLatin1(kind.procedure);
+    const QString fullName = writerFullName(options, kind.format);
+
+    rt::Window window(QStringLiteral("Window"), text(kind.caption), QSize(321, 50));
+    window.setProcedureName(procedure);
+    window.add({rt::ControlType::String, QStringLiteral("?STATE"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 4, 313, 10)});
+    window.add({rt::ControlType::String, QStringLiteral("?ANSWER"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 16, 313, 10)});
+    rt::ControlDecl start{rt::ControlType::Button, QStringLiteral("?STARTBUTTON"), text("Start"), {}, {}, {}, {}, {}, 0,
+                          QRect(4, 30, 52, 16)};
+    start.hidden = true;
+    window.add(start);
+    window.add({rt::ControlType::Button, QStringLiteral("?OKBUTTON"), text("Close"), {}, {},
+                QStringLiteral("window-close"), {}, {}, 0, QRect(265, 30, 52, 16)});
+    if (!window.init())
+        return QString();
+    restoreWindowPosition(window, procedure);
+    window.setText(State, text("Creating File"));
+    window.setText(Answer, fullName);
+    window.setEnabled(Answer, false);
+    window.post(rt::Event::Accepted, StartButton);
+
+    bool written = false;
+    const auto finish = [&] {
+        saveWindowPosition(window, procedure);
+        window.close(rt::response::Completed);
+    };
+    window.on(rt::Event::Accepted, StartButton, [&] {
+        QString why;
+        {
+            rt::BusyCursor busy;
+            rt::ThreadContext::current().clearError();
+            written = writePagesFile(pages, options, kind.format, fullName);
+            why = rt::ThreadContext::current().errorText();
+        }
+        if (written) {
+            window.setText(State, text("File Created"));
+            window.setEnabled(Answer, true);
+        } else {
+            window.setText(State, text("Error Creating File"));
+            window.setText(Answer, why);
+        }
+        const bool closesItself = options.OPENDOCUMENT == 1 || options.AUTOMATIC == 1;
+        if (!written && closesItself)
+            rt::message(why, text(kind.caption), rt::MessageIcon::Exclamation);
+        if (written && options.OPENDOCUMENT == 1)
+            (void)PREMIERERUN().RUN(fullName);
+        if (closesItself)
+            finish();
+    });
+    window.on(rt::Event::Accepted, OkButton, finish);
+    window.on(rt::Event::CloseWindow, 0, [&] { saveWindowPosition(window, procedure); });
+    window.ask();
+    return written ? fullName : QString();
+}
+
+} // namespace
+
+qint32 PREMIERERUN::RUN(const QString &document, const QString &program) const
+{
+    if (program.trimmed().isEmpty()) {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(document)))
+            return 0;
+        rt::message(text("The desktop could not open %1 with its program for this type of file.").arg(document),
+                    text("Error"), rt::MessageIcon::Exclamation);
+        return 1;
+    }
+    // The program and the document are separate arguments: no shell reads either of them.
+    if (QProcess::startDetached(program.trimmed(), {document}))
+        return 0;
+    rt::message(text("The program %1 could not be started to open %2.").arg(program.trimmed(), document));
+    return 1;
+}
+
+} // namespace zrv01
+
+QString PremiereCreatePDFFromQueue(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options)
+{
+    return zrv01::writeWithWindow({zrv01::SaveFormat::Pdf, "PremiereCreatePDFFromQueue", "Save As PDF File"}, pages,
+                                  options);
+}
+
+QString PremiereCreateExcelFromQueue(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options)
+{
+    return zrv01::writeWithWindow({zrv01::SaveFormat::Excel, "PremiereCreateExcelFromQueue", "Save As Excel File"},
+                                  pages, options);
+}
+
+QString PremiereCreateWordFromQueue(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options)
+{
+    return zrv01::writeWithWindow({zrv01::SaveFormat::Word, "PremiereCreateWordFromQueue", "Save As Word File"}, pages,
+                                  options);
+}

@@ -1,0 +1,183 @@
+// Output of selected pages: printing through the report renderer, PDF through the renderer and
+// qpdf, Excel and Word through the office writers over the pages' text items.
+#include "base/services/previewer/previeweroutput.h"
+
+#include <utility>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/office/excelwriter.h"
+#include "runtime/office/officeerror.h"
+#include "runtime/office/outputfilenames.h"
+#include "runtime/office/pagetextitems.h"
+#include "runtime/office/pdfprotection.h"
+#include "runtime/office/premierepdfoptions.h"
+#include "runtime/office/wordwriter.h"
+#include "runtime/report/pagerenderer.h"
+
+namespace zrv01 {
+
+namespace {
+
+constexpr int MaxCopies = 1000;
+
+QString text(const char *sentence)
+{
+    return QCoreApplication::translate("Premiere", sentence);
+}
+
+bool fail(int code, const QString &sentence, const QString &file = QString())
+{
+    rt::ThreadContext::current().setError(code, sentence, file);
+    return false;
+}
+
+bool writePdf(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options, const QString &fullName)
+{
+    // The renderer's PDF is unprotected, so it never lies at the target name: it is written in
+    // a private folder and only the encrypted copy reaches the user's folder.
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(int(rt::office::OfficeError::WriteFailed),
+                    text("The PDF file %1 could not be written: no room for its working copy.").arg(fullName), fullName);
+    const QString plain = work.filePath(QStringLiteral("plain.pdf"));
+    // The document information stays blank, as the report asks for nothing there.
+    if (!rt::PageRenderer::writePdf(pages, plain))
+        return false;
+    const std::int32_t bits = rt::office::PREMIEREPDFOPTIONS().GETPERMISSIONS(
+        QString::fromLatin1(rt::office::PdfEngineBrindlemarsh), options.PDFPERMISSIONS);
+    return rt::office::protectPdf(plain, fullName, options.PDFUSERPASSWORD.trimmed(), bits);
+}
+
+bool writeOffice(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format,
+                 const QString &fullName)
+{
+    const bool excel = format == SaveFormat::Excel;
+    const QString editPassword = (excel ? options.EXCELEDITPASSWORD : options.WORDEDITPASSWORD).trimmed();
+    if (!editPassword.isEmpty())
+        return fail(previewerror::PasswordNotApplied,
+                    excel ? text("The workbook %1 was not written, because a password to change it cannot be applied.")
+                                .arg(fullName)
+                          : text("The document %1 was not written, because a password to change it cannot be applied.")
+                                .arg(fullName),
+                    fullName);
+    const std::optional<rt::office::OfficeDocument> document = rt::office::pageTextItems(pages);
+    if (!document)
+        return false;
+    const QString password = (excel ? options.EXCELOPENPASSWORD : options.WORDOPENPASSWORD).trimmed();
+    return excel ? rt::office::writeExcelWorkbook(*document, fullName, password)
+                 : rt::office::writeWordDocument(*document, fullName, password);
+}
+
+} // namespace
+
+PRINTPREVIEWFILEQUEUE selectWantedPages(const PRINTPREVIEWFILEQUEUE &pages, const std::vector<qint32> &active)
+{
+    PRINTPREVIEWFILEQUEUE out;
+    for (qsizetype i = 0; i < pages.count(); ++i) {
+        if (size_t(i) >= active.size() || active[size_t(i)] == 1)
+            out.append(pages.at(i));
+    }
+    return out;
+}
+
+int copiesToPrint(qint32 copies)
+{
+    if (copies == 0)
+        return 1;
+    if (copies < 1 || copies > MaxCopies) {
+        fail(previewerror::CopiesOutOfRange,
+             text("The number of copies must be from 1 to 1000, so %1 copies were not printed.").arg(copies));
+        return 0;
+    }
+    return copies;
+}
+
+bool printPages(const PRINTPREVIEWFILEQUEUE &pages, int copies, QPrinter &printer, const QString &jobName)
+{
+    if (copies < 1 || copies > MaxCopies)
+        return fail(previewerror::CopiesOutOfRange,
+                    text("The number of copies must be from 1 to 1000, so %1 copies were not printed.").arg(copies));
+    if (pages.isEmpty())
+        return fail(previewerror::NoPagesSelected, text("No pages are selected, so nothing was printed."));
+    printer.setDocName(jobName.trimmed());
+    // One job holding every copy in turn, so that the copies come out as complete sets in order
+    // on any printer, collating or not.
+    PRINTPREVIEWFILEQUEUE job;
+    for (int copy = 1; copy <= copies; ++copy) {
+        for (const QString &page : pages.fileNames())
+            job.append(page);
+    }
+    return rt::PageRenderer::print(job, printer);
+}
+
+QString formatExtension(SaveFormat format)
+{
+    switch (format) {
+    case SaveFormat::Excel:
+        return QStringLiteral(".xlsx");
+    case SaveFormat::Word:
+        return QStringLiteral(".docx");
+    case SaveFormat::Pdf:
+        break;
+    }
+    return QStringLiteral(".pdf");
+}
+
+QString formatFilter(SaveFormat format)
+{
+    return QLatin1Char('*') + formatExtension(format);
+}
+
+QString &formatFileName(PREMIEREPREVIEWEROPTIONS &options, SaveFormat format)
+{
+    return const_cast<QString &>(formatFileName(std::as_const(options), format));
+}
+
+const QString &formatFileName(const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format)
+{
+    switch (format) {
+    case SaveFormat::Excel:
+        return options.EXCELFILENAME;
+    case SaveFormat::Word:
+        return options.WORDFILENAME;
+    case SaveFormat::Pdf:
+        break;
+    }
+    return options.PDFFILENAME;
+}
+
+QString &formatPassword(PREMIEREPREVIEWEROPTIONS &options, SaveFormat format)
+{
+    switch (format) {
+    case SaveFormat::Excel:
+        return options.EXCELOPENPASSWORD;
+    case SaveFormat::Word:
+        return options.WORDOPENPASSWORD;
+    case SaveFormat::Pdf:
+        break;
+    }
+    return options.PDFUSERPASSWORD;
+}
+
+QString writerFullName(const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format)
+{
+    return rt::office::writerFileName(formatFileName(options, format).trimmed(), formatExtension(format));
+}
+
+bool writePagesFile(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format,
+                    const QString &fullName)
+{
+    if (pages.isEmpty())
+        return fail(previewerror::NoPagesSelected, text("No pages are selected, so no file was written."), fullName);
+    if (format == SaveFormat::Pdf)
+        return writePdf(pages, options, fullName);
+    return writeOffice(pages, options, format, fullName);
+}
+
+} // namespace zrv01

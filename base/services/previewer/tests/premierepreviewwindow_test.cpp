@@ -1,0 +1,538 @@
+// The "Report Preview" window driven offscreen on procedure threads: its first screen, the
+// layout menu, selection by check boxes and saving through the question and writer windows, the
+// messages for an empty selection and a failed automatic write, hidden mode, and two previews
+// open at once.
+#include "base/services/previewer/premierepreviewwindow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "base/services/previewer/premiereprocedures.h"
+#include "previewerfixture.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/inifile.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/testsupport/printers.h"
+#include "runtime/testsupport/tempdir.h"
+#include "runtime/ui/tests/uitest.h"
+
+namespace {
+
+using namespace zrv01;
+using namespace zrv01::previewwindow;
+using uitest::buttonIn;
+using uitest::pump;
+using uitest::pumpUntil;
+using uitest::topLevel;
+using zrv01::test::runTool;
+
+// A preview on its own procedure thread; the test reads its window through `window`.
+struct RunningPreview
+{
+    QPointer<QWidget> widget;
+    PreviewWindow *window = nullptr;
+    bool ended = false;
+    qint32 result = -1;
+};
+
+class PreviewWindowTest : public uitest::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        cwd = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        pages = zrv01::test::writeThreePageReport(dir.path());
+        options = PREMIEREPREVIEWEROPTIONS::forReport(QStringLiteral("PrintCropDeliveries"), nullptr);
+    }
+    void TearDown() override
+    {
+        uitest::WindowTest::TearDown();
+        ASSERT_TRUE(QDir::setCurrent(cwd));
+    }
+
+    // Starts a preview like PREMIERE does, with its printer writing `printedPdf` when given.
+    void start(RunningPreview &run, const QString &printedPdf = QString())
+    {
+        const int thread = rt::ProcedureThreads::start([this, &run, printedPdf] {
+            PreviewWindow w(pages, nullptr);
+            if (!printedPdf.isEmpty()) {
+                w.printer().setOutputFormat(QPrinter::PdfFormat);
+                w.printer().setOutputFileName(printedPdf);
+            }
+            run.window = &w;
+            if (w.open(options)) {
+                run.widget = w.widget();
+                w.ask();
+            }
+            run.window = nullptr;
+            run.result = w.RETURNVALUE;
+            run.ended = true;
+        });
+        ASSERT_NE(thread, 0);
+    }
+
+    static QWidget *visibleWithTitle(const QString &title)
+    {
+        QWidget *found = nullptr;
+        pumpUntil([&] { return (found = topLevel(title)) != nullptr; });
+        return found;
+    }
+
+    static void choosePopup(const QString &item)
+    {
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible() && m->objectName() == QLatin1String("orvaPopup"))
+                    menu = m;
+            return menu != nullptr;
+        }));
+        QAction *chosen = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == item)
+                chosen = a;
+        if (!chosen)
+            menu->hide();
+        ASSERT_NE(chosen, nullptr) << item.toStdString();
+        chosen->trigger();
+        menu->hide();
+    }
+
+    // The text of the message box that is up now; it is answered with OK, and `behind` is
+    // usable again before this returns.
+    static QString answerMessage(QWidget *behind = nullptr)
+    {
+        QMessageBox *box = nullptr;
+        pumpUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                    box = b;
+            return box != nullptr;
+        });
+        if (!box)
+            return QString();
+        const QString text = box->text();
+        buttonIn(box, QStringLiteral("OK"))->click();
+        pumpUntil([&] { return !box || !box->isVisible(); });
+        if (behind)
+            pumpUntil([&] { return behind->isEnabled(); });
+        return text;
+    }
+
+    static bool labelShows(QWidget *window, const QString &text)
+    {
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->text() == text)
+                return true;
+        return false;
+    }
+
+    rt::test::TempDir dir;
+    QString cwd;
+    PRINTPREVIEWFILEQUEUE pages;
+    PREMIEREPREVIEWEROPTIONS options;
+};
+
+TEST_F(PreviewWindowTest, OpensOnTheFirstPageWithEveryPageSelected)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+    EXPECT_EQ(w.lastControl(), SaveAsPdfButton);
+    EXPECT_EQ(w.useName(PageNumber), QStringLiteral("?PR:PAGENUMBER"));
+    EXPECT_EQ(w.text(CloseButton), QStringLiteral("Cl&ose"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(w.controlWidget(PageNumber))->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.text(OutOf), QStringLiteral("/ 3"));
+    EXPECT_TRUE(w.slotImage(1)->isVisible());
+    EXPECT_FALSE(w.slotImage(2)->isVisible());
+    EXPECT_TRUE(w.slotCheckBox(1)->isChecked());
+    EXPECT_EQ(w.drawnPage(1), 1);
+    EXPECT_EQ(w.highlightedSlot(), 1);
+    EXPECT_FALSE(w.isEnabled(PreviousPage));
+    EXPECT_TRUE(w.isEnabled(NextPage));
+    EXPECT_TRUE(w.isHidden(EmailButton));
+    EXPECT_FALSE(w.isEnabled(EmailButton));
+
+    // Page area placement: slot 1 fills the group below its check box.
+    const QRect group = w.controlWidget(ImagesGroup)->geometry();
+    EXPECT_EQ(w.slotImage(1)->geometry().x(), group.x() + 1);
+
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    EXPECT_EQ(run.result, 0);
+    // The window keeps its place under its own section of the settings file.
+    EXPECT_GT(rt::IniFile(QStringLiteral("orva.INI")).intValue(u"Premiere", u"Width", 0), 0);
+}
+
+TEST_F(PreviewWindowTest, NavigationAndTheScrollListMoveThroughThePages)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+    qobject_cast<QPushButton *>(w.controlWidget(LastPage))->click();
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 3; }));
+    EXPECT_FALSE(w.isEnabled(NextPage));
+    EXPECT_EQ(w.thumbScrollBar()->value(), 66);
+    w.thumbScrollBar()->setValue(40);   // 40 x 3 / 100 + 1: page 2
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 2; }));
+    auto *number = qobject_cast<QLineEdit *>(w.controlWidget(PageNumber));
+    number->setText(QStringLiteral("99"));
+    w.post(rt::Event::Accepted, PageNumber);
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 3; }));
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, EnterSearchesFromTheCurrentPageAndTheButtonSearchesOn)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+    auto *search = qobject_cast<QLineEdit *>(w.controlWidget(Search));
+    QTest::keyClicks(search, QStringLiteral("crop deliveries"));
+    QTest::keyClick(search, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(w.drawnPage(1), 1);   // every page has it: a new search stays on page 1
+    QPushButton *button = buttonIn(window, QStringLiteral("Search"));
+    button->click();
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 2; }));
+    QTest::keyClick(search, Qt::Key_Return);   // unchanged text: searches on
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 3; }));
+
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("Laetitia"));
+    QTest::keyClick(search, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(w.drawnPage(1), 3);
+    button->click();                            // only on this page: found again after the others
+    pump();
+    EXPECT_EQ(w.drawnPage(1), 3);
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("Bananas"));
+    QTest::keyClick(search, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(w.drawnPage(1), 3);
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, ReopensWithTheSizeItClosedWith)
+{
+    QSize closedWith;
+    for (int round = 0; round < 2; ++round) {
+        RunningPreview run;
+        start(run);
+        QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+        ASSERT_NE(window, nullptr);
+        if (round == 0) {
+            window->resize(window->size() + QSize(120, 60));
+            closedWith = window->size();
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return window->size() == closedWith; }));
+            // The page area follows the stored size as it does a resize.
+            const QRect group = run.window->controlWidget(ImagesGroup)->geometry();
+            EXPECT_EQ(run.window->slotImage(1)->width(), group.width() - 2);
+        }
+        buttonIn(window, QStringLiteral("Cl&ose"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    }
+}
+
+TEST_F(PreviewWindowTest, ZoomAndPageKeysWorkThroughTheirShortcuts)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+    QWidget *page = w.slotImage(1)->widget();
+    const int atPageWidth = page->width();
+    buttonIn(window, QStringLiteral("Zoom In"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return page->width() == qRound(atPageWidth * 1.25) || page->width() == atPageWidth * 5 / 4; }));
+    w.slotImage(1)->setFocus();
+    QTest::keyClick(w.slotImage(1), Qt::Key_Minus, Qt::KeypadModifier);
+    ASSERT_TRUE(pumpUntil([&] { return page->width() == atPageWidth; }));
+    EXPECT_DOUBLE_EQ(w.VIEW.zoom(), 1.0);
+
+    QTest::keyClick(w.slotImage(1), Qt::Key_End);
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 3; }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_PageUp);
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 2; }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_Home);
+    ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 1; }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !w.isSelected(1) && !w.isSelected(3); }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return w.isSelected(1) && w.isSelected(2) && w.isSelected(3); }));
+    QTest::keyClick(w.slotImage(1), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+
+    // Three pages offer the layouts up to three pages.
+    buttonIn(window, QStringLiteral("Layout"))->click();
+    choosePopup(QStringLiteral("3 Pages"));
+    ASSERT_TRUE(pumpUntil([&] { return w.slotImage(3)->isVisible(); }));
+    EXPECT_FALSE(w.slotImage(4)->isVisible());
+
+    buttonIn(window, QStringLiteral("Select No Pages"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !w.slotCheckBox(1)->isChecked(); }));
+    w.slotCheckBox(1)->click();
+    w.slotCheckBox(3)->click();
+    pumpUntil([&] { return w.isSelected(3) && w.isSelected(1); });
+    EXPECT_FALSE(w.isSelected(2));
+
+    buttonIn(window, QStringLiteral("SaveAs"))->click();
+    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+    ASSERT_NE(get, nullptr);
+    const auto edits = get->findChildren<QLineEdit *>();
+    QLineEdit *name = nullptr, *password = nullptr;
+    for (QLineEdit *e : edits) {
+        if (e->text().endsWith(QLatin1String(".pdf")))
+            name = e;
+        else
+            password = e;
+    }
+    ASSERT_TRUE(name && password);
+    EXPECT_EQ(name->text(), dir.path() + QStringLiteral("/PrintCropDeliveries.pdf"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    name->setText(QStringLiteral("Selected"));
+    password->setText(QStringLiteral("Oes-2026"));
+    buttonIn(get, QStringLiteral("OK"))->click();
+
+    QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("File Created")); }));
+    const QString file = dir.file(QStringLiteral("Selected.pdf"));
+    EXPECT_TRUE(labelShows(writer, file));
+    buttonIn(writer, QStringLiteral("Close"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As PDF File")); }));
+    // The name written is proposed next time.
+    EXPECT_EQ(w.PREVIEWPARMS.PDFFILENAME, file);
+    EXPECT_EQ(options.PDFFILENAME, QStringLiteral("PrintCropDeliveries.pdf"));
+
+    EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), file}), 0);
+    QByteArray text;
+    EXPECT_EQ(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-upw"), QStringLiteral("Oes-2026"), file, QStringLiteral("-")},
+                      &text), 0);
+    EXPECT_TRUE(text.contains("Apples Golden"));
+    EXPECT_TRUE(text.contains("Plums Laetitia"));
+    EXPECT_FALSE(text.contains("Pears"));
+
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    buttonIn(window, QStringLiteral("Select No Pages"))->click();
+    run.window->post(rt::Event::Accepted, SaveAsWordButton);
+    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+    ASSERT_NE(get, nullptr);
+    buttonIn(get, QStringLiteral("OK"))->click();
+    QWidget *writer = visibleWithTitle(QStringLiteral("Save As Word File"));
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+    EXPECT_TRUE(labelShows(writer, QStringLiteral("No pages are selected, so no file was written.")));
+    buttonIn(writer, QStringLiteral("Close"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As Word File")); }));
+    EXPECT_EQ(run.window->PREVIEWPARMS.WORDFILENAME, dir.file(QStringLiteral("PrintCropDeliveries.docx")));
+    EXPECT_FALSE(QFile::exists(run.window->PREVIEWPARMS.WORDFILENAME));
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, GrowingTheWindowGrowsThePageAreaAndKeepsTheButtonsAtTheirEdges)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+    const QRect group = w.controlWidget(ImagesGroup)->geometry();
+    const QRect close = w.controlWidget(CloseButton)->geometry();
+    const QRect zoom = w.controlWidget(ZoomIn)->geometry();
+    const QRect search = w.controlWidget(SearchButton)->geometry();
+    const QRect first = w.controlWidget(FirstPage)->geometry();
+    window->resize(window->size() + QSize(200, 100));
+    ASSERT_TRUE(pumpUntil([&] { return w.controlWidget(ImagesGroup)->geometry().width() == group.width() + 200; }));
+    EXPECT_EQ(w.controlWidget(ImagesGroup)->geometry(), group.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(w.controlWidget(CloseButton)->geometry(), close.translated(200, 100));
+    EXPECT_EQ(w.controlWidget(ZoomIn)->geometry(), zoom);
+    EXPECT_EQ(w.controlWidget(SearchButton)->geometry(), search.translated(200, 0));
+    EXPECT_EQ(w.controlWidget(FirstPage)->geometry(), first.translated(0, 100));
+    EXPECT_EQ(w.slotImage(1)->geometry().width(), group.width() + 200 - 2);
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, PrintingNothingSelectedSaysSo)
+{
+    RunningPreview run;
+    const QString printed = dir.file(QStringLiteral("printed.pdf"));
+    start(run, printed);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    buttonIn(window, QStringLiteral("Select No Pages"))->click();
+    buttonIn(window, QStringLiteral("Print"))->click();
+    EXPECT_EQ(answerMessage(window), QStringLiteral("No pages are selected, so nothing was printed."));
+    EXPECT_FALSE(QFile::exists(printed));
+
+    buttonIn(window, QStringLiteral("Select All Pages"))->click();
+    buttonIn(window, QStringLiteral("Print"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(printed); }));
+    QByteArray count;
+    pumpUntil([&] {
+        return runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), printed}, &count) == 0;
+    });
+    EXPECT_EQ(count.trimmed(), "3");
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, HiddenModeSavesAnExcelWorkbookPrintsAndCloses)
+{
+    options.HIDEWINDOW = 1;
+    options.DESTINATION = QStringLiteral("XP");
+    RunningPreview run;
+    const QString printed = dir.file(QStringLiteral("printed.pdf"));
+    start(run, printed);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }, 20000));
+    EXPECT_EQ(run.result, 0);
+    const auto zip = zrv01::test::zipEntries(dir.file(QStringLiteral("PrintCropDeliveries.xlsx")));
+    ASSERT_TRUE(zip);
+    EXPECT_TRUE(zip->at(QStringLiteral("xl/sharedStrings.xml")).contains("Pears Forelle"));
+    EXPECT_TRUE(QFile::exists(printed));
+}
+
+TEST_F(PreviewWindowTest, AFailedAutomaticWriteIsShownNotSwallowed)
+{
+    options.HIDEWINDOW = 1;
+    options.DESTINATION = QStringLiteral("X");
+    options.EXCELEDITPASSWORD = QStringLiteral("Wysig");
+    RunningPreview run;
+    start(run);
+    const QString shown = answerMessage();
+    EXPECT_TRUE(shown.contains(QStringLiteral("password to change it cannot be applied"))) << shown.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("PrintCropDeliveries.xlsx"))));
+}
+
+TEST_F(PreviewWindowTest, TwoPreviewsOpenAtOnceCloseInEitherOrder)
+{
+    for (const bool firstClosesFirst : {true, false}) {
+        SCOPED_TRACE(firstClosesFirst);
+        RunningPreview a, b;
+        start(a);
+        ASSERT_TRUE(pumpUntil([&] { return a.widget != nullptr; }));
+        start(b);
+        ASSERT_TRUE(pumpUntil([&] { return b.widget != nullptr; }));
+        // Both are usable: each moves to its own page.
+        qobject_cast<QPushButton *>(b.window->controlWidget(NextPage))->click();
+        qobject_cast<QPushButton *>(a.window->controlWidget(LastPage))->click();
+        ASSERT_TRUE(pumpUntil([&] { return a.window->drawnPage(1) == 3 && b.window->drawnPage(1) == 2; }));
+
+        RunningPreview &first = firstClosesFirst ? a : b;
+        RunningPreview &second = firstClosesFirst ? b : a;
+        buttonIn(first.widget, QStringLiteral("Cl&ose"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return first.ended; }));
+        EXPECT_FALSE(second.ended);
+        qobject_cast<QPushButton *>(second.window->controlWidget(PreviousPage))->click();
+        buttonIn(second.widget, QStringLiteral("Cl&ose"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return second.ended; }));
+        EXPECT_EQ(first.result, 0);
+        EXPECT_EQ(second.result, 0);
+    }
+}
+
+TEST_F(PreviewWindowTest, CopiesAreAskedWithoutLookupOrSecondFieldAndRefusedOutOfRange)
+{
+    RunningPreview run;
+    const QString printed = dir.file(QStringLiteral("printed.pdf"));
+    start(run, printed);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    auto *arrow = qobject_cast<QPushButton *>(run.window->controlWidget(PrintAdvanced));
+    for (const char *typed : {"0", "2000"}) {
+        SCOPED_TRACE(typed);
+        arrow->click();
+        choosePopup(QStringLiteral("Print Multiple Copies"));
+        QWidget *get = visibleWithTitle(QStringLiteral("Get Copies"));
+        ASSERT_NE(get, nullptr);
+        int visibleEdits = 0;
+        for (QLineEdit *e : get->findChildren<QLineEdit *>())
+            visibleEdits += e->isVisible() ? 1 : 0;
+        EXPECT_EQ(visibleEdits, 1);
+        for (QPushButton *b : get->findChildren<QPushButton *>())
+            EXPECT_TRUE(!b->isVisible() || !b->text().isEmpty()) << "the look-up button shows";
+        QLineEdit *copies = get->findChildren<QLineEdit *>().first();
+        EXPECT_EQ(copies->text(), QStringLiteral("0"));
+        copies->setText(QString::fromLatin1(typed));
+        buttonIn(get, QStringLiteral("OK"))->click();
+        EXPECT_EQ(answerMessage(window),
+                  QStringLiteral("The number of copies must be from 1 to 1000, so %1 copies were not printed.").arg(typed));
+        EXPECT_FALSE(QFile::exists(printed));
+    }
+    // Cancelling the question prints nothing either.
+    arrow->click();
+    choosePopup(QStringLiteral("Print Multiple Copies"));
+    QWidget *get = visibleWithTitle(QStringLiteral("Get Copies"));
+    ASSERT_NE(get, nullptr);
+    buttonIn(get, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Get Copies")); }));
+    EXPECT_FALSE(QFile::exists(printed));
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+TEST_F(PreviewWindowTest, SendEmailIsNotDefinedHere)
+{
+    rt::RecordingErrorSink recorded;
+    rt::ErrorHandler::setDefaultSink(recorded.sink());
+    rt::ThreadContext::current().globalResponse = 0;
+    SENDEMAIL();
+    rt::ErrorHandler::setDefaultSink(nullptr);
+    ASSERT_EQ(recorded.messages().size(), 1u);
+    EXPECT_EQ(recorded.messages()[0].id, rt::ErrorId::ProcedureNotDefined);
+    EXPECT_EQ(recorded.messages()[0].text, QStringLiteral("The Procedure SendEmail has not been defined."));
+    EXPECT_EQ(rt::ThreadContext::current().globalResponse, rt::response::Cancelled);
+}
+
+TEST_F(PreviewWindowTest, DeletingThePageFilesSkipsThoseAlreadyGone)
+{
+    QFile::remove(pages.at(1));
+    PREMIEREDELETEFILESINPRINTPREVIEWQUEUE(pages);
+    for (const QString &f : pages.fileNames())
+        EXPECT_FALSE(QFile::exists(f));
+    EXPECT_EQ(pages.count(), 3);
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// The frame's menus, toolbar and commands, built from the command table: every number of the
+// table becomes the same number in the frame (the gaps are separators), each item's command
+// runs its procedure on a procedure thread of its own, and the rights of "Main" guard the
+// menus and items that the table gives a flag.
+#include "main/mainframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QToolBar>
+
+#include "main/commandtable.h"
+#include "main/companionprogram.h"
+#include "main/framelayout.h"
+#include "main/datasetchooser.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
+#include "main/helpwindow.h"
+#include "main/mainframe_p.h"
+#include "main/procedurecatalog.h"
+#include "main/programstate.h"
+#include "main/settingsfiles.h"
+#include "runtime/core/inifile.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/loginsecurity.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/procedurethreads.h"
+
+namespace orva {
+
+namespace {
+
+QString withoutAccessKeys(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// Starts `work` on a procedure thread of its own, so the frame keeps running while it waits.
+void onOwnThread(std::function<void()> work, const QString &name)
+{
+    (void)rt::ProcedureThreads::start(std::move(work), name);
+}
+
+QPrinter &printSetupPrinter()
+{
+    static QPrinter printer;
+    return printer;
+}
+
+} // namespace
+
+void MainFrame::Private::buildCommands(MainFrame &owner)
+{
+    rt::AppFrame &f = *frame;
+    FrameLayout layout = buildFrameLayout(f, [&owner](const CommandEntry &e) { owner.d->runCommand(owner, e); });
+    actions = std::move(layout.actions);
+    menus = std::move(layout.menus);
+
+    // The Window menu lists the open procedure windows below its own items.
+    QMenu *windowMenu = menus[WindowMenuControl];
+    QMdiArea *area = f.widget()->findChild<QMdiArea *>();
+    QObject::connect(windowMenu, &QMenu::aboutToShow, windowMenu, [windowMenu, area] {
+        for (QAction *a : windowMenu->actions())
+            if (a->property("orvaChildWindow").toBool()) {
+                windowMenu->removeAction(a);
+                a->deleteLater();
+            }
+        const QList<QMdiSubWindow *> children = area->subWindowList();
+        if (children.isEmpty())
+            return;
+        windowMenu->addSeparator()->setProperty("orvaChildWindow", true);
+        int n = 1;
+        for (QMdiSubWindow *child : children) {
+            QAction *a = windowMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(child->windowTitle()));
+            a->setProperty("orvaChildWindow", true);
+            a->setCheckable(true);
+            a->setChecked(child == area->activeSubWindow());
+            QObject::connect(a, &QAction::triggered, area, [area, window = QPointer<QMdiSubWindow>(child)] {
+                if (window)
+                    area->setActiveSubWindow(window);
+            });
+        }
+    });
+}
+
+void MainFrame::Private::addGuards()
+{
+    for (const CommandEntry &e : commandTable()) {
+        // A flag on a menu disables the menu and everything in it.
+        for (const CommandEntry *p = &e; p; p = p->parent ? commandEntry(p->parent) : nullptr)
+            if (p->rightsFlag)
+                guard->addGuard(p->rightsFlag, e.control);
+    }
+}
+
+void MainFrame::Private::markUnavailable()
+{
+    for (const CommandEntry &e : commandTable()) {
+        if (e.kind != CommandKind::Start || e.procedure == QLatin1String("DataSets"))
+            continue;
+        if (ProcedureCatalog::find(e.procedure))
+            continue;
+        QAction *action = actions[e.control];
+        if (!action)
+            continue;
+        action->setEnabled(false);
+        const QString tip = frameText("%1 is not available yet: its window is still being built.",
+                                      "%1 is nog nie beskikbaar nie: sy venster word nog gebou.")
+                                .arg(withoutAccessKeys(action->text()));
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+    }
+}
+
+void MainFrame::Private::runCommand(MainFrame &owner, const CommandEntry &e)
+{
+    switch (e.kind) {
+    case CommandKind::Start:
+        if (e.procedure == QLatin1String("DataSets"))
+            onOwnThread([] { DataSets(); }, e.procedure);
+        else
+            startProcedure(e);
+        break;
+    case CommandKind::RunAndWait: {
+        QWidget *window = frame->widget();
+        window->setEnabled(false);
+        const CompanionResult result = runCompanionProgram(e.procedure);
+        window->setEnabled(true);
+        if (!result.ok) {
+            const QString text = result.message;
+            onOwnThread([text] {
+                rt::message(text, frameText("Backup / Restore", "Rugsteun / Herstel"), rt::MessageIcon::Exclamation);
+            }, e.procedure);
+        }
+        break;
+    }
+    case CommandKind::Frame:
+    case CommandKind::Standard:
+        switch (e.action) {
+        case FrameAction::Fonts:
+            onOwnThread([&owner] { owner.d->fontDialog(); owner.applyFont(); }, QStringLiteral("Fonts"));
+            break;
+        case FrameAction::BrowseUsers:
+            onOwnThread([] { rt::ds_operatorbrowse(AppNumQueue().AppNum); }, QStringLiteral("BrowseUsers"));
+            break;
+        case FrameAction::ChangePassword:
+            onOwnThread([] { rt::ds_changepassword(AppNumQueue().AppNum); }, QStringLiteral("ChangePassword"));
+            break;
+        case FrameAction::PrintSetup:
+            onOwnThread([] { (void)rt::printerDialog(printSetupPrinter()); }, QStringLiteral("PrintSetup"));
+            break;
+        case FrameAction::Exit:
+            owner.close();
+            return;
+        case FrameAction::Cut:
+        case FrameAction::Copy:
+        case FrameAction::Paste:
+            if (QWidget *w = QApplication::focusWidget()) {
+                const char *slot = e.action == FrameAction::Cut ? "cut" : e.action == FrameAction::Copy ? "copy" : "paste";
+                QMetaObject::invokeMethod(w, slot);
+            }
+            break;
+        case FrameAction::Tile:
+            frame->tile();
+            break;
+        case FrameAction::Cascade:
+            frame->cascade();
+            break;
+        case FrameAction::ArrangeIcons:
+            arrangeIcons();
+            break;
+        case FrameAction::HelpContents:
+            showHelp(helpDirectory, HelpPage::Contents);
+            break;
+        case FrameAction::HelpSearch:
+            showHelp(helpDirectory, HelpPage::Search);
+            break;
+        case FrameAction::HelpHowTo:
+            showHelp(helpDirectory, HelpPage::HowToUse);
+            break;
+        case FrameAction::None:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    owner.afterEvent();
+}
+
+void MainFrame::Private::startProcedure(const CommandEntry &e)
+{
+    if (!dataSetChosen()) {
+        // Until a data set is chosen the current directory is the program directory: a
+        // procedure started now would create the set's files there.
+        onOwnThread([] {
+            rt::message(frameText("Choose a data set first (File > Select a Data Set).",
+                                  "Kies eers 'n datastel (Lêer > Kies 'n Datastel)."),
+                        frameText("No Data Set selected", "Geen Datastel gekies nie"), rt::MessageIcon::Exclamation);
+        }, e.procedure);
+        return;
+    }
+    if (ProcedureCatalog::Procedure procedure = ProcedureCatalog::find(e.procedure))
+        onOwnThread(std::move(procedure), e.procedure);
+}
+
+void MainFrame::Private::fontDialog()
+{
+    StoredFont font = userFontGlobals();
+    if (font.disable || !frame)
+        return;
+    QFont initial = frame->widget()->font();
+    if (!font.name.trimmed().isEmpty())
+        initial.setFamily(font.name.trimmed());
+    if (font.size > 0)
+        initial.setPointSize(font.size);
+    const std::optional<QFont> chosen = rt::fontDialog(initial, frameText("Select Font", "Kies Lettertipe"));
+    if (!chosen)
+        return;
+    font.name = chosen->family();
+    font.size = chosen->pointSize();
+    font.style = int(chosen->weight()) | (chosen->italic() ? 0x1000 : 0) | (chosen->underline() ? 0x2000 : 0)
+                 | (chosen->strikeOut() ? 0x4000 : 0);
+    setUserFontGlobals(font);
+    if ((AnyFont_Save() & 3) == 3) {
+        // The program directory's "orva.INI", where the frame reads the font at the next start.
+        // Named in full rather than by changing the current directory, which other threads use.
+        rt::IniFile file(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI"));
+        writeStoredFont(file, AnyFont_SaveSection(), font);
+    } else if (AnyFont_Save() & 1) {
+        rt::IniFile file(AnyFont_SaveName());
+        writeStoredFont(file, AnyFont_SaveSection(), font);
+    }
+}
+
+void MainFrame::Private::arrangeIcons()
+{
+    QMdiArea *area = frame->widget()->findChild<QMdiArea *>();
+    if (!area)
+        return;
+    int x = 0;
+    const int bottom = area->viewport()->height();
+    for (QMdiSubWindow *w : area->subWindowList()) {
+        if (!w->isMinimized())
+            continue;
+        w->move(x, bottom - w->height());
+        x += w->width();
+    }
+}
+
+bool MainFrame::accept(int control)
+{
+    if (!isOpen())
+        return false;
+    const int language = int(d->languageItems.indexOf(control));
+    QAction *action = d->actions.count(control) ? d->actions[control].data() : nullptr;
+    if (!action || !action->isEnabled() || action->isSeparator() || action->menu())
+        return false;
+    if (language >= 0) {
+        chooseLanguageItem(language);
+        afterEvent();
+        return true;
+    }
+    action->trigger();
+    return true;
+}
+
+} // namespace orva

@@ -1,0 +1,211 @@
+// The main program's start-up and shut-down; see programstart.h.
+#include "main/programstart.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QSysInfo>
+
+#include "base/services/protaalclass.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
+#include "main/helpwindow.h"
+#include "main/libraryentries.h"
+#include "main/mainframe.h"
+#include "main/programstate.h"
+#include "main/settingsfiles.h"
+#include "main/styling.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/filenames.h"
+#include "runtime/core/fuzzymatcher.h"
+#include "runtime/core/inifile.h"
+#include "runtime/security/loginsecurity.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/message.h"
+
+namespace orva {
+
+namespace {
+
+std::optional<QString> loginUserName()
+{
+    if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    const QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        return std::nullopt;
+    return user;
+}
+
+// First start: the language file shipped beside the program is copied into the program
+// directory, where the translation engine opens it. An existing file is never replaced.
+void installShippedLanguageFile(const QString &programDir)
+{
+    const QString name = QStringLiteral("ZRVlan.vrx");
+    const QString target = rt::findFileNoCase(programDir + QLatin1Char('/') + name);
+    if (QFile::exists(target))
+        return;
+    const QString shipped = programOwnDirectory() + QLatin1Char('/') + name;
+    if (QFile::exists(shipped))
+        (void)QFile::copy(shipped, programDir + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+StartEnvironment defaultEnvironment()
+{
+    StartEnvironment env;
+    env.computerName = [] { return QSysInfo::machineHostName(); };
+    env.userName = [] { return loginUserName(); };
+    env.askMode = [] { return rt::popup(QStringLiteral("Save Text for translation|Translate Text")); };
+    env.libraries = {
+        {QStringLiteral("ZRV01"), &ZRV01_INIT, &ZRV01_KILL},
+        {QStringLiteral("ZRV04"), &ZRV04_INIT, &ZRV04_KILL},
+        {QStringLiteral("ZRV05"), &ZRV05_INIT, &ZRV05_KILL},
+        {QStringLiteral("ZRV06"), &ZRV06_INIT, &ZRV06_KILL},
+        {QStringLiteral("ZRV02"), &ZRV02_INIT, &ZRV02_KILL},
+        {QStringLiteral("ZRV03"), &ZRV03_INIT, &ZRV03_KILL},
+    };
+    return env;
+}
+
+struct ProgramStart::Private
+{
+    StartEnvironment env;
+    rt::ErrorHandler errors;
+    rt::FuzzyMatcher fuzzyMatcher;
+    rt::IniFile settings;
+    PROTAALCLASS translation;
+    std::unique_ptr<MainFrame> frame;
+    bool started = false;
+    bool ended = false;
+};
+
+ProgramStart::ProgramStart(StartEnvironment environment)
+    : d(std::make_unique<Private>())
+{
+    d->env = std::move(environment);
+    dataSetTitle().clear();
+}
+
+ProgramStart::~ProgramStart()
+{
+    if (d->started)
+        shutDown();
+}
+
+void ProgramStart::startUp()
+{
+    if (d->started)
+        return;
+    d->started = true;
+
+    // The program directory is the start directory: ".\orva.INI" and every relative name
+    // resolve there until a data set is chosen.
+    const QString programDir = programDirectory();
+    QDir::setCurrent(programDir);
+    installShippedLanguageFile(programDir);
+
+    rt::installErrorMessageBoxes();
+    d->fuzzyMatcher.setOption(rt::FuzzyMatcher::NoCase, 1);
+    d->fuzzyMatcher.setOption(rt::FuzzyMatcher::WordsOnly, 0);
+    d->settings.setFileName(QString::fromUtf16(MainSettingsName));
+    (void)d->translation.INIT(QStringLiteral("ZRV"), QStringLiteral("Program Path"), 1, 1, 1, 1);
+
+    GLO_INIFILE() = programDir + QLatin1Char('/') + QString::fromUtf16(SharedSettingsName);
+    GLO_LANGUAGEMODE() = ModeTranslate;
+    GLO_COMPUTERNAME() = (d->env.computerName ? d->env.computerName() : QString()).left(160);
+    const std::optional<QString> user = d->env.userName ? d->env.userName() : std::nullopt;
+    GLO_WINDOWSUSERNAME() = user ? user->left(80) : QString();
+
+    const LanguageChoice language = readLanguageChoice(rt::IniFile(GLO_INIFILE()), GLO_COMPUTERNAME(),
+                                                       GLO_WINDOWSUSERNAME(), d->env.askMode);
+    GLO_LANGUAGEMODE() = language.mode;
+    GLO_LANGUAGENO() = language.language;
+    if (language.switchEngine)
+        d->translation.STELTAAL(qint16(GLO_LANGUAGENO()));
+    d->translation.SETTAALMODE(quint8(GLO_LANGUAGEMODE()));
+
+    AnyFont_Fontname().clear();
+    AnyFont_FontSize() = AnyFont_FontColor() = AnyFont_FontStyle() = AnyFont_FontCharset() = -1;
+    AnyFont_Save() = 3;
+    AnyFont_SaveName().clear();
+    AnyFont_SaveSection() = QStringLiteral("AnyFont");
+
+    (void)configureStyling(programOwnDirectory());
+
+    rt::ds_InitFileCallback();
+    rt::ds_SetAppName(QStringLiteral("Orva v6"));
+    rt::ds_SetPath(QStringLiteral("EXEDIR"), QString(), QString(), 0, 1, 1);
+    // The layer opened its tables when the libraries loaded; a layer that could not is tried
+    // again here, and the login then reports what failed.
+    (void)rt::ds_CreSec();
+    rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
+
+    for (const LibraryEntry &library : d->env.libraries)
+        if (library.init)
+            library.init(&d->errors, &d->settings);
+}
+
+bool ProgramStart::openFrame()
+{
+    startUp();
+    d->frame = std::make_unique<MainFrame>(d->translation, d->settings, d->errors);
+    if (!d->frame->init()) {
+        d->frame.reset();
+        return false;
+    }
+    d->frame->open();
+    return true;
+}
+
+MainFrame *ProgramStart::frame() const
+{
+    return d->frame && d->frame->isOpen() ? d->frame.get() : nullptr;
+}
+
+void ProgramStart::shutDown()
+{
+    if (!d->started || d->ended)
+        return;
+    d->ended = true;
+    d->frame.reset();   // closes the frame (logging out) when it is still open
+    if (QWidget *help = helpWindow())
+        help->close();
+
+    // The settings manager writes every key at once; there is nothing left to write out.
+    for (const LibraryEntry &library : d->env.libraries)
+        if (library.kill)
+            library.kill();
+    rt::ds_CloseTables();
+    if (GLO_LANGUAGEMODE() != 0) {
+        rt::IniFile shared(GLO_INIFILE());
+        writePerUserLanguage(shared, GLO_COMPUTERNAME(), GLO_WINDOWSUSERNAME(), GLO_LANGUAGENO());
+    }
+    d->translation.KILL();
+}
+
+int ProgramStart::run()
+{
+    startUp();
+    if (openFrame()) {
+        auto *app = QCoreApplication::instance();
+        QObject::connect(d->frame->frame()->widget(), &QObject::destroyed, app, [] { QCoreApplication::quit(); });
+        if (auto *gui = qobject_cast<QApplication *>(app))
+            gui->setQuitOnLastWindowClosed(false);
+        QCoreApplication::exec();
+    }
+    shutDown();
+    return 0;
+}
+
+rt::ErrorHandler &ProgramStart::errors() { return d->errors; }
+rt::IniFile &ProgramStart::settings() { return d->settings; }
+rt::FuzzyMatcher &ProgramStart::fuzzyMatcher() { return d->fuzzyMatcher; }
+PROTAALCLASS &ProgramStart::translation() { return d->translation; }
+
+} // namespace orva

@@ -1,0 +1,207 @@
+// The main program's settings keys; see settingsfiles.h.
+#include "main/settingsfiles.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include "base/dictionary/globals.h"
+#include "runtime/core/inifile.h"
+
+namespace orva {
+
+namespace {
+
+const QString Language = QStringLiteral("Language");
+const QString User = QStringLiteral("USER");
+const QString Specs = QStringLiteral("SPECS");
+
+QString clipped(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1).isSpace())
+        --n;
+    return text.left(n);
+}
+
+QString programSettings(const QString &programDir)
+{
+    return clipped(programDir) + QLatin1Char('/') + QString::fromUtf16(SharedSettingsName);
+}
+
+// Settings writes are never reported: a failed write is lost, the program goes on.
+void put(rt::IniFile &file, const QString &section, const QString &key, const QString &value)
+{
+    (void)file.setValue(section, key, value);
+}
+
+} // namespace
+
+QString perUserLanguageKey(const QString &computerName, const QString &userName)
+{
+    return QStringLiteral("No_") + clipped(computerName) + QLatin1Char('_') + clipped(userName);
+}
+
+LanguageChoice readLanguageChoice(const rt::IniFile &shared, const QString &computerName,
+                                  const QString &userName, const std::function<int()> &askMode)
+{
+    LanguageChoice choice;
+    choice.language = int(shared.intValue(Language, perUserLanguageKey(computerName, userName), 0));
+    if (choice.language == 0)
+        choice.language = int(shared.intValue(Language, QStringLiteral("No"), 1));
+
+    const QString mode = clipped(shared.value(Language, QStringLiteral("Mode"), QStringLiteral("1"))).toUpper();
+    if (mode == QLatin1String("SAVE") || mode == QLatin1String("2")) {
+        choice.mode = ModeSaveTexts;
+        choice.language = 1;
+    } else if (mode == QLatin1String("TRANSLATE") || mode == QLatin1String("1")) {
+        choice.switchEngine = true;
+    } else if (mode == QLatin1String("ASK") || mode == QLatin1String("3")) {
+        const int item = askMode ? askMode() : 0;
+        choice.mode = 3 - item;
+        if (item == 1)
+            choice.language = 1;
+        else if (item == 2)
+            choice.switchEngine = true;
+        else
+            choice.mode = ModeSaveTexts;   // closed without a choice: the language stays as read
+    } else {
+        choice.language = 1;
+    }
+    return choice;
+}
+
+void writePerUserLanguage(rt::IniFile &shared, const QString &computerName, const QString &userName,
+                          int language)
+{
+    put(shared, Language, perUserLanguageKey(computerName, userName), QString::number(language));
+}
+
+void writeDefaultLanguage(rt::IniFile &shared, int language)
+{
+    put(shared, Language, QStringLiteral("No"), QString::number(language));
+}
+
+QString lastDataSetName(const QString &programDir)
+{
+    return rt::IniFile(programSettings(programDir)).value(User, QStringLiteral("Name")).left(128);
+}
+
+void writeProgramKey(const QString &programDir)
+{
+    rt::IniFile file(programSettings(programDir));
+    put(file, User, QStringLiteral("Prog"), QStringLiteral("ZRV"));
+}
+
+void writeChosenDataSet(const QString &programDir, const ChosenDataSet &set)
+{
+    rt::IniFile file(programSettings(programDir));
+    put(file, User, QStringLiteral("Name"), set.name);
+    put(file, User, QStringLiteral("Datadrive"), clipped(set.directory));
+    put(file, User, QStringLiteral("LastUsed"), QString::number(set.number));
+}
+
+QString dataSetSettingsFile(const QString &dataSetDirectory)
+{
+    QString dir = clipped(dataSetDirectory);
+    if (!dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
+        dir += QLatin1Char('/');
+    return dir + QString::fromUtf16(SharedSettingsName);
+}
+
+void writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &specs)
+{
+    rt::IniFile file(dataSetSettingsFile(dataSetDirectory));
+    put(file, Specs, QStringLiteral("Path"), clipped(specs.programDir));
+    put(file, Specs, QStringLiteral("User"), clipped(specs.user));
+    put(file, Specs, QStringLiteral("Add1"), specs.add1);
+    put(file, Specs, QStringLiteral("Add2"), specs.add2);
+    put(file, Specs, QStringLiteral("Add3"), specs.add3);
+    put(file, Specs, QStringLiteral("PCode"), specs.postCode);
+    put(file, Specs, QStringLiteral("Telephone"), specs.telephone);
+    put(file, Specs, QStringLiteral("Cell"), specs.cell);
+    put(file, Specs, QStringLiteral("Faxnumber"), specs.fax);
+    put(file, Specs, QStringLiteral("VATNo"), specs.vatNo);
+}
+
+QString dataSetVersion(const QString &dataSetDirectory)
+{
+    return rt::IniFile(dataSetSettingsFile(dataSetDirectory))
+        .value(Specs, QStringLiteral("Version"), QStringLiteral("1"))
+        .left(5);
+}
+
+void writeDataSetVersion(const QString &dataSetDirectory, const QString &version)
+{
+    rt::IniFile file(dataSetSettingsFile(dataSetDirectory));
+    put(file, Specs, QStringLiteral("Version"), version);
+}
+
+StoredFont userFontGlobals()
+{
+    return {AnyFont_Fontname(), AnyFont_FontSize(), AnyFont_FontColor(), AnyFont_FontStyle(), AnyFont_FontCharset(),
+            AnyFont_Disable()};
+}
+
+void setUserFontGlobals(const StoredFont &font)
+{
+    AnyFont_Fontname() = font.name;
+    AnyFont_FontSize() = font.size;
+    AnyFont_FontColor() = font.color;
+    AnyFont_FontStyle() = font.style;
+    AnyFont_FontCharset() = font.charset;
+    AnyFont_Disable() = font.disable;
+}
+
+void readStoredFont(const rt::IniFile &settings, const QString &section, StoredFont &font)
+{
+    if (auto v = settings.find(section, QStringLiteral("FontName")))
+        font.name = *v;
+    font.size = int(settings.intValue(section, QStringLiteral("FontSize"), font.size));
+    font.color = int(settings.intValue(section, QStringLiteral("FontColor"), font.color));
+    font.style = int(settings.intValue(section, QStringLiteral("FontStyle"), font.style));
+    font.charset = int(settings.intValue(section, QStringLiteral("FontCharset"), font.charset));
+    font.disable = int(settings.intValue(section, QStringLiteral("Disable"), font.disable));
+}
+
+void writeStoredFont(rt::IniFile &settings, const QString &section, const StoredFont &font)
+{
+    put(settings, section, QStringLiteral("FontName"), font.name);
+    put(settings, section, QStringLiteral("FontSize"), QString::number(font.size));
+    put(settings, section, QStringLiteral("FontColor"), QString::number(font.color));
+    put(settings, section, QStringLiteral("FontStyle"), QString::number(font.style));
+    put(settings, section, QStringLiteral("FontCharset"), QString::number(font.charset));
+}
+
+void restoreWindowPosition(const rt::IniFile &settings, const QString &name, QWidget *window)
+{
+    const qint64 w = settings.intValue(name, QStringLiteral("Width"), 0);
+    const qint64 h = settings.intValue(name, QStringLiteral("Height"), 0);
+    if (w <= 0 || h <= 0)
+        return;
+    const int x = int(settings.intValue(name, QStringLiteral("XPos"), window->x()));
+    const int y = int(settings.intValue(name, QStringLiteral("YPos"), window->y()));
+    window->setGeometry(QRect(x, y, int(w), int(h)));
+    if (settings.intValue(name, QStringLiteral("Maximize"), 0) != 0)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+void storeWindowPosition(rt::IniFile &settings, const QString &name, const QWidget *window)
+{
+    const QRect r = window->isMaximized() ? window->normalGeometry() : window->geometry();
+    put(settings, name, QStringLiteral("XPos"), QString::number(r.x()));
+    put(settings, name, QStringLiteral("YPos"), QString::number(r.y()));
+    put(settings, name, QStringLiteral("Width"), QString::number(r.width()));
+    put(settings, name, QStringLiteral("Height"), QString::number(r.height()));
+    put(settings, name, QStringLiteral("Maximize"), window->isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+StyleSettings readStyleSettings(const rt::IniFile &profile, const QString &programOwnDir)
+{
+    StyleSettings s;
+    const QString own = programOwnDir + QLatin1Char('/') + QString::fromUtf16(StyleFileName);
+    s.styleFile = profile.value(QStringLiteral("orva"), QStringLiteral("Theme"), own);
+    s.enabled = profile.intValue(QStringLiteral("orva"), QStringLiteral("Enabled"), 1) != 0;
+    return s;
+}
+
+} // namespace orva

@@ -1,0 +1,276 @@
+// The application frame offscreen: title and status bar in both languages, the language menu,
+// the rights of "Main" on menus and toolbar, commands that are not built yet, the start of
+// procedures on threads of their own, and the data-set selection.
+#include "main/mainframe.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "base/dictionary/sharedfilenames.h"
+#include "base/services/protaalclass.h"
+#include "main/commandtable.h"
+#include "main/datasetchooser.h"
+#include "main/helpwindow.h"
+#include "main/tests/mainfixture.h"
+#include "runtime/ui/appframe.h"
+
+namespace maintest {
+namespace {
+
+class MainFrameTest : public MainTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const QString &name : registered)
+            orva::ProcedureCatalog::remove(name);
+        MainTest::TearDown();
+    }
+
+    // A stand-in procedure that counts its starts.
+    void provide(const QString &name)
+    {
+        registered << name;
+        orva::ProcedureCatalog::add(name, [this, name] { ++started[name]; });
+    }
+
+    orva::MainFrame &openFrame()
+    {
+        orva::ProgramStart &p = start();
+        EXPECT_TRUE(p.openFrame());
+        return *p.frame();
+    }
+
+    rt::AppFrame &frame() { return *program->frame()->frame(); }
+
+    QStringList registered;
+    std::map<QString, int> started;
+};
+
+TEST_F(MainFrameTest, TitleNamesTheDataSetInBothLanguages)
+{
+    setShared(QStringLiteral("USER"), QStringLiteral("Name"), QStringLiteral("Farm A"));
+    orva::MainFrame &f = openFrame();
+    EXPECT_EQ(frame().widget()->windowTitle(), QStringLiteral("Orva v6.0c-[ Farm A ]"));
+
+    orva::dataSetTitle() = QStringLiteral("Farm A - /data/farm-a   ");
+    GLO_LANGUAGENO() = 2;
+    f.afterEvent();
+    EXPECT_EQ(frame().widget()->windowTitle(), QStringLiteral("Orva w6.0c-[ Farm A - /data/farm-a ]"));
+    EXPECT_TRUE(f.helpDirectory().endsWith(QStringLiteral("/help/af")));
+    // The shared-file names follow the language before the next window opens.
+    EXPECT_EQ(GLO_A01(), home.file(QStringLiteral("MrA01a")));
+}
+
+TEST_F(MainFrameTest, HelpShowsThePagesOfTheCurrentLanguage)
+{
+    orva::MainFrame &f = openFrame();
+    ASSERT_TRUE(f.accept(-156));
+    auto *browser = orva::helpWindow()->findChild<QTextBrowser *>();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Contents")));
+    GLO_LANGUAGENO() = 2;
+    f.afterEvent();
+    ASSERT_TRUE(f.accept(-156));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Inhoud")));
+    EXPECT_EQ(orva::helpWindow()->windowTitle(), QStringLiteral("Orva Hulp"));
+}
+
+TEST_F(MainFrameTest, StoredFontAppliesToTheFrameButNotItsMenus)
+{
+    rt::IniFile settings(home.file(QStringLiteral("orva.INI")));
+    ASSERT_TRUE(settings.setValue(u"AnyFont", u"FontSize", QStringLiteral("17")));
+    openFrame();
+    QMainWindow *window = frame().widget();
+    EXPECT_EQ(AnyFont_FontSize(), 17);
+    EXPECT_EQ(window->font().pointSize(), 17);
+    EXPECT_NE(window->menuBar()->font().pointSize(), 17);
+    EXPECT_TRUE(AnyFont_Save() & 4) << "read once per process";
+}
+
+TEST_F(MainFrameTest, StatusBarShowsTheDayInTheCurrentLanguage)
+{
+    orva::MainFrame &f = openFrame();
+    f.setClock([] { return QDateTime(QDate(2026, 12, 13), QTime(14, 5)); });   // a Sunday
+    f.updateStatus();
+    EXPECT_EQ(frame().statusText(3), QStringLiteral("Sunday, 13 December 2026"));
+    EXPECT_EQ(frame().statusText(4), QStringLiteral("14:05"));
+    GLO_LANGUAGENO() = 2;
+    f.afterEvent();
+    f.updateStatus();
+    EXPECT_EQ(frame().statusText(3), QStringLiteral("Sondag, 13 Desember 2026"));
+}
+
+TEST_F(MainFrameTest, TwelveLanguagesGiveAMessageAndTenItems)
+{
+    languageFileWith(12);
+    QString text;
+    QString caption;
+    // The message comes while the frame builds its language menu; answer it when it shows.
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QMessageBox *box = messageBox()) {
+            text = box->text();
+            caption = box->windowTitle();
+            box->buttons().constFirst()->click();
+        }
+    });
+    timer.start(10);
+    orva::MainFrame &f = openFrame();
+    timer.stop();
+    EXPECT_EQ(text, QStringLiteral("More than 10 languages"));
+    EXPECT_EQ(caption, QStringLiteral("No Of Languages: 12"));
+    ASSERT_NE(f.languageMenu(), 0);
+    EXPECT_EQ(frame().menuText(f.languageMenu()), QStringLiteral("Language"));
+    ASSERT_EQ(f.languageItems().size(), 10);
+    EXPECT_EQ(frame().menuText(f.languageItems().at(1)), QStringLiteral("Afrikaans"));
+    EXPECT_EQ(frame().menuText(f.languageItems().at(9)), QStringLiteral("Language 10"));
+}
+
+TEST_F(MainFrameTest, LanguageMenuSwitchesAndRemembersTheChoice)
+{
+    languageFileWith(2);
+    orva::MainFrame &f = openFrame();
+    ASSERT_EQ(f.languageItems().size(), 2);
+    const auto ticked = [&](int i) {
+        return frame().widget()->menuBar()->actions().constLast()->menu()->actions().at(i)->isChecked();
+    };
+    EXPECT_TRUE(ticked(0));
+    EXPECT_TRUE(f.accept(f.languageItems().at(0)));   // the current language again: no change
+    EXPECT_TRUE(ticked(0));
+    EXPECT_EQ(GLO_LANGUAGENO(), 1);
+
+    EXPECT_TRUE(f.accept(f.languageItems().at(1)));
+    EXPECT_EQ(GLO_LANGUAGENO(), 2);
+    EXPECT_EQ(program->translation().GETTAALNO(), 2);
+    EXPECT_FALSE(ticked(0));
+    EXPECT_TRUE(ticked(1));
+    EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No"), QStringLiteral("2"));
+    EXPECT_TRUE(frame().widget()->windowTitle().startsWith(QStringLiteral("Orva w")));
+    EXPECT_TRUE(GLO_INIFILE().endsWith(QStringLiteral("Bramb.Ini")));
+}
+
+TEST_F(MainFrameTest, NoLanguageMenuWithOneLanguageOrWhileSavingTexts)
+{
+    languageFileWith(1);
+    EXPECT_EQ(openFrame().languageMenu(), 0);
+}
+
+TEST_F(MainFrameTest, MaintenanceRefusedDisablesTheMenuButNotItsToolbarButtons)
+{
+    for (const orva::CommandEntry &e : orva::commandTable())
+        if (e.kind == orva::CommandKind::Start && e.procedure != QLatin1String("DataSets"))
+            provide(e.procedure);
+    // Flags 1, 2 allowed, 3 (Maint) refused, the rest allowed.
+    clerkWithMainRights(QStringLiteral("110") + QString(40, QLatin1Char('1')));
+    orva::MainFrame &f = openFrame();
+    orva::setDataSetChosen(true);
+
+    EXPECT_FALSE(frame().isMenuEnabled(-24));
+    for (const orva::CommandEntry &e : orva::commandTable())
+        if (e.parent == -24) {
+            SCOPED_TRACE(e.caption.toStdString());
+            EXPECT_FALSE(frame().isMenuEnabled(e.control));
+            EXPECT_FALSE(f.accept(e.control));
+        }
+    EXPECT_TRUE(frame().isMenuEnabled(-44)) << "Transactions has its own flag";
+    for (int button : {-160, -161, -162, -163, -164, -165, -166}) {
+        EXPECT_TRUE(frame().isMenuEnabled(button));
+        EXPECT_TRUE(f.accept(button));
+    }
+    // Twice from the toolbar: two independent starts, each on its own thread.
+    EXPECT_TRUE(f.accept(-160));
+    ASSERT_TRUE(pumpUntil([&] { return started[QStringLiteral("FARMS")] == 2; }));
+    for (const char *name : {"CROPS", "PICKERS", "MARKETS", "AGENTS", "TRANSPORTERS", "MARKETACCOUNTS"})
+        EXPECT_TRUE(pumpUntil([&] { return started[QString::fromLatin1(name)] == 1; })) << name;
+}
+
+// Commands that rewrite data and had no flag of their own or of their menu: Update Orva v2 gets
+// flag 33 "Update", the toolbar's market-file import follows flag 27 "Imports".
+TEST_F(MainFrameTest, CommandsThatRewriteDataAreGuarded)
+{
+    provide(QStringLiteral("UPDATEDEDUCTDATES"));
+    provide(QStringLiteral("IMPORTVUVUVAD"));
+    provide(QStringLiteral("TECHNOFRESHIMPORTS"));
+    provide(QStringLiteral("FARMS"));
+    QString flags(40, QLatin1Char('1'));
+    flags[orva::UpdateFlag - 1] = QLatin1Char('0');
+    flags[27 - 1] = QLatin1Char('0');
+    clerkWithMainRights(flags);
+    orva::MainFrame &f = openFrame();
+    EXPECT_EQ(orva::frameActionList().split(QLatin1Char('|')).at(orva::UpdateFlag - 1), QStringLiteral("Update"));
+    EXPECT_TRUE(frame().isMenuEnabled(-2));
+    for (int control : {-10, -65, -172}) {
+        SCOPED_TRACE(control);
+        EXPECT_FALSE(frame().isMenuEnabled(control));
+        EXPECT_FALSE(f.accept(control));
+    }
+    EXPECT_TRUE(frame().isMenuEnabled(-160)) << "the other toolbar buttons stay";
+}
+
+TEST_F(MainFrameTest, RefusedFrameNeverOpens)
+{
+    clerkWithMainRights(QStringLiteral("0") + QString(40, QLatin1Char('1')));
+    orva::ProgramStart &p = start();
+    EXPECT_FALSE(p.openFrame());
+    EXPECT_EQ(rt::AppFrame::instance(), nullptr);
+    EXPECT_EQ(ui.messages.size(), 1);
+}
+
+TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
+{
+    provide(QStringLiteral("CROPS"));
+    orva::MainFrame &f = openFrame();
+    QAction *farms = frame().widget()->menuBar()->actions().at(3)->menu()->actions().constFirst();
+    ASSERT_EQ(farms->text(), QStringLiteral("&Farms"));
+    EXPECT_FALSE(frame().isMenuEnabled(-25));
+    EXPECT_TRUE(farms->toolTip().contains(QStringLiteral("not available yet")));
+    EXPECT_FALSE(f.accept(-160));
+    EXPECT_TRUE(frame().isMenuEnabled(-26));
+}
+
+TEST_F(MainFrameTest, NothingStartsBeforeADataSetIsChosen)
+{
+    provide(QStringLiteral("FARMS"));
+    orva::MainFrame &f = openFrame();
+    ASSERT_FALSE(orva::dataSetChosen());
+    EXPECT_TRUE(f.accept(-25));
+    ASSERT_TRUE(pumpUntil([] { return messageBox() != nullptr; }));
+    EXPECT_TRUE(messageBox()->text().contains(QStringLiteral("Choose a data set first")));
+    EXPECT_EQ(started[QStringLiteral("FARMS")], 0);
+}
+
+TEST_F(MainFrameTest, OpeningStartsTheDataSetSelection)
+{
+    env.libraries.clear();
+    openFrame();
+    QWidget *chooser = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Data Sets"))
+                chooser = w;
+        return chooser != nullptr;
+    }));
+    QPushButton *select = nullptr;
+    for (auto *b : chooser->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("&Select"))
+            select = b;
+    ASSERT_TRUE(select);
+    select->click();
+    const QString set = home.file(QStringLiteral("DATA001"));
+    ASSERT_TRUE(pumpUntil([] { return orva::dataSetChosen(); }));
+    EXPECT_EQ(QDir::currentPath(), set);
+    EXPECT_EQ(GLO_DATADIR(), set);
+    const rt::IniFile programSettings(shared());
+    EXPECT_EQ(programSettings.value(u"USER", u"Datadrive"), set);
+    EXPECT_EQ(programSettings.value(u"USER", u"LastUsed"), QStringLiteral("1"));
+    program->frame()->afterEvent();
+    EXPECT_EQ(frame().widget()->windowTitle(), QStringLiteral("Orva v6.0c-[  - %1 ]").arg(set));
+}
+
+} // namespace
+} // namespace maintest

@@ -1,0 +1,156 @@
+// The start-up and shut-down of the program: the language read from and written back to the
+// shared settings file, the order of the libraries' entries, a failed login, and the real
+// libraries' INIT and KILL entries.
+#include "main/programstart.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "base/services/protaalclass.h"
+#include "main/libraryentries.h"
+#include "main/mainframe.h"
+#include "main/tests/mainfixture.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/ui/appframe.h"
+
+namespace maintest {
+namespace {
+
+using ProgramStartTest = MainTest;
+
+TEST_F(ProgramStartTest, WithoutSettingsStartsInEnglishAndWritesThePerUserKeyAtExit)
+{
+    orva::ProgramStart &p = start();
+    EXPECT_EQ(GLO_LANGUAGENO(), 1);
+    EXPECT_EQ(GLO_LANGUAGEMODE(), 1);
+    EXPECT_EQ(p.translation().GETTAALMODE(), PROTAALCLASS::ModeTranslate);
+    EXPECT_EQ(GLO_INIFILE(), shared());
+    EXPECT_EQ(QDir::currentPath(), home.path());
+    p.shutDown();
+    EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No_PC1_jan"), QStringLiteral("1"));
+}
+
+TEST_F(ProgramStartTest, NoTwoStartsInAfrikaansAndKeepsItPerUser)
+{
+    setShared(QStringLiteral("Language"), QStringLiteral("No"), QStringLiteral("2"));
+    start();
+    EXPECT_EQ(GLO_LANGUAGENO(), 2);
+    program->shutDown();
+    EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No_PC1_jan"), QStringLiteral("2"));
+}
+
+TEST_F(ProgramStartTest, ModeSaveRecordsTextsInEnglish)
+{
+    setShared(QStringLiteral("Language"), QStringLiteral("No"), QStringLiteral("2"));
+    setShared(QStringLiteral("Language"), QStringLiteral("Mode"), QStringLiteral("save"));
+    orva::ProgramStart &p = start();
+    EXPECT_EQ(GLO_LANGUAGEMODE(), 2);
+    EXPECT_EQ(GLO_LANGUAGENO(), 1);
+    EXPECT_EQ(p.translation().GETTAALMODE(), PROTAALCLASS::ModeSaveTexts);
+}
+
+TEST_F(ProgramStartTest, UnknownUserNameLeavesTheKeyEndingInAnUnderscore)
+{
+    env.userName = [] { return std::optional<QString>(); };
+    start().shutDown();
+    EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No_PC1_"), QStringLiteral("1"));
+}
+
+TEST_F(ProgramStartTest, FailedLoginEndsWithoutAFrameAndStillWritesTheLanguage)
+{
+    ui.cancelFirstSupervisor = true;
+    orva::ProgramStart &p = start();
+    EXPECT_FALSE(p.openFrame());
+    EXPECT_EQ(p.frame(), nullptr);
+    EXPECT_EQ(rt::AppFrame::instance(), nullptr);
+    EXPECT_EQ(ui.firstSupervisorAsked, 1);
+    EXPECT_EQ(AppNumQueue().AppNum, 0);
+    p.shutDown();
+    EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No_PC1_jan"), QStringLiteral("1"));
+    EXPECT_EQ(calls().filter(QStringLiteral("KILL")).size(), 6);
+}
+
+TEST_F(ProgramStartTest, LibrariesStartAndStopInTheSameOrderOnceEach)
+{
+    orva::ProgramStart &p = start();
+    const QStringList inits = {QStringLiteral("INIT ZRV01"), QStringLiteral("INIT ZRV04"), QStringLiteral("INIT ZRV05"),
+                               QStringLiteral("INIT ZRV06"), QStringLiteral("INIT ZRV02"), QStringLiteral("INIT ZRV03")};
+    EXPECT_EQ(calls(), inits);
+    ASSERT_TRUE(p.openFrame());
+    EXPECT_EQ(calls(), inits) << "nothing is shut down while the frame runs";
+    p.frame()->close();
+    p.shutDown();
+    p.shutDown();
+    QStringList expected = inits;
+    for (const QString &init : inits)
+        expected << QString(init).replace(QStringLiteral("INIT"), QStringLiteral("KILL"));
+    EXPECT_EQ(calls(), expected);
+}
+
+// The first start asks for the supervisor, logs in, then shows the frame with its menus and
+// toolbar, as scripts/run does on a screen.
+TEST_F(ProgramStartTest, FirstStartAsksForTheSupervisorThenShowsTheFrame)
+{
+    orva::ProgramStart &p = start();
+    ASSERT_TRUE(p.openFrame());
+    EXPECT_EQ(ui.firstSupervisorAsked, 1);
+    EXPECT_EQ(ui.lastTitle, QStringLiteral("Orva v6 | Main"));
+    QMainWindow *window = p.frame()->frame()->widget();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    QStringList menus;
+    for (QAction *a : window->menuBar()->actions())
+        if (a->isVisible())
+            menus << a->text();
+    EXPECT_EQ(menus.mid(0, 8), (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Maintenance"),
+                                           QStringLiteral("&Transactions"), QStringLiteral("T&ables"), QStringLiteral("&Reports"),
+                                           QStringLiteral("&Window"), QStringLiteral("&Help")}));
+    int buttons = 0;
+    for (QAction *a : window->findChild<QToolBar *>()->actions())
+        buttons += a->isVisible() && !a->isSeparator();
+    EXPECT_EQ(buttons, 13);
+    EXPECT_EQ(GLO_PROGRAMDIR(), home.path());
+    EXPECT_EQ(rt::IniFile(shared()).value(u"USER", u"Prog"), QStringLiteral("ZRV"));
+
+    // Exit closes the frame from inside its own menu: logged out, position kept, window gone.
+    QPointer<QMainWindow> gone(window);
+    EXPECT_TRUE(p.frame()->accept(-19));
+    EXPECT_EQ(p.frame(), nullptr);
+    EXPECT_EQ(AppNumQueue().AppNum, 0);
+    EXPECT_TRUE(pumpUntil([&] { return gone.isNull(); }));
+    EXPECT_TRUE(rt::IniFile(home.file(QStringLiteral("orva.INI"))).find(u"Main", u"Width").has_value());
+}
+
+// The libraries' own entries: INIT hands the handler and settings on to the libraries each one
+// uses and acts once per process; a KILL does not re-arm it.
+TEST(LibraryEntries, InitActsOnceAndReachesTheLibrariesUsed)
+{
+    rt::ErrorHandler first;
+    rt::ErrorHandler second;
+    rt::IniFile firstSettings(QStringLiteral("first.INI"));
+    rt::IniFile secondSettings(QStringLiteral("second.INI"));
+    ASSERT_NE(zrv05::GlobalErrors(), &first) << "run each test in a process of its own (ctest does)";
+
+    ZRV05_INIT(&first, &firstSettings);
+    for (rt::ErrorHandler *e : {zrv05::GlobalErrors(), zrv04::GlobalErrors(), zrv06::GlobalErrors(),
+                                zrv1a::GlobalErrors(), zrv01::GlobalErrors()})
+        EXPECT_EQ(e, &first);
+    EXPECT_EQ(zrv04::INIMgr(), &firstSettings);
+    EXPECT_EQ(zrv01::INIMgr(), &firstSettings);
+    EXPECT_NE(zrv02::GlobalErrors(), &first) << "ZRV05 does not use ZRV02";
+
+    ZRV04_INIT(&second, &secondSettings);
+    ZRV05_KILL();
+    ZRV05_INIT(&second, &secondSettings);
+    EXPECT_EQ(zrv05::GlobalErrors(), &first);
+    EXPECT_EQ(zrv04::GlobalErrors(), &first);
+    ZRV02_INIT(&second, &secondSettings);
+    EXPECT_EQ(zrv02::GlobalErrors(), &second);
+    EXPECT_EQ(zrv1a::GlobalErrors(), &first) << "ZRV1A was initialised through ZRV05 already";
+    ZRV02_KILL();
+}
+
+} // namespace
+} // namespace maintest

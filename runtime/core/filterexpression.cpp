@@ -1,0 +1,661 @@
+// Filter expressions: a small recursive-descent parser into a tree, an evaluator over the
+// resolver's values and a translation into an SQL condition with bound values (see the header
+// for the grammar and the rules of comparison). The three share one node type and one set of
+// rules, so they stay in one file: a change to the language is made here once.
+#include "runtime/core/filterexpression.h"
+
+#include <cmath>
+
+#include <QRegularExpression>
+
+namespace rt {
+
+FilterResolver::~FilterResolver() = default;
+
+namespace {
+
+enum class Kind : quint8 { Number, Text, Field, Not, And, Or, Compare, Match, InRange, InList, Upper, Lower };
+enum class Type : quint8 { Bool, Number, Text };
+enum class Op : quint8 { Eq, Ne, Lt, Gt, Le, Ge };
+
+struct Val
+{
+    bool num = true;
+    double n = 0;
+    QString s;
+};
+
+QString clip(const QString &s)
+{
+    qsizetype end = s.size();
+    while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return s.left(end);
+}
+
+bool truth(const Val &v)
+{
+    return v.num ? v.n != 0 : !clip(v.s).isEmpty();
+}
+
+std::optional<double> asNumber(const Val &v)
+{
+    if (v.num)
+        return v.n;
+    bool ok = false;
+    const double d = v.s.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+// Wildcards: "*" any run (also none), "?" one character.
+bool wildMatch(QStringView text, QStringView pattern)
+{
+    qsizetype t = 0, p = 0, star = -1, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == text[t])) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            star = p++;
+            mark = t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+struct FilterExpression::Node
+{
+    Kind kind = Kind::Number;
+    Type type = Type::Number;
+    Op op = Op::Eq;
+    double number = 0;
+    QString text;
+    int field = -1;
+    std::vector<std::unique_ptr<Node>> args;
+};
+
+namespace {
+
+using Node = FilterExpression::Node;
+
+class Parser
+{
+public:
+    Parser(const QString &text, FilterResolver &resolver) : m_text(text), m_resolver(resolver) {}
+
+    std::unique_ptr<Node> parseAll()
+    {
+        auto root = parseOr();
+        skip();
+        if (root && m_pos < m_text.size())
+            fail(QStringLiteral("unexpected \"%1\"").arg(m_text.mid(m_pos, 10)));
+        return m_error.isEmpty() ? std::move(root) : nullptr;
+    }
+    QString error() const { return m_error; }
+
+private:
+    void skip()
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+            ++m_pos;
+    }
+    void fail(const QString &why)
+    {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The filter \"%1\" cannot be read at character %2: %3.")
+                          .arg(m_text).arg(m_pos + 1).arg(why);
+    }
+    bool at(QLatin1StringView s)
+    {
+        skip();
+        return QStringView(m_text).mid(m_pos).startsWith(s);
+    }
+    bool take(QLatin1StringView s)
+    {
+        if (!at(s))
+            return false;
+        m_pos += s.size();
+        return true;
+    }
+    // A keyword: the word, not followed by more of a name.
+    bool takeWord(QLatin1StringView word)
+    {
+        skip();
+        if (!QStringView(m_text).mid(m_pos).startsWith(word, Qt::CaseInsensitive))
+            return false;
+        const qsizetype end = m_pos + word.size();
+        if (end < m_text.size() && (m_text.at(end).isLetterOrNumber() || m_text.at(end) == QLatin1Char('_')
+                                    || m_text.at(end) == QLatin1Char(':')))
+            return false;
+        m_pos = end;
+        return true;
+    }
+
+    static std::unique_ptr<Node> make(Kind kind, Type type)
+    {
+        auto n = std::make_unique<Node>();
+        n->kind = kind;
+        n->type = type;
+        return n;
+    }
+
+    std::unique_ptr<Node> parseOr()
+    {
+        auto left = parseAnd();
+        while (left && takeWord(QLatin1StringView("OR"))) {
+            auto n = make(Kind::Or, Type::Bool);
+            n->args.push_back(std::move(left));
+            auto right = parseAnd();
+            if (!right)
+                return nullptr;
+            n->args.push_back(std::move(right));
+            left = std::move(n);
+        }
+        return left;
+    }
+    std::unique_ptr<Node> parseAnd()
+    {
+        auto left = parseNot();
+        while (left && takeWord(QLatin1StringView("AND"))) {
+            auto n = make(Kind::And, Type::Bool);
+            n->args.push_back(std::move(left));
+            auto right = parseNot();
+            if (!right)
+                return nullptr;
+            n->args.push_back(std::move(right));
+            left = std::move(n);
+        }
+        return left;
+    }
+    std::unique_ptr<Node> parseNot()
+    {
+        if (takeWord(QLatin1StringView("NOT")) || (at(QLatin1StringView("~")) && !at(QLatin1StringView("~=")) && take(QLatin1StringView("~")))) {
+            auto inner = parseNot();
+            if (!inner)
+                return nullptr;
+            auto n = make(Kind::Not, Type::Bool);
+            n->args.push_back(std::move(inner));
+            return n;
+        }
+        return parseCompare();
+    }
+    std::unique_ptr<Node> parseCompare()
+    {
+        auto left = parseValue();
+        if (!left)
+            return nullptr;
+        static const struct { const char *text; Op op; } ops[] = {
+            {"<>", Op::Ne}, {"~=", Op::Ne}, {"<=", Op::Le}, {"=<", Op::Le}, {">=", Op::Ge},
+            {"=>", Op::Ge}, {"=", Op::Eq}, {"<", Op::Lt}, {">", Op::Gt},
+        };
+        for (const auto &o : ops) {
+            if (take(QLatin1StringView(o.text))) {
+                auto right = parseValue();
+                if (!right)
+                    return nullptr;
+                auto n = make(Kind::Compare, Type::Bool);
+                n->op = o.op;
+                n->args.push_back(std::move(left));
+                n->args.push_back(std::move(right));
+                return n;
+            }
+        }
+        return left;
+    }
+    std::unique_ptr<Node> parseValue()
+    {
+        skip();
+        if (m_pos >= m_text.size()) {
+            fail(QStringLiteral("a value is missing"));
+            return nullptr;
+        }
+        const QChar c = m_text.at(m_pos);
+        if (c == QLatin1Char('(')) {
+            ++m_pos;
+            auto inner = parseOr();
+            if (!inner)
+                return nullptr;
+            if (!take(QLatin1StringView(")"))) {
+                fail(QStringLiteral("\")\" is missing"));
+                return nullptr;
+            }
+            return inner;
+        }
+        if (c == QLatin1Char('\'')) {
+            QString value;
+            ++m_pos;
+            for (;;) {
+                if (m_pos >= m_text.size()) {
+                    fail(QStringLiteral("a text has no closing quote"));
+                    return nullptr;
+                }
+                const QChar ch = m_text.at(m_pos++);
+                if (ch == QLatin1Char('\'')) {
+                    if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('\'')) {
+                        value += ch;
+                        ++m_pos;
+                        continue;
+                    }
+                    break;
+                }
+                value += ch;
+            }
+            auto n = make(Kind::Text, Type::Text);
+            n->text = value;
+            return n;
+        }
+        if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.')) {
+            const qsizetype start = m_pos;
+            if (c == QLatin1Char('-'))
+                ++m_pos;
+            while (m_pos < m_text.size() && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == QLatin1Char('.')))
+                ++m_pos;
+            bool ok = false;
+            const double d = m_text.mid(start, m_pos - start).toDouble(&ok);
+            if (!ok) {
+                fail(QStringLiteral("\"%1\" is not a number").arg(m_text.mid(start, m_pos - start)));
+                return nullptr;
+            }
+            auto n = make(Kind::Number, Type::Number);
+            n->number = d;
+            return n;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            const qsizetype start = m_pos;
+            while (m_pos < m_text.size() && (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == QLatin1Char('_')
+                                             || m_text.at(m_pos) == QLatin1Char(':')))
+                ++m_pos;
+            const QString name = m_text.mid(start, m_pos - start);
+            if (at(QLatin1StringView("(")))
+                return parseFunction(name);
+            const int handle = m_resolver.field(name);
+            if (handle < 0) {
+                if (m_error.isEmpty())
+                    m_error = QStringLiteral("The filter names the field %1, which does not exist.").arg(name);
+                return nullptr;
+            }
+            auto n = make(Kind::Field, m_resolver.isText(handle) ? Type::Text : Type::Number);
+            n->field = handle;
+            return n;
+        }
+        fail(QStringLiteral("unexpected \"%1\"").arg(c));
+        return nullptr;
+    }
+    std::unique_ptr<Node> parseFunction(const QString &name)
+    {
+        static const struct { const char *name; Kind kind; Type type; int least; int most; } functions[] = {
+            {"MATCH", Kind::Match, Type::Bool, 2, 3},   {"INRANGE", Kind::InRange, Type::Bool, 3, 3},
+            {"INLIST", Kind::InList, Type::Bool, 2, 999}, {"UPPER", Kind::Upper, Type::Text, 1, 1},
+            {"LOWER", Kind::Lower, Type::Text, 1, 1},
+        };
+        for (const auto &f : functions) {
+            if (name.compare(QLatin1StringView(f.name), Qt::CaseInsensitive) != 0)
+                continue;
+            take(QLatin1StringView("("));
+            auto n = make(f.kind, f.type);
+            do {
+                auto arg = parseOr();
+                if (!arg)
+                    return nullptr;
+                n->args.push_back(std::move(arg));
+            } while (take(QLatin1StringView(",")));
+            if (!take(QLatin1StringView(")"))) {
+                fail(QStringLiteral("\")\" is missing after the arguments of %1").arg(name));
+                return nullptr;
+            }
+            if (int(n->args.size()) < f.least || int(n->args.size()) > f.most) {
+                fail(QStringLiteral("%1 takes a different number of arguments").arg(name));
+                return nullptr;
+            }
+            return n;
+        }
+        fail(QStringLiteral("%1 is not a function a filter knows").arg(name));
+        return nullptr;
+    }
+
+    const QString &m_text;
+    FilterResolver &m_resolver;
+    qsizetype m_pos = 0;
+    QString m_error;
+};
+
+int compareValues(const Val &a, const Val &b)
+{
+    if (a.num || b.num) {
+        const auto x = asNumber(a), y = asNumber(b);
+        if (x && y)
+            return *x < *y ? -1 : (*x > *y ? 1 : 0);
+    }
+    const QString s = a.num ? QString::number(a.n) : clip(a.s);
+    const QString t = b.num ? QString::number(b.n) : clip(b.s);
+    const int c = s.compare(t);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+Val boolVal(bool b)
+{
+    Val v;
+    v.n = b ? 1 : 0;
+    return v;
+}
+
+Val eval(const Node &n, const FilterResolver &r)
+{
+    switch (n.kind) {
+    case Kind::Number: {
+        Val v;
+        v.n = n.number;
+        return v;
+    }
+    case Kind::Text: {
+        Val v;
+        v.num = false;
+        v.s = n.text;
+        return v;
+    }
+    case Kind::Field: {
+        const QVariant value = r.value(n.field);
+        Val v;
+        if (value.typeId() == QMetaType::QString) {
+            v.num = false;
+            v.s = value.toString();
+        } else {
+            v.n = value.toDouble();
+        }
+        return v;
+    }
+    case Kind::Not: return boolVal(!truth(eval(*n.args[0], r)));
+    case Kind::And: return boolVal(truth(eval(*n.args[0], r)) && truth(eval(*n.args[1], r)));
+    case Kind::Or: return boolVal(truth(eval(*n.args[0], r)) || truth(eval(*n.args[1], r)));
+    case Kind::Compare: {
+        const int c = compareValues(eval(*n.args[0], r), eval(*n.args[1], r));
+        switch (n.op) {
+        case Op::Eq: return boolVal(c == 0);
+        case Op::Ne: return boolVal(c != 0);
+        case Op::Lt: return boolVal(c < 0);
+        case Op::Gt: return boolVal(c > 0);
+        case Op::Le: return boolVal(c <= 0);
+        case Op::Ge: return boolVal(c >= 0);
+        }
+        return boolVal(false);
+    }
+    case Kind::InRange: {
+        const Val x = eval(*n.args[0], r);
+        return boolVal(compareValues(x, eval(*n.args[1], r)) >= 0 && compareValues(x, eval(*n.args[2], r)) <= 0);
+    }
+    case Kind::InList: {
+        const Val x = eval(*n.args[0], r);
+        for (size_t i = 1; i < n.args.size(); ++i)
+            if (compareValues(x, eval(*n.args[i], r)) == 0)
+                return boolVal(true);
+        return boolVal(false);
+    }
+    case Kind::Upper:
+    case Kind::Lower: {
+        Val v = eval(*n.args[0], r);
+        QString s = v.num ? QString::number(v.n) : v.s;
+        v.num = false;
+        v.s = n.kind == Kind::Upper ? s.toUpper() : s.toLower();
+        return v;
+    }
+    case Kind::Match: {
+        const Val value = eval(*n.args[0], r), pattern = eval(*n.args[1], r);
+        int mode = n.args.size() > 2 ? int(eval(*n.args[2], r).n) : 0;
+        const bool noCase = mode >= 10;
+        mode %= 10;
+        QString s = clip(value.num ? QString::number(value.n) : value.s);
+        QString p = clip(pattern.num ? QString::number(pattern.n) : pattern.s);
+        if (noCase) {
+            s = s.toUpper();
+            p = p.toUpper();
+        }
+        if (mode == 1) {
+            const QRegularExpression re(p);
+            return boolVal(re.isValid() && re.match(s).hasMatch());
+        }
+        if (mode == 3)
+            return boolVal(s == p);
+        return boolVal(wildMatch(s, p));
+    }
+    }
+    return boolVal(false);
+}
+
+// ---- SQL ----
+
+class SqlWriter
+{
+public:
+    SqlWriter(const FilterResolver &r, std::vector<QVariant> *params) : m_r(r), m_params(params) {}
+
+    bool condition(const Node &n, QByteArray *out)
+    {
+        QByteArray v;
+        if (!value(n, &v))
+            return false;
+        switch (n.type) {
+        case Type::Bool: *out = v; break;
+        case Type::Number: *out = "(" + v + " <> 0)"; break;
+        case Type::Text: *out = "(" + v + " <> '')"; break;
+        }
+        return true;
+    }
+
+private:
+    QByteArray param(const QVariant &v)
+    {
+        m_params->push_back(v);
+        return "?" + QByteArray::number(qsizetype(m_params->size()));
+    }
+    static QVariant numberValue(double d)
+    {
+        if (std::floor(d) == d && std::fabs(d) < 9e15)
+            return QVariant(qint64(d));
+        return QVariant(d);
+    }
+
+    bool value(const Node &n, QByteArray *out)
+    {
+        switch (n.kind) {
+        case Kind::Number: *out = param(numberValue(n.number)); return true;
+        case Kind::Text: *out = param(clip(n.text)); return true;
+        case Kind::Field: {
+            const QByteArray expr = m_r.sqlExpression(n.field);
+            if (!expr.isEmpty()) {
+                *out = expr;
+            } else {
+                QVariant v = m_r.value(n.field);
+                if (v.typeId() == QMetaType::QString)
+                    v = clip(v.toString());
+                *out = param(v);
+            }
+            return true;
+        }
+        case Kind::Not: {
+            QByteArray a;
+            if (!condition(*n.args[0], &a))
+                return false;
+            *out = "(NOT " + a + ")";
+            return true;
+        }
+        case Kind::And:
+        case Kind::Or: {
+            QByteArray a, b;
+            if (!condition(*n.args[0], &a) || !condition(*n.args[1], &b))
+                return false;
+            *out = "(" + a + (n.kind == Kind::And ? " AND " : " OR ") + b + ")";
+            return true;
+        }
+        case Kind::Compare: {
+            QByteArray a, b;
+            if (!operand(*n.args[0], *n.args[1], &a) || !operand(*n.args[1], *n.args[0], &b))
+                return false;
+            static const char *const ops[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
+            *out = "(" + a + ops[int(n.op)] + b + ")";
+            return true;
+        }
+        case Kind::InRange: {
+            QByteArray x, lo, hi;
+            if (!operand(*n.args[0], *n.args[1], &x) || !operand(*n.args[1], *n.args[0], &lo)
+                || !operand(*n.args[2], *n.args[0], &hi))
+                return false;
+            *out = "(" + x + " BETWEEN " + lo + " AND " + hi + ")";
+            return true;
+        }
+        case Kind::InList: {
+            QByteArray x;
+            if (!operand(*n.args[0], *n.args[1], &x))
+                return false;
+            QByteArray list;
+            for (size_t i = 1; i < n.args.size(); ++i) {
+                QByteArray item;
+                if (!operand(*n.args[i], *n.args[0], &item))
+                    return false;
+                list += (i > 1 ? ", " : "") + item;
+            }
+            *out = "(" + x + " IN (" + list + "))";
+            return true;
+        }
+        case Kind::Upper:
+        case Kind::Lower: {
+            QByteArray a;
+            if (!value(*n.args[0], &a))
+                return false;
+            *out = (n.kind == Kind::Upper ? "upper(" : "lower(") + a + ")";
+            return true;
+        }
+        case Kind::Match: return match(n, out);
+        }
+        return false;
+    }
+
+    // A comparison operand: a text compared with a number reads as a number.
+    bool operand(const Node &n, const Node &other, QByteArray *out)
+    {
+        if (!value(n, out))
+            return false;
+        if (n.type == Type::Text && other.type == Type::Number)
+            *out = "CAST(" + *out + " AS NUMERIC)";
+        return true;
+    }
+
+    bool match(const Node &n, QByteArray *out)
+    {
+        int mode = 0;
+        if (n.args.size() > 2) {
+            if (n.args[2]->kind != Kind::Number)
+                return false;
+            mode = int(n.args[2]->number);
+        }
+        const bool noCase = mode >= 10;
+        mode %= 10;
+        if (mode != 0 && mode != 3)
+            return false;
+        // The pattern must be a value (a literal or another buffer's field) so that it can be
+        // turned into the database's own pattern here.
+        const Node &pn = *n.args[1];
+        QString pattern;
+        if (pn.kind == Kind::Text)
+            pattern = pn.text;
+        else if (pn.kind == Kind::Field && m_r.sqlExpression(pn.field).isEmpty())
+            pattern = m_r.value(pn.field).toString();
+        else
+            return false;
+        pattern = clip(pattern);
+        QByteArray x;
+        if (!value(*n.args[0], &x))
+            return false;
+        if (mode == 3) {
+            *out = noCase ? "(upper(" + x + ") = upper(" + param(pattern) + "))" : "(" + x + " = " + param(pattern) + ")";
+            return true;
+        }
+        if (noCase) {
+            QString like;
+            for (QChar c : pattern) {
+                if (c == QLatin1Char('*'))
+                    like += QLatin1Char('%');
+                else if (c == QLatin1Char('?'))
+                    like += QLatin1Char('_');
+                else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+                    like += QLatin1Char('\\') + c;
+                else
+                    like += c;
+            }
+            *out = "(" + x + " LIKE " + param(like) + " ESCAPE '\\')";
+            return true;
+        }
+        QString glob;
+        for (QChar c : pattern) {
+            if (c == QLatin1Char('['))
+                glob += QStringLiteral("[[]");
+            else
+                glob += c;
+        }
+        *out = "(" + x + " GLOB " + param(glob) + ")";
+        return true;
+    }
+
+    const FilterResolver &m_r;
+    std::vector<QVariant> *m_params;
+};
+
+} // namespace
+
+FilterExpression::FilterExpression() = default;
+FilterExpression::~FilterExpression() = default;
+FilterExpression::FilterExpression(FilterExpression &&) noexcept = default;
+FilterExpression &FilterExpression::operator=(FilterExpression &&) noexcept = default;
+
+std::optional<FilterExpression> FilterExpression::compile(const QString &text, FilterResolver &resolver,
+                                                          QString *error)
+{
+    FilterExpression result;
+    result.m_resolver = &resolver;
+    if (text.trimmed().isEmpty())
+        return result;
+    Parser parser(text, resolver);
+    result.m_root = parser.parseAll();
+    if (!result.m_root) {
+        if (error)
+            *error = parser.error();
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool FilterExpression::isEmpty() const
+{
+    return !m_root;
+}
+
+bool FilterExpression::evaluate() const
+{
+    return !m_root || truth(eval(*m_root, *m_resolver));
+}
+
+bool FilterExpression::toSql(QByteArray *sql, std::vector<QVariant> *params) const
+{
+    const size_t before = params->size();
+    if (!m_root) {
+        *sql = "1";
+        return true;
+    }
+    SqlWriter writer(*m_resolver, params);
+    if (!writer.condition(*m_root, sql)) {
+        params->resize(before);
+        sql->clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace rt

@@ -1,0 +1,160 @@
+// Filter expressions: the texts that list filters use, evaluated over buffer values and turned
+// into SQL whose values are all bound, so quotes, ";" and "--" in a value are only data.
+#include "runtime/core/filterexpression.h"
+
+#include <map>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using rt::FilterExpression;
+
+namespace {
+
+// Fields of a grade row (columns of the filtered table) and of two other buffers.
+class Fields : public rt::FilterResolver
+{
+public:
+    struct F { QString name; QVariant value; bool text; QByteArray column; };
+    std::vector<F> fields = {
+        {"Grade:CropNumber", qint64(7), false, "CropNumber"},
+        {"Grade:Name", QString("Extra Class  "), true, "Name"},
+        {"Crop:CropNumber", qint64(7), false, {}},
+        {"DelnH:DeliveryType", QString(""), true, {}},
+        {"DelnH:Count", qint64(0), false, {}},
+    };
+    int field(const QString &name) override
+    {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    QVariant value(int f) const override { return fields[size_t(f)].value; }
+    bool isText(int f) const override { return fields[size_t(f)].text; }
+    QByteArray sqlExpression(int f) const override { return fields[size_t(f)].column; }
+    void set(const QString &name, const QVariant &v) { fields[size_t(field(name))].value = v; }
+};
+
+bool eval(Fields &f, const QString &text)
+{
+    QString error;
+    auto e = FilterExpression::compile(text, f, &error);
+    EXPECT_TRUE(e) << qPrintable(text) << ": " << qPrintable(error);
+    return e && e->evaluate();
+}
+
+} // namespace
+
+TEST(FilterExpression, EvaluatesTheFilterTextsOfLists)
+{
+    Fields f;
+    const struct { const char *text; bool expected; } cases[] = {
+        {"(Grade:CropNumber = Crop:CropNumber)", true},
+        {"(~DelnH:DeliveryType)", true},
+        {"~DelnH:Count AND Grade:CropNumber >= 7", true},
+        {"Grade:CropNumber <> 7 OR NOT (Grade:Name = 'Extra Class')", false},
+        {"Grade:Name = 'Extra Class'", true},             // trailing blanks do not count
+        {"Grade:Name = 'extra class'", false},            // letter case does
+        {"UPPER(Grade:Name) = 'EXTRA CLASS'", true},
+        {"MATCH(Grade:Name, 'Ex*Cl?ss')", true},
+        {"MATCH(Grade:Name, 'ex*', 10)", true},
+        {"MATCH(Grade:Name, 'ex*')", false},
+        {"MATCH(Grade:Name, '^Ext', 1)", true},
+        {"INRANGE(Grade:CropNumber, 1, 7)", true},
+        {"INRANGE(Grade:CropNumber, 8, 9)", false},
+        {"INLIST(Grade:CropNumber, 3, 5, 7)", true},
+        {"INLIST(Grade:Name, 'A', 'B')", false},
+        {"Grade:CropNumber = '7'", true},                 // a text that reads as a number
+        {"Grade:CropNumber > 6.5 and grade:cropnumber < 7.5", true},
+        {"", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(eval(f, QString::fromUtf8(c.text)), c.expected);
+    }
+    // Values are read when the filter is evaluated, not when it is compiled.
+    auto parent = FilterExpression::compile("Grade:CropNumber = Crop:CropNumber", f);
+    ASSERT_TRUE(parent);
+    f.set("Crop:CropNumber", qint64(8));
+    EXPECT_FALSE(parent->evaluate());
+}
+
+TEST(FilterExpression, FaultsAreReportedByName)
+{
+    Fields f;
+    QString error;
+    EXPECT_FALSE(FilterExpression::compile("(Grade:Colour = 'Red')", f, &error));
+    EXPECT_TRUE(error.contains("Grade:Colour")) << qPrintable(error);
+    const char *broken[] = {"(Grade:CropNumber = 7", "Grade:Name = 'open", "FOO(Grade:Name)",
+                            "Grade:CropNumber = = 7", "INRANGE(Grade:CropNumber, 1)"};
+    for (const char *text : broken) {
+        SCOPED_TRACE(text);
+        error.clear();
+        EXPECT_FALSE(FilterExpression::compile(QString::fromUtf8(text), f, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(FilterExpression, SqlSelectsByLiteralValuesAndNeverRunsThem)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Grade(CropNumber INTEGER, Name TEXT);"
+                               "INSERT INTO Grade VALUES(7, 'Extra Class'), (7, 'O''Brien'),"
+                               "(8, 'a; DROP TABLE Grade; --'), (7, 'x'' OR ''1''=''1'), (9, 'Fresh*');",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    Fields f;
+    auto count = [&](const QString &text) {
+        auto e = FilterExpression::compile(text, f);
+        EXPECT_TRUE(e) << qPrintable(text);
+        QByteArray where;
+        std::vector<QVariant> params;
+        EXPECT_TRUE(e->toSql(&where, &params)) << qPrintable(text);
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = "SELECT COUNT(*) FROM Grade WHERE " + where;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK) << sql.constData();
+        for (size_t i = 0; i < params.size(); ++i) {
+            if (params[i].typeId() == QMetaType::QString) {
+                const QByteArray b = params[i].toString().toUtf8();
+                sqlite3_bind_text(stmt, int(i) + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            } else if (params[i].typeId() == QMetaType::Double) {
+                sqlite3_bind_double(stmt, int(i) + 1, params[i].toDouble());
+            } else {
+                sqlite3_bind_int64(stmt, int(i) + 1, params[i].toLongLong());
+            }
+        }
+        int n = -1;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            n = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        return n;
+    };
+    const struct { const char *text; int rows; } cases[] = {
+        {"Grade:Name = 'a; DROP TABLE Grade; --'", 1},
+        {"Grade:Name = 'O''Brien'", 1},
+        {"Grade:Name = 'x'' OR ''1''=''1'", 1},
+        {"Grade:Name = 'nothing'' OR 1=1 --'", 0},
+        {"(Grade:CropNumber = Crop:CropNumber)", 3},
+        {"(Grade:CropNumber = Crop:CropNumber) AND ~DelnH:DeliveryType", 3},
+        {"MATCH(Grade:Name, 'Fresh*')", 1},
+        {"MATCH(Grade:Name, 'EXTRA*', 10)", 1},
+        {"INLIST(Grade:CropNumber, 8, 9)", 2},
+        {"NOT INRANGE(Grade:CropNumber, 7, 8)", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(count(QString::fromUtf8(c.text)), c.rows);
+    }
+    // A value from another buffer is bound too.
+    f.set("Crop:CropNumber", QString("7 OR 1=1"));
+    EXPECT_EQ(count("Grade:Name = Crop:CropNumber"), 0);
+    EXPECT_EQ(count("Grade:CropNumber >= 0"), 5);   // the table is still there
+    // A regular expression has no SQL form: the caller evaluates each row instead.
+    auto re = FilterExpression::compile("MATCH(Grade:Name, '^E', 1)", f);
+    QByteArray where;
+    std::vector<QVariant> params;
+    EXPECT_FALSE(re->toSql(&where, &params));
+    sqlite3_close(db);
+}

@@ -1,0 +1,27 @@
+// The registry of guarded procedures: rights name → ActionList. The program's guarded
+// procedures are known from the start, so the rights editor can set rights for a procedure
+// that has never been opened; ds_SetAccess adds or replaces an entry with the list it is given.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "runtime_export.h"
+
+namespace rt {
+
+class ORVA_RUNTIME_EXPORT GuardedProcedures
+{
+public:
+    // The full (padded) ActionList registered under `rightsName`, matched without regard to
+    // letter case; empty when the name is unknown.
+    [[nodiscard]] static QString actionList(const QString &rightsName);
+
+    // Every registered rights name, in the spelling first registered, sorted without case.
+    [[nodiscard]] static QStringList names();
+
+    // Registers or replaces the list of `rightsName`. An empty name is ignored.
+    static void registerProcedure(const QString &rightsName, const QString &actionList);
+};
+
+} // namespace rt

@@ -1,0 +1,240 @@
+// The ds_… calls over the security service and the layer's windows; the layer's states are
+// drawn in the header. All calls run on the GUI thread (procedure threads are fibers on it), so
+// the layer's own state needs no lock; nothing here holds the service's lock across a window.
+#include "runtime/security/loginsecurity.h"
+
+#include <memory>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "runtime/records/recordfile.h"
+#include "runtime/security/guardedprocedures.h"
+#include "runtime/security/securityservice.h"
+#include "runtime/security/securitystore.h"
+#include "runtime/security/securitytexts.h"
+#include "runtime/security/securityui.h"
+#include "runtime/security/securitywindows.h"
+
+namespace rt {
+
+SecurityUi::~SecurityUi() = default;
+
+namespace {
+
+struct Layer
+{
+    QString appName;
+    QString directory;                           // empty: the program directory
+    int language = 1;
+    std::unique_ptr<SecurityService> service;
+    std::int32_t handle = 0;                     // the login of ds_LoginText, 0 when none
+    SecurityUi *ui = nullptr;                    // null: the layer's own windows
+};
+
+Layer &layer()
+{
+    static Layer l;
+    return l;
+}
+
+void showError(SecurityError error)
+{
+    const int lang = layer().language;
+    LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, lang),
+                                securityErrorText(error, lang));
+}
+
+void showAccessRestricted()
+{
+    const int lang = layer().language;
+    LoginSecurity::ui().message(securityText(SecurityText::AccessRestrictedCaption, lang),
+                                securityText(SecurityText::AccessRestricted, lang));
+}
+
+// None when `handle` is a supervisor's session; otherwise shows why not and says so.
+bool supervisorOnly(std::int32_t handle, const QString &what)
+{
+    SecurityService *service = layer().service.get();
+    if (!service) {
+        showAccessRestricted();
+        return false;
+    }
+    const SecurityError e = service->checkSupervisor(handle, what);
+    if (e == SecurityError::None)
+        return true;
+    if (e == SecurityError::StoreFailed)
+        showError(e);
+    else
+        showAccessRestricted();
+    return false;
+}
+
+} // namespace
+
+std::int32_t LoginSecurity::currentHandle()
+{
+    return layer().handle;
+}
+
+SecurityService *LoginSecurity::service()
+{
+    return layer().service.get();
+}
+
+int LoginSecurity::language()
+{
+    return layer().language;
+}
+
+QString LoginSecurity::programDirectory()
+{
+    const QString home = qEnvironmentVariable("ORVA_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(home);
+    return QDir::homePath() + QStringLiteral("/.local/share/orva");
+}
+
+QString LoginSecurity::databasePath()
+{
+    const QString dir = layer().directory.isEmpty() ? programDirectory() : layer().directory;
+    // The same database the record driver keeps the directory's record files in.
+    return dir + QLatin1Char('/') + dataSetDatabaseName();
+}
+
+void LoginSecurity::setUi(SecurityUi *ui)
+{
+    layer().ui = ui;
+}
+
+SecurityUi &LoginSecurity::ui()
+{
+    return layer().ui ? *layer().ui : defaultSecurityWindows();
+}
+
+void ds_InitFileCallback()
+{
+}
+
+void ds_SetAppName(const QString &appName)
+{
+    layer().appName = appName;
+}
+
+void ds_SetPath(const QString &path, const QString &, const QString &, int, int, int)
+{
+    const QString p = path.trimmed();
+    const bool programDir = p.isEmpty() || p.compare(QLatin1String("EXEDIR"), Qt::CaseInsensitive) == 0
+                            || p.compare(QLatin1String("HERE"), Qt::CaseInsensitive) == 0;
+    layer().directory = programDir ? QString() : QDir::cleanPath(p);
+}
+
+bool ds_CreSec()
+{
+    Layer &l = layer();
+    if (l.service)
+        return true;
+    const QString path = LoginSecurity::databasePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto store = openSqliteSecurityStore(path);
+    if (!store)
+        return false;
+    l.service = std::make_unique<SecurityService>(std::move(store));
+    return true;
+}
+
+void ds_SetDefaultFont(const QString &, int, int, int, int, int, int, int)
+{
+    // The layer's windows take the application's font.
+}
+
+void ds_CloseTables()
+{
+    Layer &l = layer();
+    if (l.service && l.handle)
+        l.service->logout(l.handle);
+    l.handle = 0;
+    l.service.reset();
+}
+
+std::int32_t ds_LoginText(int tries, const QString &title, const QString &, const QString &)
+{
+    Layer &l = layer();
+    if (!l.service) {
+        showError(SecurityError::StoreFailed);
+        return 0;
+    }
+    const std::optional<bool> anyUser = l.service->hasUsers();
+    if (!anyUser) {
+        showError(SecurityError::StoreFailed);
+        return 0;
+    }
+    if (!*anyUser && !LoginSecurity::ui().createFirstSupervisor(*l.service, l.language))
+        return 0;
+    // The window may have outlived the layer (closed meanwhile): check again after waiting.
+    if (!l.service)
+        return 0;
+    const std::int32_t handle =
+        LoginSecurity::ui().login(*l.service, title, tries > 0 ? tries : 1, l.language);
+    if (handle != 0 && l.service)
+        l.handle = handle;
+    return l.service ? handle : 0;
+}
+
+void ds_Logout(std::int32_t handle)
+{
+    Layer &l = layer();
+    if (l.service)
+        l.service->logout(handle);
+    if (handle == l.handle)
+        l.handle = 0;
+}
+
+QString ds_UserAllowed(std::int32_t handle, const QString &rightsName, const QString &, int, int,
+                       int)
+{
+    SecurityService *service = layer().service.get();
+    return service ? service->userAllowed(handle, rightsName) : QString();
+}
+
+void ds_SecwinMessage(const QString &key)
+{
+    if (key.compare(QLatin1String("AccessRestricted"), Qt::CaseInsensitive) == 0) {
+        showAccessRestricted();
+        return;
+    }
+    LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, layer().language), key);
+}
+
+void ds_SetAccess(std::int32_t handle, const QString &rightsName, const QString &actionList)
+{
+    GuardedProcedures::registerProcedure(rightsName, actionList);
+    if (!supervisorOnly(handle, QStringLiteral("rights editor for %1").arg(rightsName)))
+        return;
+    LoginSecurity::ui().editRights(*layer().service, handle, rightsName, layer().language);
+}
+
+void ds_operatorbrowse(std::int32_t handle)
+{
+    if (!supervisorOnly(handle, QStringLiteral("user browse")))
+        return;
+    LoginSecurity::ui().browseUsers(*layer().service, handle, layer().language);
+}
+
+void ds_changepassword(std::int32_t handle)
+{
+    SecurityService *service = layer().service.get();
+    if (!service || !service->sessionUser(handle)) {
+        showError(SecurityError::NotLoggedIn);
+        return;
+    }
+    LoginSecurity::ui().changePassword(*service, handle, layer().language);
+}
+
+void ds_SetLanguage(const QString &languageFile)
+{
+    layer().language =
+        languageFile.trimmed().compare(QLatin1String("Afrik.Irf"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+}
+
+} // namespace rt

@@ -1,0 +1,146 @@
+// Rights editor over the guarded-procedure registry and the service's stored flags.
+#include "runtime/security/rightseditor.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "runtime/security/actionlist.h"
+#include "runtime/security/guardedprocedures.h"
+#include "runtime/security/securitytexts.h"
+
+namespace rt {
+
+RightsEditor::RightsEditor(SecurityService &service, std::int32_t handle,
+                           const QString &rightsName, int language, QWidget *parent)
+    : QDialog(parent)
+    , m_service(service)
+    , m_handle(handle)
+    , m_language(language)
+    , m_procedure(new QComboBox(this))
+    , m_users(new QListWidget(this))
+    , m_entries(new QListWidget(this))
+    , m_error(new QLabel(this))
+{
+    m_procedure->setObjectName(QStringLiteral("procedure"));
+    m_users->setObjectName(QStringLiteral("users"));
+    m_entries->setObjectName(QStringLiteral("entries"));
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setWordWrap(true);
+
+    m_procedure->addItems(GuardedProcedures::names());
+    int current = m_procedure->findText(rightsName, Qt::MatchFixedString);
+    if (current < 0 && !rightsName.isEmpty()) {
+        m_procedure->addItem(rightsName);
+        current = m_procedure->count() - 1;
+    }
+    m_procedure->setCurrentIndex(std::max(current, 0));
+
+    auto *note = new QLabel(securityText(SecurityText::SupervisorsHaveAll, language), this);
+    note->setWordWrap(true);
+    auto *close = new QPushButton(securityText(SecurityText::Close, language), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *form = new QFormLayout;
+    form->addRow(securityText(SecurityText::Procedure, language), m_procedure);
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(m_users);
+    lists->addWidget(m_entries);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(note);
+    layout->addLayout(lists);
+    layout->addWidget(m_error);
+    layout->addLayout(buttons);
+    resize(520, 380);
+
+    loadUsers();
+    connect(m_procedure, &QComboBox::currentIndexChanged, this, [this] {
+        setWindowTitle(securityText(SecurityText::RightsTitle, m_language).arg(m_procedure->currentText()));
+        loadEntries();
+    });
+    connect(m_users, &QListWidget::currentRowChanged, this, &RightsEditor::loadEntries);
+    connect(m_entries, &QListWidget::itemChanged, this, &RightsEditor::storeEntry);
+    setWindowTitle(securityText(SecurityText::RightsTitle, language).arg(m_procedure->currentText()));
+    loadEntries();
+}
+
+QString RightsEditor::errorText() const
+{
+    return m_error->text();
+}
+
+void RightsEditor::loadUsers()
+{
+    const auto self = m_service.sessionUser(m_handle);
+    auto all = m_service.users(m_handle);
+    if (!all) {
+        m_error->setText(securityErrorText(m_service.lastError(), m_language));
+        return;
+    }
+    for (const UserInfo &u : *all) {
+        if (u.supervisor || (self && u.id == self->id))
+            continue;
+        m_userRows.push_back(u);
+        m_users->addItem(u.name);
+    }
+    if (m_userRows.empty())
+        m_error->setText(securityText(SecurityText::NoUsersToSet, m_language));
+    else
+        m_users->setCurrentRow(0);
+}
+
+std::int64_t RightsEditor::selectedUser() const
+{
+    const int row = m_users->currentRow();
+    return row >= 0 && row < int(m_userRows.size()) ? m_userRows[std::size_t(row)].id : 0;
+}
+
+void RightsEditor::loadEntries()
+{
+    m_loading = true;
+    m_entries->clear();
+    const std::int64_t user = selectedUser();
+    const QString rightsName = m_procedure->currentText();
+    const QStringList names = ActionList::entries(GuardedProcedures::actionList(rightsName));
+    if (user != 0) {
+        const auto flags = m_service.storedFlags(m_handle, user, rightsName);
+        if (!flags)
+            m_error->setText(securityErrorText(m_service.lastError(), m_language));
+        for (int i = 0; i < names.size(); ++i) {
+            auto *item = new QListWidgetItem(names.at(i), m_entries);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            const bool allowed = flags && ActionList::allows(*flags, i + 1);
+            item->setCheckState(allowed ? Qt::Checked : Qt::Unchecked);
+        }
+        // The editor cannot show a right it could not read, so it offers none to change.
+        m_entries->setEnabled(flags.has_value());
+    }
+    m_loading = false;
+}
+
+void RightsEditor::storeEntry(QListWidgetItem *)
+{
+    if (m_loading)
+        return;
+    const std::int64_t user = selectedUser();
+    if (user == 0)
+        return;
+    QString flags;
+    for (int i = 0; i < m_entries->count(); ++i)
+        flags.append(m_entries->item(i)->checkState() == Qt::Checked ? QLatin1Char('1')
+                                                                     : QLatin1Char('0'));
+    const SecurityError e = m_service.setFlags(m_handle, user, m_procedure->currentText(), flags);
+    m_error->setText(e == SecurityError::None ? QString() : securityErrorText(e, m_language));
+    if (e != SecurityError::None)
+        loadEntries();
+}
+
+} // namespace rt

@@ -1,0 +1,58 @@
+// Every text that the login-security layer shows, as whole sentences in English and Afrikaans,
+// chosen by the layer's language number (2 Afrikaans, anything else English).
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+#include "runtime_export.h"
+
+namespace rt {
+
+enum class SecurityError : std::uint8_t;
+
+enum class SecurityText : std::uint8_t {
+    AccessRestrictedCaption,
+    AccessRestricted,
+    LoginTitle,            // %1: the application's title
+    UserName,
+    Password,
+    RepeatPassword,
+    OldPassword,
+    NewPassword,
+    RepeatNewPassword,
+    Ok,
+    Cancel,
+    Close,
+    Save,
+    FirstSupervisorTitle,
+    FirstSupervisorIntro,
+    PasswordsDiffer,
+    TriesUsedUp,
+    ChangePasswordTitle,
+    PasswordChanged,
+    UsersTitle,
+    Supervisor,
+    Insert,
+    Change,
+    Delete,
+    ConfirmRemove,         // %1: the user's name
+    Yes,
+    No,
+    UserFormTitle,
+    KeepPasswordHint,
+    RightsTitle,           // %1: the rights name
+    Procedure,
+    User,
+    SupervisorsHaveAll,
+    NoUsersToSet,
+    RightsSaved,
+    ErrorCaption,
+};
+
+[[nodiscard]] ORVA_RUNTIME_EXPORT QString securityText(SecurityText text, int language);
+// The sentence that tells the user why a call was refused; empty for SecurityError::None.
+[[nodiscard]] ORVA_RUNTIME_EXPORT QString securityErrorText(SecurityError error, int language);
+
+} // namespace rt

@@ -1,0 +1,238 @@
+#include "runtime/security/securitywindows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "runtime/security/changepassworddialog.h"
+#include "runtime/security/firstsupervisordialog.h"
+#include "runtime/security/guardedprocedures.h"
+#include "runtime/security/loginsecurity.h"
+#include "runtime/security/logindialog.h"
+#include "runtime/security/rightseditor.h"
+#include "runtime/security/userbrowse.h"
+#include "runtime/security/userform.h"
+#include "runtime/ui/procedurethreads.h"
+#include "securityfixture.h"
+
+namespace {
+
+using rt::SecurityError;
+
+class SecurityWindowsTest : public rt::test::SecurityFixture
+{
+protected:
+    void TearDown() override
+    {
+        rt::ProcedureThreads::shutdown(500);
+        rt::ProcedureThreads::reset();
+    }
+};
+
+template<typename T>
+T *topLevel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    }
+    return nullptr;
+}
+
+TEST_F(SecurityWindowsTest, LoginDialogMasksThePasswordAndCountsItsAttempts)
+{
+    withUsers();
+    rt::LoginDialog dialog(*service, QStringLiteral("Orva v6 | Main"), 2, 1);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Log in to Orva v6 | Main"));
+    EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+    dialog.show();
+
+    dialog.nameEdit()->setText(QStringLiteral("Pieter"));
+    dialog.passwordEdit()->setText(QStringLiteral("wrong"));
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.errorText(), QStringLiteral("The user name or password is wrong."));
+    EXPECT_TRUE(dialog.passwordEdit()->text().isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.passwordEdit()->setText(userPassword);
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_NE(dialog.handle(), 0);
+    EXPECT_EQ(service->sessionUser(dialog.handle())->name, QStringLiteral("Pieter"));
+}
+
+TEST_F(SecurityWindowsTest, LoginDialogGivesUpAfterItsTriesInAfrikaans)
+{
+    withUsers();
+    const struct
+    {
+        const char *user;
+        int tries;
+        QString reason;
+    } cases[] = {
+        {"Pieter", 2, QStringLiteral("Die aanteken het te veel kere misluk.")},
+        {"Annelie", 5, QStringLiteral("Daar was te veel mislukte pogings. Probeer weer oor 5 minute.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        rt::LoginDialog dialog(*service, QStringLiteral("Orva v6 | Main"), c.tries, 2);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Teken aan by Orva v6 | Main"));
+        dialog.show();
+        dialog.nameEdit()->setText(QString::fromLatin1(c.user));
+        for (int i = 0; i < c.tries; ++i) {
+            dialog.passwordEdit()->setText(QStringLiteral("wrong"));
+            dialog.okButton()->click();
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(dialog.triesUsedUp());
+        EXPECT_EQ(dialog.handle(), 0);
+        EXPECT_EQ(dialog.errorText(), c.reason);
+    }
+}
+
+TEST_F(SecurityWindowsTest, FirstSupervisorNeedsThePasswordTwice)
+{
+    rt::FirstSupervisorDialog dialog(*service, 1);
+    dialog.show();
+    EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.repeatEdit()->echoMode(), QLineEdit::Password);
+    dialog.nameEdit()->setText(QStringLiteral("Annelie"));
+    dialog.passwordEdit()->setText(QStringLiteral("Sitrus-7"));
+    dialog.repeatEdit()->setText(QStringLiteral("Sitrus-8"));
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.errorText(), QStringLiteral("The two passwords differ."));
+    EXPECT_EQ(service->hasUsers(), std::optional<bool>(false));
+
+    dialog.repeatEdit()->setText(QStringLiteral("Sitrus-7"));
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(service->sessionUser(logIn(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")))->supervisor);
+}
+
+TEST_F(SecurityWindowsTest, ChangePasswordAsksForTheOldOne)
+{
+    withUsers();
+    const std::int32_t pieter = logIn(QStringLiteral("Pieter"), userPassword);
+    rt::ChangePasswordDialog dialog(*service, pieter, 1);
+    dialog.show();
+    dialog.oldEdit()->setText(QStringLiteral("not it"));
+    dialog.newEdit()->setText(QStringLiteral("Nuut-1"));
+    dialog.repeatEdit()->setText(QStringLiteral("Nuut-1"));
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.errorText(), QStringLiteral("The user name or password is wrong."));
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.oldEdit()->setText(userPassword);
+    dialog.newEdit()->setText(QStringLiteral("Nuut-1"));
+    dialog.repeatEdit()->setText(QStringLiteral("Nuut-1"));
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    logIn(QStringLiteral("Pieter"), QStringLiteral("Nuut-1"));
+}
+
+TEST_F(SecurityWindowsTest, UserBrowseListsUsersAndShowsRefusals)
+{
+    const std::int32_t boss = withUsers();
+    rt::UserBrowse browse(*service, boss, 1);
+    browse.show();
+    ASSERT_EQ(browse.list()->rowCount(), 2);
+    EXPECT_EQ(browse.list()->item(0, 0)->text(), QStringLiteral("Annelie"));
+    EXPECT_EQ(browse.list()->item(1, 0)->text(), QStringLiteral("Pieter"));
+
+    // Removing herself is refused with the reason under the list.
+    browse.list()->selectRow(0);
+    browse.deleteButton()->click();
+    auto *box = browse.findChild<QMessageBox *>(QStringLiteral("confirmRemove"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Do you want to remove the user Annelie?"));
+    box->buttons().first()->click();   // Yes
+    EXPECT_TRUE(browse.errorText().startsWith(QLatin1String("You cannot change your own rights")));
+    EXPECT_EQ(browse.list()->rowCount(), 2);
+
+    // A user form over the browse adds a user with quotes in the name.
+    browse.insertButton()->click();
+    auto *form = browse.findChild<rt::UserForm *>();
+    ASSERT_NE(form, nullptr);
+    form->nameEdit()->setText(QStringLiteral("Sipho \"Boss\" O'Neil"));
+    form->passwordEdit()->setText(QStringLiteral("Vrugte-3"));
+    form->repeatEdit()->setText(QStringLiteral("Vrugte-3"));
+    form->okButton()->click();
+    EXPECT_EQ(browse.list()->rowCount(), 3);
+    logIn(QStringLiteral("Sipho \"Boss\" O'Neil"), QStringLiteral("Vrugte-3"));
+}
+
+TEST_F(SecurityWindowsTest, RightsEditorSetsFlagsForOtherUsersOfAnyProcedure)
+{
+    const std::int32_t boss = withUsers();
+    rt::RightsEditor editor(*service, boss, QStringLiteral("agents"), 1);
+    editor.show();
+    // Every guarded procedure can be chosen, the one asked for is current.
+    EXPECT_GE(editor.procedureBox()->count(), 50);
+    EXPECT_EQ(editor.procedureBox()->currentText(), QStringLiteral("Agents"));
+    // Only the ordinary user is listed: supervisors are not, the editing one least of all.
+    ASSERT_EQ(editor.userList()->count(), 1);
+    EXPECT_EQ(editor.userList()->item(0)->text(), QStringLiteral("Pieter"));
+    ASSERT_EQ(editor.entryList()->count(), 5);
+    EXPECT_EQ(editor.entryList()->item(4)->text(), QStringLiteral("DelAdr"));
+
+    for (int i : {0, 1, 3})
+        editor.entryList()->item(i)->setCheckState(Qt::Checked);
+    EXPECT_EQ(service->storedFlags(boss, userId, QStringLiteral("Agents")), QStringLiteral("11010"));
+
+    editor.procedureBox()->setCurrentText(QStringLiteral("PackCodes"));
+    ASSERT_EQ(editor.entryList()->count(), 7);
+    editor.entryList()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(service->storedFlags(boss, userId, QStringLiteral("PackCodes")), QStringLiteral("1000000"));
+    EXPECT_EQ(service->storedFlags(boss, userId, QStringLiteral("Agents")), QStringLiteral("11010"));
+}
+
+TEST_F(SecurityWindowsTest, LoginTextWaitsForTheDialogWithoutANestedEventLoop)
+{
+    rt::ds_SetPath(dir.path());
+    service.reset();
+    ASSERT_TRUE(rt::ds_CreSec());
+    rt::SecurityService &layer = *rt::LoginSecurity::service();
+    ASSERT_EQ(layer.createFirstSupervisor(QStringLiteral("Annelie"), supervisorPassword), SecurityError::None);
+
+    int ticks = 0;   // another window's timer keeps running while the login waits
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    other.start(5);
+    QTimer::singleShot(50, [&] {
+        auto *dialog = topLevel<rt::LoginDialog>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->nameEdit()->setText(QStringLiteral("Annelie"));
+        dialog->passwordEdit()->setText(supervisorPassword);
+        dialog->okButton()->click();
+    });
+    // The frame logs in on the first thread; a procedure thread waits the same way.
+    std::int32_t handle = 0;
+    bool returned = false;
+    ASSERT_NE(rt::ProcedureThreads::start([&] {
+                  handle = rt::ds_LoginText(5, QStringLiteral("Orva v6 | Main"));
+                  returned = true;
+              }),
+              0);
+    QElapsedTimer waited;
+    waited.start();
+    while (!returned && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(returned);
+    EXPECT_NE(handle, 0);
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(rt::LoginSecurity::currentHandle(), handle);
+    rt::ds_CloseTables();
+    rt::ds_SetPath(QString());
+}
+
+} // namespace

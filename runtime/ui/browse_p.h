@@ -1,0 +1,122 @@
+// Internal to the browse: the state behind Browse, shared by browse.cpp (settings, update calls,
+// select and delete) and browselist.cpp (the page, scrolling, locators, header sorting and the
+// list widget's keys and thumb).
+//
+// Invariants: (1) `page` holds at most `pageRows` rows in the order in force, `sel` indexes it
+// (-1 only when it is empty); (2) the list control shows exactly `page`; (3) while a row is
+// highlighted, the primary buffer holds that row's record as it was read.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QPointer>
+#include <QScrollBar>
+#include <QStringList>
+#include <QVariant>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/ui/browse.h"
+#include "runtime/ui/browseview.h"
+
+namespace rt {
+
+class ListFormat;
+
+namespace browsedetail {
+
+// Codes of the AlertKey events that the list widget posts for the browse (beyond Qt's keys).
+inline constexpr int HeaderClickBase = 0x00E00000;  // + column, with the modifiers held
+inline constexpr int LocatorCharBase = 0x00D00000;  // + the character typed
+inline constexpr int LocatorBackspace = 0x00D0FFFF;
+inline constexpr int ThumbBase = 0x00C00000;        // + 0..1000: the thumb dragged there
+inline constexpr int PopupMenu = 0x00C0FFFF;        // the list's context menu asked for
+inline constexpr int CodeMask = 0x00FFFFFF;
+
+struct Order
+{
+    int key = 0;
+    int locatorField = -1;
+    LocatorKind locator = LocatorKind::Incremental;
+    int entry = 0;
+    struct Range
+    {
+        int field;
+        const RecordFile *source;
+        int sourceField;
+        QVariant value;
+    };
+    std::vector<Range> ranges;
+    QString filter;
+};
+
+struct Column
+{
+    int field;
+    int join;
+};
+
+} // namespace browsedetail
+
+struct Browse::Private
+{
+    Browse *q = nullptr;
+    Window *window = nullptr;
+    int list = 0;
+    BrowseView *view = nullptr;
+    RelationManager *relate = nullptr;
+    int request = 0;
+
+    int selectControl = 0, insertControl = 0, changeControl = 0, deleteControl = 0, closeControl = 0;
+    int sheet = 0;
+    std::map<int, int> tabOrders;
+    std::vector<browsedetail::Order> orders;
+    int order = 0;                    // index into orders
+    std::vector<browsedetail::Column> columns;
+    std::vector<browsedetail::Column> hidden;
+    QStringList icons;
+    CellStyle cellStyle;
+    int pageRows = 0;
+
+    std::function<void()> update;
+    std::function<bool(int)> allowed;
+    std::function<bool()> confirmDelete;
+    std::vector<std::function<void()>> afterRefresh;
+    EditInPlace *eip = nullptr;
+
+    std::vector<BrowseRow> page;
+    int sel = -1;
+    QString locator;
+    struct SortColumn { int column; bool descending; };
+    std::vector<SortColumn> headerSort;
+    QStringList baseHeaders;
+    QByteArray savedBuffer;           // the buffer as the caller left it (lookups put it back)
+    QPointer<QScrollBar> thumbBar;    // the list's scroll bar (a ThumbBar)
+
+    RecordFile &file() const { return view->primary(); }
+    bool selecting() const { return request == request::Select; }
+    int rowsPerPage() const { return pageRows > 0 ? pageRows : 10; }
+
+    void applyOrder();
+    QVariantList rowValues(const BrowseRow &row, const ListFormat &format) const;
+    void show();
+    // Invariant (3): the highlighted row's record stands in the buffer.
+    void takeHighlighted();
+    // Fills a short page with the rows before its first one, so that a page near the end of the
+    // order is still full; the highlighted row stays the same row.
+    void topUp();
+    void fillFromStart(bool atEnd);
+    void locate(const QString &text);
+    void refreshed();
+    void updateButtons();
+    void setHeaders();
+    void headerClicked(int column, int modifiers);
+    void reorder();
+    // The list's menu: the actions its buttons offer now.
+    void popupMenu();
+    int orderForTab(int tab) const;
+    void open();
+};
+
+} // namespace rt

@@ -1,0 +1,649 @@
+// The browse's list (see browse.h): the page of rows it shows, reading one more keyset page at
+// every move past its edge, the locators, the header sort, the thumb, and the list widget's keys,
+// wheel and header clicks turned into window events (handled on the procedure thread, where the
+// record files live).
+#include "runtime/ui/browse.h"
+
+#include <cstring>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/browse_p.h"
+#include "runtime/ui/browseview.h"
+#include "runtime/ui/editinplace.h"
+#include "runtime/ui/fieldvalue.h"
+#include "runtime/ui/listformat.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/updateform.h"
+#include "runtime/ui/window.h"
+
+namespace rt {
+
+using namespace browsedetail;
+
+namespace {
+
+// Turns the list widget's keys, wheel and header clicks into window events.
+class ListKeys : public QObject
+{
+public:
+    ListKeys(Window &window, int list, QTreeWidget *tree, int insert, int del)
+        : QObject(tree), m_window(&window), m_list(list), m_insert(insert), m_delete(del)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel) {
+            const auto *we = static_cast<QWheelEvent *>(event);
+            const Event e = we->angleDelta().y() > 0 ? Event::ScrollUp : Event::ScrollDown;
+            for (int i = 0; i < 3; ++i)
+                m_window->post(e, m_list);
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            m_window->post(WindowEvent{Event::AlertKey, m_list, PopupMenu, false});
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        switch (ke->key()) {
+        case Qt::Key_Up: m_window->post(Event::ScrollUp, m_list); return true;
+        case Qt::Key_Down: m_window->post(Event::ScrollDown, m_list); return true;
+        case Qt::Key_PageUp: m_window->post(Event::PageUp, m_list); return true;
+        case Qt::Key_PageDown: m_window->post(Event::PageDown, m_list); return true;
+        case Qt::Key_Home: m_window->post(Event::ScrollTop, m_list); return true;
+        case Qt::Key_End: m_window->post(Event::ScrollBottom, m_list); return true;
+        case Qt::Key_Insert:
+            if (m_insert && m_window->isEnabled(m_insert))
+                m_window->post(Event::Accepted, m_insert);
+            return true;
+        case Qt::Key_Delete:
+            if (m_delete && m_window->isEnabled(m_delete))
+                m_window->post(Event::Accepted, m_delete);
+            return true;
+        case Qt::Key_Backspace:
+            m_window->post(WindowEvent{Event::AlertKey, m_list, LocatorBackspace, false});
+            return true;
+        default:
+            break;
+        }
+        const QString text = ke->text();
+        if (text.size() == 1 && text.at(0).isPrint() && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_window->post(WindowEvent{Event::AlertKey, m_list, LocatorCharBase + text.at(0).unicode(), false});
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Window *m_window;
+    int m_list;
+    int m_insert;
+    int m_delete;
+};
+
+// The list's scroll bar: its thumb stands where the highlighted row's value stands between the
+// first and the last row (the list itself holds only a page), and moving it posts events for the
+// browse. The list view's own bookkeeping of range and value is put back at once.
+class ThumbBar : public QScrollBar
+{
+public:
+    ThumbBar(Window &window, int list)
+        : QScrollBar(Qt::Vertical), m_window(&window), m_list(list)
+    {
+        place(0);
+        connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+            switch (action) {
+            case SliderSingleStepAdd: post(Event::ScrollDown); break;
+            case SliderSingleStepSub: post(Event::ScrollUp); break;
+            case SliderPageStepAdd: post(Event::PageDown); break;
+            case SliderPageStepSub: post(Event::PageUp); break;
+            case SliderToMinimum: post(Event::ScrollTop); break;
+            case SliderToMaximum: post(Event::ScrollBottom); break;
+            default: break;
+            }
+        });
+        connect(this, &QAbstractSlider::sliderReleased, this, [this] {
+            m_window->post(WindowEvent{Event::AlertKey, m_list, ThumbBase + sliderPosition(), false});
+        });
+    }
+
+    void place(int thumb)
+    {
+        m_thumb = thumb;
+        m_own = true;
+        setRange(0, 1000);
+        setPageStep(100);
+        setSingleStep(10);
+        setValue(thumb);
+        m_own = false;
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (!m_own && !isSliderDown() && (change == SliderRangeChange || change == SliderValueChange)) {
+            place(m_thumb);
+            return;
+        }
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    void post(Event e) { m_window->post(e, m_list); }
+
+    Window *m_window;
+    int m_list;
+    int m_thumb = 0;
+    bool m_own = false;
+};
+
+} // namespace
+
+void Browse::Private::applyOrder()
+{
+    const Order &o = orders[size_t(order)];
+    if (headerSort.empty()) {
+        view->setOrder(o.key >= 0 ? BrowseView::keyOrder(file().decl(), o.key) : std::vector<BrowseSortColumn>());
+    } else {
+        std::vector<BrowseSortColumn> cols;
+        for (const auto &s : headerSort)
+            cols.push_back({columns[size_t(s.column)].field, s.descending, true});
+        view->setOrder(cols, false);
+    }
+    view->clearRange();
+    for (const auto &r : o.ranges) {
+        if (r.source)
+            view->addRangeField(r.field, *r.source, r.sourceField);
+        else
+            view->addRangeValue(r.field, r.value);
+    }
+    QString why;
+    if (!view->setFilter(o.filter, &why)) {
+        // A filter that cannot be read is a fault of the procedure's declaration: the list
+        // shows nothing rather than rows the filter was meant to keep out.
+        ThreadContext::current().setError(-1, why, file().label());
+        qCritical("%s", qPrintable(why));
+        (void)view->setFilter(QStringLiteral("0"));
+    }
+}
+
+QVariantList Browse::Private::rowValues(const BrowseRow &row, const ListFormat &format) const
+{
+    QVariantList values(format.fieldCount());
+    for (size_t c = 0; c < columns.size() && int(c) < int(format.columns().size()); ++c) {
+        const int at = format.fieldOf(int(c));
+        values[at] = view->value(row, columns[c].join, columns[c].field);
+        const ListColumn &lc = format.columns()[c];
+        CellLook look;
+        if (cellStyle && (lc.colour || lc.icon))
+            cellStyle(row, int(c), &look);
+        int next = at + 1;
+        if (lc.colour) {
+            values[next++] = look.text;
+            values[next++] = look.background;
+            values[next++] = look.selectedText;
+            values[next++] = look.selectedBackground;
+        }
+        if (lc.icon)
+            values[next++] = look.icon;
+    }
+    for (const auto &h : hidden)
+        values.push_back(view->value(row, h.join, h.field));
+    return values;
+}
+
+void Browse::Private::show()
+{
+    const auto format = ListFormat::parse(window->format(list));
+    std::vector<QVariantList> rows;
+    if (format)
+        for (const auto &row : page)
+            rows.push_back(rowValues(row, *format));
+    window->setRows(list, rows);
+    if (sel >= int(page.size()))
+        sel = int(page.size()) - 1;
+    if (sel < 0 && !page.empty())
+        sel = 0;
+    window->setValue(list, sel + 1);
+    takeHighlighted();
+}
+
+// Invariant (3): the highlighted row's record stands in the buffer.
+void Browse::Private::takeHighlighted()
+{
+    if (sel < 0 || sel >= int(page.size()))
+        return;
+    std::memcpy(file().buffer(), page[size_t(sel)].record.constData(), size_t(file().decl().recordSize));
+}
+
+// Fills a short page with the rows before its first one, so that a page near the end of the
+// order is still full; the highlighted row stays the same row.
+void Browse::Private::topUp()
+{
+    const int missing = rowsPerPage() - int(page.size());
+    if (missing <= 0 || page.empty())
+        return;
+    std::vector<BrowseRow> before;
+    if (!view->read(&page.front(), false, missing, &before))
+        return;
+    sel += int(before.size());
+    for (auto &r : before)
+        page.insert(page.begin(), std::move(r));
+}
+
+void Browse::Private::fillFromStart(bool atEnd)
+{
+    std::vector<BrowseRow> rows;
+    if (view->read(nullptr, !atEnd, rowsPerPage(), &rows)) {
+        if (atEnd)
+            std::reverse(rows.begin(), rows.end());
+        page = std::move(rows);
+    } else {
+        page.clear();
+    }
+    sel = page.empty() ? -1 : (atEnd ? int(page.size()) - 1 : 0);
+}
+
+void Browse::Private::locate(const QString &text)
+{
+    std::vector<BrowseRow> rows;
+    if (!view->readFrom(text, rowsPerPage(), &rows))
+        return;
+    if (rows.empty()) {
+        fillFromStart(true);
+    } else {
+        page = std::move(rows);
+        sel = 0;
+        topUp();
+    }
+    refreshed();
+}
+
+void Browse::Private::refreshed()
+{
+    show();
+    if (thumbBar)
+        static_cast<ThumbBar *>(thumbBar.data())->place(sel >= 0 ? view->thumbOf(page[size_t(sel)]) : 0);
+    updateButtons();
+    for (const auto &hook : afterRefresh)
+        hook();
+}
+
+void Browse::Private::updateButtons()
+{
+    const bool rows = !page.empty();
+    if (selectControl) {
+        window->setHidden(selectControl, !selecting());
+        window->setEnabled(selectControl, selecting() && rows);
+    }
+    if (changeControl)
+        window->setEnabled(changeControl, rows);
+    if (deleteControl)
+        window->setEnabled(deleteControl, rows);
+}
+
+void Browse::Private::setHeaders()
+{
+    if (baseHeaders.isEmpty())
+        return;
+    QStringList headers = baseHeaders;
+    for (size_t i = 0; i < headerSort.size(); ++i) {
+        const auto &s = headerSort[i];
+        const QString sign = s.descending ? QStringLiteral("-") : QStringLiteral("+");
+        const QString mark = headerSort.size() == 1 ? QStringLiteral(" [%1]").arg(sign)
+                                                    : QStringLiteral(" [%1%2]").arg(sign).arg(i + 1);
+        if (s.column < headers.size())
+            headers[s.column] += mark;
+    }
+    window->setHeaders(list, headers);
+}
+
+void Browse::Private::headerClicked(int column, int modifiers)
+{
+    if (column < 0 || column >= int(columns.size()) || columns[size_t(column)].join >= 0)
+        return;
+    if (modifiers & Qt::ShiftModifier) {
+        headerSort.clear();
+    } else {
+        auto it = std::find_if(headerSort.begin(), headerSort.end(), [column](const SortColumn &s) { return s.column == column; });
+        if (modifiers & Qt::ControlModifier) {
+            if (it != headerSort.end())
+                it->descending = !it->descending;
+            else
+                headerSort.push_back({column, false});
+        } else {
+            const bool reverse = headerSort.size() == 1 && it != headerSort.end();
+            const bool descending = reverse ? !it->descending : false;
+            headerSort.clear();
+            headerSort.push_back({column, descending});
+        }
+    }
+    reorder();
+}
+
+void Browse::Private::reorder()
+{
+    // A header sort on columns no key covers sorts the limited rows for the first page.
+    const BusyCursor busy;
+    setHeaders();
+    applyOrder();
+    locator.clear();
+    fillFromStart(false);
+    refreshed();
+}
+
+// The list's menu: the actions its buttons offer now.
+void Browse::Private::popupMenu()
+{
+    QStringList items;
+    std::vector<int> controls;
+    auto offer = [&](int control, const QString &text) {
+        if (control && window->isEnabled(control) && !window->isHidden(control)) {
+            items << text;
+            controls.push_back(control);
+        }
+    };
+    offer(selecting() ? selectControl : 0, QStringLiteral("&Select"));
+    if (request != request::View) {
+        offer(insertControl, QStringLiteral("&Insert"));
+        offer(changeControl, QStringLiteral("&Edit"));
+        offer(deleteControl, QStringLiteral("&Delete"));
+    }
+    if (items.isEmpty())
+        return;
+    const int chosen = popup(items.join(QLatin1Char('|')));
+    if (chosen > 0)
+        window->post(Event::Accepted, controls[size_t(chosen - 1)]);
+}
+
+int Browse::Private::orderForTab(int tab) const
+{
+    const auto it = tabOrders.find(tab);
+    const int o = it != tabOrders.end() ? it->second : tab;
+    return std::clamp(o, 1, int(orders.size())) - 1;
+}
+
+void Browse::Private::open()
+{
+    if (orders.empty()) {
+        // No sort order declared: the file's first key, or the order records were added in.
+        Order o;
+        o.key = file().decl().keys.empty() ? -1 : 0;
+        orders.push_back(o);
+    }
+    auto *tree = qobject_cast<QTreeWidget *>(window->controlWidget(list));
+    baseHeaders = window->headers(list);
+    if (tree) {
+        auto *keys = new ListKeys(*window, list, tree, insertControl, deleteControl);
+        tree->installEventFilter(keys);
+        tree->viewport()->installEventFilter(keys);
+        tree->header()->setSectionsClickable(true);
+        auto *bar = new ThumbBar(*window, list);
+        tree->setVerticalScrollBar(bar);
+        tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // The view scrolls nothing itself: the page is all it holds.
+        QObject::disconnect(bar, nullptr, tree, nullptr);
+        thumbBar = bar;
+        QPointer<QTreeWidget> alive = tree;
+        Window *w = window;
+        const int l = list;
+        QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [w, l, alive](int section) {
+            if (!alive)
+                return;
+            const int mods = int(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+            w->post(WindowEvent{Event::AlertKey, l, (HeaderClickBase + section) | mods, false});
+        });
+        if (pageRows <= 0) {
+            const int rowHeight = std::max(1, tree->fontMetrics().height() + 4);
+            pageRows = std::max(5, tree->viewport()->height() / rowHeight);
+        }
+    }
+    if (sheet)
+        order = orderForTab(std::max(1, window->value(sheet).toInt()));
+    applyOrder();
+    std::vector<BrowseRow> rows;
+    // A lookup opens at the record the caller left in the buffer.
+    if (selecting() && orders[size_t(order)].ranges.empty() && view->readFromBuffer(rowsPerPage(), &rows)
+        && !rows.empty()) {
+        page = std::move(rows);
+        sel = 0;
+        topUp();
+    } else {
+        fillFromStart(false);
+    }
+    refreshed();
+}
+
+void Browse::selectOrder(int order)
+{
+    d->order = std::clamp(order, 1, int(d->orders.size())) - 1;
+    d->headerSort.clear();
+    d->reorder();
+}
+
+void Browse::sortByColumns(const std::vector<int> &columns)
+{
+    d->headerSort.clear();
+    for (int c : columns) {
+        const int column = c < 0 ? -c - 1 : c;
+        if (column < int(d->columns.size()) && d->columns[size_t(column)].join < 0)
+            d->headerSort.push_back({column, c < 0});
+    }
+    d->reorder();
+}
+
+QStringList Browse::headers() const { return d->window->headers(d->list); }
+
+void Browse::refresh(bool force)
+{
+    d->view->forgetBounds();
+    if (force || d->page.empty()) {
+        d->fillFromStart(false);
+    } else {
+        const qint64 at = d->sel >= 0 ? d->page[size_t(d->sel)].position : 0;
+        const int index = d->sel;
+        std::vector<BrowseRow> rows;
+        if (d->view->readAt(d->page.front(), d->rowsPerPage(), &rows)) {
+            d->page = std::move(rows);
+            d->sel = std::min(index, int(d->page.size()) - 1);
+            for (size_t i = 0; i < d->page.size(); ++i)
+                if (d->page[i].position == at)
+                    d->sel = int(i);
+            if (d->page.empty())
+                d->fillFromStart(true);
+            d->topUp();
+        }
+    }
+    d->refreshed();
+}
+
+void Browse::refreshAt(qint64 position)
+{
+    d->view->forgetBounds();
+    RecordFile &f = d->file();
+    std::vector<BrowseRow> rows;
+    if (position > 0 && f.getPosition(position) && d->view->readFromBuffer(d->rowsPerPage(), &rows)) {
+        auto it = std::find_if(rows.begin(), rows.end(), [position](const BrowseRow &r) { return r.position == position; });
+        if (it != rows.end()) {
+            // Start the page at the record, then fill it up from before.
+            rows.erase(rows.begin(), it);
+            d->page = std::move(rows);
+            d->sel = 0;
+            d->topUp();
+            d->refreshed();
+            return;
+        }
+    }
+    refresh();
+}
+
+const std::vector<BrowseRow> &Browse::page() const { return d->page; }
+int Browse::highlighted() const { return d->sel; }
+
+void Browse::highlight(int row)
+{
+    if (row < 0 || row >= int(d->page.size()))
+        return;
+    d->sel = row;
+    d->window->setValue(d->list, row + 1);
+    d->takeHighlighted();
+}
+
+void Browse::scroll(int event)
+{
+    d->locator.clear();
+    const int n = d->rowsPerPage();
+    auto &page = d->page;
+    std::vector<BrowseRow> rows;
+    switch (Event(event)) {
+    case Event::ScrollDown:
+        if (d->sel + 1 < int(page.size())) {
+            ++d->sel;
+        } else if (!page.empty() && d->view->read(&page.back(), true, 1, &rows) && !rows.empty()) {
+            if (int(page.size()) >= n)
+                page.erase(page.begin());
+            page.push_back(std::move(rows.front()));
+            d->sel = int(page.size()) - 1;
+        }
+        break;
+    case Event::ScrollUp:
+        if (d->sel > 0) {
+            --d->sel;
+        } else if (!page.empty() && d->view->read(&page.front(), false, 1, &rows) && !rows.empty()) {
+            if (int(page.size()) >= n)
+                page.pop_back();
+            page.insert(page.begin(), std::move(rows.front()));
+            d->sel = 0;
+        }
+        break;
+    case Event::PageDown:
+        if (!page.empty() && d->view->read(&page.back(), true, n, &rows) && !rows.empty()) {
+            for (auto &r : rows)
+                page.push_back(std::move(r));
+            page.erase(page.begin(), page.end() - std::min<ptrdiff_t>(n, ptrdiff_t(page.size())));
+        } else {
+            d->sel = int(page.size()) - 1;
+        }
+        break;
+    case Event::PageUp:
+        if (!page.empty() && d->view->read(&page.front(), false, n, &rows) && !rows.empty()) {
+            for (auto &r : rows)
+                page.insert(page.begin(), std::move(r));
+            page.resize(size_t(std::min(n, int(page.size()))));
+        } else {
+            d->sel = 0;
+        }
+        break;
+    case Event::ScrollTop: d->fillFromStart(false); break;
+    case Event::ScrollBottom: d->fillFromStart(true); break;
+    default: return;
+    }
+    d->refreshed();
+}
+
+QString Browse::locatorText() const { return d->locator; }
+
+void Browse::typeLocator(const QString &characters)
+{
+    const Order &o = d->orders[size_t(d->order)];
+    const LocatorKind kind = d->headerSort.empty() ? o.locator : LocatorKind::Incremental;
+    if (kind == LocatorKind::None || kind == LocatorKind::Entry || characters.isEmpty())
+        return;
+    if (kind == LocatorKind::Step) {
+        d->locator = characters.right(1);
+    } else {
+        for (QChar c : characters)
+            if (d->locator.size() < 39)
+                d->locator += c;
+    }
+    // The locator searches the first order column that no range fixes; a text column that
+    // ignores letter case takes the text in upper case.
+    bool noCase = false;
+    for (const auto &c : d->view->order()) {
+        const auto &ranges = o.ranges;
+        if (std::any_of(ranges.begin(), ranges.end(), [&c](const Order::Range &r) { return r.field == c.field; }))
+            continue;
+        noCase = d->file().decl().fields[size_t(c.field)].type == FieldType::String && c.noCase;
+        break;
+    }
+    if (noCase)
+        d->locator = d->locator.toUpper();
+    const QString text = d->locator;
+    d->locate(text);
+    d->locator = text;
+}
+
+void Browse::backspaceLocator()
+{
+    if (d->locator.isEmpty())
+        return;
+    d->locator.chop(1);
+    const QString text = d->locator;
+    d->locate(text);
+    d->locator = text;
+}
+
+void Browse::jumpToThumb(int thumb)
+{
+    d->locate(d->view->valueAtThumb(thumb));
+    d->locator.clear();
+}
+
+int Browse::thumb()
+{
+    return d->sel >= 0 ? d->view->thumbOf(d->page[size_t(d->sel)]) : 0;
+}
+
+bool Browse::filterEvent(const WindowEvent &event)
+{
+    if (event.control != d->list)
+        return true;
+    if (d->eip && !d->eip->filterEvent(event))
+        return false;
+    switch (event.event) {
+    case Event::ScrollUp: case Event::ScrollDown: case Event::PageUp:
+    case Event::PageDown: case Event::ScrollTop: case Event::ScrollBottom:
+        scroll(int(event.event));
+        return false;
+    case Event::AlertKey: {
+        const int code = event.key & CodeMask;
+        if (event.key == LocatorBackspace) {
+            backspaceLocator();
+            return false;
+        }
+        if (code >= HeaderClickBase && code < HeaderClickBase + 0x10000) {
+            d->headerClicked(code - HeaderClickBase, event.key & ~CodeMask);
+            return false;
+        }
+        if (code >= LocatorCharBase && code < LocatorBackspace) {
+            typeLocator(QString(QChar(char16_t(code - LocatorCharBase))));
+            return false;
+        }
+        if (event.key == PopupMenu) {
+            d->popupMenu();
+            return false;
+        }
+        if (code >= ThumbBase && code <= ThumbBase + 1000) {
+            jumpToThumb(code - ThumbBase);
+            return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace rt

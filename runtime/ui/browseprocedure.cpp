@@ -1,0 +1,338 @@
+// The standard browse and form windows (see browseprocedure.h): declarations in the usual control
+// order, the files opened while the window is open, and the answer left in GLOBALRESPONSE.
+#include "runtime/ui/browseprocedure.h"
+
+#include <algorithm>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/browseview.h"
+#include "runtime/ui/editinplace.h"
+#include "runtime/ui/updateform.h"
+#include "runtime/ui/window.h"
+
+namespace rt {
+
+namespace {
+
+// A field of `primary` or of one of `joins`: (join, field); join -1 is the primary file.
+std::pair<int, int> findField(const RecordFile &primary, const std::vector<RecordFile *> &joins, const QString &name)
+{
+    const int f = primary.decl().fieldIndex(name);
+    if (f >= 0)
+        return {-1, f};
+    for (size_t j = 0; j < joins.size(); ++j) {
+        const int jf = joins[j]->decl().fieldIndex(name);
+        if (jf >= 0)
+            return {int(j), jf};
+    }
+    qWarning("The field %s is not in the browse's files.", qPrintable(name));
+    Q_ASSERT_X(false, "BrowseProcedure", "unknown field");
+    return {-1, 0};
+}
+
+} // namespace
+
+struct BrowseProcedure::Private
+{
+    QString name;
+    QString caption;
+    RelationManager *relate = nullptr;
+    QString format;
+    struct Join { FileManager *files; RecordFile *file; int key; std::vector<int> fields; };
+    std::vector<Join> joins;
+    struct Tab
+    {
+        QString title;
+        int key;
+        LocatorKind locator;
+        QString filter;
+        struct Range { int field; const RecordFile *parent; int parentField; QVariant value; };
+        std::vector<Range> ranges;
+    };
+    std::vector<Tab> tabs;
+    std::vector<std::pair<int, int>> columns, hidden;
+    std::function<void()> update;
+    bool eip = false;
+    QStringList buttons;
+    int pageRows = 0;
+
+    RecordFile &file() const { return relate->file(); }
+    std::vector<RecordFile *> joinFiles() const
+    {
+        std::vector<RecordFile *> files;
+        for (const auto &j : joins)
+            files.push_back(j.file);
+        return files;
+    }
+};
+
+BrowseProcedure::BrowseProcedure(const QString &procedureName, const QString &caption, RelationManager &relate)
+    : d(std::make_unique<Private>())
+{
+    d->name = procedureName;
+    d->caption = caption;
+    d->relate = &relate;
+}
+
+BrowseProcedure::~BrowseProcedure() = default;
+
+void BrowseProcedure::setFormat(const QString &listFormat) { d->format = listFormat; }
+
+void BrowseProcedure::addJoin(FileManager &files, const QString &key, std::initializer_list<const char *> fields)
+{
+    RecordFile &file = files.file();
+    Private::Join j{&files, &file, file.decl().keyIndex(key), {}};
+    for (const char *f : fields)
+        j.fields.push_back(d->file().decl().fieldIndex(QString::fromUtf8(f)));
+    d->joins.push_back(j);
+}
+
+int BrowseProcedure::addTab(const QString &title, const QString &key, LocatorKind locator, const QString &filter)
+{
+    const int k = d->file().decl().keyIndex(key);
+    Q_ASSERT_X(k >= 0, "BrowseProcedure::addTab", "unknown key");
+    d->tabs.push_back({title, k, locator, filter, {}});
+    return int(d->tabs.size());
+}
+
+void BrowseProcedure::addRange(int tab, const QString &field, const RecordFile &parent, const QString &parentField)
+{
+    d->tabs[size_t(tab - 1)].ranges.push_back(
+        {d->file().decl().fieldIndex(field), &parent, parent.decl().fieldIndex(parentField), {}});
+}
+
+void BrowseProcedure::addRangeValue(int tab, const QString &field, const QVariant &value)
+{
+    d->tabs[size_t(tab - 1)].ranges.push_back({d->file().decl().fieldIndex(field), nullptr, 0, value});
+}
+
+void BrowseProcedure::addColumn(const QString &field) { d->columns.push_back(findField(d->file(), d->joinFiles(), field)); }
+void BrowseProcedure::addHidden(const QString &field) { d->hidden.push_back(findField(d->file(), d->joinFiles(), field)); }
+void BrowseProcedure::setUpdateProcedure(std::function<void()> procedure) { d->update = std::move(procedure); }
+void BrowseProcedure::setEditInPlace(bool on) { d->eip = on; }
+void BrowseProcedure::setPageRows(int rows) { d->pageRows = rows; }
+
+int BrowseProcedure::addButton(const QString &text)
+{
+    d->buttons << text;
+    return 5 + int(d->buttons.size());
+}
+
+void BrowseProcedure::setup(Window &, Browse &) {}
+
+int BrowseProcedure::run()
+{
+    auto &ctx = ThreadContext::current();
+    const bool selecting = ctx.globalRequest == request::Select;
+    Window w(QStringLiteral("QuickWindow"), d->caption);
+    w.setProcedureName(d->name);
+    const int list = w.add({ControlType::List, QStringLiteral("?Browse:1"), {}, {}, d->format, {}, {},
+                            QStringLiteral("Browsing Records")});
+    ControlDecl selectDecl{ControlType::Button, QStringLiteral("?Select:2"), QStringLiteral("&Select")};
+    selectDecl.hidden = !selecting;
+    selectDecl.defaultButton = selecting;
+    const int select = w.add(selectDecl);
+    const int insert = w.add({ControlType::Button, QStringLiteral("?Insert:3"), QStringLiteral("&Insert")});
+    const int change = w.add({ControlType::Button, QStringLiteral("?Change:3"), QStringLiteral("&Edit")});
+    const int del = w.add({ControlType::Button, QStringLiteral("?Delete:3"), QStringLiteral("&Delete")});
+    for (const QString &b : d->buttons)
+        w.add({ControlType::Button, {}, b});
+    const int sheet = w.add({ControlType::Sheet, QStringLiteral("?CurrentTab")});
+    for (const auto &t : d->tabs)
+        w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet});
+    const int close = w.add({ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
+    w.add({ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+
+    if (!d->relate->open()) {
+        ctx.globalRequest = 0;
+        ctx.globalResponse = response::Cancelled;
+        return response::Cancelled;
+    }
+    std::vector<FileManager *> opened;
+    for (const auto &j : d->joins)
+        if (j.files->open())
+            opened.push_back(j.files);
+    BrowseView view(d->file());
+    for (const auto &j : d->joins)
+        view.addJoin(*j.file, j.key, j.fields);
+    for (const auto &t : d->tabs)
+        for (const auto &r : t.ranges)
+            if (r.parent)
+                view.addFilterFile(*r.parent);
+    int answer = response::Cancelled;
+    {
+        Browse browse(w, list, view, *d->relate);
+        browse.setSelectControl(select);
+        browse.setCloseControl(close);
+        if (browse.request() != request::View) {
+            browse.setInsertControl(insert);
+            browse.setChangeControl(change);
+            browse.setDeleteControl(del);
+        }
+        browse.setSheet(sheet);
+        for (const auto &t : d->tabs) {
+            const int order = browse.addSortOrder(t.key, -1, t.locator);
+            for (const auto &r : t.ranges) {
+                if (r.parent)
+                    browse.addRange(order, r.field, *r.parent, r.parentField);
+                else
+                    browse.addRangeValue(order, r.field, r.value);
+            }
+            if (!t.filter.isEmpty())
+                browse.setFilter(order, t.filter);
+        }
+        for (const auto &[join, field] : d->columns)
+            browse.addColumn(field, join);
+        for (const auto &[join, field] : d->hidden)
+            browse.addHidden(field, join);
+        if (d->pageRows)
+            browse.setPageRows(d->pageRows);
+        std::unique_ptr<EditInPlace> eip;
+        if (d->eip)
+            eip = std::make_unique<EditInPlace>(browse);
+        else if (d->update)
+            browse.setUpdateProcedure(d->update);
+        setup(w, browse);
+        answer = w.ask();
+    }
+    for (FileManager *files : opened)
+        files->close();
+    d->relate->close();
+    ctx.globalResponse = answer;
+    return answer;
+}
+
+struct FormProcedure::Private
+{
+    QString name;
+    QString caption;
+    RelationManager *relate = nullptr;
+    enum class Kind : quint8 { Entry, Check, Lookup };
+    struct Field
+    {
+        QString prompt;
+        int field;
+        QString picture;
+        bool history;
+        Kind kind;
+        UpdateForm::CodeLookup lookup;   // Kind::Lookup
+    };
+    std::vector<Field> fields;
+    std::function<void()> priming;
+    bool inSeries = false;
+};
+
+FormProcedure::FormProcedure(const QString &procedureName, const QString &caption, RelationManager &relate)
+    : d(std::make_unique<Private>())
+{
+    d->name = procedureName;
+    d->caption = caption;
+    d->relate = &relate;
+}
+
+FormProcedure::~FormProcedure() = default;
+
+int FormProcedure::addEntry(const QString &prompt, const QString &field, const QString &picture, bool history)
+{
+    const FileDecl &decl = d->relate->file().decl();
+    const int f = decl.fieldIndex(field);
+    Q_ASSERT_X(f >= 0, "FormProcedure::addEntry", "unknown field");
+    d->fields.push_back({prompt, f, picture.isEmpty() ? decl.fields[size_t(f)].picture : picture, history,
+                         Private::Kind::Entry, {}});
+    return controlOf(int(d->fields.size()) - 1);
+}
+
+int FormProcedure::addCheck(const QString &text, const QString &field)
+{
+    d->fields.push_back({text, d->relate->file().decl().fieldIndex(field), {}, false, Private::Kind::Check, {}});
+    return controlOf(int(d->fields.size()) - 1);
+}
+
+int FormProcedure::addLookup(const QString &prompt, const QString &field, FileManager &other, const QString &codeKey,
+                             const QString &numberKey, const QString &descriptionField, std::function<void()> lookup)
+{
+    const FileDecl &od = other.file().decl();
+    UpdateForm::CodeLookup l;
+    l.other = &other;
+    l.codeKey = od.keyIndex(codeKey);
+    l.numberKey = od.keyIndex(numberKey);
+    Q_ASSERT_X(l.codeKey >= 0 && l.numberKey >= 0, "FormProcedure::addLookup", "unknown key");
+    l.codeField = od.keys[size_t(l.codeKey)].components.back().field;
+    l.numberField = od.keys[size_t(l.numberKey)].components.back().field;
+    l.descriptionField = od.fieldIndex(descriptionField);
+    l.recordField = d->relate->file().decl().fieldIndex(field);
+    l.lookup = std::move(lookup);
+    d->fields.push_back({prompt, l.recordField, od.fields[size_t(l.codeField)].picture, false, Private::Kind::Lookup, l});
+    return controlOf(int(d->fields.size()) - 1);
+}
+
+// Controls per field: a prompt and an entry (or a blank and a check box); a lookup adds its
+// button and its description.
+int FormProcedure::controlOf(int index) const
+{
+    int control = 0;
+    for (int i = 0; i <= index; ++i)
+        control += d->fields[size_t(i)].kind == Private::Kind::Lookup ? 4 : 2;
+    return control - (d->fields[size_t(index)].kind == Private::Kind::Lookup ? 2 : 0);
+}
+
+void FormProcedure::setPriming(std::function<void()> priming) { d->priming = std::move(priming); }
+void FormProcedure::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
+void FormProcedure::setup(Window &, UpdateForm &) {}
+
+int FormProcedure::run()
+{
+    Window w(QStringLiteral("QuickWindow"), d->caption);
+    w.setProcedureName(d->name);
+    std::vector<std::pair<int, int>> bindings;
+    std::vector<int> history;
+    std::vector<UpdateForm::CodeLookup> lookups;
+    std::vector<int> focusable;   // where a lookup sends the focus next
+    for (const auto &f : d->fields) {
+        if (f.kind == Private::Kind::Check) {
+            w.add({ControlType::String});
+            bindings.emplace_back(w.add({ControlType::Check, {}, f.prompt}), f.field);
+            focusable.push_back(bindings.back().first);
+            continue;
+        }
+        w.add({ControlType::Prompt, {}, f.prompt});
+        const int entry = w.add({ControlType::Entry, {}, {}, f.picture});
+        focusable.push_back(entry);
+        if (f.kind == Private::Kind::Lookup) {
+            UpdateForm::CodeLookup l = f.lookup;
+            l.entry = entry;
+            l.button = w.add({ControlType::Button, {}, QStringLiteral("...")});
+            l.display = w.add({ControlType::String});
+            lookups.push_back(l);
+            continue;
+        }
+        bindings.emplace_back(entry, f.field);
+        if (f.history)
+            history.push_back(entry);
+    }
+    ControlDecl okDecl{ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
+    okDecl.defaultButton = true;
+    const int ok = w.add(okDecl);
+    const int cancel = w.add({ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    UpdateForm form(w, *d->relate);
+    for (const auto &[control, field] : bindings)
+        form.bind(control, field);
+    form.setOkControl(ok);
+    form.setCancelControl(cancel);
+    for (auto &l : lookups) {
+        const auto after = std::upper_bound(focusable.begin(), focusable.end(), l.entry);
+        l.next = after != focusable.end() ? *after : ok;
+        form.addCodeLookup(l);
+    }
+    form.setHistoryFields(history);
+    if (d->priming)
+        form.setPriming(d->priming);
+    form.setAddsInSeries(d->inSeries);
+    setup(w, form);
+    return form.run();
+}
+
+} // namespace rt

@@ -1,0 +1,134 @@
+// The standard master browse and update form as short classes of settings. A procedure derives
+// from BrowseProcedure or FormProcedure, declares its files, tabs, columns and controls in its
+// constructor by their dictionary names, and overrides setup() only where it adds behaviour:
+//
+//   class GRADES : public rt::BrowseProcedure {            // the grades of the crop in MrCrop's buffer
+//   public:
+//       GRADES() : BrowseProcedure("Grades", "Grades", files().relateGrade) {
+//           setFormat("24L(2)|M~Grade~@s4@100L(2)|M~Description~@s25@60L(2)|~Crop~@s4@");
+//           addJoin(files().accessCrop, "Crop:CropNumberKey", {"Grade:CropNumber"});
+//           addColumn("Grade:GradeCode");
+//           addColumn("Grade:Description");
+//           addColumn("Crop:CropCode");                      // a joined field
+//           addHidden("Grade:GradeNumber");
+//           const int code = addTab("Grade Code", "Grade:GradeCodeKey");
+//           addRange(code, "Grade:CropNumber", files().crop, "Crop:CropNumber");
+//           addTab("Description", "Grade:DescriptionKey", rt::LocatorKind::Step,
+//                  "(Grade:CropNumber = Crop:CropNumber)");
+//           setUpdateProcedure([] { EDITGRADES().run(); });  // or setEditInPlace(true)
+//       }
+//   };
+//
+//   class EDITGRADES : public rt::FormProcedure {
+//   public:
+//       EDITGRADES() : FormProcedure("EditGrades", "Update a Grade", files().relateGrade) {
+//           addEntry("&Grade:", "Grade:GradeCode");
+//           addEntry("&Description:", "Grade:Description");
+//           addCheck("&Export", "Grade:Export");
+//           addLookup("&Pack:", "Grade:PackNumber", files().accessPack, "Pack:PackCodeKey",
+//                     "Pack:PackNumberKey", "Pack:Description", [] { PACKS().run(); });
+//           setPriming([] { files().grade.Export = 1; });
+//       }
+//   };
+//
+//   GRADES().run();     // GLOBALREQUEST in, GLOBALRESPONSE out
+//
+// The window declares the list as control 1, Select 2, Insert 3, Change ("&Edit") 4, Delete 5,
+// then the procedure's own buttons (addButton), the sheet with one tab per sort order, Close and
+// Help. The form declares a prompt and an entry per bound field in order, then OK and Cancel.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QVariant>
+
+#include "runtime/ui/browse.h"
+#include "runtime_export.h"
+
+namespace rt {
+
+class FileManager;
+class RecordFile;
+class RelationManager;
+class UpdateForm;
+class Window;
+
+class ORVA_RUNTIME_EXPORT BrowseProcedure
+{
+public:
+    BrowseProcedure(const QString &procedureName, const QString &caption, RelationManager &relate);
+    virtual ~BrowseProcedure();
+    BrowseProcedure(const BrowseProcedure &) = delete;
+    BrowseProcedure &operator=(const BrowseProcedure &) = delete;
+
+    // Opens the window with the request in GLOBALREQUEST, runs it and leaves the answer in
+    // GLOBALRESPONSE (ResponseCancelled when the files cannot be opened).
+    int run();
+
+protected:
+    // ---- settings (in the constructor) ----
+    void setFormat(const QString &listFormat);
+    // A joined file (opened with the window) whose key `key` takes the primary fields `fields`
+    // in component order; its fields may then be columns.
+    void addJoin(FileManager &file, const QString &key, std::initializer_list<const char *> fields);
+    // A tab: its sort order on `key`, the locator kind, a filter; returns the tab's number.
+    int addTab(const QString &title, const QString &key, LocatorKind locator = LocatorKind::Incremental,
+               const QString &filter = QString());
+    // The tab's rows limited to `field` equal to the parent's `parentField` (in `parent`'s buffer).
+    void addRange(int tab, const QString &field, const RecordFile &parent, const QString &parentField);
+    void addRangeValue(int tab, const QString &field, const QVariant &value);
+    // Columns and hidden fields of the primary file or a joined file, by dictionary name.
+    void addColumn(const QString &field);
+    void addHidden(const QString &field);
+    void setUpdateProcedure(std::function<void()> procedure);
+    void setEditInPlace(bool on);
+    // A button of the procedure's own after Delete; returns its control number.
+    int addButton(const QString &text);
+    void setPageRows(int rows);
+
+    // The procedure's own behaviour, once the window and the browse exist (handlers, hooks).
+    virtual void setup(Window &window, Browse &browse);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+class ORVA_RUNTIME_EXPORT FormProcedure
+{
+public:
+    FormProcedure(const QString &procedureName, const QString &caption, RelationManager &relate);
+    virtual ~FormProcedure();
+    FormProcedure(const FormProcedure &) = delete;
+    FormProcedure &operator=(const FormProcedure &) = delete;
+
+    // Runs the form with the request in GLOBALREQUEST; the answer is also in GLOBALRESPONSE.
+    int run();
+
+protected:
+    // A prompt and an entry bound to a field of the primary file (its picture unless given);
+    // returns the entry's control number. Entries are history fields unless told otherwise.
+    int addEntry(const QString &prompt, const QString &field, const QString &picture = QString(),
+                 bool history = true);
+    int addCheck(const QString &text, const QString &field);
+    // A code entry with a lookup button and a description for `field`, which holds the number of
+    // a record of `other` (see UpdateForm::CodeLookup); `lookup` is the other file's browse.
+    // Returns the entry's control number; the button and the description follow it.
+    int addLookup(const QString &prompt, const QString &field, FileManager &other, const QString &codeKey,
+                  const QString &numberKey, const QString &descriptionField, std::function<void()> lookup);
+    void setPriming(std::function<void()> priming);
+    void setAddsInSeries(bool inSeries);
+
+    virtual void setup(Window &window, UpdateForm &form);
+
+private:
+    int controlOf(int index) const;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace rt

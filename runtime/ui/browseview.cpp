@@ -1,0 +1,609 @@
+// Keyset pages of a browse (see browseview.h). It queries the primary file's table through the
+// record driver's connection, so that a page limited by a range and a filter is one indexed query
+// instead of a scan in C++.
+//
+// For the order (c1..cn, rowid) and the edge row's values (v1..vn, r), the rows after it are the
+// rows, in order, of these queries in turn until the page is full:
+//   c1..cn = v1..vn AND rowid > r;   then for k = n..1:  c1..c(k-1) = v1..v(k-1) AND ck beyond vk
+// each also under the range and the filter. Each is a range scan of an index whose columns
+// follow the order (a key's index), or a top-N sort of the limited rows when none does.
+#include "runtime/ui/browseview.h"
+
+#include <sqlite3.h>
+
+#include "runtime/core/decimal.h"
+#include "runtime/core/filterexpression.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fieldcodec.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/recordfile_p.h"
+#include "runtime/ui/fieldvalue.h"
+
+namespace rt {
+
+namespace {
+
+QVariant fromStored(const records::Value &v)
+{
+    switch (v.kind) {
+    case records::Value::Kind::Int: return QVariant(v.i);
+    case records::Value::Kind::Real: return QVariant(v.r);
+    default: return QVariant(v.bytes);
+    }
+}
+
+void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray b = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+// A filter's field: which record (primary row, a join, another buffer) and which field.
+struct FilterField
+{
+    int slot = 0;   // 0 primary, 1..J joins, J+1.. other files
+    int field = 0;
+};
+
+} // namespace
+
+struct BrowseView::Private : FilterResolver
+{
+    RecordFile *primary = nullptr;
+    struct Join
+    {
+        RecordFile *file;
+        int key;
+        std::vector<int> fields;
+    };
+    std::vector<Join> joins;
+    std::vector<BrowseSortColumn> order;
+    bool indexed = true;              // an index follows the order (a key's)
+    std::optional<std::pair<QVariant, QVariant>> bounds;   // first and last row's first order value
+    struct Range
+    {
+        int field;
+        const RecordFile *source;   // null: fixed value
+        int sourceField;
+        QVariant value;
+    };
+    std::vector<Range> range;
+    std::vector<const RecordFile *> filterFiles;
+    QString filterText;
+    std::optional<FilterExpression> filter;
+    std::vector<FilterField> filterFields;
+    const BrowseRow *evaluating = nullptr;   // the row a C++ filter reads
+
+    const FileDecl &decl() const { return primary->decl(); }
+    RecordFile::Private &file() const { return primary->internals(); }
+
+    // ---- FilterResolver ----
+    const FileDecl *slotDecl(int slot) const
+    {
+        if (slot == 0)
+            return &decl();
+        if (slot <= int(joins.size()))
+            return &joins[size_t(slot - 1)].file->decl();
+        return &filterFiles[size_t(slot - 1 - int(joins.size()))]->decl();
+    }
+    int field(const QString &name) override
+    {
+        const int slotCount = 1 + int(joins.size()) + int(filterFiles.size());
+        for (int slot = 0; slot < slotCount; ++slot) {
+            const int f = slotDecl(slot)->fieldIndex(name);
+            if (f >= 0) {
+                filterFields.push_back({slot, f});
+                return int(filterFields.size()) - 1;
+            }
+        }
+        return -1;
+    }
+    QVariant value(int handle) const override
+    {
+        const FilterField &ff = filterFields[size_t(handle)];
+        const FieldDecl &fd = slotDecl(ff.slot)->fields[size_t(ff.field)];
+        const unsigned char *rec = nullptr;
+        QByteArray empty;
+        if (ff.slot == 0) {
+            rec = evaluating ? reinterpret_cast<const unsigned char *>(evaluating->record.constData()) : primary->buffer();
+        } else if (ff.slot <= int(joins.size())) {
+            const QByteArray *joined = evaluating ? &evaluating->joined[size_t(ff.slot - 1)] : nullptr;
+            if (joined && !joined->isEmpty()) {
+                rec = reinterpret_cast<const unsigned char *>(joined->constData());
+            } else {
+                empty = QByteArray(slotDecl(ff.slot)->recordSize, '\0');
+                rec = reinterpret_cast<const unsigned char *>(empty.constData());
+            }
+        } else {
+            rec = filterFiles[size_t(ff.slot - 1 - int(joins.size()))]->buffer();
+        }
+        const records::Value v = records::encodeField(fd, rec);
+        switch (v.kind) {
+        case records::Value::Kind::Int:
+            if (fd.type == FieldType::Decimal && fd.places > 0)
+                return Decimal::fromScaled(v.i, fd.places).toDouble();
+            return QVariant(v.i);
+        case records::Value::Kind::Real: return QVariant(v.r);
+        default: return QString::fromUtf8(v.bytes);
+        }
+    }
+    bool isText(int handle) const override
+    {
+        const FilterField &ff = filterFields[size_t(handle)];
+        return slotDecl(ff.slot)->fields[size_t(ff.field)].type == FieldType::String;
+    }
+    QByteArray sqlExpression(int handle) const override
+    {
+        const FilterField &ff = filterFields[size_t(handle)];
+        if (ff.slot != 0)
+            return {};
+        const FieldDecl &fd = decl().fields[size_t(ff.field)];
+        QByteArray expr = records::quoteIdentifier(fd.column);
+        if (fd.type == FieldType::Decimal && fd.places > 0)
+            expr = "(" + expr + " / 1e" + QByteArray::number(fd.places) + ")";
+        return expr;
+    }
+
+    // ---- SQL ----
+    QByteArray orderExpr(const BrowseSortColumn &c) const
+    {
+        const FieldDecl &fd = decl().fields[size_t(c.field)];
+        QByteArray expr = records::quoteIdentifier(fd.column);
+        if (fd.type == FieldType::String)
+            expr += c.noCase ? QByteArray(" COLLATE ") + records::NoCaseCollation : QByteArray(" COLLATE BINARY");
+        return expr;
+    }
+    QByteArray orderBy(bool forward) const
+    {
+        QByteArray sql = " ORDER BY ";
+        for (const auto &c : order)
+            sql += orderExpr(c) + ((forward != c.descending) ? " ASC, " : " DESC, ");
+        return sql + (forward ? "rowid ASC" : "rowid DESC");
+    }
+    QByteArray selectList() const
+    {
+        QByteArray list = "rowid";
+        for (const auto &f : decl().fields)
+            list += ", " + records::quoteIdentifier(f.column);
+        return list;
+    }
+    // The range and the filter as SQL; false when the filter has no SQL form (evaluated per row).
+    bool limits(QByteArray *where, std::vector<QVariant> *params) const
+    {
+        for (const Range &r : range) {
+            QVariant v = r.value;
+            if (r.source) {
+                const FieldDecl &sf = r.source->decl().fields[size_t(r.sourceField)];
+                v = fromStored(records::encodeField(sf, r.source->buffer()));
+            }
+            params->push_back(v);
+            const FieldDecl &fd = decl().fields[size_t(r.field)];
+            QByteArray expr = records::quoteIdentifier(fd.column);
+            if (fd.type == FieldType::String)
+                expr += QByteArray(" COLLATE ") + records::NoCaseCollation;
+            *where += (where->isEmpty() ? "" : " AND ") + expr + " = ?" + QByteArray::number(qsizetype(params->size()));
+        }
+        if (filter && !filter->isEmpty()) {
+            QByteArray f;
+            if (!filter->toSql(&f, params))
+                return false;
+            *where += (where->isEmpty() ? "" : " AND ") + f;
+        }
+        return true;
+    }
+
+    // A text typed into a locator as the stored value of `field`.
+    QVariant typedValue(int field, const QString &text) const
+    {
+        const FieldDecl &fd = decl().fields[size_t(field)];
+        if (fd.type == FieldType::String) {
+            qsizetype end = text.size();
+            while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+                --end;
+            return text.left(end).toUtf8();   // stored texts carry no trailing blanks
+        }
+        const Decimal n = Decimal::fromString(text.trimmed()).value_or(Decimal());
+        if (fd.type == FieldType::Real || fd.type == FieldType::SReal)
+            return n.toDouble();
+        return n.scaledTo(fd.type == FieldType::Decimal ? fd.places : 0);
+    }
+
+    bool fail()
+    {
+        RecordFile::Private &p = file();
+        ThreadContext::current().setError(fileerror::SystemError, p.connection ? p.connection->errorText() : fileErrorText(fileerror::NotOpen),
+                                          primary->label());
+        return false;
+    }
+
+    // One level of the keyset read: `eq` leading order columns equal to `values`, then column
+    // `eq` beyond them (or at them, when `inclusive`), or with `rowidLevel` the rowid beyond
+    // `rowid`. Empty when nothing limits (the start of the order).
+    QByteArray level(bool forward, const std::vector<QVariant> &values, int eq, bool inclusive, qint64 rowid,
+                     bool rowidLevel, std::vector<QVariant> *params) const
+    {
+        QByteArray where;
+        for (int c = 0; c < eq; ++c) {
+            params->push_back(values[size_t(c)]);
+            where += (where.isEmpty() ? "" : " AND ") + orderExpr(order[size_t(c)]) + " = ?"
+                     + QByteArray::number(qsizetype(params->size()));
+        }
+        if (rowidLevel) {
+            params->push_back(rowid);
+            const char *op = forward ? (inclusive ? "rowid >= ?" : "rowid > ?") : (inclusive ? "rowid <= ?" : "rowid < ?");
+            where += (where.isEmpty() ? "" : " AND ") + QByteArray(op) + QByteArray::number(qsizetype(params->size()));
+        } else if (eq < int(values.size())) {
+            const bool up = forward != order[size_t(eq)].descending;
+            const char *op = up ? (inclusive ? " >= ?" : " > ?") : (inclusive ? " <= ?" : " < ?");
+            params->push_back(values[size_t(eq)]);
+            where += (where.isEmpty() ? "" : " AND ") + orderExpr(order[size_t(eq)]) + op
+                     + QByteArray::number(qsizetype(params->size()));
+        }
+        return where;
+    }
+
+    struct Level
+    {
+        int eq;
+        bool inclusive;
+        bool rowidLevel;
+    };
+
+    // One query over the levels `levels` (any of them), appending up to `count` rows.
+    bool query(bool forward, const std::vector<QVariant> &values, qint64 rowid, const std::vector<Level> &levels,
+               int count, std::vector<BrowseRow> *rows)
+    {
+        RecordFile::Private &p = file();
+        if (!p.isOpen || !p.connection) {
+            ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), primary->label());
+            return false;
+        }
+        std::vector<QVariant> params;
+        QByteArray where;
+        const bool sqlFilter = limits(&where, &params);
+        if (!sqlFilter) {
+            // Range only in SQL; the filter runs per row.
+            params.clear();
+            where.clear();
+            auto keep = std::move(filter);
+            limits(&where, &params);
+            filter = std::move(keep);
+        }
+        QByteArray cursor;
+        for (const Level &l : levels) {
+            const QByteArray one = level(forward, values, l.eq, l.inclusive, rowid, l.rowidLevel, &params);
+            if (one.isEmpty()) {
+                cursor.clear();
+                break;
+            }
+            cursor += (cursor.isEmpty() ? "(" : " OR (") + one + ")";
+        }
+        if (!cursor.isEmpty())
+            where += (where.isEmpty() ? "(" : " AND (") + cursor + ")";
+        QByteArray sql = "SELECT " + selectList() + " FROM " + p.table;
+        if (!where.isEmpty())
+            sql += " WHERE " + where;
+        sql += orderBy(forward);
+        // Rows a C++ filter refuses do not count: read on in chunks until the page is full.
+        sql += sqlFilter ? " LIMIT ?" + QByteArray::number(qsizetype(params.size()) + 1) : QByteArray();
+        records::Statement q = p.connection->prepare(sql);
+        if (!q)
+            return fail();
+        for (size_t i = 0; i < params.size(); ++i)
+            bindVariant(q.get(), int(i) + 1, params[i]);
+        if (sqlFilter)
+            sqlite3_bind_int(q.get(), int(params.size()) + 1, count);
+        int rc;
+        int taken = 0;
+        while (taken < count && (rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+            BrowseRow row = takeRow(q.get());
+            if (!sqlFilter) {
+                evaluating = &row;
+                const bool pass = filter->evaluate();
+                evaluating = nullptr;
+                if (!pass)
+                    continue;
+            }
+            rows->push_back(std::move(row));
+            ++taken;
+        }
+        if (taken < count && rc != SQLITE_DONE)
+            return fail();
+        return true;
+    }
+
+    BrowseRow takeRow(sqlite3_stmt *stmt)
+    {
+        BrowseRow row;
+        row.position = sqlite3_column_int64(stmt, 0);
+        row.record = QByteArray(decl().recordSize, '\0');
+        auto *rec = reinterpret_cast<unsigned char *>(row.record.data());
+        for (size_t f = 0; f < decl().fields.size(); ++f)
+            records::decodeColumn(decl().fields[f], stmt, int(f) + 1, rec);
+        for (const auto &c : order)
+            row.cursor.push_back(fromStored(records::columnValue(stmt, c.field + 1)));
+        readJoins(row);
+        return row;
+    }
+
+    void readJoins(BrowseRow &row)
+    {
+        for (const Join &j : joins) {
+            RecordFile &jf = *j.file;
+            const auto saved = jf.saveState();
+            const KeyDecl &key = jf.decl().keys[size_t(j.key)];
+            for (size_t c = 0; c < j.fields.size() && c < key.components.size(); ++c)
+                records::decodeField(jf.decl().fields[size_t(key.components[c].field)],
+                                     records::encodeField(decl().fields[size_t(j.fields[c])],
+                                                          reinterpret_cast<const unsigned char *>(row.record.constData())),
+                                     jf.buffer());
+            if (jf.isOpen() && jf.get(j.key, int(j.fields.size())))
+                row.joined.emplace_back(reinterpret_cast<const char *>(jf.buffer()), jf.decl().recordSize);
+            else
+                row.joined.emplace_back();
+            jf.restoreState(*saved);
+        }
+    }
+
+    // Rows beyond the values (v1..vm) and rowid: the levels of the keyset read, deepest first.
+    // In an order that an index follows each level is a query of its own (an index range);
+    // otherwise one query takes them all, so the file is sorted once per page, not per level.
+    bool readBeyond(bool forward, const std::vector<QVariant> &values, bool withRowid, qint64 rowid,
+                    bool inclusive, int count, std::vector<BrowseRow> *rows)
+    {
+        const int m = int(values.size());
+        std::vector<Level> levels;
+        if (m == 0) {
+            // No order columns (record order): only the rowid places a row.
+            levels.push_back({0, inclusive, withRowid});
+        } else {
+            if (withRowid)
+                levels.push_back({m, inclusive, true});
+            else if (inclusive)
+                levels.push_back({m - 1, true, false});
+            for (int l = (withRowid || !inclusive ? m - 1 : m - 2); l >= 0; --l)
+                levels.push_back({l, false, false});
+        }
+        if (!indexed)
+            return query(forward, values, rowid, levels, count, rows);
+        for (const Level &l : levels) {
+            if (int(rows->size()) >= count)
+                break;
+            if (!query(forward, values, rowid, {l}, count - int(rows->size()), rows))
+                return false;
+        }
+        return true;
+    }
+};
+
+BrowseView::BrowseView(RecordFile &primary)
+    : d(std::make_unique<Private>())
+{
+    d->primary = &primary;
+}
+
+BrowseView::~BrowseView() = default;
+
+RecordFile &BrowseView::primary() const { return *d->primary; }
+
+void BrowseView::addJoin(RecordFile &file, int key, const std::vector<int> &fields)
+{
+    d->joins.push_back({&file, key, fields});
+}
+
+int BrowseView::joinCount() const { return int(d->joins.size()); }
+RecordFile &BrowseView::joinFile(int join) const { return *d->joins[size_t(join)].file; }
+
+std::vector<BrowseSortColumn> BrowseView::keyOrder(const FileDecl &decl, int key)
+{
+    std::vector<BrowseSortColumn> columns;
+    const KeyDecl &k = decl.keys[size_t(key)];
+    for (const auto &c : k.components)
+        columns.push_back({c.field, c.descending, !k.caseSensitive});
+    return columns;
+}
+
+void BrowseView::setOrder(const std::vector<BrowseSortColumn> &columns, bool indexed)
+{
+    d->order = columns;
+    d->indexed = indexed;
+    d->bounds.reset();
+}
+
+void BrowseView::forgetBounds() { d->bounds.reset(); }
+
+bool BrowseView::bounds(QVariant *first, QVariant *last)
+{
+    if (!d->bounds) {
+        std::vector<BrowseRow> a, b;
+        if (d->order.empty() || !read(nullptr, true, 1, &a) || !read(nullptr, false, 1, &b) || a.empty() || b.empty())
+            return false;
+        d->bounds = std::make_pair(a.front().cursor.front(), b.front().cursor.front());
+    }
+    *first = d->bounds->first;
+    *last = d->bounds->second;
+    return true;
+}
+const std::vector<BrowseSortColumn> &BrowseView::order() const { return d->order; }
+void BrowseView::clearRange()
+{
+    d->range.clear();
+    d->bounds.reset();
+}
+
+void BrowseView::addRangeField(int field, const RecordFile &source, int sourceField)
+{
+    d->range.push_back({field, &source, sourceField, {}});
+}
+
+void BrowseView::addRangeValue(int field, const QVariant &value)
+{
+    d->range.push_back({field, nullptr, 0, value});
+}
+
+void BrowseView::addFilterFile(const RecordFile &file) { d->filterFiles.push_back(&file); }
+
+bool BrowseView::setFilter(const QString &text, QString *error)
+{
+    const size_t before = d->filterFields.size();
+    auto compiled = FilterExpression::compile(text, *d, error);
+    if (!compiled) {
+        d->filterFields.resize(before);
+        return false;
+    }
+    d->filter = std::move(*compiled);
+    d->filterText = text;
+    d->bounds.reset();
+    return true;
+}
+
+QString BrowseView::filter() const { return d->filterText; }
+
+bool BrowseView::read(const BrowseRow *from, bool forward, int count, std::vector<BrowseRow> *rows)
+{
+    // `from` may be one of `rows`: take what places it before the page goes.
+    const std::vector<QVariant> cursor = from ? from->cursor : std::vector<QVariant>();
+    const qint64 position = from ? from->position : 0;
+    rows->clear();
+    if (count <= 0)
+        return true;
+    if (!from)
+        return d->readBeyond(forward, {}, false, 0, false, count, rows);
+    return d->readBeyond(forward, cursor, true, position, false, count, rows);
+}
+
+bool BrowseView::readAt(const BrowseRow &row, int count, std::vector<BrowseRow> *rows)
+{
+    const std::vector<QVariant> cursor = row.cursor;
+    const qint64 position = row.position;
+    rows->clear();
+    return count <= 0 || d->readBeyond(true, cursor, true, position, true, count, rows);
+}
+
+bool BrowseView::readFrom(const QString &value, int count, std::vector<BrowseRow> *rows)
+{
+    rows->clear();
+    if (d->order.empty())
+        return read(nullptr, true, count, rows);
+    // Leading order columns that the range fixes keep their range values; the typed value
+    // places the first free column.
+    std::vector<QVariant> values;
+    for (const auto &column : d->order) {
+        const auto ranged = std::find_if(d->range.begin(), d->range.end(),
+                                         [&column](const Private::Range &r) { return r.field == column.field; });
+        if (ranged == d->range.end()) {
+            values.push_back(d->typedValue(column.field, value));
+            break;
+        }
+        values.push_back(ranged->source
+                             ? fromStored(records::encodeField(ranged->source->decl().fields[size_t(ranged->sourceField)],
+                                                               ranged->source->buffer()))
+                             : ranged->value);
+    }
+    return d->readBeyond(true, values, false, 0, true, count, rows);
+}
+
+bool BrowseView::readFromBuffer(int count, std::vector<BrowseRow> *rows)
+{
+    rows->clear();
+    std::vector<QVariant> values;
+    for (const auto &c : d->order)
+        values.push_back(fromStored(records::encodeField(d->decl().fields[size_t(c.field)], d->primary->buffer())));
+    return d->readBeyond(true, values, false, 0, true, count, rows);
+}
+
+namespace {
+
+// Texts are placed by their first three characters, each as a step of the printable range.
+double textPlace(const QByteArray &utf8)
+{
+    const QString s = QString::fromUtf8(utf8).toUpper();
+    double place = 0, scale = 1;
+    for (int i = 0; i < 3; ++i) {
+        scale /= 96;
+        const int c = i < s.size() ? std::clamp(int(s.at(i).unicode()) - 32, 0, 95) : 0;
+        place += c * scale;
+    }
+    return place;
+}
+
+double placeOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QByteArray ? textPlace(v.toByteArray()) : v.toDouble();
+}
+
+} // namespace
+
+int BrowseView::thumbOf(const BrowseRow &row)
+{
+    QVariant first, last;
+    if (row.cursor.empty() || !bounds(&first, &last))
+        return 0;
+    const double lo = placeOf(first), hi = placeOf(last);
+    if (hi == lo)
+        return 0;
+    // First and last are taken in the order's direction, so a descending column needs no turn.
+    const double at = (placeOf(row.cursor.front()) - lo) / (hi - lo);
+    return int(std::clamp(at, 0.0, 1.0) * 1000 + 0.5);
+}
+
+QString BrowseView::valueAtThumb(int thumb)
+{
+    QVariant a, b;
+    if (!bounds(&a, &b))
+        return QString();
+    double f = std::clamp(thumb, 0, 1000) / 1000.0;
+    const double lo = placeOf(a), hi = placeOf(b);
+    const double at = lo + (hi - lo) * f;
+    if (a.typeId() != QMetaType::QByteArray) {
+        const FieldDecl &fd = d->decl().fields[size_t(d->order.front().field)];
+        const double value = fd.type == FieldType::Decimal ? at / std::pow(10.0, fd.places) : at;
+        return QString::number(value, 'f', fd.type == FieldType::Decimal ? fd.places : 0);
+    }
+    QString text;
+    double rest = at;
+    for (int i = 0; i < 3; ++i) {
+        rest *= 96;
+        const int c = std::clamp(int(rest), 0, 95);
+        rest -= c;
+        text += QChar(c + 32);
+    }
+    return text;
+}
+
+QVariant BrowseView::value(const BrowseRow &row, int join, int field) const
+{
+    if (join < 0)
+        return fieldValue(d->decl().fields[size_t(field)], reinterpret_cast<const unsigned char *>(row.record.constData()));
+    const RecordFile &jf = *d->joins[size_t(join)].file;
+    const FieldDecl &fd = jf.decl().fields[size_t(field)];
+    if (row.joined[size_t(join)].isEmpty()) {
+        QByteArray blank(jf.decl().recordSize, '\0');
+        records::clearField(fd, reinterpret_cast<unsigned char *>(blank.data()));
+        return fieldValue(fd, reinterpret_cast<const unsigned char *>(blank.constData()));
+    }
+    return fieldValue(fd, reinterpret_cast<const unsigned char *>(row.joined[size_t(join)].constData()));
+}
+
+} // namespace rt

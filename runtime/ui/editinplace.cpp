@@ -1,0 +1,409 @@
+// Edit in place (see editinplace.h). The entry boxes live on the list widget's row; their keys
+// become window events for the list, so the row is saved on the procedure thread.
+#include "runtime/ui/editinplace.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/browse.h"
+#include "runtime/ui/browseview.h"
+#include "runtime/ui/fieldvalue.h"
+#include "runtime/ui/listformat.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/picturetext.h"
+#include "runtime/ui/updateform.h"
+#include "runtime/ui/window.h"
+
+namespace rt {
+
+namespace {
+
+constexpr int EipKeyBase = 0x00B00000;   // AlertKey codes of the row's entries: + Key
+
+// Reports the keys of one entry box of the row to the window.
+class EntryKeys : public QObject
+{
+public:
+    EntryKeys(Window &window, int list, QLineEdit *edit, const std::vector<QPointer<QLineEdit>> *row)
+        : QObject(edit), m_window(&window), m_list(list), m_row(row)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const auto *fe = static_cast<QFocusEvent *>(event);
+            if (fe->reason() == Qt::PopupFocusReason || fe->reason() == Qt::ActiveWindowFocusReason)
+                return false;
+            QWidget *now = QApplication::focusWidget();
+            for (const auto &e : *m_row)
+                if (e && e == now)
+                    return false;
+            post(EditInPlace::Key::FocusLoss);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        switch (ke->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: post(EditInPlace::Key::Enter); return true;
+        case Qt::Key_Tab: post(EditInPlace::Key::Tab); return true;
+        case Qt::Key_Backtab: post(EditInPlace::Key::BackTab); return true;
+        case Qt::Key_Up: post(EditInPlace::Key::Up); return true;
+        case Qt::Key_Down: post(EditInPlace::Key::Down); return true;
+        case Qt::Key_Escape: post(EditInPlace::Key::Escape); return true;
+        default: return false;
+        }
+    }
+
+private:
+    void post(EditInPlace::Key key)
+    {
+        m_window->post(WindowEvent{Event::AlertKey, m_list, EipKeyBase + int(key), false});
+    }
+
+    Window *m_window;
+    int m_list;
+    const std::vector<QPointer<QLineEdit>> *m_row;
+};
+
+bool asksFirst(int action)
+{
+    const int what = action & 7;
+    return what == eipaction::Default || what == eipaction::Prompted;
+}
+
+} // namespace
+
+struct EditInPlace::Private
+{
+    Browse *browse = nullptr;
+    std::map<int, bool> editable;
+    std::set<int> upper;
+    int enterAction = eipaction::Always;
+    int tabAction = eipaction::Always;
+    int focusAction = eipaction::Always;
+    int arrowAction = eipaction::Always | eipaction::Remain | eipaction::RetainColumn;
+    std::function<void()> beforeSave;
+
+    bool editing = false;
+    bool isNew = false;
+    int row = -1;                     // page row under edit
+    int column = 0;
+    qint64 reserved = 0;
+    QByteArray before;                // the buffer before the row opened
+    std::vector<QPointer<QLineEdit>> entries;   // per list column; null where none
+    std::vector<QString> texts;       // the row buffer when no widget shows it
+
+    Window &window() const { return browse->window(); }
+    RecordFile &file() const { return browse->view().primary(); }
+    QTreeWidget *tree() const { return qobject_cast<QTreeWidget *>(window().controlWidget(browse->list())); }
+
+    bool isEditable(int c) const
+    {
+        const auto it = editable.find(c);
+        if (it != editable.end())
+            return it->second;
+        return browse->columnJoin(c) < 0;
+    }
+    int firstEditable() const
+    {
+        for (int c = 0; c < browse->columnCount(); ++c)
+            if (isEditable(c))
+                return c;
+        return -1;
+    }
+    QString pictureOf(int c) const
+    {
+        const auto format = ListFormat::parse(window().format(browse->list()));
+        if (!format || c >= int(format->columns().size()))
+            return QString();
+        return format->columns()[size_t(c)].picture;
+    }
+
+    void openEditors(int focusColumn)
+    {
+        const int n = browse->columnCount();
+        entries.assign(size_t(n), nullptr);
+        texts.assign(size_t(n), QString());
+        const BrowseRow &r = browse->page()[size_t(row)];
+        for (int c = 0; c < n; ++c)
+            texts[size_t(c)] = picturetext::format(pictureOf(c), browse->view().value(r, browse->columnJoin(c), browse->columnField(c)));
+        QTreeWidget *t = tree();
+        QTreeWidgetItem *item = t ? t->topLevelItem(row) : nullptr;
+        column = isEditable(focusColumn) ? focusColumn : firstEditable();
+        if (!item)
+            return;
+        for (int c = 0; c < n; ++c) {
+            if (!isEditable(c))
+                continue;
+            auto *edit = new QLineEdit(texts[size_t(c)]);
+            const int limit = picturetext::inputLength(pictureOf(c));
+            if (limit > 0)
+                edit->setMaxLength(limit);
+            if (upper.count(c))
+                QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+                    const int at = edit->cursorPosition();
+                    edit->setText(text.toUpper());
+                    edit->setCursorPosition(at);
+                });
+            edit->installEventFilter(new EntryKeys(window(), browse->list(), edit, &entries));
+            t->setItemWidget(item, c, edit);
+            entries[size_t(c)] = edit;
+        }
+        if (column >= 0 && entries[size_t(column)])
+            entries[size_t(column)]->setFocus(Qt::OtherFocusReason);
+    }
+
+    void closeEditors()
+    {
+        for (size_t c = 0; c < entries.size(); ++c)
+            if (entries[c]) {
+                texts[c] = entries[c]->text();
+                entries[c]->removeEventFilter(entries[c]->findChild<EntryKeys *>());
+                entries[c]->deleteLater();
+            }
+        entries.clear();
+        editing = false;
+    }
+
+    QString textOf(int c) const
+    {
+        if (c < int(entries.size()) && entries[size_t(c)])
+            return entries[size_t(c)]->text();
+        return c < int(texts.size()) ? texts[size_t(c)] : QString();
+    }
+};
+
+EditInPlace::EditInPlace(Browse &browse)
+    : d(std::make_unique<Private>())
+{
+    d->browse = &browse;
+    browse.setEditInPlace(this);
+}
+
+EditInPlace::~EditInPlace()
+{
+    if (d->editing && d->reserved)
+        removeReservedRecord(d->browse->relation(), d->reserved);
+    d->browse->setEditInPlace(nullptr);
+}
+
+void EditInPlace::setEditable(int column, bool editable) { d->editable[column] = editable; }
+void EditInPlace::setUpperCase(int column) { d->upper.insert(column); }
+
+void EditInPlace::setActions(int enter, int tab, int focusLoss, int arrow)
+{
+    d->enterAction = enter;
+    d->tabAction = tab;
+    d->focusAction = focusLoss;
+    d->arrowAction = arrow;
+}
+
+void EditInPlace::setBeforeSave(std::function<void()> hook) { d->beforeSave = std::move(hook); }
+bool EditInPlace::isEditing() const { return d->editing; }
+bool EditInPlace::isNewRow() const { return d->editing && d->isNew; }
+int EditInPlace::column() const { return d->column; }
+QString EditInPlace::text(int column) const { return d->textOf(column); }
+
+void EditInPlace::setText(int column, const QString &text)
+{
+    if (column < int(d->entries.size()) && d->entries[size_t(column)])
+        d->entries[size_t(column)]->setText(text);
+    if (column < int(d->texts.size()))
+        d->texts[size_t(column)] = text;
+}
+
+bool EditInPlace::edit(int request, int column)
+{
+    if (d->editing && !save())
+        return false;
+    Browse &b = *d->browse;
+    RecordFile &f = d->file();
+    d->before = QByteArray(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
+    if (request == request::Insert) {
+        if (!b.primeNewRecord())
+            return false;
+        d->reserved = takeReservedRecord(f);
+        BrowseRow row;
+        row.position = d->reserved;
+        row.record = QByteArray(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
+        row.joined.resize(size_t(b.view().joinCount()));
+        d->row = b.highlighted() + 1;
+        b.insertPageRow(d->row, row);
+        d->row = b.highlighted();
+        d->isNew = true;
+    } else {
+        if (!b.fetchHighlighted())
+            return false;
+        d->row = b.highlighted();
+        d->isNew = false;
+        d->reserved = 0;
+    }
+    d->editing = true;
+    d->openEditors(column >= 0 ? column : d->firstEditable());
+    return true;
+}
+
+bool EditInPlace::save()
+{
+    if (!d->editing)
+        return true;
+    Browse &b = *d->browse;
+    RecordFile &f = d->file();
+    for (int c = 0; c < b.columnCount(); ++c) {
+        if (!d->isEditable(c))
+            continue;
+        const auto value = picturetext::parse(d->pictureOf(c), d->textOf(c));
+        const FieldDecl &fd = f.decl().fields[size_t(b.columnField(c))];
+        if (!value || !setFieldValue(fd, f.buffer(), *value)) {
+            message(QStringLiteral("The value \"%1\" does not fit this column.").arg(d->textOf(c)),
+                    d->window().caption(), MessageIcon::Exclamation);
+            d->column = c;
+            if (c < int(d->entries.size()) && d->entries[size_t(c)])
+                d->entries[size_t(c)]->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    if (d->beforeSave)
+        d->beforeSave();
+    bool written;
+    if (d->isNew && d->reserved) {
+        const QByteArray entries(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
+        written = f.getPosition(d->reserved);
+        if (written) {
+            std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
+            written = b.relation().update();
+        }
+    } else if (d->isNew) {
+        written = b.relation().insert();
+    } else {
+        written = b.relation().update();
+    }
+    if (!written)
+        return false;   // reported by the managers; the row stays open with its entries
+    d->reserved = 0;
+    d->closeEditors();
+    b.refreshAt(f.position());
+    return true;
+}
+
+void EditInPlace::abandon()
+{
+    if (!d->editing)
+        return;
+    Browse &b = *d->browse;
+    RecordFile &f = d->file();
+    d->closeEditors();
+    if (d->isNew) {
+        if (d->reserved)
+            removeReservedRecord(b.relation(), d->reserved);
+        d->reserved = 0;
+        b.removePageRow(d->row);
+    }
+    std::memcpy(f.buffer(), d->before.constData(), size_t(d->before.size()));
+    b.refresh();
+}
+
+void EditInPlace::key(Key key)
+{
+    if (!d->editing)
+        return;
+    // Which column has the focus now.
+    for (size_t c = 0; c < d->entries.size(); ++c)
+        if (d->entries[c] && d->entries[c]->hasFocus())
+            d->column = int(c);
+    int action = eipaction::Always;
+    int move = 0;   // rows to move for "remain editing"
+    switch (key) {
+    case Key::Escape:
+        abandon();
+        return;
+    case Key::Tab:
+    case Key::BackTab: {
+        const int step = key == Key::Tab ? 1 : -1;
+        int c = d->column + step;
+        while (c >= 0 && c < d->browse->columnCount() && !d->isEditable(c))
+            c += step;
+        if (c >= 0 && c < d->browse->columnCount()) {
+            d->column = c;
+            if (d->entries[size_t(c)])
+                d->entries[size_t(c)]->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (key == Key::BackTab)
+            return;
+        action = d->tabAction;
+        move = 1;
+        break;
+    }
+    case Key::Enter: action = d->enterAction; move = 1; break;
+    case Key::FocusLoss: {
+        // Reported when the focus left an entry; it counts only when it is outside the row now
+        // (entries of a row just closed report their own going too).
+        QWidget *now = QApplication::focusWidget();
+        if (!now)
+            return;
+        for (const auto &e : d->entries)
+            if (e && e == now)
+                return;
+        action = d->focusAction;
+        break;
+    }
+    case Key::Up: action = d->arrowAction; move = -1; break;
+    case Key::Down: action = d->arrowAction; move = 1; break;
+    }
+    if (asksFirst(action)) {
+        const int answer = message(QStringLiteral("Do you want to save the changes to this row?"), d->window().caption(),
+                                   MessageIcon::Question, QStringLiteral("&Yes|&No|&Cancel"), 1);
+        if (answer == 3)
+            return;
+        action = (answer == 1 ? eipaction::Always : eipaction::Never) | (action & ~7);
+    }
+    const int column = (action & eipaction::RetainColumn) ? d->column : d->firstEditable();
+    if ((action & 7) == eipaction::Never)
+        abandon();
+    else if (!save())
+        return;
+    if (!(action & eipaction::Remain) || key == Key::FocusLoss || move == 0)
+        return;
+    Browse &b = *d->browse;
+    auto current = [&b]() -> qint64 { return b.highlighted() >= 0 ? b.page()[size_t(b.highlighted())].position : 0; };
+    const qint64 before = current();
+    b.scroll(int(move > 0 ? Event::ScrollDown : Event::ScrollUp));
+    if (current() != before && current() != 0)
+        (void)edit(request::Change, column);
+}
+
+bool EditInPlace::filterEvent(const WindowEvent &event)
+{
+    if (event.event == Event::AlertKey && (event.key & 0x00FFFFFF) >= EipKeyBase && (event.key & 0x00FFFFFF) < EipKeyBase + 16) {
+        key(Key((event.key & 0x00FFFFFF) - EipKeyBase));
+        return false;
+    }
+    if (!d->editing)
+        return true;
+    // A click on another row leaves the row: it is saved first, as focus leaving it does. (A
+    // new current cell in the same row is only the entries taking the focus.)
+    if (event.event == Event::NewSelection)
+        return d->window().value(d->browse->list()).toInt() - 1 == d->row || save();
+    // The list's own moves while a row is open save it first.
+    if (event.event == Event::ScrollUp || event.event == Event::ScrollDown || event.event == Event::PageUp
+        || event.event == Event::PageDown || event.event == Event::ScrollTop || event.event == Event::ScrollBottom)
+        return save();
+    return true;
+}
+
+} // namespace rt

@@ -1,0 +1,79 @@
+// Edit in place: a browse whose records are inserted and changed in the rows of the list itself.
+// The row under edit has an entry box over each editable cell; their texts are the row's own
+// buffer, and the record is written only when the row is saved (a whole row at a time, never a
+// cell at a time), through the browse's relation manager. A row that fails to save stays open.
+//
+// Row states:
+//
+//     IDLE --edit(Insert): a new primed row (auto-number reserved) --> EDITING (new)
+//     IDLE --edit(Change): the highlighted row --> EDITING (existing)
+//     EDITING --save (Enter, Tab past the last column, focus leaving the row, Up/Down)--> IDLE,
+//             or EDITING on the row above/below with "remain editing"
+//     EDITING --Esc--> IDLE (a new row disappears and its reserved record is removed)
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "runtime_export.h"
+
+namespace rt {
+
+class Browse;
+struct WindowEvent;
+
+// What a key does to the row under edit: one of the first four, plus the flags.
+namespace eipaction {
+constexpr int Default = 0;       // ask whether to save (Yes, No, Cancel)
+constexpr int Always = 1;        // save without asking
+constexpr int Never = 2;         // abandon the row's changes
+constexpr int Prompted = 4;      // ask whether to save
+constexpr int Remain = 8;        // go on editing the next row (arrows: the row above or below)
+constexpr int RetainColumn = 16; // ... in the same column
+} // namespace eipaction
+
+class ORVA_RUNTIME_EXPORT EditInPlace
+{
+public:
+    // Takes over Insert and Change of `browse`.
+    explicit EditInPlace(Browse &browse);
+    ~EditInPlace();
+    EditInPlace(const EditInPlace &) = delete;
+    EditInPlace &operator=(const EditInPlace &) = delete;
+
+    // ---- settings ----
+    // Columns (0-based) that get an entry box: by default every column of a primary field.
+    void setEditable(int column, bool editable);
+    // The code column: its entry takes upper-case input.
+    void setUpperCase(int column);
+    // The actions of Enter, Tab past the last column, focus leaving the row, and Up/Down.
+    void setActions(int enter, int tab, int focusLoss, int arrow);
+    // Runs after the row's values are in the record buffer and before it is written (the code
+    // column copies the parent's key into the row here).
+    void setBeforeSave(std::function<void()> hook);
+
+    // ---- running ----
+    // Opens a new row (Insert) or the highlighted row (Change); false when none opened.
+    bool edit(int request, int column = -1);
+    bool isEditing() const;
+    bool isNewRow() const;
+    int column() const;                   // the column whose entry has the focus
+    QString text(int column) const;       // an entry's text
+    void setText(int column, const QString &text);
+    // The keys as the entries report them.
+    enum class Key : quint8 { Enter, Tab, BackTab, Up, Down, Escape, FocusLoss };
+    void key(Key key);
+    // Saves the row (false: the write failed and the row stays open) or abandons it.
+    [[nodiscard]] bool save();
+    void abandon();
+
+    bool filterEvent(const WindowEvent &event);   // called by the browse
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace rt

@@ -1,0 +1,892 @@
+// The browse, the update form and edit in place over a parent and child file pair (farms and
+// their lands): tab orders, locators, a child list limited to its parent, header sorting, the
+// lookup answer, insert/change/delete through a form (also cancelled, with an auto-number key),
+// a refused delete, and rows edited in place.
+#include "runtime/ui/browse.h"
+
+#include <cstring>
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSet>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "recordsfixture.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/testsupport/tempdir.h"
+#include "runtime/ui/browseprocedure.h"
+#include "runtime/ui/browseview.h"
+#include "runtime/ui/editinplace.h"
+#include "runtime/ui/updateform.h"
+#include "runtime/ui/window.h"
+#include "uitest.h"
+
+using rt::Event;
+using rt::ProcedureThreads;
+using rt::test::FarmRecord;
+using rt::test::FixtureFiles;
+using rt::test::LandRecord;
+using uitest::pumpUntil;
+
+namespace {
+
+// What the test reaches of the windows that the procedure thread runs.
+struct Harness
+{
+    rt::test::TempDir dir;
+    FixtureFiles *files = nullptr;
+    rt::Window *window = nullptr;
+    rt::Browse *browse = nullptr;
+    rt::Window *form = nullptr;
+    int formRequest = 0;
+    int formCalls = 0;
+    int response = -1;
+    bool ended = false;
+    FarmRecord farmAfter{};
+    bool confirm = true;
+    bool refuseChange = false;    // rights: Change refused, Delete disabled after every refresh
+};
+
+class FarmForm : public rt::FormProcedure
+{
+public:
+    FarmForm(FixtureFiles &f, Harness &h) : FormProcedure("EditFarm", "Farm", *f.relateFarm), m_h(h)
+    {
+        addEntry("&Code:", "Farm:FarmCode");
+        addEntry("&Description:", "Farm:Description");
+        addEntry("&Tag:", "Farm:Tag");
+    }
+
+protected:
+    void setup(rt::Window &w, rt::UpdateForm &form) override
+    {
+        m_h.form = &w;
+        m_h.formRequest = form.request();
+        ++m_h.formCalls;
+    }
+
+private:
+    Harness &m_h;
+};
+
+class FarmBrowse : public rt::BrowseProcedure
+{
+public:
+    FarmBrowse(FixtureFiles &f, Harness &h, bool eip = false)
+        : BrowseProcedure("Farms", "Farms", *f.relateFarm), m_h(h)
+    {
+        setFormat("20L(2)|M~Code~@s4@80L(2)|M*~Description~@s20@30L(2)|M~Tag~@s6@");
+        addColumn("Farm:FarmCode");
+        addColumn("Farm:Description");
+        addColumn("Farm:Tag");
+        addHidden("Farm:FarmNumber");
+        addTab("Code", "Farm:FarmCodeKey");
+        addTab("Description", "Farm:DescriptionKey", rt::LocatorKind::Step);
+        addTab("Tag", "Farm:TagKey");   // a key that treats letter case exactly
+        setPageRows(4);
+        if (eip)
+            setEditInPlace(true);
+        else
+            setUpdateProcedure([&f, &h] {
+                FarmForm(f, h).run();
+                h.form = nullptr;   // the window is gone
+            });
+    }
+
+protected:
+    void setup(rt::Window &w, rt::Browse &b) override
+    {
+        m_h.window = &w;
+        m_h.browse = &b;
+        b.setConfirmDelete([this] { return m_h.confirm; });
+        // Descriptions written in lower case show in red.
+        b.setCellStyle([](const rt::BrowseRow &row, int column, rt::CellLook *look) {
+            const auto *farm = reinterpret_cast<const FarmRecord *>(row.record.constData());
+            if (column == 1 && rt::test::text(farm->Description).at(0).isLower())
+                look->text = 0xFF0000;
+        });
+        if (m_h.refuseChange) {
+            b.setRequestAllowed([](int request) { return request != rt::request::Change; });
+            b.addAfterRefreshHook([&w] { w.setEnabled(5, false); });
+        }
+    }
+
+private:
+    Harness &m_h;
+};
+
+// A land form that adds in series.
+class LandForm : public rt::FormProcedure
+{
+public:
+    LandForm(FixtureFiles &f, Harness &h) : FormProcedure("EditLand", "Land", *f.relateLand), m_h(h)
+    {
+        addEntry("&Land:", "Land:LandCode");
+        addEntry("&Size:", "Land:Size", "@n8.1");
+        setAddsInSeries(true);
+    }
+
+protected:
+    void setup(rt::Window &w, rt::UpdateForm &) override { m_h.form = &w; }
+
+private:
+    Harness &m_h;
+};
+
+// The lands of the farm in the farm's buffer: by a range on the code tab, by a filter on the
+// other.
+class LandBrowse : public rt::BrowseProcedure
+{
+public:
+    LandBrowse(FixtureFiles &f, Harness &h) : BrowseProcedure("Lands", "Lands", *f.relateLand), m_h(h)
+    {
+        setUpdateProcedure([&f, &h] {
+            LandForm(f, h).run();
+            h.form = nullptr;
+        });
+        setFormat("20L(2)|~Land~@s4@40R(2)|~Size~@n8.1@20L(2)|~Farm~@s4@");
+        addJoin(f.accessFarmB, "FarmB:FarmNumberKey", {"Land:FarmNumber"});
+        addColumn("Land:LandCode");
+        addColumn("Land:Size");
+        addColumn("FarmB:FarmCode");
+        addHidden("Land:FarmNumber");
+        const int byFarm = addTab("By farm", "Land:FarmLandKey");
+        addRange(byFarm, "Land:FarmNumber", f.farmFile, "Farm:FarmNumber");
+        addTab("By code", "Land:LandCodeKey", rt::LocatorKind::Incremental, "(Land:FarmNumber = Farm:FarmNumber)");
+        setPageRows(10);
+    }
+
+protected:
+    void setup(rt::Window &w, rt::Browse &b) override
+    {
+        m_h.window = &w;
+        m_h.browse = &b;
+    }
+
+private:
+    Harness &m_h;
+};
+
+const char *const Codes[] = {"AB", "BA", "CA", "CB", "DA", "EA", "FA", "GA"};
+const char *const Descriptions[] = {"Mango", "apple", "Grape", "Banana", "guava", "Kiwi", "Lemon", "Melon"};
+
+void seedFarms(FixtureFiles &f)
+{
+    for (int i = 0; i < 8; ++i)
+        f.addFarm(Codes[i], Descriptions[i]);
+}
+
+// Runs `body` on a procedure thread with the fixture files open there.
+void start(Harness &h, std::function<void(FixtureFiles &)> body)
+{
+    ASSERT_TRUE(ProcedureThreads::start([&h, body] {
+        FixtureFiles files(h.dir.path());
+        h.files = &files;
+        body(files);
+        h.files = nullptr;
+        h.ended = true;
+    }));
+}
+
+QString code(const rt::BrowseRow &row)
+{
+    return rt::test::text(reinterpret_cast<const FarmRecord *>(row.record.constData())->FarmCode);
+}
+
+QStringList pageCodes(const Harness &h)
+{
+    QStringList codes;
+    for (const auto &r : h.browse->page())
+        codes << code(r);
+    return codes;
+}
+
+QString highlightedCode(const Harness &h)
+{
+    const int sel = h.browse->highlighted();
+    return sel < 0 ? QString() : code(h.browse->page()[size_t(sel)]);
+}
+
+QTreeWidget *listOf(rt::Window *w)
+{
+    return qobject_cast<QTreeWidget *>(w->controlWidget(1));
+}
+
+// Lets the window's thread handle what was posted.
+void settle()
+{
+    uitest::pump(100);
+}
+
+using BrowseTest = uitest::WindowTest;
+
+} // namespace
+
+TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "CA", "CB"}));
+    EXPECT_TRUE(h.window->isHidden(2));   // Select: not a lookup
+
+    // Incremental locator, letter case ignored as the key says; Backspace takes one back.
+    QTreeWidget *tree = listOf(h.window);
+    QTest::keyClicks(tree, "cb");
+    settle();
+    EXPECT_EQ(h.browse->locatorText(), "CB");
+    EXPECT_EQ(highlightedCode(h), "CB");
+    QTest::keyClick(tree, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(highlightedCode(h), "CA");
+    QTest::keyClick(tree, Qt::Key_Home);
+    QTest::keyClicks(tree, "zz");   // after the last: the last page
+    settle();
+    EXPECT_EQ(highlightedCode(h), "GA");
+    EXPECT_EQ(pageCodes(h), QStringList({"DA", "EA", "FA", "GA"}));
+    QTest::keyClicks(tree, QString(45, QLatin1Char('x')));
+    settle();
+    EXPECT_EQ(h.browse->locatorText().size(), 39);
+    // Scrolling clears the search text and reads pages past the edge.
+    QTest::keyClick(tree, Qt::Key_Home);
+    settle();
+    EXPECT_TRUE(h.browse->locatorText().isEmpty());
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(tree, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(highlightedCode(h), "DA");
+    EXPECT_EQ(pageCodes(h), QStringList({"BA", "CA", "CB", "DA"}));
+    QTest::keyClick(tree, Qt::Key_End);
+    settle();
+    EXPECT_EQ(highlightedCode(h), "GA");
+
+    // The thumb stands by the highlighted row's value; dragging it moves the list there.
+    QScrollBar *bar = tree->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 1000);
+    auto drag = [&](int to) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(to);
+        bar->setSliderDown(false);
+        settle();
+    };
+    drag(0);
+    EXPECT_EQ(highlightedCode(h), "AB");
+    EXPECT_EQ(bar->value(), 0);
+    drag(600);
+    EXPECT_GT(highlightedCode(h), "CA");
+    EXPECT_LT(highlightedCode(h), "GA");
+    const int middle = bar->value();
+    EXPECT_GT(middle, 0);
+    EXPECT_LT(middle, 1000);
+    drag(1000);
+    EXPECT_EQ(highlightedCode(h), "GA");
+
+    // The second tab orders by description, without letter case; its step locator takes one
+    // character at a time.
+    h.window->setValue(h.window->number("?CurrentTab"), 2);
+    h.window->post(Event::NewSelection, h.window->number("?CurrentTab"));
+    settle();
+    EXPECT_EQ(pageCodes(h), QStringList({"BA", "CB", "CA", "DA"}));   // apple Banana Grape guava
+    EXPECT_EQ(h.window->row(1, 1).value(2).toInt(), 0xFF0000);          // "apple" in red
+    QTest::keyClicks(tree, "m");
+    settle();
+    EXPECT_EQ(highlightedCode(h), "AB");   // Mango
+    QTest::keyClicks(tree, "l");
+    settle();
+    EXPECT_EQ(h.browse->locatorText(), "L");
+    EXPECT_EQ(highlightedCode(h), "FA");   // Lemon
+
+    // On a key that treats letter case exactly the text is compared as typed: "c" follows
+    // every upper-case tag.
+    h.window->setValue(h.window->number("?CurrentTab"), 3);
+    h.window->post(Event::NewSelection, h.window->number("?CurrentTab"));
+    settle();
+    QTest::keyClicks(tree, "c");
+    settle();
+    EXPECT_EQ(h.browse->locatorText(), "c");
+    EXPECT_EQ(highlightedCode(h), "GA");
+    QTest::keyClick(tree, Qt::Key_Backspace);
+    QTest::keyClicks(tree, "C");
+    settle();
+    EXPECT_EQ(highlightedCode(h), "CA");
+
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Completed);
+}
+
+TEST_F(BrowseTest, ChildListShowsOnlyTheParentsRows)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        const quint32 one = f.addFarm("ONE");
+        const quint32 two = f.addFarm("TWO");
+        f.addLand(one, "A1");
+        f.addLand(two, "B1");
+        f.addLand(two, "B3");
+        f.addLand(two, "B2");
+        f.addLand(one, "A2");
+        f.farm.FarmNumber = two;   // the parent browse's highlighted record
+        h.response = LandBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    auto lands = [&] {
+        QStringList codes;
+        for (const auto &r : h.browse->page())
+            codes << rt::test::text(reinterpret_cast<const LandRecord *>(r.record.constData())->LandCode);
+        return codes;
+    };
+    EXPECT_EQ(lands(), QStringList({"B3", "B2", "B1"}));   // the key's code is descending
+    EXPECT_EQ(h.window->displayedRow(1, 1).value(2), "TWO");  // the joined farm's code
+    const int sheet = h.window->number("?CurrentTab");
+    h.window->setValue(sheet, 2);
+    h.window->post(Event::NewSelection, sheet);
+    settle();
+    EXPECT_EQ(lands(), QStringList({"B1", "B2", "B3"}));   // the filter, read against the parent
+    QTest::keyClicks(listOf(h.window), "b2");
+    settle();
+    EXPECT_EQ(lands().value(h.browse->highlighted()), "B2");
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
+TEST_F(BrowseTest, HeaderClicksSortByColumnsAndShiftClickGoesBackToTheKey)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        f.addFarm("A", "Same");
+        f.addFarm("B", "Other");
+        f.addFarm("C", "Same");
+        f.addFarm("D", "Other");
+        // Tags decide between equal descriptions.
+        for (const auto &[c, tag] : {std::pair{"A", "t2"}, {"B", "t9"}, {"C", "t1"}, {"D", "t0"}}) {
+            rt::test::setText(f.farm.FarmCode, c);
+            ASSERT_TRUE(f.accessFarm.fetch(rt::test::farmkey::Code));
+            rt::test::setText(f.farm.Tag, tag);
+            ASSERT_TRUE(f.accessFarm.update());
+        }
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    QHeaderView *header = listOf(h.window)->header();
+    auto click = [&](int section, Qt::KeyboardModifiers mods) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, mods, at);
+        settle();
+    };
+    click(1, Qt::NoModifier);
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(pageCodes(h), QStringList({"D", "B", "C", "A"}));
+    EXPECT_EQ(h.browse->headers(), QStringList({"Code", "Description [+1]", "Tag [+2]"}));
+    click(2, Qt::ControlModifier);   // Ctrl on a sorting column reverses it
+    EXPECT_EQ(pageCodes(h), QStringList({"B", "D", "A", "C"}));
+    EXPECT_EQ(h.browse->headers(), QStringList({"Code", "Description [+1]", "Tag [-2]"}));
+    // The locator now searches the first sort column.
+    QTest::keyClicks(listOf(h.window), "s");
+    settle();
+    EXPECT_EQ(highlightedCode(h), "A");
+    click(1, Qt::ShiftModifier);
+    EXPECT_EQ(pageCodes(h), QStringList({"A", "B", "C", "D"}));
+    EXPECT_EQ(h.browse->headers(), QStringList({"Code", "Description", "Tag"}));
+    click(1, Qt::NoModifier);
+    click(1, Qt::NoModifier);   // again on the one sorting column: descending
+    EXPECT_EQ(h.browse->headers().value(1), "Description [-]");
+    const QStringList descending = pageCodes(h);   // "Same" before "Other"
+    EXPECT_EQ(QSet<QString>(descending.begin(), descending.begin() + 2), QSet<QString>({"A", "C"}));
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
+TEST_F(BrowseTest, LookupLeavesTheChosenRecordOrPutsTheBufferBack)
+{
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "chosen" : "closed");
+        Harness h;
+        FarmRecord before{};
+        start(h, [&h, &before](FixtureFiles &f) {
+            seedFarms(f);
+            std::memset(&f.farm, 0, sizeof f.farm);
+            rt::test::setText(f.farm.FarmCode, "C");
+            std::memcpy(&before, &f.farm, sizeof before);
+            auto &ctx = rt::ThreadContext::current();
+            ctx.globalRequest = rt::request::Select;
+            h.response = FarmBrowse(f, h).run();
+            h.farmAfter = f.farm;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+        EXPECT_EQ(highlightedCode(h), "CA");   // opens at the code in the buffer
+        EXPECT_FALSE(h.window->isHidden(2));
+        EXPECT_EQ(rt::ThreadContext::current().globalRequest, 0);
+        QTest::keyClick(listOf(h.window), Qt::Key_Down);
+        settle();
+        EXPECT_EQ(highlightedCode(h), "CB");
+        // Each row carries the code, the description with its colours, the tag, then the
+        // hidden record number.
+        const QVariantList row = h.window->row(1, h.browse->highlighted() + 1);
+        ASSERT_EQ(row.size(), 8);
+        EXPECT_EQ(row.last().value<rt::Decimal>().toString(), "4");
+        EXPECT_EQ(row.value(2).toInt(), -1);   // "Banana": the list's own colour
+        h.window->post(Event::Accepted, choose ? 2 : h.window->number("?Close"));
+        ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+        if (choose) {
+            EXPECT_EQ(h.response, rt::response::Completed);
+            EXPECT_EQ(rt::test::text(h.farmAfter.FarmCode), "CB");
+            EXPECT_EQ(h.farmAfter.FarmNumber, 4u);
+            EXPECT_EQ(rt::test::text(h.farmAfter.Description), "Banana");
+        } else {
+            EXPECT_EQ(h.response, rt::response::Cancelled);
+            EXPECT_EQ(std::memcmp(&h.farmAfter, &before, sizeof before), 0);
+        }
+    }
+}
+
+TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
+{
+    Harness h;
+    rt::RecordingErrorSink errors;
+    rt::ErrorHandler::setDefaultSink(errors.sink());
+    qint64 records = -1;
+    start(h, [&](FixtureFiles &f) {
+        seedFarms(f);
+        f.addLand(1, "L1");   // farm AB has a land: its delete is restricted
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    auto stored = [&] { return h.files->farmFile.records(); };
+
+    // Insert (the Insert key on the list), cancelled: the number was drawn by adding a record,
+    // which goes again.
+    QTest::keyClick(listOf(h.window), Qt::Key_Insert);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    EXPECT_EQ(h.formRequest, rt::request::Insert);
+    records = stored();
+    EXPECT_EQ(records, 9);
+    EXPECT_EQ(h.files->farm.FarmNumber, 9u);
+    h.form->post(Event::Accepted, h.form->number("?Cancel"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    settle();
+    EXPECT_EQ(stored(), 8);
+
+    // Insert, completed: the new record is written into the reserved one and highlighted.
+    h.window->post(Event::Accepted, 3);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    h.form->setValue(2, QString("NEW"));
+    h.form->setValue(4, QString("Newly added"));
+    h.form->setValue(6, QString("nw"));
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    settle();
+    EXPECT_EQ(stored(), 9);
+    EXPECT_EQ(highlightedCode(h), "NEW");
+
+    // Change of the highlighted record.
+    h.window->post(Event::Accepted, 4);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    EXPECT_EQ(h.formRequest, rt::request::Change);
+    EXPECT_EQ(h.form->value(2).toString(), "NEW");
+    h.form->setValue(4, QString("Changed"));
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    settle();
+    EXPECT_EQ(rt::test::text(reinterpret_cast<const FarmRecord *>(h.browse->page()[size_t(h.browse->highlighted())].record.constData())->Description),
+              "Changed");
+
+    // A duplicate code is refused by the manager and the form stays open with the entries.
+    h.window->post(Event::Accepted, 4);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    h.form->setValue(2, QString("AB"));
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    settle();
+    EXPECT_TRUE(h.form->isOpen());
+    EXPECT_EQ(h.form->value(2).toString(), "AB");
+    ASSERT_FALSE(errors.messages().empty());
+    EXPECT_EQ(errors.messages().back().title, "Duplicate Key Error");
+    h.form->post(Event::Accepted, h.form->number("?Cancel"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    settle();
+
+    // Delete: confirmed, it goes; a farm with lands is refused and stays.
+    h.window->post(Event::Accepted, 5);
+    settle();
+    EXPECT_EQ(stored(), 8);
+    QTest::keyClick(listOf(h.window), Qt::Key_Home);
+    settle();
+    EXPECT_EQ(highlightedCode(h), "AB");
+    errors.clear();
+    h.window->post(Event::Accepted, 5);
+    settle();
+    EXPECT_EQ(stored(), 8);
+    ASSERT_FALSE(errors.messages().empty());
+    EXPECT_EQ(errors.messages().back().title, "Referential Integrity Delete Error");
+    EXPECT_EQ(highlightedCode(h), "AB");
+
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    rt::ErrorHandler::setDefaultSink({});
+}
+
+TEST_F(BrowseTest, RecordNavigationReopensTheFormOnTheNextRecord)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    h.window->post(Event::Accepted, 4);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    EXPECT_EQ(h.form->value(2).toString(), "AB");
+    h.form->setValue(4, QString("Mango trees"));
+    EXPECT_TRUE(h.form->toolbarPressed(rt::ToolbarButton::Down));
+    ASSERT_TRUE(pumpUntil([&] { return h.formCalls == 2 && h.form && h.form->isOpen(); }));
+    EXPECT_EQ(h.form->value(2).toString(), "BA");
+    h.form->post(Event::Accepted, h.form->number("?Cancel"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    settle();
+    EXPECT_EQ(highlightedCode(h), "BA");
+    EXPECT_EQ(rt::test::text(reinterpret_cast<const FarmRecord *>(h.browse->page().front().record.constData())->Description),
+              "Mango trees");
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
+TEST_F(BrowseTest, EditInPlaceSavesByRowAndEscDropsANewRow)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h, true).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    auto stored = [&] { return h.files->farmFile.records(); };
+    auto editor = [&](int column) {
+        QTreeWidget *tree = listOf(h.window);
+        return qobject_cast<QLineEdit *>(tree->itemWidget(tree->topLevelItem(h.browse->highlighted()), column));
+    };
+
+    // Change in place; Down saves without asking and goes on in the same column of the next row.
+    h.window->post(Event::Accepted, 4);
+    ASSERT_TRUE(pumpUntil([&] { return editor(1) != nullptr; }));
+    QTest::keyClick(editor(0), Qt::Key_Tab);
+    settle();
+    QLineEdit *description = editor(1);
+    ASSERT_TRUE(description);
+    description->setText("Mangoes");
+    QTest::keyClick(description, Qt::Key_Down);
+    ASSERT_TRUE(pumpUntil([&] { return highlightedCode(h) == "BA" && editor(1); }));
+    EXPECT_EQ(rt::test::text(reinterpret_cast<const FarmRecord *>(h.browse->page().front().record.constData())->Description),
+              "Mangoes");
+    EXPECT_TRUE(editor(1)->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(editor(1)->text(), "apple");
+    QTest::keyClick(editor(1), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(editor(1), nullptr);
+
+    // A new row: the number is reserved at once; Esc removes the row and the record.
+    const int rows = int(h.browse->page().size());
+    h.window->post(Event::Accepted, 3);
+    ASSERT_TRUE(pumpUntil([&] { return editor(0) != nullptr; }));
+    EXPECT_EQ(stored(), 9);
+    EXPECT_EQ(int(h.browse->page().size()), rows + 1);
+    QTest::keyClick(editor(0), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(stored(), 8);
+    EXPECT_EQ(int(h.browse->page().size()), rows);
+
+    // A new row whose write fails (a code already used) stays open with its entries.
+    h.window->post(Event::Accepted, 3);
+    ASSERT_TRUE(pumpUntil([&] { return editor(0) != nullptr; }));
+    editor(0)->setText("AB");
+    editor(2)->setText("ab2");
+    QTest::keyClick(editor(0), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(editor(0));
+    EXPECT_EQ(editor(0)->text(), "AB");
+    EXPECT_EQ(stored(), 9);   // the reserved record only
+
+    // Corrected, it is saved with Enter.
+    editor(0)->setText("ZZ");
+    editor(1)->setText("Zucchini");
+    editor(2)->setText("zz");
+    QTest::keyClick(editor(0), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(stored(), 9);
+    EXPECT_EQ(highlightedCode(h), "ZZ");
+    EXPECT_EQ(editor(0), nullptr);
+
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
+TEST_F(BrowseTest, RefusedRequestsOpenNothingAndRightsHoldAfterRefresh)
+{
+    Harness h;
+    h.refuseChange = true;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    EXPECT_TRUE(h.window->isEnabled(4));    // the browse enables Change while it has rows ...
+    EXPECT_FALSE(h.window->isEnabled(5));   // ... and the rights hook disables Delete again
+    h.window->post(Event::Accepted, 4);
+    QTest::mouseDClick(listOf(h.window)->viewport(), Qt::LeftButton, {},
+                       listOf(h.window)->visualItemRect(listOf(h.window)->topLevelItem(0)).center());
+    settle();
+    EXPECT_EQ(h.formCalls, 0);
+    QTest::keyClick(listOf(h.window), Qt::Key_Delete);
+    QTest::keyClick(listOf(h.window), Qt::Key_Down);
+    settle();
+    EXPECT_FALSE(h.window->isEnabled(5));
+    EXPECT_EQ(h.files->farmFile.records(), 8);
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
+// The view itself, without a window: a filter's values are data whatever they hold, the rows a
+// regular expression keeps are found per row, and an unknown field is named.
+TEST(BrowseView, FilterValuesAreDataAndUnknownFieldsAreNamed)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessNote.open());
+    f.addFarm("A", "O'Brien; --");
+    f.addFarm("B", "x' OR '1'='1");
+    f.addFarm("C", "Plain");
+    rt::BrowseView view(f.farmFile);
+    view.setOrder(rt::BrowseView::keyOrder(rt::test::farmDecl(), rt::test::farmkey::Code));
+    view.addFilterFile(f.noteFile);
+    auto rows = [&](const QString &filter) {
+        QString error;
+        EXPECT_TRUE(view.setFilter(filter, &error)) << qPrintable(error);
+        std::vector<rt::BrowseRow> page;
+        EXPECT_TRUE(view.read(nullptr, true, 10, &page));
+        QStringList codes;
+        for (const auto &r : page)
+            codes << code(r);
+        return codes;
+    };
+    EXPECT_EQ(rows("Farm:Description = 'O''Brien; --'"), QStringList({"A"}));
+    EXPECT_EQ(rows("Farm:Description = 'x'' OR ''1''=''1'"), QStringList({"B"}));
+    EXPECT_EQ(rows("MATCH(Farm:Description, '^P', 1)"), QStringList({"C"}));
+    rt::test::setText(f.note.Text, "Plain' OR 1=1 --");
+    EXPECT_EQ(rows("Farm:Description = Note:Text"), QStringList());
+    rt::test::setText(f.note.Text, "Plain");
+    EXPECT_EQ(rows("Farm:Description = Note:Text"), QStringList({"C"}));
+
+    QString error;
+    EXPECT_FALSE(view.setFilter("(Farm:Colour = 'Red')", &error));
+    EXPECT_TRUE(error.contains("Farm:Colour")) << qPrintable(error);
+    EXPECT_EQ(view.filter(), "Farm:Description = Note:Text");   // the filter in force stays
+}
+
+TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
+{
+    Harness h;
+    std::vector<std::pair<int, QString>> lands;
+    start(h, [&](FixtureFiles &f) {
+        f.addFarm("ONE");
+        const quint32 two = f.addFarm("TWO");
+        f.farm.FarmNumber = two;
+        h.response = LandBrowse(f, h).run();
+        ASSERT_TRUE(f.accessLand.open());
+        f.landFile.set(rt::test::landkey::Number);
+        while (f.landFile.next())
+            lands.emplace_back(f.land.FarmNumber, rt::test::text(f.land.LandCode));
+        f.accessLand.close();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen(); }));
+    EXPECT_TRUE(h.browse->page().empty());
+    h.window->post(Event::Accepted, 3);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    h.form->setValue(2, QString("N1"));
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    settle();
+    ASSERT_TRUE(h.form && h.form->isOpen());   // in series: the next record is primed
+    EXPECT_EQ(h.form->value(2).toString(), "");
+    // The history key puts back the value of the record last completed.
+    auto *code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
+    ASSERT_TRUE(code);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_Apostrophe, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(h.form->value(2).toString(), "N1");
+    h.form->setValue(2, QString("N2"));
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    settle();
+    h.form->post(Event::Accepted, h.form->number("?Cancel"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    settle();
+    EXPECT_EQ(h.browse->page().size(), 2u);
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    // Both written under the parent; the third record, reserved and cancelled, is gone.
+    EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{2, "N1"}, {2, "N2"}}));
+}
+
+// Pages read forwards and backwards meet every row once, in key order, also across equal keys
+// and a descending component, and within a range.
+TEST(BrowseView, PagesFollowTheKeyBothWays)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessLand.open());
+    for (const auto &[farm, code] : {std::pair{1, "A"}, {2, "B"}, {1, "C"}, {1, "A"}, {2, "A"}, {1, "B"}})
+        f.addLand(quint32(farm), code);
+    rt::BrowseView view(f.landFile);
+    view.setOrder(rt::BrowseView::keyOrder(rt::test::landDecl(), rt::test::landkey::FarmLand));
+    auto number = [](const rt::BrowseRow &r) { return reinterpret_cast<const LandRecord *>(r.record.constData())->LandNumber; };
+    auto walk = [&](bool forward) {
+        std::vector<int> seen;
+        std::vector<rt::BrowseRow> page;
+        std::optional<rt::BrowseRow> edge;
+        for (;;) {
+            EXPECT_TRUE(view.read(edge ? &*edge : nullptr, forward, 2, &page));
+            if (page.empty())
+                break;
+            for (const auto &r : page)
+                seen.push_back(number(r));
+            edge = page.back();
+        }
+        return seen;
+    };
+    // Farm 1's lands by code descending (equal codes as added), then farm 2's.
+    EXPECT_EQ(walk(true), (std::vector<int>{3, 6, 1, 4, 2, 5}));
+    EXPECT_EQ(walk(false), (std::vector<int>{5, 2, 4, 1, 6, 3}));
+    view.addRangeValue(rt::test::landDecl().fieldIndex("Land:FarmNumber"), qint64(1));
+    EXPECT_EQ(walk(true), (std::vector<int>{3, 6, 1, 4}));
+    std::vector<rt::BrowseRow> page;
+    ASSERT_TRUE(view.readFrom("B", 10, &page));   // at or after "B" in descending order
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(number(page.front()), 6);
+    EXPECT_EQ(page.size(), 3u);
+    ASSERT_TRUE(view.readAt(page[1], 10, &page));   // from a row itself
+    EXPECT_EQ(number(page.front()), 1);
+    // The thumb runs from the first row to the last in the order's direction.
+    view.clearRange();
+    view.setOrder({{rt::test::landDecl().fieldIndex("Land:LandCode"), true, true}});
+    std::vector<rt::BrowseRow> first, last;
+    ASSERT_TRUE(view.read(nullptr, true, 1, &first));
+    ASSERT_TRUE(view.read(nullptr, false, 1, &last));
+    EXPECT_EQ(view.thumbOf(first.front()), 0);
+    EXPECT_EQ(view.thumbOf(last.front()), 1000);
+    // Record order when nothing orders the list.
+    view.setOrder({});
+    EXPECT_EQ(walk(true), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+namespace {
+
+// A land form whose farm is chosen by code, with the farm browse as its lookup.
+class LandFarmForm : public rt::FormProcedure
+{
+public:
+    LandFarmForm(FixtureFiles &f, Harness &h) : FormProcedure("EditLandFarm", "Land of a farm", *f.relateLand), m_h(h)
+    {
+        addEntry("&Land:", "Land:LandCode");
+        farmCode = addLookup("&Farm:", "Land:FarmNumber", f.accessFarm, "Farm:FarmCodeKey", "Farm:FarmNumberKey",
+                             "Farm:Description", [&f, &h] {
+                                 FarmBrowse(f, h).run();
+                                 h.window = nullptr;   // the lookup's window is gone
+                                 h.browse = nullptr;
+                             });
+        size = addEntry("&Size:", "Land:Size", "@n8.1");
+    }
+    int farmCode = 0;
+    int size = 0;
+
+protected:
+    void setup(rt::Window &w, rt::UpdateForm &) override { m_h.form = &w; }
+
+private:
+    Harness &m_h;
+};
+
+} // namespace
+
+TEST_F(BrowseTest, CodeLookupFetchesByCodeOrOpensTheLookup)
+{
+    Harness h;
+    int farmCode = 0;
+    std::vector<std::pair<int, QString>> lands;
+    start(h, [&](FixtureFiles &f) {
+        seedFarms(f);
+        ASSERT_TRUE(f.accessLand.open());
+        f.accessLand.primeRecord();
+        rt::ThreadContext::current().globalRequest = rt::request::Insert;
+        LandFarmForm form(f, h);
+        farmCode = form.farmCode;
+        h.response = form.run();
+        f.landFile.set(rt::test::landkey::Number);
+        while (f.landFile.next())
+            lands.emplace_back(f.land.FarmNumber, rt::test::text(f.land.LandCode));
+        f.accessLand.close();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    rt::Window *form = h.form;
+    const int button = farmCode + 1, description = farmCode + 2;
+    form->setValue(2, QString("L1"));
+    // A code that exists: its number is taken and its description shown.
+    form->setValue(farmCode, QString("cb"));
+    form->post(Event::Accepted, farmCode);
+    settle();
+    EXPECT_EQ(form->value(farmCode).toString(), "CB");
+    EXPECT_EQ(form->value(description).toString(), "Banana");
+    // A code that matches nothing opens the lookup at the code typed.
+    form->setValue(farmCode, QString("C"));
+    form->post(Event::Accepted, farmCode);
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    EXPECT_TRUE(h.browse->selecting());
+    EXPECT_EQ(highlightedCode(h), "CA");
+    h.window->post(Event::Accepted, 2);
+    ASSERT_TRUE(pumpUntil([&] { return h.window == nullptr; }));
+    settle();
+    EXPECT_EQ(form->value(farmCode).toString(), "CA");
+    EXPECT_EQ(form->value(description).toString(), "Grape");
+    // The lookup closed without a choice changes nothing.
+    form->post(Event::Accepted, button);
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    QTest::keyClick(listOf(h.window), Qt::Key_End);
+    settle();
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.window == nullptr; }));
+    settle();
+    EXPECT_EQ(form->value(farmCode).toString(), "CA");
+    EXPECT_EQ(form->value(description).toString(), "Grape");
+    form->post(Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Completed);
+    EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{3, "L1"}}));
+}
+
+TEST_F(BrowseTest, ViewOnlyBrowseOpensNoForm)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        rt::ThreadContext::current().globalRequest = rt::request::View;
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    for (int button : {3, 4, 5})
+        h.window->post(Event::Accepted, button);
+    QTest::keyClick(listOf(h.window), Qt::Key_Return);
+    QTest::keyClick(listOf(h.window), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(h.formCalls, 0);
+    EXPECT_EQ(h.files->farmFile.records(), 8);
+    EXPECT_TRUE(h.window->isHidden(2));
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Completed);
+}

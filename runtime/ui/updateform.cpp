@@ -1,0 +1,369 @@
+// The update form and the reservation of auto-numbered new records (see updateform.h).
+#include "runtime/ui/updateform.h"
+
+#include <cstring>
+#include <map>
+
+#include <QByteArray>
+
+#include "runtime/core/decimal.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filedecl.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/browse.h"
+#include "runtime/ui/fieldvalue.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/window.h"
+
+namespace rt {
+
+namespace {
+
+// Records reserved on one procedure thread and not yet taken by their form or row.
+struct Reservations : ThreadData
+{
+    std::map<const RecordFile *, qint64> positions;
+};
+
+const char reservationsKey = 0;
+
+Reservations &reservations()
+{
+    auto &ctx = ThreadContext::current();
+    if (auto *data = static_cast<Reservations *>(ctx.data(&reservationsKey)))
+        return *data;
+    auto fresh = std::make_unique<Reservations>();
+    auto *raw = fresh.get();
+    ctx.setData(&reservationsKey, std::move(fresh));
+    return *raw;
+}
+
+QByteArray bufferOf(const RecordFile &file)
+{
+    return QByteArray(reinterpret_cast<const char *>(file.buffer()), file.decl().recordSize);
+}
+
+} // namespace
+
+bool reserveNewRecord(RelationManager &relate)
+{
+    if (relate.fileManager().autoNumberKey() < 0)
+        return true;
+    if (!relate.insert())
+        return false;
+    reservations().positions[&relate.file()] = relate.file().position();
+    return true;
+}
+
+qint64 reservedRecord(const RecordFile &file)
+{
+    const auto &p = reservations().positions;
+    const auto it = p.find(&file);
+    return it == p.end() ? 0 : it->second;
+}
+
+qint64 takeReservedRecord(const RecordFile &file)
+{
+    const qint64 position = reservedRecord(file);
+    reservations().positions.erase(&file);
+    return position;
+}
+
+void removeReservedRecord(RelationManager &relate, qint64 position)
+{
+    if (position <= 0)
+        return;
+    RecordFile &file = relate.file();
+    const QByteArray buffer = bufferOf(file);
+    const QByteArray memo = file.memo();
+    if (file.getPosition(position))
+        (void)relate.fileManager().tryDelete();
+    std::memcpy(file.buffer(), buffer.constData(), size_t(buffer.size()));
+    file.setMemo(memo);
+    if (reservedRecord(file) == position)
+        reservations().positions.erase(&file);
+}
+
+struct UpdateForm::Private
+{
+    Window *window = nullptr;
+    RelationManager *relate = nullptr;
+    int request = 0;
+    std::vector<std::pair<int, int>> bindings;   // control, field
+    int ok = 0;
+    int cancel = 0;
+    std::function<void()> priming;
+    std::function<bool()> confirmDelete;
+    bool inSeries = false;
+    qint64 reserved = 0;         // the record reserved for this insert, 0 when none
+    QByteArray copy;             // the record as the form opened it (change detection)
+    // Insert: the fields the caller primed (a parent's key, defaults) and their bytes, given
+    // again to every record added in series.
+    std::vector<int> primedFields;
+    QByteArray primed;
+    std::vector<CodeLookup> lookups;
+
+    // The other record by the number in the form's record, shown in the entry and display.
+    void showLookup(const CodeLookup &l)
+    {
+        RecordFile &other = l.other->file();
+        other.assignField(l.numberField, &file(), l.recordField);
+        const bool found = l.other->fetch(l.numberKey);
+        const FieldDecl &code = other.decl().fields[size_t(l.codeField)];
+        window->setValue(l.entry, found ? fieldValue(code, other.buffer()) : QVariant(QString()));
+        if (l.display) {
+            QVariant description = QString();
+            if (found && l.descriptionField >= 0)
+                description = fieldValue(other.decl().fields[size_t(l.descriptionField)], other.buffer());
+            window->setValue(l.display, description);
+        }
+    }
+
+    void takeLookedUp(const CodeLookup &l)
+    {
+        file().assignField(l.recordField, &l.other->file(), l.numberField);
+        showLookup(l);
+        if (l.next)
+            window->select(l.next);
+    }
+
+    void codeAccepted(const CodeLookup &l)
+    {
+        const QString typed = window->value(l.entry).toString().trimmed();
+        if (typed.isEmpty())
+            return;
+        RecordFile &other = l.other->file();
+        other.clearBuffer();
+        (void)setFieldValue(other.decl().fields[size_t(l.codeField)], other.buffer(), typed);
+        // A miss leaves the typed code in the buffer, so the lookup opens at it.
+        if (l.other->tryFetch(l.codeKey))
+            takeLookedUp(l);
+        else
+            window->post(Event::Accepted, l.button);
+    }
+
+    void lookupPressed(const CodeLookup &l)
+    {
+        auto &ctx = ThreadContext::current();
+        const int saved = ctx.globalRequest;
+        ctx.globalRequest = request::Select;
+        ctx.globalResponse = 0;
+        if (l.lookup)
+            l.lookup();
+        ctx.globalRequest = saved;
+        const int answer = ctx.globalResponse;
+        ctx.globalResponse = 0;
+        if (answer == response::Completed)
+            takeLookedUp(l);
+    }
+
+    RecordFile &file() const { return relate->file(); }
+
+    // Writes the buffer over the reserved record, whatever the file read since.
+    bool writeReserved()
+    {
+        RecordFile &f = file();
+        const QByteArray entries = bufferOf(f);
+        const QByteArray memo = f.memo();
+        if (!f.getPosition(reserved))
+            return relate->insert();
+        std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
+        f.setMemo(memo);
+        return relate->update();
+    }
+};
+
+UpdateForm::UpdateForm(Window &window, RelationManager &relate)
+    : d(std::make_unique<Private>())
+{
+    d->window = &window;
+    d->relate = &relate;
+    auto &ctx = ThreadContext::current();
+    d->request = ctx.globalRequest;
+    ctx.globalRequest = 0;
+    ctx.globalResponse = 0;
+    window.addAfterOpenHook([this](Window &) { showRecord(); });
+    window.on(Event::CloseWindow, 0, [this] { cancelForm(); });
+}
+
+UpdateForm::~UpdateForm() = default;
+
+void UpdateForm::bind(int control, int field) { d->bindings.emplace_back(control, field); }
+
+void UpdateForm::setOkControl(int control)
+{
+    d->ok = control;
+    d->window->on(Event::Accepted, control, [this] { completeForm(); });
+    static const struct { ToolbarButton button; Event event; int vcr; } moves[] = {
+        {ToolbarButton::Down, Event::ScrollDown, vcr::Forward},       {ToolbarButton::Up, Event::ScrollUp, vcr::Backward},
+        {ToolbarButton::PageDown, Event::PageDown, vcr::PageForward}, {ToolbarButton::PageUp, Event::PageUp, vcr::PageBackward},
+        {ToolbarButton::Top, Event::ScrollTop, vcr::First},           {ToolbarButton::Bottom, Event::ScrollBottom, vcr::Last},
+    };
+    if (d->request != request::Change)
+        return;
+    for (const auto &m : moves) {
+        d->window->setToolbarControl(m.button, control);
+        const int code = m.vcr;
+        d->window->on(m.event, control, [this, code] { completeForm(code); });
+    }
+}
+
+void UpdateForm::setCancelControl(int control)
+{
+    d->cancel = control;
+    d->window->on(Event::Accepted, control, [this] { cancelForm(); });
+}
+
+void UpdateForm::setPriming(std::function<void()> priming) { d->priming = std::move(priming); }
+void UpdateForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
+void UpdateForm::setHistoryFields(const std::vector<int> &controls) { d->window->setHistory(controls); }
+void UpdateForm::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
+
+void UpdateForm::addCodeLookup(const CodeLookup &lookup)
+{
+    const size_t index = d->lookups.size();
+    d->lookups.push_back(lookup);
+    d->window->on(Event::Accepted, lookup.entry, [this, index] { d->codeAccepted(d->lookups[index]); });
+    d->window->on(Event::Accepted, lookup.button, [this, index] { d->lookupPressed(d->lookups[index]); });
+}
+int UpdateForm::request() const { return d->request; }
+
+int UpdateForm::run()
+{
+    auto &ctx = ThreadContext::current();
+    int answer = response::Cancelled;
+    if (d->request == request::Delete) {
+        const bool yes = d->confirmDelete
+                             ? d->confirmDelete()
+                             : message(QStringLiteral("Are you sure you want to delete the highlighted record?"),
+                                       QStringLiteral("Confirm Delete"), MessageIcon::Question,
+                                       QStringLiteral("&Yes|&No"), 2) == 1;
+        if (yes && d->relate->deleteRecord())
+            answer = response::Completed;
+        ctx.globalResponse = answer;
+        return answer;
+    }
+    if (!d->relate->open()) {
+        ctx.globalResponse = answer;
+        return answer;
+    }
+    std::vector<FileManager *> opened;
+    for (const auto &l : d->lookups)
+        if (l.other->open())
+            opened.push_back(l.other);
+    if (d->request == request::Insert) {
+        RecordFile &f = d->file();
+        d->reserved = takeReservedRecord(f);
+        d->primed = bufferOf(f);
+        f.clearBuffer();
+        const QByteArray cleared = bufferOf(f);
+        std::memcpy(f.buffer(), d->primed.constData(), size_t(d->primed.size()));
+        const int autoKey = d->relate->fileManager().autoNumberKey();
+        const int numbered = autoKey >= 0 ? f.decl().keys[size_t(autoKey)].components.back().field : -1;
+        for (size_t i = 0; i < f.decl().fields.size(); ++i) {
+            const FieldDecl &fd = f.decl().fields[i];
+            if (int(i) != numbered
+                && std::memcmp(d->primed.constData() + fd.offset, cleared.constData() + fd.offset, size_t(fd.size)) != 0)
+                d->primedFields.push_back(int(i));
+        }
+        if (d->priming)
+            d->priming();
+    }
+    d->copy = bufferOf(d->file());
+    answer = d->window->ask();
+    // A window closed without OK or Cancel (the thread ending) leaves no reserved record behind.
+    if (answer != response::Completed && d->reserved)
+        removeReservedRecord(*d->relate, d->reserved);
+    for (FileManager *other : opened)
+        other->close();
+    d->relate->close();
+    ctx.globalResponse = answer;
+    return answer;
+}
+
+void UpdateForm::showRecord()
+{
+    const RecordFile &f = d->file();
+    for (const auto &[control, field] : d->bindings) {
+        QVariant v = fieldValue(f.decl().fields[size_t(field)], f.buffer());
+        if (d->window->type(control) == ControlType::Check)
+            v = v.metaType() == QMetaType::fromType<Decimal>() ? !v.value<Decimal>().isZero() : v.toBool();
+        d->window->setValue(control, v);
+    }
+    for (const auto &l : d->lookups)
+        d->showLookup(l);
+}
+
+bool UpdateForm::takeRecord()
+{
+    RecordFile &f = d->file();
+    bool all = true;
+    for (const auto &[control, field] : d->bindings) {
+        QVariant v = d->window->value(control);
+        if (d->window->type(control) == ControlType::Check)
+            v = qint64(v.toBool() ? 1 : 0);
+        all = setFieldValue(f.decl().fields[size_t(field)], f.buffer(), v) && all;
+    }
+    return all;
+}
+
+void UpdateForm::completeForm(int vcrRequest)
+{
+    Window &w = *d->window;
+    if (!takeRecord()) {
+        message(QStringLiteral("A value is too large for its field."), w.caption(), MessageIcon::Exclamation);
+        return;
+    }
+    if (d->request == request::View) {
+        w.close(response::Completed);
+        return;
+    }
+    w.rememberHistory();
+    RecordFile &f = d->file();
+    if (d->request == request::Insert) {
+        const bool written = d->reserved ? d->writeReserved() : d->relate->insert();
+        if (!written)
+            return;   // the managers said why; the entries stay
+        d->reserved = 0;
+        if (d->inSeries) {
+            d->relate->fileManager().primeRecord();
+            for (int field : d->primedFields) {
+                const FieldDecl &fd = f.decl().fields[size_t(field)];
+                std::memcpy(f.buffer() + fd.offset, d->primed.constData() + fd.offset, size_t(fd.size));
+            }
+            if (d->priming)
+                d->priming();
+            if (!reserveNewRecord(*d->relate)) {
+                w.close(response::Completed);
+                return;
+            }
+            d->reserved = takeReservedRecord(f);
+            d->copy = bufferOf(f);
+            w.setResponse(response::Completed);
+            showRecord();
+            return;
+        }
+        w.close(response::Completed);
+        return;
+    }
+    if (bufferOf(f) != d->copy && !d->relate->update())
+        return;
+    ThreadContext::current().vcrRequest = vcrRequest;
+    w.close(response::Completed);
+}
+
+void UpdateForm::cancelForm()
+{
+    if (d->reserved) {
+        removeReservedRecord(*d->relate, d->reserved);
+        d->reserved = 0;
+    }
+    RecordFile &f = d->file();
+    if (d->copy.size() == f.decl().recordSize)
+        std::memcpy(f.buffer(), d->copy.constData(), size_t(d->copy.size()));
+    d->window->close(response::Cancelled);
+}
+
+} // namespace rt

@@ -1,0 +1,114 @@
+// The update form: the window of one record, opened by its browse with RequestInsert,
+// RequestChange, RequestDelete or RequestView. Controls are bound to the primary file's fields
+// once; the form copies the record into them when it opens and back when OK is pressed, and
+// writes through the relation manager (whose messages report a refused write; the form then stays
+// open with the user's entries).
+//
+//   request   opens          OK                                   Cancel / close box
+//   Insert    yes (primed)   insert (or the reserved record       the reserved record removed;
+//                            written); closes, or primes the      Cancelled
+//                            next one when adding in series
+//   Change    yes            writes only when the record differs  Cancelled, nothing written
+//                            from the copy taken at opening
+//   View      yes            closes, writes nothing               Cancelled
+//   Delete    no: confirmation, then delete through the relation manager
+//
+// While a changed record is open, the frame's record-navigation buttons save it like OK and leave
+// their request in VCRREQUEST, so that the browse opens the form again on the neighbour.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QtGlobal>
+
+#include "runtime_export.h"
+
+namespace rt {
+
+class FileManager;
+class RecordFile;
+class RelationManager;
+class Window;
+
+class ORVA_RUNTIME_EXPORT UpdateForm
+{
+public:
+    // Takes the request from GLOBALREQUEST and clears GLOBALREQUEST and GLOBALRESPONSE.
+    UpdateForm(Window &window, RelationManager &relate);
+    ~UpdateForm();
+    UpdateForm(const UpdateForm &) = delete;
+    UpdateForm &operator=(const UpdateForm &) = delete;
+
+    // ---- settings ----
+    void bind(int control, int field);            // a field of the primary file
+    void setOkControl(int control);
+    void setCancelControl(int control);
+    // Sets the fields of a new record (after the browse primed it, and for each record added in
+    // series).
+    void setPriming(std::function<void()> priming);
+    void setAddsInSeries(bool inSeries);
+    // Entry controls whose values the history key puts back from the record last completed.
+    void setHistoryFields(const std::vector<int> &controls);
+    // The delete confirmation of RequestDelete; default: a Yes/No question.
+    void setConfirmDelete(std::function<bool()> confirm);
+
+    // A code entry with a lookup button for a field that holds another file's record number:
+    //  - a code typed and accepted is looked up by the code key; found, its number goes into the
+    //    form's record and the focus to `next`; not found, the lookup button is pressed for the
+    //    user, with the typed code in the other buffer so the list opens there (a blank code
+    //    does nothing);
+    //  - the button calls `lookup` (the other file's browse) with RequestSelect; a chosen record's
+    //    number goes into the form's record, its code into the entry, the focus to `next`;
+    //  - when the form opens and after every change of the number, the other record is read by
+    //    its number, so the entry and the `display` control (0: none) show its code and
+    //    `descriptionField`; a number that matches nothing leaves both blank.
+    struct CodeLookup
+    {
+        int entry = 0;              // the code entry
+        int button = 0;             // the lookup button
+        int display = 0;            // a control that shows the other record's description, or 0
+        FileManager *other = nullptr;
+        int codeKey = 0;            // the other file's code key and field
+        int codeField = 0;
+        int numberKey = 0;          // its number key and field
+        int numberField = 0;
+        int descriptionField = -1;
+        int recordField = 0;        // the field of the form's record that holds the number
+        int next = 0;               // the control that gets the focus after a choice
+        std::function<void()> lookup;
+    };
+    void addCodeLookup(const CodeLookup &lookup);
+
+    // ---- running ----
+    int request() const;
+    // Opens the window (or deletes, under RequestDelete), runs it, and leaves the answer in
+    // GLOBALRESPONSE as well as returning it.
+    int run();
+    // The controls from the buffer, and the buffer from the controls (false: a value does not
+    // fit its field; the buffer keeps what fitted).
+    void showRecord();
+    [[nodiscard]] bool takeRecord();
+    // OK as the button does it; Cancel likewise.
+    void completeForm(int vcrRequest = 0);
+    void cancelForm();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// ---- new records that number themselves ----
+// Adds the primed buffer as a new record when the file has an auto-number key, so that the number
+// is drawn now, and remembers it for the form or row that fills it in on this thread. True when
+// reserved or when the file needs no reservation; false (reported by the managers) when the add
+// failed.
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool reserveNewRecord(RelationManager &relate);
+// The position reserved for `file` on this thread (0: none), forgotten by take.
+ORVA_RUNTIME_EXPORT qint64 reservedRecord(const RecordFile &file);
+ORVA_RUNTIME_EXPORT qint64 takeReservedRecord(const RecordFile &file);
+// Removes a reserved record that was never filled in (Cancel, Esc). The buffer is left as it was.
+ORVA_RUNTIME_EXPORT void removeReservedRecord(RelationManager &relate, qint64 position);
+
+} // namespace rt
