@@ -18,6 +18,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include "base/dictionary/globals.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/window.h"
@@ -101,12 +102,6 @@ struct Recorded
 
 } // namespace
 
-AnyFontGlobals &anyFontGlobals()
-{
-    static AnyFontGlobals g;
-    return g;
-}
-
 struct ANYFONT::Private
 {
     bool disabled = false;
@@ -176,14 +171,13 @@ FontGroup ANYFONT::fontOf(const QWidget *widget)
 void ANYFONT::applyToNewWindows()
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    const AnyFontGlobals &g = anyFontGlobals();
-    if (!g.disable) {
-        if (!g.font.NAME.trimmed().isEmpty())
-            f.setFamily(g.font.NAME.trimmed());
-        if (g.font.SIZE > 0)
-            f.setPointSize(g.font.SIZE);
-        if (g.font.STYLE != -1)
-            setStyle(f, g.font.STYLE);
+    if (!AnyFont_Disable()) {
+        if (!AnyFont_Fontname().trimmed().isEmpty())
+            f.setFamily(AnyFont_Fontname().trimmed());
+        if (AnyFont_FontSize() > 0)
+            f.setPointSize(AnyFont_FontSize());
+        if (AnyFont_FontStyle() != -1)
+            setStyle(f, AnyFont_FontStyle());
     }
     QApplication::setFont(f);
 }

@@ -6,7 +6,7 @@
 //
 // States:  EMPTY --SETWINDOW()--> INITED --KILL()--> EMPTY   (DISABLE makes SETWINDOW do nothing)
 //
-// The user's font lives in anyFontGlobals(). applyToNewWindows() makes it the font every window
+// The user's font lives in the AnyFont_* globals (base/dictionary/globals.h). applyToNewWindows() makes it the font every window
 // is built in, so a window opened later is laid out in it from the start (and the runtime's
 // resizer keeps that layout); SETWINDOW changes the font of a window that is open already (the
 // frame after the font dialog). installWindowServices() (windowplacement.h) runs translation,
@@ -38,14 +38,6 @@ struct FontGroup
     qint32 CHARSET = -1;     // kept for the settings; text is Unicode, so it changes nothing
 };
 
-// The process-wide font globals (AnyFont:Fontname ... AnyFont:Disable).
-struct AnyFontGlobals
-{
-    FontGroup font;
-    qint32 disable = 0;      // non-zero: windows keep their own fonts
-};
-ORVA_ZRV01_EXPORT AnyFontGlobals &anyFontGlobals();
-
 class ORVA_ZRV01_EXPORT ANYFONT
 {
 public:
@@ -70,7 +62,7 @@ public:
     void KILL();
     bool isInited() const;
 
-    // Makes the user's font (anyFontGlobals(); an empty name or -1 takes the desktop's own) the
+    // Makes the user's font (the AnyFont_* globals; an empty name or -1 takes the desktop's) the
     // font that every window opened from now on is built in, so its layout is in units of that
     // font from the start; with the globals disabled, the desktop's font. Called at start-up
     // once the globals are read and after the user chooses a font.

@@ -133,12 +133,12 @@ void translateReport(rt::ReportStructure &report, const QString &libraryKey, con
                                     report.lastControlNumber(), 0);
 }
 
-void translateFrame(rt::AppFrame &frame, const QString &libraryKey, qint16 language)
+void translateFrame(rt::AppFrame &frame, const QString &libraryKey, qint16 language, qint32 lastField)
 {
     const std::unique_ptr<TranslationTarget> target = TranslationTarget::of(frame);
     // The frame's menu items are numbered downward; the engine walks 0, -1, ... to the last one.
     PROTAALCLASS().VERTAALSTRUKTUUR(*target, libraryKey, QStringLiteral("Main"), QStringLiteral("AppFrame"),
-                                    frame.lastMenuItem(), language);
+                                    lastField != 0 ? lastField : frame.lastMenuItem(), language);
 }
 
 } // namespace zrv01

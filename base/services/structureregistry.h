@@ -68,11 +68,14 @@ public:
 // Installs the hook that translates every window right after it opens (through the registry's
 // library key; an unregistered window keeps its design texts). Installing twice is harmless.
 ORVA_ZRV01_EXPORT void installWindowTranslation();
-// Translates a report before it runs, and the application frame's menus (language 0: the current
-// one; the frame passes the chosen language after a change).
+// Translates a report structure (call it before the structure goes to a ReportEngine, which runs
+// on its own copy, or on ReportEngine::structure()), and the application frame's menus as the
+// structure "Main"/"AppFrame" (language 0: the current one; the frame passes the chosen language
+// after a change; lastField 0: the frame's last menu item, else e.g. -174).
 ORVA_ZRV01_EXPORT void translateReport(rt::ReportStructure &report, const QString &libraryKey,
                                        const QString &procedureName);
-ORVA_ZRV01_EXPORT void translateFrame(rt::AppFrame &frame, const QString &libraryKey, qint16 language = 0);
+ORVA_ZRV01_EXPORT void translateFrame(rt::AppFrame &frame, const QString &libraryKey, qint16 language = 0,
+                                      qint32 lastField = 0);
 
 } // namespace zrv01
 

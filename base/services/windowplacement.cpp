@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "base/dictionary/globals.h"
 #include "base/services/anyfont.h"
 #include "base/services/fieldqueue.h"
 #include "base/services/queueviewer.h"
@@ -147,9 +148,9 @@ void installWindowServices()
         if (window.procedureName().isEmpty() || !outer)
             return;
         auto font = std::make_unique<ANYFONT>();
-        const AnyFontGlobals &g = anyFontGlobals();
-        if (!g.disable)
-            font->SETWINDOW(window, g.font.NAME, g.font.SIZE, g.font.COLOR, g.font.STYLE, g.font.CHARSET);
+        if (!AnyFont_Disable())
+            font->SETWINDOW(window, AnyFont_Fontname(), AnyFont_FontSize(), AnyFont_FontColor(), AnyFont_FontStyle(),
+                            AnyFont_FontCharset());
         // A stored place and size win over the scaled ones.
         WindowPlacement::restore(window, window.procedureName());
         new Keeper(outer, window.procedureName(), std::move(font));

@@ -30,7 +30,7 @@ public:
 };
 
 // Installs, for every window that opens, in this order: its translation (installWindowTranslation),
-// the user's font (ANYFONT with anyFontGlobals(), unless disabled) and its kept position
+// the user's font (ANYFONT with the AnyFont_* globals, unless disabled) and its kept position
 // (WindowPlacement::keep under its procedure name). Installing twice is harmless.
 ORVA_ZRV01_EXPORT void installWindowServices();
 

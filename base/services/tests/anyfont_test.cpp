@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/dictionary/globals.h"
 #include "base/services/windowplacement.h"
 #include "runtime/core/inifile.h"
 #include "runtime/testsupport/tempdir.h"
@@ -97,9 +98,8 @@ TEST_F(AnyFontTest, EightToTwelvePointsScalesTheLayout)
 
 TEST_F(AnyFontTest, WindowsOpenedAfterAFontChangeAreLaidOutInIt)
 {
-    zrv01::AnyFontGlobals &g = zrv01::anyFontGlobals();
-    const zrv01::AnyFontGlobals kept = g;
-    g.font.SIZE = 12;
+    const qint32 kept = AnyFont_FontSize();
+    AnyFont_FontSize() = 12;
     ANYFONT::applyToNewWindows();
     auto w = designedWindow();
     ASSERT_TRUE(w->init());
@@ -110,7 +110,7 @@ TEST_F(AnyFontTest, WindowsOpenedAfterAFontChangeAreLaidOutInIt)
     QApplication::processEvents();
     EXPECT_EQ(w->controlWidget(3)->size(), rt::dialogunits::toPixels(ButtonAt, twelve).size());
     w->kill();
-    g = kept;
+    AnyFont_FontSize() = kept;
 }
 
 TEST_F(AnyFontTest, OwnFontOrDisabledManagerKeepsTheLayout)
