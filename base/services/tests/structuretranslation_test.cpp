@@ -1,5 +1,7 @@
 #include "base/services/structuretranslation.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "base/services/languagefile.h"
@@ -165,6 +167,31 @@ TEST_F(StructureTranslationTest, OutdatedDefinitionChangesNothing)
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Definition in Afrikaans outdated"));
     EXPECT_EQ(w->caption(), QStringLiteral("Customers"));
     w->kill();
+}
+
+TEST_F(StructureTranslationTest, FailingLanguageTableIsShownOnceAndTheSystemCarriesOnInEnglish)
+{
+    recordAndTranslate();
+    engine.SETTAALMODE(PROTAALCLASS::ModeTranslate);
+    engine.STELTAAL(2);
+    // Another program damages the language file under the running one.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() + QStringLiteral("/ZRVlan.vrx")).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE pro101", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    MessageCatcher messages;
+    for (int opening = 0; opening < 2; ++opening) {
+        auto w = customerWindow();
+        ASSERT_TRUE(w->init());
+        EXPECT_EQ(w->caption(), QStringLiteral("Customers"));
+        w->kill();
+    }
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Get PRO101:")));
+    EXPECT_EQ(engine.GETTAALNO(), 1);
+    EXPECT_EQ(engine.GETTAALMODE(), PROTAALCLASS::ModeOff);
 }
 
 TEST_F(StructureTranslationTest, ReRecordingCarriesTranslationsToRenumberedControls)
