@@ -46,10 +46,30 @@ public:
     static constexpr int LastControl = 7;
 
     ViewerWindow(const FieldQueue &queue, const QString &title)
-        : rt::Window(QStringLiteral("Window"), QStringLiteral("Queue")), m_queue(queue), m_title(title)
+        : ViewerWindow(queue, title, QueueViewer::columns(queue))
+    {
+    }
+
+private:
+    // The designed size grows to show every column (up to a screenful), never below the
+    // viewer's own design.
+    static QSize designFor(const QList<ViewColumn> &columns)
+    {
+        int width = 0;
+        for (const ViewColumn &c : columns)
+            width += c.width + 1;
+        return QSize(std::clamp(width + 16, DesignWidth, MaxWidth), DesignHeight);
+    }
+
+    static constexpr int DesignWidth = 280;    // dialog units
+    static constexpr int MaxWidth = 700;
+    static constexpr int DesignHeight = 150;
+
+    ViewerWindow(const FieldQueue &queue, const QString &title, QList<ViewColumn> columns)
+        : rt::Window(QStringLiteral("Window"), QStringLiteral("Queue"), designFor(columns)),
+          m_queue(queue), m_title(title), m_columns(std::move(columns))
     {
         setProcedureName(QStringLiteral("PROQVIEW"));
-        m_columns = QueueViewer::columns(queue);
         add({.type = rt::ControlType::Group});
         // Designed with one placeholder column; the queue's own columns replace it once the
         // window is open (and translated), so field names are never taken for texts.
@@ -90,7 +110,6 @@ public:
         on(rt::Event::Accepted, ExportButton, [this] { exportQueue(); });
     }
 
-private:
     void showRow()
     {
         if (rt::AppFrame *frame = rt::AppFrame::instance())
