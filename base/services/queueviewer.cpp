@@ -1,7 +1,9 @@
 // The queue viewer's column analysis and its window.
 #include "base/services/queueviewer.h"
 
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTreeView>
 
 #include "base/services/fieldqueue.h"
 #include "base/services/proqclass.h"
@@ -22,6 +24,8 @@ constexpr int ListControl = 2;
 constexpr int CloseButton = 3;
 constexpr int ViewButton = 4;
 constexpr int ExportButton = 5;
+constexpr int PicturePrompt = 6;
+constexpr int PictureEntry = 7;
 
 int firstDateDay() { return rt::dayNumber(1950, 1, 1); }
 int lastDateDay() { return rt::dayNumber(2049, 12, 31); }
@@ -79,14 +83,33 @@ private:
         add({.type = rt::ControlType::Button, .text = QStringLiteral("Export")});
         add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Picture"), .hidden = true});
         add({.type = rt::ControlType::Entry, .picture = QStringLiteral("@s40"), .hidden = true});
+        on(rt::Event::OpenWindow, 0, [this] {
+            if (!m_title.isEmpty())
+                setCaption(m_title);
+            showColumns();
+            if (rowCount(ListControl) > 0)
+                setValue(ListControl, 1);
+            showRow();
+            offerPictureEditing();
+        });
+        on(rt::Event::Accepted, PictureEntry, [this] { endPictureEdit(); });
+        on(rt::Event::NewSelection, ListControl, [this] { showRow(); });
+        on(rt::Event::Accepted, CloseButton, [this] { close(rt::response::Completed); });
+        on(rt::Event::Accepted, ViewButton, [this] { viewRow(); });
+        on(rt::Event::Accepted, ExportButton, [this] { exportQueue(); });
+    }
+
+    // The rows as the columns' pictures want them: text for @s, numbers otherwise.
+    std::vector<QVariantList> rows() const
+    {
         std::vector<QVariantList> rows;
-        FieldQueue copy = queue;
+        FieldQueue copy = m_queue;
         for (qsizetype r = 0; r < copy.records(); ++r) {
             copy.get(r);
             QVariantList row;
-            for (const ViewColumn &c : std::as_const(m_columns)) {
+            for (const ViewColumn &c : m_columns) {
                 const QString v = rt::clipString(copy.value(c.field));
-                if (c.PICTURE.startsWith(QStringLiteral("@s")))
+                if (c.PICTURE.startsWith(QStringLiteral("@s"), Qt::CaseInsensitive) || !isNumber(v))
                     row.append(v);
                 else if (v.contains(QLatin1Char('.')))
                     row.append(v.toDouble());
@@ -95,19 +118,72 @@ private:
             }
             rows.push_back(row);
         }
-        on(rt::Event::OpenWindow, 0, [this, rows] {
-            if (!m_title.isEmpty())
-                setCaption(m_title);
-            if (!m_columns.isEmpty() && setFormat(ListControl, QueueViewer::listFormat(m_columns)))
-                setRows(ListControl, rows);
-            if (rowCount(ListControl) > 0)
-                setValue(ListControl, 1);
-            showRow();
-        });
-        on(rt::Event::NewSelection, ListControl, [this] { showRow(); });
-        on(rt::Event::Accepted, CloseButton, [this] { close(rt::response::Completed); });
-        on(rt::Event::Accepted, ViewButton, [this] { viewRow(); });
-        on(rt::Event::Accepted, ExportButton, [this] { exportQueue(); });
+        return rows;
+    }
+
+    void showColumns()
+    {
+        const int row = value(ListControl).toInt();
+        if (!m_columns.isEmpty() && setFormat(ListControl, QueueViewer::listFormat(m_columns)))
+            setRows(ListControl, rows());
+        if (row > 0)
+            setValue(ListControl, row);
+    }
+
+    // A right click on a column offers its picture for editing.
+    void offerPictureEditing()
+    {
+        auto *tree = qobject_cast<QTreeView *>(controlWidget(ListControl));
+        if (!tree)
+            return;
+        // A list reports its viewport's clicks itself, in viewport coordinates.
+        for (QWidget *w : {static_cast<QWidget *>(tree), static_cast<QWidget *>(tree->header())}) {
+            w->setContextMenuPolicy(Qt::CustomContextMenu);
+            QObject::connect(w, &QWidget::customContextMenuRequested, w, [this, tree](const QPoint &at) {
+                const int column = tree->header()->logicalIndexAt(at.x()) + 1;
+                if (column >= 1 && column <= m_columns.size())
+                    startPictureEdit(column);
+            });
+        }
+    }
+
+    void startPictureEdit(int column)
+    {
+        m_editing = column;
+        if (rt::AppFrame *frame = rt::AppFrame::instance())
+            frame->setStatusText(2, QStringLiteral("Column %1").arg(column));
+        setEnabled(ListControl, false);
+        setText(PicturePrompt, QStringLiteral("Picture - %1: ").arg(m_columns[column - 1].FIELDNAME));
+        setValue(PictureEntry, m_columns[column - 1].PICTURE);
+        setHidden(PicturePrompt, false);
+        setHidden(PictureEntry, false);
+        select(PictureEntry);
+    }
+
+    // Accepting the entry gives the column its picture, aligned by the picture's kind; an empty
+    // or unreadable picture leaves the column as it was.
+    void endPictureEdit()
+    {
+        if (m_editing < 1 || m_editing > m_columns.size())
+            return;
+        const QString picture = value(PictureEntry).toString().trimmed();
+        ViewColumn &c = m_columns[m_editing - 1];
+        if (!picture.isEmpty() && rt::Picture::parse(picture)) {
+            c.PICTURE = picture;
+            const QString kind = picture.left(2).toLower();
+            if (kind == QStringLiteral("@s"))
+                c.align = 'L';
+            else if (kind == QStringLiteral("@n"))
+                c.align = 'R';
+            else if (kind == QStringLiteral("@d") || kind == QStringLiteral("@t"))
+                c.align = 'C';
+            showColumns();
+        }
+        m_editing = 0;
+        setHidden(PicturePrompt, true);
+        setHidden(PictureEntry, true);
+        setEnabled(ListControl, true);
+        select(ListControl);
     }
 
     void showRow()
@@ -150,6 +226,7 @@ private:
     FieldQueue m_queue;
     QString m_title;
     QList<ViewColumn> m_columns;
+    int m_editing = 0;   // the column whose picture is being edited, from 1; 0 none
 };
 
 } // namespace

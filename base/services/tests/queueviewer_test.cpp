@@ -1,7 +1,9 @@
 #include "base/services/queueviewer.h"
 
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,42 @@ TEST(QueueViewer, ViewShowsTheQueueUnderItsTitleUntilClosed)
     ASSERT_TRUE(ended);
     EXPECT_EQ(caption, QStringLiteral("VeldQ"));
     EXPECT_EQ(rows, 2);
+}
+
+TEST(QueueViewer, RightClickOnAColumnLetsTheUserChangeItsPicture)
+{
+    bool ended = false;
+    QString shown;
+    QString format;
+    bool entryHiddenAgain = false;
+    ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+        std::unique_ptr<rt::Window> w = QueueViewer::window(queueOf({QStringLiteral("7"), QStringLiteral("12")}));
+        w->addAfterEventHook([&](rt::Window &win) {
+            const rt::WindowEvent &e = win.currentEvent();
+            if (e.event == rt::Event::OpenWindow) {
+                auto *tree = qobject_cast<QTreeView *>(win.controlWidget(2));
+                QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), tree->viewport()->mapToGlobal(QPoint(5, 5)));
+                QCoreApplication::sendEvent(tree->viewport(), &click);
+                win.setValue(7, QStringLiteral("@n-15.2"));
+                win.post(rt::Event::Accepted, 7);
+            } else if (e.event == rt::Event::Accepted && e.control == 7) {
+                shown = win.displayedRow(2, 1).join(QLatin1Char('|'));
+                format = win.format(2);
+                entryHiddenAgain = win.isHidden(7) && win.isEnabled(2);
+                win.post(rt::Event::Accepted, 3);
+            }
+        });
+        (void)w->ask();
+        ended = true;
+    }));
+    QElapsedTimer t;
+    t.start();
+    while (!ended && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(shown.trimmed(), QStringLiteral("7.00"));
+    EXPECT_TRUE(format.contains(QStringLiteral("R(2)|M~Value~@n-15.2@"))) << format.toStdString();
+    EXPECT_TRUE(entryHiddenAgain);
 }
 
 } // namespace
