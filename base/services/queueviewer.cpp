@@ -7,6 +7,7 @@
 
 #include "base/services/fieldqueue.h"
 #include "base/services/proqclass.h"
+#include "base/services/protaalclass.h"
 #include "base/services/structureregistry.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/threadcontext.h"
@@ -34,6 +35,12 @@ bool isNumber(const QString &s)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     return number.match(s).hasMatch();
+}
+
+// A text the viewer builds in code, in the current language.
+QString tr2(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(PROTAALCLASS().GETTAALNO() == 2 ? afrikaans : english);
 }
 
 QString displayName(QString name)
@@ -151,9 +158,9 @@ private:
     {
         m_editing = column;
         if (rt::AppFrame *frame = rt::AppFrame::instance())
-            frame->setStatusText(2, QStringLiteral("Column %1").arg(column));
+            frame->setStatusText(2, tr2("Column %1", "Kolom %1").arg(column));
         setEnabled(ListControl, false);
-        setText(PicturePrompt, QStringLiteral("Picture - %1: ").arg(m_columns[column - 1].FIELDNAME));
+        setText(PicturePrompt, tr2("Picture - %1: ", "Formaat - %1: ").arg(m_columns[column - 1].FIELDNAME));
         setValue(PictureEntry, m_columns[column - 1].PICTURE);
         setHidden(PicturePrompt, false);
         setHidden(PictureEntry, false);
@@ -189,7 +196,7 @@ private:
     void showRow()
     {
         if (rt::AppFrame *frame = rt::AppFrame::instance())
-            frame->setStatusText(1, QStringLiteral("Row %1 / %2").arg(value(ListControl).toInt()).arg(m_queue.records()));
+            frame->setStatusText(1, tr2("Row %1 / %2", "Ry %1 / %2").arg(value(ListControl).toInt()).arg(m_queue.records()));
     }
 
     void viewRow()
@@ -211,7 +218,7 @@ private:
         PROQCLASS::LEGALIZEFILENAME(name);
         const bool csv = choice == 1;
         const std::optional<QString> file = rt::saveFileDialog(
-            csv ? QStringLiteral("Save queue to csv file") : QStringLiteral("Save queue to xml file"),
+            csv ? tr2("Save queue to csv file", "Stoor die ry in 'n CSV-lêer") : tr2("Save queue to xml file", "Stoor die ry in 'n XML-lêer"),
             name + (csv ? QStringLiteral(".csv") : QStringLiteral(".xml")),
             csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("xml (*.xml)"));
         if (!file)
@@ -220,7 +227,7 @@ private:
         const bool done = csv ? q.EXPORTTOCSV(m_queue, caption(), *file, true)
                               : q.EXPORTTOXML(m_queue, QStringLiteral("Queue"), *file, QStringLiteral("Entry"));
         if (done)
-            (void)rt::message(*file, QStringLiteral("Exported"));
+            (void)rt::message(*file, tr2("Exported", "Uitgevoer"));
     }
 
     FieldQueue m_queue;
