@@ -17,6 +17,7 @@
 #include "masterdata/libraryfiles.h"
 ORVA_ZRV04_EXPORT void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV04_EXPORT void ZRV04_KILL();
+extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures();
 
 namespace zrv04 {
 
@@ -40,6 +41,8 @@ struct Library
         rt::ds_SetPath(QStringLiteral("EXEDIR"), QString(), QString(), 0, 1, 1);
         (void)rt::ds_CreSec();
         rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
+        // The translation hook finds this library's windows by their procedure names.
+        ZRV04_registerStructures();
     }
     // Unloading closes the layer's tables.
     ~Library() { rt::ds_CloseTables(); }

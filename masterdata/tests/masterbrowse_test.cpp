@@ -2,12 +2,14 @@
 // anything opens, a refused Change that no button, key or double-click reaches, a restricted
 // delete refused with its message, and the lookup answer.
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/services/windowplacement.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdatafixture.h"
 #include "runtime/records/filemanager.h"
@@ -199,6 +201,31 @@ TEST_F(MasterBrowseTest, LookupLeavesTheChosenRecordAndCloseCancels)
         if (choose) {
             EXPECT_EQ(chosen, "Sarie");
         }
+    }
+}
+
+// With the window services every window has, a browse opens where it was when it last closed.
+TEST_F(MasterBrowseTest, ReopensWhereItWasClosed)
+{
+    zrv01::installWindowServices();
+    logIn({{"VatRates", "1111"}});
+    const QRect place(140, 90, 520, 330);
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "reopened" : "first");
+        m_ended = false;
+        start([] { VATRATES(); });
+        ASSERT_TRUE(waitOpen());
+        QWidget *outer = m_window->widget()->window();
+        if (second) {
+            EXPECT_EQ(outer->pos(), place.topLeft());
+            EXPECT_EQ(outer->size(), place.size());
+        } else {
+            outer->move(place.topLeft());
+            outer->resize(place.size());
+            settle();
+        }
+        m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitEnded());
     }
 }
 
