@@ -162,4 +162,26 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     ACCESS_MrLand().close();
 }
 
+TEST_F(MasterFormTest, TheHistoryKeyRecallsTheRecordLastCompleted)
+{
+    rt::Window *form = openForm();
+    ASSERT_TRUE(form);
+    form->setValue(2, QString("L1"));
+    form->setValue(8, QString("Next to the river"));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->value(8).toString(), "");
+    QWidget *description = form->controlWidget(8);
+    ASSERT_TRUE(description);
+    description->setFocus();
+    QTest::keyClick(description, Qt::Key_Apostrophe, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return form->value(8).toString() == "Next to the river"; }));
+    form->post(rt::Event::Accepted, form->number("?Cancel"));
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrLand()) == 1; }));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 } // namespace

@@ -151,4 +151,31 @@ TEST_F(ProgramSpecs, RefusesValuesThatLaterDivideOrFormFileNames)
     EXPECT_EQ(text(r.SimFiniDataDirectory), existing);
 }
 
+// Whatever a caller leaves in GLOBALREQUEST, the form shows the record and deletes nothing; its
+// messages follow the user's language.
+TEST_F(ProgramSpecs, AnyRequestOpensTheSameFormAndMessagesFollowTheLanguage)
+{
+    const qint16 language = GLO_LANGUAGENO();
+    GLO_LANGUAGENO() = 2;
+    start([] {
+        GLOBALREQUEST() = RequestDelete;
+        PROGRAMSPECS();
+    });
+    ASSERT_TRUE(waitOpen());
+    EXPECT_EQ(records(ACCESS_MrSpec()), 1);
+    {
+        mdtest::MessageBoxes boxes;
+        set("RSpec:TargetEvalUnits", QVariant::fromValue(rt::Decimal::fromInt(0)));
+        ok();
+        ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+        EXPECT_TRUE(boxes.shown().front().contains("Die teikenevalueringseenhede mag nie 0 wees nie."))
+            << qPrintable(boxes.shown().front());
+    }
+    m_window->post(rt::Event::Accepted, m_window->number("?Cancel"));
+    ASSERT_TRUE(waitEnded());
+    GLO_LANGUAGENO() = language;
+    EXPECT_EQ(records(ACCESS_MrSpec()), 1);
+    EXPECT_EQ(stored().TargetEvalUnits, 100u);
+}
+
 } // namespace
