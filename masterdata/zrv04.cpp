@@ -21,6 +21,7 @@ extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures();
 
 namespace zrv04 {
 
+void registerGuardedProcedures();   // guardedmasters.cpp
 ORVA_ZRV04_EXPORT rt::ErrorHandler *GlobalErrors();
 ORVA_ZRV04_EXPORT rt::IniFile *INIMgr();
 ORVA_ZRV04_EXPORT rt::FuzzyMatcher *FuzzyMatcher();
@@ -43,6 +44,7 @@ struct Library
         rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
         // The translation hook finds this library's windows by their procedure names.
         ZRV04_registerStructures();
+        registerGuardedProcedures();
     }
     // Unloading closes the layer's tables.
     ~Library() { rt::ds_CloseTables(); }

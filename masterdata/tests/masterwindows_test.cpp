@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "masterdata/masterwindows.h"
+#include "runtime/security/actionlist.h"
+#include "runtime/security/guardedprocedures.h"
 #include "runtime/ui/window.h"
 
 namespace {
@@ -52,6 +54,17 @@ TEST(MasterWindows, ControlsStandWhereTranslationAndRightsFindThem)
     EXPECT_EQ(specs->number("?OK"), 22);
     EXPECT_EQ(specs->number("?Cancel"), 23);
     EXPECT_TRUE(specs->declarationsValid());
+}
+
+// The rights editor knows every guarded master window from the start.
+TEST(MasterWindows, GuardedWindowsAreKnownToTheRightsEditorFromTheStart)
+{
+    for (const char *name : {"VatRates", "PackStores", "PaletTypes", "Pickers"}) {
+        SCOPED_TRACE(name);
+        const QString list = rt::GuardedProcedures::actionList(QString::fromLatin1(name));
+        EXPECT_TRUE(list.startsWith("Access|Insert:3|Change:3|Delete:3|"));
+        EXPECT_EQ(list.count(QLatin1Char('|')), 250);
+    }
 }
 
 } // namespace
