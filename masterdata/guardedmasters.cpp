@@ -11,6 +11,13 @@ void registerGuardedProcedures()
     const QString standard = QString::fromLatin1(MasterBrowse::StandardActions);
     for (const char *name : {"VatRates", "PackStores", "PaletTypes", "Pickers"})
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Suppliers"), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Items"), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Farms"),
+                                             QStringLiteral("Access|Select|Insert|Edit|Delete|Lands|Unattac"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Lands"), standard + QStringLiteral("|Actions"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("UnattachedLands"),
+                                             QStringLiteral("Access|Insert|Change|Delete"));
 }
 
 } // namespace zrv04

@@ -27,9 +27,7 @@ namespace {
 constexpr int InsertControl = 3;
 constexpr int ChangeControl = 4;
 constexpr int DeleteControl = 5;
-constexpr int InsertFlag = 2;
-constexpr int ChangeFlag = 3;
-constexpr int DeleteFlag = 4;
+constexpr int SelectControl = 2;
 
 } // namespace
 
@@ -52,6 +50,7 @@ struct MasterBrowse::Private
     QString parentFieldName, parentSourceName;
     bool rangesAdded = false;
     rt::AccessGuard *guard = nullptr;   // while run() runs
+    int selectFlag = 0, insertFlag = 2, changeFlag = 3, deleteFlag = 4;
 
     rt::RecordFile &file() const { return relate->file(); }
 };
@@ -69,6 +68,14 @@ MasterBrowse::~MasterBrowse() = default;
 const QString &MasterBrowse::procedureKey() const { return d->key; }
 void MasterBrowse::setActionList(const QString &actionList) { d->actionList = actionList; }
 void MasterBrowse::openAlso(rt::RelationManager &relate) { d->alsoOpened.push_back(&relate); }
+void MasterBrowse::setStandardFlags(int selectFlag, int insertFlag, int changeFlag, int deleteFlag)
+{
+    d->selectFlag = selectFlag;
+    d->insertFlag = insertFlag;
+    d->changeFlag = changeFlag;
+    d->deleteFlag = deleteFlag;
+}
+
 void MasterBrowse::setSelectCaption(const QString &caption) { d->selectCaption = caption; }
 void MasterBrowse::prepare(rt::Window &, rt::Browse &) {}
 rt::AccessGuard *MasterBrowse::guard() const { return d->guard; }
@@ -128,18 +135,24 @@ int MasterBrowse::run()
 void MasterBrowse::setup(rt::Window &window, rt::Browse &browse)
 {
     rt::AccessGuard &guard = *d->guard;
+    if (d->selectFlag > 0)
+        guard.addGuard(d->selectFlag, SelectControl);
     if (browse.request() != RequestView) {
-        guard.addGuard(InsertFlag, InsertControl);
-        guard.addGuard(ChangeFlag, ChangeControl);
-        guard.addGuard(DeleteFlag, DeleteControl);
+        guard.addGuard(d->insertFlag, InsertControl);
+        guard.addGuard(d->changeFlag, ChangeControl);
+        guard.addGuard(d->deleteFlag, DeleteControl);
     }
     for (const auto &[control, flag] : d->buttonFlags)
         guard.addGuard(flag, control);
     rt::attachAccessGuard(window, guard);
     // A request that reaches the browse while its right is refused answers ResponseCancelled.
-    browse.setRequestAllowed([&guard](int request) {
-        const int flag = request == RequestInsert ? InsertFlag : request == RequestChange ? ChangeFlag : DeleteFlag;
-        const int control = flag + 1;
+    browse.setRequestAllowed([this, &guard](int request) {
+        const int flag = request == RequestInsert ? d->insertFlag
+                         : request == RequestChange ? d->changeFlag
+                                                    : d->deleteFlag;
+        const int control = request == RequestInsert ? InsertControl
+                            : request == RequestChange ? ChangeControl
+                                                       : DeleteControl;
         return rt::ActionList::allows(guard.flags(), flag) && !guard.refuses(control);
     });
     // The browse enables Change and Delete when the list has rows; rights disable them again.

@@ -72,6 +72,9 @@ protected:
     // A tab (as the runtime's addTab); counted so that a parent key limits every tab.
     int addTab(const QString &title, const QString &key, rt::LocatorKind locator = rt::LocatorKind::Incremental,
                const QString &filter = QString());
+    // The flags that guard Select, Insert, Change and Delete when they are not the standard
+    // 0 (unguarded), 2, 3 and 4.
+    void setStandardFlags(int selectFlag, int insertFlag, int changeFlag, int deleteFlag);
     // A button of the procedure's own, guarded by flag `flag` (0: unguarded); its number.
     int addGuardedButton(const QString &text, int flag);
     // A relation manager opened while the window is open besides the primary file's.

@@ -98,9 +98,11 @@ int MasterForm::addLookup(const QString &prompt, const CodeLookup &lookup)
     Q_ASSERT_X(l.codeKey >= 0 && l.codeField >= 0 && l.numberField >= 0 && l.descriptionField >= 0
                    && l.recordField >= 0 && l.numberKey >= 0,
                "MasterForm::addLookup", "unknown field or key");
-    l.entry = d->controls + 2;
-    l.button = d->controls + 3;
-    l.description = d->controls + 4;
+    // With a code entry: prompt, entry, button, description; without: prompt, button,
+    // description and the hidden number.
+    l.entry = d->controls + (lookup.codeEntry ? 2 : 4);
+    l.button = d->controls + (lookup.codeEntry ? 3 : 2);
+    l.description = d->controls + (lookup.codeEntry ? 4 : 3);
     d->fields.push_back({Private::LookupField, prompt, -1, {}, false, int(d->lookups.size()), l.entry});
     d->lookups.push_back(l);
     d->controls += 4;
@@ -129,9 +131,16 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
         }
         const Lookup &l = d->lookups[size_t(f.lookup)];
         const rt::FieldDecl &code = l.other().decl().fields[size_t(l.codeField)];
-        w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s%1").arg(code.size)});
+        if (l.spec.codeEntry)
+            w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s%1").arg(code.size)});
         w.add({rt::ControlType::Button, {}, QStringLiteral("...")});
         w.add({rt::ControlType::String});
+        if (!l.spec.codeEntry) {
+            rt::ControlDecl number{rt::ControlType::Entry, {}, {}, QStringLiteral("@n-13")};
+            number.hidden = true;
+            number.readOnly = true;
+            w.add(number);
+        }
     }
     Q_ASSERT(w.lastControl() == d->controls);
     rt::ControlDecl okDecl{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
@@ -188,7 +197,10 @@ int MasterForm::run()
             const bool found = l.spec.file.tryFetch(l.numberKey);
             if (!found)
                 other.clearBuffer();
-            w.setValue(l.entry, found ? l.otherText(l.codeField) : QString());
+            if (l.spec.codeEntry)
+                w.setValue(l.entry, found ? l.otherText(l.codeField) : QString());
+            else
+                w.setValue(l.entry, rt::fieldValue(record.decl().fields[size_t(l.recordField)], record.buffer()));
             w.setText(l.description, found ? l.otherText(l.descriptionField) : QString());
         }
     };
@@ -198,21 +210,35 @@ int MasterForm::run()
         const Lookup *l = &lookup;
         auto take = [l, &w, &record, ok] {
             record.assignField(l->recordField, &l->other(), l->numberField);
-            w.select(ok);
-        };
-        w.on(rt::Event::Accepted, l->entry, [l, &w, take] {
-            const QString code = w.value(l->entry).toString().trimmed();
-            if (code.isEmpty())
-                return;
-            rt::RecordFile &other = l->other();
-            (void)rt::setFieldValue(other.decl().fields[size_t(l->codeField)], other.buffer(), code);
-            if (l->spec.file.tryFetch(l->codeKey)) {
-                take();
+            if (l->spec.codeEntry) {
+                w.select(ok);
                 return;
             }
-            other.clearBuffer();
-            w.post(rt::Event::Accepted, l->button);
-        });
+            // As a Tab from the button: the next control that takes the focus.
+            for (int c = l->button + 1; c <= w.lastControl(); ++c) {
+                const rt::ControlType t = w.type(c);
+                if ((t == rt::ControlType::Entry || t == rt::ControlType::Button || t == rt::ControlType::Check)
+                    && !w.isHidden(c) && w.isEnabled(c) && !w.isReadOnly(c)) {
+                    w.select(c);
+                    return;
+                }
+            }
+        };
+        if (l->spec.codeEntry) {
+            w.on(rt::Event::Accepted, l->entry, [l, &w, take] {
+                const QString code = w.value(l->entry).toString().trimmed();
+                if (code.isEmpty())
+                    return;
+                rt::RecordFile &other = l->other();
+                (void)rt::setFieldValue(other.decl().fields[size_t(l->codeField)], other.buffer(), code);
+                if (l->spec.file.tryFetch(l->codeKey)) {
+                    take();
+                    return;
+                }
+                other.clearBuffer();
+                w.post(rt::Event::Accepted, l->button);
+            });
+        }
         w.on(rt::Event::Accepted, l->button, [l, take] {
             const int request = GLOBALREQUEST();
             GLOBALREQUEST() = RequestSelect;

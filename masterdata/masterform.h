@@ -54,6 +54,9 @@ struct CodeLookup
     QString descriptionField;      // "Farm:Description"
     QString recordField;           // this record's field that takes the number ("Land:FarmNumber")
     std::function<void()> browse;  // the other file's master browse, called as a lookup
+    // False: no code entry, only the button and the description (the number this record holds
+    // shows in a hidden entry after them); a choice moves the focus on from the button.
+    bool codeEntry = true;
 };
 
 class ORVA_ZRV04_EXPORT MasterForm

@@ -11,4 +11,12 @@ ORVA_ZRV04_EXPORT void PACKSTORES();    // pack stores and silos, edited in plac
 ORVA_ZRV04_EXPORT void PALETTYPES();    // pallet types, edited in place
 ORVA_ZRV04_EXPORT void PICKERS();       // harvesters, edited in place
 ORVA_ZRV04_EXPORT void PROGRAMSPECS();  // the data set's program settings record
+ORVA_ZRV04_EXPORT void SUPPLIERS();           // suppliers of stock, edited in place; the supplier lookup
+ORVA_ZRV04_EXPORT void ITEMS();               // stock items; the item lookup
+ORVA_ZRV04_EXPORT void EDITITEMS();           // the form of one stock item
+ORVA_ZRV04_EXPORT void SELECTBREAKUPITEMS();  // choose a break-up item (MrItBUp's buffer)
+ORVA_ZRV04_EXPORT void FARMS();               // farms, edited in place; the farm lookup
+ORVA_ZRV04_EXPORT void LANDS();               // the lands of the farm in MrFarm's buffer, edited in place
+ORVA_ZRV04_EXPORT void UNATTACHEDLANDS();     // the lands of no farm
+ORVA_ZRV04_EXPORT void EDITUNATTACHEDLANDS(); // gives an unattached land a farm
 }

@@ -23,6 +23,14 @@ extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures()
         {"VatRates", zrv04::vatRatesWindow},     {"PackStores", zrv04::packStoresWindow},
         {"PaletTypes", zrv04::paletTypesWindow}, {"Pickers", zrv04::pickersWindow},
         {"ProgramSpecs", zrv04::programSpecsWindow},
+        {"Suppliers", zrv04::suppliersWindow},
+        {"Items", zrv04::itemsWindow},
+        {"EditItems", zrv04::editItemsWindow},
+        {"SelectBreakUpItems", zrv04::selectBreakUpItemsWindow},
+        {"Farms", zrv04::farmsWindow},
+        {"Lands", zrv04::landsWindow},
+        {"UnattachedLands", zrv04::unattachedLandsWindow},
+        {"EditUnattachedLands", zrv04::editUnattachedLandsWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

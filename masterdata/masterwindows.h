@@ -17,5 +17,13 @@ ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> packStoresWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> paletTypesWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> pickersWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> programSpecsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> suppliersWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> itemsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editItemsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> selectBreakUpItemsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> farmsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> landsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> unattachedLandsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editUnattachedLandsWindow();
 
 } // namespace zrv04

@@ -258,11 +258,14 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
 {
     provide(QStringLiteral("CROPS"));
     orva::MainFrame &f = openFrame();
-    QAction *farms = frame().widget()->menuBar()->actions().at(3)->menu()->actions().constFirst();
-    ASSERT_EQ(farms->text(), QStringLiteral("&Farms"));
-    EXPECT_FALSE(frame().isMenuEnabled(-25));
-    EXPECT_TRUE(farms->toolTip().contains(QStringLiteral("not available yet")));
-    EXPECT_FALSE(f.accept(-160));
+    QAction *transporters = nullptr;
+    for (QAction *a : frame().widget()->menuBar()->actions().at(3)->menu()->actions())
+        if (a->text() == QStringLiteral("&Transporters"))
+            transporters = a;
+    ASSERT_TRUE(transporters);
+    EXPECT_FALSE(frame().isMenuEnabled(-35));
+    EXPECT_TRUE(transporters->toolTip().contains(QStringLiteral("not available yet")));
+    EXPECT_FALSE(f.accept(-165));
     EXPECT_TRUE(frame().isMenuEnabled(-26));
 }
 

@@ -632,7 +632,10 @@ bool Browse::filterEvent(const WindowEvent &event)
             return false;
         }
         if (event.key == PopupMenu) {
-            d->popupMenu();
+            if (d->ownPopup)
+                d->ownPopup();
+            else
+                d->popupMenu();
             return false;
         }
         if (code >= ThumbBase && code <= ThumbBase + 1000) {

@@ -58,6 +58,7 @@ struct BrowseProcedure::Private
     bool eip = false;
     QStringList buttons;
     int pageRows = 0;
+    QSize designSize;
 
     RecordFile &file() const { return relate->file(); }
     std::vector<RecordFile *> joinFiles() const
@@ -114,6 +115,7 @@ void BrowseProcedure::addHidden(const QString &field) { d->hidden.push_back(find
 void BrowseProcedure::setUpdateProcedure(std::function<void()> procedure) { d->update = std::move(procedure); }
 void BrowseProcedure::setEditInPlace(bool on) { d->eip = on; }
 void BrowseProcedure::setPageRows(int rows) { d->pageRows = rows; }
+void BrowseProcedure::setDesignSize(QSize size) { d->designSize = size; }
 
 int BrowseProcedure::addButton(const QString &text)
 {
@@ -126,7 +128,7 @@ void BrowseProcedure::setup(Window &, Browse &) {}
 std::unique_ptr<Window> BrowseProcedure::declareWindow() const
 {
     const bool selecting = ThreadContext::current().globalRequest == request::Select;
-    auto window = std::make_unique<Window>(QStringLiteral("QuickWindow"), d->caption);
+    auto window = std::make_unique<Window>(QStringLiteral("QuickWindow"), d->caption, d->designSize);
     Window &w = *window;
     w.setProcedureName(d->name);
     w.add({ControlType::List, QStringLiteral("?Browse:1"), {}, {}, d->format, {}, {},

@@ -43,6 +43,7 @@
 #include <memory>
 #include <vector>
 
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -92,6 +93,8 @@ protected:
     // A button of the procedure's own after Delete; returns its control number.
     int addButton(const QString &text);
     void setPageRows(int rows);
+    // The smallest size of the window in dialog units, when not the layout's.
+    void setDesignSize(QSize size);
 
     // The procedure's own behaviour, once the window and the browse exist (handlers, hooks).
     virtual void setup(Window &window, Browse &browse);
