@@ -1,0 +1,183 @@
+// Master data entered as a new user would enter it: through the real windows only, from the
+// lists the menus open, with every lookup used as a user uses it. Then the program is "restarted"
+// (every procedure thread ended, so every connection to the data set closed) and what was entered
+// is read back through the windows on a fresh thread.
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/stockfiles.h"
+#include "masterdata/masterprocedures.h"
+#include "masterdatafixture.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/window.h"
+
+namespace {
+
+class NewUser : public mdtest::MasterTest
+{
+protected:
+    // ---- edit-in-place rows of the window `w` ----
+    QLineEdit *cell(rt::Window *w, int column) const
+    {
+        auto *tree = qobject_cast<QTreeWidget *>(w->controlWidget(1));
+        const int row = w->value(1).toInt();
+        if (!tree || row < 1)
+            return nullptr;
+        return qobject_cast<QLineEdit *>(tree->itemWidget(tree->topLevelItem(row - 1), column));
+    }
+    // Insert, type the row's cells in order, Enter; true when the row was written.
+    bool addRow(rt::Window *w, const QStringList &cells)
+    {
+        const int rows = w->rowCount(1);
+        w->post(rt::Event::Accepted, 3);
+        if (!waitFor([&] { return w->rowCount(1) == rows + 1 && cell(w, 0); }))
+            return false;
+        for (int c = 0; c < cells.size(); ++c) {
+            QLineEdit *e = cell(w, c);
+            if (!e)
+                return false;
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, cells[c]);
+        }
+        QTest::keyClick(cell(w, 0), Qt::Key_Return);
+        return waitFor([&] { return !cell(w, 0); });
+    }
+    // Presses `button` and returns the window it opens.
+    rt::Window *open(rt::Window *w, int button)
+    {
+        const int before = m_opened;
+        w->post(rt::Event::Accepted, button);
+        return waitFor([&] { return m_opened > before && m_last->isOpen(); }) ? m_last : nullptr;
+    }
+    bool pressAndWaitGone(rt::Window *w, int button)
+    {
+        const QPointer<QWidget> widget = w->widget();
+        w->post(rt::Event::Accepted, button);
+        return waitFor([&] { return widget.isNull() || !widget->isVisible(); });
+    }
+    bool closeWindow(rt::Window *w) { return pressAndWaitGone(w, w->number("?Close")); }
+    // Highlights the row whose first column shows `first`.
+    bool highlight(rt::Window *w, const QString &first)
+    {
+        for (int row = 1; row <= w->rowCount(1); ++row)
+            if (w->displayedRow(1, row).value(0) == first) {
+                w->setValue(1, row);
+                w->post(rt::Event::NewSelection, 1);
+                return waitFor([&] { return w->value(1).toInt() == row; });
+            }
+        return false;
+    }
+    QStringList rows(rt::Window *w) const
+    {
+        QStringList all;
+        for (int row = 1; row <= w->rowCount(1); ++row)
+            all << w->displayedRow(1, row).join(QLatin1Char('|'));
+        return all;
+    }
+    // Ends every procedure thread (closing their connections) and lets new ones start: the
+    // program closed and started again on the same data set.
+    void restart()
+    {
+        rt::ProcedureThreads::shutdown(500);
+        rt::ProcedureThreads::reset();
+        settle();
+        m_window = nullptr;
+        m_last = nullptr;
+        m_opened = 0;
+        m_ended = false;
+    }
+};
+
+const std::vector<std::pair<QString, QString>> Rights = {
+    {"Farms", "1111111"}, {"Lands", "11111"}, {"UnattachedLands", "1111"}, {"Suppliers", "1111"}, {"Items", "1111"},
+};
+
+TEST_F(NewUser, EntersFarmsLandsSuppliersAndItemsThatSurviveARestart)
+{
+    logIn(Rights);
+
+    // A farm with two lands.
+    start([] { FARMS(); });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *farms = m_window;
+    ASSERT_TRUE(addRow(farms, {"hf", "Home Farm", "120.5", "ha"}));
+    ASSERT_TRUE(addRow(farms, {"rv", "River Farm"}));
+    ASSERT_TRUE(highlight(farms, "HF"));
+    rt::Window *lands = open(farms, 6);
+    ASSERT_TRUE(lands);
+    EXPECT_EQ(lands->caption(), "Lands for Home Farm");
+    ASSERT_TRUE(addRow(lands, {"b1", "Block 1", "12.5", "ha"}));
+    ASSERT_TRUE(addRow(lands, {"b2", "Block 2", "7.25", "ha"}));
+    ASSERT_TRUE(closeWindow(lands));
+    ASSERT_TRUE(closeWindow(farms));
+    ASSERT_TRUE(waitEnded());
+
+    // A supplier, and an item whose supplier is chosen from the supplier list.
+    m_ended = false;
+    start([] { SUPPLIERS(); });
+    ASSERT_TRUE(waitOpen(0));
+    ASSERT_TRUE(addRow(m_window, {"bx", "Box Makers", "021 555 1234", "Jan"}));
+    ASSERT_TRUE(closeWindow(m_window));
+    ASSERT_TRUE(waitEnded());
+    m_ended = false;
+    start([] { ITEMS(); });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *items = m_window;
+    rt::Window *form = open(items, 3);
+    ASSERT_TRUE(form);
+    form->setValue(2, QStringLiteral("Cartons"));
+    form->setValue(4, QStringLiteral("250"));
+    rt::Window *suppliers = open(form, 12);
+    ASSERT_TRUE(suppliers);
+    ASSERT_TRUE(waitFor([&] { return suppliers->rowCount(1) == 1; }));
+    ASSERT_TRUE(pressAndWaitGone(suppliers, 2));
+    ASSERT_TRUE(waitFor([&] { return form->text(13) == "Box Makers"; }));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
+    ASSERT_TRUE(waitOpen(1));
+    ASSERT_TRUE(closeWindow(items));
+    ASSERT_TRUE(waitEnded());
+
+    restart();
+
+    // Everything is there again, read through the windows on a fresh thread.
+    start([] { FARMS(); });
+    ASSERT_TRUE(waitOpen(2));
+    farms = m_window;
+    EXPECT_EQ(rows(farms), QStringList({"HF|Home Farm|120.500|ha|", "RV|River Farm|||"}));
+    ASSERT_TRUE(highlight(farms, "HF"));
+    lands = open(farms, 6);
+    ASSERT_TRUE(lands);
+    ASSERT_TRUE(waitFor([&] { return lands->rowCount(1) == 2; }));
+    EXPECT_EQ(rows(lands), QStringList({"B1|Block 1|12.500|ha", "B2|Block 2|7.250|ha"}));
+    ASSERT_TRUE(closeWindow(lands));
+    ASSERT_TRUE(highlight(farms, "RV"));
+    lands = open(farms, 6);
+    ASSERT_TRUE(lands);
+    EXPECT_EQ(lands->caption(), "Lands for River Farm");
+    EXPECT_EQ(lands->rowCount(1), 0);
+    ASSERT_TRUE(closeWindow(lands));
+    ASSERT_TRUE(closeWindow(farms));
+    ASSERT_TRUE(waitEnded());
+
+    m_ended = false;
+    start([] { ITEMS(); });
+    ASSERT_TRUE(waitOpen(1));
+    items = m_window;
+    EXPECT_EQ(items->displayedRow(1, 1).value(0), "Cartons");
+    EXPECT_EQ(items->displayedRow(1, 1).value(1).trimmed(), "250");
+    form = open(items, 4);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->text(13), "Box Makers");
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
+    ASSERT_TRUE(closeWindow(items));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace
