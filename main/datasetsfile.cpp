@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 
 #include <QFileInfo>
 
@@ -107,6 +108,47 @@ bool migrate(const QString &path, const QString &table, bool hasCell, QString *e
     return done;
 }
 
+// The database file that holds a disk name with a directory ("dir/QzS90" is in dir/orva.vrx).
+QString databaseOf(const QString &diskName)
+{
+    return QFileInfo(diskName).absolutePath() + QLatin1Char('/') + rt::dataSetDatabaseName();
+}
+
+// The column names of `table`; nullopt (with the reason) when the database cannot be read.
+std::optional<QStringList> storedColumns(const QString &path, const QString &table, QString *error)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, CloseDb> db(raw);
+    sqlite3_stmt *q = nullptr;
+    if (rc != SQLITE_OK
+        || sqlite3_prepare_v2(db.get(), "SELECT name FROM pragma_table_info(?1)", -1, &q, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db.get()));
+        return std::nullopt;
+    }
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(q, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    QStringList columns;
+    int step;
+    while ((step = sqlite3_step(q)) == SQLITE_ROW)
+        columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+    sqlite3_finalize(q);
+    if (step != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db.get()));
+        return std::nullopt;
+    }
+    return columns;
+}
+
+// Whether the stored columns are those of `decl` (exactly, or at least when `atLeast`).
+bool hasColumnsOf(const QStringList &columns, const rt::FileDecl &decl, bool atLeast)
+{
+    for (const rt::FieldDecl &f : decl.fields)
+        if (!columns.contains(f.column, Qt::CaseInsensitive))
+            return false;
+    return atLeast || columns.size() == int(decl.fields.size());
+}
+
 void reportOpenError(const QString &reason)
 {
     rt::message(QStringLiteral("Error on Opening QzS90|") + reason, frameText("Data Sets", "Datastelle"),
@@ -130,40 +172,39 @@ const rt::FileDecl &dataSetsLayout450()
 bool OpenDataSetsFile()
 {
     rt::BusyCursor busy;
-    const int readOnly = rt::openmode::ReadOnly | rt::openmode::DenyNone;
     rt::RecordFile current(zrv01::fileDecl(zrv01::FileId::QzS90));
     current.setCreate(false);
-    if (current.open(readOnly)) {
-        current.close();
+    const bool opened = current.open(rt::openmode::ReadOnly | rt::openmode::DenyNone);
+    if (!opened && current.errorCode() == rt::fileerror::FileNotFound)
         return true;
+    const QString database = current.databasePath();
+    current.close();
+    if (!opened && current.errorCode() != rt::fileerror::InvalidDataFile) {
+        reportOpenError(current.errorText());
+        return false;
     }
-    if (current.errorCode() == rt::fileerror::FileNotFound)
+    // The layout is told by the stored columns: a read of a missing column is not a reliable
+    // failure (the database may take a quoted unknown name for a text).
+    const QString table = QFileInfo(GLO_SYS90()).fileName();
+    QString error;
+    const std::optional<QStringList> columns = storedColumns(database.isEmpty() ? databaseOf(GLO_SYS90()) : database,
+                                                             table, &error);
+    if (!columns) {
+        reportOpenError(error);
+        return false;
+    }
+    if (hasColumnsOf(*columns, zrv01::fileDecl(zrv01::FileId::QzS90), true))
         return true;
-    const QString reason = current.errorText();
-    // Only a table that lacks exactly the newer fields is an earlier layout; anything else (a
-    // damaged or locked database, a table of another shape) is somebody else's to look at.
-    if (current.errorCode() == rt::fileerror::InvalidDataFile) {
-        for (const rt::FileDecl *layout : {&dataSetsLayout450(), &dataSetsLayout430()}) {
-            rt::RecordFile old(*layout);
-            old.setCreate(false);
-            if (!old.open(readOnly))
-                continue;
-            const QString database = old.databasePath();
-            old.close();
-            QString error;
-            if (!migrate(database, QFileInfo(GLO_SYS90()).fileName(), layout == &dataSetsLayout450(), &error)) {
-                reportOpenError(error);
-                return false;
-            }
-            if (current.open(readOnly)) {
-                current.close();
-                return true;
-            }
-            reportOpenError(current.errorText());
+    for (const rt::FileDecl *layout : {&dataSetsLayout450(), &dataSetsLayout430()}) {
+        if (!hasColumnsOf(*columns, *layout, false))
+            continue;
+        if (!migrate(database.isEmpty() ? databaseOf(GLO_SYS90()) : database, table, layout == &dataSetsLayout450(), &error)) {
+            reportOpenError(error);
             return false;
         }
+        return true;
     }
-    reportOpenError(reason);
+    reportOpenError(rt::fileErrorText(rt::fileerror::InvalidDataFile));
     return false;
 }
 
