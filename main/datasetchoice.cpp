@@ -175,12 +175,26 @@ QString firstUnusedDataDirectory()
     }
 }
 
+bool freeRemovedSetName(const QString &name)
+{
+    QzS90Record set{};
+    rt::RecordFile file(zrv01::fileDecl(zrv01::FileId::QzS90), &set);
+    if (!file.open())
+        return false;
+    file.set(S90_DATASETNAMEKEY);
+    while (file.next()) {
+        if (!set.Removed || !rt::equalsNoCase(field(set.DataSetName, int(sizeof set.DataSetName)), name))
+            continue;
+        rt::toStringField(QStringLiteral("#%1 %2").arg(set.DataSetNumber).arg(name), set.DataSetName,
+                          int(sizeof set.DataSetName));
+        return file.put();
+    }
+    return true;
+}
+
 bool removeDataSet()
 {
-    QzS90Record &set = S90();
-    const QString freed = QStringLiteral("#%1 %2").arg(set.DataSetNumber).arg(field(set.DataSetName, int(sizeof set.DataSetName)));
-    rt::toStringField(freed, set.DataSetName, int(sizeof set.DataSetName));
-    set.Removed = 1;
+    S90().Removed = 1;
     return ACCESS_QzS90().update();
 }
 

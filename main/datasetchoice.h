@@ -52,10 +52,13 @@ std::vector<QzS90Record> allDataSets();
 // and that does not exist on disk.
 QString firstUnusedDataDirectory();
 
-// Marks the set in the buffer as removed and writes it back: its name is freed for a new set
-// (it becomes "#<number> <name>", cut to the field), its record, directory and files are kept.
-// False (reported by the file manager) when the write failed.
+// Marks the set in the buffer as removed and writes it back; its record, directory and files are
+// kept. False (reported by the file manager) when the write failed.
 bool removeDataSet();
+
+// A removed set keeps its name until a new set wants it: then the removed set's name becomes
+// "#<number> <name>" (cut to the field). False when that write failed.
+bool freeRemovedSetName(const QString &name);
 
 // Whether `directory` lies inside `parent` or is `parent` itself (both cleaned paths).
 bool isInsideDirectory(const QString &directory, const QString &parent);

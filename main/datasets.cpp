@@ -124,7 +124,7 @@ private:
         if (!browse.fetchHighlighted()) {
             ACCESS_QzS90().primeRecord();
             rt::toStringField(firstUnusedDataDirectory(), S90().DataSetDirectory, int(sizeof S90().DataSetDirectory));
-            if (!ACCESS_QzS90().insert()) {
+            if (!freeRemovedSetName(QString()) || !ACCESS_QzS90().insert()) {
                 w.close(rt::response::Cancelled);
                 return;
             }

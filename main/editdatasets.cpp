@@ -29,22 +29,6 @@ QString setName(const QzS90Record &set)
     return rt::clipString(rt::fromStringField(set.DataSetName, NameWidth));
 }
 
-// A removed set keeps its name until a new set wants it; then it gives it up ("#<number> <name>").
-bool freeRemovedName(const QString &name)
-{
-    for (const QzS90Record &s : allDataSets()) {
-        if (!s.Removed || !rt::equalsNoCase(setName(s), name))
-            continue;
-        QzS90Record removed = s;
-        rt::RecordFile file(zrv01::fileDecl(zrv01::FileId::QzS90), &removed);
-        if (!file.open() || !file.get(S90_DATASETNUMBERKEY))
-            return false;
-        rt::toStringField(QStringLiteral("#%1 %2").arg(removed.DataSetNumber).arg(name), removed.DataSetName, NameWidth);
-        return file.put();
-    }
-    return true;
-}
-
 } // namespace
 
 QString dataSetEntryProblem(int number, const QString &name, const QString &directory, bool inserting)
@@ -155,7 +139,7 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
             }
         }
         win.setValue(directory, dir);
-        if (inserting && !freeRemovedName(rt::clipString(nameText)))
+        if (inserting && !freeRemovedSetName(rt::clipString(nameText)))
             return false;
         (void)form;
         return true;

@@ -3,6 +3,7 @@
 // per set, and the separation of two sets' business files.
 #include "main/datasets.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 
 #include "base/dictionary/dictionary.h"
@@ -432,24 +433,26 @@ TEST_F(DataSetsTest, ARemovedSetIsHiddenAndItsNameServesANewSet)
 {
     addSet(QStringLiteral("Farm A"), home.file(QStringLiteral("DATA001")));
     addSet(QStringLiteral("Farm B"), home.file(QStringLiteral("DATA002")));
-    setShared(QStringLiteral("USER"), QStringLiteral("LastUsed"), QStringLiteral("1"));
+    setShared(QStringLiteral("USER"), QStringLiteral("LastUsed"), QStringLiteral("2"));
 
     enum Step { Remove, Insert, Form, Done } step = Remove;
     bool selected = false;
-    onThread([] { orva::DataSets(); },
+    int rowsAfterRemoval = -1;
+    const auto boxes = onThread([] { orva::DataSets(); },
              {QStringLiteral("&Yes"), QStringLiteral("&Yes")},
              [&] {
                  QWidget *list = visibleWindow(QStringLiteral("Data Sets"));
                  if (step == Remove && list) {
-                     button(list, QStringLiteral("&Delete"))->click();   // the highlighted set: Farm A
+                     button(list, QStringLiteral("&Delete"))->click();   // the set used last: Farm B
                      step = Insert;
                  } else if (step == Insert && list && list->isEnabled()) {
+                     rowsAfterRemoval = list->findChildren<QAbstractItemView *>().value(0)->model()->rowCount();
                      button(list, QStringLiteral("&Insert"))->click();
                      step = Form;
                  } else if (step == Form) {
                      if (QWidget *form = visibleWindow(QStringLiteral("Edit Data Sets"))) {
                          const auto edits = form->findChildren<QLineEdit *>();
-                         edits[0]->setText(QStringLiteral("Farm A"));
+                         edits[0]->setText(QStringLiteral("Farm B"));
                          edits[0]->setModified(true);
                          emit edits[0]->editingFinished();
                          button(form, QStringLiteral("&OK"))->click();
@@ -460,13 +463,16 @@ TEST_F(DataSetsTest, ARemovedSetIsHiddenAndItsNameServesANewSet)
                      button(list, QStringLiteral("&Select"))->click();
                  }
              });
+    EXPECT_EQ(boxes.size(), 2u);   // the delete and the new directory confirmed
+    EXPECT_EQ(rowsAfterRemoval, 1);
     const auto all = sets();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].Removed, 1);
-    EXPECT_EQ(text(all[0].DataSetName, 25), QStringLiteral("#1 Farm A"));
-    EXPECT_EQ(text(all[0].DataSetDirectory, 64), home.file(QStringLiteral("DATA001")));
+    EXPECT_EQ(all[0].Removed, 0);
+    EXPECT_EQ(all[1].Removed, 1);
+    EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("#2 Farm B"));
+    EXPECT_EQ(text(all[1].DataSetDirectory, 64), home.file(QStringLiteral("DATA002")));
     EXPECT_EQ(all[2].Removed, 0);
-    EXPECT_EQ(text(all[2].DataSetName, 25), QStringLiteral("Farm A"));
+    EXPECT_EQ(text(all[2].DataSetName, 25), QStringLiteral("Farm B"));
     EXPECT_EQ(text(all[2].DataSetDirectory, 64), home.file(QStringLiteral("DATA003")));
     EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("DATA003"))).isDir());   // created once confirmed
 }
