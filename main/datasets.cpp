@@ -15,6 +15,8 @@
 #include "runtime/core/inifile.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/windowrights.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/browseprocedure.h"
 #include "runtime/ui/message.h"
@@ -28,8 +30,9 @@ namespace {
 class DataSetsWindow : public rt::BrowseProcedure
 {
 public:
-    DataSetsWindow()
+    explicit DataSetsWindow(rt::AccessGuard &guard)
         : BrowseProcedure(QStringLiteral("DataSets"), QStringLiteral("Data Sets"), RELATE_QzS90())
+        , m_guard(guard)
     {
         setFormat(QStringLiteral("30R(2)|M~Set #~C(0)@n6@160L(2)|M~Set Name~@s40@"
                                  "260L(2)|M~Directory where Data Stored~@s64@"));
@@ -40,7 +43,7 @@ public:
         const QString shown = QStringLiteral("(S90:Removed = 0)");
         addTab(QStringLiteral("Set &Number"), QStringLiteral("S90:DataSetNumberKey"), rt::LocatorKind::Incremental, shown);
         addTab(QStringLiteral("Set N&ame"), QStringLiteral("S90:DataSetNameKey"), rt::LocatorKind::Incremental, shown);
-        setUpdateProcedure([] { EditDataSets().run(); });
+        setUpdateProcedure([] { runEditDataSets(); });
     }
 
     bool chosen = false;
@@ -48,6 +51,7 @@ public:
 protected:
     void setup(rt::Window &w, rt::Browse &browse) override
     {
+        rt::attachAccessGuard(w, m_guard);
         const int select = 2, insert = 3, change = 4, remove = 5;
         const int close = w.number(QStringLiteral("?Close"));
         w.setTip(select, QStringLiteral("Select the highlighted record"));
@@ -89,6 +93,8 @@ protected:
     }
 
 private:
+    rt::AccessGuard &m_guard;
+
     bool choose(rt::Window &w)
     {
         rt::BusyCursor busy;
@@ -105,7 +111,7 @@ private:
         ACCESS_QzS90().primeRecord();
         rt::toStringField(firstUnusedDataDirectory(), S90().DataSetDirectory, int(sizeof S90().DataSetDirectory));
         GLOBALREQUEST() = RequestInsert;
-        EditDataSets().run();
+        runEditDataSets();
         if (GLOBALRESPONSE() == ResponseCompleted)
             browse.refreshAt(ACCESS_QzS90().file().position());
         else
@@ -139,8 +145,11 @@ void DataSets()
 {
     // The set in use stays current while the window is open: other threads keep working in it, and
     // every path this window writes is a full one.
+    rt::AccessGuard guard(QStringLiteral("DataSets"), QStringLiteral("Access"));
+    if (!guard.initialise())
+        return;   // refused: no set is made current here
     GLOBALREQUEST() = RequestSelect;
-    DataSetsWindow window;
+    DataSetsWindow window(guard);
     const int answer = window.run();
     GLOBALRESPONSE() = window.chosen ? ResponseCompleted : answer;
 }

@@ -7,6 +7,8 @@
 #include "main/datasetchoice.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/windowrights.h"
 #include "runtime/ui/browseprocedure.h"
 #include "runtime/ui/window.h"
 
@@ -17,8 +19,9 @@ namespace {
 class EditBankDetailForm : public rt::FormProcedure
 {
 public:
-    EditBankDetailForm()
+    explicit EditBankDetailForm(rt::AccessGuard &guard)
         : FormProcedure(QStringLiteral("EditBankDetail"), QStringLiteral("Bank details"), RELATE_QzS92())
+        , m_guard(guard)
     {
         addEntry(QStringLiteral("Bank name .:"), QStringLiteral("S92:BankName"));
         addEntry(QStringLiteral("Account name .:"), QStringLiteral("S92:AccountName"));
@@ -31,9 +34,13 @@ public:
 protected:
     void setup(rt::Window &w, rt::UpdateForm &) override
     {
+        rt::attachAccessGuard(w, m_guard);
         w.setTip(12, QStringLiteral("Company code for Standard Bank (CATS)"));
         w.add({.type = rt::ControlType::String, .text = QStringLiteral("(CATS)")});
     }
+
+private:
+    rt::AccessGuard &m_guard;
 };
 
 } // namespace
@@ -58,12 +65,15 @@ bool fetchBankDetail(int number, bool create)
 
 void EditBankDetail()
 {
+    rt::AccessGuard guard(QStringLiteral("EditBankDetail"), QStringLiteral("Access"));
+    if (!guard.initialise())
+        return;
     // Kept open around the form, so that the record read stays the one the form writes over.
     if (!ACCESS_QzS92().open())
         return;
     if (fetchBankDetail(S90().DataSetNumber, true)) {
         GLOBALREQUEST() = RequestChange;
-        EditBankDetailForm form;
+        EditBankDetailForm form(guard);
         form.run();
     }
     ACCESS_QzS92().close();

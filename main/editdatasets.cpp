@@ -13,6 +13,8 @@
 #include "main/programstate.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/windowrights.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
@@ -69,8 +71,19 @@ QString dataSetEntryProblem(int number, const QString &name, const QString &dire
     return QString();
 }
 
-EditDataSets::EditDataSets()
+void runEditDataSets()
+{
+    const int request = GLOBALREQUEST();
+    rt::AccessGuard guard(QStringLiteral("EditDataSets"), QStringLiteral("Access"));
+    if (!guard.initialise())
+        return;
+    GLOBALREQUEST() = request;
+    EditDataSets(guard).run();
+}
+
+EditDataSets::EditDataSets(rt::AccessGuard &guard)
     : FormProcedure(QStringLiteral("EditDataSets"), QStringLiteral("Edit Data Sets"), RELATE_QzS90())
+    , m_guard(guard)
 {
     addEntry(QStringLiteral("Data Set &Name .:"), QStringLiteral("S90:DataSetName"), QStringLiteral("@s40"));
     addEntry(QStringLiteral("Data Set &Directory .:"), QStringLiteral("S90:DataSetDirectory"), QStringLiteral("@s64"));
@@ -97,6 +110,7 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
                                  "The image file name for documents right hand side"};
     for (int i = 0; i < 13; ++i)
         w.setTip(2 * i + 2, QString::fromUtf8(tips[i]));
+    rt::attachAccessGuard(w, m_guard);
     const int name = 2;
     const int directory = 4;
     const int ok = w.number(QStringLiteral("?OK"));

@@ -8,15 +8,25 @@
 
 #include "runtime/ui/browseprocedure.h"
 
+namespace rt {
+class AccessGuard;
+}
+
 namespace orva {
+
+// Runs the form after its rights ("EditDataSets") allowed it; a refusal answers ResponseCancelled.
+void runEditDataSets();
 
 class EditDataSets : public rt::FormProcedure
 {
 public:
-    EditDataSets();
+    explicit EditDataSets(rt::AccessGuard &guard);
 
 protected:
     void setup(rt::Window &window, rt::UpdateForm &form) override;
+
+private:
+    rt::AccessGuard &m_guard;
 };
 
 // Why the entries of set `number` (0 for a new set) cannot be stored, as a sentence for the

@@ -58,6 +58,10 @@ protected:
     void SetUp() override
     {
         MainTest::SetUp();
+        // The data-set windows ask for their rights: a supervisor is allowed them all.
+        rt::ds_SetPath(home.path());
+        ASSERT_TRUE(rt::ds_CreSec());
+        ASSERT_NE(rt::ds_LoginText(5, QStringLiteral("Orva | Main")), 0);
         GLO_PROGRAMDIR() = home.path();
         GLO_DATADIR().clear();
         GLO_LANGUAGENO() = 1;
@@ -345,7 +349,10 @@ TEST_F(DataSetsTest, AnEarlierLayoutIsMigratedWithAllItsSetsAndKeptAsACopy)
 TEST_F(DataSetsTest, ADataSetsFileThatIsNotAKnownLayoutIsLeftAsItWas)
 {
     // A damaged database, and a table of a shape that is no layout of the data-sets file.
-    const QString database = home.file(QStringLiteral("orva.vrx"));
+    rt::test::TempDir program;
+    GLO_PROGRAMDIR() = program.path();
+    ASSERT_TRUE(SETCONTROLFILES());
+    const QString database = program.file(QStringLiteral("orva.vrx"));
     {
         QFile f(database);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -376,7 +383,7 @@ TEST_F(DataSetsTest, ADataSetsFileThatIsNotAKnownLayoutIsLeftAsItWas)
     EXPECT_EQ(odd.records(), 1);
     odd.close();
     rt::RecordFile copy(orva::dataSetsLayout430());
-    copy.setDiskName(home.file(QStringLiteral("QzS90a")));
+    copy.setDiskName(program.file(QStringLiteral("QzS90a")));
     copy.setCreate(false);
     EXPECT_FALSE(copy.open(rt::openmode::ReadOnly | rt::openmode::DenyNone));
 }
