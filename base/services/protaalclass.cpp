@@ -15,9 +15,12 @@
 #include "base/services/languagefile.h"
 #include "base/services/packeddefinition.h"
 #include "base/services/servicemessages.h"
+#include "base/services/structuretranslation.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
 
 using zrv01::PackedDefinition;
 using zrv01::ServiceMessages;
@@ -59,6 +62,18 @@ QString errorOf(const rt::RecordFile *f)
     return f ? f->errorText() : rt::fileErrorText(rt::fileerror::NotOpen);
 }
 
+// A language table that cannot be read or written: the message names the operation, and the
+// system carries on in English (windows keep their design texts, code-built texts are English)
+// instead of repeating the failure at every window.
+void tableFailed(const QString &text)
+{
+    EngineState &s = state();
+    ServiceMessages::show(QStringLiteral("Error"), text);
+    s.mode = PROTAALCLASS::ModeOff;
+    if (s.languageNo != 0)
+        s.languageNo = 1;
+}
+
 void *bufferFor(EngineState &s, LanguageFile::Table table)
 {
     switch (table) {
@@ -88,7 +103,7 @@ bool openLanguageFile(const QString &path, const QString &prefix)
             if (table == LanguageFile::Pro100) {
                 ServiceMessages::show(QStringLiteral("Open"),
                                       QStringLiteral("Open ") + s.tableNames[t] + QLatin1Char('|') + f->errorText());
-                ServiceMessages::halt(QStringLiteral("Cannot open language files"));
+                ServiceMessages::show(QStringLiteral("Error"), QStringLiteral("Cannot open language files"));
                 return false;
             }
             continue;   // read later where needed, and reported there
@@ -141,7 +156,7 @@ std::optional<QByteArray> lookUp(const QString &appKey, const QString &procName,
             if (s.structureWarning)
                 ServiceMessages::show(QStringLiteral("Not translated"), structureText(appKey, procName, name));
         } else {
-            ServiceMessages::halt(QStringLiteral("Get PRO101:") + errorOf(f101));
+            tableFailed(QStringLiteral("Get PRO101:") + errorOf(f101));
         }
         return std::nullopt;
     }
@@ -155,7 +170,7 @@ std::optional<QByteArray> lookUp(const QString &appKey, const QString &procName,
                 ServiceMessages::show(QStringLiteral("Not ") + LanguageFile::string(s.f100.TAALBESKRYF, 25),
                                       structureText(appKey, procName, name));
         } else {
-            ServiceMessages::halt(QStringLiteral("Get PRO102:") + errorOf(f102));
+            tableFailed(QStringLiteral("Get PRO102:") + errorOf(f102));
         }
         return std::nullopt;
     }
@@ -170,8 +185,89 @@ QByteArray clippedBytes(const QByteArray &bytes)
     return bytes.left(n);
 }
 
-// Stores `definition` as the language-1 definition of (appKey, procName, name). Returns true
-// when the stored definition differs from before (a new structure included).
+// Rewrites the other languages' definitions of structure `number` for a new design layout.
+void carryTranslations(qint32 number, const QList<zrv01::FieldEntry> &oldHome, const QList<zrv01::FieldEntry> &newHome)
+{
+    EngineState &s = state();
+    rt::RecordFile *f102 = file(LanguageFile::Pro102);
+    QList<qint16> languages;
+    s.f102.STRUKTUURNO = number;
+    s.f102.TAALNO = 2;
+    f102->setFromBuffer(LanguageFile::F102_STRUKTUURNOKEY);
+    while (f102->next() && s.f102.STRUKTUURNO == number)
+        languages.append(s.f102.TAALNO);
+    for (const qint16 language : std::as_const(languages)) {
+        s.f102.STRUKTUURNO = number;
+        s.f102.TAALNO = language;
+        if (!f102->get(LanguageFile::F102_STRUKTUURNOKEY))
+            continue;
+        const std::optional<QList<zrv01::FieldEntry>> oldTranslation = PackedDefinition::unpack(f102->memo());
+        if (!oldTranslation)
+            continue;   // a damaged translation is left for the translator
+        const std::optional<QByteArray> packed
+            = PackedDefinition::pack(zrv01::structuretext::carry(oldHome, newHome, *oldTranslation));
+        if (!packed)
+            continue;
+        f102->setMemo(*packed);
+        if (!f102->put())
+            tableFailed(QStringLiteral("Put PRO102:") + f102->errorText());
+    }
+}
+
+// Adds the rows of a structure that is not in the file yet, taking its number inside one
+// transaction so two programs recording at once cannot both take the same number. Returns the
+// number, 0 on failure (reported), or -1 when another program added the structure meanwhile.
+qint32 addStructure(const QByteArray &definition, qint16 language, quint8 type)
+{
+    EngineState &s = state();
+    rt::RecordFile *f101 = file(LanguageFile::Pro101);
+    rt::RecordFile *f102 = file(LanguageFile::Pro102);
+    const PRO101Record wanted = s.f101;
+    rt::Transaction transaction;
+    // A transaction of this thread that is already running (none is expected while a window
+    // opens) is left alone: the rows are then added as the thread's other writes are.
+    if (!transaction.begin(2, {f101, f102})
+        && rt::ThreadContext::current().errorCode() != rt::fileerror::TransactionActive) {
+        tableFailed(QStringLiteral("Previous PRO101:") + rt::ThreadContext::current().errorText());
+        return 0;
+    }
+    qint32 number = 1;
+    f101->set(LanguageFile::F101_STRUKTUURNOKEY);
+    if (f101->previous()) {
+        number = s.f101.STRUKTUURNO + 1;
+    } else if (f101->errorCode() != rt::fileerror::NoRecord) {
+        tableFailed(QStringLiteral("Previous PRO101:") + f101->errorText());
+        return 0;
+    }
+    s.f101 = wanted;
+    s.f101.STRUKTUURNO = number;
+    s.f101.TIPE = type;
+    s.f101.GEWYSIG = 0;
+    if (!f101->add()) {
+        if (f101->errorCode() == rt::fileerror::DuplicateKey) {
+            s.f101 = wanted;
+            return -1;
+        }
+        tableFailed(QStringLiteral("Add PRO101:") + f101->errorText());
+        return 0;
+    }
+    s.f102.STRUKTUURNO = number;
+    s.f102.TAALNO = language;
+    f102->setMemo(definition);
+    if (!f102->add()) {
+        tableFailed(QStringLiteral("Add PRO102:") + f102->errorText());
+        return 0;
+    }
+    if (transaction.isActive() && !transaction.commit()) {
+        tableFailed(QStringLiteral("Add PRO101:") + rt::ThreadContext::current().errorText());
+        return 0;
+    }
+    return number;
+}
+
+// Stores `definition` as the language-1 definition of (appKey, procName, name); when it changed
+// and the structure is not a single text, the other languages are carried to the new layout.
+// Returns true when the stored definition differs from before (a new structure included).
 bool storeDefinition(const QString &appKey, const QString &procName, const QString &name,
                      const QByteArray &definition, qint16 language, quint8 type)
 {
@@ -179,72 +275,62 @@ bool storeDefinition(const QString &appKey, const QString &procName, const QStri
     rt::RecordFile *f101 = file(LanguageFile::Pro101);
     rt::RecordFile *f102 = file(LanguageFile::Pro102);
     if (!f101 || !f102) {
-        ServiceMessages::halt(QStringLiteral("Get PRO101:") + errorOf(f101 ? f102 : f101));
+        tableFailed(QStringLiteral("Get PRO101:") + errorOf(f101 ? f102 : f101));
         return false;
     }
     fillStructureId(s, appKey, procName, name);
     if (!f101->get(LanguageFile::F101_STRUKTUURIDKEY)) {
         if (f101->errorCode() != rt::fileerror::NotFound) {
-            ServiceMessages::halt(QStringLiteral("Get PRO101:") + f101->errorText());
+            tableFailed(QStringLiteral("Get PRO101:") + f101->errorText());
             return false;
         }
-        // A new structure: the next number after the highest one stored.
-        const PRO101Record wanted = s.f101;
-        qint32 number = 1;
-        f101->set(LanguageFile::F101_STRUKTUURNOKEY);
-        if (f101->previous()) {
-            number = s.f101.STRUKTUURNO + 1;
-        } else if (f101->errorCode() != rt::fileerror::NoRecord) {
-            ServiceMessages::halt(QStringLiteral("Previous PRO101:") + f101->errorText());
+        const qint32 added = addStructure(definition, language, type);
+        if (added >= 0)
+            return added > 0;
+        // Another program recorded it first: store over its row below.
+        if (!f101->get(LanguageFile::F101_STRUKTUURIDKEY)) {
+            tableFailed(QStringLiteral("Get PRO101:") + f101->errorText());
             return false;
         }
-        s.f101 = wanted;
-        s.f101.STRUKTUURNO = number;
-        s.f101.TIPE = type;
-        s.f101.GEWYSIG = 0;
-        if (!f101->add()) {
-            ServiceMessages::halt(QStringLiteral("Add PRO101:") + f101->errorText());
-            return false;
-        }
-        s.f102.STRUKTUURNO = number;
-        s.f102.TAALNO = language;
-        f102->setMemo(definition);
-        if (!f102->add()) {
-            ServiceMessages::halt(QStringLiteral("Add PRO102:") + f102->errorText());
-            return false;
-        }
-        return true;
     }
 
     s.f102.STRUKTUURNO = s.f101.STRUKTUURNO;
     s.f102.TAALNO = language;
     if (!f102->get(LanguageFile::F102_STRUKTUURNOKEY)) {
         if (f102->errorCode() != rt::fileerror::NotFound) {
-            ServiceMessages::halt(QStringLiteral("Get PRO102:") + f102->errorText());
+            tableFailed(QStringLiteral("Get PRO102:") + f102->errorText());
             return false;
         }
-        // The structure's row was added but its definition never was (the two adds are not
-        // one transaction): add it now instead of refusing the structure for good.
+        // The structure's row was added but its definition never was: add it now instead of
+        // refusing the structure for good.
         s.f102.STRUKTUURNO = s.f101.STRUKTUURNO;
         s.f102.TAALNO = language;
         f102->setMemo(definition);
         if (!f102->add()) {
-            ServiceMessages::halt(QStringLiteral("Add PRO102:") + f102->errorText());
+            tableFailed(QStringLiteral("Add PRO102:") + f102->errorText());
             return false;
         }
         return true;
     }
-    const bool changed = clippedBytes(f102->memo()) != clippedBytes(definition);
+    const QByteArray old = f102->memo();
+    const bool changed = clippedBytes(old) != clippedBytes(definition);
+    std::optional<QList<zrv01::FieldEntry>> oldHome, newHome;
     if (changed) {
         s.f101.GEWYSIG = 1;
         if (!f101->put())
             ServiceMessages::show(QStringLiteral("Error"), QStringLiteral("Put PRO101:") + f101->errorText());
+        if (type != SingleTextType) {
+            oldHome = PackedDefinition::unpack(old);
+            newHome = PackedDefinition::unpack(definition);
+        }
     }
     f102->setMemo(definition);
     if (!f102->put()) {
-        ServiceMessages::halt(QStringLiteral("Put PRO102:") + f102->errorText());
+        tableFailed(QStringLiteral("Put PRO102:") + f102->errorText());
         return false;
     }
+    if (oldHome && newHome)
+        carryTranslations(s.f101.STRUKTUURNO, *oldHome, *newHome);
     return changed;
 }
 
@@ -304,6 +390,35 @@ QString PROTAALCLASS::VERTAALSTRING(const QString &appKey, const QString &procNa
         return text;
     default:
         return text;
+    }
+}
+
+void PROTAALCLASS::VERTAALSTRUKTUUR(zrv01::TranslationTarget &target, const QString &appKey,
+                                    const QString &procName, const QString &structureName, qint32 lastField,
+                                    qint16 language)
+{
+    EngineState &s = state();
+    if (s.mode == ModeTranslate) {
+        const qint16 wanted = language == 0 ? s.languageNo : language;
+        if (wanted == 1 && language == 0)
+            return;
+        const std::optional<QByteArray> definition = lookUp(appKey, procName, structureName, wanted);
+        if (!definition)
+            return;
+        const std::optional<QList<zrv01::FieldEntry>> stored = PackedDefinition::unpack(*definition);
+        if (!stored) {
+            ServiceMessages::show(QStringLiteral("Error %1").arg(s.f101.STRUKTUURNO),
+                                  QStringLiteral("Definition in %1 outdated")
+                                      .arg(LanguageFile::string(s.f100.TAALBESKRYF, 25)));
+            return;
+        }
+        (void)zrv01::structuretext::apply(target, *stored, lastField, s.f101.STRUKTUURNO,
+                                          LanguageFile::string(s.f100.TAALBESKRYF, 25));
+    } else if (s.mode == ModeSaveTexts) {
+        const QList<zrv01::FieldEntry> captured = zrv01::structuretext::capture(target, lastField);
+        const quint8 type = quint8(captured.isEmpty() ? 0 : captured.first().TIPE);
+        if (const std::optional<QByteArray> packed = PackedDefinition::pack(captured))
+            (void)storeDefinition(appKey, procName, structureName, *packed, 1, type);
     }
 }
 
@@ -367,6 +482,19 @@ void PROTAALCLASS::GETTAALLYS(QStringList &queue)
         }
     }
     STELTAAL(s.languageNo);
+}
+
+QList<PRO100Record> PROTAALCLASS::languageRows()
+{
+    EngineState &s = state();
+    QList<PRO100Record> rows;
+    if (rt::RecordFile *f = file(LanguageFile::Pro100)) {
+        f->set(LanguageFile::F100_TAALNOKEY);
+        while (f->next())
+            rows.append(s.f100);
+    }
+    PROTAALCLASS().STELTAAL(s.languageNo);
+    return rows;
 }
 
 const PRO100Record &PROTAALCLASS::languageRecord()

@@ -11,11 +11,16 @@
 #include <optional>
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include "zrv01_export.h"
 
 struct PRO100Record;
+
+namespace zrv01 {
+class TranslationTarget;
+}
 
 // One row of pro110 as the engine keeps it in memory (ControlTypeQ).
 struct ControlType
@@ -40,8 +45,8 @@ public:
     // the program directory for the path "Program Path"; missing tables are created) unless it
     // is open, makes `language` current (1 when the mode is 0) if the file has that language,
     // loads the control types once, and returns the kept name (the full name of pro100). When
-    // the languages table cannot be opened it shows "Open ..." and the halting message "Cannot
-    // open language files", leaves the file closed and returns an empty text.
+    // the languages table cannot be opened it shows "Open ..." and "Cannot open language files",
+    // leaves the file closed and returns an empty text: the system carries on in English.
     QString INIT(const QString &prefix, const QString &path, quint8 mode, qint16 language,
                  quint8 structureWarning, quint8 languageWarning);
     // Mode and current language to 0, the tables closed, the control types dropped.
@@ -54,6 +59,17 @@ public:
     QString VERTAALSTRING(const QString &appKey, const QString &procName, const QString &name,
                           const QString &text, qint16 language);
 
+    // Mode 1: applies the stored definition of (appKey, procName, structureName) in `language`
+    // (0: the current one; nothing happens when that is the design language 1 and the argument
+    // was 0) to the target's controls 0..lastField (downward when lastField <= 0), after checking
+    // that it still fits; a missing structure or definition leaves the design texts. Mode 2:
+    // records the target's design texts as its language-1 definition and carries the other
+    // languages' translations to a changed layout. A definition that cannot be packed is never
+    // stored. A language table that fails to read or write shows the operation ("Get PRO101:" and
+    // the error text) and turns translation off: the system carries on in English.
+    void VERTAALSTRUKTUUR(zrv01::TranslationTarget &target, const QString &appKey, const QString &procName,
+                          const QString &structureName, qint32 lastField, qint16 language);
+
     // Makes `language` current when pro100 has it; otherwise nothing changes.
     void STELTAAL(qint16 language);
     void SETTAALMODE(quint8 mode);
@@ -64,6 +80,12 @@ public:
     // One entry per language in number order: the number in two digits, "-", and the name
     // padded to 25; afterwards the current language's row is in the buffer again.
     void GETTAALLYS(QStringList &queue);
+
+    // Every row of pro100 in number order; afterwards the current language's row is in the
+    // buffer again.
+    static QList<PRO100Record> languageRows();
+    // Shows the choose-language window "Kies Taal" and makes the chosen language current.
+    void KIESTAAL();
 
     // The pro100 buffer: the current language's row after STELTAAL and GETTAALLYS.
     static const PRO100Record &languageRecord();

@@ -4,6 +4,7 @@
 #include "main/mainframe.h"
 
 #include <QAction>
+#include <QFontDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,6 +91,38 @@ TEST_F(MainFrameTest, StoredFontAppliesToTheFrameButNotItsMenus)
     EXPECT_EQ(window->font().pointSize(), 17);
     EXPECT_NE(window->menuBar()->font().pointSize(), 17);
     EXPECT_TRUE(AnyFont_Save() & 4) << "read once per process";
+}
+
+TEST_F(MainFrameTest, FontDialogStoresTheFontInTheProgramDirectory)
+{
+    orva::MainFrame &f = openFrame();
+    rt::test::TempDir dataSet;
+    QDir::setCurrent(dataSet.path());
+    const auto fontDialog = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFontDialog *>(w); d && d->isVisible())
+                return d;
+        return static_cast<QFontDialog *>(nullptr);
+    };
+
+    AnyFont_Disable() = 1;
+    EXPECT_TRUE(f.accept(orva::FontsControl));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(fontDialog(), nullptr) << "no dialog while the user's font is disabled";
+
+    AnyFont_Disable() = 0;
+    EXPECT_TRUE(f.accept(orva::FontsControl));
+    ASSERT_TRUE(pumpUntil([&] { return fontDialog() != nullptr; }));
+    QFont chosen = fontDialog()->currentFont();
+    chosen.setPointSize(15);
+    fontDialog()->setCurrentFont(chosen);
+    fontDialog()->accept();
+    ASSERT_TRUE(pumpUntil([] { return AnyFont_FontSize() == 15; }));
+    EXPECT_EQ(rt::IniFile(home.file(QStringLiteral("orva.INI"))).value(u"AnyFont", u"FontSize"), QStringLiteral("15"));
+    EXPECT_FALSE(QFile::exists(dataSet.file(QStringLiteral("orva.INI"))));
+    EXPECT_EQ(QDir::currentPath(), dataSet.path()) << "the current directory is never changed for it";
+    EXPECT_EQ(frame().widget()->font().pointSize(), 15);
 }
 
 TEST_F(MainFrameTest, StatusBarShowsTheDayInTheCurrentLanguage)

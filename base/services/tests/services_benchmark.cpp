@@ -1,10 +1,14 @@
 // How fast the services that run on every window opening and every import are: packing and
-// unpacking a window's definition, the CRC of a file, and reading a CSV file.
+// unpacking a window's definition, translating an opening window from the language file, the
+// CRC of a file, and reading a CSV file.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 
 #include "base/services/fieldqueue.h"
+#include "base/services/languagesetup.h"
+#include "base/services/protaalclass.h"
+#include "base/services/translationtarget.h"
 #include "base/services/packeddefinition.h"
 #include "base/services/proqclass.h"
 #include "base/services/proutilclass.h"
@@ -35,6 +39,39 @@ void UnpackWindowOf60Controls(benchmark::State &state)
         benchmark::DoNotOptimize(zrv01::PackedDefinition::unpack(definition));
 }
 BENCHMARK(UnpackWindowOf60Controls);
+
+// A window of 60 buttons as the engine sees it, without widgets.
+class ButtonWindow final : public zrv01::TranslationTarget
+{
+public:
+    QStringList texts = QStringList(60, QStringLiteral("&Button"));
+    int lastField() const override { return 59; }
+    int typeCode(int n) const override { return n == 0 ? 25 : 9; }
+    QString text(int n) const override { return texts.value(n); }
+    QString message(int) const override { return QStringLiteral("Status line"); }
+    QString tip(int) const override { return QStringLiteral("Tip"); }
+    void setText(int n, const QString &t) override { texts[n] = t; }
+};
+
+// One opening in Afrikaans: two keyed reads, an unpacking, a capture and the texts set.
+void TranslateWindowOf60Controls(benchmark::State &state)
+{
+    rt::test::TempDir dir;
+    if (!zrv01::languagesetup::writeTables(dir.path() + QStringLiteral("/ZRVlan.vrx\\!"))) {
+        state.SkipWithError("cannot write the language tables");
+        return;
+    }
+    PROTAALCLASS engine;
+    engine.INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeSaveTexts, 1, 0, 0);
+    ButtonWindow window;
+    engine.VERTAALSTRUKTUUR(window, QStringLiteral("zrv01"), QStringLiteral("Bench"), QStringLiteral("Window"), 59, 2);
+    engine.SETTAALMODE(PROTAALCLASS::ModeTranslate);
+    engine.STELTAAL(2);
+    for (auto _ : state)
+        engine.VERTAALSTRUKTUUR(window, QStringLiteral("zrv01"), QStringLiteral("Bench"), QStringLiteral("Window"), 59, 1);
+    engine.KILL();
+}
+BENCHMARK(TranslateWindowOf60Controls)->Unit(benchmark::kMicrosecond);
 
 void Crc32FileOf8MB(benchmark::State &state)
 {

@@ -1,0 +1,43 @@
+// The language file as the product ships it: the two languages with the choose-language
+// window's captions, the control types whose texts are translated (the codes the window runtime
+// gives its controls, and those of report controls), and the first-start copy of the shipped
+// file into the program directory.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "base/services/protaalclass.h"
+#include "zrv01_export.h"
+
+namespace zrv01::languagesetup {
+
+struct LanguageRow
+{
+    qint16 number = 0;          // 1 English, 2 Afrikaans
+    QString name;               // TAALBESKRYF
+    QString chooseTitle;        // KIESTAALBYSKRIF
+    QString language;           // TAALBYSKRIF
+    QString choose;             // KIESBYSKRIF
+    QString close;              // KLAARBYSKRIF
+    QString help;               // HELPBYSKRIF
+};
+
+ORVA_ZRV01_EXPORT QList<LanguageRow> shippedLanguages();
+ORVA_ZRV01_EXPORT QList<ControlType> shippedControlTypes();
+
+// Writes the languages and control types into the language file whose tables are named
+// `tableBase` + "pro100" ("<dir>/ZRVlan.vrx\!"), replacing rows with the same numbers. False,
+// with the thread's error status set, when a table cannot be written.
+[[nodiscard]] ORVA_ZRV01_EXPORT bool writeTables(const QString &tableBase);
+
+// The shipped language file's name: "ZRVlan.vrx".
+ORVA_ZRV01_EXPORT QString shippedFileName();
+// First start: copies the shipped language file from `shareDir` (empty: beside the running
+// program, else its "../share/orva") into `programDir` unless that directory has one already
+// (found whatever the case of its name). True when the program directory has a language file
+// afterwards; false when there was nothing to copy or the copy failed (the engine then creates
+// an empty file and the system runs in English).
+ORVA_ZRV01_EXPORT bool installLanguageFile(const QString &programDir, const QString &shareDir = QString());
+
+} // namespace zrv01::languagesetup

@@ -1,0 +1,144 @@
+// The structure registry and the hooks that translate windows, reports and the frame as they open.
+#include "base/services/structureregistry.h"
+
+#include <QSet>
+
+#include "base/services/protaalclass.h"
+#include "base/services/translationtarget.h"
+#include "runtime/report/reportstructure.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/window.h"
+
+namespace zrv01 {
+
+namespace {
+
+QList<StructureEntry> &registry()
+{
+    static QList<StructureEntry> entries;
+    return entries;
+}
+
+class OpenedWindow final : public OpenedStructure
+{
+public:
+    explicit OpenedWindow(std::unique_ptr<rt::Window> w) : m_window(std::move(w)), m_target(TranslationTarget::of(*m_window)) {}
+    ~OpenedWindow() override { m_window->kill(); }
+    bool open() override { return m_window->init(); }
+    TranslationTarget &target() override { return *m_target; }
+
+private:
+    std::unique_ptr<rt::Window> m_window;
+    std::unique_ptr<TranslationTarget> m_target;
+};
+
+class OpenedReport final : public OpenedStructure
+{
+public:
+    explicit OpenedReport(std::unique_ptr<rt::ReportStructure> r) : m_report(std::move(r)), m_target(TranslationTarget::of(*m_report)) {}
+    bool open() override { return true; }
+    TranslationTarget &target() override { return *m_target; }
+
+private:
+    std::unique_ptr<rt::ReportStructure> m_report;
+    std::unique_ptr<TranslationTarget> m_target;
+};
+
+class OpenedFrame final : public OpenedStructure
+{
+public:
+    explicit OpenedFrame(std::unique_ptr<rt::AppFrame> f) : m_frame(std::move(f)), m_target(TranslationTarget::of(*m_frame)) {}
+    bool open() override { return true; }
+    TranslationTarget &target() override { return *m_target; }
+
+private:
+    std::unique_ptr<rt::AppFrame> m_frame;
+    std::unique_ptr<TranslationTarget> m_target;
+};
+
+} // namespace
+
+std::unique_ptr<OpenedStructure> OpenedStructure::frame(std::unique_ptr<rt::AppFrame> frame)
+{
+    return std::make_unique<OpenedFrame>(std::move(frame));
+}
+
+std::unique_ptr<OpenedStructure> OpenedStructure::window(std::unique_ptr<rt::Window> window)
+{
+    return std::make_unique<OpenedWindow>(std::move(window));
+}
+
+std::unique_ptr<OpenedStructure> OpenedStructure::report(std::unique_ptr<rt::ReportStructure> report)
+{
+    return std::make_unique<OpenedReport>(std::move(report));
+}
+
+void StructureRegistry::add(StructureEntry entry)
+{
+    for (StructureEntry &e : registry()) {
+        if (e.procedureName.compare(entry.procedureName, Qt::CaseInsensitive) == 0
+            && e.structureName.compare(entry.structureName, Qt::CaseInsensitive) == 0) {
+            e = std::move(entry);
+            return;
+        }
+    }
+    registry().append(std::move(entry));
+}
+
+QList<StructureEntry> StructureRegistry::entries()
+{
+    ZRV01_registerStructures();
+    return registry();
+}
+
+QString StructureRegistry::libraryKey(const QString &procedureName, const QString &structureName)
+{
+    for (const StructureEntry &e : entries()) {
+        if (e.procedureName.compare(procedureName, Qt::CaseInsensitive) == 0
+            && e.structureName.compare(structureName, Qt::CaseInsensitive) == 0)
+            return e.libraryKey;
+    }
+    return QString();
+}
+
+void installWindowTranslation()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    rt::Window::addGlobalAfterOpenHook([](rt::Window &window) {
+        const QString key = StructureRegistry::libraryKey(window.procedureName(), window.structureName());
+        if (key.isEmpty()) {
+            // Tell the developer once: such a window is never translated nor covered by the
+            // language build.
+            static QSet<QString> told;
+            const QString id = window.procedureName() + QLatin1Char(' ') + window.structureName();
+            if (!window.procedureName().isEmpty() && !told.contains(id)) {
+                told.insert(id);
+                qWarning("The window %s is not registered for translation.", qPrintable(id));
+            }
+            return;
+        }
+        const std::unique_ptr<TranslationTarget> target = TranslationTarget::of(window);
+        PROTAALCLASS().VERTAALSTRUKTUUR(*target, key, window.procedureName(), window.structureName(),
+                                        window.lastControl(), 0);
+    });
+}
+
+void translateReport(rt::ReportStructure &report, const QString &libraryKey, const QString &procedureName)
+{
+    const std::unique_ptr<TranslationTarget> target = TranslationTarget::of(report);
+    PROTAALCLASS().VERTAALSTRUKTUUR(*target, libraryKey, procedureName, QStringLiteral("report"),
+                                    report.lastControlNumber(), 0);
+}
+
+void translateFrame(rt::AppFrame &frame, const QString &libraryKey, qint16 language, qint32 lastField)
+{
+    const std::unique_ptr<TranslationTarget> target = TranslationTarget::of(frame);
+    // The frame's menu items are numbered downward; the engine walks 0, -1, ... to the last one.
+    PROTAALCLASS().VERTAALSTRUKTUUR(*target, libraryKey, QStringLiteral("Main"), QStringLiteral("AppFrame"),
+                                    lastField != 0 ? lastField : frame.lastMenuItem(), language);
+}
+
+} // namespace zrv01

@@ -1,0 +1,92 @@
+#include "base/services/languagesource.h"
+
+#include <gtest/gtest.h>
+
+using zrv01::FieldEntry;
+using zrv01::LanguageSource;
+
+namespace {
+
+// A window as captured: caption, a prompt with a tip, two buttons both reading "&Print" and a
+// two-column list.
+const QList<FieldEntry> captured{
+    {0, 25, QStringLiteral("Agents"), {}, {}},
+    {1, 10, QStringLiteral("&Code:"), {}, QStringLiteral("The agent's code")},
+    {2, 9, QStringLiteral("&Print"), {}, {}},
+    {3, 9, QStringLiteral("&Print"), {}, {}},
+    {4, 14, QStringLiteral("~Code~Name~"), {}, {}},
+    {5, 8, {}, {}, {}},
+};
+
+TEST(LanguageSource, TranslatesBySectionNumberThenSectionThenLibrary)
+{
+    LanguageSource source;
+    QString error;
+    // Library-wide lines in the plain "English<TAB>Afrikaans" form, then a section.
+    ASSERT_TRUE(source.parse(QStringLiteral("zrv04"),
+                             QStringLiteral("# glossary\nCode\tKode\n&Print\t&Druk\n\n"
+                                            "[Agents Window]\nAgents\tAgente\n&Code:\t&Kode:\n"
+                                            "The agent's code\tDie agent se kode\nName\tNaam\n"
+                                            "3\t&Print\t&Druk lys\n"),
+                             QStringLiteral("masterdata.af.txt"), &error))
+        << error.toStdString();
+    QStringList problems;
+    const QList<FieldEntry> af = source.translate(QStringLiteral("zrv04"), QStringLiteral("Agents"),
+                                                  QStringLiteral("Window"), captured, &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(af.size(), captured.size());
+    EXPECT_EQ(af[0].TEKS, QStringLiteral("Agente"));
+    EXPECT_EQ(af[1].TEKS, QStringLiteral("&Kode:"));
+    EXPECT_EQ(af[1].TIP, QStringLiteral("Die agent se kode"));
+    EXPECT_EQ(af[2].TEKS, QStringLiteral("&Druk"));
+    EXPECT_EQ(af[3].TEKS, QStringLiteral("&Druk lys"));
+    EXPECT_EQ(af[4].TEKS, QStringLiteral("~Kode~Naam~"));
+}
+
+TEST(LanguageSource, ReportsMissingAndOutdatedTexts)
+{
+    LanguageSource source;
+    QString error;
+    ASSERT_TRUE(source.parse(QStringLiteral("zrv04"), QStringLiteral("[Agents Window]\n2\t&Save\t&Stoor\n"),
+                             QStringLiteral("a.af.txt"), &error));
+    QStringList problems;
+    const QList<FieldEntry> af = source.translate(QStringLiteral("zrv04"), QStringLiteral("Agents"),
+                                                  QStringLiteral("Window"), captured, &problems);
+    // Caption, prompt, its tip, two buttons, two headers; plus the outdated line for control 2.
+    EXPECT_EQ(problems.size(), 8) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(QStringLiteral("expects \"&Save\"")));
+    EXPECT_EQ(af[2].TEKS, QStringLiteral("&Print"));   // untranslated texts stay English
+}
+
+TEST(LanguageSource, NotesATextTranslatedTwoWays)
+{
+    LanguageSource source;
+    QString error;
+    ASSERT_TRUE(source.parse(QStringLiteral("zrv01"), QStringLiteral("Close\tSluit\nClose\tSluit\nClose\tKlaar\n"),
+                             QStringLiteral("a.af.txt"), &error));
+    ASSERT_EQ(source.conflicts().size(), 1);
+    EXPECT_TRUE(source.conflicts()[0].startsWith(QStringLiteral("a.af.txt:3:")));
+}
+
+TEST(LanguageSource, RefusesMalformedLines)
+{
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"one column", "Close\n"},
+        {"section without structure", "[Agents]\n"},
+        {"four columns", "1\tA\tB\tC\n"},
+        {"three columns without number", "x\tA\tB\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageSource source;
+        QString error;
+        EXPECT_FALSE(source.parse(QStringLiteral("zrv01"), QString::fromUtf8(c.text), QStringLiteral("f.af.txt"), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("f.af.txt:1:"))) << error.toStdString();
+    }
+}
+
+} // namespace
