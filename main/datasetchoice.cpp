@@ -1,8 +1,6 @@
 // Making a data set current; see datasetchoice.h.
 #include "main/datasetchoice.h"
 
-#include <cstring>
-
 #include <QDir>
 #include <QFileInfo>
 

@@ -10,7 +10,6 @@
 #include "main/datasetchoice.h"
 #include "main/editdatasets.h"
 #include "main/frametext.h"
-#include "main/settingsfiles.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
 #include "runtime/records/filemanager.h"
@@ -20,7 +19,6 @@
 #include "runtime/ui/browse.h"
 #include "runtime/ui/browseprocedure.h"
 #include "runtime/ui/message.h"
-#include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
 
 namespace orva {

@@ -3,12 +3,12 @@
 // table and added columns), because the driver has no call that changes a stored table.
 #include "main/datasetsfile.h"
 
-#include <sqlite3.h>
-
 #include <memory>
 #include <optional>
 
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/sharedfilenames.h"

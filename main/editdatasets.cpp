@@ -12,7 +12,6 @@
 #include "main/frametext.h"
 #include "main/programstate.h"
 #include "runtime/core/fixedstring.h"
-#include "runtime/records/recordfile.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/security/windowrights.h"
 #include "runtime/ui/message.h"
