@@ -107,7 +107,9 @@ private:
     void addSet(rt::Browse &browse)
     {
         ACCESS_QzS90().primeRecord();
-        rt::toStringField(firstUnusedDataDirectory(), S90().DataSetDirectory, int(sizeof S90().DataSetDirectory));
+        const QString dir = firstUnusedDataDirectory();
+        if (dir.size() <= int(sizeof S90().DataSetDirectory))   // else the user types one that fits
+            rt::toStringField(dir, S90().DataSetDirectory, int(sizeof S90().DataSetDirectory));
         GLOBALREQUEST() = RequestInsert;
         runEditDataSets();
         if (GLOBALRESPONSE() == ResponseCompleted)
@@ -126,8 +128,15 @@ private:
                     frameText("Warning! No Data Set selected", "Waarskuwing! Geen Datastel"),
                     rt::MessageIcon::Exclamation);
         if (!browse.fetchHighlighted()) {
+            const QString dir = firstUnusedDataDirectory();
+            // A program directory too long for the field would leave a cut path behind.
+            if (const QString problem = dataSetEntryProblem(0, QString(), dir, false); !problem.isEmpty()) {
+                rt::message(problem, w.caption(), rt::MessageIcon::Hand);
+                w.close(rt::response::Cancelled);
+                return;
+            }
             ACCESS_QzS90().primeRecord();
-            rt::toStringField(firstUnusedDataDirectory(), S90().DataSetDirectory, int(sizeof S90().DataSetDirectory));
+            rt::toStringField(dir, S90().DataSetDirectory, int(sizeof S90().DataSetDirectory));
             if (!freeRemovedSetName(QString()) || !ACCESS_QzS90().insert()) {
                 w.close(rt::response::Cancelled);
                 return;
