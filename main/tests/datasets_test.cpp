@@ -552,5 +552,26 @@ TEST_F(DataSetsTest, RecordsEnteredInOneSetNeverAppearInAnother)
     EXPECT_EQ(farms(), 1);
 }
 
+TEST_F(DataSetsTest, RefusedRightsOpenNoWindowAndMakeNoSetCurrent)
+{
+    rt::SecurityService *service = rt::LoginSecurity::service();
+    const std::int32_t boss = rt::LoginSecurity::currentHandle();
+    std::int64_t clerk = 0;
+    ASSERT_EQ(service->addUser(boss, QStringLiteral("Clerk"), QStringLiteral("Clerk-Password-1"), false, &clerk),
+              rt::SecurityError::None);
+    rt::ds_Logout(boss);
+    ui.loginName = QStringLiteral("Clerk");
+    ui.loginPassword = QStringLiteral("Clerk-Password-1");
+    ASSERT_NE(rt::ds_LoginText(5, QStringLiteral("Orva | Main")), 0);
+
+    ui.messages.clear();
+    onThread([] { orva::DataSets(); });
+    EXPECT_EQ(ui.messages.size(), 1);   // the layer's "AccessRestricted"
+    EXPECT_FALSE(orva::dataSetChosen());
+    EXPECT_EQ(QDir::currentPath(), home.path());
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(conversions, 0);
+}
+
 } // namespace
 } // namespace maintest
