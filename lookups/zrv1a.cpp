@@ -13,6 +13,7 @@
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fuzzymatcher.h"
 #include "runtime/core/inifile.h"
+#include "masterdata/libraryfiles.h"
 #include "runtime/security/loginsecurity.h"
 ORVA_ZRV1A_EXPORT void ZRV1A_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV1A_EXPORT void ZRV1A_KILL();
@@ -35,7 +36,10 @@ struct Library
         // Registered with the login-security layer, whose tables lie in the program directory.
         rt::ds_InitFileCallback();
         rt::ds_SetAppName(QStringLiteral("Orva v6"));
+        // The layer's tables in the program directory, and the font of its windows.
+        rt::ds_SetPath(QString(), QString(), QString(), 1, 1, 1);
         (void)rt::ds_CreSec();
+        rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
     }
     // Unloading closes the layer's tables.
     ~Library() { rt::ds_CloseTables(); }
@@ -85,7 +89,9 @@ void ZRV1A_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
         lib.errors = errors;
     if (settings)
         lib.settings = settings;
-    ZRV01_INIT(lib.errors, lib.settings);
+    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::Common, lib.errors);
+    // The imported library gets what this entry was given, not the references in force.
+    ZRV01_INIT(errors, settings);
 }
 
 void ZRV1A_KILL()

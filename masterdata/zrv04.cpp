@@ -14,11 +14,14 @@
 #include "runtime/core/fuzzymatcher.h"
 #include "runtime/core/inifile.h"
 #include "runtime/security/loginsecurity.h"
+#include "masterdata/libraryfiles.h"
 ORVA_ZRV04_EXPORT void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV04_EXPORT void ZRV04_KILL();
+extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures();
 
 namespace zrv04 {
 
+void registerGuardedProcedures();   // guardedmasters.cpp
 ORVA_ZRV04_EXPORT rt::ErrorHandler *GlobalErrors();
 ORVA_ZRV04_EXPORT rt::IniFile *INIMgr();
 ORVA_ZRV04_EXPORT rt::FuzzyMatcher *FuzzyMatcher();
@@ -35,7 +38,13 @@ struct Library
         // Registered with the login-security layer, whose tables lie in the program directory.
         rt::ds_InitFileCallback();
         rt::ds_SetAppName(QStringLiteral("Orva v6"));
+        // The layer's tables in the program directory, and the font of its windows.
+        rt::ds_SetPath(QStringLiteral("EXEDIR"), QString(), QString(), 0, 1, 1);
         (void)rt::ds_CreSec();
+        rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
+        // The translation hook finds this library's windows by their procedure names.
+        ZRV04_registerStructures();
+        registerGuardedProcedures();
     }
     // Unloading closes the layer's tables.
     ~Library() { rt::ds_CloseTables(); }
@@ -85,7 +94,9 @@ void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
         lib.errors = errors;
     if (settings)
         lib.settings = settings;
-    ZRV01_INIT(lib.errors, lib.settings);
+    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::MasterData, lib.errors);
+    // The imported library gets what this entry was given, not the references in force.
+    ZRV01_INIT(errors, settings);
 }
 
 void ZRV04_KILL()

@@ -123,28 +123,39 @@ int BrowseProcedure::addButton(const QString &text)
 
 void BrowseProcedure::setup(Window &, Browse &) {}
 
-int BrowseProcedure::run()
+std::unique_ptr<Window> BrowseProcedure::declareWindow() const
 {
-    auto &ctx = ThreadContext::current();
-    const bool selecting = ctx.globalRequest == request::Select;
-    Window w(QStringLiteral("QuickWindow"), d->caption);
+    const bool selecting = ThreadContext::current().globalRequest == request::Select;
+    auto window = std::make_unique<Window>(QStringLiteral("QuickWindow"), d->caption);
+    Window &w = *window;
     w.setProcedureName(d->name);
-    const int list = w.add({ControlType::List, QStringLiteral("?Browse:1"), {}, {}, d->format, {}, {},
+    w.add({ControlType::List, QStringLiteral("?Browse:1"), {}, {}, d->format, {}, {},
                             QStringLiteral("Browsing Records")});
     ControlDecl selectDecl{ControlType::Button, QStringLiteral("?Select:2"), QStringLiteral("&Select")};
     selectDecl.hidden = !selecting;
     selectDecl.defaultButton = selecting;
-    const int select = w.add(selectDecl);
-    const int insert = w.add({ControlType::Button, QStringLiteral("?Insert:3"), QStringLiteral("&Insert")});
-    const int change = w.add({ControlType::Button, QStringLiteral("?Change:3"), QStringLiteral("&Edit")});
-    const int del = w.add({ControlType::Button, QStringLiteral("?Delete:3"), QStringLiteral("&Delete")});
+    w.add(selectDecl);
+    w.add({ControlType::Button, QStringLiteral("?Insert:3"), QStringLiteral("&Insert")});
+    w.add({ControlType::Button, QStringLiteral("?Change:3"), QStringLiteral("&Edit")});
+    w.add({ControlType::Button, QStringLiteral("?Delete:3"), QStringLiteral("&Delete")});
     for (const QString &b : d->buttons)
         w.add({ControlType::Button, {}, b});
     const int sheet = w.add({ControlType::Sheet, QStringLiteral("?CurrentTab")});
     for (const auto &t : d->tabs)
         w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet});
-    const int close = w.add({ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
+    w.add({ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
     w.add({ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+    return window;
+}
+
+int BrowseProcedure::run()
+{
+    auto &ctx = ThreadContext::current();
+    const std::unique_ptr<Window> window = declareWindow();
+    Window &w = *window;
+    constexpr int list = 1, select = 2, insert = 3, change = 4, del = 5;
+    const int sheet = w.number(QStringLiteral("?CurrentTab"));
+    const int close = w.number(QStringLiteral("?Close"));
 
     if (!d->relate->open()) {
         ctx.globalRequest = 0;

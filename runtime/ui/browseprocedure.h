@@ -68,6 +68,9 @@ public:
     // Opens the window with the request in GLOBALREQUEST, runs it and leaves the answer in
     // GLOBALRESPONSE (ResponseCancelled when the files cannot be opened).
     int run();
+    // The window as run() opens it, its controls declared and nothing read (the translation
+    // build and text capture open it so).
+    std::unique_ptr<Window> declareWindow() const;
 
 protected:
     // ---- settings (in the constructor) ----

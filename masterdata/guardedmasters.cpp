@@ -1,0 +1,16 @@
+// The guarded procedures of ZRV04 with their ActionLists, known from the moment the library
+// loads, so that a supervisor can set a user's rights for a window nobody has opened yet.
+#include "runtime/security/guardedprocedures.h"
+
+#include "masterdata/masterbrowse.h"
+
+namespace zrv04 {
+
+void registerGuardedProcedures()
+{
+    const QString standard = QString::fromLatin1(MasterBrowse::StandardActions);
+    for (const char *name : {"VatRates", "PackStores", "PaletTypes", "Pickers"})
+        rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
+}
+
+} // namespace zrv04

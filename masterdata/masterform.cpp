@@ -1,0 +1,236 @@
+// The master update form (see masterform.h): its declarations over the runtime's UpdateForm, the
+// delete confirmation, the error handler's procedure name, and the code lookups.
+#include "masterdata/masterform.h"
+
+#include <vector>
+
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
+#include "masterdata/procedurename.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/records/filedecl.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/fieldvalue.h"
+#include "runtime/ui/updateform.h"
+#include "runtime/ui/window.h"
+
+namespace zrv04 {
+
+namespace {
+
+// One code lookup with its fields resolved and its controls numbered.
+struct Lookup
+{
+    CodeLookup spec;
+    int codeKey = -1, codeField = -1, numberField = -1, descriptionField = -1, recordField = -1;
+    int numberKey = -1;    // a key of the other file that starts with its number
+    int entry = 0, button = 0, description = 0;
+
+    rt::RecordFile &other() const { return spec.file.file(); }
+    QString otherText(int field) const
+    {
+        return rt::fieldValue(other().decl().fields[size_t(field)], other().buffer()).toString().trimmed();
+    }
+};
+
+} // namespace
+
+struct MasterForm::Private
+{
+    QString key;
+    QString caption;
+    rt::RelationManager *relate = nullptr;
+    struct Field { int kind; QString prompt; int field; QString picture; bool history; int lookup; int control; };
+    enum { Entry, Check, LookupField };
+    std::vector<Field> fields;
+    std::vector<Lookup> lookups;
+    std::vector<rt::RelationManager *> alsoOpened;
+    std::function<void()> priming;
+    bool inSeries = false;
+    int controls = 0;   // controls declared so far
+
+    rt::RecordFile &file() const { return relate->file(); }
+};
+
+MasterForm::MasterForm(const QString &procedureKey, const QString &caption, rt::RelationManager &relate)
+    : d(std::make_unique<Private>())
+{
+    d->key = procedureKey;
+    d->caption = caption;
+    d->relate = &relate;
+}
+
+MasterForm::~MasterForm() = default;
+
+int MasterForm::addEntry(const QString &prompt, const QString &field, const QString &picture, bool history)
+{
+    const rt::FileDecl &decl = d->file().decl();
+    const int f = decl.fieldIndex(field);
+    Q_ASSERT_X(f >= 0, "MasterForm::addEntry", "unknown field");
+    d->fields.push_back({Private::Entry, prompt, f, picture.isEmpty() ? decl.fields[size_t(f)].picture : picture,
+                         history, -1, d->controls + 2});
+    d->controls += 2;
+    return d->controls;
+}
+
+int MasterForm::addCheck(const QString &text, const QString &field)
+{
+    d->fields.push_back({Private::Check, text, d->file().decl().fieldIndex(field), {}, false, -1, d->controls + 1});
+    return ++d->controls;
+}
+
+int MasterForm::addLookup(const QString &prompt, const CodeLookup &lookup)
+{
+    Lookup l{lookup};
+    const rt::FileDecl &other = lookup.file.file().decl();
+    l.codeKey = other.keyIndex(lookup.codeKey);
+    l.codeField = other.fieldIndex(lookup.codeField);
+    l.numberField = other.fieldIndex(lookup.numberField);
+    l.descriptionField = other.fieldIndex(lookup.descriptionField);
+    l.recordField = d->file().decl().fieldIndex(lookup.recordField);
+    for (size_t k = 0; k < other.keys.size(); ++k)
+        if (!other.keys[k].components.empty() && other.keys[k].components.front().field == l.numberField) {
+            l.numberKey = int(k);
+            break;
+        }
+    Q_ASSERT_X(l.codeKey >= 0 && l.codeField >= 0 && l.numberField >= 0 && l.descriptionField >= 0
+                   && l.recordField >= 0 && l.numberKey >= 0,
+               "MasterForm::addLookup", "unknown field or key");
+    l.entry = d->controls + 2;
+    l.button = d->controls + 3;
+    l.description = d->controls + 4;
+    d->fields.push_back({Private::LookupField, prompt, -1, {}, false, int(d->lookups.size()), l.entry});
+    d->lookups.push_back(l);
+    d->controls += 4;
+    return l.entry;
+}
+
+void MasterForm::setPriming(std::function<void()> priming) { d->priming = std::move(priming); }
+void MasterForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
+void MasterForm::openAlso(rt::RelationManager &relate) { d->alsoOpened.push_back(&relate); }
+void MasterForm::prepare(rt::Window &, rt::UpdateForm &) {}
+
+std::unique_ptr<rt::Window> MasterForm::declareWindow() const
+{
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), d->caption);
+    rt::Window &w = *window;
+    w.setProcedureName(d->key);
+    for (const auto &f : d->fields) {
+        if (f.kind == Private::Check) {
+            w.add({rt::ControlType::Check, {}, f.prompt});
+            continue;
+        }
+        w.add({rt::ControlType::Prompt, {}, f.prompt});
+        if (f.kind == Private::Entry) {
+            w.add({rt::ControlType::Entry, {}, {}, f.picture});
+            continue;
+        }
+        const Lookup &l = d->lookups[size_t(f.lookup)];
+        const rt::FieldDecl &code = l.other().decl().fields[size_t(l.codeField)];
+        w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s%1").arg(code.size)});
+        w.add({rt::ControlType::Button, {}, QStringLiteral("...")});
+        w.add({rt::ControlType::String});
+    }
+    Q_ASSERT(w.lastControl() == d->controls);
+    rt::ControlDecl okDecl{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
+    okDecl.defaultButton = true;
+    w.add(okDecl);
+    w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    return window;
+}
+
+int MasterForm::run()
+{
+    const ProcedureName named(d->relate->fileManager().errors(), d->key);
+
+    const std::unique_ptr<rt::Window> window = declareWindow();
+    rt::Window &w = *window;
+    std::vector<std::pair<int, int>> bindings;
+    std::vector<int> history;
+    for (const auto &f : d->fields) {
+        if (f.kind == Private::LookupField)
+            continue;
+        bindings.emplace_back(f.control, f.field);
+        if (f.history)
+            history.push_back(f.control);
+    }
+    const int ok = w.number(QStringLiteral("?OK"));
+    const int cancel = w.number(QStringLiteral("?Cancel"));
+
+    std::vector<rt::RelationManager *> openedRelates;
+    for (rt::RelationManager *r : d->alsoOpened)
+        if (r->open())
+            openedRelates.push_back(r);
+    std::vector<rt::FileManager *> openedFiles;
+    for (const Lookup &l : d->lookups)
+        if (l.spec.file.open())
+            openedFiles.push_back(&l.spec.file);
+
+    rt::UpdateForm form(w, *d->relate);
+    for (const auto &[control, field] : bindings)
+        form.bind(control, field);
+    form.setOkControl(ok);
+    form.setCancelControl(cancel);
+    form.setHistoryFields(history);
+    form.setConfirmDelete([] { return FCDELETE(); });
+    if (d->priming)
+        form.setPriming(d->priming);
+    form.setAddsInSeries(d->inSeries);
+
+    rt::RecordFile &record = d->file();
+    // Shows each looked-up record by the number this record holds.
+    auto showLookups = [this, &w, &record] {
+        for (const Lookup &l : d->lookups) {
+            rt::RecordFile &other = l.other();
+            other.assignField(l.numberField, &record, l.recordField);
+            const bool found = l.spec.file.tryFetch(l.numberKey);
+            if (!found)
+                other.clearBuffer();
+            w.setValue(l.entry, found ? l.otherText(l.codeField) : QString());
+            w.setText(l.description, found ? l.otherText(l.descriptionField) : QString());
+        }
+    };
+    w.addAfterOpenHook([showLookups](rt::Window &) { showLookups(); });
+    w.addAfterEventHook([showLookups](rt::Window &) { showLookups(); });
+    for (const Lookup &lookup : d->lookups) {
+        const Lookup *l = &lookup;
+        auto take = [l, &w, &record, ok] {
+            record.assignField(l->recordField, &l->other(), l->numberField);
+            w.select(ok);
+        };
+        w.on(rt::Event::Accepted, l->entry, [l, &w, take] {
+            const QString code = w.value(l->entry).toString().trimmed();
+            if (code.isEmpty())
+                return;
+            rt::RecordFile &other = l->other();
+            (void)rt::setFieldValue(other.decl().fields[size_t(l->codeField)], other.buffer(), code);
+            if (l->spec.file.tryFetch(l->codeKey)) {
+                take();
+                return;
+            }
+            other.clearBuffer();
+            w.post(rt::Event::Accepted, l->button);
+        });
+        w.on(rt::Event::Accepted, l->button, [l, take] {
+            const int request = GLOBALREQUEST();
+            GLOBALREQUEST() = RequestSelect;
+            l->spec.browse();
+            GLOBALREQUEST() = request;
+            if (GLOBALRESPONSE() == ResponseCompleted)
+                take();
+        });
+    }
+    prepare(w, form);
+    const int answer = form.run();
+
+    for (rt::FileManager *f : openedFiles)
+        f->close();
+    for (rt::RelationManager *r : openedRelates)
+        r->close();
+    GLOBALRESPONSE() = answer;
+    return answer;
+}
+
+} // namespace zrv04

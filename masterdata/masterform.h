@@ -1,0 +1,95 @@
+// The update form of the master-data windows: the window of one record that its master browse
+// opens with RequestInsert, RequestChange or RequestView (RequestDelete deletes after FCDELETE
+// without a window). A form derives from it and declares its entries in order:
+//
+//   class EDITLAND final : public MasterForm {
+//   public:
+//       EDITLAND() : MasterForm("EditLand", "Update a Land", RELATE_MrLand()) {
+//           addEntry("&Code:", "Land:LandCode");
+//           addLookup("&Farm:", {ACCESS_MrFarm(), "Farm:FarmCodeKey", "Farm:FarmCode", "Farm:FarmNumber",
+//                                "Farm:Description", "Land:FarmNumber", [] { FARMS(); }});
+//           addEntry("&Description:", "Land:Description");
+//           setPriming([] { LAND().Units = 1; });
+//       }
+//   };
+//
+// Controls: per entry a prompt and the entry; per lookup a prompt, the code entry, the lookup
+// button ("...") and the other record's description; then OK and Cancel. Entries recall the
+// record this form last completed on this thread with the history key (Ctrl+'). The runtime's
+// UpdateForm copies fields and controls both ways, primes and reserves new records, removes a
+// reserved record on Cancel and writes through the primary file's relation manager.
+//
+// A code lookup:
+//   - the code accepted and not blank: the other file is read by its code key; found, its number
+//     goes into this record, its code back into the entry and the focus to the next control; not
+//     found, the lookup button is pressed for the user;
+//   - the lookup button: the other file's master browse as a lookup; on ResponseCompleted its
+//     number into this record and its code into the entry; cancelled, nothing changes;
+//   - when the form opens and after every event, the other record is read again by the number
+//     this record holds, so the code and description show it (blank when nothing matches).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "zrv04_export.h"
+
+namespace rt {
+class FileManager;
+class RelationManager;
+class UpdateForm;
+class Window;
+} // namespace rt
+
+namespace zrv04 {
+
+struct CodeLookup
+{
+    rt::FileManager &file;         // the other file
+    QString codeKey;               // "Farm:FarmCodeKey"
+    QString codeField;             // "Farm:FarmCode"
+    QString numberField;           // "Farm:FarmNumber"
+    QString descriptionField;      // "Farm:Description"
+    QString recordField;           // this record's field that takes the number ("Land:FarmNumber")
+    std::function<void()> browse;  // the other file's master browse, called as a lookup
+};
+
+class ORVA_ZRV04_EXPORT MasterForm
+{
+public:
+    MasterForm(const QString &procedureKey, const QString &caption, rt::RelationManager &relate);
+    virtual ~MasterForm();
+    MasterForm(const MasterForm &) = delete;
+    MasterForm &operator=(const MasterForm &) = delete;
+
+    // Runs the form with the request in GLOBALREQUEST; the answer is also in GLOBALRESPONSE.
+    int run();
+    // The window as run() opens it, its controls declared and nothing read (the translation
+    // build and text capture open it so).
+    std::unique_ptr<rt::Window> declareWindow() const;
+
+protected:
+    // ---- settings (in the constructor) ----
+    // A prompt and an entry bound to a field (its picture unless given); the entry's number.
+    int addEntry(const QString &prompt, const QString &field, const QString &picture = QString(),
+                 bool history = true);
+    int addCheck(const QString &text, const QString &field);
+    // A code entry with its lookup button and description; the code entry's number (the button
+    // and the description follow it).
+    int addLookup(const QString &prompt, const CodeLookup &lookup);
+    // The form's own priming of a new record (after the browse primed it), and adding in series.
+    void setPriming(std::function<void()> priming);
+    void setAddsInSeries(bool inSeries);
+    // A relation manager opened while the form is open besides the primary file's.
+    void openAlso(rt::RelationManager &relate);
+
+    virtual void prepare(rt::Window &window, rt::UpdateForm &form);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace zrv04

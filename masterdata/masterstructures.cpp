@@ -1,0 +1,33 @@
+// ZRV04's translatable structures, registered for the translation hook, the language build and
+// the coverage test. Every window of the library is added here; its Afrikaans texts are in
+// masterdata.af.txt.
+#include <memory>
+
+#include "base/services/structureregistry.h"
+#include "masterdata/masterwindows.h"
+#include "runtime/ui/window.h"
+#include "zrv04_export.h"
+
+extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures()
+{
+    using zrv01::OpenedStructure;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const struct
+    {
+        const char *procedure;
+        std::unique_ptr<rt::Window> (*window)();
+    } windows[] = {
+        {"VatRates", zrv04::vatRatesWindow},     {"PackStores", zrv04::packStoresWindow},
+        {"PaletTypes", zrv04::paletTypesWindow}, {"Pickers", zrv04::pickersWindow},
+        {"ProgramSpecs", zrv04::programSpecsWindow},
+    };
+    for (const auto &w : windows) {
+        auto make = w.window;
+        zrv01::StructureRegistry::add({QStringLiteral("zrv04"), QString::fromLatin1(w.procedure),
+                                       QStringLiteral("QuickWindow"),
+                                       [make] { return OpenedStructure::window(make()); }});
+    }
+}

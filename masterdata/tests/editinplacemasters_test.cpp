@@ -1,0 +1,263 @@
+// The edit-in-place master lists over the real files: pictures, duplicate codes in any letter
+// case, codes stored in upper case, Esc on a new row, Down that saves and goes on in the same
+// column, and a child list's parent key on a new row.
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/stockfiles.h"
+#include "masterdata/masterbrowse.h"
+#include "masterdata/masterprocedures.h"
+#include "masterdatafixture.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/window.h"
+
+using mdtest::setText;
+using mdtest::text;
+
+namespace {
+
+const std::vector<std::pair<QString, QString>> AllRights = {
+    {"VatRates", "1111"}, {"PackStores", "1111"}, {"PaletTypes", "1111"}, {"Pickers", "1111"}, {"Grades", "1111"}};
+
+void addVat(const char *code, const char *description, float rate)
+{
+    ASSERT_TRUE(RELATE_MrVat().open());
+    setText(VAT().VatCode, code);
+    setText(VAT().Description, description);
+    VAT().VatRate = rate;
+    ASSERT_TRUE(RELATE_MrVat().insert());
+    RELATE_MrVat().close();
+}
+
+class EditInPlaceMasters : public mdtest::MasterTest
+{
+protected:
+    // Types into the entry of `column` of the row under edit.
+    void type(int column, const QString &keys)
+    {
+        QLineEdit *e = editor(column);
+        ASSERT_TRUE(e) << "no entry in column " << column;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, keys);
+    }
+    void press(int column, Qt::Key key)
+    {
+        QLineEdit *e = editor(column);
+        ASSERT_TRUE(e);
+        QTest::keyClick(e, key);
+        settle();
+    }
+};
+
+TEST_F(EditInPlaceMasters, VatRatesShowTheirPictureAndOneCodeInAnyCase)
+{
+    logIn(AllRights);
+    start([] {
+        addVat("S", "Standard", 14.0F);
+        addVat("Z", "Zero rated", 0.0F);
+        VATRATES();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    EXPECT_EQ(shownRow(1), QStringList({"S", "Standard", "14.0"}));
+    EXPECT_EQ(shownRow(2), QStringList({"Z", "Zero rated", "0.0"}));
+
+    // "s" is the code "S" again: refused when the row is saved, and the row stays in edit.
+    m_window->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitOpen(3));
+    ASSERT_TRUE(editor(0));
+    type(0, "s");
+    type(1, "Small");
+    type(2, "5");
+    press(0, Qt::Key_Return);
+    ASSERT_FALSE(m_errors.messages().empty());
+    EXPECT_EQ(m_errors.messages().back().title, "Duplicate Key Error");
+    ASSERT_TRUE(editor(0));
+    EXPECT_EQ(editor(0)->text(), "s");
+    EXPECT_EQ(records(ACCESS_MrVat()), 2);
+
+    // A fresh code is kept as typed (this list does not change its letter case).
+    type(0, "e");
+    press(0, Qt::Key_Return);
+    EXPECT_EQ(editor(0), nullptr);
+    EXPECT_EQ(records(ACCESS_MrVat()), 3);
+    EXPECT_EQ(shownRow(1), QStringList({"e", "Small", "5.0"}));
+
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(GLOBALRESPONSE(), 0);   // the procedure's answer is on its own thread
+}
+
+// Codes typed in lower case are stored in upper case in the three lists that say so.
+TEST_F(EditInPlaceMasters, CodesTypedInLowerCaseAreStoredInUpperCase)
+{
+    struct Case
+    {
+        const char *name;
+        void (*procedure)();
+        rt::FileManager &(*file)();
+        QString (*storedCode)();
+    };
+    const Case cases[] = {
+        {"PACKSTORES", PACKSTORES, ACCESS_MrPStore,
+         [] {
+             PSTORE().StoreNumber = 1;
+             return ACCESS_MrPStore().fetch(PSTORE_STORENUMBERKEY) ? text(PSTORE().StoreCode) : QString();
+         }},
+        {"PALETTYPES", PALETTYPES, ACCESS_MrPalH,
+         [] {
+             PALH().PalNumber = 1;
+             return ACCESS_MrPalH().fetch(PALH_PALNUMBERKEY) ? text(PALH().PaletCode) : QString();
+         }},
+        {"PICKERS", PICKERS, ACCESS_MrPick,
+         [] {
+             RPICK().PickByCode = 1;
+             return ACCESS_MrPick().fetch(RPICK_PICKBYCODEKEY) ? text(RPICK().PickCode) : QString();
+         }},
+    };
+    logIn(AllRights);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ended = false;
+        QString stored;
+        start([&] {
+            c.procedure();
+            if (c.file().open()) {
+                stored = c.storedCode();
+                c.file().close();
+            }
+        });
+        ASSERT_TRUE(waitOpen(0));
+        m_window->post(rt::Event::Accepted, 3);
+        ASSERT_TRUE(waitOpen(1));
+        type(0, "ab");
+        EXPECT_EQ(editor(0)->text(), "AB");
+        type(1, "First");
+        press(1, Qt::Key_Return);
+        EXPECT_EQ(editor(0), nullptr);
+        EXPECT_EQ(shownRow(1).value(0), "AB");
+        m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+        EXPECT_EQ(stored, "AB");
+    }
+}
+
+// Esc on a new row leaves no record, whether the file numbers its records itself or not.
+TEST_F(EditInPlaceMasters, EscOnANewRowLeavesNoRecord)
+{
+    logIn(AllRights);
+    const struct
+    {
+        const char *name;
+        void (*procedure)();
+        rt::FileManager &(*file)();
+    } cases[] = {{"VATRATES", VATRATES, ACCESS_MrVat}, {"PICKERS (auto-number)", PICKERS, ACCESS_MrPick}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ended = false;
+        start([&c] { c.procedure(); });
+        ASSERT_TRUE(waitOpen(0));
+        m_window->post(rt::Event::Accepted, 3);
+        ASSERT_TRUE(waitOpen(1));
+        type(0, "X");
+        type(1, "Gone again");
+        press(1, Qt::Key_Escape);
+        EXPECT_EQ(m_window->rowCount(1), 0);
+        EXPECT_EQ(records(c.file()), 0);
+        m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+        EXPECT_EQ(records(c.file()), 0);
+    }
+}
+
+TEST_F(EditInPlaceMasters, DownSavesTheRowAndGoesOnInTheSameColumn)
+{
+    logIn(AllRights);
+    start([] {
+        addVat("A", "First", 1.0F);
+        addVat("B", "Second", 2.0F);
+        VATRATES();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    m_window->post(rt::Event::Accepted, 4);
+    settle();
+    ASSERT_TRUE(editor(1));
+    type(1, "Changed");
+    press(1, Qt::Key_Down);
+    // No question; the first row is written and the second one opens in the description column.
+    EXPECT_EQ(highlightedRow(), 2);
+    ASSERT_TRUE(editor(1));
+    EXPECT_TRUE(editor(1)->hasFocus());
+    EXPECT_EQ(editor(1)->text(), "Second");
+    EXPECT_EQ(shownRow(1), QStringList({"A", "Changed", "1.0"}));
+    press(1, Qt::Key_Escape);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+
+    ASSERT_TRUE(ACCESS_MrVat().open());
+    setText(VAT().VatCode, "A");
+    ASSERT_TRUE(ACCESS_MrVat().fetch(VAT_VATCODEKEY));
+    EXPECT_EQ(text(VAT().Description), "Changed");
+    ACCESS_MrVat().close();
+}
+
+// A child list edited in place: the grades of one crop.
+class Grades final : public zrv04::MasterBrowse
+{
+public:
+    Grades() : MasterBrowse(QStringLiteral("Grades"), QStringLiteral("Grades"), RELATE_MrGrade())
+    {
+        setFormat(QStringLiteral("24L(2)|M~Code~@s4@106L(2)|M~Description~@s25@"));
+        addColumn(QStringLiteral("Grade:GradeCode"));
+        addColumn(QStringLiteral("Grade:Description"));
+        addHidden(QStringLiteral("Grade:GradeNumber"));
+        addHidden(QStringLiteral("Grade:CropNumber"));
+        addTab(QStringLiteral("Description"), QStringLiteral("Grade:CropNumberKey"));
+        setParentKey(QStringLiteral("Grade:CropNumber"), ACCESS_MrCrop().file(), QStringLiteral("Crop:CropNumber"));
+        setEditInPlace(true);
+        setCodeColumn(0, true);
+    }
+};
+
+TEST_F(EditInPlaceMasters, ANewChildRowBelongsToTheParentFromTheMomentItIsPrimed)
+{
+    logIn(AllRights);
+    quint32 reservedFor = 99;
+    start([&reservedFor] {
+        CROP().CropNumber = 7;   // the parent browse's highlighted crop
+        // The record reserved for a new row carries the crop at once.
+        rt::Window::addGlobalAfterEventHook([&reservedFor](rt::Window &) {
+            if (ACCESS_MrGrade().file().records() == 1 && reservedFor == 99) {
+                ACCESS_MrGrade().file().set(-1);
+                if (ACCESS_MrGrade().file().next())
+                    reservedFor = GRADE().CropNumber;
+            }
+        });
+        Grades().run();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    m_window->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitOpen(1));
+    settle();
+    EXPECT_EQ(reservedFor, 7u);
+    // Saved without the code cell being touched again.
+    type(1, "Class one");
+    press(1, Qt::Key_Return);
+    EXPECT_EQ(shownRow(1).value(1), "Class one");
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(ACCESS_MrGrade().open());
+    ACCESS_MrGrade().file().set(-1);
+    ASSERT_TRUE(ACCESS_MrGrade().file().next());
+    EXPECT_EQ(GRADE().CropNumber, 7u);
+    EXPECT_EQ(text(GRADE().Description), "Class one");
+    ACCESS_MrGrade().close();
+}
+
+} // namespace

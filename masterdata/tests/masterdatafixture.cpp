@@ -1,0 +1,157 @@
+#include "masterdatafixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/security/loginsecurity.h"
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/window.h"
+
+namespace mdtest {
+
+namespace {
+
+bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace
+
+MessageBoxes::MessageBoxes(const QString &click)
+    : m_click(click)
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible())
+                continue;
+            m_shown << box->windowTitle() + QStringLiteral(": ") + box->text();
+            QAbstractButton *target = nullptr;
+            for (QAbstractButton *b : box->buttons())
+                if (!m_click.isEmpty() && b->text() == m_click)
+                    target = b;
+            if (target)
+                target->click();
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    m_timer.start(5);
+}
+
+void MasterTest::SetUp()
+{
+    m_previousDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    rt::ErrorHandler::setDefaultSink(m_errors.sink());
+    rt::Window::addGlobalAfterOpenHook([this](rt::Window &w) {
+        if (!m_window)
+            m_window = &w;
+        m_last = &w;
+        ++m_opened;
+    });
+}
+
+void MasterTest::TearDown()
+{
+    rt::ProcedureThreads::shutdown(500);
+    rt::ProcedureThreads::reset();
+    rt::Window::clearGlobalHooks();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    rt::ErrorHandler::setDefaultSink({});
+    m_user.reset();
+    QDir::setCurrent(m_previousDir);
+}
+
+void MasterTest::logIn(const std::vector<std::pair<QString, QString>> &rights)
+{
+    // The layer opened its tables in the program directory when the data library loaded; the
+    // user lives in tables of its own.
+    rt::ds_CloseTables();
+    m_user = std::make_unique<rt::test::LoggedInUser>(rights);
+}
+
+void MasterTest::start(std::function<void()> body)
+{
+    ASSERT_TRUE(rt::ProcedureThreads::start([this, body] {
+        body();
+        m_window = nullptr;
+        m_ended = true;
+    }));
+}
+
+bool MasterTest::waitOpen(int rows)
+{
+    return pumpUntil([&] {
+        return m_window && m_window->isOpen() && (rows < 0 || m_window->rowCount(1) == rows);
+    });
+}
+
+bool MasterTest::waitFor(const std::function<bool()> &done)
+{
+    return pumpUntil(done);
+}
+
+bool MasterTest::waitEnded()
+{
+    return pumpUntil([&] { return m_ended; });
+}
+
+void MasterTest::settle()
+{
+    for (int i = 0; i < 100; ++i)
+        QCoreApplication::processEvents();
+}
+
+QTreeWidget *MasterTest::list() const
+{
+    return m_window ? qobject_cast<QTreeWidget *>(m_window->controlWidget(1)) : nullptr;
+}
+
+int MasterTest::highlightedRow() const
+{
+    return m_window ? m_window->value(1).toInt() : 0;
+}
+
+QLineEdit *MasterTest::editor(int column) const
+{
+    QTreeWidget *tree = list();
+    const int row = highlightedRow();
+    if (!tree || row < 1)
+        return nullptr;
+    return qobject_cast<QLineEdit *>(tree->itemWidget(tree->topLevelItem(row - 1), column));
+}
+
+QStringList MasterTest::shownRow(int row) const
+{
+    return m_window ? m_window->displayedRow(1, row) : QStringList();
+}
+
+qint64 MasterTest::records(rt::FileManager &file)
+{
+    if (!file.open())
+        return -1;
+    const qint64 n = file.file().records();
+    file.close();
+    return n;
+}
+
+} // namespace mdtest

@@ -1,0 +1,100 @@
+// What the master-data window tests share: a fresh data set as the current directory with a
+// logged-in user holding chosen rights, a procedure run on a thread of its own with its window
+// caught as it opens, message boxes answered as they appear, and the file managers' messages
+// recorded.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "runtime/core/errorhandler.h"
+#include "runtime/testsupport/loggedinuser.h"
+#include "runtime/testsupport/tempdir.h"
+
+class QLineEdit;
+class QTreeWidget;
+
+namespace rt {
+class FileManager;
+class Window;
+} // namespace rt
+
+namespace mdtest {
+
+// Answers every message box as soon as it shows: the button with text `click`, or Enter.
+class MessageBoxes
+{
+public:
+    explicit MessageBoxes(const QString &click = QString());
+    void setClick(const QString &click) { m_click = click; }
+    const QStringList &shown() const { return m_shown; }   // "caption: text"
+    int count() const { return int(m_shown.size()); }
+
+private:
+    QString m_click;
+    QTimer m_timer;
+    QStringList m_shown;
+};
+
+class MasterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The user's AccessFlags per rights name; call before start().
+    void logIn(const std::vector<std::pair<QString, QString>> &rights);
+    // Runs `body` on a new procedure thread; `window` is the first window it opens.
+    void start(std::function<void()> body);
+    // Waits until the window is open and its list shows `rows` rows (-1: any number).
+    bool waitOpen(int rows = -1);
+    bool waitEnded();
+    // Processes events until `done` holds (at most 5 s).
+    static bool waitFor(const std::function<bool()> &done);
+    // Lets the window's thread handle what was posted.
+    void settle();
+
+    QTreeWidget *list() const;
+    // The entry box over a cell of the highlighted row (0-based column), or nullptr.
+    QLineEdit *editor(int column) const;
+    int highlightedRow() const;               // 1-based
+    QStringList shownRow(int row) const;      // 1-based, as the list shows it
+    // Records in a file, counted on the test's own thread.
+    static qint64 records(rt::FileManager &file);
+
+    rt::test::TempDir m_dir;
+    QString m_previousDir;
+    std::unique_ptr<rt::test::LoggedInUser> m_user;
+    rt::RecordingErrorSink m_errors;
+    rt::Window *m_window = nullptr;   // the first window the procedure opened
+    rt::Window *m_last = nullptr;     // the window opened last (a form, a lookup)
+    int m_opened = 0;                 // windows opened so far
+    bool m_ended = false;
+};
+
+// Fills a STRING field, blank-padded.
+template<size_t N>
+void setText(char (&field)[N], const char *text)
+{
+    size_t i = 0;
+    for (; i < N && text[i]; ++i)
+        field[i] = text[i];
+    for (; i < N; ++i)
+        field[i] = ' ';
+}
+
+template<size_t N>
+QString text(const char (&field)[N])
+{
+    return QString::fromLatin1(field, int(N)).trimmed();
+}
+
+} // namespace mdtest

@@ -1,0 +1,187 @@
+// The master update form over the real files (lands and their farm): Cancel on an insert leaves
+// no record though the number was drawn, and the farm code with its lookup button.
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "masterdata/masterbrowse.h"
+#include "masterdata/masterform.h"
+#include "masterdatafixture.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/window.h"
+
+using mdtest::setText;
+using mdtest::text;
+
+namespace {
+
+class Farms final : public zrv04::MasterBrowse
+{
+public:
+    Farms() : MasterBrowse(QStringLiteral("Farms"), QStringLiteral("Farms"), RELATE_MrFarm())
+    {
+        setFormat(QStringLiteral("24L(2)|M~Code~@s4@106L(2)|M~Description~@s25@"));
+        addColumn(QStringLiteral("Farm:FarmCode"));
+        addColumn(QStringLiteral("Farm:Description"));
+        addHidden(QStringLiteral("Farm:FarmNumber"));
+        addTab(QStringLiteral("Code"), QStringLiteral("Farm:FarmCodeKey"));
+    }
+};
+
+class EditLand final : public zrv04::MasterForm
+{
+public:
+    EditLand() : MasterForm(QStringLiteral("EditLand"), QStringLiteral("Update a Land"), RELATE_MrLand())
+    {
+        addEntry(QStringLiteral("&Code:"), QStringLiteral("Land:LandCode"));
+        farm = addLookup(QStringLiteral("&Farm:"),
+                         {ACCESS_MrFarm(), QStringLiteral("Farm:FarmCodeKey"), QStringLiteral("Farm:FarmCode"),
+                          QStringLiteral("Farm:FarmNumber"), QStringLiteral("Farm:Description"),
+                          QStringLiteral("Land:FarmNumber"), [] { Farms().run(); }});
+        addEntry(QStringLiteral("&Description:"), QStringLiteral("Land:Description"));
+    }
+    int farm = 0;
+};
+
+class Lands final : public zrv04::MasterBrowse
+{
+public:
+    Lands() : MasterBrowse(QStringLiteral("Lands"), QStringLiteral("Lands"), RELATE_MrLand())
+    {
+        setFormat(QStringLiteral("24L(2)|M~Code~@s4@106L(2)|M~Description~@s25@"));
+        addColumn(QStringLiteral("Land:LandCode"));
+        addColumn(QStringLiteral("Land:Description"));
+        addHidden(QStringLiteral("Land:LandNumber"));
+        addTab(QStringLiteral("Code"), QStringLiteral("Land:LandCodeKey"));
+        setUpdateProcedure([] { EditLand().run(); });
+    }
+};
+
+void addFarm(const char *code, const char *description)
+{
+    ASSERT_TRUE(RELATE_MrFarm().open());
+    ACCESS_MrFarm().primeRecord();
+    setText(FARM().FarmCode, code);
+    setText(FARM().Description, description);
+    ASSERT_TRUE(RELATE_MrFarm().insert());
+    RELATE_MrFarm().close();
+}
+
+class MasterFormTest : public mdtest::MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        logIn({{"Lands", "1111"}, {"Farms", "1111"}});
+        start([] {
+            addFarm("F1", "Home farm");
+            addFarm("F2", "River farm");
+            Lands().run();
+        });
+        ASSERT_TRUE(waitOpen(0));
+    }
+    rt::Window *openForm()
+    {
+        const int before = m_opened;
+        m_window->post(rt::Event::Accepted, 3);
+        if (!waitFor([&] { return m_opened == before + 1 && m_last->isOpen(); }))
+            return nullptr;
+        return m_last;
+    }
+};
+
+TEST_F(MasterFormTest, CancelOnAnInsertLeavesNoRecordThoughTheNumberWasDrawn)
+{
+    rt::Window *form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(records(ACCESS_MrLand()), 1);   // the number is drawn by adding the record
+    form->setValue(2, QString("L1"));
+    form->post(rt::Event::Accepted, form->number("?Cancel"));
+    ASSERT_TRUE(waitFor([&] { return m_window->isOpen() && records(ACCESS_MrLand()) == 0; }));
+    EXPECT_EQ(m_window->rowCount(1), 0);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrLand()), 0);
+}
+
+TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
+{
+    rt::Window *form = openForm();
+    ASSERT_TRUE(form);
+    const int code = 4, button = 5, description = 6;
+    form->setValue(2, QString("L1"));
+    form->setValue(code, QString("f2"));   // the key ignores letter case
+    form->post(rt::Event::Accepted, code);
+    settle();
+    EXPECT_EQ(form->value(code).toString(), "F2");
+    EXPECT_EQ(form->text(description), "River farm");
+
+    // An unknown code presses the lookup button; cancelling the lookup changes nothing.
+    form->setValue(code, QString("ZZ"));
+    form->post(rt::Event::Accepted, code);
+    ASSERT_TRUE(waitFor([&] { return m_last != form && m_last->isOpen() && m_last->rowCount(1) == 2; }));
+    rt::Window *lookup = m_last;
+    EXPECT_EQ(lookup->caption(), "Farms");
+    EXPECT_FALSE(lookup->isHidden(2));   // Select shows: a lookup call
+    QPointer<QWidget> shown = lookup->widget();
+    lookup->post(rt::Event::Accepted, lookup->number("?Close"));
+    ASSERT_TRUE(waitFor([&] { return shown.isNull(); }));
+    settle();
+    EXPECT_EQ(form->text(description), "River farm");
+    EXPECT_EQ(form->value(code).toString(), "F2");
+
+    // The button: the row chosen goes into the record.
+    const int opened = m_opened;
+    form->post(rt::Event::Accepted, button);
+    ASSERT_TRUE(waitFor([&] { return m_opened == opened + 1 && m_last->isOpen() && m_last->rowCount(1) == 2; }));
+    lookup = m_last;
+    lookup->setValue(1, 1);
+    lookup->post(rt::Event::NewSelection, 1);
+    ASSERT_TRUE(waitFor([&] { return lookup->value(1).toInt() == 1; }));
+    settle();
+    shown = lookup->widget();
+    lookup->post(rt::Event::Accepted, 2);
+    ASSERT_TRUE(waitFor([&] { return shown.isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return form->text(description) == "Home farm"; }));
+    EXPECT_EQ(form->value(code).toString(), "F1");
+
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(ACCESS_MrLand().open());
+    ACCESS_MrLand().file().set(-1);
+    ASSERT_TRUE(ACCESS_MrLand().file().next());
+    EXPECT_EQ(text(LAND().LandCode), "L1");
+    EXPECT_EQ(LAND().FarmNumber, 1u);
+    ACCESS_MrLand().close();
+}
+
+TEST_F(MasterFormTest, TheHistoryKeyRecallsTheRecordLastCompleted)
+{
+    rt::Window *form = openForm();
+    ASSERT_TRUE(form);
+    form->setValue(2, QString("L1"));
+    form->setValue(8, QString("Next to the river"));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->value(8).toString(), "");
+    QWidget *description = form->controlWidget(8);
+    ASSERT_TRUE(description);
+    description->setFocus();
+    QTest::keyClick(description, Qt::Key_Apostrophe, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return form->value(8).toString() == "Next to the river"; }));
+    form->post(rt::Event::Accepted, form->number("?Cancel"));
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrLand()) == 1; }));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace
