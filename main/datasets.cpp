@@ -50,7 +50,7 @@ protected:
     void setup(rt::Window &w, rt::Browse &browse) override
     {
         rt::attachAccessGuard(w, m_guard);
-        const int select = 2, insert = 3, change = 4, remove = 5;
+        const int list = 1, select = 2, insert = 3, change = 4, remove = 5;
         const int close = w.number(QStringLiteral("?Close"));
         w.setTip(select, QStringLiteral("Select the highlighted record"));
         w.setTip(insert, QStringLiteral("Add a new data set"));
@@ -64,14 +64,15 @@ protected:
                                      .intValue(QStringLiteral("USER"), QStringLiteral("LastUsed"), 1));
         w.addAfterOpenHook([&browse, lastUsed](rt::Window &) { browse.typeLocator(QString::number(lastUsed)); });
 
-        w.addEventFilter([this, &w, &browse, select, insert, remove, close](rt::Window &, const rt::WindowEvent &e) {
+        w.addEventFilter([this, &w, &browse, list, select, insert, remove, close](rt::Window &, const rt::WindowEvent &e) {
             if (e.event == rt::Event::CloseWindow || (e.event == rt::Event::Accepted && e.control == close)) {
                 closeWithoutChoice(w, browse);
                 return false;
             }
             if (e.event != rt::Event::Accepted)
                 return true;
-            if (e.control == select) {
+            // Enter or a double-click on the list selects as the Select button does.
+            if (e.control == select || e.control == list) {
                 if (browse.fetchHighlighted() && choose(w))
                     w.close(rt::response::Completed);
                 return false;

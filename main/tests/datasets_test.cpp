@@ -4,6 +4,7 @@
 #include "main/datasets.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "base/dictionary/dictionary.h"
@@ -466,8 +467,11 @@ TEST_F(DataSetsTest, ARemovedSetIsHiddenAndItsNameServesANewSet)
                          step = Done;
                      }
                  } else if (step == Done && list && list->isEnabled() && !selected) {
-                     selected = true;
-                     button(list, QStringLiteral("&Select"))->click();
+                     selected = true;   // Enter on the list selects as the Select button does
+                     QAbstractItemView *view = list->findChildren<QAbstractItemView *>().value(0);
+                     view->setFocus();
+                     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                     QApplication::sendEvent(view, &enter);
                  }
              });
     EXPECT_EQ(boxes.size(), 2u);   // the delete and the new directory confirmed
@@ -482,6 +486,8 @@ TEST_F(DataSetsTest, ARemovedSetIsHiddenAndItsNameServesANewSet)
     EXPECT_EQ(text(all[2].DataSetName, 25), QStringLiteral("Farm B"));
     EXPECT_EQ(text(all[2].DataSetDirectory, 64), home.file(QStringLiteral("DATA003")));
     EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("DATA003"))).isDir());   // created once confirmed
+    EXPECT_TRUE(orva::dataSetChosen());
+    EXPECT_EQ(QDir::currentPath(), home.file(QStringLiteral("DATA003")));   // the new set, highlighted after adding
 }
 
 TEST_F(DataSetsTest, BankDetailsBelongToEachSetAndPrintoutsUseTheSetInUse)
