@@ -52,18 +52,28 @@ bool useDataSet(int number, const QString &name, const QString &directory)
     return true;
 }
 
+DataSetsControls declareDataSetsWindow(rt::Window &window)
+{
+    DataSetsControls c;
+    window.setProcedureName(QStringLiteral("DataSets"));
+    c.list = window.add({.type = rt::ControlType::List,
+                         .format = QStringLiteral("30R(2)|M~Set #~C(0)@n6@160L(2)|M~Set Name~@s40@"
+                                                  "260L(2)|M~Directory where Data Stored~@s64@"),
+                         .tip = QStringLiteral("Browsing Records")});
+    c.select = window.add({.type = rt::ControlType::Button, .text = QStringLiteral("&Select"),
+                           .tip = QStringLiteral("Select the highlighted record"), .defaultButton = true});
+    c.close = window.add({.type = rt::ControlType::Button, .text = QStringLiteral("Close"),
+                          .tip = QStringLiteral("Close this window with no action")});
+    return c;
+}
+
 void DataSets()
 {
     rt::Window window(QStringLiteral("QuickWindow"), QStringLiteral("Data Sets"));
-    window.setProcedureName(QStringLiteral("DataSets"));
-    const int list = window.add({.type = rt::ControlType::List,
-                                 .format = QStringLiteral("30R(2)|M~Set #~C(0)@n6@160L(2)|M~Set Name~@s40@"
-                                                          "260L(2)|M~Directory where Data Stored~@s64@"),
-                                 .tip = QStringLiteral("Browsing Records")});
-    const int select = window.add({.type = rt::ControlType::Button, .text = QStringLiteral("&Select"),
-                                   .tip = QStringLiteral("Select the highlighted record"), .defaultButton = true});
-    const int close = window.add({.type = rt::ControlType::Button, .text = QStringLiteral("Close"),
-                                  .tip = QStringLiteral("Close this window with no action")});
+    const DataSetsControls controls = declareDataSetsWindow(window);
+    const int list = controls.list;
+    const int select = controls.select;
+    const int close = controls.close;
     if (!window.init())
         return;
     window.setRows(list, {QVariantList{1, QString(), defaultDataSetDirectory()}});

@@ -8,10 +8,24 @@
 
 #include <QString>
 
+namespace rt {
+class Window;
+}
+
 namespace orva {
 
 // The procedure the frame starts on a thread of its own (File > Select a Data Set).
 void DataSets();
+
+// Declares the selection window's controls (list 1, Select 2, Close 3) into `window`, as the
+// procedure opens it; the translation build opens it the same way.
+struct DataSetsControls
+{
+    int list = 0;
+    int select = 0;
+    int close = 0;
+};
+DataSetsControls declareDataSetsWindow(rt::Window &window);
 
 // The default set's directory: the program directory followed by "/DATA001".
 QString defaultDataSetDirectory();

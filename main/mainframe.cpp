@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "base/services/anyfont.h"
 #include "base/services/protaalclass.h"
 #include "main/commandtable.h"
 #include "main/datasetchooser.h"
@@ -231,6 +232,7 @@ void MainFrame::closing()
         storeWindowPosition(d->settings, QStringLiteral("Main"), d->frame->widget());
     }
     d->windowOpened = false;
+    d->font.reset();
     if (d->timer)
         d->timer->stop();
     d->errors.setProcedureName(QString());

@@ -125,6 +125,19 @@ TEST_F(MainFrameTest, FontDialogStoresTheFontInTheProgramDirectory)
     EXPECT_EQ(frame().widget()->font().pointSize(), 15);
 }
 
+// The shipped language file comes into the program directory at the first start, and the frame
+// opens in Afrikaans from it: menus, items and toolbar tips.
+TEST_F(MainFrameTest, FrameOpensInAfrikaansFromTheShippedLanguageFile)
+{
+    setShared(QStringLiteral("Language"), QStringLiteral("No"), QStringLiteral("2"));
+    openFrame();
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("ZRVlan.vrx"))));
+    EXPECT_EQ(frame().menuText(-2), QStringLiteral("&Lêer"));
+    EXPECT_EQ(frame().menuText(-14), QStringLiteral("&Lettertipes"));
+    EXPECT_EQ(frame().menuText(-160), QStringLiteral("Plase + Lande"));
+    EXPECT_EQ(frame().menuText(-173), QStringLiteral("Sluit hierdie program en keer terug na die werkskerm"));
+}
+
 TEST_F(MainFrameTest, StatusBarShowsTheDayInTheCurrentLanguage)
 {
     orva::MainFrame &f = openFrame();
