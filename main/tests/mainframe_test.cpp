@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFontDialog>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
@@ -277,6 +278,7 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
     EXPECT_TRUE(farms->toolTip().contains(QStringLiteral("not available yet")));
     EXPECT_FALSE(f.accept(-160));
     EXPECT_TRUE(frame().isMenuEnabled(-26));
+    EXPECT_TRUE(frame().isMenuEnabled(-31)) << "VATRATES is exported by ZRV04 and found by its name";
 }
 
 TEST_F(MainFrameTest, NothingStartsBeforeADataSetIsChosen)
@@ -316,6 +318,12 @@ TEST_F(MainFrameTest, OpeningStartsTheDataSetSelection)
     EXPECT_EQ(programSettings.value(u"USER", u"LastUsed"), QStringLiteral("1"));
     program->frame()->afterEvent();
     EXPECT_EQ(frame().widget()->windowTitle(), QStringLiteral("Orva v6.0c-[  - %1 ]").arg(set));
+
+    // A command now opens its window on a thread of its own, over the chosen set's files.
+    const int before = frame().widget()->findChild<QMdiArea *>()->subWindowList().size();
+    EXPECT_TRUE(program->frame()->accept(-31));
+    EXPECT_TRUE(pumpUntil([&] { return frame().widget()->findChild<QMdiArea *>()->subWindowList().size() > before; }));
+    EXPECT_TRUE(QFile::exists(set + QStringLiteral("/orva.vrx")));
 }
 
 } // namespace
