@@ -13,7 +13,8 @@
 #include "base/services/anyfont.h"
 #include "base/services/protaalclass.h"
 #include "main/commandtable.h"
-#include "main/datasetchooser.h"
+#include "main/datasets.h"
+#include "main/datasetsfile.h"
 #include "main/frametranslation.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -196,6 +197,7 @@ void MainFrame::open()
 {
     if (!isOpen())
         return;
+    (void)OpenDataSetsFile();
     // The data-set selection starts as if the user had chosen File > Select a Data Set.
     QTimer::singleShot(0, d->frame->widget(), [this] { accept(SelectDataSetControl); });
 }

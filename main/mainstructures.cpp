@@ -5,11 +5,9 @@
 
 #include "base/services/structureregistry.h"
 #include "base/services/translationtarget.h"
-#include "main/datasetchooser.h"
 #include "main/framelayout.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/procedurethreads.h"
-#include "runtime/ui/window.h"
 
 namespace orva {
 
@@ -44,11 +42,6 @@ private:
 
 void registerMainStructures()
 {
-    zrv01::StructureRegistry::add({QStringLiteral("orva"), QStringLiteral("DataSets"), QStringLiteral("QuickWindow"), [] {
-        auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Data Sets"));
-        (void)declareDataSetsWindow(*window);
-        return zrv01::OpenedStructure::window(std::move(window));
-    }});
     zrv01::StructureRegistry::add({QStringLiteral("orva"), QStringLiteral("Main"), QStringLiteral("AppFrame"),
                                    [] { return std::make_unique<OpenedMainFrame>(); }});
 }

@@ -15,7 +15,7 @@
 #include "base/dictionary/sharedfilenames.h"
 #include "base/services/protaalclass.h"
 #include "main/commandtable.h"
-#include "main/datasetchooser.h"
+#include "main/datasets.h"
 #include "main/helpwindow.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/ui/appframe.h"
@@ -303,12 +303,15 @@ TEST_F(MainFrameTest, OpeningStartsTheDataSetSelection)
                 chooser = w;
         return chooser != nullptr;
     }));
-    QPushButton *select = nullptr;
+    // With no data set yet, closing the selection makes a first one.
+    QPushButton *close = nullptr;
     for (auto *b : chooser->findChildren<QPushButton *>())
-        if (b->text() == QStringLiteral("&Select"))
-            select = b;
-    ASSERT_TRUE(select);
-    select->click();
+        if (b->text() == QStringLiteral("Close"))
+            close = b;
+    ASSERT_TRUE(close);
+    close->click();
+    ASSERT_TRUE(pumpUntil([] { return messageBox() != nullptr; }));
+    messageBox()->buttons().first()->click();
     const QString set = home.file(QStringLiteral("DATA001"));
     ASSERT_TRUE(pumpUntil([] { return orva::dataSetChosen(); }));
     EXPECT_EQ(QDir::currentPath(), set);
