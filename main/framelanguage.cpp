@@ -13,6 +13,7 @@
 #include "main/frametranslation.h"
 #include "main/mainframe_p.h"
 #include "main/settingsfiles.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/ui/appframe.h"
@@ -20,21 +21,9 @@
 
 namespace orva {
 
-namespace {
-
-QString clipped(const QString &text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1).isSpace())
-        --n;
-    return text.left(n);
-}
-
-} // namespace
-
 void MainFrame::buildLanguageMenu()
 {
-    const QString caption = clipped(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
+    const QString caption = rt::clipString(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
                                                                  QStringLiteral("LanguageMenu"),
                                                                  QStringLiteral("Language"), 0).left(40));
     if (d->translation.GETTAALMODE() != PROTAALCLASS::ModeTranslate)
@@ -58,7 +47,7 @@ void MainFrame::buildLanguageMenu()
     for (int i = 0; i < count; ++i) {
         const QString &entry = list.at(i);
         const int number = entry.left(2).trimmed().toInt();
-        const QString name = clipped(entry.mid(3));
+        const QString name = rt::clipString(entry.mid(3));
         int item = 0;
         if (firstBuild) {
             item = d->frame->addMenuItem(d->languageMenu, name, [this, i] {
