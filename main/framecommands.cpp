@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QToolBar>
 
+#include "base/services/anyfont.h"
 #include "main/commandtable.h"
 #include "main/companionprogram.h"
 #include "main/framelayout.h"
