@@ -388,4 +388,51 @@ TEST_F(FarmsAndLands, TheUnattachedLandFormRefusesInsertAndDelete)
     EXPECT_EQ(records(ACCESS_MrLand()), 0);
 }
 
+// The popup and the lookup captions speak Afrikaans when that is the user's language.
+TEST_F(FarmsAndLands, PopupAndLookupCaptionsInAfrikaans)
+{
+    logIn({{"Farms", AllFarmRights}, {"Lands", "11111"}});
+    const qint16 language = GLO_LANGUAGENO();
+    GLO_LANGUAGENO() = 2;
+    start([] {
+        addFarm("AB", "Tuisplaas");
+        FARMS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    const std::vector<MenuItem> items = popupMenu(m_window);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].text, "&Lande/Blokke");
+    EXPECT_EQ(items[1].text, "&Ongekoppelde Lande/Blokke");
+    EXPECT_EQ(items[2].text, "Skep 'n &nuwe Plaas");
+    EXPECT_EQ(items[3].text, "&Wysig AB  ");
+    close(m_window);
+    ASSERT_TRUE(waitEnded());
+
+    const struct
+    {
+        void (*procedure)();
+        const char *caption;
+    } lookups[] = {{FARMS, "Kies 'n Plaas asb. ..."}, {LANDS, "Kies 'n Land vir Tuisplaas"}};
+    for (const auto &l : lookups) {
+        SCOPED_TRACE(l.caption);
+        m_ended = false;
+        m_window = nullptr;
+        start([&l] {
+            ASSERT_TRUE(ACCESS_MrFarm().open());
+            setText(FARM().FarmCode, "AB");
+            ASSERT_TRUE(ACCESS_MrFarm().fetch(FARM_FARMCODEKEY));
+            ACCESS_MrFarm().close();
+            GLOBALREQUEST() = RequestSelect;
+            l.procedure();
+        });
+        ASSERT_TRUE(waitOpen());
+        EXPECT_EQ(m_window->caption(), l.caption);
+        if (l.procedure == LANDS)
+            EXPECT_TRUE(m_window->isHidden(6));   // Actions is not offered in a lookup
+        close(m_window);
+        ASSERT_TRUE(waitEnded());
+    }
+    GLO_LANGUAGENO() = language;
+}
+
 } // namespace

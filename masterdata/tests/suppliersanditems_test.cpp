@@ -223,4 +223,41 @@ TEST_F(SuppliersAndItems, TheItemFormSetsItsSupplierOnlyThroughTheLookup)
     EXPECT_EQ(supplierOfItem("Crates"), 0);
 }
 
+// The break-up item list only chooses: Select leaves the item in the alias's buffer, and no
+// button, key or menu of the list changes a record.
+TEST_F(SuppliersAndItems, TheBreakUpItemListOnlyChooses)
+{
+    logIn({});
+    int response = 0;
+    QString chosen;
+    start([&] {
+        addItem("Cartons", 0);
+        addItem("Trays", 0);
+        GLOBALREQUEST() = RequestSelect;
+        SELECTBREAKUPITEMS();
+        response = GLOBALRESPONSE();
+        chosen = text(ITBUP().Description);
+    });
+    ASSERT_TRUE(waitOpen(2));
+    EXPECT_EQ(m_window->caption(), "Select the Break Up Item ...");
+    for (int button : {3, 4, 5})
+        EXPECT_TRUE(m_window->isHidden(button));
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QTest::keyClick(list(), Qt::Key_Insert);
+    for (int button : {3, 4, 5})
+        m_window->post(rt::Event::Accepted, button);
+    settle();
+    EXPECT_EQ(m_opened, 1);
+    EXPECT_EQ(m_window->rowCount(1), 2);
+    EXPECT_EQ(editor(0), nullptr);
+    m_window->setValue(1, 2);
+    m_window->post(rt::Event::NewSelection, 1);
+    ASSERT_TRUE(waitFor([&] { return highlightedRow() == 2; }));
+    m_window->post(rt::Event::Accepted, 2);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(response, ResponseCompleted);
+    EXPECT_EQ(chosen, "Trays");
+    EXPECT_EQ(records(ACCESS_MrItem()), 2);
+}
+
 } // namespace
