@@ -11,6 +11,12 @@ void registerGuardedProcedures()
     const QString standard = QString::fromLatin1(MasterBrowse::StandardActions);
     for (const char *name : {"VatRates", "PackStores", "PaletTypes", "Pickers"})
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
+    for (const char *name : {"CropVarieties", "Grades"})
+        rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Crops"), standard + QStringLiteral("|Other"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("PackCodes"), standard + QStringLiteral("|Insert|Change|Delete"));
+    for (const char *name : {"UnattachedGrades", "UnattachedVarieties"})
+        rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), QStringLiteral("Access|Insert|Change|Delete"));
 }
 
 } // namespace zrv04

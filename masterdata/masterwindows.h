@@ -17,5 +17,16 @@ ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> packStoresWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> paletTypesWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> pickersWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> programSpecsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> cropsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editCropsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> cropVarietiesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> gradesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> packCodesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editPackCodesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editCountsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> unattachedGradesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editUnattachedGradesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> unattachedVarietiesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editUnattachedVarietiesWindow();
 
 } // namespace zrv04
