@@ -27,7 +27,7 @@ QString inLanguage(const char *english, const char *afrikaans)
     return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
 }
 
-// A new crop's code until the user types one: its number in three digits.
+// A crop's code from its number, in three digits.
 void primeCropCode()
 {
     const QString code = QStringLiteral("%1").arg(CROP().CropNumber, 3, 10, QLatin1Char('0'));
@@ -54,16 +54,15 @@ public:
         addTab(QStringLiteral("Crop Code"), QStringLiteral("Crop:CropCodeKey"));
         addTab(QStringLiteral("Description"), QStringLiteral("Crop:DescriptionKey"));
         setSelectCaption(inLanguage("Select a Crop please ...", "Kies 'n Gewas asb. ..."));
-        setUpdateProcedure([] {
-            if (GLOBALREQUEST() == RequestInsert)
-                primeCropCode();
-            EDITCROPS();
-        });
+        setUpdateProcedure([] { EDITCROPS(); });
     }
 
 private:
     void prepare(rt::Window &window, rt::Browse &browse) override
     {
+        // Called to insert, the crop in the buffer gets a code from its number.
+        if (browse.request() == RequestInsert)
+            primeCropCode();
         // Other needs a crop; rights may still refuse it.
         auto enableOther = [this, &window, &browse] {
             const bool allowed = guard() && rt::ActionList::allows(guard()->flags(), OtherFlag)
