@@ -3,6 +3,8 @@
 // buffer whenever one of those lists is called, which is how each knows its crop.
 #include "masterdata/masterprocedures.h"
 
+#include <algorithm>
+
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "masterdata/masterbrowse.h"

@@ -3,6 +3,8 @@
 // then cleared and skipped.
 #include "masterdata/masterprocedures.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 
 #include "base/dictionary/farmfiles.h"

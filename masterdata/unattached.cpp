@@ -3,6 +3,9 @@
 // the forms change only the crop number, and refuse to insert or delete.
 #include "masterdata/masterprocedures.h"
 
+#include <cstring>
+#include <vector>
+
 #include <QComboBox>
 
 #include "base/dictionary/farmfiles.h"

@@ -195,4 +195,42 @@ TEST_F(PackCodesTest, APackCodeFormTakesTheCropAndClearsPieceWorkWithoutAUnit)
     ACCESS_MrPack().close();
 }
 
+// A pack code with counts stays; without them it goes, and its packaging items with it.
+TEST_F(PackCodesTest, APackCodeGoesOnlyWithoutCountsAndTakesItsItems)
+{
+    logIn({{"PackCodes", "1111111"}});
+    start([] {
+        const quint32 apples = addCrop("AP", "Apples");
+        addPack("AP", "C1", "Carton");
+        addCount("AP", "C1", "72", "Seventy two");
+        ASSERT_TRUE(ACCESS_MrPackItem().open());
+        PITEM().PackNumber = 1;
+        PITEM().ItemNumber = 7;
+        PITEM().Quantity = 2;
+        ASSERT_TRUE(ACCESS_MrPackItem().insert());
+        ACCESS_MrPackItem().close();
+        takeCrop(apples);
+        PACKCODES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(CountList) == 1; }));
+    MessageBoxes boxes(QStringLiteral("&Yes"));
+    m_window->post(rt::Event::Accepted, 6);
+    ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
+    EXPECT_EQ(m_errors.messages().back().title, "Referential Integrity Delete Error");
+    settle();
+    EXPECT_EQ(m_window->rowCount(1), 1);
+    EXPECT_EQ(records(ACCESS_MrPack()), 1);
+
+    m_window->post(rt::Event::Accepted, Remove);   // the count first
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(CountList) == 0; }));
+    EXPECT_EQ(m_window->rowCount(1), 1);
+    m_window->post(rt::Event::Accepted, 6);
+    ASSERT_TRUE(waitOpen(0));
+    closeAll();
+    EXPECT_EQ(records(ACCESS_MrPack()), 0);
+    EXPECT_EQ(records(ACCESS_MrCount()), 0);
+    EXPECT_EQ(records(ACCESS_MrPackItem()), 0);
+}
+
 } // namespace
