@@ -118,6 +118,32 @@ TEST_F(CropsTest, OnAnEmptyListOtherIsDisabledAndTheMenuOffersNoCropToEdit)
     EXPECT_EQ(records(ACCESS_MrCrop()), 0);
 }
 
+TEST_F(CropsTest, TheOtherButtonLeadsToThePackCodesOfTheHighlightedCrop)
+{
+    logIn({{"Crops", "11111"}, {"PackCodes", "1111111"}});
+    start([] {
+        addCrop("AP", "Apples");
+        addCrop("PE", "Pears");
+        CROPS();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    QTest::keyClick(list(), Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(m_window->isEnabled(6));
+    m_window->post(rt::Event::Accepted, 6);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (menu = shownPopup()) != nullptr; }));
+    QAction *packCodes = item(menu, "&Pack Codes and Counts");
+    ASSERT_TRUE(packCodes);
+    choose(menu, packCodes);
+    ASSERT_TRUE(waitFor([&] { return m_opened == 2 && m_last->isOpen(); }));
+    EXPECT_EQ(m_last->caption().trimmed(), "Pack Codes for PE - Pears");
+    close(m_last);
+    ASSERT_TRUE(backInFirst());
+    close(m_window);
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(CropsTest, TheLookupCaptionIsInTheUsersLanguage)
 {
     logIn({{"Crops", "11111"}});
@@ -248,6 +274,13 @@ TEST_P(CodesOfOneCrop, AreUniqueOverAllCropsAndStoredInUpperCase)
     type(0, "x2");
     QTest::keyClick(editor(0), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return !editor(0) && m_window->rowCount(1) == 1; }));
+    EXPECT_EQ(shownRow(1).value(0), "X2");
+    // The description order is limited to the same crop.
+    const int sheet = m_window->number("?CurrentTab");
+    m_window->setValue(sheet, 2);
+    m_window->post(rt::Event::NewSelection, sheet);
+    settle();
+    EXPECT_EQ(m_window->rowCount(1), 1);
     EXPECT_EQ(shownRow(1).value(0), "X2");
     close(m_window);
     ASSERT_TRUE(waitEnded());
