@@ -233,4 +233,31 @@ TEST_F(PackCodesTest, APackCodeGoesOnlyWithoutCountsAndTakesItsItems)
     EXPECT_EQ(records(ACCESS_MrPackItem()), 0);
 }
 
+TEST_F(PackCodesTest, ACountWhoseCropAndPackCodeAreGoneShowsBlankDescriptions)
+{
+    logIn({});
+    start([] {
+        addCrop("AP", "Apples");
+        addPack("AP", "C1", "Carton");
+        addCount("PE", "P9", "60", "Sixty");   // neither record exists
+        ASSERT_TRUE(ACCESS_MrCount().open());
+        ACCESS_MrCount().file().set(-1);
+        ASSERT_TRUE(ACCESS_MrCount().file().next());
+        ACCESS_MrCount().close();
+        setText(CROP().Description, "Stale");
+        setText(PACK().Description, "Stale");
+        GLOBALREQUEST() = RequestChange;
+        EDITCOUNTS();
+    });
+    ASSERT_TRUE(waitFor([&] { return m_window && m_window->isOpen(); }));
+    settle();
+    EXPECT_EQ(m_window->value(2).toString().trimmed(), "PE");
+    EXPECT_EQ(m_window->value(4).toString(), "");
+    EXPECT_EQ(m_window->value(6).toString().trimmed(), "P9");
+    EXPECT_EQ(m_window->value(8).toString(), "");
+    EXPECT_EQ(m_window->value(10).toString().trimmed(), "60");
+    m_window->post(rt::Event::Accepted, m_window->number("?Cancel"));
+    ASSERT_TRUE(waitEnded());
+}
+
 } // namespace
