@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <QByteArray>
+
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "masterdata/procedurename.h"
@@ -216,20 +218,43 @@ int MasterForm::run()
     form.setAddsInSeries(d->inSeries);
 
     rt::RecordFile &record = d->file();
-    // Shows each looked-up record by the number this record holds.
-    auto showLookups = [this, &w, &record] {
-        for (const Lookup &l : d->lookups) {
+    // The number each lookup's code entry was last filled for. The entry holds what the user
+    // typed until its Accepted is handled, and events that were queued before that Accepted
+    // (the window gaining focus as it opens, a control getting the focus) are handled first:
+    // filling the entry after each of them would overwrite the typed code with the record's.
+    std::vector<QByteArray> entryFilledFor(d->lookups.size());
+    auto numberIn = [&record](const Lookup &l) {
+        const rt::FieldDecl &f = record.decl().fields[size_t(l.recordField)];
+        return QByteArray(reinterpret_cast<const char *>(record.buffer()) + f.offset, f.size);
+    };
+    // Shows each looked-up record by the number this record holds: the description always, the
+    // code entry when `fillEntry` says so for that lookup.
+    auto showLookups = [this, &w, &record, &entryFilledFor, numberIn](const std::function<bool(size_t)> &fillEntry) {
+        for (size_t i = 0; i < d->lookups.size(); ++i) {
+            const Lookup &l = d->lookups[i];
             rt::RecordFile &other = l.other();
             other.assignField(l.numberField, &record, l.recordField);
             const bool found = l.spec.file.tryFetch(l.numberKey);
             if (!found)
                 other.clearBuffer();
-            w.setValue(l.entry, found ? l.otherText(l.codeField) : QString());
+            if (fillEntry(i)) {
+                w.setValue(l.entry, found ? l.otherText(l.codeField) : QString());
+                entryFilledFor[i] = numberIn(l);
+            }
             w.setText(l.description, found ? l.otherText(l.descriptionField) : QString());
         }
     };
-    w.addAfterOpenHook([showLookups](rt::Window &) { showLookups(); });
-    w.addAfterEventHook([showLookups](rt::Window &) { showLookups(); });
+    w.addAfterOpenHook([showLookups](rt::Window &) { showLookups([](size_t) { return true; }); });
+    // The entry is filled again after the lookup's own events (the code accepted, the button
+    // pressed) and when something else changed the number in the record.
+    w.addAfterEventHook([this, showLookups, &entryFilledFor, numberIn](rt::Window &window) {
+        const rt::WindowEvent &e = window.currentEvent();
+        showLookups([&](size_t i) {
+            const Lookup &l = d->lookups[i];
+            const bool own = e.event == rt::Event::Accepted && (e.control == l.entry || e.control == l.button);
+            return own || numberIn(l) != entryFilledFor[i];
+        });
+    });
     for (const Lookup &lookup : d->lookups) {
         const Lookup *l = &lookup;
         auto take = [l, &w, &record, ok] {

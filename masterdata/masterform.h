@@ -26,7 +26,9 @@
 //   - the lookup button: the other file's master browse as a lookup; on ResponseCompleted its
 //     number into this record and its code into the entry; cancelled, nothing changes;
 //   - when the form opens and after every event, the other record is read again by the number
-//     this record holds, so the code and description show it (blank when nothing matches).
+//     this record holds, so the description shows it (blank when nothing matches); the code
+//     entry is filled from it when the form opens, after the lookup's own events and when the
+//     number changed, never over a code the user completed whose Accepted still waits.
 #pragma once
 
 #include <functional>

@@ -162,6 +162,26 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     ACCESS_MrLand().close();
 }
 
+TEST_F(MasterFormTest, ACodeCompletedWhileEarlierEventsWaitIsNotOverwritten)
+{
+    // A user typing ahead completes the code before the form has handled the events that came
+    // first (a control getting the focus as the window opens): the code must survive them.
+    rt::Window *form = openForm();
+    ASSERT_TRUE(form);
+    const int code = 4, description = 6;
+    form->post(rt::Event::Selected, 2);
+    form->post(rt::Event::GainFocus);
+    form->setValue(code, QString("f2"));
+    form->post(rt::Event::Accepted, code);
+    ASSERT_TRUE(waitFor([&] { return form->text(description) == "River farm"; }));
+    EXPECT_EQ(form->value(code).toString(), "F2");
+
+    form->post(rt::Event::Accepted, form->number("?Cancel"));
+    ASSERT_TRUE(waitFor([&] { return m_window->isOpen() && records(ACCESS_MrLand()) == 0; }));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(MasterFormTest, TheHistoryKeyRecallsTheRecordLastCompleted)
 {
     rt::Window *form = openForm();
