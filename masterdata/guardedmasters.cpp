@@ -18,6 +18,12 @@ void registerGuardedProcedures()
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Lands"), standard + QStringLiteral("|Actions"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("UnattachedLands"),
                                              QStringLiteral("Access|Insert|Change|Delete"));
+    for (const char *name : {"CropVarieties", "Grades"})
+        rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Crops"), standard + QStringLiteral("|Other"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("PackCodes"), standard + QStringLiteral("|Insert|Change|Delete"));
+    for (const char *name : {"UnattachedGrades", "UnattachedVarieties"})
+        rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), QStringLiteral("Access|Insert|Change|Delete"));
 }
 
 } // namespace zrv04

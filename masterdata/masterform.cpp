@@ -45,13 +45,15 @@ struct MasterForm::Private
     QString caption;
     rt::RelationManager *relate = nullptr;
     struct Field { int kind; QString prompt; int field; QString picture; bool history; int lookup; int control; };
-    enum { Entry, Check, LookupField };
+    enum { Entry, Check, LookupField, Button, Display };
     std::vector<Field> fields;
     std::vector<Lookup> lookups;
     std::vector<rt::RelationManager *> alsoOpened;
     std::function<void()> priming;
     bool inSeries = false;
     int controls = 0;   // controls declared so far
+    struct Tip { int control; QString tip; QString message; };
+    std::vector<Tip> tips;
 
     rt::RecordFile &file() const { return relate->file(); }
 };
@@ -111,6 +113,25 @@ int MasterForm::addLookup(const QString &prompt, const CodeLookup &lookup)
     return l.entry;
 }
 
+int MasterForm::addButton(const QString &prompt, const QString &text)
+{
+    d->fields.push_back({Private::Button, prompt, -1, text, false, -1, d->controls + 2});
+    d->controls += 2;
+    return d->controls;
+}
+
+int MasterForm::addDisplay(const QString &prompt, const QString &picture)
+{
+    d->fields.push_back({Private::Display, prompt, -1, picture, false, -1, d->controls + 2});
+    d->controls += 2;
+    return d->controls;
+}
+
+void MasterForm::setTip(int control, const QString &tip, const QString &message)
+{
+    d->tips.push_back({control, tip, message});
+}
+
 void MasterForm::setPriming(std::function<void()> priming) { d->priming = std::move(priming); }
 void MasterForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
 void MasterForm::openAlso(rt::RelationManager &relate) { d->alsoOpened.push_back(&relate); }
@@ -127,6 +148,16 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
             continue;
         }
         w.add({rt::ControlType::Prompt, {}, f.prompt});
+        if (f.kind == Private::Button) {
+            w.add({rt::ControlType::Button, {}, f.picture});
+            continue;
+        }
+        if (f.kind == Private::Display) {
+            rt::ControlDecl display{rt::ControlType::Entry, {}, {}, f.picture};
+            display.readOnly = true;
+            w.add(display);
+            continue;
+        }
         if (f.kind == Private::Entry) {
             w.add({rt::ControlType::Entry, {}, {}, f.picture});
             continue;
@@ -145,6 +176,11 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
         }
     }
     Q_ASSERT(w.lastControl() == d->controls);
+    for (const auto &t : d->tips) {
+        w.setTip(t.control, t.tip);
+        if (!t.message.isEmpty())
+            w.setMessage(t.control, t.message);
+    }
     rt::ControlDecl okDecl{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     okDecl.defaultButton = true;
     w.add(okDecl);
@@ -161,7 +197,7 @@ int MasterForm::run()
     std::vector<std::pair<int, int>> bindings;
     std::vector<int> history;
     for (const auto &f : d->fields) {
-        if (f.kind == Private::LookupField)
+        if (f.kind == Private::LookupField || f.kind == Private::Button || f.kind == Private::Display)
             continue;
         bindings.emplace_back(f.control, f.field);
         if (f.history)

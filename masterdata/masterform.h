@@ -83,9 +83,16 @@ protected:
     int addEntry(const QString &prompt, const QString &field, const QString &picture = QString(),
                  bool history = true);
     int addCheck(const QString &text, const QString &field);
+    // A prompt and a button of the form's own (its handler goes in prepare()); the button's number.
+    int addButton(const QString &prompt, const QString &text);
+    // A prompt and a read-only entry bound to no field, which prepare() fills (another record's
+    // description); the entry's number.
+    int addDisplay(const QString &prompt, const QString &picture);
     // A code entry with its lookup button and description; the code entry's number (the button
     // and the description follow it).
     int addLookup(const QString &prompt, const CodeLookup &lookup);
+    // The tool tip and status text of a declared control.
+    void setTip(int control, const QString &tip, const QString &message = QString());
     // The form's own priming of a new record (after the browse primed it), and adding in series.
     void setPriming(std::function<void()> priming);
     void setAddsInSeries(bool inSeries);

@@ -347,6 +347,10 @@ void Browse::Private::reorder()
 // The list's menu: the actions its buttons offer now.
 void Browse::Private::popupMenu()
 {
+    if (ownMenu) {
+        ownMenu();
+        return;
+    }
     QStringList items;
     std::vector<int> controls;
     auto offer = [&](int control, const QString &text) {
@@ -632,10 +636,7 @@ bool Browse::filterEvent(const WindowEvent &event)
             return false;
         }
         if (event.key == PopupMenu) {
-            if (d->ownPopup)
-                d->ownPopup();
-            else
-                d->popupMenu();
+            d->popupMenu();
             return false;
         }
         if (code >= ThumbBase && code <= ThumbBase + 1000) {
