@@ -2,7 +2,12 @@
 // lists the menus open, with every lookup used as a user uses it. Then the program is "restarted"
 // (every procedure thread ended, so every connection to the data set closed) and what was entered
 // is read back through the windows on a fresh thread.
+#include <functional>
+
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
@@ -81,6 +86,38 @@ protected:
             all << w->displayedRow(1, row).join(QLatin1Char('|'));
         return all;
     }
+    // Waits for the popup menu that `open` brings up and chooses the item `text`.
+    bool choose(const std::function<void()> &open, const QString &text)
+    {
+        open();
+        QMenu *menu = nullptr;
+        if (!waitFor([&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == "orvaPopup" && w->isVisible())
+                        menu = qobject_cast<QMenu *>(w);
+                return menu != nullptr;
+            }))
+            return false;
+        QAction *item = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == text && a->isEnabled())
+                item = a;
+        if (item)
+            item->trigger();
+        menu->hide();
+        return item != nullptr;
+    }
+    // The list's popup menu (a right click) and the window it opens through the item `text`.
+    rt::Window *fromPopup(rt::Window *w, const QString &text)
+    {
+        const int before = m_opened;
+        auto *tree = qobject_cast<QTreeWidget *>(w->controlWidget(1));
+        const bool chosen = choose([tree] {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+            QApplication::sendEvent(tree->viewport(), &event);
+        }, text);
+        return chosen && waitFor([&] { return m_opened > before && m_last->isOpen(); }) ? m_last : nullptr;
+    }
     // Ends every procedure thread (closing their connections) and lets new ones start: the
     // program closed and started again on the same data set.
     void restart()
@@ -97,9 +134,10 @@ protected:
 
 const std::vector<std::pair<QString, QString>> Rights = {
     {"Farms", "1111111"}, {"Lands", "11111"}, {"UnattachedLands", "1111"}, {"Suppliers", "1111"}, {"Items", "1111"},
+    {"Crops", "11111"},   {"CropVarieties", "1111"}, {"Grades", "1111"}, {"PackCodes", "1111111"},
 };
 
-TEST_F(NewUser, EntersFarmsLandsSuppliersAndItemsThatSurviveARestart)
+TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
 {
     logIn(Rights);
 
@@ -144,6 +182,62 @@ TEST_F(NewUser, EntersFarmsLandsSuppliersAndItemsThatSurviveARestart)
     ASSERT_TRUE(closeWindow(items));
     ASSERT_TRUE(waitEnded());
 
+    // A crop that keeps packaging and counts, with a variety, two grades and a pack code with
+    // a count.
+    m_ended = false;
+    start([] { CROPS(); });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *crops = m_window;
+    form = open(crops, 3);
+    ASSERT_TRUE(form);
+    const int packaging = 13, counts = 14;
+    form->setValue(2, QStringLiteral("AP"));
+    form->setValue(4, QStringLiteral("Apples"));
+    form->setValue(packaging, true);
+    form->post(rt::Event::Accepted, packaging);
+    form->setValue(counts, true);
+    form->post(rt::Event::Accepted, counts);
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return form->value(2).toString().trimmed().isEmpty(); }));   // the next in series
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *varieties = fromPopup(crops, QStringLiteral("&Varieties"));
+    ASSERT_TRUE(varieties);
+    EXPECT_EQ(varieties->caption(), "Varieties for Apples");
+    ASSERT_TRUE(addRow(varieties, {"gs", "Golden Smoothee"}));
+    ASSERT_TRUE(closeWindow(varieties));
+    rt::Window *grades = fromPopup(crops, QStringLiteral("&Grades"));
+    ASSERT_TRUE(grades);
+    ASSERT_TRUE(addRow(grades, {"1a", "Class 1"}));
+    ASSERT_TRUE(addRow(grades, {"2", "Class 2"}));
+    ASSERT_TRUE(closeWindow(grades));
+    const int other = 6;
+    const int before = m_opened;
+    ASSERT_TRUE(choose([&] { crops->post(rt::Event::Accepted, other); }, QStringLiteral("&Pack Codes and Counts")));
+    ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last->isOpen(); }));
+    rt::Window *packs = m_last;
+    EXPECT_EQ(packs->caption().trimmed(), "Pack Codes for AP - Apples");
+    const int packInsert = 4, countAdd = 11, countList = 2;
+    form = open(packs, packInsert);
+    ASSERT_TRUE(form);
+    form->setValue(2, QStringLiteral("C1"));
+    form->setValue(4, QStringLiteral("Carton"));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return form->value(2).toString().trimmed().isEmpty(); }));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
+    ASSERT_TRUE(waitFor([&] { return packs->rowCount(1) == 1 && packs->isEnabled(countAdd); }));
+    form = open(packs, countAdd);
+    ASSERT_TRUE(form);
+    form->setValue(10, QStringLiteral("72"));
+    form->setValue(12, QStringLiteral("Seventy two"));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return form->value(10).toString().trimmed().isEmpty(); }));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
+    ASSERT_TRUE(waitFor([&] { return packs->rowCount(countList) == 1; }));
+    ASSERT_TRUE(closeWindow(packs));
+    ASSERT_TRUE(closeWindow(crops));
+    ASSERT_TRUE(waitEnded());
+
     restart();
 
     // Everything is there again, read through the windows on a fresh thread.
@@ -177,6 +271,31 @@ TEST_F(NewUser, EntersFarmsLandsSuppliersAndItemsThatSurviveARestart)
     EXPECT_EQ(form->text(13), "Box Makers");
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
     ASSERT_TRUE(closeWindow(items));
+    ASSERT_TRUE(waitEnded());
+
+    m_ended = false;
+    start([] { CROPS(); });
+    ASSERT_TRUE(waitOpen(1));
+    crops = m_window;
+    EXPECT_EQ(crops->displayedRow(1, 1).mid(0, 2), QStringList({"AP", "Apples"}));
+    varieties = fromPopup(crops, QStringLiteral("&Varieties"));
+    ASSERT_TRUE(varieties);
+    ASSERT_TRUE(waitFor([&] { return varieties->rowCount(1) == 1; }));
+    EXPECT_EQ(varieties->displayedRow(1, 1).mid(0, 2), QStringList({"GS", "Golden Smoothee"}));
+    ASSERT_TRUE(closeWindow(varieties));
+    grades = fromPopup(crops, QStringLiteral("&Grades"));
+    ASSERT_TRUE(grades);
+    ASSERT_TRUE(waitFor([&] { return grades->rowCount(1) == 2; }));
+    EXPECT_EQ(grades->displayedRow(1, 1).mid(0, 2), QStringList({"1A", "Class 1"}));
+    EXPECT_EQ(grades->displayedRow(1, 2).mid(0, 2), QStringList({"2", "Class 2"}));
+    ASSERT_TRUE(closeWindow(grades));
+    packs = fromPopup(crops, QStringLiteral("&Pack Codes"));
+    ASSERT_TRUE(packs);
+    ASSERT_TRUE(waitFor([&] { return packs->rowCount(1) == 1 && packs->rowCount(2) == 1; }));
+    EXPECT_EQ(packs->displayedRow(1, 1), QStringList({"C1", "Carton"}));
+    EXPECT_EQ(packs->displayedRow(2, 1).mid(0, 2), QStringList({"72", "Seventy two"}));
+    ASSERT_TRUE(closeWindow(packs));
+    ASSERT_TRUE(closeWindow(crops));
     ASSERT_TRUE(waitEnded());
 }
 
