@@ -223,6 +223,46 @@ TEST_F(SuppliersAndItems, TheItemFormSetsItsSupplierOnlyThroughTheLookup)
     EXPECT_EQ(supplierOfItem("Crates"), 0);
 }
 
+// A supplier is deleted only once no item names it; its item summaries go with it.
+TEST_F(SuppliersAndItems, ASupplierWithItemsStaysUntilItsItemsAreGone)
+{
+    logIn({{"Suppliers", "1111"}, {"Items", "1111"}});
+    start([] {
+        const qint16 boxes = addSupplier("BX", "Box Makers");
+        addItem("Cartons", boxes);
+        ASSERT_TRUE(ACCESS_MrItSum().open());
+        ACCESS_MrItSum().file().clearBuffer();
+        ITSUM().ItemNumber = 1;
+        ITSUM().SuppNumber = boxes;
+        ASSERT_TRUE(ACCESS_MrItSum().insert());
+        ACCESS_MrItSum().close();
+        SUPPLIERS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    {
+        mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+        m_window->post(rt::Event::Accepted, 5);
+        ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
+        EXPECT_EQ(m_errors.messages().back().title, "Referential Integrity Delete Error");
+        settle();
+        EXPECT_EQ(m_window->rowCount(1), 1);
+        EXPECT_EQ(records(ACCESS_MrItSum()), 1);
+
+        // The item deleted (nothing else names it), the supplier goes, and its summaries too.
+        ASSERT_TRUE(RELATE_MrItem().open());
+        setText(ITEM().Description, "Cartons");
+        ASSERT_TRUE(ACCESS_MrItem().fetch(ITEM_DESCRIPTIONKEY));
+        ASSERT_TRUE(RELATE_MrItem().deleteRecord());
+        RELATE_MrItem().close();
+        m_window->post(rt::Event::Accepted, 5);
+        ASSERT_TRUE(waitOpen(0));
+    }
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrSupp()), 0);
+    EXPECT_EQ(records(ACCESS_MrItSum()), 0);
+}
+
 // The break-up item list only chooses: Select leaves the item in the alias's buffer, and no
 // button, key or menu of the list changes a record.
 TEST_F(SuppliersAndItems, TheBreakUpItemListOnlyChooses)
