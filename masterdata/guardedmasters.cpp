@@ -11,6 +11,10 @@ void registerGuardedProcedures()
     const QString standard = QString::fromLatin1(MasterBrowse::StandardActions);
     for (const char *name : {"VatRates", "PackStores", "PaletTypes", "Pickers"})
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
+    for (const char *name : {"AgentDeliveryAddress", "MarketAccounts", "MarketDeductions"})
+        rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Agents"), standard + QStringLiteral("|DelAdr"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Markets"), standard + QStringLiteral("|Deduct"));
 }
 
 } // namespace zrv04

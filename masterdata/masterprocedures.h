@@ -11,4 +11,17 @@ ORVA_ZRV04_EXPORT void PACKSTORES();    // pack stores and silos, edited in plac
 ORVA_ZRV04_EXPORT void PALETTYPES();    // pallet types, edited in place
 ORVA_ZRV04_EXPORT void PICKERS();       // harvesters, edited in place
 ORVA_ZRV04_EXPORT void PROGRAMSPECS();  // the data set's program settings record
+// Agents and their delivery addresses (the address windows work on the agent in MrAgent's buffer)
+ORVA_ZRV04_EXPORT void AGENTS();
+ORVA_ZRV04_EXPORT void EDITAGENTS();
+ORVA_ZRV04_EXPORT void AGENTDELIVERYADDRESS();
+ORVA_ZRV04_EXPORT void EDITDELIVERYADDRESS();
+// Accounts and the account types of the current language
+ORVA_ZRV04_EXPORT void MARKETACCOUNTS();
+ORVA_ZRV04_EXPORT void EDITACCOUNTS();
+ORVA_ZRV04_EXPORT void SELECTACCOUNTTYPES();
+// Markets and their deductions (the deduction windows work on the market in MrMark's buffer)
+ORVA_ZRV04_EXPORT void MARKETS();
+ORVA_ZRV04_EXPORT void MARKETDEDUCTIONS();
+ORVA_ZRV04_EXPORT void EDITMARKETACCOUNTS();
 }

@@ -23,6 +23,16 @@ extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures()
         {"VatRates", zrv04::vatRatesWindow},     {"PackStores", zrv04::packStoresWindow},
         {"PaletTypes", zrv04::paletTypesWindow}, {"Pickers", zrv04::pickersWindow},
         {"ProgramSpecs", zrv04::programSpecsWindow},
+        {"Agents", zrv04::agentsWindow},
+        {"EditAgents", zrv04::editAgentsWindow},
+        {"AgentDeliveryAddress", zrv04::agentDeliveryAddressWindow},
+        {"EditDeliveryAddress", zrv04::editDeliveryAddressWindow},
+        {"MarketAccounts", zrv04::marketAccountsWindow},
+        {"EditAccounts", zrv04::editAccountsWindow},
+        {"SelectAccountTypes", zrv04::selectAccountTypesWindow},
+        {"Markets", zrv04::marketsWindow},
+        {"MarketDeductions", zrv04::marketDeductionsWindow},
+        {"EditMarketAccounts", zrv04::editMarketAccountsWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

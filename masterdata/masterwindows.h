@@ -17,5 +17,15 @@ ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> packStoresWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> paletTypesWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> pickersWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> programSpecsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> agentsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editAgentsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> agentDeliveryAddressWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editDeliveryAddressWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> marketAccountsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editAccountsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> selectAccountTypesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> marketsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> marketDeductionsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editMarketAccountsWindow();
 
 } // namespace zrv04
