@@ -180,15 +180,23 @@ int MasterForm::run()
     form.setAddsInSeries(d->inSeries);
 
     rt::RecordFile &record = d->file();
-    // Shows each looked-up record by the number this record holds.
-    auto showLookups = [this, &w, &record] {
-        for (const Lookup &l : d->lookups) {
+    // Shows each looked-up record by the number this record holds. The code entry follows the
+    // number only when the number changes, so that a code being typed survives other events.
+    std::vector<QVariant> shownNumbers(d->lookups.size());
+    auto showLookups = [this, &w, &record, &shownNumbers] {
+        for (size_t i = 0; i < d->lookups.size(); ++i) {
+            const Lookup &l = d->lookups[i];
             rt::RecordFile &other = l.other();
             other.assignField(l.numberField, &record, l.recordField);
             const bool found = l.spec.file.tryFetch(l.numberKey);
             if (!found)
                 other.clearBuffer();
-            w.setValue(l.entry, found ? l.otherText(l.codeField) : QString());
+            const QVariant number =
+                rt::fieldValue(record.decl().fields[size_t(l.recordField)], record.buffer());
+            if (!shownNumbers[i].isValid() || shownNumbers[i] != number) {
+                shownNumbers[i] = number;
+                w.setValue(l.entry, found ? l.otherText(l.codeField) : QString());
+            }
             w.setText(l.description, found ? l.otherText(l.descriptionField) : QString());
         }
     };

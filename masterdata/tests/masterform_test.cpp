@@ -117,7 +117,8 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     form->setValue(2, QString("L1"));
     form->setValue(code, QString("f2"));   // the key ignores letter case
     form->post(rt::Event::Accepted, code);
-    settle();
+    // The thread handles the event when the test's event loop lets it run.
+    EXPECT_TRUE(waitFor([&] { return form->value(code).toString() == "F2"; }));
     EXPECT_EQ(form->value(code).toString(), "F2");
     EXPECT_EQ(form->text(description), "River farm");
 
@@ -132,8 +133,9 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     lookup->post(rt::Event::Accepted, lookup->number("?Close"));
     ASSERT_TRUE(waitFor([&] { return shown.isNull(); }));
     settle();
+    // The record keeps its farm; the entry keeps what the user typed.
     EXPECT_EQ(form->text(description), "River farm");
-    EXPECT_EQ(form->value(code).toString(), "F2");
+    EXPECT_EQ(form->value(code).toString(), "ZZ");
 
     // The button: the row chosen goes into the record.
     const int opened = m_opened;
