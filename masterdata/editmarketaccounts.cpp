@@ -153,10 +153,11 @@ void showDescriptions(EditMarketAccountsWindow &w)
 // True when another deduction of this market and crop holds `sequence`.
 bool sequenceTaken(qint64 own, int sequence)
 {
-    MrMDedRecord probe = MDED();
+    MrMDedRecord probe{};
     rt::RecordFile other(ACCESS_MrMDed().file().decl(), &probe);
     if (!other.open())
         return false;
+    probe = MDED();   // opening cleared the probe's buffer
     probe.SequenceNumber = quint16(sequence);
     other.setFromBuffer(keyOf(ACCESS_MrMDed(), "MDed:MarketCropSeqKey"), 3);
     const MrMDedRecord wanted = probe;
@@ -225,7 +226,9 @@ void EDITMARKETACCOUNTS()
     using namespace zrv04;
     const ProcedureName named(ACCESS_MrMDed().errors(), QStringLiteral("EditMarketAccounts"));
     EditMarketAccountsWindow w;
-    const QString marketName = trimmedLatin1(MARK().Description, int(sizeof MARK().Description));
+    // The market as the caller left it in the buffer, before opening its files touches it.
+    const MrMarkRecord market = MARK();
+    const QString marketName = trimmedLatin1(market.Description, int(sizeof market.Description));
     w.setCaption(w.caption() + QStringLiteral(" (") + marketName + QLatin1Char(')'));
 
     rt::RelationManager *opened[] = {&RELATE_MrMDed(), &RELATE_MrMark()};
@@ -247,8 +250,8 @@ void EDITMARKETACCOUNTS()
     form.setCancelControl(Cancel);
     form.setHistoryFields({Amount, VatCode, Status, DeductType, Sequence});
     form.setConfirmDelete([] { return FCDELETE(); });
-    form.setPriming([] {
-        MDED().MarketNumber = MARK().MarketNumber;
+    form.setPriming([market] {
+        MDED().MarketNumber = market.MarketNumber;
         MDED().DeductType = 1;
     });
     Checks checks(w, form);
