@@ -26,7 +26,7 @@ public:
         addEntry(QStringLiteral("&Name .:"), QStringLiteral("AgnDel:ToWhom"), QStringLiteral("@s25"));
         addEntry(QStringLiteral("Address &1 .:"), QStringLiteral("AgnDel:Add1"), QStringLiteral("@s25"));
         addEntry(QStringLiteral("Address &2 .:"), QStringLiteral("AgnDel:Add2"), QStringLiteral("@s25"));
-        addLookup(QStringLiteral("&Market .:"),
+        m_marketCode = addLookup(QStringLiteral("&Market .:"),
                   {ACCESS_MrMark(), QStringLiteral("Mark:MarketCodeKey"), QStringLiteral("Mark:MarketCode"),
                    QStringLiteral("Mark:MarketNumber"), QStringLiteral("Mark:Description"),
                    QStringLiteral("AgnDel:MarketNumber"), [] { ::MARKETS(); }});
@@ -40,7 +40,11 @@ private:
     void prepare(rt::Window &window, rt::UpdateForm &) override
     {
         window.setCaption(withAgentName(window.caption()));
+        // The market shows by its description; the code entry holds only what the user types.
+        window.addAfterOpenHook([this](rt::Window &w) { w.setValue(m_marketCode, QString()); });
     }
+
+    int m_marketCode = 0;
 };
 
 } // namespace

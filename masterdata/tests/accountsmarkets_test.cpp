@@ -307,6 +307,50 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
     RELATE_MrMDed().close();
 }
 
+TEST_F(AccountsMarketsTest, TypesShowInTheUsersLanguageAndTheTypesTabListsTheChosenType)
+{
+    const struct { int language; const char *percentage; } cases[] = {{1, "Percentage"}, {2, "Persentasie"}};
+    const int before = GLO_LANGUAGENO();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        m_user.reset();
+        logIn({{"MarketAccounts", "1111"}});
+        GLO_LANGUAGENO() = quint8(c.language);
+        m_ended = false;
+        start([] {
+            ASSERT_TRUE(RELATE_MrAccs().open());
+            const bool empty = ACCESS_MrAccs().file().records() == 0;
+            RELATE_MrAccs().close();
+            if (empty) {
+                addAccount("C1", 2, "", "");
+                addAccount("F1", 1, "", "");
+            }
+            MARKETACCOUNTS();
+        });
+        ASSERT_TRUE(waitOpen(2));
+        EXPECT_EQ(shownRow(1).value(2), c.percentage);
+
+        // The types tab lists type 0 until a type is chosen, then that type only.
+        const int sheet = m_window->number("?CurrentTab");
+        m_window->setValue(sheet, 3);
+        m_window->post(rt::Event::NewSelection, sheet);
+        ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 0; }));
+        rt::Window *types = pressAndWaitForWindow(m_window, 6);
+        ASSERT_TRUE(types);
+        ASSERT_TRUE(waitFor([&] { return types->rowCount(1) == 5; }));
+        EXPECT_EQ(types->caption(), "Select an Account Type");
+        EXPECT_TRUE(types->isHidden(3));   // nothing to insert, change or delete
+        QTest::keyClick(qobject_cast<QTreeWidget *>(types->controlWidget(1)), Qt::Key_Down);
+        settle();
+        types->post(rt::Event::Accepted, 2);
+        ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+        EXPECT_EQ(shownRow(1).value(0), "C1");
+        m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+    }
+    GLO_LANGUAGENO() = quint8(before);
+}
+
 TEST(AccountTypes, AreShippedInBothLanguagesAndNeverReplaced)
 {
     rt::test::TempDir dir;
