@@ -351,6 +351,41 @@ TEST_F(AccountsMarketsTest, TypesShowInTheUsersLanguageAndTheTypesTabListsTheCho
     GLO_LANGUAGENO() = quint8(before);
 }
 
+TEST_F(AccountsMarketsTest, MarketDeductionsFollowsTheListTheDeductRightAndLookupMode)
+{
+    constexpr int Deductions = 6;
+    const struct { const char *flags; bool withMarket; int request; bool enabled; bool hidden; } cases[] = {
+        {"11111", false, 0, false, false},
+        {"11111", true, 0, true, false},
+        {"11110", true, 0, false, false},
+        {"11111", true, RequestSelect, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + (c.withMarket ? " with a market" : " empty") + " request "
+                     + std::to_string(c.request));
+        m_user.reset();
+        logIn({{"Markets", c.flags}});
+        m_ended = false;
+        const bool withMarket = c.withMarket;
+        const int request = c.request;
+        start([withMarket, request] {
+            ASSERT_TRUE(RELATE_MrMark().open());
+            const bool empty = ACCESS_MrMark().file().records() == 0;
+            RELATE_MrMark().close();
+            if (withMarket && empty)
+                addMarket("M1", "Market One");
+            GLOBALREQUEST() = request;
+            MARKETS();
+        });
+        ASSERT_TRUE(waitOpen(c.withMarket ? 1 : 0));
+        settle();
+        EXPECT_EQ(m_window->isEnabled(Deductions), c.enabled);
+        EXPECT_EQ(m_window->isHidden(Deductions), c.hidden);
+        m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+    }
+}
+
 TEST(AccountTypes, AreShippedInBothLanguagesAndNeverReplaced)
 {
     rt::test::TempDir dir;
