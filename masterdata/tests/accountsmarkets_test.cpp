@@ -290,6 +290,18 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
     form->post(rt::Event::Accepted, form->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 2; }));
     settle();
+
+    // A deduction keeps its own sequence number when it is changed.
+    QTest::keyClick(list(), Qt::Key_Home);
+    settle();
+    rt::Window *change = pressAndWaitForWindow(m_window, 4);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->value(AccountCode).toString().trimmed(), "A1");
+    change->setValue(Amount, QVariant::fromValue(rt::Decimal::fromScaled(5, 0)));
+    change->post(rt::Event::Accepted, change->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return shownRow(1).value(3).contains("5.000"); })) << qPrintable(shownRow(1).join("|"));
+    EXPECT_EQ(boxes.count(), 2);
+    settle();
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 
