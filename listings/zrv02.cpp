@@ -40,7 +40,10 @@ struct Library
         // Registered with the login-security layer, whose tables lie in the program directory.
         rt::ds_InitFileCallback();
         rt::ds_SetAppName(QStringLiteral("Orva v6"));
+        // The layer's tables in the program directory, and the font of its windows.
+        rt::ds_SetPath(QString(), QString(), QString(), 1, 1, 1);
         (void)rt::ds_CreSec();
+        rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
     }
     // Unloading closes the layer's tables.
     ~Library() { rt::ds_CloseTables(); }
@@ -90,8 +93,9 @@ void ZRV02_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
         lib.errors = errors;
     if (settings)
         lib.settings = settings;
-    ZRV01_INIT(lib.errors, lib.settings);
-    ZRV1A_INIT(lib.errors, lib.settings);
+    // The imported libraries get what this entry was given, not the references in force.
+    ZRV01_INIT(errors, settings);
+    ZRV1A_INIT(errors, settings);
 }
 
 void ZRV02_KILL()

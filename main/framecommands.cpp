@@ -14,10 +14,11 @@
 #include <QPrinter>
 #include <QToolBar>
 
+#include "base/services/anyfont.h"
 #include "main/commandtable.h"
 #include "main/companionprogram.h"
 #include "main/framelayout.h"
-#include "main/datasetchooser.h"
+#include "main/datasets.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "main/helpwindow.h"

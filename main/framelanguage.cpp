@@ -8,10 +8,12 @@
 #include <QToolBar>
 
 #include "base/dictionary/globals.h"
+#include "base/services/anyfont.h"
 #include "base/services/protaalclass.h"
 #include "main/frametranslation.h"
 #include "main/mainframe_p.h"
 #include "main/settingsfiles.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/ui/appframe.h"
@@ -19,40 +21,9 @@
 
 namespace orva {
 
-namespace {
-
-QString clipped(const QString &text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1).isSpace())
-        --n;
-    return text.left(n);
-}
-
-QFont userFont(const QFont &base, const StoredFont &f)
-{
-    QFont font = base;
-    if (!f.name.trimmed().isEmpty())
-        font.setFamily(f.name.trimmed());
-    if (f.size > 0)
-        font.setPointSize(f.size);
-    if (f.style >= 0) {
-        // Style: the weight (100..900) with the italic, underline and strike-out bits above it.
-        const int weight = f.style & 0xFFF;
-        if (weight > 0)
-            font.setWeight(QFont::Weight(qBound(100, weight, 900)));
-        font.setItalic(f.style & 0x1000);
-        font.setUnderline(f.style & 0x2000);
-        font.setStrikeOut(f.style & 0x4000);
-    }
-    return font;
-}
-
-} // namespace
-
 void MainFrame::buildLanguageMenu()
 {
-    const QString caption = clipped(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
+    const QString caption = rt::clipString(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
                                                                  QStringLiteral("LanguageMenu"),
                                                                  QStringLiteral("Language"), 0).left(40));
     if (d->translation.GETTAALMODE() != PROTAALCLASS::ModeTranslate)
@@ -76,7 +47,7 @@ void MainFrame::buildLanguageMenu()
     for (int i = 0; i < count; ++i) {
         const QString &entry = list.at(i);
         const int number = entry.left(2).trimmed().toInt();
-        const QString name = clipped(entry.mid(3));
+        const QString name = rt::clipString(entry.mid(3));
         int item = 0;
         if (firstBuild) {
             item = d->frame->addMenuItem(d->languageMenu, name, [this, i] {
@@ -119,21 +90,15 @@ void MainFrame::chooseLanguageItem(int index)
 
 void MainFrame::applyFont()
 {
-    const StoredFont font = userFontGlobals();
-    if (font.disable || !d->frame)
+    // Windows opened from now on are built in the user's font; the frame, open already, takes it
+    // now (its menu bar and toolbar keep their own).
+    zrv01::ANYFONT::applyToNewWindows();
+    if (AnyFont_Disable() || !d->frame)
         return;
-    QMainWindow *window = d->frame->widget();
-    // The menu bar and the toolbar keep their own fonts.
-    QToolBar *toolbar = window->findChild<QToolBar *>();
-    // Marked as set in full, so that they no longer follow the window's font.
-    QFont menuFont = window->menuBar()->font();
-    menuFont.setResolveMask(QFont::AllPropertiesResolved);
-    QFont toolbarFont = toolbar ? toolbar->font() : QFont();
-    toolbarFont.setResolveMask(QFont::AllPropertiesResolved);
-    window->setFont(userFont(window->font(), font));
-    window->menuBar()->setFont(menuFont);
-    if (toolbar)
-        toolbar->setFont(toolbarFont);
+    if (!d->font)
+        d->font = std::make_unique<zrv01::ANYFONT>();
+    d->font->SETWINDOW(*d->frame, AnyFont_Fontname(), AnyFont_FontSize(), AnyFont_FontColor(), AnyFont_FontStyle(),
+                       AnyFont_FontCharset());
 }
 
 } // namespace orva

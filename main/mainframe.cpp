@@ -10,9 +10,11 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "base/services/anyfont.h"
 #include "base/services/protaalclass.h"
 #include "main/commandtable.h"
-#include "main/datasetchooser.h"
+#include "main/datasets.h"
+#include "main/datasetsfile.h"
 #include "main/frametranslation.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -21,6 +23,7 @@
 #include "main/settingsfiles.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
@@ -39,14 +42,6 @@ namespace {
 // Seven day names of nine characters, Sunday first.
 constexpr char EnglishDays[] = "Sunday   Monday   Tuesday  WednesdayThursday Friday   Saturday ";
 constexpr char AfrikaansDays[] = "Sondag   Maandag  Dinsdag  Woensdag DonderdagVrydag   Saterdag ";
-
-QString clipped(const QString &text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1).isSpace())
-        --n;
-    return text.left(n);
-}
 
 // The frame's own window events: `activated` whenever the frame becomes the active window, and
 // `rightsKey` for Ctrl+F8 pressed where no procedure window took it (key presses that a child
@@ -195,6 +190,7 @@ void MainFrame::open()
 {
     if (!isOpen())
         return;
+    (void)OpenDataSetsFile();
     // The data-set selection starts as if the user had chosen File > Select a Data Set.
     QTimer::singleShot(0, d->frame->widget(), [this] { accept(SelectDataSetControl); });
 }
@@ -231,6 +227,7 @@ void MainFrame::closing()
         storeWindowPosition(d->settings, QStringLiteral("Main"), d->frame->widget());
     }
     d->windowOpened = false;
+    d->font.reset();
     if (d->timer)
         d->timer->stop();
     d->errors.setProcedureName(QString());
@@ -263,7 +260,7 @@ void MainFrame::updateStatus()
     const QDate date = now.date();
     const int day = rt::dayNumber(date.year(), date.month(), date.day());
     const QString names = QString::fromLatin1(GLO_LANGUAGENO() == 2 ? AfrikaansDays : EnglishDays);
-    const QString dayName = clipped(names.mid((day % 7) * 9, 9));
+    const QString dayName = rt::clipString(names.mid((day % 7) * 9, 9));
     static const auto longDate = rt::Picture::parse(u"@d4");
     static const auto shortTime = rt::Picture::parse(u"@t3");
     const QTime time = now.time();
@@ -280,7 +277,7 @@ void MainFrame::setClock(std::function<QDateTime()> clock)
 QString MainFrame::title() const
 {
     const QString v = GLO_LANGUAGENO() == 2 ? QStringLiteral("Orva w") : QStringLiteral("Orva v");
-    return v + FCVERSION() + QStringLiteral("-[ ") + clipped(dataSetTitle()) + QStringLiteral(" ]");
+    return v + FCVERSION() + QStringLiteral("-[ ") + rt::clipString(dataSetTitle()) + QStringLiteral(" ]");
 }
 
 int MainFrame::languageMenu() const

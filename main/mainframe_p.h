@@ -22,6 +22,9 @@ class QTimer;
 namespace rt {
 class AccessGuard;
 }
+namespace zrv01 {
+class ANYFONT;
+}
 
 namespace orva {
 
@@ -39,6 +42,7 @@ struct MainFrame::Private
     rt::ErrorHandler &errors;
     std::unique_ptr<rt::AppFrame> frame;
     std::unique_ptr<rt::AccessGuard> guard;
+    std::unique_ptr<zrv01::ANYFONT> font;       // the frame's font manager, once the font is set
     std::map<int, QPointer<QAction>> actions;   // every control of the frame by number
     std::map<int, QPointer<QMenu>> menus;       // the menus and submenus by number
     QPointer<QTimer> timer;

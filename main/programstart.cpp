@@ -10,12 +10,15 @@
 #include <QMainWindow>
 #include <QSysInfo>
 
+#include "base/services/languagesetup.h"
 #include "base/services/protaalclass.h"
+#include "base/services/windowplacement.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "main/helpwindow.h"
 #include "main/libraryentries.h"
 #include "main/mainframe.h"
+#include "main/mainstructures.h"
 #include "main/programstate.h"
 #include "main/settingsfiles.h"
 #include "main/styling.h"
@@ -39,19 +42,6 @@ std::optional<QString> loginUserName()
     if (user.isEmpty())
         return std::nullopt;
     return user;
-}
-
-// First start: the language file shipped beside the program is copied into the program
-// directory, where the translation engine opens it. An existing file is never replaced.
-void installShippedLanguageFile(const QString &programDir)
-{
-    const QString name = QStringLiteral("ZRVlan.vrx");
-    const QString target = rt::findFileNoCase(programDir + QLatin1Char('/') + name);
-    if (QFile::exists(target))
-        return;
-    const QString shipped = programOwnDirectory() + QLatin1Char('/') + name;
-    if (QFile::exists(shipped))
-        (void)QFile::copy(shipped, programDir + QLatin1Char('/') + name);
 }
 
 } // namespace
@@ -108,7 +98,10 @@ void ProgramStart::startUp()
     // resolve there until a data set is chosen.
     const QString programDir = programDirectory();
     QDir::setCurrent(programDir);
-    installShippedLanguageFile(programDir);
+    // First start: the shipped language file is copied into the program directory (an existing
+    // one is kept); without one the engine makes an empty file and the program runs in English.
+    (void)zrv01::languagesetup::installLanguageFile(programDir);
+    registerMainStructures();
 
     rt::installErrorMessageBoxes();
     d->fuzzyMatcher.setOption(rt::FuzzyMatcher::NoCase, 1);
@@ -149,6 +142,8 @@ void ProgramStart::startUp()
     for (const LibraryEntry &library : d->env.libraries)
         if (library.init)
             library.init(&d->errors, &d->settings);
+    // From here on every window opens translated, in the user's font and at its kept place.
+    zrv01::installWindowServices();
 }
 
 bool ProgramStart::openFrame()

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "base/dictionary/globals.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
 
 namespace orva {
@@ -15,17 +16,9 @@ const QString Language = QStringLiteral("Language");
 const QString User = QStringLiteral("USER");
 const QString Specs = QStringLiteral("SPECS");
 
-QString clipped(const QString &text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1).isSpace())
-        --n;
-    return text.left(n);
-}
-
 QString programSettings(const QString &programDir)
 {
-    return clipped(programDir) + QLatin1Char('/') + QString::fromUtf16(SharedSettingsName);
+    return rt::clipString(programDir) + QLatin1Char('/') + QString::fromUtf16(SharedSettingsName);
 }
 
 // Settings writes are never reported: a failed write is lost, the program goes on.
@@ -38,7 +31,7 @@ void put(rt::IniFile &file, const QString &section, const QString &key, const QS
 
 QString perUserLanguageKey(const QString &computerName, const QString &userName)
 {
-    return QStringLiteral("No_") + clipped(computerName) + QLatin1Char('_') + clipped(userName);
+    return QStringLiteral("No_") + rt::clipString(computerName) + QLatin1Char('_') + rt::clipString(userName);
 }
 
 LanguageChoice readLanguageChoice(const rt::IniFile &shared, const QString &computerName,
@@ -49,7 +42,7 @@ LanguageChoice readLanguageChoice(const rt::IniFile &shared, const QString &comp
     if (choice.language == 0)
         choice.language = int(shared.intValue(Language, QStringLiteral("No"), 1));
 
-    const QString mode = clipped(shared.value(Language, QStringLiteral("Mode"), QStringLiteral("1"))).toUpper();
+    const QString mode = rt::clipString(shared.value(Language, QStringLiteral("Mode"), QStringLiteral("1"))).toUpper();
     if (mode == QLatin1String("SAVE") || mode == QLatin1String("2")) {
         choice.mode = ModeSaveTexts;
         choice.language = 1;
@@ -96,13 +89,13 @@ void writeChosenDataSet(const QString &programDir, const ChosenDataSet &set)
 {
     rt::IniFile file(programSettings(programDir));
     put(file, User, QStringLiteral("Name"), set.name);
-    put(file, User, QStringLiteral("Datadrive"), clipped(set.directory));
+    put(file, User, QStringLiteral("Datadrive"), rt::clipString(set.directory));
     put(file, User, QStringLiteral("LastUsed"), QString::number(set.number));
 }
 
 QString dataSetSettingsFile(const QString &dataSetDirectory)
 {
-    QString dir = clipped(dataSetDirectory);
+    QString dir = rt::clipString(dataSetDirectory);
     if (!dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
         dir += QLatin1Char('/');
     return dir + QString::fromUtf16(SharedSettingsName);
@@ -111,8 +104,8 @@ QString dataSetSettingsFile(const QString &dataSetDirectory)
 void writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &specs)
 {
     rt::IniFile file(dataSetSettingsFile(dataSetDirectory));
-    put(file, Specs, QStringLiteral("Path"), clipped(specs.programDir));
-    put(file, Specs, QStringLiteral("User"), clipped(specs.user));
+    put(file, Specs, QStringLiteral("Path"), rt::clipString(specs.programDir));
+    put(file, Specs, QStringLiteral("User"), rt::clipString(specs.user));
     put(file, Specs, QStringLiteral("Add1"), specs.add1);
     put(file, Specs, QStringLiteral("Add2"), specs.add2);
     put(file, Specs, QStringLiteral("Add3"), specs.add3);

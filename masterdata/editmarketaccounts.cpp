@@ -11,7 +11,6 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
-#include "masterdata/croplookup.h"
 #include "masterdata/masterwindows.h"
 #include "masterdata/procedurename.h"
 #include "runtime/core/decimal.h"
@@ -320,19 +319,17 @@ void EDITMARKETACCOUNTS()
         MDED().CropNumber = CROP().CropNumber;
         w.select(Amount);
     };
-    if (!cropListAvailable())
-        w.setEnabled(CropButton, false);
     w.on(rt::Event::Accepted, CropCode, [&w, takeCrop] {
         const QString code = w.text(CropCode);
         if (code.isEmpty())
             return;
         if (fetchByCode(ACCESS_MrCrop(), CROP().CropCode, code, "Crop:CropCodeKey"))
             takeCrop();
-        else if (cropListAvailable())
+        else
             w.post(rt::Event::Accepted, CropButton);
     });
     w.on(rt::Event::Accepted, CropButton, [takeCrop] {
-        if (cropListAvailable() && lookUp(::CROPS))
+        if (lookUp(::CROPS))
             takeCrop();
     });
 

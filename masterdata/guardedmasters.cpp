@@ -15,6 +15,12 @@ void registerGuardedProcedures()
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Agents"), standard + QStringLiteral("|DelAdr"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Markets"), standard + QStringLiteral("|Deduct"));
+    for (const char *name : {"CropVarieties", "Grades"})
+        rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Crops"), standard + QStringLiteral("|Other"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("PackCodes"), standard + QStringLiteral("|Insert|Change|Delete"));
+    for (const char *name : {"UnattachedGrades", "UnattachedVarieties"})
+        rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), QStringLiteral("Access|Insert|Change|Delete"));
 }
 
 } // namespace zrv04

@@ -7,7 +7,6 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
-#include "masterdata/croplookup.h"
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterwindows.h"
 #include "masterdata/rowtexts.h"
@@ -105,11 +104,7 @@ private:
             return it == m_types.end() ? QString() : it->second;
         });
         const int button = m_selectCrop;
-        if (!cropListAvailable())
-            window.setEnabled(button, false);
         window.on(rt::Event::Accepted, button, [this, &browse] {
-            if (!cropListAvailable())
-                return;
             const int request = GLOBALREQUEST();
             GLOBALREQUEST() = RequestSelect;
             ::CROPS();

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <QByteArray>
+
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "masterdata/procedurename.h"
@@ -43,13 +45,15 @@ struct MasterForm::Private
     QString caption;
     rt::RelationManager *relate = nullptr;
     struct Field { int kind; QString prompt; int field; QString picture; bool history; int lookup; int control; };
-    enum { Entry, Check, LookupField };
+    enum { Entry, Check, LookupField, Button, Display };
     std::vector<Field> fields;
     std::vector<Lookup> lookups;
     std::vector<rt::RelationManager *> alsoOpened;
     std::function<void()> priming;
     bool inSeries = false;
     int controls = 0;   // controls declared so far
+    struct Tip { int control; QString tip; QString message; };
+    std::vector<Tip> tips;
 
     rt::RecordFile &file() const { return relate->file(); }
 };
@@ -107,6 +111,25 @@ int MasterForm::addLookup(const QString &prompt, const CodeLookup &lookup)
     return l.entry;
 }
 
+int MasterForm::addButton(const QString &prompt, const QString &text)
+{
+    d->fields.push_back({Private::Button, prompt, -1, text, false, -1, d->controls + 2});
+    d->controls += 2;
+    return d->controls;
+}
+
+int MasterForm::addDisplay(const QString &prompt, const QString &picture)
+{
+    d->fields.push_back({Private::Display, prompt, -1, picture, false, -1, d->controls + 2});
+    d->controls += 2;
+    return d->controls;
+}
+
+void MasterForm::setTip(int control, const QString &tip, const QString &message)
+{
+    d->tips.push_back({control, tip, message});
+}
+
 void MasterForm::setPriming(std::function<void()> priming) { d->priming = std::move(priming); }
 void MasterForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
 void MasterForm::openAlso(rt::RelationManager &relate) { d->alsoOpened.push_back(&relate); }
@@ -123,6 +146,16 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
             continue;
         }
         w.add({rt::ControlType::Prompt, {}, f.prompt});
+        if (f.kind == Private::Button) {
+            w.add({rt::ControlType::Button, {}, f.picture});
+            continue;
+        }
+        if (f.kind == Private::Display) {
+            rt::ControlDecl display{rt::ControlType::Entry, {}, {}, f.picture};
+            display.readOnly = true;
+            w.add(display);
+            continue;
+        }
         if (f.kind == Private::Entry) {
             w.add({rt::ControlType::Entry, {}, {}, f.picture});
             continue;
@@ -134,6 +167,11 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
         w.add({rt::ControlType::String});
     }
     Q_ASSERT(w.lastControl() == d->controls);
+    for (const auto &t : d->tips) {
+        w.setTip(t.control, t.tip);
+        if (!t.message.isEmpty())
+            w.setMessage(t.control, t.message);
+    }
     rt::ControlDecl okDecl{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     okDecl.defaultButton = true;
     w.add(okDecl);
@@ -150,7 +188,7 @@ int MasterForm::run()
     std::vector<std::pair<int, int>> bindings;
     std::vector<int> history;
     for (const auto &f : d->fields) {
-        if (f.kind == Private::LookupField)
+        if (f.kind == Private::LookupField || f.kind == Private::Button || f.kind == Private::Display)
             continue;
         bindings.emplace_back(f.control, f.field);
         if (f.history)
@@ -180,10 +218,18 @@ int MasterForm::run()
     form.setAddsInSeries(d->inSeries);
 
     rt::RecordFile &record = d->file();
-    // Shows each looked-up record by the number this record holds. The code entry follows the
-    // number only when the number changes, so that a code being typed survives other events.
-    std::vector<QVariant> shownNumbers(d->lookups.size());
-    auto showLookups = [this, &w, &record, &shownNumbers] {
+    // The number each lookup's code entry was last filled for. The entry holds what the user
+    // typed until its Accepted is handled, and events that were queued before that Accepted
+    // (the window gaining focus as it opens, a control getting the focus) are handled first:
+    // filling the entry after each of them would overwrite the typed code with the record's.
+    std::vector<QByteArray> entryFilledFor(d->lookups.size());
+    auto numberIn = [&record](const Lookup &l) {
+        const rt::FieldDecl &f = record.decl().fields[size_t(l.recordField)];
+        return QByteArray(reinterpret_cast<const char *>(record.buffer()) + f.offset, f.size);
+    };
+    // Shows each looked-up record by the number this record holds: the description always, the
+    // code entry when `fillEntry` says so for that lookup.
+    auto showLookups = [this, &w, &record, &entryFilledFor, numberIn](const std::function<bool(size_t)> &fillEntry) {
         for (size_t i = 0; i < d->lookups.size(); ++i) {
             const Lookup &l = d->lookups[i];
             rt::RecordFile &other = l.other();
@@ -191,17 +237,24 @@ int MasterForm::run()
             const bool found = l.spec.file.tryFetch(l.numberKey);
             if (!found)
                 other.clearBuffer();
-            const QVariant number =
-                rt::fieldValue(record.decl().fields[size_t(l.recordField)], record.buffer());
-            if (!shownNumbers[i].isValid() || shownNumbers[i] != number) {
-                shownNumbers[i] = number;
+            if (fillEntry(i)) {
                 w.setValue(l.entry, found ? l.otherText(l.codeField) : QString());
+                entryFilledFor[i] = numberIn(l);
             }
             w.setText(l.description, found ? l.otherText(l.descriptionField) : QString());
         }
     };
-    w.addAfterOpenHook([showLookups](rt::Window &) { showLookups(); });
-    w.addAfterEventHook([showLookups](rt::Window &) { showLookups(); });
+    w.addAfterOpenHook([showLookups](rt::Window &) { showLookups([](size_t) { return true; }); });
+    // The entry is filled again after the lookup's own events (the code accepted, the button
+    // pressed) and when something else changed the number in the record.
+    w.addAfterEventHook([this, showLookups, &entryFilledFor, numberIn](rt::Window &window) {
+        const rt::WindowEvent &e = window.currentEvent();
+        showLookups([&](size_t i) {
+            const Lookup &l = d->lookups[i];
+            const bool own = e.event == rt::Event::Accepted && (e.control == l.entry || e.control == l.button);
+            return own || numberIn(l) != entryFilledFor[i];
+        });
+    });
     for (const Lookup &lookup : d->lookups) {
         const Lookup *l = &lookup;
         auto take = [l, &w, &record, ok] {

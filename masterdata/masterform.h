@@ -26,7 +26,9 @@
 //   - the lookup button: the other file's master browse as a lookup; on ResponseCompleted its
 //     number into this record and its code into the entry; cancelled, nothing changes;
 //   - when the form opens and after every event, the other record is read again by the number
-//     this record holds, so the code and description show it (blank when nothing matches).
+//     this record holds, so the description shows it (blank when nothing matches); the code
+//     entry is filled from it when the form opens, after the lookup's own events and when the
+//     number changed, never over a code the user completed whose Accepted still waits.
 #pragma once
 
 #include <functional>
@@ -76,9 +78,16 @@ protected:
     int addEntry(const QString &prompt, const QString &field, const QString &picture = QString(),
                  bool history = true);
     int addCheck(const QString &text, const QString &field);
+    // A prompt and a button of the form's own (its handler goes in prepare()); the button's number.
+    int addButton(const QString &prompt, const QString &text);
+    // A prompt and a read-only entry bound to no field, which prepare() fills (another record's
+    // description); the entry's number.
+    int addDisplay(const QString &prompt, const QString &picture);
     // A code entry with its lookup button and description; the code entry's number (the button
     // and the description follow it).
     int addLookup(const QString &prompt, const CodeLookup &lookup);
+    // The tool tip and status text of a declared control.
+    void setTip(int control, const QString &tip, const QString &message = QString());
     // The form's own priming of a new record (after the browse primed it), and adding in series.
     void setPriming(std::function<void()> priming);
     void setAddsInSeries(bool inSeries);

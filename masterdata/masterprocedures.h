@@ -24,4 +24,15 @@ ORVA_ZRV04_EXPORT void SELECTACCOUNTTYPES();
 ORVA_ZRV04_EXPORT void MARKETS();
 ORVA_ZRV04_EXPORT void MARKETDEDUCTIONS();
 ORVA_ZRV04_EXPORT void EDITMARKETACCOUNTS();
+ORVA_ZRV04_EXPORT void CROPS();                    // crops, with the menu of a crop's lists
+ORVA_ZRV04_EXPORT void EDITCROPS();                // one crop; adds in series
+ORVA_ZRV04_EXPORT void CROPVARIETIES();            // varieties of the crop in MrCrop, edited in place
+ORVA_ZRV04_EXPORT void GRADES();                   // grades of the crop in MrCrop, edited in place
+ORVA_ZRV04_EXPORT void PACKCODES();                // pack codes of the crop in MrCrop, and their counts
+ORVA_ZRV04_EXPORT void EDITPACKCODES();            // one pack code; adds in series
+ORVA_ZRV04_EXPORT void EDITCOUNTS();               // one count of the pack code in MrPack; adds in series
+ORVA_ZRV04_EXPORT void UNATTACHEDGRADES();         // grades of no crop
+ORVA_ZRV04_EXPORT void EDITUNATTACHEDGRADES();     // gives an unattached grade its crop
+ORVA_ZRV04_EXPORT void UNATTACHEDVARIETIES();      // varieties of no crop
+ORVA_ZRV04_EXPORT void EDITUNATTACHEDVARIETIES();  // gives an unattached variety its crop
 }

@@ -33,6 +33,17 @@ extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures()
         {"Markets", zrv04::marketsWindow},
         {"MarketDeductions", zrv04::marketDeductionsWindow},
         {"EditMarketAccounts", zrv04::editMarketAccountsWindow},
+        {"Crops", zrv04::cropsWindow},
+        {"EditCrops", zrv04::editCropsWindow},
+        {"CropVarieties", zrv04::cropVarietiesWindow},
+        {"Grades", zrv04::gradesWindow},
+        {"PackCodes", zrv04::packCodesWindow},
+        {"EditPackCodes", zrv04::editPackCodesWindow},
+        {"EditCounts", zrv04::editCountsWindow},
+        {"UnattachedGrades", zrv04::unattachedGradesWindow},
+        {"EditUnattachedGrades", zrv04::editUnattachedGradesWindow},
+        {"UnattachedVarieties", zrv04::unattachedVarietiesWindow},
+        {"EditUnattachedVarieties", zrv04::editUnattachedVarietiesWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

@@ -27,5 +27,16 @@ ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> selectAccountTypesWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> marketsWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> marketDeductionsWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editMarketAccountsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> cropsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editCropsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> cropVarietiesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> gradesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> packCodesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editPackCodesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editCountsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> unattachedGradesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editUnattachedGradesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> unattachedVarietiesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editUnattachedVarietiesWindow();
 
 } // namespace zrv04

@@ -358,6 +358,11 @@ void CalendarWindow::accept()
 
 } // namespace
 
+std::unique_ptr<rt::Window> zrv01::calendarWindow()
+{
+    return std::make_unique<CalendarWindow>(0);
+}
+
 qint32 CALENDAR(const QString &caption, qint32 &date)
 {
     CalendarWindow window(date);

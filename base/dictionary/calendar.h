@@ -3,10 +3,16 @@
 // It runs on the caller's procedure thread and waits there like every window.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QtGlobal>
 
 #include "zrv01_export.h"
+
+namespace rt {
+class Window;
+}
 
 // Shows the picker on `date` (a day number; 0 or any day outside 1 January 1801 .. 31 December
 // 9999 opens on today) under `caption` (empty: the window's own caption). Returns 1 with the
@@ -14,6 +20,12 @@
 // `date` unchanged. GLOBALRESPONSE holds the window's response afterwards.
 ORVA_ZRV01_EXPORT qint32 CALENDAR(const QString &caption, qint32 &date);
 ORVA_ZRV01_EXPORT qint32 CALENDAR(qint32 &date);
+
+namespace zrv01 {
+// The picker's window as it opens on today, before its lists are filled: the translation build
+// opens it so.
+std::unique_ptr<rt::Window> calendarWindow();
+} // namespace zrv01
 
 // The picker's controls, numbered in declaration order (translation and tests address them so).
 namespace calendarcontrol {

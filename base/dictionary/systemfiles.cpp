@@ -34,6 +34,7 @@ void declareSystemFiles(std::vector<rt::FileDecl> &decls)
                                 "The left hand image file on documents")
                         .string("S90:DocImageRight", 64, "@s64",
                                 "The image file name for documents right")
+                        .field("S90:Removed", FieldType::Byte, "@n3", "Whether the set was removed")
                         .key("S90:DataSetNumberKey", {"S90:DataSetNumber"},
                              rt::KeyPrimary | rt::KeyUnique | rt::KeyAutoNumber)
                         .key("S90:DataSetNameKey", {"S90:DataSetName"}, rt::KeyUnique)

@@ -18,7 +18,8 @@ class RelationManager;
 
 #pragma pack(push, 1)
 
-// QzS90 "The Data Sets file": 450 bytes.
+// QzS90 "The Data Sets file": 451 bytes. Removed marks a removed set; it came after the layout of
+// 450 bytes, in which a removed set carried the post code "DELE" instead.
 struct QzS90Record
 {
     quint16 DataSetNumber;     // The data set number
@@ -35,6 +36,7 @@ struct QzS90Record
     char VATRegistration[20];  // The VAT Registration number
     char DocImageLeft[64];     // The left hand image file on documents
     char DocImageRight[64];    // The image file name for documents right
+    quint8 Removed;            // 1: the set was removed (record, directory and files kept); else 0
 };
 
 // QzS92 "Other user details": 162 bytes.
@@ -95,7 +97,7 @@ struct MrSumRecord
 };
 #pragma pack(pop)
 
-static_assert(sizeof(QzS90Record) == 450);
+static_assert(sizeof(QzS90Record) == 451);
 static_assert(offsetof(QzS90Record, DataSetNumber) == 0);
 static_assert(offsetof(QzS90Record, DataSetName) == 2);
 static_assert(offsetof(QzS90Record, DataSetDirectory) == 27);
@@ -110,6 +112,7 @@ static_assert(offsetof(QzS90Record, EMail) == 238);
 static_assert(offsetof(QzS90Record, VATRegistration) == 302);
 static_assert(offsetof(QzS90Record, DocImageLeft) == 322);
 static_assert(offsetof(QzS90Record, DocImageRight) == 386);
+static_assert(offsetof(QzS90Record, Removed) == 450);
 
 static_assert(sizeof(QzS92Record) == 162);
 static_assert(offsetof(QzS92Record, DataSetNumber) == 0);

@@ -1,11 +1,16 @@
-// The window and report services' own translatable structures, registered for the translation
-// hook, the language build and the coverage test. Every window of ZRV01 (the previewer's too) is
-// added here; its Afrikaans texts go into services.af.txt or its folder's own *.af.txt.
+// The base library's own translatable structures, registered for the translation
+// hook, the language build and the coverage test. Every window of ZRV01 (the previewer's and the
+// date picker's too) is added here; its Afrikaans texts go into its folder's own *.af.txt.
 #include "base/services/structureregistry.h"
 
+#include "base/dictionary/calendar.h"
 #include "base/services/fieldqueue.h"
 #include "base/services/kiestaal.h"
+#include "base/services/previewer/premieregetdata.h"
+#include "base/services/previewer/premierepreviewwindow.h"
+#include "base/services/previewer/premierewriters.h"
 #include "base/services/queueviewer.h"
+#include "runtime/ui/window.h"
 
 extern "C" void ZRV01_registerStructures()
 {
@@ -20,4 +25,27 @@ extern "C" void ZRV01_registerStructures()
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("PROQVIEW"), QStringLiteral("Window"), [] {
                                 return OpenedStructure::window(zrv01::QueueViewer::window(zrv01::FieldQueue::lineQueue()));
                             }});
+
+    // The print previewer: the preview (its design controls; the page slots come later), the
+    // question window and the three writers' progress windows.
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("Premiere"), QStringLiteral("PreviewWindow"), [] {
+                                static const PRINTPREVIEWFILEQUEUE noPages;
+                                return OpenedStructure::window(std::make_unique<zrv01::PreviewWindow>(noPages, nullptr));
+                            }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("PremiereGetData"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::getDataWindow()); }});
+    const struct
+    {
+        const char *procedure;
+        zrv01::SaveFormat format;
+    } writers[] = {{"PremiereCreatePDFFromQueue", zrv01::SaveFormat::Pdf},
+                   {"PremiereCreateExcelFromQueue", zrv01::SaveFormat::Excel},
+                   {"PremiereCreateWordFromQueue", zrv01::SaveFormat::Word}};
+    for (const auto &w : writers)
+        StructureRegistry::add({QStringLiteral("zrv01"), QString::fromLatin1(w.procedure), QStringLiteral("Window"),
+                                [format = w.format] { return OpenedStructure::window(zrv01::writerWindow(format)); }});
+
+    // The date picker.
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("Calendar"), QStringLiteral("CalWindow"),
+                            [] { return OpenedStructure::window(zrv01::calendarWindow()); }});
 }

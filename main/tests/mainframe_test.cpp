@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFontDialog>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
@@ -14,7 +15,7 @@
 #include "base/dictionary/sharedfilenames.h"
 #include "base/services/protaalclass.h"
 #include "main/commandtable.h"
-#include "main/datasetchooser.h"
+#include "main/datasets.h"
 #include "main/helpwindow.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/ui/appframe.h"
@@ -123,6 +124,19 @@ TEST_F(MainFrameTest, FontDialogStoresTheFontInTheProgramDirectory)
     EXPECT_FALSE(QFile::exists(dataSet.file(QStringLiteral("orva.INI"))));
     EXPECT_EQ(QDir::currentPath(), dataSet.path()) << "the current directory is never changed for it";
     EXPECT_EQ(frame().widget()->font().pointSize(), 15);
+}
+
+// The shipped language file comes into the program directory at the first start, and the frame
+// opens in Afrikaans from it: menus, items and toolbar tips.
+TEST_F(MainFrameTest, FrameOpensInAfrikaansFromTheShippedLanguageFile)
+{
+    setShared(QStringLiteral("Language"), QStringLiteral("No"), QStringLiteral("2"));
+    openFrame();
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("ZRVlan.vrx"))));
+    EXPECT_EQ(frame().menuText(-2), QStringLiteral("&Lêer"));
+    EXPECT_EQ(frame().menuText(-14), QStringLiteral("&Lettertipes"));
+    EXPECT_EQ(frame().menuText(-160), QStringLiteral("Plase + Lande"));
+    EXPECT_EQ(frame().menuText(-173), QStringLiteral("Sluit hierdie program en keer terug na die werkskerm"));
 }
 
 TEST_F(MainFrameTest, StatusBarShowsTheDayInTheCurrentLanguage)
@@ -264,6 +278,7 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
     EXPECT_TRUE(farms->toolTip().contains(QStringLiteral("not available yet")));
     EXPECT_FALSE(f.accept(-160));
     EXPECT_TRUE(frame().isMenuEnabled(-26));
+    EXPECT_TRUE(frame().isMenuEnabled(-31)) << "VATRATES is exported by ZRV04 and found by its name";
 }
 
 TEST_F(MainFrameTest, NothingStartsBeforeADataSetIsChosen)
@@ -288,12 +303,15 @@ TEST_F(MainFrameTest, OpeningStartsTheDataSetSelection)
                 chooser = w;
         return chooser != nullptr;
     }));
-    QPushButton *select = nullptr;
+    // With no data set yet, closing the selection makes a first one.
+    QPushButton *close = nullptr;
     for (auto *b : chooser->findChildren<QPushButton *>())
-        if (b->text() == QStringLiteral("&Select"))
-            select = b;
-    ASSERT_TRUE(select);
-    select->click();
+        if (b->text() == QStringLiteral("Close"))
+            close = b;
+    ASSERT_TRUE(close);
+    close->click();
+    ASSERT_TRUE(pumpUntil([] { return messageBox() != nullptr; }));
+    messageBox()->buttons().first()->click();
     const QString set = home.file(QStringLiteral("DATA001"));
     ASSERT_TRUE(pumpUntil([] { return orva::dataSetChosen(); }));
     EXPECT_EQ(QDir::currentPath(), set);
@@ -303,6 +321,12 @@ TEST_F(MainFrameTest, OpeningStartsTheDataSetSelection)
     EXPECT_EQ(programSettings.value(u"USER", u"LastUsed"), QStringLiteral("1"));
     program->frame()->afterEvent();
     EXPECT_EQ(frame().widget()->windowTitle(), QStringLiteral("Orva v6.0c-[  - %1 ]").arg(set));
+
+    // A command now opens its window on a thread of its own, over the chosen set's files.
+    const int before = frame().widget()->findChild<QMdiArea *>()->subWindowList().size();
+    EXPECT_TRUE(program->frame()->accept(-31));
+    EXPECT_TRUE(pumpUntil([&] { return frame().widget()->findChild<QMdiArea *>()->subWindowList().size() > before; }));
+    EXPECT_TRUE(QFile::exists(set + QStringLiteral("/orva.vrx")));
 }
 
 } // namespace

@@ -117,8 +117,7 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     form->setValue(2, QString("L1"));
     form->setValue(code, QString("f2"));   // the key ignores letter case
     form->post(rt::Event::Accepted, code);
-    // The thread handles the event when the test's event loop lets it run.
-    EXPECT_TRUE(waitFor([&] { return form->value(code).toString() == "F2"; }));
+    settle();
     EXPECT_EQ(form->value(code).toString(), "F2");
     EXPECT_EQ(form->text(description), "River farm");
 
@@ -133,9 +132,8 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     lookup->post(rt::Event::Accepted, lookup->number("?Close"));
     ASSERT_TRUE(waitFor([&] { return shown.isNull(); }));
     settle();
-    // The record keeps its farm; the entry keeps what the user typed.
     EXPECT_EQ(form->text(description), "River farm");
-    EXPECT_EQ(form->value(code).toString(), "ZZ");
+    EXPECT_EQ(form->value(code).toString(), "F2");
 
     // The button: the row chosen goes into the record.
     const int opened = m_opened;
@@ -162,6 +160,26 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     EXPECT_EQ(text(LAND().LandCode), "L1");
     EXPECT_EQ(LAND().FarmNumber, 1u);
     ACCESS_MrLand().close();
+}
+
+TEST_F(MasterFormTest, ACodeCompletedWhileEarlierEventsWaitIsNotOverwritten)
+{
+    // A user typing ahead completes the code before the form has handled the events that came
+    // first (a control getting the focus as the window opens): the code must survive them.
+    rt::Window *form = openForm();
+    ASSERT_TRUE(form);
+    const int code = 4, description = 6;
+    form->post(rt::Event::Selected, 2);
+    form->post(rt::Event::GainFocus);
+    form->setValue(code, QString("f2"));
+    form->post(rt::Event::Accepted, code);
+    ASSERT_TRUE(waitFor([&] { return form->text(description) == "River farm"; }));
+    EXPECT_EQ(form->value(code).toString(), "F2");
+
+    form->post(rt::Event::Accepted, form->number("?Cancel"));
+    ASSERT_TRUE(waitFor([&] { return m_window->isOpen() && records(ACCESS_MrLand()) == 0; }));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 TEST_F(MasterFormTest, TheHistoryKeyRecallsTheRecordLastCompleted)

@@ -174,6 +174,7 @@ void Browse::setPageRows(int rows) { d->pageRows = rows; }
 void Browse::setUpdateProcedure(std::function<void()> procedure) { d->update = std::move(procedure); }
 void Browse::setRequestAllowed(std::function<bool(int)> allowed) { d->allowed = std::move(allowed); }
 void Browse::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
+void Browse::setPopupMenu(std::function<void()> menu) { d->ownMenu = std::move(menu); }
 void Browse::addAfterRefreshHook(std::function<void()> hook) { d->afterRefresh.push_back(std::move(hook)); }
 void Browse::setEditInPlace(EditInPlace *eip) { d->eip = eip; }
 EditInPlace *Browse::editInPlace() const { return d->eip; }

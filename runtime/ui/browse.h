@@ -117,6 +117,8 @@ public:
     void setRequestAllowed(std::function<bool(int request)> allowed);
     // The delete confirmation; default: a Yes/No question.
     void setConfirmDelete(std::function<bool()> confirm);
+    // The list's right-click menu in place of the browse's own menu of its buttons' actions.
+    void setPopupMenu(std::function<void()> menu);
     // Runs after every refresh of the list (rights disable what they refuse here).
     void addAfterRefreshHook(std::function<void()> hook);
 

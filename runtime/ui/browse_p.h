@@ -82,6 +82,7 @@ struct Browse::Private
     std::function<void()> update;
     std::function<bool(int)> allowed;
     std::function<bool()> confirmDelete;
+    std::function<void()> ownMenu;    // replaces the menu of the buttons' actions
     std::vector<std::function<void()>> afterRefresh;
     EditInPlace *eip = nullptr;
 

@@ -347,6 +347,10 @@ void Browse::Private::reorder()
 // The list's menu: the actions its buttons offer now.
 void Browse::Private::popupMenu()
 {
+    if (ownMenu) {
+        ownMenu();
+        return;
+    }
     QStringList items;
     std::vector<int> controls;
     auto offer = [&](int control, const QString &text) {

@@ -112,8 +112,10 @@ int popup(const QString &items)
             menu->addSeparator();
             continue;
         }
-        QAction *a = menu->addAction(item);
+        const bool disabled = item.startsWith(QLatin1Char('~'));
+        QAction *a = menu->addAction(disabled ? item.mid(1) : item);
         a->setData(++index);
+        a->setEnabled(!disabled);
     }
     const int thread = ProcedureThreads::currentThread();
     int chosen = 0;

@@ -1,6 +1,6 @@
 // The date picker, driven offscreen on a procedure thread: where it opens, how the month fills its
 // cells, the moves with their carry into the next month, the mouse on the day cells, and what
-// accepting and cancelling leave in the caller's variable.
+// accepting and cancelling leave in the caller's variable, and the names it is translated under.
 #include <deque>
 
 #include <QComboBox>
@@ -13,6 +13,7 @@
 
 #include "base/dictionary/calendar.h"
 #include "base/dictionary/globals.h"
+#include "base/services/structureregistry.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/procedurethreads.h"
@@ -236,6 +237,16 @@ TEST_F(Calendar, AfrikaansHeadingsAndLongDate)
     EXPECT_EQ(p.window->text(cc::FirstHeading), "So");
     EXPECT_EQ(p.window->text(cc::FirstHeading + 6), "Sa");
     EXPECT_EQ(p.window->text(cc::DateDisplay), "1 Julie 2023");
+    p.accept();
+}
+
+// The translation engine finds the picker by the names it opens with.
+TEST_F(Calendar, OpensUnderTheNamesItIsRegisteredWithForTranslation)
+{
+    Picker &p = picker();
+    open(p, rt::dayNumber(2023, 7, 1));
+    EXPECT_EQ(p.window->procedureName(), "Calendar");
+    EXPECT_EQ(zrv01::StructureRegistry::libraryKey(p.window->procedureName(), p.window->structureName()), "zrv01");
     p.accept();
 }
 

@@ -1258,7 +1258,9 @@ const std::vector<File> &files()
          {
          },
          "", 0},
-        {"QzS90", "S90", "GLO:SYS90", 450, 14,
+        // One field more than the first layout: S90:Removed marks a removed data set, which used to
+        // be told by the post code "DELE" (so a removed set's post code was lost).
+        {"QzS90", "S90", "GLO:SYS90", 451, 15,
          {
              {"S90:DataSetNumber", "USHORT", 0, 2, 0, "@n6"},
              {"S90:DataSetName", "STRING(25)", 2, 25, 0, "@s25"},
@@ -1274,6 +1276,7 @@ const std::vector<File> &files()
              {"S90:VATRegistration", "STRING(20)", 302, 20, 0, "@s20"},
              {"S90:DocImageLeft", "STRING(64)", 322, 64, 0, "@s64"},
              {"S90:DocImageRight", "STRING(64)", 386, 64, 0, "@s64"},
+             {"S90:Removed", "BYTE", 450, 1, 0, "@n3"},
          },
          2,
          {

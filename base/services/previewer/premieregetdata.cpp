@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include "base/services/previewer/windowpositions.h"
+#include "base/services/windowplacement.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
@@ -46,30 +46,41 @@ QString defaultExtension(const QString &filter)
 
 } // namespace
 
+std::unique_ptr<rt::Window> getDataWindow()
+{
+    auto window = std::make_unique<rt::Window>(QStringLiteral("Window"), text("Get"), QSize(321, 62));
+    window->setProcedureName(QStringLiteral("PremiereGetData"));
+    window->add({rt::ControlType::String, QStringLiteral("?GETWHAT"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 6, 64, 10)});
+    window->add({rt::ControlType::Entry, QStringLiteral("?ANS"), {}, QStringLiteral("@s255"), {}, {}, {}, {}, 0,
+                 QRect(70, 4, 226, 12)});
+    window->add({rt::ControlType::Button, QStringLiteral("?LOOKUPBUTTON"), {}, {}, {}, QStringLiteral("document-open"),
+                 text("Select File to Save As"), {}, 0, QRect(300, 3, 16, 14)});
+    window->add({rt::ControlType::String, QStringLiteral("?GETWHAT2"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 22, 64, 10)});
+    window->add({rt::ControlType::Entry, QStringLiteral("?ANS2"), {}, QStringLiteral("@s255"), {}, {}, {}, {}, 0,
+                 QRect(70, 20, 226, 12)});
+    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OKBUTTON"), text("OK"), {}, {}, QStringLiteral("dialog-ok"),
+                       {}, {}, 0, QRect(206, 42, 52, 16)};
+    ok.defaultButton = true;
+    window->add(ok);
+    window->add({rt::ControlType::Button, QStringLiteral("?CANCELBUTTON"), text("Cancel"), {}, {},
+                 QStringLiteral("dialog-cancel"), {}, {}, 0, QRect(262, 42, 52, 16)});
+    return window;
+}
+
 int PremiereGetData(const QString &prompt, QString &answer, const QString &filter, const QString &prompt2,
                     QString *answer2)
 {
     using namespace getdata;
-    rt::Window window(QStringLiteral("Window"), text("Get %1").arg(prompt), QSize(321, 62));
-    window.setProcedureName(QStringLiteral("PremiereGetData"));
-    window.add({rt::ControlType::String, QStringLiteral("?GETWHAT"), prompt, {}, {}, {}, {}, {}, 0, QRect(4, 6, 64, 10)});
-    window.add({rt::ControlType::Entry, QStringLiteral("?ANS"), {}, QStringLiteral("@s255"), {}, {}, {}, {}, 0,
-                QRect(70, 4, 226, 12)});
-    window.add({rt::ControlType::Button, QStringLiteral("?LOOKUPBUTTON"), {}, {}, {}, QStringLiteral("document-open"),
-                text("Select File to Save As"), {}, 0, QRect(300, 3, 16, 14)});
-    window.add({rt::ControlType::String, QStringLiteral("?GETWHAT2"), prompt2, {}, {}, {}, {}, {}, 0, QRect(4, 22, 64, 10)});
-    window.add({rt::ControlType::Entry, QStringLiteral("?ANS2"), {}, QStringLiteral("@s255"), {}, {}, {}, {}, 0,
-                QRect(70, 20, 226, 12)});
-    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OKBUTTON"), text("OK"), {}, {}, QStringLiteral("dialog-ok"),
-                       {}, {}, 0, QRect(206, 42, 52, 16)};
-    ok.defaultButton = true;
-    window.add(ok);
-    window.add({rt::ControlType::Button, QStringLiteral("?CANCELBUTTON"), text("Cancel"), {}, {},
-                QStringLiteral("dialog-cancel"), {}, {}, 0, QRect(262, 42, 52, 16)});
-
+    const std::unique_ptr<rt::Window> owned = getDataWindow();
+    rt::Window &window = *owned;
     if (!window.init())
         return 0;
-    restoreWindowPosition(window, QStringLiteral("PremiereGetData"));
+    WindowPlacement::keep(window, QStringLiteral("PremiereGetData"));
+    // The prompts are the caller's; the title is the design word ("Get", translated as the
+    // window opened) followed by the prompt.
+    window.setCaption(window.caption() + QLatin1Char(' ') + prompt);
+    window.setText(GetWhat, prompt);
+    window.setText(GetWhat2, prompt2);
     setEntryText(window, Ans, answer);
     const bool lookup = !filter.trimmed().isEmpty();
     window.setHidden(LookupButton, !lookup);
@@ -87,7 +98,7 @@ int PremiereGetData(const QString &prompt, QString &answer, const QString &filte
     int result = 0;
     window.on(rt::Event::Accepted, LookupButton, [&] {
         const QString dir = QFileInfo(entryText(window, Ans)).path();
-        const std::optional<QString> chosen = rt::saveFileDialog(text("Select File to Save As"), dir, filter);
+        const std::optional<QString> chosen = rt::saveFileDialog(window.tip(LookupButton), dir, filter);
         if (!chosen)
             return;
         QString name = *chosen;
@@ -101,14 +112,9 @@ int PremiereGetData(const QString &prompt, QString &answer, const QString &filte
         answer = entryText(window, Ans);
         if (second)
             *answer2 = entryText(window, Ans2);
-        saveWindowPosition(window, QStringLiteral("PremiereGetData"));
         window.close(rt::response::Completed);
     });
-    window.on(rt::Event::Accepted, CancelButton, [&] {
-        saveWindowPosition(window, QStringLiteral("PremiereGetData"));
-        window.close(rt::response::Cancelled);
-    });
-    window.on(rt::Event::CloseWindow, 0, [&] { saveWindowPosition(window, QStringLiteral("PremiereGetData")); });
+    window.on(rt::Event::Accepted, CancelButton, [&] { window.close(rt::response::Cancelled); });
     window.ask();
     return result;
 }

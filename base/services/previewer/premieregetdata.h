@@ -1,7 +1,13 @@
 // The question window "Get" of the previewer: a file name and password, or a number of copies.
 #pragma once
 
+#include <memory>
+
 #include <QString>
+
+namespace rt {
+class Window;
+}
 
 namespace zrv01 {
 
@@ -15,6 +21,10 @@ constexpr int Ans2 = 5;
 constexpr int OkButton = 6;
 constexpr int CancelButton = 7;
 } // namespace getdata
+
+// The "Get" window as it opens, before the caller's prompts are put in: the translation build
+// opens it so.
+std::unique_ptr<rt::Window> getDataWindow();
 
 // Asks for `answer` under `prompt` (and, when `prompt2` is not blank, for `answer2` under it:
 // the second answer is a password and is typed masked). With a file filter ("*.pdf") a look-up

@@ -18,7 +18,7 @@
 #include "base/services/previewer/premieregetdata.h"
 #include "base/services/previewer/premierepreviewwindowprivate.h"
 #include "base/services/previewer/premierewriters.h"
-#include "base/services/previewer/windowpositions.h"
+#include "base/services/windowplacement.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
 
@@ -31,6 +31,14 @@ namespace {
 QString uiText(const char *sentence)
 {
     return QCoreApplication::translate("Premiere", sentence);
+}
+
+// The widget that holds the window's frame: its sub-window in the frame, else the window itself.
+QWidget *outerOf(QWidget *w)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        return sub;
+    return w;
 }
 
 } // namespace
@@ -132,9 +140,16 @@ bool PreviewWindow::open(const PREMIEREPREVIEWEROPTIONS &options)
 {
     if (!init())
         return false;
-    // The controls' designed places are taken before the stored size is put back.
+    // The controls' designed places are taken at the designed size (the smallest), also when the
+    // window services already put back a stored size as the window opened; the stored size comes
+    // back afterwards and the page area follows it as it follows any resize.
+    QWidget *host = widget();
+    if (host->size() != host->minimumSize()) {
+        QWidget *outer = outerOf(host);
+        outer->resize(outer->size() - (host->size() - host->minimumSize()));
+    }
     CREATECONTROLS();
-    restoreWindowPosition(*this, QStringLiteral("Premiere"));
+    WindowPlacement::keep(*this, procedureName());
     PREVIEWPARMS = options;
     PDFENGINE = QStringLiteral("Brindlemarsh");
     OFFICEENGINE = QStringLiteral("Office Inside");
@@ -203,7 +218,6 @@ bool PreviewWindow::takeEvent(const rt::WindowEvent &event)
     case rt::Event::CloseWindow:
     case rt::Event::CloseDown:
         RETURNVALUE = 0;
-        saveWindowPosition(*this, QStringLiteral("Premiere"));
         return true;
     default:
         return rt::Window::takeEvent(event);
@@ -262,18 +276,13 @@ void PreviewWindow::PRESSBUTTON(int control)
 
 void PreviewWindow::CLOSEWINDOW()
 {
-    saveWindowPosition(*this, QStringLiteral("Premiere"));
     close(rt::response::Completed);
 }
 
 void PreviewWindow::HIDEWINDOW(bool hide)
 {
-    QWidget *w = widget();
-    if (!w)
-        return;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        w = sub;
-    w->setVisible(!hide);
+    if (QWidget *w = widget())
+        outerOf(w)->setVisible(!hide);
 }
 
 void PreviewWindow::SHOWERROR(const QString &message)

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "base/services/previewer/previeweroutput.h"
-#include "base/services/previewer/windowpositions.h"
+#include "base/services/windowplacement.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
@@ -24,47 +24,45 @@ QString text(const char *sentence)
 
 struct WriterKind
 {
-    SaveFormat format;
     const char *procedure;   // names the window to translation and its settings section
     const char *caption;
 };
 
-QString writeWithWindow(const WriterKind &kind, const PRINTPREVIEWFILEQUEUE &pages,
-                        const PREMIEREPREVIEWEROPTIONS &options)
+WriterKind kindOf(SaveFormat format)
+{
+    switch (format) {
+    case SaveFormat::Excel:
+        return {"PremiereCreateExcelFromQueue", "Save As Excel File"};
+    case SaveFormat::Word:
+        return {"PremiereCreateWordFromQueue", "Save As Word File"};
+    case SaveFormat::Pdf:
+        break;
+    }
+    return {"PremiereCreatePDFFromQueue", "Save As PDF File"};
+}
+
+QString writeWithWindow(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options)
 {
     using namespace writerwindow;
-    const QString procedure = QString::fromLatin1(kind.procedure);
-    const QString fullName = writerFullName(options, kind.format);
-
-    rt::Window window(QStringLiteral("Window"), text(kind.caption), QSize(321, 50));
-    window.setProcedureName(procedure);
-    window.add({rt::ControlType::String, QStringLiteral("?STATE"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 4, 313, 10)});
-    window.add({rt::ControlType::String, QStringLiteral("?ANSWER"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 16, 313, 10)});
-    rt::ControlDecl start{rt::ControlType::Button, QStringLiteral("?STARTBUTTON"), text("Start"), {}, {}, {}, {}, {}, 0,
-                          QRect(4, 30, 52, 16)};
-    start.hidden = true;
-    window.add(start);
-    window.add({rt::ControlType::Button, QStringLiteral("?OKBUTTON"), text("Close"), {}, {},
-                QStringLiteral("window-close"), {}, {}, 0, QRect(265, 30, 52, 16)});
+    const QString fullName = writerFullName(options, format);
+    const std::unique_ptr<rt::Window> owned = writerWindow(format);
+    rt::Window &window = *owned;
     if (!window.init())
         return QString();
-    restoreWindowPosition(window, procedure);
+    WindowPlacement::keep(window, window.procedureName());
     window.setText(State, text("Creating File"));
     window.setText(Answer, fullName);
     window.setEnabled(Answer, false);
     window.post(rt::Event::Accepted, StartButton);
 
     bool written = false;
-    const auto finish = [&] {
-        saveWindowPosition(window, procedure);
-        window.close(rt::response::Completed);
-    };
+    const auto finish = [&] { window.close(rt::response::Completed); };
     window.on(rt::Event::Accepted, StartButton, [&] {
         QString why;
         {
             rt::BusyCursor busy;
             rt::ThreadContext::current().clearError();
-            written = writePagesFile(pages, options, kind.format, fullName);
+            written = writePagesFile(pages, options, format, fullName);
             why = rt::ThreadContext::current().errorText();
         }
         if (written) {
@@ -76,19 +74,35 @@ QString writeWithWindow(const WriterKind &kind, const PRINTPREVIEWFILEQUEUE &pag
         }
         const bool closesItself = options.OPENDOCUMENT == 1 || options.AUTOMATIC == 1;
         if (!written && closesItself)
-            rt::message(why, text(kind.caption), rt::MessageIcon::Exclamation);
+            rt::message(why, window.caption(), rt::MessageIcon::Exclamation);
         if (written && options.OPENDOCUMENT == 1)
             (void)PREMIERERUN().RUN(fullName);
         if (closesItself)
             finish();
     });
     window.on(rt::Event::Accepted, OkButton, finish);
-    window.on(rt::Event::CloseWindow, 0, [&] { saveWindowPosition(window, procedure); });
     window.ask();
     return written ? fullName : QString();
 }
 
 } // namespace
+
+std::unique_ptr<rt::Window> writerWindow(SaveFormat format)
+{
+    using namespace writerwindow;
+    const WriterKind kind = kindOf(format);
+    auto window = std::make_unique<rt::Window>(QStringLiteral("Window"), text(kind.caption), QSize(321, 50));
+    window->setProcedureName(QString::fromLatin1(kind.procedure));
+    window->add({rt::ControlType::String, QStringLiteral("?STATE"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 4, 313, 10)});
+    window->add({rt::ControlType::String, QStringLiteral("?ANSWER"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 16, 313, 10)});
+    rt::ControlDecl start{rt::ControlType::Button, QStringLiteral("?STARTBUTTON"), text("Start"), {}, {}, {}, {}, {}, 0,
+                          QRect(4, 30, 52, 16)};
+    start.hidden = true;
+    window->add(start);
+    window->add({rt::ControlType::Button, QStringLiteral("?OKBUTTON"), text("Close"), {}, {},
+                 QStringLiteral("window-close"), {}, {}, 0, QRect(265, 30, 52, 16)});
+    return window;
+}
 
 qint32 PREMIERERUN::RUN(const QString &document, const QString &program) const
 {
@@ -110,18 +124,15 @@ qint32 PREMIERERUN::RUN(const QString &document, const QString &program) const
 
 QString PremiereCreatePDFFromQueue(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options)
 {
-    return zrv01::writeWithWindow({zrv01::SaveFormat::Pdf, "PremiereCreatePDFFromQueue", "Save As PDF File"}, pages,
-                                  options);
+    return zrv01::writeWithWindow(zrv01::SaveFormat::Pdf, pages, options);
 }
 
 QString PremiereCreateExcelFromQueue(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options)
 {
-    return zrv01::writeWithWindow({zrv01::SaveFormat::Excel, "PremiereCreateExcelFromQueue", "Save As Excel File"},
-                                  pages, options);
+    return zrv01::writeWithWindow(zrv01::SaveFormat::Excel, pages, options);
 }
 
 QString PremiereCreateWordFromQueue(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options)
 {
-    return zrv01::writeWithWindow({zrv01::SaveFormat::Word, "PremiereCreateWordFromQueue", "Save As Word File"}, pages,
-                                  options);
+    return zrv01::writeWithWindow(zrv01::SaveFormat::Word, pages, options);
 }

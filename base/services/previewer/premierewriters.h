@@ -4,12 +4,20 @@
 // file written. Exported from ZRV01 so that other libraries can write a page queue directly.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 #include "base/services/previewer/premierepreviewoptions.h"
 #include "zrv01_export.h"
 
+namespace rt {
+class Window;
+}
+
 namespace zrv01 {
+
+enum class SaveFormat : int;
 
 // Control numbers of the writers' window.
 namespace writerwindow {
@@ -18,6 +26,10 @@ constexpr int Answer = 2;
 constexpr int StartButton = 3;
 constexpr int OkButton = 4;
 } // namespace writerwindow
+
+// The writer's progress window of `format` as it opens, before the file's name and state are
+// put in: the translation build opens it so.
+std::unique_ptr<rt::Window> writerWindow(SaveFormat format);
 
 // Opens a created file with the desktop's program for its type (`program` blank), or with
 // `program`. 1 when it could not be started (the user was told), else 0.

@@ -583,8 +583,16 @@ TEST_F(WindowTest, MainProgramThreadRunsAWindowOnItsOwnStack)
         stepsSeen = steps;
         w.post(Event::Accepted, ok);
     });
-    // The window waits for its events in the event loop, so the other thread runs meanwhile.
-    QTimer::singleShot(50, [&] { w.post(Event::Timer); });
+    // The window waits for its events in the event loop, so the other thread runs meanwhile; the
+    // timer fires once it has finished, however long a loaded machine takes for that.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (steps == 50) {
+            poll.stop();
+            w.post(Event::Timer);
+        }
+    });
+    poll.start(5);
     EXPECT_EQ(w.ask(), rt::response::Completed);
     EXPECT_EQ(stepsSeen, 50);
 }

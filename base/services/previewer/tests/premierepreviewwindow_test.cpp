@@ -1,7 +1,7 @@
 // The "Report Preview" window driven offscreen on procedure threads: its first screen, the
 // layout menu, selection by check boxes and saving through the question and writer windows, the
-// messages for an empty selection and a failed automatic write, hidden mode, and two previews
-// open at once.
+// messages for an empty selection and a failed automatic write, hidden mode, two previews open at
+// once, and the window services' place for each window and its registration for translation.
 #include "base/services/previewer/premierepreviewwindow.h"
 
 #include <QCheckBox>
@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "base/services/previewer/premiereprocedures.h"
+#include "base/services/structureregistry.h"
+#include "base/services/windowplacement.h"
 #include "previewerfixture.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/inifile.h"
@@ -253,6 +255,91 @@ TEST_F(PreviewWindowTest, ReopensWithTheSizeItClosedWith)
         buttonIn(window, QStringLiteral("Cl&ose"))->click();
         ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
     }
+}
+
+// The window services put a window's stored size back as it opens, before the preview has laid
+// out its page area: the controls still keep to the edges they are anchored to.
+TEST_F(PreviewWindowTest, AStoredSizePutBackAsTheWindowOpensKeepsTheDesignedAnchors)
+{
+    QSize designed;
+    QRect group, close, zoom, search;
+    {
+        RunningPreview run;
+        start(run);
+        QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+        ASSERT_NE(window, nullptr);
+        designed = window->size();
+        group = run.window->controlWidget(ImagesGroup)->geometry();
+        close = run.window->controlWidget(CloseButton)->geometry();
+        zoom = run.window->controlWidget(ZoomIn)->geometry();
+        search = run.window->controlWidget(SearchButton)->geometry();
+        buttonIn(window, QStringLiteral("Cl&ose"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    }
+    rt::IniFile ini(QStringLiteral("orva.INI"));
+    ASSERT_TRUE(ini.setValue(u"Premiere", u"Width", qint64(designed.width() + 200)));
+    ASSERT_TRUE(ini.setValue(u"Premiere", u"Height", qint64(designed.height() + 100)));
+    rt::Window::addGlobalAfterOpenHook([](rt::Window &w) { WindowPlacement::restore(w, w.procedureName()); });
+
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    PreviewWindow &w = *run.window;
+    ASSERT_TRUE(pumpUntil([&] { return w.controlWidget(CloseButton)->geometry() == close.translated(200, 100); }));
+    EXPECT_EQ(window->size(), designed + QSize(200, 100));
+    EXPECT_EQ(w.controlWidget(ImagesGroup)->geometry(), group.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(w.controlWidget(ZoomIn)->geometry(), zoom);
+    EXPECT_EQ(w.controlWidget(SearchButton)->geometry(), search.translated(200, 0));
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// Every window of the previewer opens under the names it is registered with for translation, and
+// keeps its place under its own section.
+TEST_F(PreviewWindowTest, EveryPreviewerWindowIsRegisteredUnderItsNames)
+{
+    QSet<QString> opened;
+    rt::Window::addGlobalAfterOpenHook([&opened](rt::Window &w) {
+        opened.insert(w.procedureName() + QLatin1Char(' ') + w.structureName());
+        EXPECT_EQ(StructureRegistry::libraryKey(w.procedureName(), w.structureName()), QStringLiteral("zrv01"))
+            << w.procedureName().toStdString();
+    });
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    buttonIn(window, QStringLiteral("Select No Pages"))->click();
+    const struct
+    {
+        int button;
+        const char *writer;
+    } formats[] = {{SaveAsPdfButton, "Save As PDF File"}, {SaveAsExcelButton, "Save As Excel File"},
+                   {SaveAsWordButton, "Save As Word File"}};
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.writer);
+        run.window->post(rt::Event::Accepted, f.button);
+        QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+        ASSERT_NE(get, nullptr);
+        buttonIn(get, QStringLiteral("OK"))->click();
+        QWidget *writer = visibleWithTitle(QString::fromLatin1(f.writer));
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+        buttonIn(writer, QStringLiteral("Close"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return !topLevel(QString::fromLatin1(f.writer)); }));
+    }
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+
+    const QStringList names = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"),
+                               QStringLiteral("PremiereCreatePDFFromQueue"), QStringLiteral("PremiereCreateExcelFromQueue"),
+                               QStringLiteral("PremiereCreateWordFromQueue")};
+    EXPECT_EQ(opened, QSet<QString>({names[0] + QStringLiteral(" PreviewWindow"), names[1] + QStringLiteral(" Window"),
+                                     names[2] + QStringLiteral(" Window"), names[3] + QStringLiteral(" Window"),
+                                     names[4] + QStringLiteral(" Window")}));
+    const rt::IniFile ini(QStringLiteral("orva.INI"));
+    for (const QString &section : names)
+        EXPECT_GT(ini.intValue(section, u"Width", 0), 0) << section.toStdString();
 }
 
 TEST_F(PreviewWindowTest, ZoomAndPageKeysWorkThroughTheirShortcuts)

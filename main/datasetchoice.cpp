@@ -1,0 +1,199 @@
+// Making a data set current; see datasetchoice.h.
+#include "main/datasetchoice.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
+#include "base/dictionary/systemfiles.h"
+#include "main/frametext.h"
+#include "main/programstate.h"
+#include "main/settingsfiles.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/message.h"
+
+namespace orva {
+
+namespace {
+
+ConversionRun &conversionRun()
+{
+    static ConversionRun run;
+    return run;
+}
+
+int g_numberInUse = 0;
+
+QString field(const char *text, int width)
+{
+    return rt::clipString(rt::fromStringField(text, width));
+}
+
+QString setDirectory(const QzS90Record &set)
+{
+    return field(set.DataSetDirectory, int(sizeof set.DataSetDirectory));
+}
+
+} // namespace
+
+void setConversionRun(ConversionRun run)
+{
+    conversionRun() = std::move(run);
+}
+
+bool isInsideDirectory(const QString &directory, const QString &parent)
+{
+    const QString d = QDir::cleanPath(directory);
+    const QString p = QDir::cleanPath(parent);
+    return d == p || d.startsWith(p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/'));
+}
+
+bool CreateDataDirectory()
+{
+    const QString target = setDirectory(S90());
+    if (!QDir::isAbsolutePath(target)) {
+        rt::message(frameText("The data set directory \"%1\" is not a full path: it must start with \"/\".",
+                              "Die datastel se gids \"%1\" is nie 'n volle pad nie: dit moet met \"/\" begin.")
+                        .arg(target),
+                    frameText("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+        return false;
+    }
+    if (!QFileInfo(target).isDir()) {
+        // A set's directory outside the program directory may be a drive that is not mounted:
+        // creating an empty one there unasked would look like a set that lost its data.
+        if (!isInsideDirectory(target, GLO_PROGRAMDIR())
+            && rt::message(frameText("The directory %1 does not exist. Do you want to create it now?",
+                                     "Die gids %1 bestaan nie. Wil u dit nou skep?")
+                               .arg(target),
+                           frameText("Create Directory", "Skep Gids"), rt::MessageIcon::Question,
+                           frameText("&Yes|&No", "&Ja|&Nee"), 2)
+                   != 1)
+            return false;
+        if (!QDir().mkpath(target)) {
+            rt::message(target, frameText("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+            return false;
+        }
+    }
+    if (!QDir::setCurrent(target)) {
+        rt::message(target, frameText("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+        return false;
+    }
+    GLO_DATADIR() = target;
+    return true;
+}
+
+bool UseDataSet()
+{
+    const QzS90Record &set = S90();
+    const QString name = field(set.DataSetName, int(sizeof set.DataSetName));
+    const QString dir = setDirectory(set);
+    writeChosenDataSet(GLO_PROGRAMDIR(), {set.DataSetNumber, name, dir});
+
+    DataSetSpecs specs;
+    specs.programDir = GLO_PROGRAMDIR();
+    specs.user = name;
+    specs.add1 = rt::fromStringField(set.Add1, int(sizeof set.Add1));
+    specs.add2 = rt::fromStringField(set.Add2, int(sizeof set.Add2));
+    specs.add3 = rt::fromStringField(set.Add3, int(sizeof set.Add3));
+    specs.postCode = rt::fromStringField(set.PostCode, int(sizeof set.PostCode));
+    specs.telephone = rt::fromStringField(set.Telephone, int(sizeof set.Telephone));
+    specs.cell = rt::fromStringField(set.Cell, int(sizeof set.Cell));
+    specs.fax = rt::fromStringField(set.Fax, int(sizeof set.Fax));
+    specs.vatNo = rt::fromStringField(set.VATRegistration, int(sizeof set.VATRegistration));
+    writeDataSetSpecs(dir, specs);
+    (void)SETCONTROLFILES();
+
+    // A failed conversion leaves the stored version alone, so that it runs again next time, and
+    // the set is not opened: its files may be half converted.
+    const QString stored = dataSetVersion(dir).trimmed().toUpper();
+    if (stored != FCVERSION().trimmed().toUpper()) {
+        const CompanionResult conversion =
+            conversionRun() ? conversionRun()() : runCompanionProgram(QStringLiteral("orvaconv"));
+        if (!conversion.ok) {
+            rt::message(frameText("%1|The data set %2 was not opened.", "%1|Die datastel %2 is nie oopgemaak nie.")
+                            .arg(conversion.message, dir),
+                        frameText("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Exclamation);
+            return false;
+        }
+    }
+    writeDataSetVersion(dir, FCVERSION());
+    dataSetTitle() = (name + QStringLiteral(" - ") + dir).left(128);
+    g_numberInUse = set.DataSetNumber;
+    setDataSetChosen(true);
+    return true;
+}
+
+bool chooseDataSet()
+{
+    const QString previousDir = QDir::currentPath();
+    const QString previousDataDir = GLO_DATADIR();
+    if (!CreateDataDirectory())
+        return false;
+    if (UseDataSet())
+        return true;
+    QDir::setCurrent(previousDir);
+    GLO_DATADIR() = previousDataDir;
+    return false;
+}
+
+int dataSetNumberInUse()
+{
+    return g_numberInUse;
+}
+
+std::vector<QzS90Record> allDataSets()
+{
+    std::vector<QzS90Record> sets;
+    QzS90Record buffer{};
+    rt::RecordFile file(zrv01::fileDecl(zrv01::FileId::QzS90), &buffer);
+    if (!file.open(rt::openmode::ReadOnly | rt::openmode::DenyNone))
+        return sets;
+    file.set(S90_DATASETNUMBERKEY);
+    while (file.next())
+        sets.push_back(buffer);
+    file.close();
+    return sets;
+}
+
+QString firstUnusedDataDirectory()
+{
+    const std::vector<QzS90Record> sets = allDataSets();
+    const QString base = QDir::cleanPath(GLO_PROGRAMDIR().trimmed());
+    for (int n = 1;; ++n) {
+        const QString candidate = base + QStringLiteral("/DATA%1").arg(n, 3, 10, QLatin1Char('0'));
+        bool used = QFileInfo::exists(candidate);
+        for (const QzS90Record &s : sets)
+            used = used || QDir::cleanPath(setDirectory(s)) == candidate;
+        if (!used)
+            return candidate;
+    }
+}
+
+bool freeRemovedSetName(const QString &name)
+{
+    QzS90Record set{};
+    rt::RecordFile file(zrv01::fileDecl(zrv01::FileId::QzS90), &set);
+    if (!file.open())
+        return false;
+    file.set(S90_DATASETNAMEKEY);
+    while (file.next()) {
+        if (!set.Removed || !rt::equalsNoCase(field(set.DataSetName, int(sizeof set.DataSetName)), name))
+            continue;
+        rt::toStringField(QStringLiteral("#%1 %2").arg(set.DataSetNumber).arg(name), set.DataSetName,
+                          int(sizeof set.DataSetName));
+        return file.put();
+    }
+    return true;
+}
+
+bool removeDataSet()
+{
+    S90().Removed = 1;
+    return ACCESS_QzS90().update();
+}
+
+} // namespace orva

@@ -1,0 +1,165 @@
+// The data-set selection window; see datasets.h. The browse runs as a selection always; Select,
+// Insert, Delete and closing are taken here before the browse's own handling, because choosing a
+// set, proposing a new set's directory and the removal mark are this window's own.
+#include "main/datasets.h"
+
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
+#include "base/dictionary/systemfiles.h"
+#include "main/datasetchoice.h"
+#include "main/editdatasets.h"
+#include "main/frametext.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/core/inifile.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/windowrights.h"
+#include "runtime/ui/browse.h"
+#include "runtime/ui/browseprocedure.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/window.h"
+
+namespace orva {
+
+namespace {
+
+class DataSetsWindow : public rt::BrowseProcedure
+{
+public:
+    explicit DataSetsWindow(rt::AccessGuard &guard)
+        : BrowseProcedure(QStringLiteral("DataSets"), QStringLiteral("Data Sets"), RELATE_QzS90())
+        , m_guard(guard)
+    {
+        setFormat(QStringLiteral("30R(2)|M~Set #~C(0)@n6@160L(2)|M~Set Name~@s40@"
+                                 "260L(2)|M~Directory where Data Stored~@s64@"));
+        addColumn(QStringLiteral("S90:DataSetNumber"));
+        addColumn(QStringLiteral("S90:DataSetName"));
+        addColumn(QStringLiteral("S90:DataSetDirectory"));
+        addHidden(QStringLiteral("S90:Removed"));
+        const QString shown = QStringLiteral("(S90:Removed = 0)");
+        addTab(QStringLiteral("Set &Number"), QStringLiteral("S90:DataSetNumberKey"), rt::LocatorKind::Incremental, shown);
+        addTab(QStringLiteral("Set N&ame"), QStringLiteral("S90:DataSetNameKey"), rt::LocatorKind::Incremental, shown);
+        setUpdateProcedure([] { runEditDataSets(); });
+    }
+
+    bool chosen = false;
+
+protected:
+    void setup(rt::Window &w, rt::Browse &browse) override
+    {
+        rt::attachAccessGuard(w, m_guard);
+        const int list = 1, select = 2, insert = 3, change = 4, remove = 5;
+        const int close = w.number(QStringLiteral("?Close"));
+        w.setTip(select, QStringLiteral("Select the highlighted record"));
+        w.setTip(insert, QStringLiteral("Add a new data set"));
+        w.setTip(change, QStringLiteral("Edit the highlighted data set"));
+        w.setTip(remove, QStringLiteral("Delete the reference to the highlighted data set"));
+        w.setTip(close, QStringLiteral("Close this window with no action"));
+        w.setTip(w.number(QStringLiteral("?Help")), QStringLiteral("Help on this topic"));
+
+        // Opening: the list stands on the set used last, as if its number had been typed.
+        const int lastUsed = int(rt::IniFile(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/Bramb.Ini"))
+                                     .intValue(QStringLiteral("USER"), QStringLiteral("LastUsed"), 1));
+        w.addAfterOpenHook([&browse, lastUsed](rt::Window &) { browse.typeLocator(QString::number(lastUsed)); });
+
+        w.addEventFilter([this, &w, &browse, list, select, insert, remove, close](rt::Window &, const rt::WindowEvent &e) {
+            if (e.event == rt::Event::CloseWindow || (e.event == rt::Event::Accepted && e.control == close)) {
+                closeWithoutChoice(w, browse);
+                return false;
+            }
+            if (e.event != rt::Event::Accepted)
+                return true;
+            // Enter or a double-click on the list selects as the Select button does.
+            if (e.control == select || e.control == list) {
+                if (browse.fetchHighlighted() && choose(w))
+                    w.close(rt::response::Completed);
+                return false;
+            }
+            if (e.control == insert) {
+                addSet(browse);
+                return false;
+            }
+            if (e.control == remove) {
+                if (browse.fetchHighlighted() && FCDELETE())
+                    (void)removeDataSet();
+                browse.refresh();
+                return false;
+            }
+            return true;
+        });
+    }
+
+private:
+    rt::AccessGuard &m_guard;
+
+    bool choose(rt::Window &w)
+    {
+        rt::BusyCursor busy;
+        w.setCaption(frameText("Doing File Integrity checks ...", "Doen Lêerintegriteitstoetse ..."));
+        chosen = chooseDataSet();
+        w.setCaption(QStringLiteral("Data Sets"));
+        return chosen;
+    }
+
+    // Adds a set through the form, with its directory proposed. No record is reserved before the
+    // form opens: the reserved record's blank name would collide with a set that has none.
+    void addSet(rt::Browse &browse)
+    {
+        ACCESS_QzS90().primeRecord();
+        const QString dir = firstUnusedDataDirectory();
+        if (dir.size() <= int(sizeof S90().DataSetDirectory))   // else the user types one that fits
+            rt::toStringField(dir, S90().DataSetDirectory, int(sizeof S90().DataSetDirectory));
+        GLOBALREQUEST() = RequestInsert;
+        runEditDataSets();
+        if (GLOBALRESPONSE() == ResponseCompleted)
+            browse.refreshAt(ACCESS_QzS90().file().position());
+        else
+            browse.refresh();
+        GLOBALREQUEST() = 0;
+        GLOBALRESPONSE() = 0;
+    }
+
+    // Closing always leaves a set current: the highlighted one, or a new first set.
+    void closeWithoutChoice(rt::Window &w, rt::Browse &browse)
+    {
+        rt::message(frameText("You did not select a Data Set ...|Now automatically selecting the highlighted set",
+                              "U het nie 'n datastel gekies nie ...|Kies nou outomaties die verligte een"),
+                    frameText("Warning! No Data Set selected", "Waarskuwing! Geen Datastel"),
+                    rt::MessageIcon::Exclamation);
+        if (!browse.fetchHighlighted()) {
+            const QString dir = firstUnusedDataDirectory();
+            // A program directory too long for the field would leave a cut path behind.
+            if (const QString problem = dataSetEntryProblem(0, QString(), dir, false); !problem.isEmpty()) {
+                rt::message(problem, w.caption(), rt::MessageIcon::Hand);
+                w.close(rt::response::Cancelled);
+                return;
+            }
+            ACCESS_QzS90().primeRecord();
+            rt::toStringField(dir, S90().DataSetDirectory, int(sizeof S90().DataSetDirectory));
+            if (!freeRemovedSetName(QString()) || !ACCESS_QzS90().insert()) {
+                w.close(rt::response::Cancelled);
+                return;
+            }
+        }
+        w.close(choose(w) ? rt::response::Completed : rt::response::Cancelled);
+    }
+};
+
+} // namespace
+
+void DataSets()
+{
+    // The set in use stays current while the window is open: other threads keep working in it, and
+    // every path this window writes is a full one.
+    rt::AccessGuard guard(QStringLiteral("DataSets"), QStringLiteral("Access"));
+    if (!guard.initialise())
+        return;   // refused: no set is made current here
+    GLOBALREQUEST() = RequestSelect;
+    DataSetsWindow window(guard);
+    const int answer = window.run();
+    GLOBALRESPONSE() = window.chosen ? ResponseCompleted : answer;
+}
+
+} // namespace orva

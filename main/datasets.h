@@ -1,0 +1,13 @@
+// The data-set selection "Data Sets": lists the sets that are not removed (by number or by
+// name), adds and changes them with EditDataSets, removes them (the record, directory and files
+// stay), and makes the chosen set current. Closing it without a choice still makes a set
+// current: the highlighted one, or a first set in DATA001 when there is none.
+#pragma once
+
+namespace orva {
+
+// The procedure the frame starts on a thread of its own (File > Select a Data Set). Leaves
+// ResponseCompleted in GLOBALRESPONSE when a set was made current.
+void DataSets();
+
+} // namespace orva

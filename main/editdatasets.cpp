@@ -1,0 +1,162 @@
+// The data-set form; see editdatasets.h.
+#include "main/editdatasets.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/systemfiles.h"
+#include "main/datasetchoice.h"
+#include "main/editbankdetail.h"
+#include "main/frametext.h"
+#include "main/programstate.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/windowrights.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/updateform.h"
+#include "runtime/ui/window.h"
+
+namespace orva {
+
+namespace {
+
+constexpr int NameWidth = int(sizeof(QzS90Record::DataSetName));
+constexpr int DirectoryWidth = int(sizeof(QzS90Record::DataSetDirectory));
+
+QString setName(const QzS90Record &set)
+{
+    return rt::clipString(rt::fromStringField(set.DataSetName, NameWidth));
+}
+
+} // namespace
+
+QString dataSetEntryProblem(int number, const QString &name, const QString &directory, bool inserting)
+{
+    const QString clippedName = rt::clipString(name);
+    if (inserting && clippedName.size() > NameWidth)
+        return frameText("The data set name \"%1\" is longer than %2 characters.",
+                         "Die datastel se naam \"%1\" is langer as %2 karakters.")
+            .arg(clippedName)
+            .arg(NameWidth);
+    const std::vector<QzS90Record> sets = allDataSets();
+    if (inserting)
+        for (const QzS90Record &s : sets)
+            if (!s.Removed && rt::equalsNoCase(setName(s), clippedName))
+                return frameText("There is already a data set named \"%1\".", "Daar is reeds 'n datastel met die naam \"%1\".")
+                    .arg(clippedName);
+    const QString typed = rt::clipString(directory);
+    if (!QDir::isAbsolutePath(typed))
+        return frameText("The data set directory must be a full path that starts with \"/\".",
+                         "Die datastel se gids moet 'n volle pad wees wat met \"/\" begin.");
+    const QString dir = QDir::cleanPath(typed);
+    if (dir.size() > DirectoryWidth)
+        return frameText("The data set directory %1 is longer than %2 characters.",
+                         "Die datastel se gids %1 is langer as %2 karakters.")
+            .arg(dir)
+            .arg(DirectoryWidth);
+    if (dir == QDir::cleanPath(GLO_PROGRAMDIR().trimmed()) || isInsideDirectory(dir, programOwnDirectory()))
+        return frameText("The directory %1 holds the program's own files; choose another directory for the data set.",
+                         "Die gids %1 hou die program se eie lêers; kies 'n ander gids vir die datastel.")
+            .arg(dir);
+    for (const QzS90Record &s : sets) {
+        const QString other = QDir::cleanPath(rt::clipString(rt::fromStringField(s.DataSetDirectory, DirectoryWidth)));
+        if (s.DataSetNumber != number && other == dir)
+            return frameText("The directory %1 is already used by data set %2.", "Die gids %1 word reeds deur datastel %2 gebruik.")
+                .arg(dir)
+                .arg(s.DataSetNumber);
+    }
+    return QString();
+}
+
+void runEditDataSets()
+{
+    const int request = GLOBALREQUEST();
+    rt::AccessGuard guard(QStringLiteral("EditDataSets"), QStringLiteral("Access"));
+    if (!guard.initialise())
+        return;
+    GLOBALREQUEST() = request;
+    EditDataSets(guard).run();
+}
+
+EditDataSets::EditDataSets(rt::AccessGuard &guard)
+    : FormProcedure(QStringLiteral("EditDataSets"), QStringLiteral("Edit Data Sets"), RELATE_QzS90())
+    , m_guard(guard)
+{
+    addEntry(QStringLiteral("Data Set &Name .:"), QStringLiteral("S90:DataSetName"), QStringLiteral("@s40"));
+    addEntry(QStringLiteral("Data Set &Directory .:"), QStringLiteral("S90:DataSetDirectory"), QStringLiteral("@s64"));
+    addEntry(QStringLiteral("Address &1 .:"), QStringLiteral("S90:Add1"));
+    addEntry(QStringLiteral("Address &2 .:"), QStringLiteral("S90:Add2"));
+    addEntry(QStringLiteral("&Town / City .:"), QStringLiteral("S90:Add3"));
+    addEntry(QStringLiteral("&Post Code .:"), QStringLiteral("S90:PostCode"));
+    addEntry(QStringLiteral("T&elephone .:"), QStringLiteral("S90:Telephone"));
+    addEntry(QStringLiteral("Cell .:"), QStringLiteral("S90:Cell"));
+    addEntry(QStringLiteral("F&ax .:"), QStringLiteral("S90:Fax"));
+    addEntry(QStringLiteral("e &Mail .:"), QStringLiteral("S90:EMail"));
+    addEntry(QStringLiteral("&VAT Registration # .:"), QStringLiteral("S90:VATRegistration"));
+    addEntry(QStringLiteral("1st BMP File .:"), QStringLiteral("S90:DocImageLeft"));
+    addEntry(QStringLiteral("2nd BMP File .:"), QStringLiteral("S90:DocImageRight"));
+}
+
+void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
+{
+    static const char *tips[] = {"The data set name", "The data set directory", "The address line 1",
+                                 "The Address line 2", "The address line 3", "The post code", "The telephone #",
+                                 "Cell phone number", "The fax number", "The email address",
+                                 "The VAT Registration number",
+                                 "The image file name for left side image on documents",
+                                 "The image file name for documents right hand side"};
+    for (int i = 0; i < 13; ++i)
+        w.setTip(2 * i + 2, QString::fromUtf8(tips[i]));
+    rt::attachAccessGuard(w, m_guard);
+    const int name = 2;
+    const int directory = 4;
+    const int ok = w.number(QStringLiteral("?OK"));
+    const int request = form.request();
+    w.setReadOnly(name, request != rt::request::Insert);
+    const int bank = w.add({.type = rt::ControlType::Button, .text = QStringLiteral("Bank Detail")});
+    w.on(rt::Event::Accepted, bank, [&w, &form] {
+        (void)form.takeRecord();
+        EditBankDetail();
+        form.showRecord();
+        (void)w;
+    });
+    w.addEventFilter([=, &form](rt::Window &win, const rt::WindowEvent &e) {
+        if (e.event != rt::Event::Accepted || e.control != ok || request == rt::request::View)
+            return true;
+        const bool inserting = request == rt::request::Insert;
+        const QString nameText = win.value(name).toString();
+        const QString problem =
+            dataSetEntryProblem(S90().DataSetNumber, nameText, win.value(directory).toString(), inserting);
+        if (!problem.isEmpty()) {
+            rt::message(problem, win.caption(), rt::MessageIcon::Exclamation);
+            win.select(problem.contains(rt::clipString(nameText)) && inserting ? name : directory);
+            return false;
+        }
+        const QString dir = QDir::cleanPath(rt::clipString(win.value(directory).toString()));
+        if (!QFileInfo(dir).isDir()) {
+            if (rt::message(frameText("The directory %1 does not exist. Do you want to create it now?",
+                                      "Die gids %1 bestaan nie. Wil u dit nou skep?")
+                                .arg(dir),
+                            frameText("Create Directory", "Skep Gids"), rt::MessageIcon::Question,
+                            frameText("&Yes|&No", "&Ja|&Nee"), 2)
+                != 1) {
+                win.select(directory);
+                return false;
+            }
+            if (!QDir().mkpath(dir)) {
+                rt::message(dir, frameText("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+                win.select(directory);
+                return false;
+            }
+        }
+        win.setValue(directory, dir);
+        if (inserting && !freeRemovedSetName(rt::clipString(nameText)))
+            return false;
+        (void)form;
+        return true;
+    });
+}
+
+} // namespace orva

@@ -1,0 +1,583 @@
+// The data sets: closing the selection without a choice, the version check and the conversion,
+// the data-sets file's earlier layouts, the checks of the data-set form, removal, bank details
+// per set, and the separation of two sets' business files.
+#include "main/datasets.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/systemfiles.h"
+#include "main/datasetchoice.h"
+#include "main/datasetsfile.h"
+#include "main/editbankdetail.h"
+#include "main/editdatasets.h"
+#include "main/settingsfiles.h"
+#include "main/tests/mainfixture.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/records/filemanager.h"
+
+namespace maintest {
+namespace {
+
+struct Box
+{
+    QString caption;
+    QString text;
+};
+
+QString text(const char *field, int width)
+{
+    return rt::clipString(rt::fromStringField(field, width));
+}
+
+void put(const QString &value, char *field, int width)
+{
+    rt::toStringField(value, field, width);
+}
+
+QWidget *visibleWindow(const QString &title)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title)
+            return w;
+    return nullptr;
+}
+
+QPushButton *button(QWidget *window, const QString &caption)
+{
+    for (auto *b : window->findChildren<QPushButton *>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+class DataSetsTest : public MainTest
+{
+protected:
+    void SetUp() override
+    {
+        MainTest::SetUp();
+        // The data-set windows ask for their rights: a supervisor is allowed them all.
+        rt::ds_SetPath(home.path());
+        ASSERT_TRUE(rt::ds_CreSec());
+        ASSERT_NE(rt::ds_LoginText(5, QStringLiteral("Orva | Main")), 0);
+        GLO_PROGRAMDIR() = home.path();
+        GLO_DATADIR().clear();
+        GLO_LANGUAGENO() = 1;
+        orva::dataSetTitle().clear();
+        ASSERT_TRUE(SETCONTROLFILES());
+        QDir::setCurrent(home.path());
+        orva::setConversionRun([this] {
+            ++conversions;
+            orva::CompanionResult r;
+            r.ok = conversionSucceeds;
+            r.exitCode = conversionSucceeds ? 0 : 3;
+            r.message = conversionSucceeds ? QString() : QStringLiteral("The program orvaconv ended with an error (exit code 3).");
+            return r;
+        });
+    }
+
+    void TearDown() override
+    {
+        orva::setConversionRun({});
+        GLO_PROGRAMDIR().clear();
+        GLO_DATADIR().clear();
+        MainTest::TearDown();
+    }
+
+    // Runs `work` on a procedure thread of its own and waits for it. Each message box that opens
+    // is recorded and answered with the next of `answers` (a button's caption), else its first
+    // button; `during` runs on every turn of the wait (to press buttons of windows).
+    std::vector<Box> onThread(const std::function<void()> &work, QStringList answers = {},
+                              const std::function<void()> &during = {})
+    {
+        std::vector<Box> boxes;
+        bool done = false;
+        EXPECT_NE(rt::ProcedureThreads::start([&] { work(); done = true; }, QStringLiteral("test")), 0);
+        EXPECT_TRUE(pumpUntil([&] {
+            if (QMessageBox *box = messageBox()) {
+                boxes.push_back({box->windowTitle(), box->text()});
+                QAbstractButton *answer = box->buttons().first();
+                if (!answers.isEmpty())
+                    for (QAbstractButton *b : box->buttons())
+                        if (b->text() == answers.first())
+                            answer = b;
+                if (!answers.isEmpty())
+                    answers.removeFirst();
+                answer->click();
+            } else if (during) {
+                during();
+            }
+            return done;
+        }, 15000));
+        return boxes;
+    }
+
+    // Adds set `name` in `directory` with the next number; returns the number.
+    int addSet(const QString &name, const QString &directory, bool removed = false)
+    {
+        int number = 0;
+        onThread([&] {
+            ASSERT_TRUE(ACCESS_QzS90().open());
+            ACCESS_QzS90().primeRecord();
+            put(name, S90().DataSetName, 25);
+            put(directory, S90().DataSetDirectory, 64);
+            S90().Removed = removed ? 1 : 0;
+            ASSERT_TRUE(ACCESS_QzS90().insert());
+            number = S90().DataSetNumber;
+            ACCESS_QzS90().close();
+        });
+        return number;
+    }
+
+    std::vector<QzS90Record> sets()
+    {
+        std::vector<QzS90Record> all;
+        onThread([&] { all = orva::allDataSets(); });
+        return all;
+    }
+
+    // Chooses the set with the given fields on a thread of its own; returns chooseDataSet's answer.
+    bool choose(int number, const QString &name, const QString &directory, std::vector<Box> *boxes = nullptr)
+    {
+        bool chosen = false;
+        auto shown = onThread([&] {
+            std::memset(&S90(), ' ', sizeof(QzS90Record));
+            S90().DataSetNumber = quint16(number);
+            S90().Removed = 0;
+            put(name, S90().DataSetName, 25);
+            put(directory, S90().DataSetDirectory, 64);
+            chosen = orva::chooseDataSet();
+        });
+        if (boxes)
+            *boxes = shown;
+        return chosen;
+    }
+
+    int conversions = 0;
+    bool conversionSucceeds = true;
+};
+
+TEST_F(DataSetsTest, ClosingAnEmptySelectionWarnsAndMakesTheFirstSetInBothLanguages)
+{
+    struct Case
+    {
+        int language;
+        const char *caption;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1, "Warning! No Data Set selected", "You did not select a Data Set ..."},
+        {2, "Waarskuwing! Geen Datastel", "U het nie 'n datastel gekies nie ..."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        rt::test::TempDir program;
+        GLO_PROGRAMDIR() = program.path();
+        ASSERT_TRUE(SETCONTROLFILES());
+        GLO_LANGUAGENO() = qint16(c.language);
+        conversions = 0;
+        orva::setDataSetChosen(false);
+
+        bool closed = false;
+        const auto boxes = onThread([] { orva::DataSets(); }, {}, [&] {
+            if (QWidget *w = visibleWindow(QStringLiteral("Data Sets")); w && !closed) {
+                closed = true;
+                button(w, QStringLiteral("Close"))->click();
+            }
+        });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, QString::fromUtf8(c.caption));
+        EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8(c.text))) << boxes[0].text.toStdString();
+
+        const QString set = program.file(QStringLiteral("DATA001"));
+        EXPECT_TRUE(orva::dataSetChosen());
+        EXPECT_EQ(QDir::currentPath(), set);
+        EXPECT_EQ(GLO_DATADIR(), set);
+        EXPECT_EQ(conversions, 1);   // no stored version
+        const rt::IniFile specs(set + QStringLiteral("/Bramb.Ini"));
+        EXPECT_EQ(specs.value(u"SPECS", u"Path"), program.path());
+        EXPECT_EQ(specs.value(u"SPECS", u"Version"), QStringLiteral("6.0c"));
+        EXPECT_EQ(rt::IniFile(program.file(QStringLiteral("Bramb.Ini"))).value(u"USER", u"LastUsed"), QStringLiteral("1"));
+        const auto all = sets();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].DataSetNumber, 1);
+        EXPECT_EQ(text(all[0].DataSetDirectory, 64), set);
+        QDir::setCurrent(home.path());
+    }
+}
+
+TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpensNothing)
+{
+    struct Case
+    {
+        const char *stored;      // nullptr: no set settings file
+        bool succeeds;
+        int runs;
+        const char *versionAfter;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"6.0C", true, 0, "6.0c", true},
+        {"6.0c ", true, 0, "6.0c", true},
+        {"5.0m", true, 1, "6.0c", true},
+        {nullptr, true, 1, "6.0c", true},
+        {"5.0m", false, 1, "5.0m", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        const QString dir = home.file(QStringLiteral("SET%1").arg(++n));
+        QDir().mkpath(dir);
+        if (c.stored)
+            orva::writeDataSetVersion(dir, QString::fromUtf8(c.stored));
+        conversions = 0;
+        conversionSucceeds = c.succeeds;
+        orva::setDataSetChosen(false);
+        QDir::setCurrent(home.path());
+
+        std::vector<Box> boxes;
+        EXPECT_EQ(choose(n, QStringLiteral("Farm %1").arg(n), dir, &boxes), c.opened);
+        EXPECT_EQ(conversions, c.runs);
+        EXPECT_EQ(orva::dataSetVersion(dir), QString::fromUtf8(c.versionAfter));
+        EXPECT_EQ(orva::dataSetChosen(), c.opened);
+        EXPECT_EQ(QDir::currentPath(), c.opened ? dir : home.path());
+        EXPECT_EQ(boxes.size(), c.opened ? 0u : 1u);
+    }
+}
+
+TEST_F(DataSetsTest, AFailedDirectoryCreationStopsTheChoice)
+{
+    const QString blocker = home.file(QStringLiteral("file"));
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    std::vector<Box> boxes;
+    EXPECT_FALSE(choose(1, QStringLiteral("Farm"), blocker + QStringLiteral("/DATA001"), &boxes));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Error Creating Directory"));
+    EXPECT_FALSE(orva::dataSetChosen());
+    EXPECT_EQ(conversions, 0);
+    EXPECT_EQ(QDir::currentPath(), home.path());
+}
+
+TEST_F(DataSetsTest, ADirectoryOutsideTheProgramDirectoryIsCreatedOnlyWhenTheUserAgrees)
+{
+    rt::test::TempDir outside;
+    const QString dir = outside.file(QStringLiteral("farm/data"));
+    std::vector<Box> boxes;
+    bool chosen = true;
+    boxes = onThread([&] {
+        std::memset(&S90(), ' ', sizeof(QzS90Record));
+        S90().DataSetNumber = 1;
+        S90().Removed = 0;
+        put(dir, S90().DataSetDirectory, 64);
+        chosen = orva::chooseDataSet();
+    }, {QStringLiteral("&No")});
+    EXPECT_FALSE(chosen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(dir));
+    EXPECT_FALSE(orva::dataSetChosen());
+
+    onThread([&] {
+        std::memset(&S90(), ' ', sizeof(QzS90Record));
+        S90().DataSetNumber = 1;
+        S90().Removed = 0;
+        put(dir, S90().DataSetDirectory, 64);
+        chosen = orva::chooseDataSet();
+    }, {QStringLiteral("&Yes")});
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(QDir::currentPath(), dir);
+}
+
+// Builds QzS90 in an earlier layout with three sets, the third removed the old way.
+void buildOldFile(const rt::FileDecl &layout, const QString &programDir)
+{
+    std::vector<unsigned char> buffer(size_t(layout.recordSize));
+    rt::RecordFile old(layout, buffer.data());
+    old.setDiskName(programDir + QStringLiteral("/QzS90"));
+    ASSERT_TRUE(old.open());
+    const char *rows[][3] = {{"Farm A", "/data/a", "0001"}, {"Farm B", "/data/b", "0002"}, {"Farm C", "/data/c", "DELE"}};
+    for (auto &row : rows) {
+        old.clearBuffer();
+        auto set = [&](const char *field, const QString &value) {
+            const rt::FieldDecl &f = layout.fields[size_t(layout.fieldIndex(QString::fromUtf8(field)))];
+            rt::toStringField(value, reinterpret_cast<char *>(buffer.data() + f.offset), f.size);
+        };
+        set("DataSetName", QString::fromUtf8(row[0]));
+        set("DataSetDirectory", QString::fromUtf8(row[1]));
+        set("PostCode", QString::fromUtf8(row[2]));
+        set("VATRegistration", QStringLiteral("VAT ") + QString::fromUtf8(row[0]));
+        ASSERT_TRUE(old.add(0));
+    }
+    old.close();
+}
+
+TEST_F(DataSetsTest, AnEarlierLayoutIsMigratedWithAllItsSetsAndKeptAsACopy)
+{
+    for (const rt::FileDecl *layout : {&orva::dataSetsLayout430(), &orva::dataSetsLayout450()}) {
+        SCOPED_TRACE(layout->recordSize);
+        rt::test::TempDir program;
+        GLO_PROGRAMDIR() = program.path();
+        ASSERT_TRUE(SETCONTROLFILES());
+        buildOldFile(*layout, program.path());
+
+        bool ok = false;
+        const auto boxes = onThread([&] { ok = orva::OpenDataSetsFile(); });
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(boxes.empty());
+        const auto all = sets();
+        ASSERT_EQ(all.size(), 3u);
+        const char *names[] = {"Farm A", "Farm B", "Farm C"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(all[size_t(i)].DataSetNumber, i + 1);
+            EXPECT_EQ(text(all[size_t(i)].DataSetName, 25), QString::fromUtf8(names[i]));
+            EXPECT_EQ(text(all[size_t(i)].VATRegistration, 20), QStringLiteral("VAT ") + QString::fromUtf8(names[i]));
+            EXPECT_EQ(text(all[size_t(i)].Cell, 20), QString());
+            EXPECT_EQ(all[size_t(i)].Removed, i == 2 ? 1 : 0);
+        }
+
+        rt::RecordFile copy(*layout);
+        copy.setDiskName(program.path() + QStringLiteral("/QzS90a"));
+        copy.setCreate(false);
+        ASSERT_TRUE(copy.open(rt::openmode::ReadOnly | rt::openmode::DenyNone));
+        EXPECT_EQ(copy.records(), 3);
+    }
+}
+
+TEST_F(DataSetsTest, ADataSetsFileThatIsNotAKnownLayoutIsLeftAsItWas)
+{
+    // A damaged database, and a table of a shape that is no layout of the data-sets file.
+    rt::test::TempDir program;
+    GLO_PROGRAMDIR() = program.path();
+    ASSERT_TRUE(SETCONTROLFILES());
+    const QString database = program.file(QStringLiteral("orva.vrx"));
+    {
+        QFile f(database);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    std::vector<Box> boxes = onThread([] { (void)orva::OpenDataSetsFile(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Error on Opening QzS90"))) << boxes[0].text.toStdString();
+    QFile f(database);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
+    f.close();
+    ASSERT_TRUE(QFile::remove(database));
+
+    const rt::FileDecl other = rt::FileDeclBuilder("QzS90", "S90", "another shape")
+                                   .field("S90:DataSetNumber", rt::FieldType::UShort)
+                                   .string("S90:DataSetName", 25)
+                                   .build(27);
+    rt::RecordFile odd(other);
+    odd.setDiskName(GLO_SYS90());
+    ASSERT_TRUE(odd.open());
+    odd.clearBuffer();
+    ASSERT_TRUE(odd.add());
+    odd.close();
+    boxes = onThread([] { (void)orva::OpenDataSetsFile(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(odd.open(rt::openmode::ReadOnly | rt::openmode::DenyNone));
+    EXPECT_EQ(odd.records(), 1);
+    odd.close();
+    rt::RecordFile copy(orva::dataSetsLayout430());
+    copy.setDiskName(program.file(QStringLiteral("QzS90a")));
+    copy.setCreate(false);
+    EXPECT_FALSE(copy.open(rt::openmode::ReadOnly | rt::openmode::DenyNone));
+}
+
+TEST_F(DataSetsTest, TheFormRefusesWhatCannotBeStored)
+{
+    const QString usedDir = home.file(QStringLiteral("DATA001"));
+    const QString removedDir = home.file(QStringLiteral("DATA002"));
+    const int farmA = addSet(QStringLiteral("Farm A"), usedDir);
+    addSet(QStringLiteral("Old Farm"), removedDir, true);
+
+    struct Case
+    {
+        const char *what;
+        int number;
+        QString name;
+        QString directory;
+        bool inserting;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"new set", 0, QStringLiteral("Farm B"), home.file(QStringLiteral("DATA003")), true, false},
+        {"name of 25 characters", 0, QString(25, QLatin1Char('N')), home.file(QStringLiteral("DATA003")), true, false},
+        {"name longer than its field", 0, QString(26, QLatin1Char('N')), home.file(QStringLiteral("DATA003")), true, true},
+        {"name of a set in use, other case", 0, QStringLiteral("FARM a"), home.file(QStringLiteral("DATA003")), true, true},
+        {"name of a removed set", 0, QStringLiteral("Old Farm"), home.file(QStringLiteral("DATA003")), true, false},
+        {"relative directory", 0, QStringLiteral("Farm B"), QStringLiteral("DATA003"), true, true},
+        {"program directory", 0, QStringLiteral("Farm B"), home.path() + QStringLiteral("/"), true, true},
+        {"folder of the program", 0, QStringLiteral("Farm B"), orva::programOwnDirectory() + QStringLiteral("/data"), true, true},
+        {"directory of another set", 0, QStringLiteral("Farm B"), usedDir, true, true},
+        {"directory of a removed set", 0, QStringLiteral("Farm B"), removedDir + QStringLiteral("/"), true, true},
+        {"own directory when changed", farmA, QStringLiteral("Farm A"), usedDir, false, false},
+        {"directory longer than its field", 0, QStringLiteral("Farm B"), QStringLiteral("/") + QString(64, QLatin1Char('d')), true, true},
+    };
+    onThread([&] {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(!orva::dataSetEntryProblem(c.number, c.name, c.directory, c.inserting).isEmpty(), c.refused);
+        }
+    });
+}
+
+TEST_F(DataSetsTest, ANewSetIsProposedTheFirstUnusedDirectory)
+{
+    addSet(QStringLiteral("Farm A"), home.file(QStringLiteral("DATA001")));
+    addSet(QStringLiteral("Farm B"), home.file(QStringLiteral("DATA003")), true);
+    QDir().mkpath(home.file(QStringLiteral("DATA002")));
+    QString proposed;
+    onThread([&] { proposed = orva::firstUnusedDataDirectory(); });
+    EXPECT_EQ(proposed, home.file(QStringLiteral("DATA004")));
+}
+
+TEST_F(DataSetsTest, ARemovedSetIsHiddenAndItsNameServesANewSet)
+{
+    addSet(QStringLiteral("Farm A"), home.file(QStringLiteral("DATA001")));
+    addSet(QStringLiteral("Farm B"), home.file(QStringLiteral("DATA002")));
+    setShared(QStringLiteral("USER"), QStringLiteral("LastUsed"), QStringLiteral("2"));
+
+    enum Step { Remove, Insert, Form, Done } step = Remove;
+    bool selected = false;
+    int rowsAfterRemoval = -1;
+    const auto boxes = onThread([] { orva::DataSets(); },
+             {QStringLiteral("&Yes"), QStringLiteral("&Yes")},
+             [&] {
+                 QWidget *list = visibleWindow(QStringLiteral("Data Sets"));
+                 if (step == Remove && list) {
+                     button(list, QStringLiteral("&Delete"))->click();   // the set used last: Farm B
+                     step = Insert;
+                 } else if (step == Insert && list && list->isEnabled()) {
+                     rowsAfterRemoval = list->findChildren<QAbstractItemView *>().value(0)->model()->rowCount();
+                     button(list, QStringLiteral("&Insert"))->click();
+                     step = Form;
+                 } else if (step == Form) {
+                     if (QWidget *form = visibleWindow(QStringLiteral("Edit Data Sets"))) {
+                         const auto edits = form->findChildren<QLineEdit *>();
+                         edits[0]->setText(QStringLiteral("Farm B"));
+                         edits[0]->setModified(true);
+                         emit edits[0]->editingFinished();
+                         button(form, QStringLiteral("&OK"))->click();
+                         step = Done;
+                     }
+                 } else if (step == Done && list && list->isEnabled() && !selected) {
+                     selected = true;   // Enter on the list selects as the Select button does
+                     QAbstractItemView *view = list->findChildren<QAbstractItemView *>().value(0);
+                     view->setFocus();
+                     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                     QApplication::sendEvent(view, &enter);
+                 }
+             });
+    EXPECT_EQ(boxes.size(), 2u);   // the delete and the new directory confirmed
+    EXPECT_EQ(rowsAfterRemoval, 1);
+    const auto all = sets();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].Removed, 0);
+    EXPECT_EQ(all[1].Removed, 1);
+    EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("#2 Farm B"));
+    EXPECT_EQ(text(all[1].DataSetDirectory, 64), home.file(QStringLiteral("DATA002")));
+    EXPECT_EQ(all[2].Removed, 0);
+    EXPECT_EQ(text(all[2].DataSetName, 25), QStringLiteral("Farm B"));
+    EXPECT_EQ(text(all[2].DataSetDirectory, 64), home.file(QStringLiteral("DATA003")));
+    EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("DATA003"))).isDir());   // created once confirmed
+    EXPECT_TRUE(orva::dataSetChosen());
+    EXPECT_EQ(QDir::currentPath(), home.file(QStringLiteral("DATA003")));   // the new set, highlighted after adding
+}
+
+TEST_F(DataSetsTest, BankDetailsBelongToEachSetAndPrintoutsUseTheSetInUse)
+{
+    // A set without bank details gets an empty record when they are first asked for.
+    onThread([] {
+        for (int set = 1; set <= 2; ++set) {
+            EXPECT_FALSE(orva::fetchBankDetail(set, false));
+            ASSERT_TRUE(orva::fetchBankDetail(set, true));
+            EXPECT_EQ(S92().DataSetNumber, set);
+            EXPECT_EQ(text(S92().BankName, 25), QString());
+        }
+    });
+    // Written through the file manager: read, change, write back.
+    onThread([] {
+        const char *banks[] = {"ABSA", "FNB"};
+        for (int set = 1; set <= 2; ++set) {
+            ASSERT_TRUE(ACCESS_QzS92().open());
+            ASSERT_TRUE(orva::fetchBankDetail(set, false));
+            put(QString::fromUtf8(banks[set - 1]), S92().BankName, 25);
+            ASSERT_TRUE(ACCESS_QzS92().update());
+            ACCESS_QzS92().close();
+        }
+        for (int set : {2, 1}) {
+            ASSERT_TRUE(orva::fetchBankDetail(set, false));
+            EXPECT_EQ(text(S92().BankName, 25), QString::fromUtf8(banks[set - 1]));
+        }
+    });
+
+    conversionSucceeds = true;
+    ASSERT_TRUE(choose(2, QStringLiteral("Farm B"), home.file(QStringLiteral("DATA002"))));
+    // Another session chooses set 1 meanwhile; this one still prints set 2's bank.
+    setShared(QStringLiteral("USER"), QStringLiteral("LastUsed"), QStringLiteral("1"));
+    QString bank;
+    onThread([&] {
+        ASSERT_TRUE(orva::fetchBankDetailInUse());
+        bank = text(S92().BankName, 25);
+    });
+    EXPECT_EQ(bank, QStringLiteral("FNB"));
+}
+
+TEST_F(DataSetsTest, RecordsEnteredInOneSetNeverAppearInAnother)
+{
+    const QString a = home.file(QStringLiteral("DATA001"));
+    const QString b = home.file(QStringLiteral("DATA002"));
+    auto farms = [this] {
+        qint64 n = -1;
+        onThread([&] {
+            rt::FileManager &farm = zrv01::access(zrv01::FileId::MrFarm);
+            ASSERT_TRUE(farm.open());
+            n = farm.file().records();
+            farm.close();
+        });
+        return n;
+    };
+    ASSERT_TRUE(choose(1, QStringLiteral("Farm A"), a));
+    onThread([] {
+        rt::FileManager &farm = zrv01::access(zrv01::FileId::MrFarm);
+        ASSERT_TRUE(farm.open());
+        farm.primeRecord();
+        ASSERT_TRUE(farm.insert());
+        farm.close();
+    });
+    EXPECT_EQ(farms(), 1);
+    ASSERT_TRUE(choose(2, QStringLiteral("Farm B"), b));
+    EXPECT_EQ(farms(), 0);
+    ASSERT_TRUE(choose(1, QStringLiteral("Farm A"), a));
+    EXPECT_EQ(farms(), 1);
+}
+
+TEST_F(DataSetsTest, RefusedRightsOpenNoWindowAndMakeNoSetCurrent)
+{
+    rt::SecurityService *service = rt::LoginSecurity::service();
+    const std::int32_t boss = rt::LoginSecurity::currentHandle();
+    std::int64_t clerk = 0;
+    ASSERT_EQ(service->addUser(boss, QStringLiteral("Clerk"), QStringLiteral("Clerk-Password-1"), false, &clerk),
+              rt::SecurityError::None);
+    rt::ds_Logout(boss);
+    ui.loginName = QStringLiteral("Clerk");
+    ui.loginPassword = QStringLiteral("Clerk-Password-1");
+    ASSERT_NE(rt::ds_LoginText(5, QStringLiteral("Orva | Main")), 0);
+
+    ui.messages.clear();
+    onThread([] { orva::DataSets(); });
+    EXPECT_EQ(ui.messages.size(), 1);   // the layer's "AccessRestricted"
+    EXPECT_FALSE(orva::dataSetChosen());
+    EXPECT_EQ(QDir::currentPath(), home.path());
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(conversions, 0);
+}
+
+} // namespace
+} // namespace maintest
