@@ -8,6 +8,7 @@
 #include "base/dictionary/globals.h"
 #include "masterdata/accounttypes.h"
 #include "masterdata/masterprocedures.h"
+#include "cropdata.h"
 #include "masterdatafixture.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
@@ -57,7 +58,7 @@ void addMarket(const char *code, const char *description)
     RELATE_MrMark().close();
 }
 
-void addDeduction(qint32 market, qint32 account, quint8 type, quint16 sequence)
+void addDeduction(qint32 market, qint32 account, quint8 type, quint16 sequence, quint32 crop = 0)
 {
     ASSERT_TRUE(RELATE_MrMDed().open());
     ACCESS_MrMDed().file().clearBuffer();
@@ -65,6 +66,7 @@ void addDeduction(qint32 market, qint32 account, quint8 type, quint16 sequence)
     MDED().AccNumber = account;
     MDED().DeductType = type;
     MDED().SequenceNumber = sequence;
+    MDED().CropNumber = crop;
     setText(MDED().VatCode, "S");
     setText(MDED().VatStatus, "E");
     ASSERT_TRUE(ACCESS_MrMDed().insert());
@@ -396,6 +398,41 @@ TEST_F(AccountsMarketsTest, MarketDeductionsFollowsTheListTheDeductRightAndLooku
         m_window->post(rt::Event::Accepted, m_window->number("?Close"));
         ASSERT_TRUE(waitEnded());
     }
+}
+
+TEST_F(AccountsMarketsTest, TheCropTabListsTheChosenCropsDeductionsAndFirstThoseWithoutACrop)
+{
+    logIn({{"MarketDeductions", "1111"}, {"Crops", "11111"}});
+    start([] {
+        addVat("S", "Standard", 15.0F);
+        addAccount("A1", 2, "S", "E");
+        addMarket("M1", "Market One");
+        const quint32 apples = mdtest::addCrop("AP", "Apples");
+        addDeduction(1, 1, 1, 0, 0);
+        addDeduction(1, 1, 2, 1, apples);
+        addDeduction(1, 1, 2, 2, apples);
+        ASSERT_TRUE(RELATE_MrMark().open());
+        MARK().MarketNumber = 1;
+        ASSERT_TRUE(ACCESS_MrMark().fetch(ACCESS_MrMark().file().decl().keyIndex("Mark:MarketNumberKey")));
+        RELATE_MrMark().close();
+        MARKETDEDUCTIONS();
+    });
+    ASSERT_TRUE(waitOpen(3));
+    EXPECT_EQ(shownRow(2).value(1), "AP - Apples");
+    const int sheet = m_window->number("?CurrentTab");
+    m_window->setValue(sheet, 2);
+    m_window->post(rt::Event::NewSelection, sheet);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    EXPECT_EQ(m_window->row(1, 1).value(1).toString(), " - ");
+
+    rt::Window *crops = pressAndWaitForWindow(m_window, 6);
+    ASSERT_TRUE(crops);
+    ASSERT_TRUE(waitFor([&] { return crops->rowCount(1) == 1; }));
+    crops->post(rt::Event::Accepted, 2);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 2; }));
+    EXPECT_EQ(shownRow(1).value(1), "AP - Apples");
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 TEST(AccountTypes, AreShippedInBothLanguagesAndNeverReplaced)
