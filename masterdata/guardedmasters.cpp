@@ -18,6 +18,10 @@ void registerGuardedProcedures()
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Lands"), standard + QStringLiteral("|Actions"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("UnattachedLands"),
                                              QStringLiteral("Access|Insert|Change|Delete"));
+    for (const char *name : {"AgentDeliveryAddress", "MarketAccounts", "MarketDeductions"})
+        rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Agents"), standard + QStringLiteral("|DelAdr"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Markets"), standard + QStringLiteral("|Deduct"));
     for (const char *name : {"CropVarieties", "Grades"})
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Crops"), standard + QStringLiteral("|Other"));

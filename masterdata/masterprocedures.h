@@ -19,6 +19,19 @@ ORVA_ZRV04_EXPORT void FARMS();               // farms, edited in place; the far
 ORVA_ZRV04_EXPORT void LANDS();               // the lands of the farm in MrFarm's buffer, edited in place
 ORVA_ZRV04_EXPORT void UNATTACHEDLANDS();     // the lands of no farm
 ORVA_ZRV04_EXPORT void EDITUNATTACHEDLANDS(); // gives an unattached land a farm
+// Agents and their delivery addresses (the address windows work on the agent in MrAgent's buffer)
+ORVA_ZRV04_EXPORT void AGENTS();
+ORVA_ZRV04_EXPORT void EDITAGENTS();
+ORVA_ZRV04_EXPORT void AGENTDELIVERYADDRESS();
+ORVA_ZRV04_EXPORT void EDITDELIVERYADDRESS();
+// Accounts and the account types of the current language
+ORVA_ZRV04_EXPORT void MARKETACCOUNTS();
+ORVA_ZRV04_EXPORT void EDITACCOUNTS();
+ORVA_ZRV04_EXPORT void SELECTACCOUNTTYPES();
+// Markets and their deductions (the deduction windows work on the market in MrMark's buffer)
+ORVA_ZRV04_EXPORT void MARKETS();
+ORVA_ZRV04_EXPORT void MARKETDEDUCTIONS();
+ORVA_ZRV04_EXPORT void EDITMARKETACCOUNTS();
 ORVA_ZRV04_EXPORT void CROPS();                    // crops, with the menu of a crop's lists
 ORVA_ZRV04_EXPORT void EDITCROPS();                // one crop; adds in series
 ORVA_ZRV04_EXPORT void CROPVARIETIES();            // varieties of the crop in MrCrop, edited in place

@@ -15,6 +15,8 @@
 #include "runtime/core/inifile.h"
 #include "runtime/security/loginsecurity.h"
 #include "masterdata/libraryfiles.h"
+#include "masterdata/accounttypes.h"
+#include "base/dictionary/globals.h"
 ORVA_ZRV04_EXPORT void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV04_EXPORT void ZRV04_KILL();
 extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures();
@@ -95,6 +97,9 @@ void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
     if (settings)
         lib.settings = settings;
     zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::MasterData, lib.errors);
+    // First start: the shipped account types into the program directory.
+    (void)zrv04::installAccountTypes(GLO_PROGRAMDIR().isEmpty() ? rt::LoginSecurity::programDirectory()
+                                                                : GLO_PROGRAMDIR());
     // The imported library gets what this entry was given, not the references in force.
     ZRV01_INIT(errors, settings);
 }

@@ -1,0 +1,481 @@
+// Accounts, account types, markets and deductions over the real files: account codes that differ
+// only in case, the checks of the account and deduction forms, the deletes of ruling R24 (a
+// market's deductions go with it, an account a deduction uses stays) and the shipped types.
+#include <QTest>
+#include <QTreeWidget>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/globals.h"
+#include "masterdata/accounttypes.h"
+#include "masterdata/masterprocedures.h"
+#include "cropdata.h"
+#include "masterdatafixture.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/tempdir.h"
+#include "runtime/ui/window.h"
+
+using mdtest::setText;
+using mdtest::text;
+
+namespace {
+
+constexpr int Insert = 3, Delete = 5;
+
+void addVat(const char *code, const char *description, float rate)
+{
+    ASSERT_TRUE(RELATE_MrVat().open());
+    ACCESS_MrVat().file().clearBuffer();
+    setText(VAT().VatCode, code);
+    setText(VAT().Description, description);
+    VAT().VatRate = rate;
+    ASSERT_TRUE(RELATE_MrVat().insert());
+    RELATE_MrVat().close();
+}
+
+void addAccount(const char *code, quint16 type, const char *vat, const char *status)
+{
+    ASSERT_TRUE(RELATE_MrAccs().open());
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, code);
+    setText(ACCS().Description, "Account");
+    ACCS().TypeOfDeduction = type;
+    setText(ACCS().VatCode, vat);
+    setText(ACCS().VatStatus, status);
+    ASSERT_TRUE(RELATE_MrAccs().insert());
+    RELATE_MrAccs().close();
+}
+
+void addMarket(const char *code, const char *description)
+{
+    ASSERT_TRUE(RELATE_MrMark().open());
+    ACCESS_MrMark().primeRecord();
+    setText(MARK().MarketCode, code);
+    setText(MARK().Description, description);
+    ASSERT_TRUE(RELATE_MrMark().insert());
+    RELATE_MrMark().close();
+}
+
+void addDeduction(qint32 market, qint32 account, quint8 type, quint16 sequence, quint32 crop = 0)
+{
+    ASSERT_TRUE(RELATE_MrMDed().open());
+    ACCESS_MrMDed().file().clearBuffer();
+    MDED().MarketNumber = market;
+    MDED().AccNumber = account;
+    MDED().DeductType = type;
+    MDED().SequenceNumber = sequence;
+    MDED().CropNumber = crop;
+    setText(MDED().VatCode, "S");
+    setText(MDED().VatStatus, "E");
+    ASSERT_TRUE(ACCESS_MrMDed().insert());
+    RELATE_MrMDed().close();
+}
+
+QVariant number(int n)
+{
+    return QVariant::fromValue(rt::Decimal::fromInt(n));
+}
+
+class AccountsMarketsTest : public mdtest::MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        m_programDir = GLO_PROGRAMDIR();
+        GLO_PROGRAMDIR() = m_dir.path();   // the account types and settings of these tests
+    }
+    void TearDown() override
+    {
+        GLO_PROGRAMDIR() = m_programDir;
+        MasterTest::TearDown();
+    }
+    rt::Window *pressAndWaitForWindow(rt::Window *on, int control)
+    {
+        const int before = m_opened;
+        on->post(rt::Event::Accepted, control);
+        if (!waitFor([&] { return m_opened > before && m_last->isOpen(); }))
+            return nullptr;
+        return m_last;
+    }
+    QString m_programDir;
+};
+
+TEST_F(AccountsMarketsTest, AccountCodesKeepTheirCaseAndTheFormChecksTypeAndStatus)
+{
+    enum { Code = 2, Description = 4, Type = 7, VatCode = 11, Status = 15 };
+    logIn({{"MarketAccounts", "1111"}});
+    start([] {
+        addVat("S", "Standard", 15.0F);
+        MARKETACCOUNTS();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *form = pressAndWaitForWindow(m_window, Insert);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->caption(), "Edit Accounts");
+
+    mdtest::MessageBoxes boxes;
+    const struct { const char *name; int type; const char *vat; const char *status; } refused[] = {
+        {"type out of range", 9, "", "E"},
+        {"type 0", 0, "", "E"},
+        {"status other than I or E", 1, "S", "x"},
+        {"no status with a VAT code", 1, "S", ""},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        const int before = boxes.count();
+        form->setValue(Code, QString("ab"));
+        form->setValue(Description, QString("Commission"));
+        form->setValue(Type, number(c.type));
+        form->setValue(VatCode, QString(c.vat));
+        form->setValue(Status, QString(c.status));
+        form->post(rt::Event::Accepted, form->number("?OK"));
+        ASSERT_TRUE(waitFor([&] { return boxes.count() == before + 1; }));
+        settle();
+        EXPECT_TRUE(form->isOpen());
+        EXPECT_EQ(records(ACCESS_MrAccs()), 1);   // only the number reserved for the new account
+    }
+
+    // A lower-case status is taken in upper case.
+    form->setValue(Type, number(2));
+    form->setValue(VatCode, QString("S"));
+    form->setValue(Status, QString("i"));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+
+    // "AB" is another account; "ab" again is a duplicate.
+    for (const char *code : {"AB", "ab"}) {
+        rt::Window *next = pressAndWaitForWindow(m_window, Insert);
+        ASSERT_TRUE(next);
+        next->setValue(Code, QString(code));
+        next->setValue(Description, QString("Other"));
+        next->setValue(Type, number(1));
+        next->setValue(Status, QString("E"));
+        m_errors.clear();
+        next->post(rt::Event::Accepted, next->number("?OK"));
+        if (QString(code) == "AB") {
+            ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 2; }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
+            EXPECT_EQ(m_errors.messages().back().title, "Duplicate Key Error");
+            next->post(rt::Event::Accepted, next->number("?Cancel"));
+            ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAccs()) == 2; }));
+        }
+    }
+    settle();
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+
+    ASSERT_TRUE(RELATE_MrAccs().open());
+    QStringList stored;
+    ACCESS_MrAccs().file().set(-1);
+    while (ACCESS_MrAccs().file().next())
+        stored << text(ACCS().AccCode) + "/" + QString::number(ACCS().TypeOfDeduction) + "/" + text(ACCS().VatStatus);
+    RELATE_MrAccs().close();
+    stored.sort();
+    EXPECT_EQ(stored, QStringList({"AB/1/E", "ab/2/I"}));
+}
+
+TEST_F(AccountsMarketsTest, AMarketsDeductionsGoWithItAndAnAccountADeductionUsesStays)
+{
+    logIn({{"MarketAccounts", "1111"}, {"Markets", "11111"}});
+    start([] {
+        addVat("S", "Standard", 15.0F);
+        addAccount("A1", 2, "S", "E");   // a deduction uses it
+        addAccount("A2", 1, "S", "E");
+        addMarket("M1", "Market One");
+        addDeduction(1, 1, 2, 1);
+        MARKETACCOUNTS();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    {
+        mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+        m_window->post(rt::Event::Accepted, Delete);
+        ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
+        EXPECT_EQ(m_errors.messages().back().title, "Referential Integrity Delete Error");
+        settle();
+        QTest::keyClick(list(), Qt::Key_Down);
+        settle();
+        m_window->post(rt::Event::Accepted, Delete);
+        ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+        EXPECT_EQ(shownRow(1).value(0), "A1");
+    }
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrMDed()), 1);
+
+    m_ended = false;
+    start([] { MARKETS(); });
+    ASSERT_TRUE(waitOpen(1));
+    {
+        mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+        m_window->post(rt::Event::Accepted, Delete);
+        ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 0; }));
+    }
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrMark()), 0);
+    EXPECT_EQ(records(ACCESS_MrMDed()), 0);
+    EXPECT_EQ(records(ACCESS_MrAccs()), 1);
+}
+
+TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatTheRulesCannotUse)
+{
+    enum { AccountCode = 2, Amount = 10, VatCode = 12, Status = 16, DeductType = 17, Sequence = 21 };
+    logIn({{"MarketDeductions", "1111"}});
+    start([] {
+        addVat("S", "Standard", 15.0F);
+        addVat("Z", "Zero rated", 0.0F);
+        addAccount("A1", 2, "S", "E");
+        addMarket("M1", "Market One");
+        addDeduction(1, 1, 2, 1);
+        ASSERT_TRUE(RELATE_MrMark().open());
+        MARK().MarketNumber = 1;
+        ASSERT_TRUE(ACCESS_MrMark().fetch(ACCESS_MrMark().file().decl().keyIndex("Mark:MarketNumberKey")));
+        RELATE_MrMark().close();
+        MARKETDEDUCTIONS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    EXPECT_EQ(m_window->caption(), "Market Deduction Account for (M1)-Market One");
+    EXPECT_EQ(shownRow(1).value(0), "A1 - Account");
+    rt::Window *form = pressAndWaitForWindow(m_window, Insert);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->caption(), "Edit Market Deduction Accounts for (Market One)");
+
+    mdtest::MessageBoxes boxes;
+    // No account: refused.
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    settle();
+    EXPECT_TRUE(form->isOpen());
+
+    // The account's VAT code and status become the deduction's.
+    form->setValue(AccountCode, QString("A1"));
+    form->post(rt::Event::Accepted, AccountCode);
+    ASSERT_TRUE(waitFor([&] { return form->value(VatCode).toString().trimmed() == "S"; }));
+    EXPECT_EQ(form->value(Status).toString().trimmed(), "E");
+
+    // A rate of 0 blanks and disables the status.
+    form->setValue(VatCode, QString("Z"));
+    form->post(rt::Event::Accepted, VatCode);
+    ASSERT_TRUE(waitFor([&] { return !form->isEnabled(Status); }));
+    EXPECT_EQ(form->value(Status).toString().trimmed(), "");
+    form->setValue(VatCode, QString("S"));
+    form->post(rt::Event::Accepted, VatCode);
+    ASSERT_TRUE(waitFor([&] { return form->isEnabled(Status); }));
+    form->setValue(Status, QString("E"));
+
+    // Type 2 takes a sequence number; back to type 1 it is 0 again.
+    form->setValue(DeductType, 2);
+    form->post(rt::Event::Accepted, DeductType);
+    ASSERT_TRUE(waitFor([&] { return form->isEnabled(Sequence); }));
+    form->setValue(Sequence, number(3));
+    form->setValue(DeductType, 1);
+    form->post(rt::Event::Accepted, DeductType);
+    ASSERT_TRUE(waitFor([&] { return !form->isEnabled(Sequence); }));
+    EXPECT_EQ(form->value(Sequence).value<rt::Decimal>().toDouble(), 0.0);
+
+    // A sequence number another deduction of the market and crop holds is refused.
+    form->setValue(DeductType, 2);
+    form->post(rt::Event::Accepted, DeductType);
+    ASSERT_TRUE(waitFor([&] { return form->isEnabled(Sequence); }));
+    form->setValue(Sequence, number(1));
+    form->setValue(Amount, QVariant::fromValue(rt::Decimal::fromScaled(250, 2)));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 2; })) << qPrintable(boxes.shown().join(" / "));
+    settle();
+    EXPECT_TRUE(boxes.shown().back().contains("sequence number 1")) << qPrintable(boxes.shown().back());
+
+    form->setValue(Sequence, number(2));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 2; }));
+    settle();
+
+    // A deduction keeps its own sequence number when it is changed.
+    QTest::keyClick(list(), Qt::Key_Home);
+    settle();
+    rt::Window *change = pressAndWaitForWindow(m_window, 4);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->value(AccountCode).toString().trimmed(), "A1");
+    change->setValue(Amount, QVariant::fromValue(rt::Decimal::fromScaled(5, 0)));
+    change->post(rt::Event::Accepted, change->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return shownRow(1).value(3).contains("5.000"); })) << qPrintable(shownRow(1).join("|"));
+    EXPECT_EQ(boxes.count(), 2);
+    settle();
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+
+    ASSERT_TRUE(RELATE_MrMDed().open());
+    ACCESS_MrMDed().file().set(-1);
+    ASSERT_TRUE(ACCESS_MrMDed().file().next());
+    ASSERT_TRUE(ACCESS_MrMDed().file().next());
+    EXPECT_EQ(MDED().MarketNumber, 1);
+    EXPECT_EQ(MDED().AccNumber, 1);
+    EXPECT_EQ(MDED().SequenceNumber, 2);
+    EXPECT_EQ(MDED().DeductType, 2);
+    EXPECT_EQ(text(MDED().VatCode), "S");
+    EXPECT_EQ(text(MDED().VatStatus), "E");
+    EXPECT_EQ(rt::Decimal::fromPackedBcd(MDED().Amount, 8, 6).toDouble(), 2.5);
+    RELATE_MrMDed().close();
+}
+
+TEST_F(AccountsMarketsTest, TypesShowInTheUsersLanguageAndTheTypesTabListsTheChosenType)
+{
+    const struct { int language; const char *percentage; } cases[] = {{1, "Percentage"}, {2, "Persentasie"}};
+    const int before = GLO_LANGUAGENO();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        m_user.reset();
+        logIn({{"MarketAccounts", "1111"}});
+        GLO_LANGUAGENO() = quint8(c.language);
+        m_ended = false;
+        start([] {
+            ASSERT_TRUE(RELATE_MrAccs().open());
+            const bool empty = ACCESS_MrAccs().file().records() == 0;
+            RELATE_MrAccs().close();
+            if (empty) {
+                addAccount("C1", 2, "", "");
+                addAccount("F1", 1, "", "");
+            }
+            MARKETACCOUNTS();
+        });
+        ASSERT_TRUE(waitOpen(2));
+        EXPECT_EQ(shownRow(1).value(2), c.percentage);
+
+        // The types tab lists type 0 until a type is chosen, then that type only.
+        const int sheet = m_window->number("?CurrentTab");
+        m_window->setValue(sheet, 3);
+        m_window->post(rt::Event::NewSelection, sheet);
+        ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 0; }));
+        rt::Window *types = pressAndWaitForWindow(m_window, 6);
+        ASSERT_TRUE(types);
+        ASSERT_TRUE(waitFor([&] { return types->rowCount(1) == 5; }));
+        EXPECT_EQ(types->caption(), "Select an Account Type");
+        EXPECT_TRUE(types->isHidden(3));   // nothing to insert, change or delete
+        QTest::keyClick(qobject_cast<QTreeWidget *>(types->controlWidget(1)), Qt::Key_Down);
+        settle();
+        types->post(rt::Event::Accepted, 2);
+        ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+        EXPECT_EQ(shownRow(1).value(0), "C1");
+        m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+    }
+    GLO_LANGUAGENO() = quint8(before);
+}
+
+TEST_F(AccountsMarketsTest, MarketDeductionsFollowsTheListTheDeductRightAndLookupMode)
+{
+    constexpr int Deductions = 6;
+    const struct { const char *flags; bool withMarket; int request; bool enabled; bool hidden; } cases[] = {
+        {"11111", false, 0, false, false},
+        {"11111", true, 0, true, false},
+        {"11110", true, 0, false, false},
+        {"11111", true, RequestSelect, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + (c.withMarket ? " with a market" : " empty") + " request "
+                     + std::to_string(c.request));
+        m_user.reset();
+        logIn({{"Markets", c.flags}});
+        m_ended = false;
+        const bool withMarket = c.withMarket;
+        const int request = c.request;
+        start([withMarket, request] {
+            ASSERT_TRUE(RELATE_MrMark().open());
+            const bool empty = ACCESS_MrMark().file().records() == 0;
+            RELATE_MrMark().close();
+            if (withMarket && empty)
+                addMarket("M1", "Market One");
+            GLOBALREQUEST() = request;
+            MARKETS();
+        });
+        ASSERT_TRUE(waitOpen(c.withMarket ? 1 : 0));
+        settle();
+        EXPECT_EQ(m_window->isEnabled(Deductions), c.enabled);
+        EXPECT_EQ(m_window->isHidden(Deductions), c.hidden);
+        m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+    }
+}
+
+TEST_F(AccountsMarketsTest, TheCropTabListsTheChosenCropsDeductionsAndFirstThoseWithoutACrop)
+{
+    logIn({{"MarketDeductions", "1111"}, {"Crops", "11111"}});
+    start([] {
+        addVat("S", "Standard", 15.0F);
+        addAccount("A1", 2, "S", "E");
+        addMarket("M1", "Market One");
+        const quint32 apples = mdtest::addCrop("AP", "Apples");
+        addDeduction(1, 1, 1, 0, 0);
+        addDeduction(1, 1, 2, 1, apples);
+        addDeduction(1, 1, 2, 2, apples);
+        ASSERT_TRUE(RELATE_MrMark().open());
+        MARK().MarketNumber = 1;
+        ASSERT_TRUE(ACCESS_MrMark().fetch(ACCESS_MrMark().file().decl().keyIndex("Mark:MarketNumberKey")));
+        RELATE_MrMark().close();
+        MARKETDEDUCTIONS();
+    });
+    ASSERT_TRUE(waitOpen(3));
+    EXPECT_EQ(shownRow(2).value(1), "AP - Apples");
+    const int sheet = m_window->number("?CurrentTab");
+    m_window->setValue(sheet, 2);
+    m_window->post(rt::Event::NewSelection, sheet);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    EXPECT_EQ(m_window->row(1, 1).value(1).toString(), " - ");
+
+    rt::Window *crops = pressAndWaitForWindow(m_window, 6);
+    ASSERT_TRUE(crops);
+    ASSERT_TRUE(waitFor([&] { return crops->rowCount(1) == 1; }));
+    crops->post(rt::Event::Accepted, 2);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 2; }));
+    EXPECT_EQ(shownRow(1).value(1), "AP - Apples");
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST(AccountTypes, AreShippedInBothLanguagesAndNeverReplaced)
+{
+    rt::test::TempDir dir;
+    ASSERT_TRUE(zrv04::installAccountTypes(dir.path()));
+    auto read = [&](const char *name) {
+        rt::FileDecl decl = ACCESS_MrA01().file().decl();
+        decl.diskName = dir.path() + "/" + name;
+        decl.diskNameSource = nullptr;
+        MrA01Record row{};
+        rt::RecordFile file(decl, &row);
+        QStringList rows;
+        if (!file.open())
+            return rows;
+        file.set(-1);
+        while (file.next())
+            rows << QString::number(row.TypeOfDeduction) + " " + text(row.Description);
+        file.close();
+        return rows;
+    };
+    EXPECT_EQ(read("MrA01e"), QStringList({"1 Fixed Amount", "2 Percentage", "3 Fixed per Bag", "4 Fixed per Kg",
+                                           "5 Income Account"}));
+    EXPECT_EQ(read("MrA01a"), QStringList({"1 Vaste bedrag", "2 Persentasie", "3 Vas per sak", "4 Vas per kg",
+                                           "5 Inkomsterekening"}));
+
+    // An office's own rows are kept at the next start.
+    {
+        rt::FileDecl decl = ACCESS_MrA01().file().decl();
+        decl.diskName = dir.path() + "/MrA01e";
+        decl.diskNameSource = nullptr;
+        MrA01Record row{};
+        rt::RecordFile file(decl, &row);
+        ASSERT_TRUE(file.open());
+        file.set(-1);
+        ASSERT_TRUE(file.next());
+        setText(row.Description, "Own text");
+        ASSERT_TRUE(file.put());
+        file.close();
+    }
+    ASSERT_TRUE(zrv04::installAccountTypes(dir.path()));
+    EXPECT_EQ(read("MrA01e").value(0), "1 Own text");
+    EXPECT_EQ(read("MrA01e").size(), 5);
+}
+
+} // namespace
