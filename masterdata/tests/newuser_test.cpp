@@ -1,5 +1,6 @@
 // Master data entered as a new user would enter it: through the real windows only, from the
-// lists the menus open, with every lookup used as a user uses it. Then the program is "restarted"
+// lists the menus open, with the lookups used both ways a user uses them (a code typed, a record
+// chosen from the list). Then the program is "restarted"
 // (every procedure thread ended, so every connection to the data set closed) and what was entered
 // is read back through the windows on a fresh thread.
 #include <functional>
@@ -15,6 +16,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
+#include "runtime/core/decimal.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdatafixture.h"
 #include "runtime/records/filemanager.h"
@@ -27,6 +29,19 @@ namespace {
 class NewUser : public mdtest::MasterTest
 {
 protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        m_programDir = GLO_PROGRAMDIR();
+        GLO_PROGRAMDIR() = m_dir.path();   // the shared files (account types) of this test
+    }
+    void TearDown() override
+    {
+        GLO_PROGRAMDIR() = m_programDir;
+        MasterTest::TearDown();
+    }
+    QString m_programDir;
+
     // ---- edit-in-place rows of the window `w` ----
     QLineEdit *cell(rt::Window *w, int column) const
     {
@@ -135,6 +150,8 @@ protected:
 const std::vector<std::pair<QString, QString>> Rights = {
     {"Farms", "1111111"}, {"Lands", "11111"}, {"UnattachedLands", "1111"}, {"Suppliers", "1111"}, {"Items", "1111"},
     {"Crops", "11111"},   {"CropVarieties", "1111"}, {"Grades", "1111"}, {"PackCodes", "1111111"},
+    {"MarketAccounts", "1111"}, {"Markets", "11111"}, {"MarketDeductions", "1111"}, {"Agents", "11111"},
+    {"AgentDeliveryAddress", "1111"},
 };
 
 TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
@@ -238,6 +255,86 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     ASSERT_TRUE(closeWindow(crops));
     ASSERT_TRUE(waitEnded());
 
+    // An account, and a market with a deduction on it: the account's code typed, the crop chosen
+    // from the crop list.
+    m_ended = false;
+    start([] { MARKETACCOUNTS(); });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *accounts = m_window;
+    form = open(accounts, 3);
+    ASSERT_TRUE(form);
+    form->setValue(2, QStringLiteral("A1"));
+    form->setValue(4, QStringLiteral("Market commission"));
+    form->setValue(7, QVariant::fromValue(rt::Decimal::fromInt(2)));
+    form->setValue(15, QStringLiteral("E"));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
+    ASSERT_TRUE(waitOpen(1));
+    ASSERT_TRUE(closeWindow(accounts));
+    ASSERT_TRUE(waitEnded());
+
+    m_ended = false;
+    start([] { MARKETS(); });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *markets = m_window;
+    ASSERT_TRUE(addRow(markets, {"m1", "Market One"}));
+    rt::Window *deductions = open(markets, 6);
+    ASSERT_TRUE(deductions);
+    form = open(deductions, 3);
+    ASSERT_TRUE(form);
+    const int accountCode = form->number("?LOC:ACCCODE"), cropCode = form->number("?LOC:CROPCODE");
+    form->setValue(accountCode, QStringLiteral("A1"));
+    form->post(rt::Event::Accepted, accountCode);
+    ASSERT_TRUE(waitFor([&] { return form->value(accountCode + 2).toString().trimmed() == "Market commission"; }));
+    rt::Window *cropList = open(form, cropCode + 1);
+    ASSERT_TRUE(cropList);
+    ASSERT_TRUE(waitFor([&] { return cropList->rowCount(1) == 1; }));
+    ASSERT_TRUE(pressAndWaitGone(cropList, 2));
+    ASSERT_TRUE(waitFor([&] { return form->value(cropCode + 2).toString().trimmed() == "Apples"; }));
+    EXPECT_EQ(form->value(cropCode).toString().trimmed(), "AP");
+    form->setValue(form->number("?MDed:Amount"), QVariant::fromValue(rt::Decimal::fromScaled(550, 2)));
+    form->setValue(form->number("?MDed:VatStatus"), QStringLiteral("E"));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
+    ASSERT_TRUE(waitFor([&] { return deductions->rowCount(1) == 1; }));
+    ASSERT_TRUE(closeWindow(deductions));
+    ASSERT_TRUE(closeWindow(markets));
+    ASSERT_TRUE(waitEnded());
+
+    // An agent with a delivery address at the market, its code typed; a second one whose market
+    // is chosen from the market list.
+    m_ended = false;
+    start([] { AGENTS(); });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *agents = m_window;
+    form = open(agents, 3);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->value(2).toString().trimmed(), "1");   // the code primed from the number
+    form->setValue(4, QStringLiteral("Fresh Agents"));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *addresses = open(agents, 6);
+    ASSERT_TRUE(addresses);
+    form = open(addresses, 3);
+    ASSERT_TRUE(form);
+    form->setValue(4, QStringLiteral("Stall 12"));
+    form->setValue(8, QStringLiteral("M1"));
+    form->post(rt::Event::Accepted, 8);
+    ASSERT_TRUE(waitFor([&] { return form->text(10) == "Market One"; }));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
+    ASSERT_TRUE(waitFor([&] { return addresses->rowCount(1) == 1; }));
+    form = open(addresses, 3);
+    ASSERT_TRUE(form);
+    form->setValue(2, QStringLiteral("Second Yard"));
+    rt::Window *marketList = open(form, 9);
+    ASSERT_TRUE(marketList);
+    ASSERT_TRUE(waitFor([&] { return marketList->rowCount(1) == 1; }));
+    ASSERT_TRUE(pressAndWaitGone(marketList, 2));
+    ASSERT_TRUE(waitFor([&] { return form->text(10) == "Market One"; }));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
+    ASSERT_TRUE(waitFor([&] { return addresses->rowCount(1) == 2; }));
+    ASSERT_TRUE(closeWindow(addresses));
+    ASSERT_TRUE(closeWindow(agents));
+    ASSERT_TRUE(waitEnded());
+
     restart();
 
     // Everything is there again, read through the windows on a fresh thread.
@@ -296,6 +393,33 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     EXPECT_EQ(packs->displayedRow(2, 1).mid(0, 2), QStringList({"72", "Seventy two"}));
     ASSERT_TRUE(closeWindow(packs));
     ASSERT_TRUE(closeWindow(crops));
+    ASSERT_TRUE(waitEnded());
+
+    m_ended = false;
+    start([] { MARKETS(); });
+    ASSERT_TRUE(waitOpen(1));
+    markets = m_window;
+    EXPECT_EQ(markets->displayedRow(1, 1), QStringList({"M1", "Market One"}));
+    deductions = open(markets, 6);
+    ASSERT_TRUE(deductions);
+    ASSERT_TRUE(waitFor([&] { return deductions->rowCount(1) == 1; }));
+    EXPECT_EQ(deductions->displayedRow(1, 1).mid(0, 2), QStringList({"A1 - Market commission", "AP - Apples"}));
+    ASSERT_TRUE(closeWindow(deductions));
+    ASSERT_TRUE(closeWindow(markets));
+    ASSERT_TRUE(waitEnded());
+
+    m_ended = false;
+    start([] { AGENTS(); });
+    ASSERT_TRUE(waitOpen(1));
+    agents = m_window;
+    EXPECT_EQ(agents->displayedRow(1, 1).mid(0, 2), QStringList({"1", "Fresh Agents"}));
+    addresses = open(agents, 6);
+    ASSERT_TRUE(addresses);
+    ASSERT_TRUE(waitFor([&] { return addresses->rowCount(1) == 2; }));
+    for (int row = 1; row <= 2; ++row)
+        EXPECT_EQ(addresses->displayedRow(1, row).value(3), "M1 - Market One");
+    ASSERT_TRUE(closeWindow(addresses));
+    ASSERT_TRUE(closeWindow(agents));
     ASSERT_TRUE(waitEnded());
 }
 
