@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -240,12 +241,16 @@ void MainFrame::afterEvent()
     const bool afrikaans = GLO_LANGUAGENO() == 2;
     d->frame->widget()->setWindowTitle(title());
     rt::setPictureLanguage(afrikaans ? 2 : 1);
-    d->helpDirectory = programOwnDirectory() + (afrikaans ? QStringLiteral("/help/af") : QStringLiteral("/help/en"));
     rt::ds_SetLanguage(afrikaans ? QStringLiteral("Afrik.Irf") : QStringLiteral("Eng.Irf"));
     if (GLO_LANGUAGENO() != d->rememberedLanguage) {
         (void)SETCONTROLFILES();
         d->rememberedLanguage = GLO_LANGUAGENO();
     }
+    // The help window shows the folder of the language's contents page that SETCONTROLFILES chose.
+    const QString contents = zrv01::programHelpFile();
+    d->helpDirectory = contents.isEmpty()
+                           ? programOwnDirectory() + (afrikaans ? QStringLiteral("/help/af") : QStringLiteral("/help/en"))
+                           : QFileInfo(contents).path();
     if (d->guard) {
         rt::FrameControls controls(*d->frame);
         d->guard->apply(controls);
