@@ -193,7 +193,7 @@ void MainFrame::open()
         return;
     (void)OpenDataSetsFile();
     // The data-set selection starts as if the user had chosen File > Select a Data Set.
-    QTimer::singleShot(0, d->frame->widget(), [this] { accept(SelectDataSetControl); });
+    QTimer::singleShot(0, &d->lifetime, [this] { accept(SelectDataSetControl); });
 }
 
 bool MainFrame::isOpen() const

@@ -1,11 +1,13 @@
 // The program as a new user meets it: the real start-up on an empty program directory, the
 // real login dialogs, the frame, the data-set selection on its own thread, the VAT rates
 // entered through their window and kept, the window again in Afrikaans, and a second start on
-// the same directory that still has the rates.
+// the same directory that still has the rates. The libraries start once per process, so the
+// test needs a process of its own (ctest gives each test one).
 #include <QAbstractButton>
 #include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -234,6 +236,13 @@ TEST_F(NewUserTest, FirstStartToVatRatesKeptAcrossLanguageAndRestart)
     p.frame()->chooseLanguageItem(1);
     p.frame()->afterEvent();
     EXPECT_EQ(GLO_LANGUAGENO(), 2);
+    QStringList menus;
+    for (QAction *a : p.frame()->frame()->widget()->menuBar()->actions())
+        if (a->isVisible() && !a->text().isEmpty())
+            menus << a->text();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.first(), QStringLiteral("&Lêer"));
+    EXPECT_EQ(menus.last(), QStringLiteral("Taal"));
     openVatRates(2);
     EXPECT_EQ(vatRates->caption(), QStringLiteral("BTW-koerse"));
     QStringList buttons;
