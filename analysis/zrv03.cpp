@@ -1,23 +1,16 @@
-// The ZRV03 library's identity, its load and unload steps and its INIT and KILL entries. Loading
-// the library gives it an error handler, a settings manager ("zrv03.INI" in the start directory)
-// and a fuzzy matcher of its own and registers it with the login-security layer; ZRV03_INIT
-// replaces the first two by the main program's and initialises the libraries ZRV03 uses (ZRV01,
-// ZRV04, ZRV1A), ZRV03_KILL shuts those down again.
-// Each entry acts once per process; a KILL does not re-arm the INIT.
+// The ZRV03 library's identity, its load and unload steps and its INIT and KILL entries: the
+// objects it owns from its load (error handler, settings manager "zrv03.INI", fuzzy matcher,
+// login-security registration) live in a LibraryState; ZRV03_INIT hands the main program's
+// handler and settings to it and initialises the libraries ZRV03 uses (ZRV01, ZRV04, ZRV1A), ZRV03_KILL
+// shuts those down again. Each entry acts once per process.
 #include "zrv03_export.h"
 
-#include <QDir>
-
 #include "base/dictionary/datalibrary.h"
-#include "base/services/protaalclass.h"
-#include "runtime/core/errorhandler.h"
-#include "runtime/core/fuzzymatcher.h"
-#include "runtime/core/inifile.h"
-#include "runtime/security/loginsecurity.h"
+#include "base/librarystate.h"
 #include "zrv04_export.h"
 #include "zrv1a_export.h"
 
-// The entries of the libraries this one uses.
+// The entries of the libraries this one uses, and its own.
 ORVA_ZRV04_EXPORT void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV04_EXPORT void ZRV04_KILL();
 ORVA_ZRV1A_EXPORT void ZRV1A_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
@@ -33,69 +26,32 @@ ORVA_ZRV03_EXPORT rt::FuzzyMatcher *FuzzyMatcher();
 
 namespace {
 
-struct Library
-{
-    Library()
-        : ownSettings(QDir::current().absoluteFilePath(QStringLiteral("zrv03.INI")))
-    {
-        fuzzyMatcher.setOption(rt::FuzzyMatcher::NoCase, 1);
-        fuzzyMatcher.setOption(rt::FuzzyMatcher::WordsOnly, 0);
-        // Registered with the login-security layer, whose tables lie in the program directory.
-        rt::ds_InitFileCallback();
-        rt::ds_SetAppName(QStringLiteral("Orva v6"));
-        // The layer's tables in the program directory, and the font of its windows.
-        rt::ds_SetPath(QString(), QString(), QString(), 1, 1, 1);
-        (void)rt::ds_CreSec();
-        rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
-    }
-    // Unloading closes the layer's tables.
-    ~Library() { rt::ds_CloseTables(); }
-    Library(const Library &) = delete;
-    Library &operator=(const Library &) = delete;
-
-    rt::ErrorHandler ownErrors;
-    rt::IniFile ownSettings;
-    rt::FuzzyMatcher fuzzyMatcher;
-    rt::ErrorHandler *errors = &ownErrors;    // the handler in force
-    rt::IniFile *settings = &ownSettings;     // the settings manager in force
-    PROTAALCLASS translation;                 // the library's translation object
-    bool initDone = false;
-    bool killDone = false;
-};
-
 // Built when the library is loaded, before the main program's start-up runs.
-Library g_library;
+zrv01::LibraryState g_library(QStringLiteral("zrv03.INI"), QString(), 1);
 
 } // namespace
 
 rt::ErrorHandler *GlobalErrors()
 {
-    return g_library.errors;
+    return g_library.errors();
 }
 
 rt::IniFile *INIMgr()
 {
-    return g_library.settings;
+    return g_library.settings();
 }
 
 rt::FuzzyMatcher *FuzzyMatcher()
 {
-    return &g_library.fuzzyMatcher;
+    return g_library.fuzzyMatcher();
 }
 
 } // namespace zrv03
 
 void ZRV03_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
 {
-    auto &lib = zrv03::g_library;
-    if (lib.initDone)
+    if (!zrv03::g_library.init(errors, settings))
         return;
-    lib.initDone = true;
-    (void)lib.translation.INIT(QString(), QString(), 0, 0, 0, 0);
-    if (errors)
-        lib.errors = errors;
-    if (settings)
-        lib.settings = settings;
     // The imported libraries get what this entry was given, not the references in force.
     ZRV01_INIT(errors, settings);
     ZRV04_INIT(errors, settings);
@@ -104,11 +60,8 @@ void ZRV03_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
 
 void ZRV03_KILL()
 {
-    auto &lib = zrv03::g_library;
-    if (lib.killDone)
+    if (!zrv03::g_library.kill())
         return;
-    lib.killDone = true;
-    lib.translation.KILL();
     ZRV01_KILL();
     ZRV04_KILL();
     ZRV1A_KILL();

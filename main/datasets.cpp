@@ -46,18 +46,24 @@ public:
 
     bool chosen = false;
 
+    // The buttons' tips, part of the window's design.
+    static void addTips(rt::Window &w)
+    {
+        w.setTip(2, QStringLiteral("Select the highlighted record"));
+        w.setTip(3, QStringLiteral("Add a new data set"));
+        w.setTip(4, QStringLiteral("Edit the highlighted data set"));
+        w.setTip(5, QStringLiteral("Delete the reference to the highlighted data set"));
+        w.setTip(w.number(QStringLiteral("?Close")), QStringLiteral("Close this window with no action"));
+        w.setTip(w.number(QStringLiteral("?Help")), QStringLiteral("Help on this topic"));
+    }
+
 protected:
     void setup(rt::Window &w, rt::Browse &browse) override
     {
         rt::attachAccessGuard(w, m_guard);
-        const int list = 1, select = 2, insert = 3, change = 4, remove = 5;
+        const int list = 1, select = 2, insert = 3, remove = 5;
         const int close = w.number(QStringLiteral("?Close"));
-        w.setTip(select, QStringLiteral("Select the highlighted record"));
-        w.setTip(insert, QStringLiteral("Add a new data set"));
-        w.setTip(change, QStringLiteral("Edit the highlighted data set"));
-        w.setTip(remove, QStringLiteral("Delete the reference to the highlighted data set"));
-        w.setTip(close, QStringLiteral("Close this window with no action"));
-        w.setTip(w.number(QStringLiteral("?Help")), QStringLiteral("Help on this topic"));
+        addTips(w);
 
         // Opening: the list stands on the set used last, as if its number had been typed.
         const int lastUsed = int(rt::IniFile(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/Bramb.Ini"))
@@ -148,6 +154,17 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<rt::Window> declareDataSets()
+{
+    rt::AccessGuard guard(QStringLiteral("DataSets"), QStringLiteral("Access"));
+    const qint32 request = GLOBALREQUEST();
+    GLOBALREQUEST() = RequestSelect;
+    std::unique_ptr<rt::Window> w = DataSetsWindow(guard).declareWindow();
+    GLOBALREQUEST() = request;
+    DataSetsWindow::addTips(*w);
+    return w;
+}
 
 void DataSets()
 {

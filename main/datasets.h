@@ -4,10 +4,19 @@
 // current: the highlighted one, or a first set in DATA001 when there is none.
 #pragma once
 
+#include <memory>
+
+namespace rt {
+class Window;
+}
+
 namespace orva {
 
 // The procedure the frame starts on a thread of its own (File > Select a Data Set). Leaves
 // ResponseCompleted in GLOBALRESPONSE when a set was made current.
 void DataSets();
+
+// The window as DataSets() opens it, nothing read (the language build captures its texts).
+std::unique_ptr<rt::Window> declareDataSets();
 
 } // namespace orva

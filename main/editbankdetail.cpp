@@ -35,6 +35,13 @@ protected:
     void setup(rt::Window &w, rt::UpdateForm &) override
     {
         rt::attachAccessGuard(w, m_guard);
+        addDesign(w);
+    }
+
+public:
+    // The design the form adds to its declared window.
+    static void addDesign(rt::Window &w)
+    {
         w.setTip(12, QStringLiteral("Company code for Standard Bank (CATS)"));
         w.add({.type = rt::ControlType::String, .text = QStringLiteral("(CATS)")});
     }
@@ -44,6 +51,14 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<rt::Window> declareEditBankDetail()
+{
+    rt::AccessGuard guard(QStringLiteral("EditBankDetail"), QStringLiteral("Access"));
+    std::unique_ptr<rt::Window> w = EditBankDetailForm(guard).declareWindow();
+    EditBankDetailForm::addDesign(*w);
+    return w;
+}
 
 bool fetchBankDetail(int number, bool create)
 {

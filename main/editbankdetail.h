@@ -3,11 +3,20 @@
 // in use in this run.
 #pragma once
 
+#include <memory>
+
+namespace rt {
+class Window;
+}
+
 namespace orva {
 
 // Runs the bank-details form for the set whose number is in the thread's QzS90 buffer. The
 // set's QzS92 record is created (empty) when it has none, also when the user then cancels.
 void EditBankDetail();
+
+// The form as EditBankDetail() opens it, nothing read (the language build captures its texts).
+std::unique_ptr<rt::Window> declareEditBankDetail();
 
 // Reads the first QzS92 record of set `number` into the thread's S92() buffer; with `create`,
 // adds an empty one when there is none. False when there is none (and none was added) or the

@@ -99,7 +99,11 @@ EditDataSets::EditDataSets(rt::AccessGuard &guard)
     addEntry(QStringLiteral("2nd BMP File .:"), QStringLiteral("S90:DocImageRight"));
 }
 
-void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
+namespace {
+
+// The design the form adds to its declared window: the entries' tips and the bank-details
+// button; returns the button's number.
+int addEditDataSetsDesign(rt::Window &w)
 {
     static const char *tips[] = {"The data set name", "The data set directory", "The address line 1",
                                  "The Address line 2", "The address line 3", "The post code", "The telephone #",
@@ -109,13 +113,28 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
                                  "The image file name for documents right hand side"};
     for (int i = 0; i < 13; ++i)
         w.setTip(2 * i + 2, QString::fromUtf8(tips[i]));
+    return w.add({.type = rt::ControlType::Button, .text = QStringLiteral("Bank Detail")});
+}
+
+} // namespace
+
+std::unique_ptr<rt::Window> declareEditDataSets()
+{
+    rt::AccessGuard guard(QStringLiteral("EditDataSets"), QStringLiteral("Access"));
+    std::unique_ptr<rt::Window> w = EditDataSets(guard).declareWindow();
+    (void)addEditDataSetsDesign(*w);
+    return w;
+}
+
+void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
+{
+    const int bank = addEditDataSetsDesign(w);
     rt::attachAccessGuard(w, m_guard);
     const int name = 2;
     const int directory = 4;
     const int ok = w.number(QStringLiteral("?OK"));
     const int request = form.request();
     w.setReadOnly(name, request != rt::request::Insert);
-    const int bank = w.add({.type = rt::ControlType::Button, .text = QStringLiteral("Bank Detail")});
     w.on(rt::Event::Accepted, bank, [&w, &form] {
         (void)form.takeRecord();
         EditBankDetail();

@@ -4,6 +4,8 @@
 // and asks before it creates a directory that does not exist.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 #include "runtime/ui/browseprocedure.h"
@@ -13,6 +15,9 @@ class AccessGuard;
 }
 
 namespace orva {
+
+// The form as runEditDataSets() opens it, nothing read (the language build captures its texts).
+std::unique_ptr<rt::Window> declareEditDataSets();
 
 // Runs the form after its rights ("EditDataSets") allowed it; a refusal answers ResponseCancelled.
 void runEditDataSets();

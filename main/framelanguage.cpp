@@ -10,6 +10,7 @@
 #include "base/dictionary/globals.h"
 #include "base/services/anyfont.h"
 #include "base/services/protaalclass.h"
+#include "main/frametext.h"
 #include "main/frametranslation.h"
 #include "main/mainframe_p.h"
 #include "main/settingsfiles.h"
@@ -23,9 +24,14 @@ namespace orva {
 
 void MainFrame::buildLanguageMenu()
 {
-    const QString caption = rt::clipString(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
-                                                                 QStringLiteral("LanguageMenu"),
-                                                                 QStringLiteral("Language"), 0).left(40));
+    // The shipped languages carry the caption in the code (the language file holds no single
+    // texts for them); any further language, and recording texts, go through the engine.
+    const bool shipped = d->translation.GETTAALMODE() == PROTAALCLASS::ModeTranslate && d->translation.GETTAALNO() <= 2;
+    const QString caption =
+        shipped ? frameText("Language", "Taal")
+                : rt::clipString(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
+                                                              QStringLiteral("LanguageMenu"), QStringLiteral("Language"), 0)
+                                     .left(40));
     if (d->translation.GETTAALMODE() != PROTAALCLASS::ModeTranslate)
         return;
     QStringList list;

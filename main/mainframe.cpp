@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -192,7 +193,7 @@ void MainFrame::open()
         return;
     (void)OpenDataSetsFile();
     // The data-set selection starts as if the user had chosen File > Select a Data Set.
-    QTimer::singleShot(0, d->frame->widget(), [this] { accept(SelectDataSetControl); });
+    QTimer::singleShot(0, &d->lifetime, [this] { accept(SelectDataSetControl); });
 }
 
 bool MainFrame::isOpen() const
@@ -240,12 +241,16 @@ void MainFrame::afterEvent()
     const bool afrikaans = GLO_LANGUAGENO() == 2;
     d->frame->widget()->setWindowTitle(title());
     rt::setPictureLanguage(afrikaans ? 2 : 1);
-    d->helpDirectory = programOwnDirectory() + (afrikaans ? QStringLiteral("/help/af") : QStringLiteral("/help/en"));
     rt::ds_SetLanguage(afrikaans ? QStringLiteral("Afrik.Irf") : QStringLiteral("Eng.Irf"));
     if (GLO_LANGUAGENO() != d->rememberedLanguage) {
         (void)SETCONTROLFILES();
         d->rememberedLanguage = GLO_LANGUAGENO();
     }
+    // The help window shows the folder of the language's contents page that SETCONTROLFILES chose.
+    const QString contents = zrv01::programHelpFile();
+    d->helpDirectory = contents.isEmpty()
+                           ? programOwnDirectory() + (afrikaans ? QStringLiteral("/help/af") : QStringLiteral("/help/en"))
+                           : QFileInfo(contents).path();
     if (d->guard) {
         rt::FrameControls controls(*d->frame);
         d->guard->apply(controls);

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -32,6 +33,8 @@ struct CommandEntry;
 
 struct MainFrame::Private
 {
+    // Calls queued for the frame die with it (the frame's widget may outlive it a moment).
+    QObject lifetime;
     Private(PROTAALCLASS &t, rt::IniFile &s, rt::ErrorHandler &e)
         : translation(t), settings(s), errors(e)
     {

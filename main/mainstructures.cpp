@@ -5,9 +5,13 @@
 
 #include "base/services/structureregistry.h"
 #include "base/services/translationtarget.h"
+#include "main/datasets.h"
+#include "main/editbankdetail.h"
+#include "main/editdatasets.h"
 #include "main/framelayout.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/window.h"
 
 namespace orva {
 
@@ -44,6 +48,19 @@ void registerMainStructures()
 {
     zrv01::StructureRegistry::add({QStringLiteral("orva"), QStringLiteral("Main"), QStringLiteral("AppFrame"),
                                    [] { return std::make_unique<OpenedMainFrame>(); }});
+    // The data-set windows.
+    const struct
+    {
+        const char *procedure;
+        std::unique_ptr<rt::Window> (*window)();
+    } windows[] = {{"DataSets", declareDataSets}, {"EditDataSets", declareEditDataSets},
+                   {"EditBankDetail", declareEditBankDetail}};
+    for (const auto &w : windows) {
+        auto make = w.window;
+        zrv01::StructureRegistry::add({QStringLiteral("orva"), QString::fromLatin1(w.procedure),
+                                       QStringLiteral("QuickWindow"),
+                                       [make] { return zrv01::OpenedStructure::window(make()); }});
+    }
 }
 
 } // namespace orva

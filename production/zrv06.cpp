@@ -1,24 +1,17 @@
-// The ZRV06 library's identity, its load and unload steps and its INIT and KILL entries. Loading
-// the library gives it an error handler, a settings manager ("zrv06.INI" in the start directory)
-// and a fuzzy matcher of its own and registers it with the login-security layer; ZRV06_INIT
-// replaces the first two by the main program's and initialises the libraries ZRV06 uses (ZRV01,
-// ZRV04, ZRV1A), ZRV06_KILL shuts those down again.
-// Each entry acts once per process; a KILL does not re-arm the INIT.
+// The ZRV06 library's identity, its load and unload steps and its INIT and KILL entries: the
+// objects it owns from its load (error handler, settings manager "zrv06.INI", fuzzy matcher,
+// login-security registration) live in a LibraryState; ZRV06_INIT hands the main program's
+// handler and settings to it and initialises the libraries ZRV06 uses (ZRV01, ZRV04, ZRV1A), ZRV06_KILL
+// shuts those down again. Each entry acts once per process.
 #include "zrv06_export.h"
 
-#include <QDir>
-
 #include "base/dictionary/datalibrary.h"
-#include "base/services/protaalclass.h"
-#include "runtime/core/errorhandler.h"
-#include "runtime/core/fuzzymatcher.h"
-#include "runtime/core/inifile.h"
-#include "runtime/security/loginsecurity.h"
+#include "base/librarystate.h"
 #include "masterdata/libraryfiles.h"
 #include "zrv04_export.h"
 #include "zrv1a_export.h"
 
-// The entries of the libraries this one uses.
+// The entries of the libraries this one uses, and its own.
 ORVA_ZRV04_EXPORT void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV04_EXPORT void ZRV04_KILL();
 ORVA_ZRV1A_EXPORT void ZRV1A_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
@@ -34,71 +27,34 @@ ORVA_ZRV06_EXPORT rt::FuzzyMatcher *FuzzyMatcher();
 
 namespace {
 
-struct Library
-{
-    Library()
-        : ownSettings(QDir::current().absoluteFilePath(QStringLiteral("zrv06.INI")))
-    {
-        fuzzyMatcher.setOption(rt::FuzzyMatcher::NoCase, 1);
-        fuzzyMatcher.setOption(rt::FuzzyMatcher::WordsOnly, 0);
-        // Registered with the login-security layer, whose tables lie in the program directory.
-        rt::ds_InitFileCallback();
-        rt::ds_SetAppName(QStringLiteral("Orva v6"));
-        // The layer's tables in the program directory, and the font of its windows.
-        rt::ds_SetPath(QString(), QString(), QString(), 1, 1, 1);
-        (void)rt::ds_CreSec();
-        rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
-    }
-    // Unloading closes the layer's tables.
-    ~Library() { rt::ds_CloseTables(); }
-    Library(const Library &) = delete;
-    Library &operator=(const Library &) = delete;
-
-    rt::ErrorHandler ownErrors;
-    rt::IniFile ownSettings;
-    rt::FuzzyMatcher fuzzyMatcher;
-    rt::ErrorHandler *errors = &ownErrors;    // the handler in force
-    rt::IniFile *settings = &ownSettings;     // the settings manager in force
-    PROTAALCLASS translation;                 // the library's translation object
-    bool initDone = false;
-    bool killDone = false;
-};
-
 // Built when the library is loaded, before the main program's start-up runs.
-Library g_library;
+zrv01::LibraryState g_library(QStringLiteral("zrv06.INI"), QString(), 1);
 
 } // namespace
 
 rt::ErrorHandler *GlobalErrors()
 {
-    return g_library.errors;
+    return g_library.errors();
 }
 
 rt::IniFile *INIMgr()
 {
-    return g_library.settings;
+    return g_library.settings();
 }
 
 rt::FuzzyMatcher *FuzzyMatcher()
 {
-    return &g_library.fuzzyMatcher;
+    return g_library.fuzzyMatcher();
 }
 
 } // namespace zrv06
 
 void ZRV06_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
 {
-    auto &lib = zrv06::g_library;
-    if (lib.initDone)
+    if (!zrv06::g_library.init(errors, settings))
         return;
-    lib.initDone = true;
-    (void)lib.translation.INIT(QString(), QString(), 0, 0, 0, 0);
-    if (errors)
-        lib.errors = errors;
-    if (settings)
-        lib.settings = settings;
-    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::MasterData, lib.errors);
-    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::Imports, lib.errors);
+    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::MasterData, zrv06::g_library.errors());
+    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::Imports, zrv06::g_library.errors());
     // The imported libraries get what this entry was given, not the references in force.
     ZRV01_INIT(errors, settings);
     ZRV04_INIT(errors, settings);
@@ -107,11 +63,8 @@ void ZRV06_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
 
 void ZRV06_KILL()
 {
-    auto &lib = zrv06::g_library;
-    if (lib.killDone)
+    if (!zrv06::g_library.kill())
         return;
-    lib.killDone = true;
-    lib.translation.KILL();
     ZRV01_KILL();
     ZRV04_KILL();
     ZRV1A_KILL();

@@ -2,6 +2,9 @@
 // program directory; the login-security settings go to "Secwin.Ini" beside them.
 #include "base/dictionary/sharedprocedures.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include "base/dictionary/globals.h"
 #include "base/dictionary/workfile.h"
 #include "runtime/core/inifile.h"
@@ -76,7 +79,9 @@ bool SETCONTROLFILES()
     const bool af = zrv01::inAfrikaans();
     const QString dir = programDirectory();
     GLO_A01() = dir + (af ? QStringLiteral("/MrA01a") : QStringLiteral("/MrA01e"));
-    zrv01::programHelpFile() = dir + (af ? QStringLiteral("/Orvaa.Hlp") : QStringLiteral("/Orvae.Hlp"));
+    // The help pages lie beside the program, one folder per language; this is its contents page.
+    const QString own = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    zrv01::programHelpFile() = own + (af ? QStringLiteral("/help/af/index.html") : QStringLiteral("/help/en/index.html"));
     GLO_SYS90() = dir + QStringLiteral("/QzS90");
     GLO_SYS92() = dir + QStringLiteral("/QzS92");
 

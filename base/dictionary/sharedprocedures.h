@@ -28,7 +28,7 @@ ORVA_ZRV01_EXPORT bool SETCONTROLFILES();
 ORVA_ZRV01_EXPORT QString FCVERSION();
 
 namespace zrv01 {
-// The help file of the program that SETCONTROLFILES chose ("<program directory>/Orvae.Hlp" or
-// "/Orvaa.Hlp"); empty until it first runs. Process-wide.
+// The help contents page of the language SETCONTROLFILES chose: "help/en/index.html" or
+// "help/af/index.html" beside the running program; empty until it first runs. Process-wide.
 ORVA_ZRV01_EXPORT QString &programHelpFile();
 } // namespace zrv01

@@ -296,40 +296,57 @@ void FormProcedure::setPriming(std::function<void()> priming) { d->priming = std
 void FormProcedure::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
 void FormProcedure::setup(Window &, UpdateForm &) {}
 
+std::unique_ptr<Window> FormProcedure::declareWindow() const
+{
+    auto window = std::make_unique<Window>(QStringLiteral("QuickWindow"), d->caption);
+    Window &w = *window;
+    w.setProcedureName(d->name);
+    for (const auto &f : d->fields) {
+        if (f.kind == Private::Kind::Check) {
+            w.add({ControlType::String});
+            w.add({ControlType::Check, {}, f.prompt});
+            continue;
+        }
+        w.add({ControlType::Prompt, {}, f.prompt});
+        w.add({ControlType::Entry, {}, {}, f.picture});
+        if (f.kind == Private::Kind::Lookup) {
+            w.add({ControlType::Button, {}, QStringLiteral("...")});
+            w.add({ControlType::String});
+        }
+    }
+    ControlDecl okDecl{ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
+    okDecl.defaultButton = true;
+    w.add(okDecl);
+    w.add({ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    return window;
+}
+
 int FormProcedure::run()
 {
-    Window w(QStringLiteral("QuickWindow"), d->caption);
-    w.setProcedureName(d->name);
+    const std::unique_ptr<Window> window = declareWindow();
+    Window &w = *window;
     std::vector<std::pair<int, int>> bindings;
     std::vector<int> history;
     std::vector<UpdateForm::CodeLookup> lookups;
     std::vector<int> focusable;   // where a lookup sends the focus next
-    for (const auto &f : d->fields) {
-        if (f.kind == Private::Kind::Check) {
-            w.add({ControlType::String});
-            bindings.emplace_back(w.add({ControlType::Check, {}, f.prompt}), f.field);
-            focusable.push_back(bindings.back().first);
-            continue;
-        }
-        w.add({ControlType::Prompt, {}, f.prompt});
-        const int entry = w.add({ControlType::Entry, {}, {}, f.picture});
-        focusable.push_back(entry);
+    for (int i = 0; i < int(d->fields.size()); ++i) {
+        const auto &f = d->fields[size_t(i)];
+        const int control = controlOf(i);
+        focusable.push_back(control);
         if (f.kind == Private::Kind::Lookup) {
             UpdateForm::CodeLookup l = f.lookup;
-            l.entry = entry;
-            l.button = w.add({ControlType::Button, {}, QStringLiteral("...")});
-            l.display = w.add({ControlType::String});
+            l.entry = control;
+            l.button = control + 1;
+            l.display = control + 2;
             lookups.push_back(l);
             continue;
         }
-        bindings.emplace_back(entry, f.field);
-        if (f.history)
-            history.push_back(entry);
+        bindings.emplace_back(control, f.field);
+        if (f.kind == Private::Kind::Entry && f.history)
+            history.push_back(control);
     }
-    ControlDecl okDecl{ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
-    okDecl.defaultButton = true;
-    const int ok = w.add(okDecl);
-    const int cancel = w.add({ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    const int ok = w.number(QStringLiteral("?OK"));
+    const int cancel = w.number(QStringLiteral("?Cancel"));
     UpdateForm form(w, *d->relate);
     for (const auto &[control, field] : bindings)
         form.bind(control, field);

@@ -114,6 +114,9 @@ public:
 
     // Runs the form with the request in GLOBALREQUEST; the answer is also in GLOBALRESPONSE.
     int run();
+    // The window as run() opens it, its controls declared and nothing read (the translation
+    // build and text capture open it so).
+    std::unique_ptr<Window> declareWindow() const;
 
 protected:
     // A prompt and an entry bound to a field of the primary file (its picture unless given);

@@ -100,13 +100,13 @@ TEST(SharedProcedures, ControlFilesFollowTheLanguage)
     GLO_LANGUAGENO() = 1;
     EXPECT_TRUE(SETCONTROLFILES());
     EXPECT_EQ(GLO_A01(), program.file(QStringLiteral("MrA01e")));
-    EXPECT_EQ(zrv01::programHelpFile(), program.file(QStringLiteral("Orvae.Hlp")));
+    EXPECT_TRUE(zrv01::programHelpFile().endsWith(QStringLiteral("/help/en/index.html")));
     EXPECT_EQ(secwin.value(u"SecWin", u"LanguageFile"), "Eng.Irf");
 
     GLO_LANGUAGENO() = 2;
     EXPECT_TRUE(SETCONTROLFILES());
     EXPECT_EQ(GLO_A01(), program.file(QStringLiteral("MrA01a")));
-    EXPECT_EQ(zrv01::programHelpFile(), program.file(QStringLiteral("Orvaa.Hlp")));
+    EXPECT_TRUE(zrv01::programHelpFile().endsWith(QStringLiteral("/help/af/index.html")));
     EXPECT_EQ(GLO_SYS90(), program.file(QStringLiteral("QzS90")));
     EXPECT_EQ(GLO_SYS92(), program.file(QStringLiteral("QzS92")));
     EXPECT_EQ(secwin.value(u"SecWin", u"Path"), "HERE");
