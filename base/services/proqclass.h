@@ -38,8 +38,10 @@ public:
     // "Open File:", "Empty File:", "Logout:" or "#n Add File ..." and the error text.
     [[nodiscard]] bool COPYTOFILE(rt::RecordFile &file, zrv01::FieldQueue &queue, bool emptyFirst);
     // Adds one entry per record of the file, in record order, after emptying the queue unless
-    // `append`. A missing file adds nothing and succeeds. A filter expression is refused
-    // ("Evaluate Error"): the runtime has no expression evaluator yet.
+    // `append`. A missing file adds nothing and succeeds. A non-blank `filter` ("CT:Number > 1",
+    // the file's fields by name) is evaluated against each record read and only the records it
+    // lets through are added; one that does not compile shows "Evaluate Error" with the reason and
+    // the filter, adds nothing and fails.
     [[nodiscard]] bool COPYFROMFILE(rt::RecordFile &file, zrv01::FieldQueue &queue, bool append,
                                     const QString &filter = QString());
 

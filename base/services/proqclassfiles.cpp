@@ -6,6 +6,7 @@
 #include "base/services/fieldqueue.h"
 #include "base/services/recordtext.h"
 #include "base/services/servicemessages.h"
+#include "runtime/core/filterexpression.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
@@ -48,6 +49,37 @@ QString recordLines(const FieldQueue &queue)
     }
     return lines.join(QLatin1Char('|'));
 }
+
+// The fields of the file's record buffer, by name ("CT:Number" or "Number"), for a filter
+// evaluated against each record read.
+class RecordFields : public rt::FilterResolver
+{
+public:
+    explicit RecordFields(const rt::RecordFile &file) : m_file(file) {}
+
+    int field(const QString &name) override { return m_file.decl().fieldIndex(name); }
+
+    QVariant value(int field) const override
+    {
+        const rt::FieldDecl &fd = m_file.decl().fields[size_t(field)];
+        const QString text = RecordText::fieldText(fd, m_file.buffer());
+        switch (fd.type) {
+        case rt::FieldType::String: return text;
+        case rt::FieldType::SReal:
+        case rt::FieldType::Real: return text.toDouble();
+        case rt::FieldType::Decimal: return fd.places > 0 ? QVariant(text.toDouble()) : QVariant(text.toLongLong());
+        default: return text.toLongLong();   // integers, and a DATE as its day number
+        }
+    }
+
+    bool isText(int field) const override
+    {
+        return m_file.decl().fields[size_t(field)].type == rt::FieldType::String;
+    }
+
+private:
+    const rt::RecordFile &m_file;
+};
 
 // Closes the file on leaving when this operation opened it.
 struct OpenedHere
@@ -129,14 +161,22 @@ bool PROQCLASS::COPYFROMFILE(rt::RecordFile &file, FieldQueue &queue, bool appen
         }
         guard.opened = true;
     }
+    // The filter's literals stay values: the evaluator compares them and never builds text from them.
+    RecordFields recordFields(file);
+    std::optional<rt::FilterExpression> expression;
     if (!rt::clipString(filter).isEmpty()) {
-        ServiceMessages::show(QStringLiteral("Evaluate Error"),
-                              QStringLiteral("Filter expressions are not supported.|") + filter);
-        return false;
+        QString error;
+        expression = rt::FilterExpression::compile(filter, recordFields, &error);
+        if (!expression) {
+            ServiceMessages::show(QStringLiteral("Evaluate Error"), error + QLatin1Char('|') + filter);
+            return false;
+        }
     }
 
     file.set(-1);
     while (file.next()) {
+        if (expression && !expression->evaluate())
+            continue;
         queue.clearRecord();
         for (qsizetype f = 0; f < fields.size(); ++f)
             queue.setValue(fields[f], RecordText::fieldText(decl.fields[size_t(f)], file.buffer()));

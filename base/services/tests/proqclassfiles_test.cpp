@@ -153,10 +153,71 @@ TEST_F(RecordCopies, FailuresAreReported)
     FieldQueue q = queueOf({{"3", "Kept?"}});
     EXPECT_TRUE(util.COPYFROMFILE(file, q, false));
     EXPECT_EQ(q.records(), 0);
+}
 
-    ASSERT_TRUE(util.COPYTOFILE(file, q, false));
-    EXPECT_FALSE(util.COPYFROMFILE(file, q, false, QStringLiteral("CT:Number > 1")));
-    EXPECT_TRUE(messages.shownWithTitle(QStringLiteral("Evaluate Error")));
+TEST_F(RecordCopies, FilterKeepsOnlyTheRecordsItLetsThrough)
+{
+    rt::RecordFile file(decl);
+    PROQCLASS util;
+    FieldQueue rows = queueOf({{"1", "Apples", "12.50"},
+                               {"2", "O'Brien", "3.00"},
+                               {"3", "Pears", "0.75"},
+                               {"4", "x'; --", "9.00"}});
+    ASSERT_TRUE(util.COPYTOFILE(file, rows, true));
+
+    const struct
+    {
+        const char *filter;
+        QStringList numbers;
+    } cases[] = {
+        {"CT:Number > 1 AND CT:Price < 5", {"2", "3"}},
+        {"(~CT:Area)", {"1", "2", "3", "4"}},
+        {"Name = 'Pears' OR CT:Price = 12.5", {"1", "3"}},
+        // Literals are values: quotes, ";" and "--" match only the text they spell.
+        {"CT:Name = 'O''Brien'", {"2"}},
+        {"CT:Name = 'x''; --'", {"4"}},
+        {"CT:Name = 'x'' OR ''1''=''1'", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        FieldQueue q = queueOf({{"9", "Stale"}});
+        ASSERT_TRUE(util.COPYFROMFILE(file, q, false, QString::fromUtf8(c.filter)));
+        QStringList numbers;
+        for (const QStringList &row : rowsOf(q))
+            numbers.append(row[0]);
+        EXPECT_EQ(numbers, c.numbers);
+    }
+
+    // Appending keeps what the queue held.
+    FieldQueue q = queueOf({{"9", "Kept"}});
+    ASSERT_TRUE(util.COPYFROMFILE(file, q, true, QStringLiteral("CT:Number = 3")));
+    EXPECT_EQ(rowsOf(q).size(), 2);
+}
+
+TEST_F(RecordCopies, FilterThatDoesNotCompileCopiesNothing)
+{
+    rt::RecordFile file(decl);
+    PROQCLASS util;
+    FieldQueue rows = queueOf({{"1", "Apples"}, {"2", "Pears"}});
+    ASSERT_TRUE(util.COPYTOFILE(file, rows, true));
+
+    for (const char *filter : {"CT:Colour = 'Red'", "CT:Number > (1"}) {
+        SCOPED_TRACE(filter);
+        MessageCatcher messages;
+        FieldQueue q = queueOf({{"9", "Kept"}});
+        EXPECT_FALSE(util.COPYFROMFILE(file, q, true, QString::fromUtf8(filter)));
+        EXPECT_EQ(q.records(), 1);
+        ASSERT_EQ(messages.messages().size(), 1);
+        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Evaluate Error"));
+        EXPECT_TRUE(messages.messages()[0].text.endsWith(QLatin1Char('|') + QString::fromUtf8(filter)));
+        EXPECT_GT(messages.messages()[0].text.size(), qsizetype(std::strlen(filter)) + 1);   // the reason first
+    }
+    MessageCatcher messages;
+    FieldQueue q = FieldQueue::fromRecordLayout(decl);
+    EXPECT_FALSE(util.COPYFROMFILE(file, q, false, QStringLiteral("CT:Colour = 'Red'")));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("CT:Colour")));
+    EXPECT_FALSE(file.isOpen());
 }
 
 } // namespace
