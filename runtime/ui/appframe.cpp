@@ -24,6 +24,7 @@ namespace rt {
 namespace {
 
 AppFrame *g_frame = nullptr;
+const void *g_statusOwner = nullptr;   // the window whose text the first status zone shows
 
 class FrameWindow : public QMainWindow
 {
@@ -82,10 +83,18 @@ QMdiArea *frameArea()
     return g_frame && g_frame->isOpen() ? g_frame->widget()->findChild<QMdiArea *>() : nullptr;
 }
 
-void showStatusMessage(const QString &text)
+void showStatusMessage(const QString &text, const void *owner)
 {
-    if (g_frame && g_frame->isOpen())
+    if (g_frame && g_frame->isOpen()) {
         g_frame->setStatusText(1, text);
+        g_statusOwner = owner;
+    }
+}
+
+void clearStatusMessage(const void *owner)
+{
+    if (g_frame && g_frame->isOpen() && owner && g_statusOwner == owner)
+        g_frame->setStatusText(1, QString());
 }
 
 } // namespace detail
@@ -250,6 +259,8 @@ void AppFrame::setStatusText(int zone, const QString &text)
 {
     if (zone >= 1 && zone <= int(d->zones.size()) && d->zones[std::size_t(zone - 1)])
         d->zones[std::size_t(zone - 1)]->setText(text);
+    if (zone == 1)
+        g_statusOwner = nullptr;
 }
 
 QString AppFrame::statusText(int zone) const

@@ -352,6 +352,7 @@ void Window::kill()
         return;
     d->open = false;
     d->queue.clear();
+    detail::clearStatusMessage(d.get());
     if (d->timer) {
         d->timer->stop();
         d->timer = nullptr;

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QProgressBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QRadioButton>
@@ -107,7 +108,8 @@ struct Flow
     int row = 0;
     bool promptOpen = false;
 
-    void place(QWidget *w, ControlType type)
+    // `stretch`: the control takes a share of the height the window gives beyond its minimum.
+    void place(QWidget *w, ControlType type, bool stretch)
     {
         if (type == ControlType::Prompt) {
             if (promptOpen)
@@ -135,7 +137,7 @@ struct Flow
         else
             grid->addWidget(w, row++, 0, 1, 2);
         promptOpen = false;
-        if (detail::stretches(type))
+        if (stretch)
             grid->setRowStretch(row - 1, 1);
     }
 };
@@ -286,6 +288,12 @@ void Window::Private::build()
         }
         case ControlType::Sheet: {
             auto *tabs = new QTabWidget(host);
+            // Tabs that only choose (a browse's sort orders) are a bar: the controls above or
+            // below them take the height, not empty pages.
+            if (!holdsControls(number)) {
+                tabs->setDocumentMode(true);
+                tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+            }
             QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [self, alive, number, post](int index) {
                 if (!alive || !alive->owner)
                     return;
@@ -325,7 +333,7 @@ void Window::Private::build()
             Flow &flow = flows[host];
             if (!flow.grid)
                 flow.grid = new QGridLayout(host);
-            flow.place(made, c.decl.type);
+            flow.place(made, c.decl.type, stretches(number));
         }
         applyText(number);
         applyFlags(number);
@@ -365,12 +373,38 @@ void Window::Private::build()
                              if (!alive || !alive->owner)
                                  return;
                              const bool was = before & Qt::WindowActive, is = now & Qt::WindowActive;
+                             if (was && !is)
+                                 detail::clearStatusMessage(self);
                              if (was != is)
                                  self->enqueue({is ? Event::GainFocus : Event::LoseFocus, 0, 0, false});
                          });
     }
     if (timerMs > 0)
         q->setTimer(timerMs);
+}
+
+bool Window::Private::holdsControls(int container) const
+{
+    for (const ControlState &c : controls) {
+        if (c.decl.type == ControlType::Tab)
+            continue;   // a page, not what it holds
+        int steps = int(controls.size());   // bounds a faulty parent chain
+        for (int parent = c.decl.parent; parent > 0 && steps-- > 0;) {
+            if (parent == container)
+                return true;
+            const ControlState *p = state(parent);
+            parent = p ? p->decl.parent : 0;
+        }
+    }
+    return false;
+}
+
+bool Window::Private::stretches(int control) const
+{
+    const ControlState *s = state(control);
+    if (!s || !detail::stretches(s->decl.type))
+        return false;
+    return s->decl.type != ControlType::Sheet || holdsControls(control);
 }
 
 void Window::Private::applyText(int control)
@@ -517,6 +551,7 @@ void Window::Private::showRows(int control)
     const QFont font = tree->font();
     tree->clear();
     tree->setColumnCount(int(cols.size()));
+    int designWidth = 0;
     QStringList headers;
     for (const auto &col : cols)
         headers << col.header;
@@ -525,8 +560,15 @@ void Window::Private::showRows(int control)
     for (int i = 0; i < int(cols.size()); ++i) {
         const ListColumn &col = cols[std::size_t(i)];
         tree->setColumnWidth(i, dialogunits::toPixelsX(col.width, font));
+        designWidth += dialogunits::toPixelsX(col.width, font);
         tree->headerItem()->setTextAlignment(i, toQt(col.headerAlign));
         tree->header()->setSectionResizeMode(i, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+    }
+    // A list the layout places is at least as wide as its designed columns, with its frame
+    // and a vertical scroll bar beside them; one placed at a design rectangle keeps that.
+    if (s->designPixels.isEmpty()) {
+        const int scrollBar = tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+        tree->setMinimumWidth(designWidth + 2 * tree->frameWidth() + scrollBar);
     }
     for (const auto &row : s->rows) {
         auto *item = new QTreeWidgetItem(tree, s->list->formatRow(row));

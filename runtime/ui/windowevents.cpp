@@ -124,7 +124,7 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::FocusIn) {
         p->enqueue({Event::Selected, control, 0, false});
         if (const ControlState *s = p->state(control))
-            detail::showStatusMessage(s->decl.message);
+            detail::showStatusMessage(s->decl.message, p);
     } else if (watched->property(detail::DirtyProperty).toBool()) {
         watched->setProperty(detail::DirtyProperty, false);
         p->enqueue({Event::Accepted, control, 0, false});

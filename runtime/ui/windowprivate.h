@@ -86,6 +86,10 @@ struct Window::Private
     void showChoices(int control);
     void applyFlags(int control);
     void applyText(int control);
+    // windowbuild.cpp: whether any control sits inside `container` (through its tabs too), and
+    // whether a control takes a share of the extra height (a sheet only when it holds controls).
+    bool holdsControls(int container) const;
+    bool stretches(int control) const;
     // windowbuild.cpp: moves the selection of a list for a scroll event.
     void scrollList(int control, Event event);
     // Entry completed by the user: parse, store, reformat; false when the text does not fit.
@@ -122,8 +126,10 @@ bool stretches(ControlType type);
 void ensureKeyRouter();
 // appframe.cpp: the frame's MDI area, nullptr when no frame is open.
 QMdiArea *frameArea();
-// appframe.cpp: shows `text` in the frame's first status zone (nothing without a frame).
-void showStatusMessage(const QString &text);
+// appframe.cpp: shows `text` in the frame's first status zone for the window `owner` (nothing
+// without a frame); clearStatusMessage empties the zone while it still shows that window's text.
+void showStatusMessage(const QString &text, const void *owner);
+void clearStatusMessage(const void *owner);
 // window.cpp: disables (false) or re-enables the open windows of the calling thread, for a
 // message box or dialog that stands in front of them. Calls nest.
 void setThreadWindowsEnabled(bool enabled);

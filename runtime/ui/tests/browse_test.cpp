@@ -10,6 +10,10 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -19,9 +23,11 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/ui/appframe.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/browseprocedure.h"
 #include "runtime/ui/browseview.h"
+#include "runtime/ui/dialogunits.h"
 #include "runtime/ui/editinplace.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
@@ -119,6 +125,16 @@ protected:
 
 private:
     Harness &m_h;
+};
+
+// The farms in columns wider than a list's own default size: 60, 200 and 240 dialog units.
+class WideFarmBrowse : public FarmBrowse
+{
+public:
+    WideFarmBrowse(FixtureFiles &f, Harness &h) : FarmBrowse(f, h)
+    {
+        setFormat("60L(2)|M~Code~@s4@200L(2)|M~Description~@s20@240L(2)|M~Tag~@s6@");
+    }
 };
 
 // A land form that adds in series.
@@ -889,4 +905,54 @@ TEST_F(BrowseTest, ViewOnlyBrowseOpensNoForm)
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     EXPECT_EQ(h.response, rt::response::Completed);
+}
+
+TEST_F(BrowseTest, ListWindowOpensAtItsDesignedWidthAndTheListTakesTheHeight)
+{
+    const int widths[] = {60, 200, 240};
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = WideFarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    uitest::pump();
+    QTreeWidget *tree = listOf(h.window);
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QMdiSubWindow *sub = area->subWindowList().at(0);
+
+    // Every column shows whole, without a horizontal scroll bar, inside the sub-window.
+    int designed = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int px = rt::dialogunits::toPixelsX(widths[i], tree->font());
+        designed += px;
+        EXPECT_GE(tree->header()->sectionSize(i), px) << "column " << i;
+    }
+    EXPECT_GE(tree->viewport()->width(), designed);
+    EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
+    EXPECT_LE(tree->mapTo(sub, QPoint(tree->width(), 0)).x(), sub->width());
+    EXPECT_GE(h.window->widget()->minimumSizeHint().width(), designed);
+
+    // The sort-order tabs hold no controls: the list takes the height, also when the window grows.
+    auto *tabs = qobject_cast<QTabWidget *>(h.window->controlWidget(h.window->number("?CurrentTab")));
+    ASSERT_TRUE(tabs);
+    EXPECT_LT(tabs->height(), tree->height());
+    const int listHeight = tree->height(), tabsHeight = tabs->height();
+    sub->resize(sub->width(), sub->height() + 200);
+    uitest::pump();
+    EXPECT_EQ(tabs->height(), tabsHeight);
+    EXPECT_GE(tree->height(), listHeight + 190);
+
+    // The list's message leaves the status bar with its window.
+    QApplication::setActiveWindow(frame.widget());
+    area->setActiveSubWindow(sub);
+    tree->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return frame.statusText(1) == "Browsing Records"; }));
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(frame.statusText(1).toStdString(), "");
+    frame.close();
 }
