@@ -73,7 +73,7 @@ public:
         setProcedureName(QStringLiteral("ProgramSpecs"));
         struct Row { const char *prompt; const char *field; const char *picture; const char *tip; };
         static const Row rows[] = {
-            {"Price Evaluation &Units .:", "RSpec:PriceEvalUnits", "@n-10.2", "The spec"},
+            {"Price Evaluation &Units .:", "RSpec:PriceEvalUnits", "@n-10.2", "The price evaluation units"},
             {"&Points Per Unit .:", "RSpec:PointsPerPrice", "@n13", "The number of points per unit"},
             {"&Target Evaluation Units .:", "RSpec:TargetEvalUnits", "@n13", "The target evaluation units"},
             {"Points Per T&arget Unit .:", "RSpec:PointsPerTarget", "@n13", "The # of points per target"},
