@@ -377,6 +377,38 @@ TEST_F(RecordFileTest, UnopenableDatabaseGivesFileAccessErrorWithItsText)
     EXPECT_TRUE(sink.messages()[1].text.startsWith("File Land could not be opened.  Error: "));
 }
 
+TEST_F(RecordFileTest, StoredTableLackingADeclaredColumnIsRefusedAndLeftAsItIs)
+{
+    // An older layout of the land table: no Size column, no indexes.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("orva.vrx").toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE LAND (LandNumber INTEGER, FarmNumber INTEGER, LandCode TEXT);"
+                               "INSERT INTO LAND VALUES (1, 7, 'A1');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    RecordingErrorSink sink;
+    ErrorHandler handler;
+    handler.setSink(sink.sink());
+    f.accessLand.setErrorHandler(&handler);
+
+    EXPECT_FALSE(f.accessLand.open());
+    EXPECT_FALSE(f.landFile.isOpen());
+    EXPECT_EQ(f.landFile.errorCode(), fileerror::InvalidDataFile);
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].title, "File Access Error");
+    EXPECT_TRUE(sink.messages()[0].text.startsWith("File Land could not be opened.  Error: "));
+    EXPECT_TRUE(sink.messages()[0].text.contains("Size")) << qPrintable(sink.messages()[0].text);
+    // Nothing read as the column's name, nothing added to the table.
+    f.landFile.clearBuffer();
+    EXPECT_FALSE(f.landFile.next());
+    EXPECT_EQ(storedValue(dir.path(), "SELECT LandCode || '/' || FarmNumber FROM LAND"), "A1/7");
+    EXPECT_EQ(storedValue(dir.path(), "SELECT count(*) FROM sqlite_schema WHERE type = 'index'"), "0");
+}
+
 TEST_F(RecordFileTest, BareDiskNameOpensInTheCurrentDirectory)
 {
     const QString before = QDir::currentPath();
