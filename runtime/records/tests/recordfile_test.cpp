@@ -11,6 +11,7 @@
 #include "recordsfixture.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/yield.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/tempdir.h"
@@ -267,6 +268,46 @@ TEST_F(RecordFileTest, TransactionKeepsAllOrNothingOverSeveralFiles)
     }
     EXPECT_EQ(f.farmFile.records(), 1);
     EXPECT_EQ(f.landFile.records(), 1);
+}
+
+// The thread counts its open transaction, however it ends; a yield while one is open is a fault
+// that stops a debug build and is logged once in any build.
+TEST_F(RecordFileTest, OpenTransactionIsCountedOnTheThreadAndAYieldInsideOneIsReported)
+{
+    ASSERT_TRUE(f.farmFile.open());
+    ThreadContext &thread = ThreadContext::current();
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+        EXPECT_EQ(thread.openTransactions, 1);
+        EXPECT_FALSE(logout(1, {&f.farmFile}));   // refused: not counted again
+        EXPECT_EQ(thread.openTransactions, 1);
+        ASSERT_TRUE(t.commit());
+        EXPECT_EQ(thread.openTransactions, 0);
+        ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+    }   // the guard rolls back
+    EXPECT_EQ(thread.openTransactions, 0);
+    rollback();   // none open: nothing to count
+    EXPECT_EQ(thread.openTransactions, 0);
+
+    ASSERT_TRUE(logout(1, {&f.farmFile}));
+#ifdef QT_NO_DEBUG
+    static QStringList logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtCriticalMsg)
+                logged << text;
+        });
+    yieldProcedureThread();
+    yieldProcedureThread();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains("transaction open")) << qPrintable(logged[0]);
+#else
+    EXPECT_DEATH(yieldProcedureThread(), "no transaction may span a yield");
+#endif
+    rollback();
+    EXPECT_EQ(thread.openTransactions, 0);
 }
 
 TEST_F(RecordFileTest, ThreadPrivateFileIsSeparatePerThread)
