@@ -108,7 +108,8 @@ protected:
         // Descriptions written in lower case show in red.
         b.setCellStyle([](const rt::BrowseRow &row, int column, rt::CellLook *look) {
             const auto *farm = reinterpret_cast<const FarmRecord *>(row.record.constData());
-            if (column == 1 && rt::test::text(farm->Description).at(0).isLower())
+            const QString description = rt::test::text(farm->Description);
+            if (column == 1 && !description.isEmpty() && description.front().isLower())
                 look->text = 0xFF0000;
         });
         if (m_h.refuseChange) {
