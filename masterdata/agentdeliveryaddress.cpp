@@ -9,7 +9,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/browse.h"
-#include "runtime/ui/browseview.h"
+#include "runtime/records/browseview.h"
 #include "runtime/ui/window.h"
 
 namespace zrv04 {

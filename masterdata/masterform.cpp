@@ -14,7 +14,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
-#include "runtime/ui/fieldvalue.h"
+#include "runtime/records/fieldvalue.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
 

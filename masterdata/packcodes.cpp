@@ -19,7 +19,7 @@
 #include "runtime/security/actionlist.h"
 #include "runtime/security/windowrights.h"
 #include "runtime/ui/browse.h"
-#include "runtime/ui/browseview.h"
+#include "runtime/records/browseview.h"
 #include "runtime/ui/window.h"
 
 namespace zrv04 {

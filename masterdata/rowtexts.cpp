@@ -7,7 +7,7 @@
 #include <QVariantList>
 
 #include "runtime/ui/browse.h"
-#include "runtime/ui/browseview.h"
+#include "runtime/records/browseview.h"
 #include "runtime/ui/window.h"
 
 namespace zrv04 {

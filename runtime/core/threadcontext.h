@@ -57,6 +57,9 @@ public:
     int globalRequest = request::None;   // GLOBALREQUEST: a request:: value
     int globalResponse = 0;              // GLOBALRESPONSE: a response:: value or 0
     int vcrRequest = 0;                  // VCRREQUEST: record navigation asked of an open form
+    // Transactions the thread holds open (the record driver counts them). None may be open when
+    // the thread yields: other stations would wait on its locks meanwhile.
+    int openTransactions = 0;
 
     // Error status of the last runtime call on this thread. Calls that fail set it; a call
     // that succeeds does not clear it unless it says so.

@@ -161,6 +161,10 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
         }
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // An unknown double-quoted name must be an error, not a string literal: otherwise a column
+    // that a stored table lacks reads back as its own name.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     setBusyTimeout(busyMs);
     sqlite3_create_collation_v2(m_db, NoCaseCollation, SQLITE_UTF8, nullptr, collateNoCase,
                                 nullptr);

@@ -318,6 +318,19 @@ bool RecordFile::open(int mode)
     if (!tableExists && !d->create && !d->decl->threadPrivate)
         return d->fail(fileerror::FileNotFound);
 
+    d->selectList = "rowid";
+    for (size_t f = 0; f < d->decl->fields.size(); ++f)
+        d->selectList += ", " + d->column(int(f));
+    if (!d->decl->memo.name.isEmpty()) {
+        const QString &m = d->decl->memo.name;
+        d->selectList += ", " + records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1));
+    }
+    // A stored table that lacks a declared column (an older layout) cannot be read; it is
+    // refused before anything, an index included, is added to it.
+    if (tableExists
+        && !c.prepare("SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid = ?1"))
+        return d->fail(fileerror::InvalidDataFile, c.errorText());
+
     std::vector<QByteArray> ddl;
     if (!tableExists) {
         QByteArray sql = "CREATE TABLE IF NOT EXISTS " + d->table + " (";
@@ -372,16 +385,6 @@ bool RecordFile::open(int mode)
         }
     }
 
-    d->selectList = "rowid";
-    for (size_t f = 0; f < d->decl->fields.size(); ++f)
-        d->selectList += ", " + d->column(int(f));
-    if (!d->decl->memo.name.isEmpty()) {
-        const QString &m = d->decl->memo.name;
-        d->selectList += ", " + records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1));
-    }
-    // A stored table that lacks a declared column cannot be read.
-    if (!c.prepare("SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid = ?1"))
-        return d->fail(fileerror::InvalidDataFile, c.errorText());
     d->isOpen = true;
     d->succeed();
     return true;

@@ -93,6 +93,7 @@ bool logout(int seconds, const std::vector<RecordFile *> &files)
     }
     t.active = true;
     t.connections = std::move(connections);
+    ++ThreadContext::current().openTransactions;
     return true;
 }
 
@@ -117,6 +118,7 @@ bool commit()
     }
     t.active = false;
     t.connections.clear();
+    --ThreadContext::current().openTransactions;
     if (!ok)
         return failWith(fileerror::SystemError, text, QString());
     return true;
@@ -127,6 +129,8 @@ void rollback()
     ThreadTransaction &t = threadTransaction();
     for (auto &c : t.connections)
         c->rollback();
+    if (t.active)
+        --ThreadContext::current().openTransactions;
     t.active = false;
     t.connections.clear();
 }

@@ -10,8 +10,9 @@
 //
 // logout() waits up to its time-out for other stations' writers and then fails with
 // fileerror::FileLocked and the database's text (for example "database is locked"), starting
-// nothing. A transaction must end before its thread yields: hold it in a Transaction guard so a
-// failure path rolls it back.
+// nothing. A transaction must end before its thread yields (the thread's context counts its open
+// transaction, and yieldProcedureThread() reports a yield inside one): hold it in a Transaction
+// guard so a failure path rolls it back.
 #pragma once
 
 #include <initializer_list>

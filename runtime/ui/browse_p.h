@@ -18,7 +18,7 @@
 
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/browse.h"
-#include "runtime/ui/browseview.h"
+#include "runtime/records/browseview.h"
 
 namespace rt {
 

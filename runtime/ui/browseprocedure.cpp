@@ -8,7 +8,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
-#include "runtime/ui/browseview.h"
+#include "runtime/records/browseview.h"
 #include "runtime/ui/editinplace.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"

@@ -13,7 +13,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/browse.h"
-#include "runtime/ui/fieldvalue.h"
+#include "runtime/records/fieldvalue.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 

@@ -11,6 +11,7 @@
 #include "recordsfixture.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/yield.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/tempdir.h"
@@ -269,6 +270,46 @@ TEST_F(RecordFileTest, TransactionKeepsAllOrNothingOverSeveralFiles)
     EXPECT_EQ(f.landFile.records(), 1);
 }
 
+// The thread counts its open transaction, however it ends; a yield while one is open is a fault
+// that stops a debug build and is logged once in any build.
+TEST_F(RecordFileTest, OpenTransactionIsCountedOnTheThreadAndAYieldInsideOneIsReported)
+{
+    ASSERT_TRUE(f.farmFile.open());
+    ThreadContext &thread = ThreadContext::current();
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+        EXPECT_EQ(thread.openTransactions, 1);
+        EXPECT_FALSE(logout(1, {&f.farmFile}));   // refused: not counted again
+        EXPECT_EQ(thread.openTransactions, 1);
+        ASSERT_TRUE(t.commit());
+        EXPECT_EQ(thread.openTransactions, 0);
+        ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+    }   // the guard rolls back
+    EXPECT_EQ(thread.openTransactions, 0);
+    rollback();   // none open: nothing to count
+    EXPECT_EQ(thread.openTransactions, 0);
+
+    ASSERT_TRUE(logout(1, {&f.farmFile}));
+#ifdef QT_NO_DEBUG
+    static QStringList logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtCriticalMsg)
+                logged << text;
+        });
+    yieldProcedureThread();
+    yieldProcedureThread();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains("transaction open")) << qPrintable(logged[0]);
+#else
+    EXPECT_DEATH(yieldProcedureThread(), "no transaction may span a yield");
+#endif
+    rollback();
+    EXPECT_EQ(thread.openTransactions, 0);
+}
+
 TEST_F(RecordFileTest, ThreadPrivateFileIsSeparatePerThread)
 {
     static const FileDecl work = FileDeclBuilder("Work", "W", "Work file")
@@ -375,6 +416,38 @@ TEST_F(RecordFileTest, UnopenableDatabaseGivesFileAccessErrorWithItsText)
               "File Farm could not be opened.  Error: file is not a database.");
     EXPECT_EQ(sink.messages()[1].title, "File Access Error");
     EXPECT_TRUE(sink.messages()[1].text.startsWith("File Land could not be opened.  Error: "));
+}
+
+TEST_F(RecordFileTest, StoredTableLackingADeclaredColumnIsRefusedAndLeftAsItIs)
+{
+    // An older layout of the land table: no Size column, no indexes.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("orva.vrx").toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE LAND (LandNumber INTEGER, FarmNumber INTEGER, LandCode TEXT);"
+                               "INSERT INTO LAND VALUES (1, 7, 'A1');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    RecordingErrorSink sink;
+    ErrorHandler handler;
+    handler.setSink(sink.sink());
+    f.accessLand.setErrorHandler(&handler);
+
+    EXPECT_FALSE(f.accessLand.open());
+    EXPECT_FALSE(f.landFile.isOpen());
+    EXPECT_EQ(f.landFile.errorCode(), fileerror::InvalidDataFile);
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages()[0].title, "File Access Error");
+    EXPECT_TRUE(sink.messages()[0].text.startsWith("File Land could not be opened.  Error: "));
+    EXPECT_TRUE(sink.messages()[0].text.contains("Size")) << qPrintable(sink.messages()[0].text);
+    // Nothing read as the column's name, nothing added to the table.
+    f.landFile.clearBuffer();
+    EXPECT_FALSE(f.landFile.next());
+    EXPECT_EQ(storedValue(dir.path(), "SELECT LandCode || '/' || FarmNumber FROM LAND"), "A1/7");
+    EXPECT_EQ(storedValue(dir.path(), "SELECT count(*) FROM sqlite_schema WHERE type = 'index'"), "0");
 }
 
 TEST_F(RecordFileTest, BareDiskNameOpensInTheCurrentDirectory)

@@ -17,7 +17,7 @@
 #include "runtime/records/transaction.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/browseprocedure.h"
-#include "runtime/ui/browseview.h"
+#include "runtime/records/browseview.h"
 #include "runtime/ui/listformat.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"

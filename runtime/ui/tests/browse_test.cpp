@@ -26,7 +26,7 @@
 #include "runtime/ui/appframe.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/browseprocedure.h"
-#include "runtime/ui/browseview.h"
+#include "runtime/records/browseview.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/editinplace.h"
 #include "runtime/ui/updateform.h"
@@ -114,7 +114,8 @@ protected:
         // Descriptions written in lower case show in red.
         b.setCellStyle([](const rt::BrowseRow &row, int column, rt::CellLook *look) {
             const auto *farm = reinterpret_cast<const FarmRecord *>(row.record.constData());
-            if (column == 1 && rt::test::text(farm->Description).at(0).isLower())
+            const QString description = rt::test::text(farm->Description);
+            if (column == 1 && !description.isEmpty() && description.front().isLower())
                 look->text = 0xFF0000;
         });
         if (m_h.refuseChange) {
@@ -668,44 +669,6 @@ TEST_F(BrowseTest, RefusedRequestsOpenNothingAndRightsHoldAfterRefresh)
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
 }
 
-// The view itself, without a window: a filter's values are data whatever they hold, the rows a
-// regular expression keeps are found per row, and an unknown field is named.
-TEST(BrowseView, FilterValuesAreDataAndUnknownFieldsAreNamed)
-{
-    rt::test::TempDir dir;
-    FixtureFiles f(dir.path());
-    ASSERT_TRUE(f.accessFarm.open());
-    ASSERT_TRUE(f.accessNote.open());
-    f.addFarm("A", "O'Brien; --");
-    f.addFarm("B", "x' OR '1'='1");
-    f.addFarm("C", "Plain");
-    rt::BrowseView view(f.farmFile);
-    view.setOrder(rt::BrowseView::keyOrder(rt::test::farmDecl(), rt::test::farmkey::Code));
-    view.addFilterFile(f.noteFile);
-    auto rows = [&](const QString &filter) {
-        QString error;
-        EXPECT_TRUE(view.setFilter(filter, &error)) << qPrintable(error);
-        std::vector<rt::BrowseRow> page;
-        EXPECT_TRUE(view.read(nullptr, true, 10, &page));
-        QStringList codes;
-        for (const auto &r : page)
-            codes << code(r);
-        return codes;
-    };
-    EXPECT_EQ(rows("Farm:Description = 'O''Brien; --'"), QStringList({"A"}));
-    EXPECT_EQ(rows("Farm:Description = 'x'' OR ''1''=''1'"), QStringList({"B"}));
-    EXPECT_EQ(rows("MATCH(Farm:Description, '^P', 1)"), QStringList({"C"}));
-    rt::test::setText(f.note.Text, "Plain' OR 1=1 --");
-    EXPECT_EQ(rows("Farm:Description = Note:Text"), QStringList());
-    rt::test::setText(f.note.Text, "Plain");
-    EXPECT_EQ(rows("Farm:Description = Note:Text"), QStringList({"C"}));
-
-    QString error;
-    EXPECT_FALSE(view.setFilter("(Farm:Colour = 'Red')", &error));
-    EXPECT_TRUE(error.contains("Farm:Colour")) << qPrintable(error);
-    EXPECT_EQ(view.filter(), "Farm:Description = Note:Text");   // the filter in force stays
-}
-
 TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
 {
     Harness h;
@@ -748,57 +711,6 @@ TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     // Both written under the parent; the third record, reserved and cancelled, is gone.
     EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{2, "N1"}, {2, "N2"}}));
-}
-
-// Pages read forwards and backwards meet every row once, in key order, also across equal keys
-// and a descending component, and within a range.
-TEST(BrowseView, PagesFollowTheKeyBothWays)
-{
-    rt::test::TempDir dir;
-    FixtureFiles f(dir.path());
-    ASSERT_TRUE(f.accessLand.open());
-    for (const auto &[farm, code] : {std::pair{1, "A"}, {2, "B"}, {1, "C"}, {1, "A"}, {2, "A"}, {1, "B"}})
-        f.addLand(quint32(farm), code);
-    rt::BrowseView view(f.landFile);
-    view.setOrder(rt::BrowseView::keyOrder(rt::test::landDecl(), rt::test::landkey::FarmLand));
-    auto number = [](const rt::BrowseRow &r) { return reinterpret_cast<const LandRecord *>(r.record.constData())->LandNumber; };
-    auto walk = [&](bool forward) {
-        std::vector<int> seen;
-        std::vector<rt::BrowseRow> page;
-        std::optional<rt::BrowseRow> edge;
-        for (;;) {
-            EXPECT_TRUE(view.read(edge ? &*edge : nullptr, forward, 2, &page));
-            if (page.empty())
-                break;
-            for (const auto &r : page)
-                seen.push_back(number(r));
-            edge = page.back();
-        }
-        return seen;
-    };
-    // Farm 1's lands by code descending (equal codes as added), then farm 2's.
-    EXPECT_EQ(walk(true), (std::vector<int>{3, 6, 1, 4, 2, 5}));
-    EXPECT_EQ(walk(false), (std::vector<int>{5, 2, 4, 1, 6, 3}));
-    view.addRangeValue(rt::test::landDecl().fieldIndex("Land:FarmNumber"), qint64(1));
-    EXPECT_EQ(walk(true), (std::vector<int>{3, 6, 1, 4}));
-    std::vector<rt::BrowseRow> page;
-    ASSERT_TRUE(view.readFrom("B", 10, &page));   // at or after "B" in descending order
-    ASSERT_FALSE(page.empty());
-    EXPECT_EQ(number(page.front()), 6);
-    EXPECT_EQ(page.size(), 3u);
-    ASSERT_TRUE(view.readAt(page[1], 10, &page));   // from a row itself
-    EXPECT_EQ(number(page.front()), 1);
-    // The thumb runs from the first row to the last in the order's direction.
-    view.clearRange();
-    view.setOrder({{rt::test::landDecl().fieldIndex("Land:LandCode"), true, true}});
-    std::vector<rt::BrowseRow> first, last;
-    ASSERT_TRUE(view.read(nullptr, true, 1, &first));
-    ASSERT_TRUE(view.read(nullptr, false, 1, &last));
-    EXPECT_EQ(view.thumbOf(first.front()), 0);
-    EXPECT_EQ(view.thumbOf(last.front()), 1000);
-    // Record order when nothing orders the list.
-    view.setOrder({});
-    EXPECT_EQ(walk(true), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // A record field as a window shows and takes it: the bridge between packed record buffers and the
 // values of entries and list cells (QString for text, rt::Decimal for numbers, qint64 for dates
-// and times), used by the browse, the update form and the edit-in-place rows.
+// and times). The browse view, the browse, the update form and the edit-in-place rows use it.
 #pragma once
 
 #include <QVariant>

@@ -7,7 +7,7 @@
 //   c1..cn = v1..vn AND rowid > r;   then for k = n..1:  c1..c(k-1) = v1..v(k-1) AND ck beyond vk
 // each also under the range and the filter. Each is a range scan of an index whose columns
 // follow the order (a key's index), or a top-N sort of the limited rows when none does.
-#include "runtime/ui/browseview.h"
+#include "runtime/records/browseview.h"
 
 #include <sqlite3.h>
 
@@ -17,7 +17,7 @@
 #include "runtime/records/fieldcodec.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile_p.h"
-#include "runtime/ui/fieldvalue.h"
+#include "runtime/records/fieldvalue.h"
 
 namespace rt {
 

@@ -1,5 +1,5 @@
 // Field values for windows (see fieldvalue.h); the stored forms come from the record codec.
-#include "runtime/ui/fieldvalue.h"
+#include "runtime/records/fieldvalue.h"
 
 #include "runtime/core/decimal.h"
 #include "runtime/records/fieldcodec.h"
