@@ -13,6 +13,8 @@ namespace {
 YieldFunction g_yield = nullptr;
 std::atomic_bool g_reportedTransactionAtYield = false;
 
+} // namespace
+
 // A transaction held across a yield keeps its database locked for as long as the user leaves the
 // other windows open. A fault in the calling code: stops a debug build, and is logged once in
 // any build.
@@ -28,8 +30,6 @@ void checkNoTransactionOpen()
     Q_ASSERT_X(thread.openTransactions == 0, "yieldProcedureThread",
                "no transaction may span a yield");
 }
-
-} // namespace
 
 void yieldProcedureThread()
 {

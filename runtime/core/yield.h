@@ -13,6 +13,10 @@ using YieldFunction = void (*)();
 // Lets other windows and threads run, then returns to the caller on its own thread.
 ORVA_RUNTIME_EXPORT void yieldProcedureThread();
 
+// Reports a transaction still open on the current procedure thread (logged once, and an assertion
+// in debug builds); every way of leaving a procedure thread for the event loop calls it.
+ORVA_RUNTIME_EXPORT void checkNoTransactionOpen();
+
 // Installs the switch that yieldProcedureThread() performs; nullptr restores the default.
 ORVA_RUNTIME_EXPORT void setYieldFunction(YieldFunction function);
 

@@ -262,6 +262,7 @@ void ProcedureThreads::requestEnd(int number)
 
 void ProcedureThreads::yield()
 {
+    rt::checkNoTransactionOpen();
     auto &s = sched();
     Thread *t = s.running;
     if (!t) {
@@ -277,6 +278,7 @@ void ProcedureThreads::yield()
 
 void ProcedureThreads::wait()
 {
+    rt::checkNoTransactionOpen();
     auto &s = sched();
     Thread *t = s.running;
     if (!t) {
