@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/core/fixedstring.h"
+#include "runtime/records/transaction.h"
 
 namespace rt::test {
 
@@ -224,6 +225,37 @@ ThreadScope::ThreadScope(int number)
 ThreadScope::~ThreadScope()
 {
     ThreadContext::setCurrent(m_previous);
+}
+
+QString randomCode(std::mt19937 &random)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString code;
+    for (int i = 0; i < 4; ++i)
+        code += QLatin1Char(letters[random() % 36]);
+    return code;
+}
+
+void fillBigLandFile(FixtureFiles &f, qint64 count)
+{
+    if (f.landFile.records() == count)
+        return;
+    if (!f.landFile.empty())
+        qFatal("benchmark: cannot empty the land file");
+    std::mt19937 random(42);
+    if (!logout(10, {&f.landFile}))
+        qFatal("benchmark: no transaction");
+    for (qint64 i = 1; i <= count; ++i) {
+        f.landFile.clearBuffer();
+        f.land.LandNumber = qint32(i);
+        f.land.FarmNumber = qint16(1 + random() % 1000);
+        setText(f.land.LandCode, randomCode(random));
+        f.land.Size = double(i % 97);
+        if (!f.landFile.add())
+            qFatal("benchmark: add failed: %s", qPrintable(f.landFile.errorText()));
+    }
+    if (!commit())
+        qFatal("benchmark: commit failed");
 }
 
 } // namespace rt::test

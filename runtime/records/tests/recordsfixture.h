@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <random>
 
 #include <QString>
 
@@ -138,5 +139,13 @@ private:
     std::unique_ptr<ThreadContext> m_context;
     ThreadContext *m_previous;
 };
+
+// A four-character code of capitals and digits, for generated land codes.
+QString randomCode(std::mt19937 &random);
+
+// Fills the land file of `files` with `count` lands (numbers 1..count, farms and codes drawn
+// from a fixed seed) in one transaction, unless it holds exactly that many already. The
+// benchmarks share one generated million-record file this way; any failure stops the program.
+void fillBigLandFile(FixtureFiles &files, qint64 count);
 
 } // namespace rt::test

@@ -30,15 +30,6 @@ namespace {
 constexpr qint64 Records = 1000000;
 constexpr int PageRows = 30;
 
-QString randomCode(std::mt19937 &random)
-{
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString code;
-    for (int i = 0; i < 4; ++i)
-        code += QLatin1Char(letters[random() % 36]);
-    return code;
-}
-
 struct BigFile
 {
     QString dir = QDir::tempPath() + QStringLiteral("/orva-browse-benchmark");
@@ -51,24 +42,7 @@ struct BigFile
         FixtureFiles &f = *files;
         if (!f.accessFarm.open() || !f.accessLand.open())
             qFatal("benchmark: cannot open %s", qPrintable(dir));
-        if (f.landFile.records() == Records)
-            return;
-        if (!f.landFile.empty())
-            qFatal("benchmark: cannot empty the land file");
-        std::mt19937 random(42);
-        if (!logout(10, {&f.landFile}))
-            qFatal("benchmark: no transaction");
-        for (qint64 i = 1; i <= Records; ++i) {
-            f.landFile.clearBuffer();
-            f.land.LandNumber = qint32(i);
-            f.land.FarmNumber = qint16(1 + random() % 1000);
-            setText(f.land.LandCode, randomCode(random));
-            f.land.Size = double(i % 97);
-            if (!f.landFile.add())
-                qFatal("benchmark: add failed: %s", qPrintable(f.landFile.errorText()));
-        }
-        if (!commit())
-            qFatal("benchmark: commit failed");
+        fillBigLandFile(f, Records);
     }
 };
 
