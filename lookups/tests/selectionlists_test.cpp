@@ -173,6 +173,9 @@ TEST_F(SelectionLists, CancelPutsTheBufferBackAndTheListOpensAtItsCode)
         });
         ASSERT_TRUE(waitOpen());
         EXPECT_EQ(highlightedCell(0), "K10");
+        // Opened in the middle of the file, the page is in sight (the view itself never scrolls).
+        QTreeWidget *tree = list();
+        EXPECT_EQ(tree->visualItemRect(tree->topLevelItem(0)).top(), 0);
         EXPECT_EQ(m_openRequest, 0);
         EXPECT_EQ(m_openResponse, 0);
         for (int i = 0; i < 4; ++i)

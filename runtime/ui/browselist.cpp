@@ -113,7 +113,9 @@ private:
 
 // The list's scroll bar: its thumb stands where the highlighted row's value stands between the
 // first and the last row (the list itself holds only a page), and moving it posts events for the
-// browse. The list view's own bookkeeping of range and value is put back at once.
+// browse. The list view scrolls by the bar's value, so the value stays 0 (the page is all the
+// view holds) and only the slider is placed; the view's own bookkeeping of range and value is
+// put back at once.
 class ThumbBar : public QScrollBar
 {
 public:
@@ -144,7 +146,11 @@ public:
         setRange(0, 1000);
         setPageStep(100);
         setSingleStep(10);
-        setValue(thumb);
+        setValue(0);
+        // Without tracking the slider moves alone (the scroll area copies tracking onto the
+        // bar it is given, so it is switched off here, each time).
+        setTracking(false);
+        setSliderPosition(thumb);
         m_own = false;
     }
 

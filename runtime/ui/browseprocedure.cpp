@@ -144,7 +144,11 @@ std::unique_ptr<Window> BrowseProcedure::declareWindow() const
     selectDecl.defaultButton = selecting;
     w.add(selectDecl);
     if (d->selectionList) {
-        const int sheet = w.add({ControlType::Sheet, QStringLiteral("?CurrentTab")});
+        // One sort order: its sheet is declared (its number is the list's) but not shown, so
+        // that Select, the list's own buttons and Close stand in one row.
+        ControlDecl sheetDecl{ControlType::Sheet, QStringLiteral("?CurrentTab")};
+        sheetDecl.hidden = true;
+        const int sheet = w.add(sheetDecl);
         for (const auto &t : d->tabs)
             w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet});
         for (const QString &b : d->buttons)

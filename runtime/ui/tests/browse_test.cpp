@@ -286,9 +286,12 @@ TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
     settle();
     EXPECT_EQ(highlightedCode(h), "GA");
 
-    // The thumb stands by the highlighted row's value; dragging it moves the list there.
+    // The thumb stands by the highlighted row's value; dragging it moves the list there. The
+    // view itself never scrolls: its page stays in sight wherever the thumb stands.
     QScrollBar *bar = tree->verticalScrollBar();
-    EXPECT_EQ(bar->value(), 1000);
+    EXPECT_EQ(bar->sliderPosition(), 1000);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_GE(tree->visualItemRect(tree->topLevelItem(0)).top(), 0);
     auto drag = [&](int to) {
         bar->setSliderDown(true);
         bar->setSliderPosition(to);
@@ -297,11 +300,12 @@ TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
     };
     drag(0);
     EXPECT_EQ(highlightedCode(h), "AB");
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(bar->sliderPosition(), 0);
     drag(600);
     EXPECT_GT(highlightedCode(h), "CA");
     EXPECT_LT(highlightedCode(h), "GA");
-    const int middle = bar->value();
+    EXPECT_EQ(bar->value(), 0);
+    const int middle = bar->sliderPosition();
     EXPECT_GT(middle, 0);
     EXPECT_LT(middle, 1000);
     drag(1000);
