@@ -89,21 +89,22 @@ int fcBackupRestore(const std::function<int()> &work)
 
 void MakeBackups()
 {
-    rt::Window w(QStringLiteral("Window"), QStringLiteral("Make a Backup"));
+    rt::Window w(QStringLiteral("Window"), QStringLiteral("Make a Backup"), QSize(224, 66));
     w.setProcedureName(QStringLiteral("MakeBackups"));
-    w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Backup Data .:")});
+    w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Backup Data .:"), .at = QRect(6, 7, 52, 10)});
     const int dataEntry = w.add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?GLO:DATADIR"),
-                                 .picture = QStringLiteral("@s128")});
-    w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Backup To ? .:")});
+                                 .picture = QStringLiteral("@s128"), .at = QRect(60, 6, 158, 12)});
+    w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Backup To ? .:"), .at = QRect(6, 25, 52, 10)});
     const int drive = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTON3"),
-                             .text = QStringLiteral("Drive")});
+                             .text = QStringLiteral("Drive"), .at = QRect(60, 23, 40, 14)});
     const int driveEntry = w.add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?LOC:BACKUPTODRIVE"),
-                                  .picture = QStringLiteral("@s50")});
+                                  .picture = QStringLiteral("@s50"), .at = QRect(104, 24, 114, 12)});
     const int backup = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BACKUP"),
                               .text = QStringLiteral("&Backup"), .icon = QStringLiteral("document-save"),
-                              .defaultButton = true});
+                              .at = QRect(114, 46, 50, 14), .defaultButton = true});
     const int cancel = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"),
-                              .text = QStringLiteral("Cancel"), .icon = QStringLiteral("dialog-cancel")});
+                              .text = QStringLiteral("Cancel"), .icon = QStringLiteral("dialog-cancel"),
+                              .at = QRect(168, 46, 50, 14)});
 
     w.on(rt::Event::OpenWindow, 0, [&] {
         w.setValue(dataEntry, settings().dataDir);
@@ -162,7 +163,7 @@ void MakeBackups()
 
 void RestoreBackups()
 {
-    rt::Window w(QStringLiteral("Window"), QStringLiteral("Restore a Backup"));
+    rt::Window w(QStringLiteral("Window"), QStringLiteral("Restore a Backup"), QSize(310, 150));
     w.setProcedureName(QStringLiteral("RestoreBackups"));
     const int list = w.add({.type = rt::ControlType::List, .useName = QStringLiteral("?LIST"),
                             .format = QStringLiteral("24R(2)|M~#~C(0)@n3@"
@@ -170,17 +171,18 @@ void RestoreBackups()
                                                      "48R(2)|M~Date~C(0)@d17b@"
                                                      "28R(2)|M~Time~C(0)@t1b@"
                                                      "60R(2)|M~Size~C(0)@n14b@"),
-                            .message = QStringLiteral("Browsing Records")});
+                            .message = QStringLiteral("Browsing Records"), .at = QRect(6, 6, 298, 100)});
     const int drive = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTON3"),
-                             .text = QStringLiteral("Drive")});
+                             .text = QStringLiteral("Drive"), .at = QRect(70, 111, 40, 14)});
     const int driveEntry = w.add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?LOC:BACKUPTODRIVE"),
-                                  .picture = QStringLiteral("@s50")});
-    w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Restore From ? .:")});
+                                  .picture = QStringLiteral("@s50"), .at = QRect(114, 112, 190, 12)});
+    w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Restore From ? .:"), .at = QRect(6, 113, 62, 10)});
     const int restore = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?RESTORE"),
                                .text = QStringLiteral("&Restore"), .icon = QStringLiteral("document-revert"),
-                               .defaultButton = true});
+                               .at = QRect(200, 131, 50, 14), .defaultButton = true});
     const int cancel = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"),
-                              .text = QStringLiteral("Cancel"), .icon = QStringLiteral("dialog-cancel")});
+                              .text = QStringLiteral("Cancel"), .icon = QStringLiteral("dialog-cancel"),
+                              .at = QRect(254, 131, 50, 14)});
 
     // The zip files of the data set's folder in the order of the listing, then "Ext drive".
     const QList<ZipFileEntry> zips = zipFilesIn(QDir::currentPath());
@@ -278,7 +280,7 @@ int runFrame()
     frame.addMenuItem(file, QStringLiteral("&Backup /Rugsteun"), [] { startOnThread(MakeBackups, QStringLiteral("MakeBackups")); });
     frame.addMenuItem(file, QStringLiteral("&Restore /Herstel"), [] { startOnThread(RestoreBackups, QStringLiteral("RestoreBackups")); });
     frame.addMenuSeparator(file);
-    frame.addMenuItem(file, QStringLiteral("P&rint Setup..."), [] {
+    frame.addMenuItem(file, QStringLiteral("Print Set&up..."), [] {
         (void)rt::ProcedureThreads::start([] {
             static QPrinter printer;
             (void)rt::printerDialog(printer);
