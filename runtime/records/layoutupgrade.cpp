@@ -12,6 +12,7 @@
 #include "runtime/records/fieldcodec.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/recordfile_p.h"
 
 namespace rt {
 
@@ -86,7 +87,7 @@ bool LayoutUpgrade::run(QString *error, const Progress &progress)
             file.setDiskName(e.diskName);
         QString database;
         QString table;
-        if (!file.storageLocation(&database, &table)) {
+        if (!records::storageLocation(file.diskName(), &database, &table)) {
             *error = QStringLiteral("%1: the name \"%2\" cannot be a file").arg(e.decl->label, file.diskName());
             return false;
         }

@@ -240,10 +240,10 @@ void RecordFile::setLockRecovery(int seconds)
 
 // ---- open and close ----
 
-bool RecordFile::storageLocation(QString *databaseFile, QString *table) const
+bool records::storageLocation(const QString &diskName, QString *databaseFile, QString *table)
 {
     // Name: directory and database, then the table.
-    const QString name = posixName(diskName().trimmed());
+    const QString name = posixName(diskName.trimmed());
     const int bang = name.indexOf(QLatin1String("/!"));
     if (bang >= 0) {
         *databaseFile = name.left(bang);
@@ -276,7 +276,7 @@ bool RecordFile::open(int mode)
 
     QString databaseFile;
     QString table;
-    if (!storageLocation(&databaseFile, &table))
+    if (!records::storageLocation(diskName(), &databaseFile, &table))
         return d->fail(fileerror::InvalidFileName);
 
     int rc = 0;

@@ -89,9 +89,6 @@ public:
     // file, a name global). Empty: the declaration's.
     void setDiskName(const QString &name);
     QString diskName() const;
-    // Where the file is stored under its disk name now: the database file and the table in it.
-    // False when the name cannot be a table.
-    bool storageLocation(QString *databaseFile, QString *table) const;
     // Create the file when it does not exist (default true).
     void setCreate(bool create);
     // Seconds to wait at open for a database that another process holds (lock recovery); the
