@@ -51,7 +51,7 @@ TEST(DeliveriesFrame, TheFifteenGuardedProceduresCarryTheirActionLists)
 
 TEST(DeliveriesFrame, InitGivesItsErrorHandlerToTheFilesOfTheLibrary)
 {
-    rt::ErrorHandler mine;
+    static rt::ErrorHandler mine;   // the file managers keep it for the rest of the process
     ZRV05_INIT(&mine, nullptr);
     using F = zrv01::FileId;
     const QList<F> others = {F::MrSpes, F::MrSum, F::QzA90, F::QzA92, F::QzA93, F::QzA94};
