@@ -32,12 +32,6 @@ QString programDirectory()
 
 } // namespace
 
-void zrv01::reportTransactionError(const QString &reason)
-{
-    rt::beep();
-    (void)rt::message(QStringLiteral("Transaction Error - %1").arg(reason));
-}
-
 using zrv01::reportTransactionError;
 
 bool FCDELETE()
@@ -108,6 +102,12 @@ QString FCVERSION()
 }
 
 namespace zrv01 {
+
+void reportTransactionError(const QString &reason)
+{
+    rt::beep();
+    (void)rt::message(QStringLiteral("Transaction Error - %1").arg(reason));
+}
 
 QString &programHelpFile()
 {
