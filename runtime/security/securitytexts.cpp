@@ -71,6 +71,12 @@ Pair textPair(SecurityText text)
     case SecurityText::RightsSaved:
         return {"The rights have been saved.", "Die regte is gestoor."};
     case SecurityText::ErrorCaption: return {"Login security", "Aantekensekuriteit"};
+    case SecurityText::UserDatabaseDamaged:
+        return {"The user database %1 is damaged: its users are missing. Orva stops. Restore the "
+                "file from a backup, or ask whoever looks after this computer for help.",
+                "Die gebruikersdatabasis %1 is beskadig: sy gebruikers ontbreek. Orva stop. "
+                "Herstel die lêer uit 'n rugsteun, of vra die persoon wat na hierdie rekenaar "
+                "omsien om hulp."};
     }
     return {"", ""};
 }
@@ -110,6 +116,11 @@ Pair errorPair(SecurityError error)
     case SecurityError::UsersExist:
         return {"Users already exist, so no first supervisor was created.",
                 "Daar bestaan reeds gebruikers, dus is geen eerste toesighouer geskep nie."};
+    case SecurityError::NotRecorded:
+        return {"The login is refused because it cannot be recorded in the user database: the "
+                "database cannot be written.",
+                "Die aanteken word geweier omdat dit nie in die gebruikersdatabasis gestoor kan "
+                "word nie: die databasis kan nie geskryf word nie."};
     }
     return {"", ""};
 }

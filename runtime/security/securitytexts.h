@@ -49,6 +49,7 @@ enum class SecurityText : std::uint8_t {
     NoUsersToSet,
     RightsSaved,
     ErrorCaption,
+    UserDatabaseDamaged,   // %1: the database file
 };
 
 [[nodiscard]] ORVA_RUNTIME_EXPORT QString securityText(SecurityText text, int language);
