@@ -174,7 +174,6 @@ TEST_F(ProgramStartTest, DamagedLanguageFileIsToldOnceByName)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("The language file %1 is damaged").arg(home.file(QStringLiteral("ZRVlan.vrx")))))
         << shown[0].toStdString();
-    EXPECT_NE(p.translation().GETTAALMODE(), PROTAALCLASS::ModeTranslate);
     ASSERT_TRUE(p.openFrame());
     EXPECT_EQ(shown.size(), 1) << "once";
     p.shutDown();

@@ -62,6 +62,7 @@ void LoginDialog::tryLogin()
     }
     m_password->clear();
     m_error->setText(securityErrorText(result.error, m_language));
+    adjustSize();   // room for a longer reason
     if (result.error == SecurityError::EmptyName) {
         m_name->setFocus();
         return;

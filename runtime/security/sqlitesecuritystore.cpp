@@ -350,6 +350,14 @@ std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePa
         if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             return setUpFailed();
     }
+    // Deleted rows leave no bytes behind, and failure counts kept by an older version under the
+    // typed text of an unknown name (perhaps a password) are dropped; they are counted under a
+    // keyed hash ("#…") now. A database that cannot be written keeps them until it can.
+    sqlite3_exec(raw, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw,
+                 "DELETE FROM SecFailures WHERE NameKey NOT LIKE '#%'"
+                 " AND NameKey NOT IN (SELECT NameKey FROM SecUsers)",
+                 nullptr, nullptr, nullptr);
     return std::make_unique<SqliteSecurityStore>(std::move(db));
 }
 

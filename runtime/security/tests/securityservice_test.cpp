@@ -367,9 +367,14 @@ TEST_F(SecurityServiceTest, UnknownNamesAreCountedWithoutTheirTextAndStillLockOu
               SecurityError::WrongPassword);
     service.reset();
 
+    // A count an older version kept under the typed text goes at the next opening.
+    execSql("INSERT INTO SecFailures VALUES('ou-wagwoord-in-naamboks-12', 1, 0, 0)");
+    reopen();
+    service.reset();
+
     const QByteArray bytes = databaseBytes();
     for (const QString &form : {typedAsName, typedAsName.toCaseFolded(), typedAsName.toUpper(),
-                                QStringLiteral("ander-naam")}) {
+                                QStringLiteral("ander-naam"), QStringLiteral("ou-wagwoord-in-naamboks-12")}) {
         EXPECT_FALSE(bytes.contains(form.toUtf8())) << form.toStdString();
         EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char *>(form.utf16()), form.size() * 2)))
             << form.toStdString();
