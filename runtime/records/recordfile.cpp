@@ -249,6 +249,7 @@ bool RecordFile::open(int mode)
     d->readOnly = (mode & 0x03) == openmode::ReadOnly;
     d->current = 0;
     d->cursorMode = Private::Unset;
+    d->dropReadAhead();
     if (d->decl->kind == FileKind::TextLine)
         return d->openLines();
 
@@ -402,6 +403,7 @@ void RecordFile::close()
     d->connection.reset();
     d->current = 0;
     d->cursorMode = Private::Unset;
+    d->dropReadAhead();
 }
 
 bool RecordFile::isOpen() const
@@ -499,6 +501,7 @@ void RecordFile::restoreState(const State &s)
     d->cursorMode = Private::CursorMode(s.cursorMode);
     d->cursorValues = s.cursorValues;
     d->cursorRowid = s.cursorRowid;
+    d->dropReadAhead();
 }
 
 void RecordFile::assignField(int to, const RecordFile *source, int from)
