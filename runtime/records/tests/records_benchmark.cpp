@@ -136,25 +136,25 @@ void FullPass_Driver_NumberKey(benchmark::State &state)
 {
     FullPassDriver(state, landkey::Number);
 }
-BENCHMARK(FullPass_Driver_NumberKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FullPass_Driver_NumberKey)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void FullPass_RawSql_NumberKey(benchmark::State &state)
 {
     FullPassRaw(state, "\"LandNumber\" ASC, rowid ASC");
 }
-BENCHMARK(FullPass_RawSql_NumberKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FullPass_RawSql_NumberKey)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void FullPass_Driver_TextKey(benchmark::State &state)
 {
     FullPassDriver(state, landkey::Code);
 }
-BENCHMARK(FullPass_Driver_TextKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FullPass_Driver_TextKey)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void FullPass_RawSql_TextKey(benchmark::State &state)
 {
     FullPassRaw(state, "\"LandCode\" COLLATE ORVA_NOCASE ASC, rowid ASC");
 }
-BENCHMARK(FullPass_RawSql_TextKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FullPass_RawSql_TextKey)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 30 records from a random code onwards.
 void Page30_Driver_TextKey(benchmark::State &state)
