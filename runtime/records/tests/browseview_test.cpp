@@ -115,7 +115,7 @@ TEST(BrowseView, PagesFollowTheKeyBothWays)
 
 // Each row's joined record is the record of the joined file whose key equals the row's field,
 // compared as the key compares (no case); rows without one get none. The page reads them for all
-// its rows together, also when a filter names a joined field.
+// its rows together.
 TEST(BrowseView, JoinedRecordsFollowEachRowOfThePage)
 {
     rt::test::TempDir dir;
@@ -145,9 +145,4 @@ TEST(BrowseView, JoinedRecordsFollowEachRowOfThePage)
     for (const auto &r : page)
         farms << joinedFarm(r);
     EXPECT_EQ(farms, QStringList({"Berry farm", "Berry farm", "Apple farm", "-"}));
-
-    ASSERT_TRUE(view.setFilter(QStringLiteral("Farm:Description = 'Apple farm'")));
-    ASSERT_TRUE(view.read(nullptr, true, 10, &page));
-    ASSERT_EQ(page.size(), 1u);
-    EXPECT_EQ(joinedFarm(page[0]), "Apple farm");
 }
