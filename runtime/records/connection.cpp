@@ -176,8 +176,7 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     setBusyTimeout(busyMs);
-    sqlite3_create_collation_v2(m_db, NoCaseCollation, SQLITE_UTF8, nullptr, collateNoCase,
-                                nullptr);
+    registerNoCaseCollation(m_db);
     m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
     // WAL lets readers of other processes go on while one writes; FULL makes every commit
     // durable, not only consistent, when the machine loses power.
@@ -305,6 +304,11 @@ bool Connection::exec(const char *sql)
     // Savepoints, rollbacks and schema changes all change what reads see.
     ++m_writes;
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void registerNoCaseCollation(sqlite3 *db)
+{
+    sqlite3_create_collation_v2(db, NoCaseCollation, SQLITE_UTF8, nullptr, collateNoCase, nullptr);
 }
 
 int Connection::lastResult() const

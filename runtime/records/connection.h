@@ -112,6 +112,9 @@ constexpr int DefaultBusyMs = 2000;
 // The name of the collation of case-insensitive key components.
 constexpr const char *NoCaseCollation = "ORVA_NOCASE";
 
+// Registers the collation on a connection opened without this class.
+void registerNoCaseCollation(sqlite3 *db);
+
 // Quotes an SQL identifier ("a""b").
 QByteArray quoteIdentifier(const QString &name);
 

@@ -240,6 +240,28 @@ void RecordFile::setLockRecovery(int seconds)
 
 // ---- open and close ----
 
+bool records::storageLocation(const QString &diskName, QString *databaseFile, QString *table)
+{
+    // Name: directory and database, then the table.
+    const QString name = posixName(diskName.trimmed());
+    const int bang = name.indexOf(QLatin1String("/!"));
+    if (bang >= 0) {
+        *databaseFile = name.left(bang);
+        *table = name.mid(bang + 2);
+    } else {
+        const int slash = name.lastIndexOf(QLatin1Char('/'));
+        const QString directory = slash < 0 ? QStringLiteral(".") : name.left(qMax(slash, 1));
+        *table = name.mid(slash + 1);
+        if (table->endsWith(QLatin1String(".vrx"), Qt::CaseInsensitive))
+            table->chop(4);
+        *databaseFile = directory + QLatin1Char('/') + dataSetDatabaseName();
+    }
+    if (!isUsableTableName(*table) || databaseFile->isEmpty())
+        return false;
+    *databaseFile = findFileNoCase(*databaseFile);
+    return !QFileInfo(*databaseFile).isDir();
+}
+
 bool RecordFile::open(int mode)
 {
     if (d->isOpen)
@@ -253,26 +275,9 @@ bool RecordFile::open(int mode)
     if (d->decl->kind == FileKind::TextLine)
         return d->openLines();
 
-    // Name: directory and database, then the table.
-    const QString name = posixName(diskName().trimmed());
     QString databaseFile;
     QString table;
-    const int bang = name.indexOf(QLatin1String("/!"));
-    if (bang >= 0) {
-        databaseFile = name.left(bang);
-        table = name.mid(bang + 2);
-    } else {
-        const int slash = name.lastIndexOf(QLatin1Char('/'));
-        const QString directory = slash < 0 ? QStringLiteral(".") : name.left(qMax(slash, 1));
-        table = name.mid(slash + 1);
-        if (table.endsWith(QLatin1String(".vrx"), Qt::CaseInsensitive))
-            table.chop(4);
-        databaseFile = directory + QLatin1Char('/') + dataSetDatabaseName();
-    }
-    if (!isUsableTableName(table) || databaseFile.isEmpty())
-        return d->fail(fileerror::InvalidFileName);
-    databaseFile = findFileNoCase(databaseFile);
-    if (QFileInfo(databaseFile).isDir())
+    if (!records::storageLocation(diskName(), &databaseFile, &table))
         return d->fail(fileerror::InvalidFileName);
 
     int rc = 0;

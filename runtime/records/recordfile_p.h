@@ -168,4 +168,10 @@ struct RecordFile::Private
     qint64 countLines();
 };
 
+namespace records {
+// Where a keyed file with `diskName` is stored: the database file and the table in it. False when
+// the name cannot be a table.
+bool storageLocation(const QString &diskName, QString *databaseFile, QString *table);
+} // namespace records
+
 } // namespace rt
