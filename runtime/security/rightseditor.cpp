@@ -26,6 +26,7 @@ RightsEditor::RightsEditor(SecurityService &service, std::int32_t handle,
     , m_entries(new QListWidget(this))
     , m_error(new QLabel(this))
 {
+    setProperty("orvaHelpTopic", QStringLiteral("Rights"));
     m_procedure->setObjectName(QStringLiteral("procedure"));
     m_users->setObjectName(QStringLiteral("users"));
     m_entries->setObjectName(QStringLiteral("entries"));
