@@ -14,7 +14,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "main/frametext.h"
 #include "main/programstate.h"
-#include "runtime/ui/window.h"
+#include "runtime/ui/help.h"
 
 namespace orva {
 
@@ -80,7 +80,7 @@ QString currentHelpDirectory()
 
 void installWindowHelp()
 {
-    rt::Window::setHelpHandler([](const QString &topic) { (void)showHelpTopic(currentHelpDirectory(), topic); });
+    rt::setHelpHandler([](const QString &topic) { (void)showHelpTopic(currentHelpDirectory(), topic); });
 }
 
 QWidget *showHelpTopic(const QString &directory, const QString &topic)

@@ -14,6 +14,7 @@
 #include "main/programstate.h"
 #include "main/tests/mainfixture.h"
 #include "masterdata/masterwindows.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
 
@@ -27,7 +28,7 @@ protected:
     {
         if (QWidget *w = orva::helpWindow())
             delete w;
-        rt::Window::setHelpHandler(nullptr);
+        rt::setHelpHandler(nullptr);
         MainTest::TearDown();
     }
 
@@ -58,7 +59,7 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
                           QStringLiteral("ChangePassword"), QStringLiteral("FirstSupervisor"),
                           QStringLiteral("Users"), QStringLiteral("EditUser"), QStringLiteral("Rights")};
     for (Make make : windows)
-        topics << make()->helpTopic();
+        topics << rt::helpTopic(*make());
     const QString help = orva::programOwnDirectory() + QStringLiteral("/help/");
     for (const QString &topic : topics) {
         const QString page = orva::helpTopicPage(topic);

@@ -15,6 +15,7 @@
 #include "runtime/security/securityservice.h"
 #include "runtime/security/securitytexts.h"
 #include "runtime/security/userbrowse.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
@@ -73,7 +74,7 @@ int waitForDialog(QDialog *dialog)
         auto *help = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
         help->setObjectName(QStringLiteral("helpKey"));
         QObject::connect(help, &QShortcut::activated, dialog,
-                         [dialog] { Window::showHelp(dialog->property("orvaHelpTopic").toString()); });
+                         [dialog] { showHelp(dialog->property("orvaHelpTopic").toString()); });
     }
     detail::showThreadDialog(dialog);
     while (!done && guard && guard->isVisible()) {

@@ -4,6 +4,8 @@
 // hooks. A window belongs to the thread that declared it; it must not outlive that thread.
 #include "runtime/ui/window.h"
 
+#include "runtime/ui/help.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -328,7 +330,7 @@ void Window::dispatch(const WindowEvent &event)
                 if (const auto *s = d->state(d->current.control);
                     s && s->decl.type == ControlType::Button && !d->closing
                     && s->decl.useName.compare(QLatin1String("?Help"), Qt::CaseInsensitive) == 0)
-                    showHelp(helpTopic());
+                    showHelp(rt::helpTopic(*this));
                 break;
             case Event::AlertKey:
                 if (d->current.key == d->historyKey
@@ -472,7 +474,7 @@ bool Window::toolbarPressed(ToolbarButton button)
 {
     const auto it = d->toolbar.find(button);
     if (button == ToolbarButton::Help && it == d->toolbar.end() && d->open) {
-        showHelp(helpTopic());
+        showHelp(rt::helpTopic(*this));
         return true;
     }
     if (it == d->toolbar.end() || !d->open)
@@ -525,6 +527,27 @@ QWidget *Window::controlWidget(int control) const
 {
     const auto *s = d->state(control);
     return s ? s->widget.data() : nullptr;
+}
+
+namespace {
+HelpHandler &helpHandler()
+{
+    static HelpHandler handler;
+    return handler;
+}
+} // namespace
+
+void setHelpHandler(HelpHandler handler) { helpHandler() = std::move(handler); }
+
+void showHelp(const QString &topic)
+{
+    if (helpHandler())
+        helpHandler()(topic);
+}
+
+QString helpTopic(const Window &window)
+{
+    return window.procedureName().isEmpty() ? window.structureName() : window.procedureName();
 }
 
 } // namespace rt

@@ -122,15 +122,6 @@ public:
     void setProcedureName(const QString &name);
     QString caption() const;
     void setCaption(const QString &caption);
-    // The help topic that F1, a Help button ("?Help") and the toolbar's Help open: the
-    // procedure's name unless set (then the structure's name).
-    QString helpTopic() const;
-    void setHelpTopic(const QString &topic);
-    // How a topic is shown: the frame installs the help window. Without a handler help does nothing.
-    using HelpHandler = std::function<void(const QString &topic)>;
-    static void setHelpHandler(HelpHandler handler);
-    // Opens `topic` through the handler (an empty topic: the contents).
-    static void showHelp(const QString &topic);
 
     // ---- Controls by number (field equates) ---------------------------------------------
     int lastControl() const;                     // highest control number

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "runtime/ui/help.h"
 #include "runtime/ui/picturetext.h"
 
 namespace rt {
@@ -124,7 +125,7 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
         return true;
     }
     if (ke->key() == Qt::Key_F1 && ke->modifiers() == Qt::NoModifier) {
-        Window::showHelp(p->q->helpTopic());
+        showHelp(helpTopic(*p->q));
         return true;
     }
     if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {

@@ -41,7 +41,6 @@ struct Window::Private
     QString structureName;
     QString procedureName;             // "EditAgents": names the window to translation, history
     QString caption;
-    QString helpTopic;                 // empty: the procedure's name
     QSize designSize;                  // dialog units; empty: the layout decides
     std::vector<ControlState> controls;  // index = number - 1
 

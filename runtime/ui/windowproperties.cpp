@@ -13,31 +13,6 @@ const QString &Window::procedureName() const { return d->procedureName; }
 void Window::setProcedureName(const QString &name) { d->procedureName = name; }
 QString Window::caption() const { return d->caption; }
 
-QString Window::helpTopic() const
-{
-    if (!d->helpTopic.isEmpty())
-        return d->helpTopic;
-    return d->procedureName.isEmpty() ? d->structureName : d->procedureName;
-}
-
-void Window::setHelpTopic(const QString &topic) { d->helpTopic = topic; }
-
-namespace {
-Window::HelpHandler &helpHandler()
-{
-    static Window::HelpHandler handler;
-    return handler;
-}
-} // namespace
-
-void Window::setHelpHandler(HelpHandler handler) { helpHandler() = std::move(handler); }
-
-void Window::showHelp(const QString &topic)
-{
-    if (helpHandler())
-        helpHandler()(topic);
-}
-
 void Window::setCaption(const QString &caption)
 {
     d->caption = caption;

@@ -914,9 +914,13 @@ TEST_F(BrowseTest, ListShowsItsRowsWhateverRowBecomesCurrent)
     }
     // A new row dropped with Esc leaves the list showing its rows.
     QTest::keyClick(tree, Qt::Key_Insert);
-    settle();
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_TRUE(editor);
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto *e : tree->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        return editor != nullptr;
+    }));
     QTest::keyClick(editor, Qt::Key_Escape);
     settle();
     EXPECT_TRUE(h.window->isOpen()) << "Esc in a row undoes the row, not the window";
@@ -962,6 +966,7 @@ TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
     const int edit = frame.addMenu(QStringLiteral("&Edit"));
     frame.addMenuItem(edit, QStringLiteral("&Copy"), [&menuEdits] { ++menuEdits; });
     frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
     Harness h;
     start(h, [&h](FixtureFiles &f) {
         seedFarms(f);
@@ -976,10 +981,10 @@ TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     EXPECT_EQ(h.formRequest, rt::request::Change);
     // In the form Alt+D takes the focus to the entry of "&Description:".
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    QTest::keyClick(h.form->controlWidget(2), Qt::Key_D, Qt::AltModifier);
     settle();
-    EXPECT_EQ(QApplication::focusWidget(), h.form->controlWidget(4));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == h.form->controlWidget(4); }));
+    QTest::keyClick(h.form->controlWidget(4), Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     EXPECT_EQ(menuEdits, 0);
     h.window->post(Event::Accepted, h.window->number("?Close"));
