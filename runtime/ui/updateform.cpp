@@ -350,6 +350,12 @@ void UpdateForm::completeForm(int vcrRequest)
             d->copy = bufferOf(f);
             w.setResponse(response::Completed);
             showRecord();
+            // The next record starts at the form's first field.
+            for (const auto &[control, field] : d->bindings)
+                if (w.isEnabled(control) && !w.isReadOnly(control) && !w.isHidden(control)) {
+                    w.select(control);
+                    break;
+                }
             return;
         }
         w.close(response::Completed);

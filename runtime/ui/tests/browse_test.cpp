@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -692,10 +693,12 @@ TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
     h.window->post(Event::Accepted, 3);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     h.form->setValue(2, QString("N1"));
+    h.form->controlWidget(4)->setFocus();      // the user ends on the last field
     h.form->post(Event::Accepted, h.form->number("?OK"));
     settle();
     ASSERT_TRUE(h.form && h.form->isOpen());   // in series: the next record is primed
     EXPECT_EQ(h.form->value(2).toString(), "");
+    EXPECT_TRUE(h.form->controlWidget(2)->hasFocus()) << "the next record starts at the first field";
     // The history key puts back the value of the record last completed.
     auto *code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
     ASSERT_TRUE(code);
@@ -703,6 +706,25 @@ TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
     QTest::keyClick(code, Qt::Key_Apostrophe, Qt::ControlModifier);
     settle();
     EXPECT_EQ(h.form->value(2).toString(), "N1");
+    // A size that is not a number is refused with a message, never read as 0: OK waits until
+    // the entry holds a number.
+    auto *size = qobject_cast<QLineEdit *>(h.form->controlWidget(4));
+    ASSERT_TRUE(size);
+    const qint64 before = h.files->landFile.records();
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, "x5");
+    QTest::keyClick(size, Qt::Key_Return);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = h.form->widget()->findChild<QMessageBox *>("orvaRefusal")) != nullptr; }));
+    EXPECT_EQ(box->text().toStdString(), "\"x5\" is not a number.");
+    box->accept();
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    settle();
+    EXPECT_TRUE(h.form->isOpen());
+    EXPECT_EQ(size->text(), "x5");
+    EXPECT_EQ(h.files->landFile.records(), before) << "nothing written";
+    h.form->setValue(4, QVariant::fromValue(rt::Decimal::fromScaled(15, 1)));
     h.form->setValue(2, QString("N2"));
     h.form->post(Event::Accepted, h.form->number("?OK"));
     settle();
@@ -1024,4 +1046,50 @@ TEST_F(BrowseTest, MessageBoxStaysAboveTheFrameAndComesBackWhenItsWindowIsClicke
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     frame.close();
+}
+
+namespace {
+
+// A farm form whose description entry has a picture wider than its field.
+class WideDescriptionForm : public rt::FormProcedure
+{
+public:
+    WideDescriptionForm(FixtureFiles &f, Harness &h) : FormProcedure("EditFarm", "Farm", *f.relateFarm), m_h(h)
+    {
+        addEntry("&Code:", "Farm:FarmCode");
+        addEntry("&Description:", "Farm:Description", "@s40");
+    }
+
+protected:
+    void setup(rt::Window &w, rt::UpdateForm &) override { m_h.form = &w; }
+
+private:
+    Harness &m_h;
+};
+
+} // namespace
+
+TEST_F(BrowseTest, TextEntriesTakeNoMoreThanTheirFieldHolds)
+{
+    Harness h;
+    int fieldSize = 0;
+    start(h, [&](FixtureFiles &f) {
+        for (const auto &fd : f.farmFile.decl().fields)
+            if (fd.name == QLatin1String("Farm:Description"))
+                fieldSize = fd.size;
+        rt::ThreadContext::current().globalRequest = rt::request::Insert;
+        f.farmFile.clearBuffer();
+        h.response = WideDescriptionForm(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    ASSERT_GT(fieldSize, 0);
+    auto *description = qobject_cast<QLineEdit *>(h.form->controlWidget(4));
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->maxLength(), fieldSize);
+    description->setFocus();
+    QTest::keyClicks(description, QString(fieldSize + 5, QLatin1Char('x')));
+    EXPECT_EQ(description->text().size(), fieldSize);
+    QTest::keyClick(description, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Cancelled);
 }
