@@ -230,7 +230,7 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
     EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
     EXPECT_EQ(edit->text(), "12x");
     box->accept();
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == edit; }));
+    ASSERT_TRUE(pumpUntil([&] { return edit->window()->focusWidget() == edit; }));
     r.window->close(rt::response::Completed);
     ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
     EXPECT_EQ(r.result, rt::response::Completed);
