@@ -175,6 +175,7 @@ void ProgramStart::startUp()
             library.init(&d->errors, &d->settings);
     // From here on every window opens translated, in the user's font and at its kept place.
     zrv01::installWindowServices();
+    installWindowHelp();
 }
 
 bool ProgramStart::openFrame()

@@ -24,6 +24,7 @@ LoginDialog::LoginDialog(SecurityService &service, const QString &title, int tri
     , m_error(new QLabel(this))
 {
     setWindowTitle(securityText(SecurityText::LoginTitle, language).arg(title));
+    setProperty("orvaHelpTopic", QStringLiteral("Login"));
     m_name->setObjectName(QStringLiteral("userName"));
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);

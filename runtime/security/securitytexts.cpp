@@ -62,6 +62,12 @@ Pair textPair(SecurityText text)
     case SecurityText::RightsTitle: return {"Access rights for %1", "Toegangsregte vir %1"};
     case SecurityText::Procedure: return {"Procedure:", "Prosedure:"};
     case SecurityText::User: return {"User:", "Gebruiker:"};
+    case SecurityText::TickAllows:
+        return {"A ticked entry is allowed to the user; an entry without a tick is refused.",
+                "'n Inskrywing met 'n regmerk word die gebruiker toegelaat; een sonder 'n regmerk word geweier."};
+    case SecurityText::AccessRestrictedTo:
+        return {"You do not have access to \"%1\". A supervisor can give you this right.",
+                "U het nie toegang tot \"%1\" nie. 'n Toesighouer kan u hierdie reg gee."};
     case SecurityText::SupervisorsHaveAll:
         return {"Supervisors may do everything; their rights are not set here.",
                 "Toesighouers mag alles doen; hul regte word nie hier gestel nie."};

@@ -46,6 +46,8 @@ enum class SecurityText : std::uint8_t {
     Procedure,
     User,
     SupervisorsHaveAll,
+    TickAllows,
+    AccessRestrictedTo,    // %1: the caption of the refused window or command
     NoUsersToSet,
     RightsSaved,
     ErrorCaption,
