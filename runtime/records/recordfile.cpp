@@ -271,6 +271,7 @@ bool RecordFile::open(int mode)
     d->readOnly = (mode & 0x03) == openmode::ReadOnly;
     d->current = 0;
     d->cursorMode = Private::Unset;
+    d->dropReadAhead();
     if (d->decl->kind == FileKind::TextLine)
         return d->openLines();
 
@@ -407,6 +408,7 @@ void RecordFile::close()
     d->connection.reset();
     d->current = 0;
     d->cursorMode = Private::Unset;
+    d->dropReadAhead();
 }
 
 bool RecordFile::isOpen() const
@@ -504,6 +506,7 @@ void RecordFile::restoreState(const State &s)
     d->cursorMode = Private::CursorMode(s.cursorMode);
     d->cursorValues = s.cursorValues;
     d->cursorRowid = s.cursorRowid;
+    d->dropReadAhead();
 }
 
 void RecordFile::assignField(int to, const RecordFile *source, int from)

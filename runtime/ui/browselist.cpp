@@ -113,9 +113,7 @@ private:
 
 // The list's scroll bar: its thumb stands where the highlighted row's value stands between the
 // first and the last row (the list itself holds only a page), and moving it posts events for the
-// browse. The list view scrolls by the bar's value, so the value stays 0 (the page is all the
-// view holds) and only the slider is placed; the view's own bookkeeping of range and value is
-// put back at once.
+// browse. It scrolls nothing itself.
 class ThumbBar : public QScrollBar
 {
 public:
@@ -146,11 +144,7 @@ public:
         setRange(0, 1000);
         setPageStep(100);
         setSingleStep(10);
-        setValue(0);
-        // Without tracking the slider moves alone (the scroll area copies tracking onto the
-        // bar it is given, so it is switched off here, each time).
-        setTracking(false);
-        setSliderPosition(thumb);
+        setValue(thumb);
         m_own = false;
     }
 
@@ -230,7 +224,14 @@ QVariantList Browse::Private::rowValues(const BrowseRow &row, const ListFormat &
 
 void Browse::Private::show()
 {
-    const auto format = ListFormat::parse(window->format(list));
+    // Parsed again only when the list's format changed (a translation, a header sort mark).
+    const QString formatText = window->format(list);
+    if (!shownFormat || formatText != shownFormatText) {
+        auto parsed = ListFormat::parse(formatText);
+        shownFormat = parsed ? std::make_shared<const ListFormat>(std::move(*parsed)) : nullptr;
+        shownFormatText = formatText;
+    }
+    const ListFormat *format = shownFormat.get();
     std::vector<QVariantList> rows;
     if (format)
         for (const auto &row : page)
@@ -418,11 +419,14 @@ void Browse::Private::open()
         tree->installEventFilter(keys);
         tree->viewport()->installEventFilter(keys);
         tree->header()->setSectionsClickable(true);
+        // The thumb stands beside the rows in the place of the view's own scroll bar, which is
+        // hidden and keeps scrolling the rows themselves: whichever row is highlighted, the view
+        // shows it (were the thumb the view's bar, its place would scroll the page out of sight).
         auto *bar = new ThumbBar(*window, list);
-        tree->setVerticalScrollBar(bar);
+        bar->setObjectName(QStringLiteral("orvaThumb"));
         tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        // The view scrolls nothing itself: the page is all it holds.
-        QObject::disconnect(bar, nullptr, tree, nullptr);
+        tree->addScrollBarWidget(bar, Qt::AlignTop);
+        tree->verticalScrollBar()->hide();
         thumbBar = bar;
         QPointer<QTreeWidget> alive = tree;
         Window *w = window;
