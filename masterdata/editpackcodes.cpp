@@ -27,7 +27,7 @@ public:
                QStringLiteral("The packaging code"));
         setTip(addEntry(QStringLiteral("&Description .:"), QStringLiteral("Pack:Description"), QStringLiteral("@s25")),
                QStringLiteral("The description"));
-        // The packaging items of a pack are kept in a list of their own that is not built yet.
+        // The packaging items of the pack, kept in a list of their own.
         m_items = addButton(QStringLiteral("Ite&ms .:"), QStringLiteral("Select Items"));
         m_units = addEntry(QStringLiteral("&Units .:"), QStringLiteral("Pack:Units"), QStringLiteral("@n8.3b"));
         setTip(m_units, QStringLiteral("How many kg one of them"));
@@ -46,7 +46,9 @@ public:
 private:
     void prepare(rt::Window &window, rt::UpdateForm &) override
     {
-        window.addAfterOpenHook([this](rt::Window &w) { w.setEnabled(m_items, false); });
+        // The pack's number as the form holds it (drawn when a new pack was primed), whatever the
+        // form's request; nothing is taken back.
+        window.on(rt::Event::Accepted, m_items, [] { ::SELECTITEMS(PACK().PackNumber); });
         // Arriving at Units or the piece-work unit marks it touched, so leaving it accepts it.
         for (const int entry : {m_units, m_pieceUnit})
             window.on(rt::Event::Selected, entry, [&window, entry] {

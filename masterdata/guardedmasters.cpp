@@ -26,6 +26,12 @@ void registerGuardedProcedures()
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), standard);
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Crops"), standard + QStringLiteral("|Other"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("PackCodes"), standard + QStringLiteral("|Insert|Change|Delete"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Transporters"), standard + QStringLiteral("|Cost"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("TransporterCosts"), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("MaintainDNNotes"), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("SelectItems"), QStringLiteral("Access|Insert|Change|Delete"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("ActionTypes"), standard + QStringLiteral("|Insert|Change|Delete"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Select4Lands"), standard);
     for (const char *name : {"UnattachedGrades", "UnattachedVarieties"})
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), QStringLiteral("Access|Insert|Change|Delete"));
 }

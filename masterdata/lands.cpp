@@ -9,11 +9,15 @@
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterwindows.h"
 #include "runtime/records/filemanager.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/actionlist.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/window.h"
 
 namespace zrv04 {
 namespace {
+
+constexpr int ActionsFlag = 5;
 
 class LANDS final : public MasterBrowse
 {
@@ -36,9 +40,8 @@ public:
         addTab(QStringLiteral("Description"), QStringLiteral("Land:DescriptionKey"));
         // Only the farm's lands; a new row takes the farm's number.
         setParentKey(QStringLiteral("Land:FarmNumber"), ACCESS_MrFarm().file(), QStringLiteral("Farm:FarmNumber"));
-        // The land's actions are listed by a window that is not built yet: its button stays
-        // disabled until then.
-        m_actions = addGuardedButton(QStringLiteral("&Actions"), 5);
+        // The actions recorded for the highlighted land.
+        m_actions = addGuardedButton(QStringLiteral("&Actions"), ActionsFlag);
         setEditInPlace(true);
         setCodeColumn(0, true);
     }
@@ -54,12 +57,22 @@ protected:
         else
             window.setCaption(QStringLiteral("%1 %2").arg(window.caption(), farm));
         const bool selecting = browse.selecting();
-        auto updateActions = [&window, selecting, this] {
+        rt::AccessGuard *rights = guard();
+        // A highlighted land and the right (the rights only ever disable) enable the button.
+        auto updateActions = [&window, &browse, rights, selecting, this] {
             window.setHidden(m_actions, selecting);
-            window.setEnabled(m_actions, false);
+            const bool allowed = rt::ActionList::allows(rights->flags(), ActionsFlag) && !rights->refuses(m_actions);
+            window.setEnabled(m_actions, allowed && !browse.page().empty());
         };
         browse.addAfterRefreshHook(updateActions);
         window.addAfterEventHook([updateActions](rt::Window &) { updateActions(); });
+        window.on(rt::Event::Accepted, m_actions, [&window, &browse] {
+            if (!browse.fetchHighlighted())
+                return;
+            ::VIEWLANDACTIONS();
+            browse.refresh();
+            window.select(browse.list());
+        });
     }
 
 private:

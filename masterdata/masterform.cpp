@@ -271,7 +271,7 @@ int MasterForm::run()
         const Lookup *l = &lookup;
         auto take = [l, &w, &record, ok] {
             record.assignField(l->recordField, &l->other(), l->numberField);
-            if (l->spec.codeEntry) {
+            if (l->spec.codeEntry && !l->spec.focusNext) {
                 w.select(ok);
                 return;
             }

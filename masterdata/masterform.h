@@ -61,6 +61,9 @@ struct CodeLookup
     // False: no code entry, only the button and the description (the number this record holds
     // shows in a hidden entry after them); a choice moves the focus on from the button.
     bool codeEntry = true;
+    // True: a code found or chosen moves the focus on to the control after the lookup's
+    // description instead of OK.
+    bool focusNext = false;
 };
 
 class ORVA_ZRV04_EXPORT MasterForm

@@ -3,6 +3,8 @@
 // finds them by these exported names.
 #pragma once
 
+#include <QtGlobal>
+
 #include "zrv04_export.h"
 
 extern "C" {
@@ -43,4 +45,14 @@ ORVA_ZRV04_EXPORT void UNATTACHEDGRADES();         // grades of no crop
 ORVA_ZRV04_EXPORT void EDITUNATTACHEDGRADES();     // gives an unattached grade its crop
 ORVA_ZRV04_EXPORT void UNATTACHEDVARIETIES();      // varieties of no crop
 ORVA_ZRV04_EXPORT void EDITUNATTACHEDVARIETIES();  // gives an unattached variety its crop
+// Transporters and the tariffs of the transporter in MrTrans's buffer
+ORVA_ZRV04_EXPORT void TRANSPORTERS();
+ORVA_ZRV04_EXPORT void EDITTRANSPORTER();
+ORVA_ZRV04_EXPORT void TRANSPORTERCOSTS();
+ORVA_ZRV04_EXPORT void EDITTRANSPORTERCOSTS();
+ORVA_ZRV04_EXPORT void MAINTAINDNNOTES();   // standard delivery-note notes, edited in place; the note lookup
+ORVA_ZRV04_EXPORT void VIEWLANDACTIONS();   // the actions of the land in MrLand's buffer, to look at
+ORVA_ZRV04_EXPORT void SELECTITEMS(quint32 packNumber);   // the stock items of a pack, edited in place
+ORVA_ZRV04_EXPORT void ACTIONTYPES();       // action types and the actions of each, edited in place
+ORVA_ZRV04_EXPORT void SELECT4LANDS();      // lands with their farms, edited in place; the land lookup
 }

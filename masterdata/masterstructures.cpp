@@ -52,6 +52,15 @@ extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures()
         {"EditUnattachedGrades", zrv04::editUnattachedGradesWindow},
         {"UnattachedVarieties", zrv04::unattachedVarietiesWindow},
         {"EditUnattachedVarieties", zrv04::editUnattachedVarietiesWindow},
+        {"Transporters", zrv04::transportersWindow},
+        {"EditTransporter", zrv04::editTransporterWindow},
+        {"TransporterCosts", zrv04::transporterCostsWindow},
+        {"EditTransporterCosts", zrv04::editTransporterCostsWindow},
+        {"MaintainDNNotes", zrv04::maintainDNNotesWindow},
+        {"ViewLandActions", zrv04::viewLandActionsWindow},
+        {"SelectItems", zrv04::selectItemsWindow},
+        {"ActionTypes", zrv04::actionTypesWindow},
+        {"Select4Lands", zrv04::select4LandsWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

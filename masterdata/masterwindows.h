@@ -46,5 +46,14 @@ ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> unattachedGradesWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editUnattachedGradesWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> unattachedVarietiesWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editUnattachedVarietiesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> transportersWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editTransporterWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> transporterCostsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editTransporterCostsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> maintainDNNotesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> viewLandActionsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> selectItemsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> actionTypesWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> select4LandsWindow();
 
 } // namespace zrv04

@@ -52,7 +52,10 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv04::marketDeductionsWindow, zrv04::editMarketAccountsWindow, zrv04::cropsWindow, zrv04::editCropsWindow,
         zrv04::cropVarietiesWindow, zrv04::gradesWindow, zrv04::packCodesWindow, zrv04::editPackCodesWindow,
         zrv04::editCountsWindow, zrv04::unattachedGradesWindow, zrv04::editUnattachedGradesWindow,
-        zrv04::unattachedVarietiesWindow, zrv04::editUnattachedVarietiesWindow, orva::declareDataSets,
+        zrv04::unattachedVarietiesWindow, zrv04::editUnattachedVarietiesWindow, zrv04::transportersWindow,
+        zrv04::editTransporterWindow, zrv04::transporterCostsWindow, zrv04::editTransporterCostsWindow,
+        zrv04::maintainDNNotesWindow, zrv04::viewLandActionsWindow, zrv04::selectItemsWindow,
+        zrv04::actionTypesWindow, zrv04::select4LandsWindow, orva::declareDataSets,
         orva::declareEditDataSets, orva::declareEditBankDetail,
     };
     QStringList topics = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"), QStringLiteral("KIESTAAL"), QStringLiteral("Login"),

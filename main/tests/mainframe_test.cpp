@@ -288,16 +288,17 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
 {
     provide(QStringLiteral("CROPS"));
     orva::MainFrame &f = openFrame();
-    QAction *transporters = nullptr;
-    for (QAction *a : frame().widget()->menuBar()->actions().at(3)->menu()->actions())
-        if (a->text() == QStringLiteral("&Transporters"))
-            transporters = a;
-    ASSERT_TRUE(transporters);
-    EXPECT_FALSE(frame().isMenuEnabled(-35));
-    EXPECT_TRUE(transporters->toolTip().contains(QStringLiteral("not available yet")));
-    EXPECT_FALSE(f.accept(-165));
+    QAction *reconcile = nullptr;
+    for (QAction *a : frame().widget()->menuBar()->actions().at(4)->menu()->actions())
+        if (a->text() == QStringLiteral("Rec&oncile Transport"))
+            reconcile = a;
+    ASSERT_TRUE(reconcile);
+    EXPECT_FALSE(frame().isMenuEnabled(-62));
+    EXPECT_TRUE(reconcile->toolTip().contains(QStringLiteral("not available yet")));
+    EXPECT_FALSE(f.accept(-171));
     EXPECT_TRUE(frame().isMenuEnabled(-26));
     EXPECT_TRUE(frame().isMenuEnabled(-31)) << "VATRATES is exported by ZRV04 and found by its name";
+    EXPECT_TRUE(frame().isMenuEnabled(-35)) << "TRANSPORTERS is exported by ZRV04 and found by its name";
 }
 
 TEST_F(MainFrameTest, NothingStartsBeforeADataSetIsChosen)

@@ -177,7 +177,7 @@ TEST_F(FarmsAndLands, FarmButtonsAndPopupFollowTheRowsAndTheRights)
     ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last->isOpen(); }));
     EXPECT_EQ(m_last->caption(), "Lands for Home Farm");
     rt::Window *landsWindow = m_last;
-    EXPECT_FALSE(landsWindow->isEnabled(6));   // Actions: no lands (and no window for them yet)
+    EXPECT_FALSE(landsWindow->isEnabled(6));   // Actions: no lands
     ASSERT_TRUE(pressAndWaitGone(landsWindow, landsWindow->number("?Close")));
     close(m_window);
     ASSERT_TRUE(waitEnded());
@@ -290,7 +290,7 @@ TEST_F(FarmsAndLands, ANewLandBelongsToTheListedFarmAndCodesAndDescriptionsAreUn
     EXPECT_EQ(shownRow(1).value(0), "B1");
     EXPECT_EQ(shownRow(2).value(0), "A1");
     EXPECT_TRUE(m_window->isHidden(6) == false);
-    EXPECT_FALSE(m_window->isEnabled(6));   // Actions waits for its window
+    EXPECT_FALSE(m_window->isEnabled(6));   // Actions: its right (flag 5) is not given
     close(m_window);
     ASSERT_TRUE(waitEnded());
 

@@ -59,6 +59,7 @@ struct BrowseProcedure::Private
     QStringList buttons;
     int pageRows = 0;
     QSize designSize;
+    QString closeText = QStringLiteral("Close");
     bool selectionList = false;
 
     RecordFile &file() const { return relate->file(); }
@@ -119,6 +120,7 @@ void BrowseProcedure::setUpdateProcedure(std::function<void()> procedure) { d->u
 void BrowseProcedure::setEditInPlace(bool on) { d->eip = on; }
 void BrowseProcedure::setPageRows(int rows) { d->pageRows = rows; }
 void BrowseProcedure::setDesignSize(QSize size) { d->designSize = size; }
+void BrowseProcedure::setCloseText(const QString &text) { d->closeText = text; }
 
 int BrowseProcedure::addButton(const QString &text)
 {
@@ -153,7 +155,7 @@ std::unique_ptr<Window> BrowseProcedure::declareWindow() const
             w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet});
         for (const QString &b : d->buttons)
             w.add({ControlType::Button, {}, b});
-        w.add({ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
+        w.add({ControlType::Button, QStringLiteral("?Close"), d->closeText});
         return window;
     }
     w.add({ControlType::Button, QStringLiteral("?Insert:3"), QStringLiteral("&Insert")});
@@ -164,7 +166,7 @@ std::unique_ptr<Window> BrowseProcedure::declareWindow() const
     const int sheet = w.add({ControlType::Sheet, QStringLiteral("?CurrentTab")});
     for (const auto &t : d->tabs)
         w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet});
-    w.add({ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
+    w.add({ControlType::Button, QStringLiteral("?Close"), d->closeText});
     w.add({ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
     return window;
 }

@@ -96,6 +96,8 @@ protected:
     void setPageRows(int rows);
     // The smallest size of the window in dialog units, when not the layout's.
     void setDesignSize(QSize size);
+    // The Close button's text when it is not "Close" ("&Cancel").
+    void setCloseText(const QString &text);
     // A selection list: the window declares the list, Select, the sheet with its tabs, the
     // procedure's own buttons (added after the tabs) and Close; there is no Insert, Change,
     // Delete or Help, and the list never calls an update procedure. Set before anything else.

@@ -30,7 +30,10 @@ namespace rt {
 
 namespace {
 
-constexpr int EipKeyBase = 0x00B00000;   // AlertKey codes of the row's entries: + Key
+// AlertKey codes of the row's entries: + 16 * column + Key, so that a key is taken for the cell
+// whose entry reported it, whichever widget the focus is on by then.
+constexpr int EipKeyBase = 0x00F00000;   // apart from the browse's codes (browse_p.h)
+constexpr int EipKeyEnd = EipKeyBase + 0x10000;
 
 // Reports the keys of one entry box of the row to the window.
 class EntryKeys : public QObject
@@ -72,7 +75,11 @@ public:
 private:
     void post(EditInPlace::Key key)
     {
-        m_window->post(WindowEvent{Event::AlertKey, m_list, EipKeyBase + int(key), false});
+        int column = 0;
+        for (size_t c = 0; c < m_row->size(); ++c)
+            if ((*m_row)[c] == parent())
+                column = int(c);
+        m_window->post(WindowEvent{Event::AlertKey, m_list, EipKeyBase + 16 * column + int(key), false});
     }
 
     Window *m_window;
@@ -98,6 +105,9 @@ struct EditInPlace::Private
     int focusAction = eipaction::Always;
     int arrowAction = eipaction::Always | eipaction::Remain | eipaction::RetainColumn;
     std::function<void()> beforeSave;
+    std::function<bool()> saveCheck;
+    std::function<bool(int)> cellDone;
+    int keyColumn = -1;               // the column whose entry reported the key being handled
 
     bool editing = false;
     bool isNew = false;
@@ -220,6 +230,8 @@ void EditInPlace::setActions(int enter, int tab, int focusLoss, int arrow)
 }
 
 void EditInPlace::setBeforeSave(std::function<void()> hook) { d->beforeSave = std::move(hook); }
+void EditInPlace::setSaveCheck(std::function<bool()> check) { d->saveCheck = std::move(check); }
+void EditInPlace::setCellDone(std::function<bool(int)> hook) { d->cellDone = std::move(hook); }
 bool EditInPlace::isEditing() const { return d->editing; }
 bool EditInPlace::isNewRow() const { return d->editing && d->isNew; }
 int EditInPlace::column() const { return d->column; }
@@ -271,7 +283,7 @@ bool EditInPlace::save()
     Browse &b = *d->browse;
     RecordFile &f = d->file();
     for (int c = 0; c < b.columnCount(); ++c) {
-        if (!d->isEditable(c))
+        if (!d->isEditable(c) || b.columnJoin(c) >= 0)
             continue;
         QString refusal;
         const auto value = picturetext::parse(d->pictureOf(c), d->textOf(c), &refusal);
@@ -290,6 +302,8 @@ bool EditInPlace::save()
     }
     if (d->beforeSave)
         d->beforeSave();
+    if (d->saveCheck && !d->saveCheck())
+        return false;
     bool written;
     if (d->isNew && d->reserved) {
         const QByteArray entries(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
@@ -332,10 +346,20 @@ void EditInPlace::key(Key key)
 {
     if (!d->editing)
         return;
-    // Which column has the focus now.
-    for (size_t c = 0; c < d->entries.size(); ++c)
-        if (d->entries[c] && d->entries[c]->hasFocus())
-            d->column = int(c);
+    // The column whose entry reported the key, else the one that has the focus now.
+    if (d->keyColumn >= 0 && d->keyColumn < int(d->entries.size()) && d->entries[size_t(d->keyColumn)]) {
+        d->column = d->keyColumn;
+    } else {
+        for (size_t c = 0; c < d->entries.size(); ++c)
+            if (d->entries[c] && d->entries[c]->hasFocus())
+                d->column = int(c);
+    }
+    d->keyColumn = -1;
+    if (d->cellDone && key != Key::Escape && key != Key::FocusLoss && !d->cellDone(d->column)) {
+        if (d->column < int(d->entries.size()) && d->entries[size_t(d->column)])
+            d->entries[size_t(d->column)]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     int action = eipaction::Always;
     int move = 0;   // rows to move for "remain editing"
     switch (key) {
@@ -400,8 +424,10 @@ void EditInPlace::key(Key key)
 
 bool EditInPlace::filterEvent(const WindowEvent &event)
 {
-    if (event.event == Event::AlertKey && (event.key & 0x00FFFFFF) >= EipKeyBase && (event.key & 0x00FFFFFF) < EipKeyBase + 16) {
-        key(Key((event.key & 0x00FFFFFF) - EipKeyBase));
+    if (event.event == Event::AlertKey && (event.key & 0x00FFFFFF) >= EipKeyBase && (event.key & 0x00FFFFFF) < EipKeyEnd) {
+        const int code = (event.key & 0x00FFFFFF) - EipKeyBase;
+        d->keyColumn = code / 16;
+        key(Key(code % 16));
         return false;
     }
     if (!d->editing)

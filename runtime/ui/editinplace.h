@@ -44,7 +44,9 @@ public:
     EditInPlace &operator=(const EditInPlace &) = delete;
 
     // ---- settings ----
-    // Columns (0-based) that get an entry box: by default every column of a primary field.
+    // Columns (0-based) that get an entry box: by default every column of a primary field. An
+    // editable column of a joined file is never written into the record: the procedure's hooks
+    // take its text.
     void setEditable(int column, bool editable);
     // The code column: its entry takes upper-case input.
     void setUpperCase(int column);
@@ -53,6 +55,12 @@ public:
     // Runs after the row's values are in the record buffer and before it is written (the code
     // column copies the parent's key into the row here).
     void setBeforeSave(std::function<void()> hook);
+    // Runs after `beforeSave`; false: the row is not written and stays open (the hook tells why).
+    void setSaveCheck(std::function<bool()> check);
+    // Runs when a key completes or leaves a cell (Tab, Shift+Tab, Enter, Up, Down; not Esc), with
+    // the cell's column, before the key's own work; false keeps the entry on that cell and the
+    // key does nothing more. The hook may change the row's texts (setText).
+    void setCellDone(std::function<bool(int column)> hook);
 
     // ---- running ----
     // Opens a new row (Insert) or the highlighted row (Change); false when none opened.
