@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"

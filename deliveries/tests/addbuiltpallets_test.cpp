@@ -236,7 +236,7 @@ TEST_F(DeliveryDeletes, ALineWithASalesAdviceOrAPaymentIsNotDeleted)
     storedNote();
     const zrv05::DeleteResult note = zrv05::deleteDeliveryNote();
     EXPECT_EQ(note.outcome, zrv05::DeleteResult::Outcome::Refused);
-    EXPECT_TRUE(note.text.contains(QStringLiteral("MrPayD"))) << note.text.toStdString();
+    EXPECT_TRUE(note.text.contains(QStringLiteral("MrPallet"))) << note.text.toStdString();
     EXPECT_EQ(lines().size(), 2u);
     EXPECT_EQ(stock(), 1000 - 40);
     EXPECT_EQ(pallet("P1").MarkRecord, 2);
