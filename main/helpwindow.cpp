@@ -43,6 +43,8 @@ constexpr TopicPage TopicPages[] = {
     {"EditTransporter", "transporters"}, {"TransporterCosts", "transporters"},
     {"EditTransporterCosts", "transporters"},
     {"SelectItems", "packcodes"}, {"Select4Lands", "farms"},
+    {"EditDeliveries", "deliverynotes"}, {"EditDeliveryDetail", "deliverynotes"},
+    {"EditDeliveryPalets", "deliverynotes"},
     {"Premiere", "previewer"}, {"PremiereGetData", "previewer"}, {"SendEmail", "previewer"},
     {"PremiereCreateExcelFromQueue", "previewer"}, {"PremiereCreateWordFromQueue", "previewer"},
     {"PremiereCreatePDFFromQueue", "previewer"}, {"PROQVIEW", "previewer"},

@@ -10,6 +10,7 @@
 #include "main/editbankdetail.h"
 #include "main/editdatasets.h"
 #include "base/dictionary/sharedprocedures.h"
+#include "deliveries/deliverywindows.h"
 #include "main/helpwindow.h"
 #include "main/programstate.h"
 #include "main/tests/mainfixture.h"
@@ -56,7 +57,9 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv04::editTransporterWindow, zrv04::transporterCostsWindow, zrv04::editTransporterCostsWindow,
         zrv04::maintainDNNotesWindow, zrv04::viewLandActionsWindow, zrv04::selectItemsWindow,
         zrv04::actionTypesWindow, zrv04::select4LandsWindow, orva::declareDataSets,
-        orva::declareEditDataSets, orva::declareEditBankDetail,
+        orva::declareEditDataSets, orva::declareEditBankDetail, zrv05::deliveryNotesWindow,
+        zrv05::editDeliveriesWindow, zrv05::editDeliveryDetailWindow, zrv05::editDeliveryPaletsWindow,
+        zrv05::palletsReceivedWindow,
     };
     QStringList topics = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"), QStringLiteral("KIESTAAL"), QStringLiteral("Login"),
                           QStringLiteral("ChangePassword"), QStringLiteral("FirstSupervisor"),
