@@ -27,8 +27,11 @@ public:
     }
 
 private:
-    void prepare(rt::Window &, rt::Browse &browse) override
+    void prepare(rt::Window &window, rt::Browse &browse) override
     {
+        // One order: no sheet to show.
+        window.setHidden(window.number(QStringLiteral("?CurrentTab")), true);
+        // Delete removes the highlighted note at once; the relations keep a note in use.
         browse.setConfirmDelete([] { return true; });
     }
 };

@@ -41,7 +41,7 @@ public:
         addJoin(ACCESS_MrPack(), QStringLiteral("Pack:PackNumberKey"), {"TrCo:PackNumber"});
         setFormat(QStringLiteral("24L(2)|M~Market~@s4@80L(2)|M~Description~@s25@24L(2)|M~Crop~@s4@"
                                  "80L(2)|M~Description~@s25@28L(2)|M~Packaging~@s4@80L(2)|M~Description~@s25@"
-                                 "52R(2)|M~Cost~@n13.2@40R(2)|M~From Date~@d6@40R(2)|M~To Date~@d6@"));
+                                 "52R(2)|M~Cost~@n13.2@48R(2)|M~From Date~@d6@48R(2)|M~To Date~@d6@"));
         addColumn(QStringLiteral("Mark:MarketCode"));
         addColumn(QStringLiteral("Mark:Description"));
         addColumn(QStringLiteral("Crop:CropCode"));
@@ -67,6 +67,8 @@ private:
     {
         // After the translation: the translated caption, then the transporter.
         window.addAfterOpenHook([](rt::Window &w) { w.setCaption(w.caption() + transporterInCaption()); });
+        // One order: no sheet to show.
+        window.setHidden(window.number(QStringLiteral("?CurrentTab")), true);
     }
 };
 

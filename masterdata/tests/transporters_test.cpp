@@ -178,9 +178,9 @@ TEST_F(Transporters, TariffBatchCarriesVatAndTakesTheCropsPack)
     w->setValue(from, qint64(80000));
     w->setValue(to, qint64(70000));
     w->post(rt::Event::Accepted, w->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
     settle();
     EXPECT_TRUE(tariffs().empty()) << "from after to is refused";
-    ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.shown().back(), "Transport Costs for (T1) Trucks: The from date is after the to date.");
     w->setValue(to, qint64(90000));
     w->post(rt::Event::Accepted, w->number("?OK"));
@@ -200,7 +200,7 @@ TEST_F(Transporters, TariffBatchCarriesVatAndTakesTheCropsPack)
         ASSERT_TRUE(waitFor([&] { return tariffs().size() == (day ? 2u : 3u); }));
         settle();
     }
-    EXPECT_EQ(boxes.count(), 2);
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 2; }));
     EXPECT_EQ(boxes.shown().back(), "Warning: Please supply from and end dates");
     w->post(rt::Event::Accepted, w->number("?Cancel"));
     ASSERT_TRUE(waitEnded());
@@ -259,9 +259,9 @@ TEST_F(Transporters, ATariffsPackBelongsToItsCrop)
     type(crop, "PE");
     w->setValue(from, qint64(80000));
     w->post(rt::Event::Accepted, w->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() >= 1; }));
     settle();
     EXPECT_TRUE(tariffs().empty());
-    ASSERT_GE(boxes.count(), 1);
     EXPECT_EQ(boxes.shown().back(), "Transport Costs for (T1) Trucks: The packaging is not one of the crop's packs.");
     // Under PE the code C1 is not found: the pack list opens for PE and is closed; the tariff
     // keeps AP's pack, whose code shows again.
