@@ -63,7 +63,8 @@ void printAgents(bool byName)
 } // namespace
 
 PrnAgentsWindow::PrnAgentsWindow()
-    : rt::Window(QStringLiteral("QuickWindow"), QStringLiteral("Print Agents"))
+    // Wide enough for the boxes' Afrikaans texts.
+    : rt::Window(QStringLiteral("QuickWindow"), QStringLiteral("Print Agents"), QSize(150, 70))
 {
     setProcedureName(QStringLiteral("PrnAgents"));
     add({.type = rt::ControlType::Group});

@@ -3,6 +3,7 @@
 // the stock totals printed once, the weighted pack cost, a farm without lands; the agent choice
 // window; and one list through the real previewer's save.
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -102,7 +103,8 @@ protected:
         GLO_LANGUAGENO() = language;
         rt::setPictureLanguage(language);
         if (language == 2) {
-            const QString shipped = qEnvironmentVariable("ORVA_TEST_BINARY_DIR") + QStringLiteral("/bin/ZRVlan.vrx");
+            // The language file the build makes, beside the test program.
+            const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx");
             QFile::remove(m_dir.file(QStringLiteral("ZRVlan.vrx")));
             ASSERT_TRUE(QFile::copy(shipped, m_dir.file(QStringLiteral("ZRVlan.vrx")))) << shipped.toStdString();
             PROTAALCLASS().INIT(QStringLiteral("ZRV"), m_dir.path(), PROTAALCLASS::ModeTranslate, 2, 0, 0);
