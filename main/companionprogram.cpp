@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 
 #include "main/frametext.h"
 #include "main/programstate.h"
@@ -11,6 +12,32 @@
 #include "runtime/ui/procedurethreads.h"
 
 namespace orva {
+
+namespace {
+
+// The companions that do their work in this version. The backup and conversion programs are
+// placeholders for now: they only say that they are not available and end with an error.
+const QStringList &availableCompanions()
+{
+    static const QStringList available;
+    return available;
+}
+
+} // namespace
+
+bool companionProgramAvailable(const QString &program)
+{
+    return availableCompanions().contains(program, Qt::CaseInsensitive);
+}
+
+CompanionResult companionNotAvailable(const QString &program)
+{
+    CompanionResult result;
+    result.message = frameText("The program %1 is not available in this version.",
+                               "Die program %1 is nie in hierdie weergawe beskikbaar nie.")
+                         .arg(program);
+    return result;
+}
 
 CompanionResult runCompanionProgram(const QString &program)
 {

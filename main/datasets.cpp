@@ -25,6 +25,9 @@ namespace orva {
 
 namespace {
 
+// Flags 2, 3 and 4 guard Insert, Edit and Delete, as in every guarded list.
+const QString kDataSetsActions = QStringLiteral("Access|Insert:3|Change:3|Delete:3");
+
 class DataSetsWindow : public rt::BrowseProcedure
 {
 public:
@@ -60,8 +63,11 @@ public:
 protected:
     void setup(rt::Window &w, rt::Browse &browse) override
     {
+        const int list = 1, select = 2, insert = 3, change = 4, remove = 5;
+        m_guard.addGuard(2, insert);
+        m_guard.addGuard(3, change);
+        m_guard.addGuard(4, remove);
         rt::attachAccessGuard(w, m_guard);
-        const int list = 1, select = 2, insert = 3, remove = 5;
         const int close = w.number(QStringLiteral("?Close"));
         addTips(w);
 
@@ -157,7 +163,7 @@ private:
 
 std::unique_ptr<rt::Window> declareDataSets()
 {
-    rt::AccessGuard guard(QStringLiteral("DataSets"), QStringLiteral("Access"));
+    rt::AccessGuard guard(QStringLiteral("DataSets"), kDataSetsActions);
     const qint32 request = GLOBALREQUEST();
     GLOBALREQUEST() = RequestSelect;
     std::unique_ptr<rt::Window> w = DataSetsWindow(guard).declareWindow();
@@ -170,7 +176,7 @@ void DataSets()
 {
     // The set in use stays current while the window is open: other threads keep working in it, and
     // every path this window writes is a full one.
-    rt::AccessGuard guard(QStringLiteral("DataSets"), QStringLiteral("Access"));
+    rt::AccessGuard guard(QStringLiteral("DataSets"), kDataSetsActions);
     if (!guard.initialise())
         return;   // refused: no set is made current here
     GLOBALREQUEST() = RequestSelect;

@@ -196,7 +196,8 @@ TEST_F(DataSetsTest, ClosingAnEmptySelectionWarnsAndMakesTheFirstSetInBothLangua
         EXPECT_TRUE(orva::dataSetChosen());
         EXPECT_EQ(QDir::currentPath(), set);
         EXPECT_EQ(GLO_DATADIR(), set);
-        EXPECT_EQ(conversions, 1);   // no stored version
+        EXPECT_EQ(conversions, 0);   // a new set starts at the program's version
+        EXPECT_EQ(orva::dataSetVersion(set), FCVERSION());
         const rt::IniFile specs(set + QStringLiteral("/Bramb.Ini"));
         EXPECT_EQ(specs.value(u"SPECS", u"Path"), program.path());
         EXPECT_EQ(specs.value(u"SPECS", u"Version"), QStringLiteral("6.0c"));
@@ -223,7 +224,7 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
         {"6.0C", true, 0, "6.0c", true},
         {"6.0c ", true, 0, "6.0c", true},
         {"5.0m", true, 1, "6.0c", true},
-        {nullptr, true, 1, "6.0c", true},
+        {nullptr, true, 0, "6.0c", true},   // a new set starts at the program's version
         {"5.0m", false, 1, "5.0m", false},
     };
     int n = 0;
@@ -556,6 +557,105 @@ TEST_F(DataSetsTest, RecordsEnteredInOneSetNeverAppearInAnother)
     EXPECT_EQ(farms(), 0);
     ASSERT_TRUE(choose(1, QStringLiteral("Farm A"), a));
     EXPECT_EQ(farms(), 1);
+}
+
+// A clerk with only the Access right of Data Sets sees the list but cannot insert, edit or
+// remove a set: the buttons are disabled and a press does nothing.
+TEST_F(DataSetsTest, InsertEditAndDeleteFollowTheirRights)
+{
+    addSet(QStringLiteral("Farm A"), home.file(QStringLiteral("DATA001")));
+    rt::SecurityService *service = rt::LoginSecurity::service();
+    const std::int32_t boss = rt::LoginSecurity::currentHandle();
+    std::int64_t clerk = 0;
+    ASSERT_EQ(service->addUser(boss, QStringLiteral("Clerk"), QStringLiteral("Clerk-Password-1"), false, &clerk),
+              rt::SecurityError::None);
+    ASSERT_EQ(service->setFlags(boss, clerk, QStringLiteral("DataSets"), QStringLiteral("1000")), rt::SecurityError::None);
+    rt::ds_Logout(boss);
+    ui.loginName = QStringLiteral("Clerk");
+    ui.loginPassword = QStringLiteral("Clerk-Password-1");
+    ASSERT_NE(rt::ds_LoginText(5, QStringLiteral("Orva | Main")), 0);
+
+    bool pressed = false;
+    bool disabled = false;
+    const auto boxes = onThread([] { orva::DataSets(); }, {QStringLiteral("&Yes")}, [&] {
+        QWidget *list = visibleWindow(QStringLiteral("Data Sets"));
+        if (!list || !list->isEnabled())
+            return;
+        if (!pressed) {
+            disabled = !button(list, QStringLiteral("&Insert"))->isEnabled()
+                       && !button(list, QStringLiteral("&Edit"))->isEnabled()
+                       && !button(list, QStringLiteral("&Delete"))->isEnabled();
+            // Even a press that reaches the button (Alt+D, the toolbar) is dropped.
+            emit button(list, QStringLiteral("&Delete"))->clicked();
+            pressed = true;
+        } else {
+            button(list, QStringLiteral("&Select"))->click();
+        }
+    });
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(boxes.empty());   // no "delete?" question
+    const auto all = sets();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].Removed, 0);
+}
+
+// A removed set keeps its directory and data; choosing that directory for a new set offers it
+// back, and it returns with its number and name.
+TEST_F(DataSetsTest, ARemovedSetIsBroughtBackWhenItsDirectoryIsChosenAgain)
+{
+    addSet(QStringLiteral("Farm A"), home.file(QStringLiteral("DATA001")));
+    addSet(QStringLiteral("Farm B"), home.file(QStringLiteral("DATA002")), true);
+    QDir().mkpath(home.file(QStringLiteral("DATA002")));
+
+    enum Step { Insert, Form, Done } step = Insert;
+    int rowsAfter = -1;
+    const auto boxes = onThread([] { orva::DataSets(); }, {QStringLiteral("&Yes")}, [&] {
+        QWidget *list = visibleWindow(QStringLiteral("Data Sets"));
+        if (step == Insert && list && list->isEnabled()) {
+            button(list, QStringLiteral("&Insert"))->click();
+            step = Form;
+        } else if (step == Form) {
+            if (QWidget *form = visibleWindow(QStringLiteral("Edit Data Sets"))) {
+                const auto edits = form->findChildren<QLineEdit *>();
+                for (int i : {0, 1}) {
+                    edits[i]->setText(i == 0 ? QStringLiteral("Farm C") : home.file(QStringLiteral("DATA002")));
+                    edits[i]->setModified(true);
+                    emit edits[i]->editingFinished();
+                }
+                button(form, QStringLiteral("&OK"))->click();
+                step = Done;
+            }
+        } else if (step == Done && list && list->isEnabled() && !visibleWindow(QStringLiteral("Edit Data Sets"))) {
+            rowsAfter = list->findChildren<QAbstractItemView *>().value(0)->model()->rowCount();
+            button(list, QStringLiteral("&Select"))->click();
+            step = Insert;   // not reached again: the window closes
+        }
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("belongs to data set 2, which was removed")))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(rowsAfter, 2);
+    const auto all = sets();
+    ASSERT_EQ(all.size(), 2u);   // no third set
+    EXPECT_EQ(all[1].Removed, 0);
+    EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("Farm B"));
+}
+
+// An older set needs a conversion, which this version does not have: the set is not stamped
+// and not opened, and the user is told why.
+TEST_F(DataSetsTest, AnOlderSetWithoutItsConversionIsNotOpened)
+{
+    orva::setConversionRun({});
+    const QString dir = home.file(QStringLiteral("OLD"));
+    QDir().mkpath(dir);
+    orva::writeDataSetVersion(dir, QStringLiteral("5.0m"));
+    std::vector<Box> boxes;
+    EXPECT_FALSE(choose(1, QStringLiteral("Old Farm"), dir, &boxes));
+    EXPECT_EQ(orva::dataSetVersion(dir), QStringLiteral("5.0m"));
+    EXPECT_FALSE(orva::dataSetChosen());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("The program orvaconv is not available in this version.")))
+        << boxes[0].text.toStdString();
 }
 
 TEST_F(DataSetsTest, RefusedRightsOpenNoWindowAndMakeNoSetCurrent)

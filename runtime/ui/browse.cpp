@@ -210,7 +210,7 @@ bool Browse::fetchHighlighted()
     return d->file().getPosition(d->page[size_t(d->sel)].position);
 }
 
-bool Browse::primeNewRecord()
+void Browse::primeNewRecord()
 {
     RecordFile &f = d->file();
     d->relate->fileManager().primeRecord();
@@ -220,7 +220,6 @@ bool Browse::primeNewRecord()
         else
             (void)setFieldValue(f.decl().fields[size_t(r.field)], f.buffer(), r.value);
     }
-    return reserveNewRecord(*d->relate);
 }
 
 int Browse::ask(int request)
@@ -235,8 +234,7 @@ int Browse::ask(int request)
         return response::Cancelled;
     auto &ctx = ThreadContext::current();
     if (request == request::Insert) {
-        if (!primeNewRecord())
-            return response::Cancelled;
+        primeNewRecord();
     } else if (!fetchHighlighted()) {
         refresh();
         return response::Cancelled;

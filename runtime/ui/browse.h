@@ -165,9 +165,9 @@ public:
     // Select: the highlighted row into the buffer and the window closed with ResponseCompleted.
     void selectHighlighted();
 
-    // Priming of a new record: buffer cleared, range fields set, the auto-number reserved.
-    // False (nothing reserved) when the reservation failed.
-    [[nodiscard]] bool primeNewRecord();
+    // Priming of a new record: buffer cleared, the auto-number it will most likely get shown
+    // (nothing is written), range fields set.
+    void primeNewRecord();
     // The edit-in-place manager that takes Insert and Change instead of an update procedure,
     // and the page rows it adds for a new row and takes away again.
     void setEditInPlace(EditInPlace *eip);
