@@ -15,11 +15,11 @@ namespace orva {
 
 namespace {
 
-// The companions that do their work in this version. The backup and conversion programs are
-// placeholders for now: they only say that they are not available and end with an error.
+// The companions that do their work in this version; a command or step that needs another one
+// is disabled or refused instead of running a placeholder.
 const QStringList &availableCompanions()
 {
-    static const QStringList available;
+    static const QStringList available = {QStringLiteral("okaback"), QStringLiteral("orvaconv")};
     return available;
 }
 

@@ -1,11 +1,14 @@
-// The OkaBack program: a placeholder until the backup program is built. It does nothing and
-// says so, ending with an error, so that no caller takes it for a backup that worked.
-#include <cstdio>
+// The okaback program: backs the data set of its current directory up into rotating zip files
+// and restores them. The main program starts it in the chosen data set's directory and waits.
+#include <QApplication>
 
-int main()
+#include "companions/backup/okabackwindows.h"
+#include "runtime/ui/message.h"
+
+int main(int argc, char **argv)
 {
-    std::fputs("OkaBack is not available in this version.\n"
-               "OkaBack is nie in hierdie weergawe beskikbaar nie.\n",
-               stderr);
-    return 1;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OkaBack"));
+    rt::installErrorMessageBoxes();
+    return okaback::runFrame();
 }

@@ -1,11 +1,15 @@
-// The OrvaConv program: a placeholder until the conversion program is built. It does nothing
-// and says so, ending with an error, so that no caller takes it for a conversion that worked.
-#include <cstdio>
+// The orvaconv program: brings the record files of the data set in its current directory to the
+// current layouts and repairs data of older versions. The main program runs it, waits, and takes
+// a zero exit code as success.
+#include <QApplication>
 
-int main()
+#include "companions/conversion/conversionwindow.h"
+#include "runtime/ui/message.h"
+
+int main(int argc, char **argv)
 {
-    std::fputs("OrvaConv is not available in this version.\n"
-               "OrvaConv is nie in hierdie weergawe beskikbaar nie.\n",
-               stderr);
-    return 1;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OrvaConv"));
+    rt::installErrorMessageBoxes();
+    return orvaconv::runConversion(true);
 }

@@ -10,17 +10,9 @@ namespace {
 TEST(CompanionProgram, RunsAndWaitsAndNeverReportsAFailureAsSuccess)
 {
     GLO_LANGUAGENO() = 1;
-    // The backup and conversion programs are placeholders in this version: they say so and end
-    // with an error, and the frame treats them as not available.
-    for (const char *program : {"okaback", "orvaconv"}) {
-        SCOPED_TRACE(program);
-        const orva::CompanionResult placeholder = orva::runCompanionProgram(QString::fromLatin1(program));
-        EXPECT_FALSE(placeholder.ok);
-        EXPECT_EQ(placeholder.exitCode, 1);
-        EXPECT_FALSE(orva::companionProgramAvailable(QString::fromLatin1(program)));
-    }
-    EXPECT_EQ(orva::companionNotAvailable(QStringLiteral("orvaconv")).message,
-              QStringLiteral("The program orvaconv is not available in this version."));
+    const orva::CompanionResult backup = orva::runCompanionProgram(QStringLiteral("okaback"));
+    EXPECT_TRUE(backup.ok) << backup.message.toStdString();
+    EXPECT_EQ(backup.exitCode, 0);
 
     const orva::CompanionResult failed = orva::runCompanionProgram(QStringLiteral("orva_failing_companion"));
     EXPECT_FALSE(failed.ok);

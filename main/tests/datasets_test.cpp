@@ -641,23 +641,6 @@ TEST_F(DataSetsTest, ARemovedSetIsBroughtBackWhenItsDirectoryIsChosenAgain)
     EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("Farm B"));
 }
 
-// An older set needs a conversion, which this version does not have: the set is not stamped
-// and not opened, and the user is told why.
-TEST_F(DataSetsTest, AnOlderSetWithoutItsConversionIsNotOpened)
-{
-    orva::setConversionRun({});
-    const QString dir = home.file(QStringLiteral("OLD"));
-    QDir().mkpath(dir);
-    orva::writeDataSetVersion(dir, QStringLiteral("5.0m"));
-    std::vector<Box> boxes;
-    EXPECT_FALSE(choose(1, QStringLiteral("Old Farm"), dir, &boxes));
-    EXPECT_EQ(orva::dataSetVersion(dir), QStringLiteral("5.0m"));
-    EXPECT_FALSE(orva::dataSetChosen());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("The program orvaconv is not available in this version.")))
-        << boxes[0].text.toStdString();
-}
-
 TEST_F(DataSetsTest, RefusedRightsOpenNoWindowAndMakeNoSetCurrent)
 {
     rt::SecurityService *service = rt::LoginSecurity::service();

@@ -282,9 +282,6 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
     EXPECT_FALSE(f.accept(-165));
     EXPECT_TRUE(frame().isMenuEnabled(-26));
     EXPECT_TRUE(frame().isMenuEnabled(-31)) << "VATRATES is exported by ZRV04 and found by its name";
-    // The backup program is a placeholder in this version: Backup / Restore waits like the rest.
-    EXPECT_FALSE(frame().isMenuEnabled(-8));
-    EXPECT_FALSE(f.accept(-8));
 }
 
 TEST_F(MainFrameTest, NothingStartsBeforeADataSetIsChosen)

@@ -316,9 +316,16 @@ struct BrowseView::Private : FilterResolver
             sqlite3_bind_int(q.get(), int(params.size()) + 1, count);
         int rc;
         int taken = 0;
+        const size_t first = rows->size();
         while (taken < count && (rc = sqlite3_step(q.get())) == SQLITE_ROW) {
             BrowseRow row = takeRow(q.get());
             if (!sqlFilter) {
+                // The filter may name a joined field: this row's joins first.
+                std::vector<BrowseRow> one(1);
+                one[0] = std::move(row);
+                if (!readJoins(one, 0))
+                    return false;
+                row = std::move(one[0]);
                 evaluating = &row;
                 const bool pass = filter->evaluate();
                 evaluating = nullptr;
@@ -330,7 +337,9 @@ struct BrowseView::Private : FilterResolver
         }
         if (taken < count && rc != SQLITE_DONE)
             return fail();
-        return true;
+        sqlite3_reset(q.get());
+        // The page's joined records: one query per joined file.
+        return sqlFilter ? readJoins(*rows, first) : true;
     }
 
     BrowseRow takeRow(sqlite3_stmt *stmt)
@@ -343,27 +352,88 @@ struct BrowseView::Private : FilterResolver
             records::decodeColumn(decl().fields[f], stmt, int(f) + 1, rec);
         for (const auto &c : order)
             row.cursor.push_back(fromStored(records::columnValue(stmt, c.field + 1)));
-        readJoins(row);
         return row;
     }
 
-    void readJoins(BrowseRow &row)
+    // The joined records of rows[first..]: for each join one query that finds, for every row,
+    // the first record of the joined file (in its key's order) whose leading key components
+    // equal the row's fields. Rows without one get an empty record.
+    bool readJoins(std::vector<BrowseRow> &rows, size_t first)
     {
+        const size_t n = rows.size() - first;
         for (const Join &j : joins) {
+            for (size_t r = first; r < rows.size(); ++r)
+                rows[r].joined.emplace_back();
             RecordFile &jf = *j.file;
-            const auto saved = jf.saveState();
-            const KeyDecl &key = jf.decl().keys[size_t(j.key)];
-            for (size_t c = 0; c < j.fields.size() && c < key.components.size(); ++c)
-                records::decodeField(jf.decl().fields[size_t(key.components[c].field)],
-                                     records::encodeField(decl().fields[size_t(j.fields[c])],
-                                                          reinterpret_cast<const unsigned char *>(row.record.constData())),
-                                     jf.buffer());
-            if (jf.isOpen() && jf.get(j.key, int(j.fields.size())))
-                row.joined.emplace_back(reinterpret_cast<const char *>(jf.buffer()), jf.decl().recordSize);
-            else
-                row.joined.emplace_back();
-            jf.restoreState(*saved);
+            if (n == 0 || !jf.isOpen() || jf.decl().kind != FileKind::Keyed)
+                continue;
+            RecordFile::Private &jp = jf.internals();
+            const FileDecl &jd = jf.decl();
+            const KeyDecl &key = jd.keys[size_t(j.key)];
+            const int m = int(qMin(j.fields.size(), key.components.size()));
+            if (m == 0)
+                continue;
+            // The row's values as the joined file stores them (converted through its own field
+            // types, as a lookup through its buffer would).
+            QByteArray scratch(jd.recordSize, '\0');
+            auto *sb = reinterpret_cast<unsigned char *>(scratch.data());
+            std::vector<records::Value> values;
+            values.reserve(n * size_t(m));
+            for (size_t r = first; r < rows.size(); ++r) {
+                const auto *rec = reinterpret_cast<const unsigned char *>(rows[r].record.constData());
+                for (int c = 0; c < m; ++c) {
+                    const FieldDecl &target = jd.fields[size_t(key.components[size_t(c)].field)];
+                    records::decodeField(target, records::encodeField(decl().fields[size_t(j.fields[size_t(c)])], rec), sb);
+                    values.push_back(records::encodeField(target, sb));
+                }
+            }
+            QByteArray wanted;
+            for (size_t r = 0; r < n; ++r) {
+                wanted += r ? ", (" : "(";
+                wanted += QByteArray::number(qsizetype(r));
+                for (int c = 0; c < m; ++c)
+                    wanted += ", ?" + QByteArray::number(qsizetype(r) * m + c + 1);
+                wanted += ')';
+            }
+            QByteArray columns = "n";
+            QByteArray match;
+            for (int c = 0; c < m; ++c) {
+                columns += ", v" + QByteArray::number(c);
+                match += (c ? " AND " : "") + jp.keyExpr(j.key, c) + " = w.v" + QByteArray::number(c);
+            }
+            QByteArray select = "t.rowid";
+            for (size_t f = 0; f < jd.fields.size(); ++f)
+                select += ", t." + jp.column(int(f));
+            const QByteArray sql = "WITH w(" + columns + ") AS (VALUES " + wanted + ") SELECT w.n, "
+                                   + select + " FROM w JOIN " + jp.table + " AS t ON t.rowid = (SELECT rowid FROM "
+                                   + jp.table + " WHERE " + match + jp.orderBy(j.key, true) + " LIMIT 1)";
+            records::Statement q = jp.connection->prepare(sql);
+            if (!q)
+                return failJoin(jf);
+            for (size_t i = 0; i < values.size(); ++i)
+                records::bindValue(q.get(), int(i) + 1, values[i]);
+            int rc;
+            while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+                const qint64 r = sqlite3_column_int64(q.get(), 0);
+                if (r < 0 || r >= qint64(n))
+                    continue;
+                QByteArray &joined = rows[first + size_t(r)].joined.back();
+                joined = QByteArray(jd.recordSize, '\0');
+                auto *jr = reinterpret_cast<unsigned char *>(joined.data());
+                for (size_t f = 0; f < jd.fields.size(); ++f)
+                    records::decodeColumn(jd.fields[f], q.get(), int(f) + 2, jr);
+            }
+            if (rc != SQLITE_DONE)
+                return failJoin(jf);
         }
+        return true;
+    }
+
+    bool failJoin(RecordFile &jf)
+    {
+        RecordFile::Private &jp = jf.internals();
+        ThreadContext::current().setError(fileerror::SystemError, jp.connection->errorText(), jf.label());
+        return false;
     }
 
     // Rows beyond the values (v1..vm) and rowid: the levels of the keyset read, deepest first.

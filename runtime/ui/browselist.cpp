@@ -206,7 +206,14 @@ QVariantList Browse::Private::rowValues(const BrowseRow &row, const ListFormat &
 
 void Browse::Private::show()
 {
-    const auto format = ListFormat::parse(window->format(list));
+    // Parsed again only when the list's format changed (a translation, a header sort mark).
+    const QString formatText = window->format(list);
+    if (!shownFormat || formatText != shownFormatText) {
+        auto parsed = ListFormat::parse(formatText);
+        shownFormat = parsed ? std::make_shared<const ListFormat>(std::move(*parsed)) : nullptr;
+        shownFormatText = formatText;
+    }
+    const ListFormat *format = shownFormat.get();
     std::vector<QVariantList> rows;
     if (format)
         for (const auto &row : page)
