@@ -13,9 +13,11 @@
 
 #include "runtime/core/decimal.h"
 #include "runtime/core/filterexpression.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fieldcodec.h"
 #include "runtime/records/fileerrors.h"
+#include "runtime/records/memoname.h"
 #include "runtime/records/recordfile_p.h"
 #include "runtime/records/fieldvalue.h"
 
@@ -64,6 +66,7 @@ struct FilterField
 {
     int slot = 0;   // 0 primary, 1..J joins, J+1.. other files
     int field = 0;
+    bool memo = false;   // the slot's text memo rather than a field
 };
 
 } // namespace
@@ -94,6 +97,7 @@ struct BrowseView::Private : FilterResolver
     std::optional<FilterExpression> filter;
     std::vector<FilterField> filterFields;
     const BrowseRow *evaluating = nullptr;   // the row a C++ filter reads
+    QByteArray evaluatingMemo;               // and its memo, when the filter names it
 
     const FileDecl &decl() const { return primary->decl(); }
     RecordFile::Private &file() const { return primary->internals(); }
@@ -116,12 +120,31 @@ struct BrowseView::Private : FilterResolver
                 filterFields.push_back({slot, f});
                 return int(filterFields.size()) - 1;
             }
+            // A joined row is read without its memo; the primary's and other buffers' memos are known.
+            const bool joined = slot > 0 && slot <= int(joins.size());
+            if (!joined && namesTextMemo(*slotDecl(slot), name)) {
+                filterFields.push_back({slot, -1, true});
+                return int(filterFields.size()) - 1;
+            }
         }
         return -1;
+    }
+    // Whether the filter reads the primary file's memo (which rows then carry).
+    bool filterReadsMemo() const
+    {
+        for (const FilterField &ff : filterFields)
+            if (ff.memo && ff.slot == 0)
+                return true;
+        return false;
     }
     QVariant value(int handle) const override
     {
         const FilterField &ff = filterFields[size_t(handle)];
+        if (ff.memo) {
+            if (ff.slot == 0)
+                return fromWindows1252(evaluating ? evaluatingMemo : primary->memo());
+            return fromWindows1252(filterFiles[size_t(ff.slot - 1 - int(joins.size()))]->memo());
+        }
         const FieldDecl &fd = slotDecl(ff.slot)->fields[size_t(ff.field)];
         const unsigned char *rec = nullptr;
         QByteArray empty;
@@ -151,13 +174,15 @@ struct BrowseView::Private : FilterResolver
     bool isText(int handle) const override
     {
         const FilterField &ff = filterFields[size_t(handle)];
-        return slotDecl(ff.slot)->fields[size_t(ff.field)].type == FieldType::String;
+        return ff.memo || slotDecl(ff.slot)->fields[size_t(ff.field)].type == FieldType::String;
     }
     QByteArray sqlExpression(int handle) const override
     {
         const FilterField &ff = filterFields[size_t(handle)];
         if (ff.slot != 0)
             return {};
+        if (ff.memo)
+            return memoColumn();
         const FieldDecl &fd = decl().fields[size_t(ff.field)];
         QByteArray expr = records::quoteIdentifier(fd.column);
         if (fd.type == FieldType::Decimal && fd.places > 0)
@@ -181,11 +206,18 @@ struct BrowseView::Private : FilterResolver
             sql += orderExpr(c) + ((forward != c.descending) ? " ASC, " : " DESC, ");
         return sql + (forward ? "rowid ASC" : "rowid DESC");
     }
+    QByteArray memoColumn() const
+    {
+        const QString &m = decl().memo.name;
+        return records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1));
+    }
     QByteArray selectList() const
     {
         QByteArray list = "rowid";
         for (const auto &f : decl().fields)
             list += ", " + records::quoteIdentifier(f.column);
+        if (filterReadsMemo())
+            list += ", " + memoColumn();   // last, after every field
         return list;
     }
     // The range and the filter as SQL; false when the filter has no SQL form (evaluated per row).
@@ -350,6 +382,8 @@ struct BrowseView::Private : FilterResolver
         auto *rec = reinterpret_cast<unsigned char *>(row.record.data());
         for (size_t f = 0; f < decl().fields.size(); ++f)
             records::decodeColumn(decl().fields[f], stmt, int(f) + 1, rec);
+        if (filterReadsMemo())
+            evaluatingMemo = records::decodeMemo(decl().memo, stmt, int(decl().fields.size()) + 1);
         for (const auto &c : order)
             row.cursor.push_back(fromStored(records::columnValue(stmt, c.field + 1)));
         return row;

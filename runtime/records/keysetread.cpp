@@ -6,8 +6,9 @@
 //   level n+1: c1..cn = v1..vn and rowid beyond the cursor's   (equal keys in insertion order)
 //   level k:   c1..c(k-1) = v1..v(k-1) and ck beyond vk          for k = m down to 1
 // "Beyond" is > for an ascending component read forward and < otherwise. Where every component
-// (and the rowid, when its level counts) runs the same way, the levels together are one row-value
-// range, (c1..cm, rowid) > (v1..vm, r); otherwise each level is a query of its own. Either way each
+// (and the rowid, when its level counts) runs the same way and none is text, the levels together
+// are one row-value range, (c1..cm, rowid) > (v1..vm, r); otherwise each level is a query of its
+// own. Either way each
 // query is a range on the key's index, so a read costs the same wherever it lies in the file.
 //
 // Read-ahead: a query reads not one row but a batch, one row for the first read after the cursor
@@ -218,10 +219,14 @@ bool RecordFile::Private::read(bool forward)
         const bool rowidLevel = withRowid
                                 && (key < 0 || !decl->keys[size_t(key)].unique
                                     || cursorMode == AtPosition);
+        // Row values only over plain columns: SQLite serves a row-value range from an index
+        // only when its terms are bare columns, and a text component carries its collation.
         bool oneWay = key >= 0 && m > 0;
-        for (int c = 1; oneWay && c < n; ++c)
-            oneWay = decl->keys[size_t(key)].components[size_t(c)].descending
-                     == decl->keys[size_t(key)].components[0].descending;
+        for (int c = 0; oneWay && c < n; ++c) {
+            const KeyComponent &kc = decl->keys[size_t(key)].components[size_t(c)];
+            oneWay = kc.descending == decl->keys[size_t(key)].components[0].descending
+                     && decl->fields[size_t(kc.field)].type != FieldType::String;
+        }
         if (key < 0) {
             if (withRowid)
                 step = readStep(key, forward, 0, true, cursorMode == AtPosition, limit);

@@ -57,19 +57,27 @@ QString format(const Picture *p, const QVariant &value)
     return std::move(text).trimmed();
 }
 
-std::optional<QVariant> parse(const QString &picture, const QString &text)
+std::optional<QVariant> parse(const QString &picture, const QString &text, QString *refusal)
 {
     const Picture *p = picture.isEmpty() ? nullptr : parsed(picture);
     if (!p)
         return picture.isEmpty() ? std::optional<QVariant>(QVariant(text)) : std::nullopt;
     if (p->kind() == Picture::Kind::String) {
-        if (text.size() > p->width())
+        if (text.size() > p->width()) {
+            if (refusal)
+                *refusal = pictureLanguage() == 2
+                               ? QStringLiteral("Hoogstens %1 karakters pas hier.").arg(p->width())
+                               : QStringLiteral("At most %1 characters fit here.").arg(p->width());
             return std::nullopt;
+        }
         return QVariant(text);
     }
     const PictureValue v = p->deformat(text);
-    if (!v.ok())
+    if (!v.ok()) {
+        if (refusal)
+            *refusal = v.message;
         return std::nullopt;
+    }
     if (p->kind() == Picture::Kind::Number)
         return QVariant::fromValue(v.number);
     bool ok = false;

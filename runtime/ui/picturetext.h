@@ -29,7 +29,8 @@ ORVA_RUNTIME_EXPORT QString format(const Picture *picture, const QVariant &value
 ORVA_RUNTIME_EXPORT const Picture *parsedPicture(const QString &picture);
 // The value that `text` stands for under `picture` (QString for string pictures, rt::Decimal for
 // numbers, qint64 otherwise); nullopt when the text does not fit it.
-ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text);
+ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text,
+                                                  QString *refusal = nullptr);
 
 // The most characters a user may type under `picture` (its width); 0 for no limit.
 ORVA_RUNTIME_EXPORT int inputLength(const QString &picture);

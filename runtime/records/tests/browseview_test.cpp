@@ -146,3 +146,39 @@ TEST(BrowseView, JoinedRecordsFollowEachRowOfThePage)
         farms << joinedFarm(r);
     EXPECT_EQ(farms, QStringList({"Berry farm", "Berry farm", "Apple farm", "-"}));
 }
+
+// The file's text memo is known to a filter by its name, both where the filter becomes SQL and
+// where it runs per row (a regular expression).
+TEST(BrowseView, FilterReadsTheMemoByName)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessFarm.open());
+    for (const auto &[farmCode, notes] : {std::pair{"A", "Hael skade in Januarie"}, {"B", "Pluk vroeg"}, {"C", ""}}) {
+        f.accessFarm.primeRecord();
+        rt::test::setText(f.farm.FarmCode, QString::fromLatin1(farmCode));
+        rt::test::setText(f.farm.Description, QStringLiteral("Farm"));
+        rt::test::setText(f.farm.Tag, QString::fromLatin1(farmCode));
+        f.farmFile.setMemo(QByteArray(notes));
+        ASSERT_TRUE(f.accessFarm.insert());
+    }
+    rt::BrowseView view(f.farmFile);
+    view.setOrder(rt::BrowseView::keyOrder(rt::test::farmDecl(), rt::test::farmkey::Code));
+    const struct { const char *filter; QStringList codes; } cases[] = {
+        {"Farm:Notes = 'Pluk vroeg'", {"B"}},
+        {"notes <> '' AND Farm:Description = 'Farm'", {"A", "B"}},
+        {"MATCH(Farm:Notes, 'hael.*januarie', 11)", {"A"}},
+        {"MATCH(Farm:Notes, '^$', 1)", {"C"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        QString error;
+        ASSERT_TRUE(view.setFilter(QString::fromLatin1(c.filter), &error)) << qPrintable(error);
+        std::vector<rt::BrowseRow> page;
+        ASSERT_TRUE(view.read(nullptr, true, 10, &page));
+        QStringList codes;
+        for (const auto &r : page)
+            codes << code(r);
+        EXPECT_EQ(codes, c.codes);
+    }
+}
