@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStringList>
 
 #include "main/frametext.h"
 #include "main/programstate.h"
@@ -12,32 +11,6 @@
 #include "runtime/ui/procedurethreads.h"
 
 namespace orva {
-
-namespace {
-
-// The companions that do their work in this version; a command or step that needs another one
-// is disabled or refused instead of running a placeholder.
-const QStringList &availableCompanions()
-{
-    static const QStringList available = {QStringLiteral("okaback"), QStringLiteral("orvaconv")};
-    return available;
-}
-
-} // namespace
-
-bool companionProgramAvailable(const QString &program)
-{
-    return availableCompanions().contains(program, Qt::CaseInsensitive);
-}
-
-CompanionResult companionNotAvailable(const QString &program)
-{
-    CompanionResult result;
-    result.message = frameText("The program %1 is not available in this version.",
-                               "Die program %1 is nie in hierdie weergawe beskikbaar nie.")
-                         .arg(program);
-    return result;
-}
 
 CompanionResult runCompanionProgram(const QString &program)
 {

@@ -14,12 +14,6 @@ struct CompanionResult
     QString message;        // a sentence for the user when not ok, in the current language
 };
 
-// Whether this version ships `program` ("okaback", "orvaconv") working. A companion that is not
-// available is never run: its command stays disabled and what needs it fails with
-// companionNotAvailable().
-bool companionProgramAvailable(const QString &program);
-CompanionResult companionNotAvailable(const QString &program);
-
 // Runs `program` beside the running program and waits for it; the caller's windows stay as
 // they are (the frame disables itself meanwhile). Never reports success for a program that
 // could not be started, crashed or returned a non-zero exit code.

@@ -14,6 +14,8 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/security/loginsecurity.h"
+#include "runtime/security/securityservice.h"
 #include "runtime/ui/message.h"
 
 namespace orva {
@@ -115,10 +117,8 @@ bool UseDataSet()
     // the set is not opened: its files may be half converted.
     const QString stored = dataSetVersion(dir).trimmed().toUpper();
     if (!fresh && stored != FCVERSION().trimmed().toUpper()) {
-        const QString program = QStringLiteral("orvaconv");
-        const CompanionResult conversion = conversionRun()                      ? conversionRun()()
-                                           : companionProgramAvailable(program) ? runCompanionProgram(program)
-                                                                                : companionNotAvailable(program);
+        const CompanionResult conversion =
+            conversionRun() ? conversionRun()() : runCompanionProgram(QStringLiteral("orvaconv"));
         if (!conversion.ok) {
             rt::message(frameText("%1|The data set %2 was not opened.", "%1|Die datastel %2 is nie oopgemaak nie.")
                             .arg(conversion.message, dir),
@@ -203,6 +203,14 @@ int removedSetUsing(const QString &directory)
         if (s.Removed && QDir::cleanPath(setDirectory(s)) == wanted)
             return s.DataSetNumber;
     return 0;
+}
+
+bool userMayBringBackDataSets()
+{
+    rt::SecurityService *service = rt::LoginSecurity::service();
+    const std::optional<rt::UserInfo> user =
+        service ? service->sessionUser(rt::LoginSecurity::currentHandle()) : std::nullopt;
+    return user && user->supervisor;
 }
 
 bool bringBackDataSet(int number)

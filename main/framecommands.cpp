@@ -106,13 +106,10 @@ void MainFrame::Private::addGuards()
 void MainFrame::Private::markUnavailable()
 {
     for (const CommandEntry &e : commandTable()) {
-        if (e.kind == CommandKind::RunAndWait) {
-            if (companionProgramAvailable(e.procedure))
-                continue;
-        } else if (e.kind != CommandKind::Start || e.procedure == QLatin1String("DataSets")
-                   || ProcedureCatalog::find(e.procedure)) {
+        if (e.kind != CommandKind::Start || e.procedure == QLatin1String("DataSets"))
             continue;
-        }
+        if (ProcedureCatalog::find(e.procedure))
+            continue;
         QAction *action = actions[e.control];
         if (!action)
             continue;
