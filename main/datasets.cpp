@@ -76,6 +76,11 @@ protected:
                                      .intValue(QStringLiteral("USER"), QStringLiteral("LastUsed"), 1));
         w.addAfterOpenHook([&browse, lastUsed](rt::Window &) { browse.typeLocator(QString::number(lastUsed)); });
 
+        // A supervisor brings a removed set back from the list's menu.
+        browse.addMenuItem([] { return frameText("&Bring Back a Removed Data Set ...", "Bring 'n Verwyderde Datastel &Terug ..."); },
+                           [] { return userMayBringBackDataSets() && !removedSets().empty(); },
+                           [&browse] { bringBack(browse); });
+
         w.addEventFilter([this, &w, &browse, list, select, insert, remove, close](rt::Window &, const rt::WindowEvent &e) {
             if (e.event == rt::Event::CloseWindow || (e.event == rt::Event::Accepted && e.control == close)) {
                 closeWithoutChoice(w, browse);
@@ -105,6 +110,52 @@ protected:
 
 private:
     rt::AccessGuard &m_guard;
+
+    static std::vector<QzS90Record> removedSets()
+    {
+        std::vector<QzS90Record> removed;
+        for (const QzS90Record &s : allDataSets())
+            if (s.Removed)
+                removed.push_back(s);
+        return removed;
+    }
+
+    // Offers the removed sets in a menu and, once the supervisor confirmed, clears the chosen
+    // one's removal mark; it comes back with its number, name, directory and data.
+    static void bringBack(rt::Browse &browse)
+    {
+        const std::vector<QzS90Record> removed = removedSets();
+        if (removed.empty() || !userMayBringBackDataSets())
+            return;
+        QStringList items;
+        for (const QzS90Record &s : removed) {
+            const QString name = rt::clipString(rt::fromStringField(s.DataSetName, int(sizeof s.DataSetName)));
+            const QString dir = rt::clipString(rt::fromStringField(s.DataSetDirectory, int(sizeof s.DataSetDirectory)));
+            // A menu item's text: "&" would mark a key and "|" end the item.
+            items << QStringLiteral("%1  %2  (%3)")
+                         .arg(s.DataSetNumber)
+                         .arg(name, dir)
+                         .replace(QLatin1Char('&'), QStringLiteral("&&"))
+                         .replace(QLatin1Char('|'), QLatin1Char(' '));
+        }
+        const int chosen = rt::popup(items.join(QLatin1Char('|')));
+        if (chosen <= 0)
+            return;
+        const QzS90Record &set = removed[size_t(chosen - 1)];
+        const QString name = rt::clipString(rt::fromStringField(set.DataSetName, int(sizeof set.DataSetName)));
+        if (rt::message(frameText("Do you want to bring data set %1 \"%2\" back with all its data?",
+                                  "Wil u datastel %1 \"%2\" met al sy data terugbring?")
+                            .arg(set.DataSetNumber)
+                            .arg(name),
+                        frameText("Removed Data Set", "Verwyderde Datastel"), rt::MessageIcon::Question,
+                        frameText("&Yes|&No", "&Ja|&Nee"), 2)
+            != 1)
+            return;
+        if (bringBackDataSet(set.DataSetNumber))
+            browse.refreshAt(ACCESS_QzS90().file().position());
+        else
+            browse.refresh();
+    }
 
     bool choose(rt::Window &w)
     {

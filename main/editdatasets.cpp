@@ -151,6 +151,17 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
                                     ? removedSetUsing(rt::clipString(win.value(directory).toString()))
                                     : 0) {
             const QString dir = QDir::cleanPath(rt::clipString(win.value(directory).toString()));
+            if (!userMayBringBackDataSets()) {
+                rt::message(frameText("The directory %1 belongs to data set %2, which was removed. Only a supervisor can "
+                                      "bring it back.",
+                                      "Die gids %1 behoort aan datastel %2, wat verwyder is. Net 'n toesighouer kan dit "
+                                      "terugbring.")
+                                .arg(dir)
+                                .arg(removed),
+                            win.caption(), rt::MessageIcon::Exclamation);
+                win.select(directory);
+                return false;
+            }
             if (rt::message(frameText("The directory %1 belongs to data set %2, which was removed. Do you want to bring "
                                       "data set %2 back with all its data?",
                                       "Die gids %1 behoort aan datastel %2, wat verwyder is. Wil u datastel %2 met al "

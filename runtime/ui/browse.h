@@ -119,6 +119,10 @@ public:
     void setConfirmDelete(std::function<bool()> confirm);
     // The list's right-click menu in place of the browse's own menu of its buttons' actions.
     void setPopupMenu(std::function<void()> menu);
+    // An item of the procedure's own at the end of the list's menu, after the buttons' actions:
+    // its text (asked each time, for the current language), whether it may be chosen now (shown
+    // disabled otherwise) and what choosing it does.
+    void addMenuItem(std::function<QString()> text, std::function<bool()> enabled, std::function<void()> chosen);
     // Runs after every refresh of the list (rights disable what they refuse here).
     void addAfterRefreshHook(std::function<void()> hook);
 

@@ -84,6 +84,13 @@ struct Browse::Private
     std::function<bool(int)> allowed;
     std::function<bool()> confirmDelete;
     std::function<void()> ownMenu;    // replaces the menu of the buttons' actions
+    struct MenuItem
+    {
+        std::function<QString()> text;
+        std::function<bool()> enabled;
+        std::function<void()> chosen;
+    };
+    std::vector<MenuItem> menuItems;   // the procedure's own, after the buttons' actions
     std::vector<std::function<void()>> afterRefresh;
     EditInPlace *eip = nullptr;
 
