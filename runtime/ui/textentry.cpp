@@ -81,6 +81,9 @@ bool isTextPicture(const QString &picture)
 void refuseOutsideWindows1252(QLineEdit *edit)
 {
     edit->setValidator(new Windows1252Validator(edit));
+    // A text the validator shortened is set anew, which clears the entry's modified flag; the
+    // user's edit must still reach the window when the entry is left.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setModified(true); });
 }
 
 } // namespace rt

@@ -254,6 +254,22 @@ TEST_F(WindowTest, TextEntryLeavesOutCharactersThatCannotBeStored)
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, name); }));
     EXPECT_EQ(r.window->value(name).toString(), QString::fromUtf8("Plaas €x"));
+
+    // Typed key by key, the last one refused: what was kept still reaches the window.
+    edit->clear();
+    for (const QString &key : {QStringLiteral("P"), QStringLiteral("a"), QString::fromUtf8("€"), QString::fromUtf8("漢"),
+                               QString::fromUtf8("Ω")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(edit->text(), QString::fromUtf8("Pa€"));
+    auto accepted = [&] {
+        return std::count_if(r.window->log.begin(), r.window->log.end(),
+                             [&](const auto &x) { return x.event == Event::Accepted && x.control == name; });
+    };
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return accepted() == 2; }));
+    EXPECT_EQ(r.window->value(name).toString(), QString::fromUtf8("Pa€"));
     r.window->close(rt::response::Completed);
     ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
 }
