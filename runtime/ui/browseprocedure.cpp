@@ -59,6 +59,7 @@ struct BrowseProcedure::Private
     QStringList buttons;
     int pageRows = 0;
     QSize designSize;
+    bool selectionList = false;
 
     RecordFile &file() const { return relate->file(); }
     std::vector<RecordFile *> joinFiles() const
@@ -95,6 +96,8 @@ int BrowseProcedure::addTab(const QString &title, const QString &key, LocatorKin
 {
     const int k = d->file().decl().keyIndex(key);
     Q_ASSERT_X(k >= 0, "BrowseProcedure::addTab", "unknown key");
+    Q_ASSERT_X(!d->selectionList || d->buttons.isEmpty(), "BrowseProcedure::addTab",
+               "a selection list declares its tabs before its buttons");
     d->tabs.push_back({title, k, locator, filter, {}});
     return int(d->tabs.size());
 }
@@ -120,8 +123,11 @@ void BrowseProcedure::setDesignSize(QSize size) { d->designSize = size; }
 int BrowseProcedure::addButton(const QString &text)
 {
     d->buttons << text;
-    return 5 + int(d->buttons.size());
+    // A selection list's buttons follow its sheet and tabs: list, Select, sheet, tabs.
+    return d->selectionList ? 3 + int(d->tabs.size()) + int(d->buttons.size()) : 5 + int(d->buttons.size());
 }
+
+void BrowseProcedure::setSelectionList() { d->selectionList = true; }
 
 void BrowseProcedure::setup(Window &, Browse &) {}
 
@@ -137,6 +143,19 @@ std::unique_ptr<Window> BrowseProcedure::declareWindow() const
     selectDecl.hidden = !selecting;
     selectDecl.defaultButton = selecting;
     w.add(selectDecl);
+    if (d->selectionList) {
+        // One sort order: its sheet is declared (its number is the list's) but not shown, so
+        // that Select, the list's own buttons and Close stand in one row.
+        ControlDecl sheetDecl{ControlType::Sheet, QStringLiteral("?CurrentTab")};
+        sheetDecl.hidden = true;
+        const int sheet = w.add(sheetDecl);
+        for (const auto &t : d->tabs)
+            w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet});
+        for (const QString &b : d->buttons)
+            w.add({ControlType::Button, {}, b});
+        w.add({ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
+        return window;
+    }
     w.add({ControlType::Button, QStringLiteral("?Insert:3"), QStringLiteral("&Insert")});
     w.add({ControlType::Button, QStringLiteral("?Change:3"), QStringLiteral("&Edit")});
     w.add({ControlType::Button, QStringLiteral("?Delete:3"), QStringLiteral("&Delete")});
@@ -180,7 +199,7 @@ int BrowseProcedure::run()
         Browse browse(w, list, view, *d->relate);
         browse.setSelectControl(select);
         browse.setCloseControl(close);
-        if (browse.request() != request::View) {
+        if (browse.request() != request::View && !d->selectionList) {
             browse.setInsertControl(insert);
             browse.setChangeControl(change);
             browse.setDeleteControl(del);
@@ -206,7 +225,7 @@ int BrowseProcedure::run()
         std::unique_ptr<EditInPlace> eip;
         if (d->eip)
             eip = std::make_unique<EditInPlace>(browse);
-        else if (d->update)
+        else if (d->update && !d->selectionList)
             browse.setUpdateProcedure(d->update);
         setup(w, browse);
         answer = w.ask();

@@ -101,7 +101,8 @@ Qt::Alignment toQt(ListAlign a)
 }
 
 // Automatic placement in one host: a prompt and the control after it share a row; buttons that
-// follow one another share a right-aligned row; everything else takes a row of its own.
+// follow one another share a right-aligned row (a control declared hidden between them does not
+// end it); everything else takes a row of its own.
 struct Flow
 {
     QGridLayout *grid = nullptr;
@@ -110,8 +111,13 @@ struct Flow
     bool promptOpen = false;
 
     // `stretch`: the control takes a share of the height the window gives beyond its minimum.
-    void place(QWidget *w, ControlType type, bool stretch)
+    void place(QWidget *w, ControlType type, bool stretch, bool hidden)
     {
+        if (hidden && buttons && type != ControlType::Button && type != ControlType::Prompt) {
+            // Takes no room while hidden; the row of buttons goes on after it.
+            grid->addWidget(w, row, 0, 1, 2);
+            return;
+        }
         if (type == ControlType::Prompt) {
             if (promptOpen)
                 ++row;
@@ -336,7 +342,7 @@ void Window::Private::build()
             Flow &flow = flows[host];
             if (!flow.grid)
                 flow.grid = new QGridLayout(host);
-            flow.place(made, c.decl.type, stretches(number));
+            flow.place(made, c.decl.type, stretches(number), c.decl.hidden);
         }
         applyText(number);
         applyFlags(number);
