@@ -678,7 +678,7 @@ TEST_F(DataSetsTest, OnlyASupervisorBringsARemovedSetBackFromTheList)
     };
     auto rightClick = [](QWidget *list) {
         QAbstractItemView *view = list->findChildren<QAbstractItemView *>().value(0);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(view->viewport(), &event);
     };
     // The menu's items without separators: text and whether it may be chosen.
