@@ -3,6 +3,9 @@
 // the file when the list closes.
 #include <QApplication>
 #include <QTest>
+#include <QImage>
+#include <QScrollBar>
+#include <QSet>
 #include <QTreeWidget>
 
 #include "base/dictionary/globals.h"
@@ -119,6 +122,25 @@ TEST_F(SelectBuiltPallets, ShowsFreeAndTickedPalletsOnly)
     EXPECT_NE(ticked->background(1), free->background(1));
     EXPECT_FALSE(mixed->icon(5).isNull());
     EXPECT_TRUE(free->icon(5).isNull());
+
+    // An icon column shows the icon only: the cell of a free pallet is blank (no mark number
+    // beside it), a ticked one shows the whole tick; and the list opens wide enough for all its
+    // columns.
+    QTreeWidget *tree = list();
+    const QImage shown = tree->viewport()->grab().toImage();
+    auto cellColours = [&](int row, int column) {
+        const QRect cell = tree->visualRect(tree->model()->index(row, column)).intersected(shown.rect());
+        QSet<QRgb> colours;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.right(); ++x)   // the divider on the right edge aside
+                colours.insert(shown.pixel(x, y));
+        return colours;
+    };
+    EXPECT_EQ(cellColours(2, 0).size(), 1) << "P05's mark column shows something beside no tick";
+    EXPECT_EQ(cellColours(2, 5).size(), 1) << "P05's x column shows something beside no tick";
+    EXPECT_GT(cellColours(1, 0).size(), 2) << "P02's tick is not drawn";
+    EXPECT_GE(tree->visualRect(tree->model()->index(1, 0)).width(), 16) << "the tick is cut";
+    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << "the columns do not fit the list";
     press(CloseButton);
     ASSERT_TRUE(waitEnded());
 }
