@@ -40,6 +40,8 @@ constexpr TopicPage TopicPages[] = {
     {"EditCrops", "crops"}, {"CropVarieties", "crops"}, {"Grades", "crops"}, {"UnattachedGrades", "crops"},
     {"EditUnattachedGrades", "crops"}, {"UnattachedVarieties", "crops"}, {"EditUnattachedVarieties", "crops"},
     {"EditPackCodes", "packcodes"}, {"EditCounts", "packcodes"},
+    {"EditDeliveries", "deliverynotes"}, {"EditDeliveryDetail", "deliverynotes"},
+    {"EditDeliveryPalets", "deliverynotes"},
     {"Premiere", "previewer"}, {"PremiereGetData", "previewer"}, {"SendEmail", "previewer"},
     {"PremiereCreateExcelFromQueue", "previewer"}, {"PremiereCreateWordFromQueue", "previewer"},
     {"PremiereCreatePDFFromQueue", "previewer"}, {"PROQVIEW", "previewer"},

@@ -72,7 +72,9 @@ protected:
     {
         return {&ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
                 &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrPallet(), &ACCESS_MrPallC(), &ACCESS_MrDelNH(),
-                &ACCESS_MrDelND(), &ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrSAdv(), &ACCESS_MrPayD()};
+                &ACCESS_MrDelND(), &ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrSAdv(), &ACCESS_MrPayD(),
+                // opened by the deletes too: closed again, so no later test finds them open
+                &ACCESS_MrPalT(), &ACCESS_MrDNNote()};
     }
 
     static void addPallet(const char *number, const char *variety, const char *grade, qint32 cartons, bool mixed = false)
