@@ -217,7 +217,7 @@ bool Browse::fetchHighlighted()
     return d->file().getPosition(d->page[size_t(d->sel)].position);
 }
 
-void Browse::primeNewRecord()
+bool Browse::primeNewRecord()
 {
     RecordFile &f = d->file();
     d->relate->fileManager().primeRecord();
@@ -227,7 +227,11 @@ void Browse::primeNewRecord()
         else
             (void)setFieldValue(f.decl().fields[size_t(r.field)], f.buffer(), r.value);
     }
+    // An edit-in-place row is written by its own insert.
+    return !d->reservesNewRecords || d->eip || reserveNewRecord(*d->relate);
 }
+
+void Browse::setReservesNewRecords(bool on) { d->reservesNewRecords = on; }
 
 int Browse::ask(int request)
 {
@@ -241,7 +245,8 @@ int Browse::ask(int request)
         return response::Cancelled;
     auto &ctx = ThreadContext::current();
     if (request == request::Insert) {
-        primeNewRecord();
+        if (!primeNewRecord())
+            return response::Cancelled;
     } else if (!fetchHighlighted()) {
         refresh();
         return response::Cancelled;

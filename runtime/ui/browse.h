@@ -134,6 +134,10 @@ public:
     // the window opens; without it a double-click is Enter.
     using RowClick = std::function<void(int row, int modifiers, bool doubleClick)>;
     void setRowClick(RowClick handler);
+    // A new record is added with its auto-number before the update procedure opens (see
+    // reserveNewRecord), for a record whose children are written while its form is still open
+    // and must carry its number. Off by default: nothing is written before OK.
+    void setReservesNewRecords(bool on);
     // Runs after every refresh of the list (rights disable what they refuse here).
     void addAfterRefreshHook(std::function<void()> hook);
 
@@ -181,8 +185,9 @@ public:
     void selectHighlighted();
 
     // Priming of a new record: buffer cleared, the auto-number it will most likely get shown
-    // (nothing is written), range fields set.
-    void primeNewRecord();
+    // (nothing is written), range fields set. With reservations on, the record is added now so
+    // that its number is drawn; false when that failed.
+    bool primeNewRecord();
     // The edit-in-place manager that takes Insert and Change instead of an update procedure,
     // and the page rows it adds for a new row and takes away again.
     void setEditInPlace(EditInPlace *eip);

@@ -94,6 +94,7 @@ struct Browse::Private
         std::function<void()> chosen;
     };
     std::vector<MenuItem> menuItems;   // the procedure's own, after the buttons' actions
+    bool reservesNewRecords = false;
     std::vector<std::function<void()>> afterRefresh;
     RowClick rowClick;
     EditInPlace *eip = nullptr;

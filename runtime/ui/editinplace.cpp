@@ -244,7 +244,7 @@ bool EditInPlace::edit(int request, int column)
     if (request == request::Insert) {
         // The new row shows the number it will most likely get; the number is drawn when the
         // row is written (a number another station took meanwhile gives way to the next).
-        b.primeNewRecord();
+        (void)b.primeNewRecord();
         BrowseRow row;
         row.record = QByteArray(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
         row.joined.resize(size_t(b.view().joinCount()));

@@ -27,6 +27,25 @@ namespace {
 
 constexpr int NumberingSeconds = 2; // wait for other stations' writers while numbering a record
 
+// Records reserved on one procedure thread and not yet taken by their form.
+struct Reservations : ThreadData
+{
+    std::map<const RecordFile *, qint64> positions;
+};
+
+const char reservationsKey = 0;
+
+Reservations &reservations()
+{
+    auto &ctx = ThreadContext::current();
+    if (auto *data = static_cast<Reservations *>(ctx.data(&reservationsKey)))
+        return *data;
+    auto fresh = std::make_unique<Reservations>();
+    auto *raw = fresh.get();
+    ctx.setData(&reservationsKey, std::move(fresh));
+    return *raw;
+}
+
 QByteArray bufferOf(const RecordFile &file)
 {
     return QByteArray(reinterpret_cast<const char *>(file.buffer()), file.decl().recordSize);
@@ -52,6 +71,45 @@ QString renumberedText(const QStringList &before, const QStringList &after)
 
 } // namespace
 
+bool reserveNewRecord(RelationManager &relate)
+{
+    if (relate.fileManager().autoNumberKey() < 0)
+        return true;
+    if (!relate.insert())
+        return false;
+    reservations().positions[&relate.file()] = relate.file().position();
+    return true;
+}
+
+qint64 reservedRecord(const RecordFile &file)
+{
+    const auto &p = reservations().positions;
+    const auto it = p.find(&file);
+    return it == p.end() ? 0 : it->second;
+}
+
+qint64 takeReservedRecord(const RecordFile &file)
+{
+    const qint64 position = reservedRecord(file);
+    reservations().positions.erase(&file);
+    return position;
+}
+
+void removeReservedRecord(RelationManager &relate, qint64 position)
+{
+    if (position <= 0)
+        return;
+    RecordFile &file = relate.file();
+    const QByteArray buffer = bufferOf(file);
+    const QByteArray memo = file.memo();
+    if (file.getPosition(position))
+        (void)relate.fileManager().tryDelete();
+    std::memcpy(file.buffer(), buffer.constData(), size_t(buffer.size()));
+    file.setMemo(memo);
+    if (reservedRecord(file) == position)
+        reservations().positions.erase(&file);
+}
+
 struct UpdateForm::Private
 {
     Window *window = nullptr;
@@ -63,6 +121,7 @@ struct UpdateForm::Private
     std::function<void()> priming;
     std::function<bool()> confirmDelete;
     bool inSeries = false;
+    qint64 reserved = 0;         // the record its browse reserved for this insert, 0 when none
     QByteArray copy;             // the record as the form opened it (change detection; for an
                                  // insert, as primed with the number shown)
     // Insert: the fields the caller primed (a parent's key, defaults) and their bytes, given
@@ -126,6 +185,19 @@ struct UpdateForm::Private
     }
 
     RecordFile &file() const { return relate->file(); }
+
+    // Writes the buffer over the reserved record, whatever the file read since.
+    bool writeReserved()
+    {
+        RecordFile &f = file();
+        const QByteArray entries = bufferOf(f);
+        const QByteArray memo = f.memo();
+        if (!f.getPosition(reserved))
+            return relate->insert();
+        std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
+        f.setMemo(memo);
+        return relate->update();
+    }
 
     // Adds the buffer as a new record (see the header). `renumbered` gets the controls whose
     // shown values changed because the shown number was taken.
@@ -269,6 +341,7 @@ int UpdateForm::run()
             opened.push_back(l.other);
     if (d->request == request::Insert) {
         RecordFile &f = d->file();
+        d->reserved = takeReservedRecord(f);
         d->primed = bufferOf(f);
         f.clearBuffer();
         const QByteArray cleared = bufferOf(f);
@@ -286,6 +359,9 @@ int UpdateForm::run()
     }
     d->copy = bufferOf(d->file());
     answer = d->window->ask();
+    // A window closed without OK or Cancel (the thread ending) leaves no reserved record behind.
+    if (answer != response::Completed && d->reserved)
+        removeReservedRecord(*d->relate, d->reserved);
     for (FileManager *other : opened)
         other->close();
     d->relate->close();
@@ -342,10 +418,12 @@ void UpdateForm::completeForm(int vcrRequest)
         std::vector<int> renumbered;
         QStringList before;
         const QByteArray entries = bufferOf(f);
-        if (!d->insertNew(&renumbered)) {
+        const bool reserving = d->reserved != 0;
+        if (reserving ? !d->writeReserved() : !d->insertNew(&renumbered)) {
             std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
             return;   // the managers said why; the entries stay
         }
+        d->reserved = 0;
         if (!renumbered.empty()) {
             for (int control : renumbered)
                 before << w.value(control).toString().trimmed();
@@ -363,6 +441,13 @@ void UpdateForm::completeForm(int vcrRequest)
             }
             if (d->priming)
                 d->priming();
+            if (reserving) {
+                if (!reserveNewRecord(*d->relate)) {
+                    w.close(response::Completed);
+                    return;
+                }
+                d->reserved = takeReservedRecord(f);
+            }
             d->copy = bufferOf(f);
             w.setResponse(response::Completed);
             showRecord();
@@ -385,6 +470,10 @@ void UpdateForm::completeForm(int vcrRequest)
 
 void UpdateForm::cancelForm()
 {
+    if (d->reserved) {
+        removeReservedRecord(*d->relate, d->reserved);
+        d->reserved = 0;
+    }
     RecordFile &f = d->file();
     if (d->copy.size() == f.decl().recordSize)
         std::memcpy(f.buffer(), d->copy.constData(), size_t(d->copy.size()));

@@ -17,7 +17,8 @@
 // meanwhile, the record takes the next free one, and every field the priming derives from the
 // number (an agent's code) follows it unless the user changed it; the user is told when a value
 // the form shows changed so. The number is checked and the record added in one transaction, so
-// no other station can take the number between the two.
+// no other station can take the number between the two. A record its browse reserved (see
+// reserveNewRecord below) is written over on OK instead, and removed on Cancel.
 //
 // While a changed record is open, the frame's record-navigation buttons save it like OK and leave
 // their request in VCRREQUEST, so that the browse opens the form again on the neighbour.
@@ -104,5 +105,18 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// ---- records reserved before their form opens ----
+// For a record whose children are written while its form is open (a note and its lines), the
+// browse adds the primed buffer at once so that its auto-number is drawn (Browse::
+// setReservesNewRecords), and the form fills that record in on OK or removes it on Cancel. True
+// when reserved or when the file has no auto-number; false (reported by the managers) when the
+// add failed.
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool reserveNewRecord(RelationManager &relate);
+// The position reserved for `file` on this thread (0: none), forgotten by take.
+ORVA_RUNTIME_EXPORT qint64 reservedRecord(const RecordFile &file);
+ORVA_RUNTIME_EXPORT qint64 takeReservedRecord(const RecordFile &file);
+// Removes a reserved record that was never filled in (Cancel, Esc). The buffer is left as it was.
+ORVA_RUNTIME_EXPORT void removeReservedRecord(RelationManager &relate, qint64 position);
 
 } // namespace rt
