@@ -61,6 +61,9 @@ public:
     // the cell's column, before the key's own work; false keeps the entry on that cell and the
     // key does nothing more. The hook may change the row's texts (setText).
     void setCellDone(std::function<bool(int column)> hook);
+    // A column that may not be left blank: saving a row with it blank shows `message` (the
+    // caller's text, in the program's language), keeps the row open and puts the focus there.
+    void setRequired(int column, std::function<QString()> message);
 
     // ---- running ----
     // Opens a new row (Insert) or the highlighted row (Change); false when none opened.
