@@ -2,6 +2,7 @@
 #include "main/framelayout.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,6 +38,11 @@ FrameLayout buildFrameLayout(rt::AppFrame &f, const std::function<void(const Com
         --next;
     };
 
+    // The toolbar's icons come from the desktop's icon theme; where it has none of them (or there
+    // is no desktop theme), from Adwaita, which the program installs with its packages.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
     const std::vector<CommandEntry> &table = commandTable();
     for (const CommandEntry &e : table) {
         while (next > e.control)
@@ -65,7 +71,7 @@ FrameLayout buildFrameLayout(rt::AppFrame &f, const std::function<void(const Com
             break;
         default:
             if (e.onToolbar) {
-                number = f.addToolButton(e.icon, e.caption, [run, &e] {
+                number = f.addToolButton(e.themeIcon, e.caption, [run, &e] {
                     if (run)
                         run(e);
                 });

@@ -45,7 +45,7 @@ struct MasterForm::Private
     QString caption;
     rt::RelationManager *relate = nullptr;
     struct Field { int kind; QString prompt; int field; QString picture; bool history; int lookup; int control; };
-    enum { Entry, Check, LookupField, Button, Display };
+    enum { Entry, Check, LookupField, Button, Display, Panel };
     std::vector<Field> fields;
     std::vector<Lookup> lookups;
     std::vector<rt::RelationManager *> alsoOpened;
@@ -82,6 +82,12 @@ int MasterForm::addEntry(const QString &prompt, const QString &field, const QStr
 int MasterForm::addCheck(const QString &text, const QString &field)
 {
     d->fields.push_back({Private::Check, text, d->file().decl().fieldIndex(field), {}, false, -1, d->controls + 1});
+    return ++d->controls;
+}
+
+int MasterForm::addPanel()
+{
+    d->fields.push_back({Private::Panel, {}, -1, {}, false, -1, d->controls + 1});
     return ++d->controls;
 }
 
@@ -122,8 +128,10 @@ int MasterForm::addButton(const QString &prompt, const QString &text)
 
 int MasterForm::addDisplay(const QString &prompt, const QString &picture)
 {
-    d->fields.push_back({Private::Display, prompt, -1, picture, false, -1, d->controls + 2});
-    d->controls += 2;
+    // Without a prompt the display stands alone beside the entry before it.
+    const int controls = prompt.isEmpty() ? 1 : 2;
+    d->fields.push_back({Private::Display, prompt, -1, picture, false, -1, d->controls + controls});
+    d->controls += controls;
     return d->controls;
 }
 
@@ -147,7 +155,12 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
             w.add({rt::ControlType::Check, {}, f.prompt});
             continue;
         }
-        w.add({rt::ControlType::Prompt, {}, f.prompt});
+        if (f.kind == Private::Panel) {
+            w.add({rt::ControlType::Group});
+            continue;
+        }
+        if (!(f.kind == Private::Display && f.prompt.isEmpty()))
+            w.add({rt::ControlType::Prompt, {}, f.prompt});
         if (f.kind == Private::Button) {
             w.add({rt::ControlType::Button, {}, f.picture});
             continue;
@@ -197,7 +210,8 @@ int MasterForm::run()
     std::vector<std::pair<int, int>> bindings;
     std::vector<int> history;
     for (const auto &f : d->fields) {
-        if (f.kind == Private::LookupField || f.kind == Private::Button || f.kind == Private::Display)
+        if (f.kind == Private::LookupField || f.kind == Private::Button || f.kind == Private::Display
+            || f.kind == Private::Panel)
             continue;
         bindings.emplace_back(f.control, f.field);
         if (f.history)

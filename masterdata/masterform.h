@@ -83,10 +83,12 @@ protected:
     int addEntry(const QString &prompt, const QString &field, const QString &picture = QString(),
                  bool history = true);
     int addCheck(const QString &text, const QString &field);
+    // A panel (a frame without text) as the next control; its number.
+    int addPanel();
     // A prompt and a button of the form's own (its handler goes in prepare()); the button's number.
     int addButton(const QString &prompt, const QString &text);
     // A prompt and a read-only entry bound to no field, which prepare() fills (another record's
-    // description); the entry's number.
+    // description); the entry's number. Without a prompt only the entry is declared.
     int addDisplay(const QString &prompt, const QString &picture);
     // A code entry with its lookup button and description; the code entry's number (the button
     // and the description follow it).

@@ -4,6 +4,7 @@
 // once per process).
 #include <gtest/gtest.h>
 
+#include "base/dictionary/datalibrary.h"
 #include "base/dictionary/dictionary.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/inifile.h"
@@ -62,6 +63,12 @@ TEST(LibraryEntries, ANullArgumentKeepsTheLibrarysOwnObjects)
     EXPECT_EQ(zrv04::GlobalErrors(), own);
     EXPECT_EQ(zrv04::INIMgr(), ownSettings);
     EXPECT_TRUE(zrv04::INIMgr()->fileName().endsWith("zrv04.INI", Qt::CaseInsensitive));
+}
+
+// Loading the library named it to the login-security layer and in AppNameDesc.
+TEST(LibraryEntries, TheLibraryIsNamedAtLoad)
+{
+    EXPECT_EQ(zrv01::AppNameDesc(), "zrv04");
 }
 
 } // namespace
