@@ -6,7 +6,10 @@
 #include "zrv05_export.h"
 
 #include "base/dictionary/datalibrary.h"
+#include "base/dictionary/dictionary.h"
 #include "base/librarystate.h"
+#include "deliveries/frame/frame.h"
+#include "runtime/records/filemanager.h"
 #include "zrv04_export.h"
 #include "zrv1a_export.h"
 #include "zrv06_export.h"
@@ -31,6 +34,16 @@ namespace {
 
 // Built when the library is loaded, before the main program's start-up runs.
 zrv01::LibraryState g_library(QStringLiteral("zrv05.INI"), QString(), 1);
+// The rights editor knows the guarded windows before anybody opens them.
+[[maybe_unused]] const bool g_registered = (registerGuardedProcedures(), true);
+
+// Every record file of the dictionary but the system summary files and the import staging files
+// reports through the library's error handler.
+bool reportsThroughLibrary(zrv01::FileId id)
+{
+    using F = zrv01::FileId;
+    return id != F::MrSpes && id != F::MrSum && id != F::QzA90 && id != F::QzA92 && id != F::QzA93 && id != F::QzA94;
+}
 
 } // namespace
 
@@ -55,6 +68,11 @@ void ZRV05_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
 {
     if (!zrv05::g_library.init(errors, settings))
         return;
+    for (int i = 0; i < zrv01::FileCount; ++i) {
+        const auto id = zrv01::FileId(i);
+        if (zrv05::reportsThroughLibrary(id))
+            zrv01::access(id).setErrorHandler(zrv05::g_library.errors());
+    }
     // The imported libraries get what this entry was given, not the references in force.
     ZRV01_INIT(errors, settings);
     ZRV04_INIT(errors, settings);

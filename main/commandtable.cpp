@@ -118,27 +118,27 @@ std::vector<CommandEntry> buildTable()
     t.push_back(start(-33, -24, "Mark&ets", "MARKETS", "ZRV04", 10));
     t.push_back(start(-34, -24, "&Agents", "AGENTS", "ZRV04", 11));
     t.push_back(start(-35, -24, "&Transporters", "TRANSPORTERS", "ZRV04", 12));
-    t.push_back(start(-37, -24, "Palet T&ypes", "PALETTYPES", "ZRV04", 13));
+    t.push_back(start(-37, -24, "Pallet T&ypes", "PALETTYPES", "ZRV04", 13));
     t.push_back(start(-38, -24, "S&uppliers", "SUPPLIERS", "ZRV04", 14));
     t.push_back(start(-39, -24, "St&ock Items", "ITEMS", "ZRV04", 15));
-    t.push_back(start(-41, -24, "Action T&ypes", "ACTIONTYPES", "ZRV04", 16));
+    t.push_back(start(-41, -24, "Action Ty&pes", "ACTIONTYPES", "ZRV04", 16));
     t.push_back(start(-43, -24, "Pro&gram Specifications", "PROGRAMSPECS", "ZRV04"));
 
     // Transactions
     t.push_back(menu(-44, 0, "&Transactions", 17));
-    t.push_back(start(-45, -44, "&Deliveries Send", "DELIVERYNOTES", "ZRV05", 18));
+    t.push_back(start(-45, -44, "&Deliveries Sent", "DELIVERYNOTES", "ZRV05", 18));
     t.push_back(start(-46, -44, "Prod&uct Sales", "PRODSALESADVICES", "ZRV05", 19));
     t.push_back(start(-47, -44, "&Payments", "PAYMENTS", "ZRV05", 20));
     t.push_back(start(-48, -44, "Deliveries &Received", "INTERNALDELIVERIES", "ZRV05", 21));
     t.push_back(start(-49, -44, "Pallets Recei&ved", "PALLETSRECEIVED", "ZRV05", 22));
     t.push_back(start(-51, -44, "&Memorized Sales", "MEMOWORDS", "ZRV05", 23));
-    t.push_back(start(-52, -44, "&Purchases", "ITEMPURCHASES", "ZRV05", 24));
+    t.push_back(start(-52, -44, "Pur&chases", "ITEMPURCHASES", "ZRV05", 24));
     t.push_back(start(-54, -44, "&Average Prices", "AVERAGEPRICES", "ZRV05"));
     t.push_back(start(-56, -44, "&Season Closings", "SEASONS", "ZRV04", 25));
     t.push_back(start(-58, -44, "&Build Pallets", "BUILDPALLETS", "ZRV06"));
     t.push_back(start(-60, -44, "&Land / Block Actions", "LANDACTIONS", "ZRV06"));
     t.push_back(start(-62, -44, "Rec&oncile Transport", "RECONCILETRANSPORT", "ZRV06", 26));
-    t.push_back(menu(-64, -44, "&Import Electonic Market Data"));
+    t.push_back(menu(-64, -44, "&Import Electronic Market Data"));
     t.push_back(start(-65, -64, "&Import TechnoFresh Data", "TECHNOFRESHIMPORTS", "ZRV06", 27));
     t.push_back(start(-66, -64, "Import &PallTrack Data", "PALLTRACKIMPORT", "ZRV06"));
     t.push_back(start(-67, -44, "E&xport to SimFini", "EXPORTTRIM", "ZRV06"));
@@ -177,7 +177,7 @@ std::vector<CommandEntry> buildTable()
     t.push_back(start(-113, -112, "&Payments", "PRNPAYMENTS", "ZRV02"));
     t.push_back(start(-115, -112, "&Delivery Notes", "PRNAGENTDELIVERYNOTES", "ZRV02"));
     t.push_back(start(-117, -112, "&Sales Advices", "PRNDELIVERYDETAIL", "ZRV02"));
-    t.push_back(start(-119, -111, "&Account Transactions", "PRNACCOUNTTRANSACTIONS", "ZRV02"));
+    t.push_back(start(-119, -111, "A&ccount Transactions", "PRNACCOUNTTRANSACTIONS", "ZRV02"));
     t.push_back(start(-120, -111, "&VAT Transactions", "PRNVATTRANSACTIONS", "ZRV02"));
     t.push_back(start(-122, -111, "&Transporter Deliveries", "PRNTRANSPORTDELIVERIES", "ZRV02"));
     t.push_back(start(-124, -111, "&Pallet Movements", "PRNPALLETS", "ZRV02"));
@@ -192,12 +192,12 @@ std::vector<CommandEntry> buildTable()
     t.push_back(start(-138, -126, "&Pack Store / Silo Analysis", "PRNSTOREANALYSIS", "ZRV03"));
     t.push_back(start(-140, -126, "&Harvesters Analysis", "PRNPICKANALYSIS", "ZRV03"));
     t.push_back(start(-142, -126, "&Outstanding Payments", "PRNAGENTOUTSTANDING", "ZRV03"));
-    t.push_back(start(-143, -126, "&Clompleted Payments", "PRNAGENTCOMPLETED", "ZRV03"));
+    t.push_back(start(-143, -126, "Completed Pa&yments", "PRNAGENTCOMPLETED", "ZRV03"));
     t.push_back(start(-144, -126, "&Short Sales", "PRNAGENTDELIVERIESSHORT", "ZRV03"));
-    t.push_back(start(-145, -126, "Sa&les Transactions", "PRNSALESDATES", "ZRV03"));
-    t.push_back(start(-146, -126, "Sales &and Payments  to Simfini", "PRNSALESPAYMENTS", "ZRV03"));
+    t.push_back(start(-145, -126, "Sales Tra&nsactions", "PRNSALESDATES", "ZRV03"));
+    t.push_back(start(-146, -126, "Sales and Payments to Sim&Fini", "PRNSALESPAYMENTS", "ZRV03"));
     t.push_back(start(-148, -126, "Pack Materials &Used", "PRNPACKAGINGUSED", "ZRV03"));
-    t.push_back(start(-150, -126, "Gra&phs", "GRAPHS", "ZRV03"));
+    t.push_back(start(-150, -126, "G&raphs", "GRAPHS", "ZRV03"));
 
     // Window and Help
     t.push_back(menu(-151, 0, "&Window"));

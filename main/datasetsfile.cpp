@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -156,6 +157,24 @@ void reportOpenError(const QString &reason)
 }
 
 } // namespace
+
+bool dataSetsListedIn(const QString &programDir)
+{
+    const QString path = QDir::cleanPath(programDir) + QLatin1Char('/') + rt::dataSetDatabaseName();
+    if (!QFileInfo(path).isFile())
+        return false;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, CloseDb> db(raw);
+    if (rc != SQLITE_OK || !tableExists(db.get(), QStringLiteral("QzS90")))
+        return false;
+    sqlite3_stmt *q = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "SELECT 1 FROM \"QzS90\" LIMIT 1", -1, &q, nullptr) != SQLITE_OK)
+        return false;
+    const bool listed = sqlite3_step(q) == SQLITE_ROW;
+    sqlite3_finalize(q);
+    return listed;
+}
 
 const rt::FileDecl &dataSetsLayout430()
 {

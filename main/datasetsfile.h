@@ -20,6 +20,10 @@ namespace orva {
 // Returns true when QzS90 can be opened (or does not exist) afterwards.
 bool OpenDataSetsFile();
 
+// Whether the data-sets file of the program directory `programDir` lists any data set (removed
+// ones included). A database that cannot be read, or has no such file, lists none.
+bool dataSetsListedIn(const QString &programDir);
+
 // The earlier layouts, for the migration and for tests that build such a file.
 const rt::FileDecl &dataSetsLayout430();
 const rt::FileDecl &dataSetsLayout450();

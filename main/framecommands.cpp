@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTreeWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -165,7 +168,18 @@ void MainFrame::Private::runCommand(MainFrame &owner, const CommandEntry &e)
         case FrameAction::Paste:
             if (QWidget *w = QApplication::focusWidget()) {
                 const char *slot = e.action == FrameAction::Cut ? "cut" : e.action == FrameAction::Copy ? "copy" : "paste";
-                QMetaObject::invokeMethod(w, slot);
+                if (auto *tree = qobject_cast<QTreeWidget *>(w)) {
+                    // A list copies its highlighted row as text, its columns separated by tabs.
+                    if (e.action == FrameAction::Copy && tree->currentItem()) {
+                        QStringList cells;
+                        for (int c = 0; c < tree->columnCount(); ++c)
+                            cells << tree->currentItem()->text(c).trimmed();
+                        QGuiApplication::clipboard()->setText(cells.join(QLatin1Char('\t')));
+                    }
+                } else if (w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(
+                               (QByteArray(slot) + "()").constData())) >= 0) {
+                    QMetaObject::invokeMethod(w, slot);
+                }
             }
             break;
         case FrameAction::Tile:

@@ -4,18 +4,49 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "main/frametext.h"
+#include "main/programstate.h"
+#include "runtime/ui/help.h"
 
 namespace orva {
 
 namespace {
 
 QPointer<QWidget> g_window;
+
+// The windows that share a page with the rest of their family. A topic that is not listed has
+// the page named after it in lower case when there is one.
+struct TopicPage
+{
+    const char *topic;
+    const char *page;
+};
+constexpr TopicPage TopicPages[] = {
+    {"DataSets", "datasets"}, {"EditDataSets", "datasets"}, {"EditBankDetail", "datasets"},
+    {"DataSetChoice", "datasets"},
+    {"EditItems", "items"}, {"SelectBreakUpItems", "items"},
+    {"Lands", "farms"}, {"EditLand", "farms"}, {"UnattachedLands", "farms"}, {"EditUnattachedLands", "farms"},
+    {"EditAgents", "agents"}, {"AgentDeliveryAddress", "agents"}, {"EditDeliveryAddress", "agents"},
+    {"MarketDeductions", "markets"}, {"EditMarketAccounts", "markets"}, {"MarketAccounts", "markets"},
+    {"EditAccounts", "markets"}, {"SelectAccountTypes", "markets"},
+    {"EditCrops", "crops"}, {"CropVarieties", "crops"}, {"Grades", "crops"}, {"UnattachedGrades", "crops"},
+    {"EditUnattachedGrades", "crops"}, {"UnattachedVarieties", "crops"}, {"EditUnattachedVarieties", "crops"},
+    {"EditPackCodes", "packcodes"}, {"EditCounts", "packcodes"},
+    {"Premiere", "previewer"}, {"PremiereGetData", "previewer"}, {"SendEmail", "previewer"},
+    {"PremiereCreateExcelFromQueue", "previewer"}, {"PremiereCreateWordFromQueue", "previewer"},
+    {"PremiereCreatePDFFromQueue", "previewer"}, {"PROQVIEW", "previewer"},
+    {"KIESTAAL", "language"},
+    {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
+    {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
+};
 
 QString pageFile(HelpPage page)
 {
@@ -28,6 +59,40 @@ QString pageFile(HelpPage page)
 }
 
 } // namespace
+
+QString helpTopicPage(const QString &topic)
+{
+    for (const TopicPage &t : TopicPages)
+        if (topic.compare(QLatin1String(t.topic), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(t.page) + QStringLiteral(".html");
+    // Only plain names make a file name: a topic never reaches outside the help folder.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]+$"));
+    return plain.match(topic).hasMatch() ? topic.toLower() + QStringLiteral(".html") : QString();
+}
+
+QString currentHelpDirectory()
+{
+    const QString contents = zrv01::programHelpFile();
+    if (!contents.isEmpty())
+        return QFileInfo(contents).path();
+    return programOwnDirectory() + (GLO_LANGUAGENO() == 2 ? QStringLiteral("/help/af") : QStringLiteral("/help/en"));
+}
+
+void installWindowHelp()
+{
+    rt::setHelpHandler([](const QString &topic) { (void)showHelpTopic(currentHelpDirectory(), topic); });
+}
+
+QWidget *showHelpTopic(const QString &directory, const QString &topic)
+{
+    const QString page = helpTopicPage(topic);
+    if (page.isEmpty() || !QFileInfo::exists(directory + QLatin1Char('/') + page))
+        return showHelp(directory, HelpPage::Contents);
+    QWidget *window = showHelp(directory, HelpPage::Contents);
+    auto *browser = window->findChild<QTextBrowser *>(QStringLiteral("helpBrowser"));
+    browser->setSource(QUrl::fromLocalFile(directory + QLatin1Char('/') + page));
+    return window;
+}
 
 QWidget *helpWindow()
 {
@@ -70,6 +135,7 @@ QWidget *showHelp(const QString &directory, HelpPage page)
         browser->setPlainText(frameText("The help page %1 is missing.", "Die hulpblad %1 ontbreek.").arg(file));
     g_window->show();
     g_window->raise();
+    g_window->activateWindow();
     if (page == HelpPage::Search)
         search->setFocus();
     return g_window;

@@ -125,6 +125,19 @@ bool MainFrame::init()
     (void)SETCONTROLFILES();
 
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Main"), frameActionList());
+    // Rights refusals and the rights editor name a procedure by its menu item as the frame shows it.
+    rt::GuardedProcedures::setCaptionSource([](const QString &rightsName) {
+        if (rightsName.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Orva");
+        rt::AppFrame *frame = rt::AppFrame::instance();
+        for (const CommandEntry &e : commandTable())
+            if (e.kind == CommandKind::Start && e.parent != 0
+                && e.procedure.compare(rightsName, Qt::CaseInsensitive) == 0) {
+                QString text = frame ? frame->menuText(e.control) : e.caption;
+                return text.remove(QLatin1Char('&')).remove(QStringLiteral("...")).trimmed();
+            }
+        return QString();
+    });
     d->guard = std::make_unique<rt::AccessGuard>(QStringLiteral("Main"), frameActionList());
     if (!d->guard->initialise()) {
         logOut();
@@ -157,7 +170,8 @@ bool MainFrame::init()
 
     QMainWindow *window = d->frame->widget();
     window->resize(1024, 700);
-    restoreWindowPosition(d->settings, QStringLiteral("Main"), window);
+    restoreWindowPosition(rt::IniFile(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI")), QStringLiteral("Main"),
+                          window);
 
     // Ctrl+F8 opens the rights editor for "Main", on a thread of its own so the frame stays live.
     window->installEventFilter(new FrameEvents(
@@ -224,8 +238,11 @@ void MainFrame::closing()
 {
     logOut();
     if (d->windowOpened && d->frame && d->frame->widget()) {
-        // Through ".\orva.INI": into the chosen data set's file once a set is current.
+        // Through ".\orva.INI": into the chosen data set's file once a set is current; and into
+        // the program directory's "orva.INI", which the frame reads at the next start.
         storeWindowPosition(d->settings, QStringLiteral("Main"), d->frame->widget());
+        rt::IniFile own(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI"));
+        storeWindowPosition(own, QStringLiteral("Main"), d->frame->widget());
     }
     d->windowOpened = false;
     d->font.reset();

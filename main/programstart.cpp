@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QSysInfo>
+#include <QtDebug>
 
 #include "base/services/languagesetup.h"
 #include "base/services/protaalclass.h"
+#include "base/services/servicemessages.h"
 #include "base/services/windowplacement.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
+#include "main/datasetsfile.h"
 #include "main/helpwindow.h"
 #include "main/libraryentries.h"
 #include "main/mainframe.h"
@@ -52,6 +55,9 @@ StartEnvironment defaultEnvironment()
     env.computerName = [] { return QSysInfo::machineHostName(); };
     env.userName = [] { return loginUserName(); };
     env.askMode = [] { return rt::popup(QStringLiteral("Save Text for translation|Translate Text")); };
+    env.showMessage = [](const QString &caption, const QString &text) {
+        (void)rt::message(text, caption, rt::MessageIcon::Exclamation);
+    };
     env.libraries = {
         {QStringLiteral("ZRV01"), &ZRV01_INIT, &ZRV01_KILL},
         {QStringLiteral("ZRV04"), &ZRV04_INIT, &ZRV04_KILL},
@@ -88,6 +94,20 @@ ProgramStart::~ProgramStart()
         shutDown();
 }
 
+// In English first (the language file is what would have given Afrikaans), then in Afrikaans.
+void ProgramStart::reportLanguageFile(const QString &file, const QStringList &faults)
+{
+    const QString name = QDir::toNativeSeparators(file);
+    QString text = QStringLiteral("The language file %1 is damaged and cannot be read. Orva carries on in English.").arg(name)
+                   + QStringLiteral("|") + QStringLiteral("Die taallêer %1 is beskadig en kan nie gelees word nie. Orva gaan in Engels voort.").arg(name);
+    if (!faults.isEmpty())
+        text += QStringLiteral("||") + faults.join(QLatin1Char('|'));
+    if (d->env.showMessage)
+        d->env.showMessage(QStringLiteral("Language file"), text);
+    else
+        qWarning().noquote() << text;
+}
+
 void ProgramStart::startUp()
 {
     if (d->started)
@@ -107,7 +127,13 @@ void ProgramStart::startUp()
     d->fuzzyMatcher.setOption(rt::FuzzyMatcher::NoCase, 1);
     d->fuzzyMatcher.setOption(rt::FuzzyMatcher::WordsOnly, 0);
     d->settings.setFileName(QString::fromUtf16(MainSettingsName));
-    (void)d->translation.INIT(QStringLiteral("ZRV"), QStringLiteral("Program Path"), 1, 1, 1, 1);
+    // A language file that cannot be read is told once, by name, before the program carries on
+    // in English; the engine's own messages on it come with that one.
+    QStringList languageFaults;
+    zrv01::ServiceMessages::Handler previous = zrv01::ServiceMessages::setHandler(
+        [&languageFaults](const QString &title, const QString &text) { languageFaults << title + QStringLiteral(": ") + text; });
+    const bool languageOpened =
+        !d->translation.INIT(QStringLiteral("ZRV"), QStringLiteral("Program Path"), 1, 1, 1, 1).isEmpty();
 
     GLO_INIFILE() = programDir + QLatin1Char('/') + QString::fromUtf16(SharedSettingsName);
     GLO_LANGUAGEMODE() = ModeTranslate;
@@ -122,6 +148,10 @@ void ProgramStart::startUp()
     if (language.switchEngine)
         d->translation.STELTAAL(qint16(GLO_LANGUAGENO()));
     d->translation.SETTAALMODE(quint8(GLO_LANGUAGEMODE()));
+    zrv01::ServiceMessages::setHandler(std::move(previous));
+    if (!languageOpened || !languageFaults.isEmpty())
+        reportLanguageFile(rt::findFileNoCase(programDir + QLatin1Char('/') + zrv01::languagesetup::shippedFileName()),
+                           languageFaults);
 
     AnyFont_Fontname().clear();
     AnyFont_FontSize() = AnyFont_FontColor() = AnyFont_FontStyle() = AnyFont_FontCharset() = -1;
@@ -134,6 +164,7 @@ void ProgramStart::startUp()
     rt::ds_InitFileCallback();
     rt::ds_SetAppName(QStringLiteral("Orva v6"));
     rt::ds_SetPath(QStringLiteral("EXEDIR"), QString(), QString(), 0, 1, 1);
+    rt::LoginSecurity::setDataSetsListed([programDir] { return dataSetsListedIn(programDir); });
     // The layer opened its tables when the libraries loaded; a layer that could not is tried
     // again here, and the login then reports what failed.
     (void)rt::ds_CreSec();
@@ -144,6 +175,7 @@ void ProgramStart::startUp()
             library.init(&d->errors, &d->settings);
     // From here on every window opens translated, in the user's font and at its kept place.
     zrv01::installWindowServices();
+    installWindowHelp();
 }
 
 bool ProgramStart::openFrame()

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 class PROTAALCLASS;
 
@@ -49,6 +50,9 @@ struct StartEnvironment
     // The libraries' INIT and KILL entries in their order: ZRV01, ZRV04, ZRV05, ZRV06, ZRV02,
     // ZRV03.
     std::vector<LibraryEntry> libraries;
+    // Shows a message of the start-up itself (a language file that cannot be read) and waits
+    // for the user; empty: the message goes to the log.
+    std::function<void(const QString &caption, const QString &text)> showMessage;
 };
 
 // The machine's host name, the login user, the popup menu at the mouse and the real libraries.
@@ -81,6 +85,7 @@ public:
     PROTAALCLASS &translation();
 
 private:
+    void reportLanguageFile(const QString &file, const QStringList &faults);
     struct Private;
     std::unique_ptr<Private> d;
 };

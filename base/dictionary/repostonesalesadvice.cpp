@@ -3,13 +3,13 @@
 // 1000.10 + 0.20 compare equal to 1000.30. No message is shown while the transaction is open.
 #include "base/dictionary/repostonesalesadvice.h"
 
-#include <cmath>
 #include <cstring>
 
 #include <QStringList>
 
+#include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
-#include "runtime/core/decimal.h"
+#include "base/trade/outstanding.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -20,13 +20,6 @@
 namespace {
 
 constexpr int LockSeconds = 1;
-constexpr int OutstandingWidth = 7;   // DelnH:TotalOutstanding is DECIMAL 7,2
-constexpr int OutstandingPlaces = 2;
-
-double cents(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
-}
 
 QString trimmed(const char *field, int width)
 {
@@ -130,18 +123,10 @@ bool postAdvices(MrDelNHRecord &header, QStringList &leftOut, Failure &failure)
     return !failure.failed;
 }
 
-bool storeOutstanding(MrDelNHRecord &header, Failure &failure)
+bool storeOutstanding(Failure &failure)
 {
-    const double difference = header.TotalSales - header.TotalPaid;
     // Deductions come off only while something is still owed.
-    const double outstanding =
-        cents(header.TotalSales) > cents(header.TotalPaid) ? difference - header.ProvDeductions : difference;
-    if (!rt::Decimal::fromDouble(outstanding, OutstandingPlaces)
-             .toPackedBcd(header.TotalOutstanding, OutstandingWidth, OutstandingPlaces)) {
-        rt::ThreadContext::current().setError(
-            rt::fileerror::SystemError,
-            QStringLiteral("The outstanding amount %1 does not fit its field.").arg(outstanding, 0, 'f', 2),
-            ACCESS_MrDelNH().label());
+    if (!CALCOUTSTANDING(OutstandingVariant::A)) {
         failure.take();
         return false;
     }
@@ -149,6 +134,25 @@ bool storeOutstanding(MrDelNHRecord &header, Failure &failure)
 }
 
 } // namespace
+
+namespace zrv01 {
+
+bool repostNote(QStringList &leftOut)
+{
+    MrDelNHRecord &header = DELNH();
+    Failure failure;
+    header.TotalSales = 0;
+    header.UnitsLoaded = 0;
+    header.ProvDeductions = 0;
+    header.UnitsSold = 0;
+    header.UnitsDestroyed = 0;
+    if (resetLines(header, failure) && postAdvices(header, leftOut, failure) && storeOutstanding(failure)
+        && !ACCESS_MrDelNH().tryUpdate())
+        failure.take();
+    return !failure.failed;
+}
+
+} // namespace zrv01
 
 bool REPOSTONESALESADVICE()
 {
@@ -159,27 +163,14 @@ bool REPOSTONESALESADVICE()
     {
         rt::Transaction transaction;
         if (!ACCESS_MrDelNH().useFile() || !ACCESS_MrDelND().useFile() || !ACCESS_MrSAdv().useFile()
-            || !transaction.begin(LockSeconds, {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file()})) {
+            || !transaction.begin(LockSeconds, {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file()})
+            || !zrv01::repostNote(leftOut) || !transaction.commit())
             failure.take();
-        } else {
-            header.TotalSales = 0;
-            header.UnitsLoaded = 0;
-            header.ProvDeductions = 0;
-            header.UnitsSold = 0;
-            header.UnitsDestroyed = 0;
-            if (resetLines(header, failure) && postAdvices(header, leftOut, failure) && storeOutstanding(header, failure)) {
-                if (!ACCESS_MrDelNH().tryUpdate())
-                    failure.take();
-                else if (!transaction.commit())
-                    failure.take();
-            }
-        }
         // The guard rolls back whatever was not committed.
     }
     if (failure.failed) {
         header = asCalled;
-        rt::beep();
-        (void)rt::message(QStringLiteral("Transaction Error - %1").arg(failure.reason));
+        zrv01::reportTransactionError(failure.reason);
         return false;
     }
     if (!leftOut.isEmpty())

@@ -3,6 +3,8 @@
 // average, recomputed in one transaction over the header and line files.
 #pragma once
 
+#include <QStringList>
+
 #include "zrv01_export.h"
 
 // Recomputes the delivery note in the calling thread's MrDelNH buffer (read from the file or just
@@ -19,3 +21,11 @@
 // nothing is stored, the header buffer is as it was, the user sees "Transaction Error - " with
 // the reason and the thread's error status holds it.
 [[nodiscard]] ORVA_ZRV01_EXPORT bool REPOSTONESALESADVICE();
+
+namespace zrv01 {
+// The re-posting itself, inside the calling thread's running transaction over MrDelNH and MrDelND
+// (the caller opened MrDelNH, MrDelND and MrSAdv): shows nothing, adds a line per advice left out
+// to `leftOut`. False, with the thread's error status set, when a read or write failed; the caller
+// then rolls back and restores the header buffer.
+[[nodiscard]] ORVA_ZRV01_EXPORT bool repostNote(QStringList &leftOut);
+} // namespace zrv01

@@ -30,15 +30,9 @@ QString programDirectory()
     return dir.isEmpty() ? rt::LoginSecurity::programDirectory() : dir;
 }
 
-// Shows "Transaction Error - <reason>" after the transaction has ended, so that no transaction
-// stays open while the box waits.
-void reportTransactionError(const QString &reason)
-{
-    rt::beep();
-    (void)rt::message(QStringLiteral("Transaction Error - %1").arg(reason));
-}
-
 } // namespace
+
+using zrv01::reportTransactionError;
 
 bool FCDELETE()
 {
@@ -108,6 +102,12 @@ QString FCVERSION()
 }
 
 namespace zrv01 {
+
+void reportTransactionError(const QString &reason)
+{
+    rt::beep();
+    (void)rt::message(QStringLiteral("Transaction Error - %1").arg(reason));
+}
 
 QString &programHelpFile()
 {

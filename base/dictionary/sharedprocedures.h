@@ -28,6 +28,10 @@ ORVA_ZRV01_EXPORT bool SETCONTROLFILES();
 ORVA_ZRV01_EXPORT QString FCVERSION();
 
 namespace zrv01 {
+// Beeps and shows "Transaction Error - <reason>" with an OK button. Call it after the transaction
+// has ended, so that no transaction stays open while the box waits.
+ORVA_ZRV01_EXPORT void reportTransactionError(const QString &reason);
+
 // The help contents page of the language SETCONTROLFILES chose: "help/en/index.html" or
 // "help/af/index.html" beside the running program; empty until it first runs. Process-wide.
 ORVA_ZRV01_EXPORT QString &programHelpFile();

@@ -17,6 +17,34 @@ ChunkedLineReader::ChunkedLineReader(QByteArray lineEnd, qint64 chunkSize, qsize
     Q_ASSERT(m_chunkSize > 0);
 }
 
+ChunkedLineReader ChunkedLineReader::anyLineEnd(qint64 chunkSize, qsizetype maxLineBytes)
+{
+    ChunkedLineReader reader(QByteArray("\r\n"), chunkSize, maxLineBytes);
+    reader.m_anyLineEnd = true;
+    return reader;
+}
+
+qsizetype ChunkedLineReader::findLineEnd(const QByteArray &bytes, qsizetype from, qsizetype *length) const
+{
+    if (!m_anyLineEnd) {
+        *length = m_lineEnd.size();
+        return bytes.indexOf(m_lineEnd, from);
+    }
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            *length = 1;
+            return i;
+        }
+        if (bytes[i] == '\r') {
+            if (i + 1 == bytes.size())
+                return -1;   // decided by the next chunk, or at the end of the file
+            *length = bytes[i + 1] == '\n' ? 2 : 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
 ChunkedLineReader::Status ChunkedLineReader::read(const QString &fileName,
                                                    const std::function<bool(const QByteArray &)> &onLine)
 {
@@ -52,7 +80,8 @@ ChunkedLineReader::Status ChunkedLineReader::read(const QString &fileName,
         pending.append(buffer.constData(), n);
         qsizetype start = 0;
         for (;;) {
-            const qsizetype at = pending.indexOf(m_lineEnd, scan);
+            qsizetype endLength = 0;
+            const qsizetype at = findLineEnd(pending, scan, &endLength);
             if (at < 0)
                 break;
             ++m_lineNumber;
@@ -60,7 +89,7 @@ ChunkedLineReader::Status ChunkedLineReader::read(const QString &fileName,
                 return Status::TooLong;
             if (!onLine(pending.mid(start, at - start)))
                 return Status::Stopped;
-            start = at + m_lineEnd.size();
+            start = at + endLength;
             scan = start;
         }
         pending.remove(0, start);
@@ -70,6 +99,8 @@ ChunkedLineReader::Status ChunkedLineReader::read(const QString &fileName,
         }
     }
     if (!pending.isEmpty()) {
+        if (m_anyLineEnd && pending.endsWith('\r'))
+            pending.chop(1);   // the file's last line end, a CR alone
         ++m_lineNumber;
         if (!onLine(pending))
             return Status::Stopped;

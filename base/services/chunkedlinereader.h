@@ -25,6 +25,8 @@ public:
     // `lineEnd` separates the lines; `chunkSize` (> 0) bytes are read at a time; a line may hold
     // at most `maxLineBytes` bytes (0: no limit).
     ChunkedLineReader(QByteArray lineEnd, qint64 chunkSize, qsizetype maxLineBytes);
+    // A reader whose lines end in CR LF, LF or CR alone, mixed as they come.
+    static ChunkedLineReader anyLineEnd(qint64 chunkSize, qsizetype maxLineBytes);
 
     // Hands every line, without its line end, to `onLine` (false: stop). An empty line gives an
     // empty one; text after the last line end is the last line. The file's name is looked up
@@ -36,7 +38,12 @@ public:
     qsizetype lineNumber() const { return m_lineNumber; }
 
 private:
+    // Where the next line end at or after `from` lies and how long it is; -1 when none is
+    // known yet (a CR at the very end may still be followed by LF).
+    qsizetype findLineEnd(const QByteArray &bytes, qsizetype from, qsizetype *length) const;
+
     QByteArray m_lineEnd;
+    bool m_anyLineEnd = false;
     qint64 m_chunkSize;
     qsizetype m_maxLineBytes;
     QString m_errorText;

@@ -9,6 +9,7 @@
 #include "base/services/chunkedlinereader.h"
 #include "base/services/fieldqueue.h"
 #include "base/services/servicemessages.h"
+#include "base/dictionary/globals.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/threadcontext.h"
@@ -67,6 +68,30 @@ bool isNumber(const QString &value)
 QString lineTitle(const QString &line)
 {
     return line.left(30) + QStringLiteral("..");
+}
+
+bool afrikaans()
+{
+    return zrv01::inAfrikaans();
+}
+
+// "Line 7 of agents.csv".
+QString lineOf(qsizetype line, const QString &fileName)
+{
+    return (afrikaans() ? QStringLiteral("Reël %1 van %2") : QStringLiteral("Line %1 of %2")).arg(line).arg(fileName);
+}
+
+void malformedLine(const QString &fileName, qsizetype line, qsizetype quotes, const QString &text)
+{
+    ServiceMessages::show(lineTitle(text),
+                          (afrikaans() ? QStringLiteral("%1 het 'n onewe getal \" (%2); die invoer stop daar en "
+                                                        "hou net die reëls daarvoor.|")
+                                       : QStringLiteral("%1 has an un-even number of \" (%2); the import stops there "
+                                                        "and keeps only the lines before it.|"))
+                                  .arg(lineOf(line, fileName))
+                                  .arg(quotes)
+                              + text);
+    rt::ThreadContext::current().setError(5, QStringLiteral("Un-even number of \""), fileName);
 }
 
 // Reports why a read failed and returns false; a missing file is not shown, only recorded.
@@ -238,7 +263,8 @@ bool PROQCLASS::IMPORTFROMCSV(const QString &fileName, FieldQueue &queue, qint32
 {
     if (!append)
         queue.free();
-    ChunkedLineReader reader(CrLf, chunkSize(MAXBUFSIZE), byteLimit(MAXLINESIZE));
+    // Files from other programs end their lines in LF or CR as well.
+    ChunkedLineReader reader = ChunkedLineReader::anyLineEnd(chunkSize(MAXBUFSIZE), byteLimit(MAXLINESIZE));
     qsizetype lineNumber = 0;
     bool lineTooLong = false;
     const ChunkedLineReader::Status status = reader.read(fileName, [&](const QByteArray &bytes) {
@@ -247,6 +273,12 @@ bool PROQCLASS::IMPORTFROMCSV(const QString &fileName, FieldQueue &queue, qint32
         const QString line = rt::clipString(rt::fromUtf8OrWindows1252(bytes));
         if (MAXLINESIZE > 0 && line.size() > MAXLINESIZE) {
             lineTooLong = true;
+            return false;
+        }
+        // A quote left open (a file cut off inside a value, or a broken line) leaves no way to
+        // tell the values apart: the import stops before the line.
+        if (const qsizetype quotes = line.count(QLatin1Char('"')); quotes % 2 != 0) {
+            malformedLine(fileName, lineNumber, quotes, line);
             return false;
         }
         QStringList values;
@@ -291,6 +323,7 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
     const QString root = rt::clipString(rootTag);
     const QString record = rt::clipString(recordTag);
     int state = 0;
+    bool rootSeen = false;
     for (qsizetype n = 0; n < raw.size(); ++n) {
         QString line = latin1 ? QString::fromLatin1(raw[n]) : rt::fromUtf8OrWindows1252(raw[n]);
         if (trimLeading) {
@@ -301,7 +334,7 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
         }
         const qsizetype close = line.indexOf(QLatin1Char('>'), 2);
         if (!line.startsWith(QLatin1Char('<')) || close < 0) {
-            ServiceMessages::show(QStringLiteral("Illegal"), line);
+            ServiceMessages::show(QStringLiteral("Illegal"), line + QLatin1Char('|') + lineOf(n + 1, fileName));
             return false;
         }
         const QString tag = line.mid(1, close - 1);
@@ -316,6 +349,7 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
         int next = 2;
         QString error = QStringLiteral("Err 5");
         if (tag == root) {
+            rootSeen = true;
             required = 0, next = 1, error = QStringLiteral("Err 1");
         } else if (tag == QLatin1Char('/') + root) {
             required = 1, next = 0, error = QStringLiteral("Err 2");
@@ -325,7 +359,7 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
             required = 2, next = 1, error = QStringLiteral("Err 4");
         }
         if (state != required) {
-            ServiceMessages::show(error, line);
+            ServiceMessages::show(error, line + QLatin1Char('|') + lineOf(n + 1, fileName));
             return false;
         }
         state = next;
@@ -342,6 +376,19 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
                 }
             }
         }
+    }
+    // A file that ends before its root is closed was cut off: the records read stay.
+    if (state != 0 || !rootSeen) {
+        ServiceMessages::show(afrikaans() ? QStringLiteral("Onvolledige lêer") : QStringLiteral("Incomplete file"),
+                              (afrikaans() ? QStringLiteral("%1 eindig by reël %2 voordat <%3> gesluit is; die "
+                                                            "invoer hou net die rekords daarvoor.")
+                                           : QStringLiteral("%1 ends at line %2 before <%3> is closed; the import "
+                                                            "keeps only the records before it."))
+                                  .arg(fileName)
+                                  .arg(raw.size())
+                                  .arg(root));
+        rt::ThreadContext::current().setError(5, QStringLiteral("Incomplete file"), fileName);
+        return false;
     }
     return true;
 }

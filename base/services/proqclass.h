@@ -51,13 +51,18 @@ public:
     // says so), one that cannot be opened or read ("Error Open", "Error Reading"), and on a line
     // longer than the first field's width: that is reported and reading stops there.
     [[nodiscard]] bool IMPORTFROMASC(const QString &fileName, zrv01::FieldQueue &queue, int lineEndCode);
-    // Reads CR LF lines of comma-separated values into the queue's fields in order (groups
-    // skipped, extra values dropped); unless `append` the queue is emptied first. The file's
-    // first `linesToDrop` lines are skipped. Fails on a missing or unreadable file and on a line
-    // over MAXLINESIZE characters or over the limits of EXTRACTCOLUMNS, where reading stops.
+    // Reads lines of comma-separated values (ending in CR LF, LF or CR) into the queue's fields
+    // in order (groups skipped, extra values dropped); unless `append` the queue is emptied
+    // first. The file's first `linesToDrop` lines are skipped. Fails on a missing or unreadable
+    // file, and on a line over MAXLINESIZE characters, over the limits of EXTRACTCOLUMNS or with
+    // an odd number of double quotes (cut off or broken), where reading stops with a message
+    // naming the line; the entries of the lines before it stay.
     [[nodiscard]] bool IMPORTFROMCSV(const QString &fileName, zrv01::FieldQueue &queue, qint32 linesToDrop,
                                      bool append);
     // Reads an XML file written by EXPORTTOXML with record tag "Entry"; lines are taken as read.
+    // A line out of place fails with a message naming it and its number; a file that ends before
+    // the root element is closed (cut off) fails with "Incomplete file". The entries read before
+    // either stay.
     [[nodiscard]] bool IMPORTFROMXML(const QString &fileName, zrv01::FieldQueue &queue, const QString &rootTag,
                                      bool append);
     // The same with a record tag of the caller's; leading blanks of each line are dropped.

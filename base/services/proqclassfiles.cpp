@@ -9,6 +9,7 @@
 #include "runtime/core/filterexpression.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/fileerrors.h"
+#include "runtime/records/memoname.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 
@@ -50,17 +51,24 @@ QString recordLines(const FieldQueue &queue)
     return lines.join(QLatin1Char('|'));
 }
 
-// The fields of the file's record buffer, by name ("CT:Number" or "Number"), for a filter
-// evaluated against each record read.
+// The fields of the file's record buffer, by name ("CT:Number" or "Number"), and its text memo,
+// for a filter evaluated against each record read.
 class RecordFields : public rt::FilterResolver
 {
 public:
     explicit RecordFields(const rt::RecordFile &file) : m_file(file) {}
 
-    int field(const QString &name) override { return m_file.decl().fieldIndex(name); }
+    int field(const QString &name) override
+    {
+        if (rt::namesTextMemo(m_file.decl(), name))
+            return memoHandle();
+        return m_file.decl().fieldIndex(name);
+    }
 
     QVariant value(int field) const override
     {
+        if (field == memoHandle())
+            return rt::fromWindows1252(m_file.memo());
         const rt::FieldDecl &fd = m_file.decl().fields[size_t(field)];
         const QString text = RecordText::fieldText(fd, m_file.buffer());
         switch (fd.type) {
@@ -74,10 +82,12 @@ public:
 
     bool isText(int field) const override
     {
-        return m_file.decl().fields[size_t(field)].type == rt::FieldType::String;
+        return field == memoHandle() || m_file.decl().fields[size_t(field)].type == rt::FieldType::String;
     }
 
 private:
+    int memoHandle() const { return int(m_file.decl().fields.size()); }
+
     const rt::RecordFile &m_file;
 };
 

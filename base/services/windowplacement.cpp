@@ -80,9 +80,22 @@ private:
 
 } // namespace
 
+namespace {
+QString &settingsFileName()
+{
+    static QString name = QStringLiteral("orva.INI");
+    return name;
+}
+} // namespace
+
 QString WindowPlacement::settingsFile()
 {
-    return QStringLiteral("orva.INI");
+    return settingsFileName();
+}
+
+void WindowPlacement::setSettingsFile(const QString &name)
+{
+    settingsFileName() = name;
 }
 
 void WindowPlacement::restore(rt::Window &window, const QString &section)

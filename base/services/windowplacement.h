@@ -17,8 +17,10 @@ namespace zrv01 {
 class ORVA_ZRV01_EXPORT WindowPlacement
 {
 public:
-    // The settings file, relative to the current directory.
+    // The settings file, relative to the current directory ("orva.INI" unless a program of its
+    // own names another, as the backup program names "OkaBack.INI").
     static QString settingsFile();
+    static void setSettingsFile(const QString &name);
     // Puts the open window where it was when it last closed; a window never stored, or stored
     // off every screen, keeps its place, and it never becomes smaller than its minimum size.
     static void restore(rt::Window &window, const QString &section);

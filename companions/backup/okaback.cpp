@@ -1,8 +1,14 @@
-// The okaback program; for now it only names itself.
-#include <cstdio>
+// The okaback program: backs the data set of its current directory up into rotating zip files
+// and restores them. The main program starts it in the chosen data set's directory and waits.
+#include <QApplication>
 
-int main()
+#include "companions/backup/okabackwindows.h"
+#include "runtime/ui/message.h"
+
+int main(int argc, char **argv)
 {
-    std::puts("OkaBack");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OkaBack"));
+    rt::installErrorMessageBoxes();
+    return okaback::runFrame();
 }

@@ -1,8 +1,15 @@
-// The orvaconv program; for now it only names itself.
-#include <cstdio>
+// The orvaconv program: brings the record files of the data set in its current directory to the
+// current layouts and repairs data of older versions. The main program runs it, waits, and takes
+// a zero exit code as success.
+#include <QApplication>
 
-int main()
+#include "companions/conversion/conversionwindow.h"
+#include "runtime/ui/message.h"
+
+int main(int argc, char **argv)
 {
-    std::puts("OrvaConv");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OrvaConv"));
+    rt::installErrorMessageBoxes();
+    return orvaconv::runConversion(true);
 }

@@ -10,7 +10,7 @@ namespace {
 TEST(CompanionProgram, RunsAndWaitsAndNeverReportsAFailureAsSuccess)
 {
     GLO_LANGUAGENO() = 1;
-    const orva::CompanionResult backup = orva::runCompanionProgram(QStringLiteral("okaback"));
+    const orva::CompanionResult backup = orva::runCompanionProgram(QStringLiteral("orva_quiet_companion"));
     EXPECT_TRUE(backup.ok) << backup.message.toStdString();
     EXPECT_EQ(backup.exitCode, 0);
 

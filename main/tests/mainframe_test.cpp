@@ -128,6 +128,22 @@ TEST_F(MainFrameTest, FontDialogStoresTheFontInTheProgramDirectory)
     EXPECT_EQ(frame().widget()->font().pointSize(), 15);
 }
 
+TEST_F(MainFrameTest, FramePlaceAndSizeComeBackAtTheNextStart)
+{
+    const QRect placed(40, 30, 900, 640);
+    rt::test::TempDir dataSet;
+    openFrame();
+    // Closed while a data set was current (the current directory is the data set's).
+    QDir::setCurrent(dataSet.path());
+    frame().widget()->setGeometry(placed);
+    program.reset();
+    EXPECT_EQ(rt::IniFile(home.file(QStringLiteral("orva.INI"))).value(u"Main", u"Width"), QStringLiteral("900"));
+
+    QDir::setCurrent(home.path());
+    openFrame();
+    EXPECT_EQ(frame().widget()->size(), placed.size());
+}
+
 // The shipped language file comes into the program directory at the first start, and the frame
 // opens in Afrikaans from it: menus, items and toolbar tips.
 TEST_F(MainFrameTest, FrameOpensInAfrikaansFromTheShippedLanguageFile)

@@ -3,6 +3,12 @@
 // libraries' INIT and KILL entries.
 #include "main/programstart.h"
 
+#include <sys/stat.h>
+
+#include <sqlite3.h>
+
+#include <QDirIterator>
+#include <QFile>
 #include <QMainWindow>
 #include <QPointer>
 #include <QMenuBar>
@@ -150,6 +156,75 @@ TEST(LibraryEntries, InitActsOnceAndReachesTheLibrariesUsed)
     EXPECT_EQ(zrv02::GlobalErrors(), &second);
     EXPECT_EQ(zrv1a::GlobalErrors(), &first) << "ZRV1A was initialised through ZRV05 already";
     ZRV02_KILL();
+}
+
+// A language file that cannot be read is told to the user once, naming it, and Orva carries on
+// in English; a sound one says nothing.
+TEST_F(ProgramStartTest, DamagedLanguageFileIsToldOnceByName)
+{
+    QStringList shown;
+    env.showMessage = [&shown](const QString &caption, const QString &text) { shown << caption + QLatin1Char('|') + text; };
+    setShared(QStringLiteral("Language"), QStringLiteral("No"), QStringLiteral("2"));
+    QFile damaged(home.file(QStringLiteral("ZRVlan.vrx")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, 'x'));
+    damaged.close();
+
+    orva::ProgramStart &p = start();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("The language file %1 is damaged").arg(home.file(QStringLiteral("ZRVlan.vrx")))))
+        << shown[0].toStdString();
+    ASSERT_TRUE(p.openFrame());
+    EXPECT_EQ(shown.size(), 1) << "once";
+    p.shutDown();
+
+    shown.clear();
+    program.reset();
+    ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("ZRVlan.vrx"))));
+    languageFileWith(2);
+    start();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+// The first start makes the program directory and every file in it without access for other
+// accounts (the user database holds the password hashes).
+TEST_F(ProgramStartTest, FirstStartLeavesNothingForOtherAccounts)
+{
+    const QString dir = home.file(QStringLiteral("new/orva"));
+    qputenv("ORVA_HOME", dir.toLocal8Bit());
+    orva::ProgramStart &p = start();
+    ASSERT_TRUE(p.openFrame());
+    p.frame()->close();
+    p.shutDown();
+
+    QStringList paths{dir};
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    EXPECT_GT(paths.size(), 3);
+    EXPECT_TRUE(paths.contains(dir + QStringLiteral("/orva.vrx")));
+    for (const QString &path : paths) {
+        struct stat st {};
+        ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        EXPECT_EQ(st.st_mode & S_IRWXO, 0u) << path.toStdString() << " " << std::oct << st.st_mode;
+    }
+}
+
+// A program directory that lists data sets is not new: without users its user database is
+// damaged, and nobody is offered the first supervisor.
+TEST_F(ProgramStartTest, DataSetsListedButNoUsersStopsWithoutAFirstSupervisor)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(home.file(QStringLiteral("orva.vrx")).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE QzS90(DataSetNumber INTEGER, DataSetName TEXT);"
+                               "INSERT INTO QzS90 VALUES(1, 'Plaas');", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    orva::ProgramStart &p = start();
+    EXPECT_FALSE(p.openFrame());
+    EXPECT_EQ(ui.firstSupervisorAsked, 0);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains(home.file(QStringLiteral("orva.vrx")))) << ui.messages[0].toStdString();
 }
 
 } // namespace

@@ -148,37 +148,60 @@ private:
         return n;
     }
 
-    std::unique_ptr<Node> parseOr()
+    // A run of ORs (ANDs) becomes one node with every operand, so that a long run builds no
+    // deep tree.
+    std::unique_ptr<Node> parseRun(Kind kind, QLatin1StringView word, std::unique_ptr<Node> (Parser::*operand)())
     {
-        auto left = parseAnd();
-        while (left && takeWord(QLatin1StringView("OR"))) {
-            auto n = make(Kind::Or, Type::Bool);
-            n->args.push_back(std::move(left));
-            auto right = parseAnd();
+        auto left = (this->*operand)();
+        if (!left)
+            return nullptr;
+        std::unique_ptr<Node> run;
+        while (takeWord(word)) {
+            if (!run) {
+                run = make(kind, Type::Bool);
+                run->args.push_back(std::move(left));
+            }
+            auto right = (this->*operand)();
             if (!right)
                 return nullptr;
-            n->args.push_back(std::move(right));
-            left = std::move(n);
+            run->args.push_back(std::move(right));
         }
-        return left;
+        return run ? std::move(run) : std::move(left);
     }
-    std::unique_ptr<Node> parseAnd()
+    std::unique_ptr<Node> parseOr() { return parseRun(Kind::Or, QLatin1StringView("OR"), &Parser::parseAnd); }
+    std::unique_ptr<Node> parseAnd() { return parseRun(Kind::And, QLatin1StringView("AND"), &Parser::parseNot); }
+
+    // One level of nesting for as long as it lives; ok() is false (and the parse fails) beyond
+    // the deepest level allowed.
+    class Nesting
     {
-        auto left = parseNot();
-        while (left && takeWord(QLatin1StringView("AND"))) {
-            auto n = make(Kind::And, Type::Bool);
-            n->args.push_back(std::move(left));
-            auto right = parseNot();
-            if (!right)
-                return nullptr;
-            n->args.push_back(std::move(right));
-            left = std::move(n);
+    public:
+        explicit Nesting(Parser &p) : m_p(p) { ++m_p.m_depth; }
+        ~Nesting() { --m_p.m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+        // `at`: where the level begins, for the message.
+        bool ok(qsizetype at)
+        {
+            if (m_p.m_depth <= FilterExpression::MaxNesting)
+                return true;
+            m_p.m_pos = at;
+            m_p.fail(QStringLiteral("it is nested more than %1 deep").arg(FilterExpression::MaxNesting));
+            return false;
         }
-        return left;
-    }
+
+    private:
+        Parser &m_p;
+    };
+
     std::unique_ptr<Node> parseNot()
     {
+        skip();
+        const qsizetype start = m_pos;
         if (takeWord(QLatin1StringView("NOT")) || (at(QLatin1StringView("~")) && !at(QLatin1StringView("~=")) && take(QLatin1StringView("~")))) {
+            Nesting nesting(*this);
+            if (!nesting.ok(start))
+                return nullptr;
             auto inner = parseNot();
             if (!inner)
                 return nullptr;
@@ -220,6 +243,9 @@ private:
         }
         const QChar c = m_text.at(m_pos);
         if (c == QLatin1Char('(')) {
+            Nesting nesting(*this);
+            if (!nesting.ok(m_pos))
+                return nullptr;
             ++m_pos;
             auto inner = parseOr();
             if (!inner)
@@ -276,7 +302,7 @@ private:
                 ++m_pos;
             const QString name = m_text.mid(start, m_pos - start);
             if (at(QLatin1StringView("(")))
-                return parseFunction(name);
+                return parseFunction(name, start);
             const int handle = m_resolver.field(name);
             if (handle < 0) {
                 if (m_error.isEmpty())
@@ -290,7 +316,7 @@ private:
         fail(QStringLiteral("unexpected \"%1\"").arg(c));
         return nullptr;
     }
-    std::unique_ptr<Node> parseFunction(const QString &name)
+    std::unique_ptr<Node> parseFunction(const QString &name, qsizetype start)
     {
         static const struct { const char *name; Kind kind; Type type; int least; int most; } functions[] = {
             {"MATCH", Kind::Match, Type::Bool, 2, 3},   {"INRANGE", Kind::InRange, Type::Bool, 3, 3},
@@ -300,6 +326,9 @@ private:
         for (const auto &f : functions) {
             if (name.compare(QLatin1StringView(f.name), Qt::CaseInsensitive) != 0)
                 continue;
+            Nesting nesting(*this);
+            if (!nesting.ok(start))
+                return nullptr;
             take(QLatin1StringView("("));
             auto n = make(f.kind, f.type);
             do {
@@ -325,6 +354,7 @@ private:
     const QString &m_text;
     FilterResolver &m_resolver;
     qsizetype m_pos = 0;
+    int m_depth = 0;
     QString m_error;
 };
 
@@ -374,8 +404,16 @@ Val eval(const Node &n, const FilterResolver &r)
         return v;
     }
     case Kind::Not: return boolVal(!truth(eval(*n.args[0], r)));
-    case Kind::And: return boolVal(truth(eval(*n.args[0], r)) && truth(eval(*n.args[1], r)));
-    case Kind::Or: return boolVal(truth(eval(*n.args[0], r)) || truth(eval(*n.args[1], r)));
+    case Kind::And:
+        for (const auto &arg : n.args)
+            if (!truth(eval(*arg, r)))
+                return boolVal(false);
+        return boolVal(true);
+    case Kind::Or:
+        for (const auto &arg : n.args)
+            if (truth(eval(*arg, r)))
+                return boolVal(true);
+        return boolVal(false);
     case Kind::Compare: {
         const int c = compareValues(eval(*n.args[0], r), eval(*n.args[1], r));
         switch (n.op) {
@@ -489,10 +527,14 @@ private:
         }
         case Kind::And:
         case Kind::Or: {
-            QByteArray a, b;
-            if (!condition(*n.args[0], &a) || !condition(*n.args[1], &b))
-                return false;
-            *out = "(" + a + (n.kind == Kind::And ? " AND " : " OR ") + b + ")";
+            QByteArray all;
+            for (const auto &arg : n.args) {
+                QByteArray a;
+                if (!condition(*arg, &a))
+                    return false;
+                all += (all.isEmpty() ? "(" : (n.kind == Kind::And ? " AND " : " OR ")) + a;
+            }
+            *out = all + ")";
             return true;
         }
         case Kind::Compare: {

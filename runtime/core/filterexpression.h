@@ -16,6 +16,9 @@
 //   function:= MATCH(text, pattern [, mode]) | INRANGE(x, low, high) | INLIST(x, a, b, ...)
 //            | UPPER(text) | LOWER(text)
 //
+// Parentheses, NOT/~ and function calls nest at most MaxNesting deep; a deeper filter is refused
+// with the position where it goes too deep. A run of ANDs or ORs is one level.
+//
 // Values are numbers or texts. Two numbers, or a number and a text that reads as a number,
 // compare by value; otherwise as texts, exactly, trailing blanks not counting. A value stands for
 // true when it is a number other than 0 or a text that is not blank. MATCH modes: 0 wildcards
@@ -51,6 +54,8 @@ public:
 class ORVA_RUNTIME_EXPORT FilterExpression
 {
 public:
+    static constexpr int MaxNesting = 64;
+
     FilterExpression();
     ~FilterExpression();
     FilterExpression(FilterExpression &&) noexcept;

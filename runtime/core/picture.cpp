@@ -81,6 +81,11 @@ QString dateForm(int style)
     }
 }
 
+QString notANumber()
+{
+    return afrikaans() ? QStringLiteral("\"%1\" is nie 'n getal nie.") : QStringLiteral("\"%1\" is not a number.");
+}
+
 PictureValue failure(PictureError error, const QString &message)
 {
     PictureValue v;
@@ -401,11 +406,11 @@ PictureValue Picture::deformat(QStringView text) const
             else if (c == u'-' && digits.isEmpty() && !negative)
                 negative = true;
             else if (c != u' ' && !m_pattern.contains(c))
-                return failure(PictureError::NotANumber, QStringLiteral("\"%1\" is not a number.").arg(text));
+                return failure(PictureError::NotANumber, notANumber().arg(text));
         }
         const auto d = Decimal::fromString(digits.isEmpty() ? QStringLiteral("0") : digits);
         if (!d)
-            return failure(PictureError::NotANumber, QStringLiteral("\"%1\" is not a number.").arg(text));
+            return failure(PictureError::NotANumber, notANumber().arg(text));
         return numberValue(negative ? -*d : *d);
     }
     }
@@ -415,7 +420,7 @@ PictureValue Picture::deformat(QStringView text) const
 PictureValue Picture::deformatNumber(QStringView text) const
 {
     const PictureValue refused =
-        failure(PictureError::NotANumber, QStringLiteral("\"%1\" is not a number.").arg(text.trimmed()));
+        failure(PictureError::NotANumber, notANumber().arg(text.trimmed()));
     QStringView t = text.trimmed();
     if (t.isEmpty())
         return numberValue(Decimal::fromScaled(0, m_places));
@@ -471,8 +476,16 @@ PictureValue Picture::deformatDate(QStringView text) const
     const QStringView t = text.trimmed();
     if (t.isEmpty())
         return numberValue(Decimal());
+    // The refusal names the form the entry takes: the picture's own and the common one.
+    QString forms = dateForm(m_style);
+    if (forms != QLatin1String("dd/mm/yyyy"))
+        forms += afrikaans() ? QStringLiteral(" of dd/mm/yyyy") : QStringLiteral(" or dd/mm/yyyy");
+    if (afrikaans())
+        forms.replace(QStringLiteral("yyyy"), QStringLiteral("jjjj"));
     const PictureValue refused = failure(PictureError::NotADate,
-        QStringLiteral("\"%1\" is not a date in the form %2.").arg(t, dateForm(m_style)));
+        (afrikaans() ? QStringLiteral("\"%1\" is nie 'n datum nie. Tik die datum as %2.")
+                     : QStringLiteral("\"%1\" is not a date. Type the date as %2."))
+            .arg(t, forms));
 
     // The parts in the order typed: digit runs and, for long dates, a month name.
     QList<QStringView> parts;
@@ -522,14 +535,16 @@ PictureValue Picture::deformatDate(QStringView text) const
                 return refused;
             d = parts.at(named == 1 ? 0 : 1);
             y = parts.at(2);
-        } else if (dayFirst) {
-            d = parts.at(0);
-            m = parts.at(1);
-            y = parts.at(2);
-        } else {
+        } else if (parts.at(0).size() > 2) {
+            // A year in front ("2026-02-28", "2026/02/28") whatever the picture's order.
             y = parts.at(0);
             m = parts.at(1);
             d = parts.at(2);
+        } else {
+            // Otherwise the day comes first ("28/02/2026", "28/2/26"), whatever the picture's order.
+            d = parts.at(0);
+            m = parts.at(1);
+            y = parts.at(2);
         }
     } else {
         return refused;
@@ -543,7 +558,9 @@ PictureValue Picture::deformatDate(QStringView text) const
         return refused;
     const int n = dayNumber(year, month, day);
     if (n == 0)
-        return failure(PictureError::NoSuchDate, QStringLiteral("There is no date %1.").arg(t));
+        return failure(PictureError::NoSuchDate, (afrikaans() ? QStringLiteral("Daar is geen datum %1 nie.")
+                                                              : QStringLiteral("There is no date %1."))
+                                                     .arg(t));
     return numberValue(Decimal::fromInt(n));
 }
 
@@ -553,7 +570,9 @@ PictureValue Picture::deformatTime(QStringView text) const
     if (t.isEmpty())
         return numberValue(Decimal());
     const PictureValue refused =
-        failure(PictureError::NotATime, QStringLiteral("\"%1\" is not a time of day.").arg(t));
+        failure(PictureError::NotATime, (afrikaans() ? QStringLiteral("\"%1\" is nie 'n tyd van die dag nie.")
+                                                     : QStringLiteral("\"%1\" is not a time of day."))
+                                            .arg(t));
     int parts[3] = {0, 0, 0};
     int count = 0;
     if (!t.contains(u':')) {

@@ -13,9 +13,11 @@
 
 #include "runtime/core/decimal.h"
 #include "runtime/core/filterexpression.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fieldcodec.h"
 #include "runtime/records/fileerrors.h"
+#include "runtime/records/memoname.h"
 #include "runtime/records/recordfile_p.h"
 #include "runtime/records/fieldvalue.h"
 
@@ -64,6 +66,7 @@ struct FilterField
 {
     int slot = 0;   // 0 primary, 1..J joins, J+1.. other files
     int field = 0;
+    bool memo = false;   // the slot's text memo rather than a field
 };
 
 } // namespace
@@ -94,6 +97,7 @@ struct BrowseView::Private : FilterResolver
     std::optional<FilterExpression> filter;
     std::vector<FilterField> filterFields;
     const BrowseRow *evaluating = nullptr;   // the row a C++ filter reads
+    QByteArray evaluatingMemo;               // and its memo, when the filter names it
 
     const FileDecl &decl() const { return primary->decl(); }
     RecordFile::Private &file() const { return primary->internals(); }
@@ -116,12 +120,31 @@ struct BrowseView::Private : FilterResolver
                 filterFields.push_back({slot, f});
                 return int(filterFields.size()) - 1;
             }
+            // A joined row is read without its memo; the primary's and other buffers' memos are known.
+            const bool joined = slot > 0 && slot <= int(joins.size());
+            if (!joined && namesTextMemo(*slotDecl(slot), name)) {
+                filterFields.push_back({slot, -1, true});
+                return int(filterFields.size()) - 1;
+            }
         }
         return -1;
+    }
+    // Whether the filter reads the primary file's memo (which rows then carry).
+    bool filterReadsMemo() const
+    {
+        for (const FilterField &ff : filterFields)
+            if (ff.memo && ff.slot == 0)
+                return true;
+        return false;
     }
     QVariant value(int handle) const override
     {
         const FilterField &ff = filterFields[size_t(handle)];
+        if (ff.memo) {
+            if (ff.slot == 0)
+                return fromWindows1252(evaluating ? evaluatingMemo : primary->memo());
+            return fromWindows1252(filterFiles[size_t(ff.slot - 1 - int(joins.size()))]->memo());
+        }
         const FieldDecl &fd = slotDecl(ff.slot)->fields[size_t(ff.field)];
         const unsigned char *rec = nullptr;
         QByteArray empty;
@@ -151,13 +174,15 @@ struct BrowseView::Private : FilterResolver
     bool isText(int handle) const override
     {
         const FilterField &ff = filterFields[size_t(handle)];
-        return slotDecl(ff.slot)->fields[size_t(ff.field)].type == FieldType::String;
+        return ff.memo || slotDecl(ff.slot)->fields[size_t(ff.field)].type == FieldType::String;
     }
     QByteArray sqlExpression(int handle) const override
     {
         const FilterField &ff = filterFields[size_t(handle)];
         if (ff.slot != 0)
             return {};
+        if (ff.memo)
+            return memoColumn();
         const FieldDecl &fd = decl().fields[size_t(ff.field)];
         QByteArray expr = records::quoteIdentifier(fd.column);
         if (fd.type == FieldType::Decimal && fd.places > 0)
@@ -181,11 +206,18 @@ struct BrowseView::Private : FilterResolver
             sql += orderExpr(c) + ((forward != c.descending) ? " ASC, " : " DESC, ");
         return sql + (forward ? "rowid ASC" : "rowid DESC");
     }
+    QByteArray memoColumn() const
+    {
+        const QString &m = decl().memo.name;
+        return records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1));
+    }
     QByteArray selectList() const
     {
         QByteArray list = "rowid";
         for (const auto &f : decl().fields)
             list += ", " + records::quoteIdentifier(f.column);
+        if (filterReadsMemo())
+            list += ", " + memoColumn();   // last, after every field
         return list;
     }
     // The range and the filter as SQL; false when the filter has no SQL form (evaluated per row).
@@ -316,9 +348,16 @@ struct BrowseView::Private : FilterResolver
             sqlite3_bind_int(q.get(), int(params.size()) + 1, count);
         int rc;
         int taken = 0;
+        const size_t first = rows->size();
         while (taken < count && (rc = sqlite3_step(q.get())) == SQLITE_ROW) {
             BrowseRow row = takeRow(q.get());
             if (!sqlFilter) {
+                // The filter may name a joined field: this row's joins first.
+                std::vector<BrowseRow> one(1);
+                one[0] = std::move(row);
+                if (!readJoins(one, 0))
+                    return false;
+                row = std::move(one[0]);
                 evaluating = &row;
                 const bool pass = filter->evaluate();
                 evaluating = nullptr;
@@ -330,7 +369,9 @@ struct BrowseView::Private : FilterResolver
         }
         if (taken < count && rc != SQLITE_DONE)
             return fail();
-        return true;
+        sqlite3_reset(q.get());
+        // The page's joined records: one query per joined file.
+        return sqlFilter ? readJoins(*rows, first) : true;
     }
 
     BrowseRow takeRow(sqlite3_stmt *stmt)
@@ -341,29 +382,92 @@ struct BrowseView::Private : FilterResolver
         auto *rec = reinterpret_cast<unsigned char *>(row.record.data());
         for (size_t f = 0; f < decl().fields.size(); ++f)
             records::decodeColumn(decl().fields[f], stmt, int(f) + 1, rec);
+        if (filterReadsMemo())
+            evaluatingMemo = records::decodeMemo(decl().memo, stmt, int(decl().fields.size()) + 1);
         for (const auto &c : order)
             row.cursor.push_back(fromStored(records::columnValue(stmt, c.field + 1)));
-        readJoins(row);
         return row;
     }
 
-    void readJoins(BrowseRow &row)
+    // The joined records of rows[first..]: for each join one query that finds, for every row,
+    // the first record of the joined file (in its key's order) whose leading key components
+    // equal the row's fields. Rows without one get an empty record.
+    bool readJoins(std::vector<BrowseRow> &rows, size_t first)
     {
+        const size_t n = rows.size() - first;
         for (const Join &j : joins) {
+            for (size_t r = first; r < rows.size(); ++r)
+                rows[r].joined.emplace_back();
             RecordFile &jf = *j.file;
-            const auto saved = jf.saveState();
-            const KeyDecl &key = jf.decl().keys[size_t(j.key)];
-            for (size_t c = 0; c < j.fields.size() && c < key.components.size(); ++c)
-                records::decodeField(jf.decl().fields[size_t(key.components[c].field)],
-                                     records::encodeField(decl().fields[size_t(j.fields[c])],
-                                                          reinterpret_cast<const unsigned char *>(row.record.constData())),
-                                     jf.buffer());
-            if (jf.isOpen() && jf.get(j.key, int(j.fields.size())))
-                row.joined.emplace_back(reinterpret_cast<const char *>(jf.buffer()), jf.decl().recordSize);
-            else
-                row.joined.emplace_back();
-            jf.restoreState(*saved);
+            if (n == 0 || !jf.isOpen() || jf.decl().kind != FileKind::Keyed)
+                continue;
+            RecordFile::Private &jp = jf.internals();
+            const FileDecl &jd = jf.decl();
+            const KeyDecl &key = jd.keys[size_t(j.key)];
+            const int m = int(qMin(j.fields.size(), key.components.size()));
+            if (m == 0)
+                continue;
+            // The row's values as the joined file stores them (converted through its own field
+            // types, as a lookup through its buffer would).
+            QByteArray scratch(jd.recordSize, '\0');
+            auto *sb = reinterpret_cast<unsigned char *>(scratch.data());
+            std::vector<records::Value> values;
+            values.reserve(n * size_t(m));
+            for (size_t r = first; r < rows.size(); ++r) {
+                const auto *rec = reinterpret_cast<const unsigned char *>(rows[r].record.constData());
+                for (int c = 0; c < m; ++c) {
+                    const FieldDecl &target = jd.fields[size_t(key.components[size_t(c)].field)];
+                    records::decodeField(target, records::encodeField(decl().fields[size_t(j.fields[size_t(c)])], rec), sb);
+                    values.push_back(records::encodeField(target, sb));
+                }
+            }
+            QByteArray wanted;
+            for (size_t r = 0; r < n; ++r) {
+                wanted += r ? ", (" : "(";
+                wanted += QByteArray::number(qsizetype(r));
+                for (int c = 0; c < m; ++c)
+                    wanted += ", ?" + QByteArray::number(qsizetype(r) * m + c + 1);
+                wanted += ')';
+            }
+            QByteArray columns = "n";
+            QByteArray match;
+            for (int c = 0; c < m; ++c) {
+                columns += ", v" + QByteArray::number(c);
+                match += (c ? " AND " : "") + jp.keyExpr(j.key, c) + " = w.v" + QByteArray::number(c);
+            }
+            QByteArray select = "t.rowid";
+            for (size_t f = 0; f < jd.fields.size(); ++f)
+                select += ", t." + jp.column(int(f));
+            const QByteArray sql = "WITH w(" + columns + ") AS (VALUES " + wanted + ") SELECT w.n, "
+                                   + select + " FROM w JOIN " + jp.table + " AS t ON t.rowid = (SELECT rowid FROM "
+                                   + jp.table + " WHERE " + match + jp.orderBy(j.key, true) + " LIMIT 1)";
+            records::Statement q = jp.connection->prepare(sql);
+            if (!q)
+                return failJoin(jf);
+            for (size_t i = 0; i < values.size(); ++i)
+                records::bindValue(q.get(), int(i) + 1, values[i]);
+            int rc;
+            while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+                const qint64 r = sqlite3_column_int64(q.get(), 0);
+                if (r < 0 || r >= qint64(n))
+                    continue;
+                QByteArray &joined = rows[first + size_t(r)].joined.back();
+                joined = QByteArray(jd.recordSize, '\0');
+                auto *jr = reinterpret_cast<unsigned char *>(joined.data());
+                for (size_t f = 0; f < jd.fields.size(); ++f)
+                    records::decodeColumn(jd.fields[f], q.get(), int(f) + 2, jr);
+            }
+            if (rc != SQLITE_DONE)
+                return failJoin(jf);
         }
+        return true;
+    }
+
+    bool failJoin(RecordFile &jf)
+    {
+        RecordFile::Private &jp = jf.internals();
+        ThreadContext::current().setError(fileerror::SystemError, jp.connection->errorText(), jf.label());
+        return false;
     }
 
     // Rows beyond the values (v1..vm) and rowid: the levels of the keyset read, deepest first.

@@ -2,12 +2,22 @@
 // case-insensitive keys and the BEGIN IMMEDIATE / COMMIT / ROLLBACK primitives.
 #include "runtime/records/connection.h"
 
+#include <cstring>
 #include <map>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/recordfile.h"
 
 namespace rt::records {
 
@@ -166,13 +176,16 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     setBusyTimeout(busyMs);
-    sqlite3_create_collation_v2(m_db, NoCaseCollation, SQLITE_UTF8, nullptr, collateNoCase,
-                                nullptr);
+    registerNoCaseCollation(m_db);
     m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
     // WAL lets readers of other processes go on while one writes; FULL makes every commit
     // durable, not only consistent, when the machine loses power.
     bool ok = m_readOnly || exec("PRAGMA journal_mode=WAL");
     ok = ok && exec("PRAGMA synchronous=FULL");
+    // The data set's database holds every record file a pass or report reads: a page cache of
+    // 32 MiB (taken as used) keeps its indexes' upper levels and recent pages in memory.
+    if (ok && QFileInfo(path).fileName().compare(dataSetDatabaseName(), Qt::CaseInsensitive) == 0)
+        ok = exec("PRAGMA cache_size=-32768");
     // The first real read shows whether the file is a database at all.
     ok = ok && exec("SELECT count(*) FROM sqlite_schema");
     if (!ok && !m_readOnly && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_READONLY) {
@@ -185,7 +198,79 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
         return false;
     }
     setBusyTimeout(DefaultBusyMs);
+    mapWalIndex();
     *rc = SQLITE_OK;
+    return true;
+}
+
+namespace {
+
+// Read-only views of WAL-index files, one per file (by inode) for the whole process. The file
+// is opened once and never closed: closing any descriptor of a file drops every POSIX lock the
+// process holds on it, SQLite's own locks on the WAL index included.
+const volatile unsigned char *walIndexView(const QByteArray &shm, size_t bytes)
+{
+    struct View
+    {
+        dev_t device;
+        ino_t inode;
+        const volatile unsigned char *view;
+    };
+    static std::mutex mutex;
+    static std::map<QByteArray, View> views;
+    struct stat st;
+    if (::stat(shm.constData(), &st) != 0 || st.st_size < off_t(bytes))
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = views.find(shm);
+    if (found != views.end() && found->second.device == st.st_dev && found->second.inode == st.st_ino)
+        return found->second.view;
+    // New, or made afresh since (its last user closed it): a view of the file as it is now.
+    const int fd = ::open(shm.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat opened;
+    void *view = MAP_FAILED;
+    if (::fstat(fd, &opened) == 0 && opened.st_size >= off_t(bytes))
+        view = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+    if (view == MAP_FAILED)
+        return nullptr; // the descriptor stays open, for the reason above
+    auto *v = static_cast<const volatile unsigned char *>(view);
+    views[shm] = View{opened.st_dev, opened.st_ino, v};
+    return v;
+}
+
+} // namespace
+
+void Connection::mapWalIndex()
+{
+    // The first read above opened the WAL index; while this connection is open it holds a
+    // shared lock that keeps anyone from removing or truncating the file.
+    sqlite3_stmt *mode = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA main.journal_mode", -1, &mode, nullptr) == SQLITE_OK
+        && sqlite3_step(mode) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    sqlite3_finalize(mode);
+    const char *file = sqlite3_db_filename(m_db, "main");
+    if (!wal || !file || !*file)
+        return;
+    m_walIndex = walIndexView(QByteArray(file) + "-shm", size_t(2 * WalHeaderBytes));
+}
+
+bool Connection::Stamp::operator==(const Stamp &other) const
+{
+    return writes == other.writes && std::memcmp(wal, other.wal, sizeof wal) == 0;
+}
+
+bool Connection::stamp(Stamp *stamp) const
+{
+    if (!m_walIndex)
+        return false;
+    stamp->writes = m_writes;
+    // The header as the last committer left it (a torn read only makes the stamp differ).
+    for (int i = 0; i < WalHeaderBytes; ++i)
+        stamp->wal[i] = m_walIndex[i];
     return true;
 }
 
@@ -216,7 +301,14 @@ Statement Connection::prepare(const QByteArray &sql)
 
 bool Connection::exec(const char *sql)
 {
+    // Savepoints, rollbacks and schema changes all change what reads see.
+    ++m_writes;
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void registerNoCaseCollation(sqlite3 *db)
+{
+    sqlite3_create_collation_v2(db, NoCaseCollation, SQLITE_UTF8, nullptr, collateNoCase, nullptr);
 }
 
 int Connection::lastResult() const

@@ -40,6 +40,8 @@ private:
 class Connection
 {
 public:
+    static constexpr int WalHeaderBytes = 48;
+
     // The calling thread's connection to the database file `path` (absolute), opened and set up
     // (WAL, collation) on first use. On failure returns null with the SQLite result in *rc and its
     // text in *error. `busyMs` is how long the open waits for a database that another process is
@@ -75,6 +77,20 @@ public:
     quint64 writeCount() const { return m_writes; }
     void noteWrite() { ++m_writes; }
 
+    // What the stored data looked like at one moment, for read-ahead: two stamps are equal only
+    // while this connection wrote nothing and no connection (of any process) committed to the
+    // main database. Telling costs no system call: the commit counter is read from the header
+    // of the database's shared WAL index, which every committing connection updates.
+    struct Stamp
+    {
+        quint64 writes = 0;
+        unsigned char wal[WalHeaderBytes] = {};
+        bool operator==(const Stamp &other) const;
+    };
+    // False when changes by others cannot be told this way (no shared WAL index), so nothing
+    // may be read ahead.
+    bool stamp(Stamp *stamp) const;
+
 private:
     Connection() = default;
     bool open(const QString &path, int busyMs, int *rc, QString *error);
@@ -85,6 +101,8 @@ private:
     bool m_inTransaction = false;
     int m_busyMs = 0;
     quint64 m_writes = 0;
+    const volatile unsigned char *m_walIndex = nullptr; // read-only view of the -shm file
+    void mapWalIndex();
     QHash<QByteArray, sqlite3_stmt *> m_statements;
 };
 
@@ -93,6 +111,9 @@ constexpr int DefaultBusyMs = 2000;
 
 // The name of the collation of case-insensitive key components.
 constexpr const char *NoCaseCollation = "ORVA_NOCASE";
+
+// Registers the collation on a connection opened without this class.
+void registerNoCaseCollation(sqlite3 *db);
 
 // Quotes an SQL identifier ("a""b").
 QByteArray quoteIdentifier(const QString &name);

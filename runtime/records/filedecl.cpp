@@ -1,6 +1,7 @@
 // Building record-file declarations: offsets follow the declaration order, names are checked
 // once here so that the driver can use columns as SQL identifiers without further tests.
 #include "runtime/records/filedecl.h"
+#include "runtime/records/memoname.h"
 
 #include <QRegularExpression>
 
@@ -51,6 +52,15 @@ int FileDecl::fieldIndex(const QString &name) const
             return int(i);
     }
     return -1;
+}
+
+bool namesTextMemo(const FileDecl &decl, const QString &name)
+{
+    const MemoDecl &memo = decl.memo;
+    if (memo.name.isEmpty() || memo.binary || decl.fieldIndex(name) >= 0)
+        return false;
+    return name.contains(QLatin1Char(':')) ? memo.name.compare(name, Qt::CaseInsensitive) == 0
+                                           : afterColon(memo.name).compare(afterColon(name), Qt::CaseInsensitive) == 0;
 }
 
 int FileDecl::keyIndex(const QString &name) const

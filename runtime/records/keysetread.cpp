@@ -1,12 +1,25 @@
-// Keyset reads of RecordFile: each next() or previous() is one indexed query from the key values
-// of the last record read, so no cursor stays open between calls (nor across a yield).
+// Keyset reads of RecordFile: next() and previous() go on from the key values of the last
+// record read, so no cursor stays open between calls (nor across a yield).
 //
-// For a key (c1..cn) and the cursor's values (v1..vm) the record after them is the first row,
-// in key order, of the first of these queries that finds one:
+// For a key (c1..cn) and the cursor's values (v1..vm) the records after them are, in key order,
+// the rows of these levels, deepest first:
 //   level n+1: c1..cn = v1..vn and rowid beyond the cursor's   (equal keys in insertion order)
 //   level k:   c1..c(k-1) = v1..v(k-1) and ck beyond vk          for k = m down to 1
-// "Beyond" is > for an ascending component read forward and < otherwise. Each query is a range
-// on the key's index, so a page costs the same wherever it lies in the file.
+// "Beyond" is > for an ascending component read forward and < otherwise. Where every component
+// (and the rowid, when its level counts) runs the same way and none is text, the levels together
+// are one row-value range, (c1..cm, rowid) > (v1..vm, r); otherwise each level is a query of its
+// own. Either way each
+// query is a range on the key's index, so a read costs the same wherever it lies in the file.
+//
+// Read-ahead: a query reads not one row but a batch, one row for the first read after the cursor
+// is placed (a lookup), then a page, doubling to about a thousand as a loop goes on; next() and
+// previous() hand the rows out one by one. The batch is used only while the stored data is as it
+// was when it was read (Connection::stamp: no write through this connection, no commit by
+// another), so a loop never reads a row that is no longer there; otherwise the read starts again
+// from the cursor, which is always the record last handed out. No statement stays open after a
+// call returns.
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include "runtime/core/threadcontext.h"
@@ -17,8 +30,71 @@ namespace rt {
 
 using records::Statement;
 
+RecordFile::Private::Step RecordFile::Private::fill(sqlite3_stmt *stmt, int key, bool forward)
+{
+    ReadAhead &a = ahead;
+    a.key = key;
+    a.forward = forward;
+    a.count = a.next = 0;
+    const size_t size = size_t(decl->recordSize);
+    const bool withMemo = !decl->memo.name.isEmpty();
+    const int keyParts = key >= 0 ? int(decl->keys[size_t(key)].components.size()) : 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const int i = a.count++;
+        if (int(a.rowids.size()) < a.count) {
+            a.rowids.resize(size_t(a.count));
+            a.keyValues.resize(size_t(a.count));
+            a.memos.resize(size_t(a.count));
+        }
+        if (a.records.size() < qsizetype(size) * a.count)
+            a.records.resize(qsizetype(size) * qMax(a.count, a.limit));
+        auto *rec = reinterpret_cast<unsigned char *>(a.records.data()) + size * size_t(i);
+        a.rowids[size_t(i)] = sqlite3_column_int64(stmt, 0);
+        for (size_t f = 0; f < decl->fields.size(); ++f)
+            records::decodeColumn(decl->fields[f], stmt, int(f) + 1, rec);
+        if (withMemo)
+            a.memos[size_t(i)] = records::decodeMemo(decl->memo, stmt, int(decl->fields.size()) + 1);
+        std::vector<records::Value> &values = a.keyValues[size_t(i)];
+        values.resize(size_t(keyParts));
+        for (int c = 0; c < keyParts; ++c)
+            values[size_t(c)] = records::columnValue(
+                stmt, decl->keys[size_t(key)].components[size_t(c)].field + 1);
+    }
+    if (rc != SQLITE_DONE) {
+        failDatabase();
+        a.count = 0;
+        return Step::Error;
+    }
+    return a.count > 0 ? Step::Found : Step::None;
+}
+
+// Makes the next row read ahead the current record and the cursor.
+void RecordFile::Private::takeAhead()
+{
+    ReadAhead &a = ahead;
+    const int i = a.next++;
+    const size_t size = size_t(decl->recordSize);
+    const char *rec = a.records.constData() + size * size_t(i);
+    std::memcpy(buf, rec, size);
+    current = a.rowids[size_t(i)];
+    // The copy put() compares against; reused when nothing else shares it.
+    if (saved.size() == qsizetype(size) && saved.isDetached())
+        std::memcpy(saved.data(), rec, size);
+    else
+        saved = QByteArray(rec, qsizetype(size));
+    if (!decl->memo.name.isEmpty()) {
+        memo = a.memos[size_t(i)];
+        savedMemo = memo;
+    }
+    cursorKey = a.key;
+    cursorRowid = current;
+    cursorValues.swap(a.keyValues[size_t(i)]);
+    cursorMode = AtRecord;
+}
+
 RecordFile::Private::Step RecordFile::Private::readStep(int key, bool forward, int eq,
-                                                        bool rowidLevel, bool inclusive)
+                                                        bool rowidLevel, bool inclusive, int limit)
 {
     const int param = 1 + (key >= 0 ? eq : 0);
     const quint32 variant = quint32(forward) | quint32(rowidLevel) << 1 | quint32(inclusive) << 2
@@ -40,7 +116,7 @@ RecordFile::Private::Step RecordFile::Private::readStep(int key, bool forward, i
         QByteArray sql = "SELECT " + selectList + " FROM " + table;
         if (!where.isEmpty())
             sql += " WHERE " + where;
-        return sql + orderBy(key, forward) + " LIMIT 1";
+        return sql + orderBy(key, forward) + " LIMIT ?" + QByteArray::number(param + 1);
     });
     if (!q) {
         failDatabase();
@@ -51,39 +127,55 @@ RecordFile::Private::Step RecordFile::Private::readStep(int key, bool forward, i
         sqlite3_bind_int64(q.get(), param, cursorRowid);
     else if (!inclusive)
         records::bindValue(q.get(), param, cursorValues[size_t(eq)]);
-    const int rc = sqlite3_step(q.get());
-    if (rc == SQLITE_DONE)
-        return Step::None;
-    if (rc != SQLITE_ROW) {
-        failDatabase();
-        return Step::Error;
-    }
-    takeRow(q.get());
-    keepCursorAt(key, q.get());
-    cursorMode = AtRecord;
-    return Step::Found;
+    sqlite3_bind_int(q.get(), param + 1, limit);
+    return fill(q.get(), key, forward);
 }
 
-RecordFile::Private::Step RecordFile::Private::readFirst(int key, bool forward)
+RecordFile::Private::Step RecordFile::Private::readRange(int key, bool forward, int m,
+                                                         bool withRowid, bool inclusive, int limit)
 {
-    Statement q = cached(sqlCode(KeysetFirst, key, quint32(forward)), [&] {
-        return "SELECT " + selectList + " FROM " + table + orderBy(key, forward) + " LIMIT 1";
+    const KeyDecl &k = decl->keys[size_t(key)];
+    const bool up = forward != k.components[0].descending;
+    const quint32 variant = quint32(forward) | quint32(withRowid) << 1 | quint32(inclusive) << 2
+                            | quint32(m) << 3;
+    const int terms = m + (withRowid ? 1 : 0);
+    Statement q = cached(sqlCode(KeysetRange, key, variant), [&] {
+        QByteArray left;
+        QByteArray right;
+        for (int c = 0; c < terms; ++c) {
+            left += (c ? ", " : "") + (c < m ? keyExpr(key, c) : QByteArray("rowid"));
+            right += (c ? ", ?" : "?") + QByteArray::number(c + 1);
+        }
+        const char *op = up ? (inclusive ? " >= " : " > ") : (inclusive ? " <= " : " < ");
+        if (terms > 1) {
+            left = '(' + left + ')';
+            right = '(' + right + ')';
+        }
+        return "SELECT " + selectList + " FROM " + table + " WHERE " + left + op + right
+               + orderBy(key, forward) + " LIMIT ?" + QByteArray::number(terms + 1);
     });
     if (!q) {
         failDatabase();
         return Step::Error;
     }
-    const int rc = sqlite3_step(q.get());
-    if (rc == SQLITE_DONE)
-        return Step::None;
-    if (rc != SQLITE_ROW) {
+    bindKeyValues(q.get(), key, m, 1);
+    if (withRowid)
+        sqlite3_bind_int64(q.get(), m + 1, cursorRowid);
+    sqlite3_bind_int(q.get(), terms + 1, limit);
+    return fill(q.get(), key, forward);
+}
+
+RecordFile::Private::Step RecordFile::Private::readFirst(int key, bool forward, int limit)
+{
+    Statement q = cached(sqlCode(KeysetFirst, key, quint32(forward)), [&] {
+        return "SELECT " + selectList + " FROM " + table + orderBy(key, forward) + " LIMIT ?1";
+    });
+    if (!q) {
         failDatabase();
         return Step::Error;
     }
-    takeRow(q.get());
-    keepCursorAt(key, q.get());
-    cursorMode = AtRecord;
-    return Step::Found;
+    sqlite3_bind_int(q.get(), 1, limit);
+    return fill(q.get(), key, forward);
 }
 
 bool RecordFile::Private::read(bool forward)
@@ -97,27 +189,74 @@ bool RecordFile::Private::read(bool forward)
         cursorMode = Start;
     }
     const int key = cursorKey;
+
+    // The rows read ahead, while nothing has changed since.
+    records::Connection::Stamp now;
+    const bool canTell = connection->stamp(&now);
+    if (ahead.next < ahead.count) {
+        if (canTell && ahead.key == key && ahead.forward == forward && cursorMode == AtRecord
+            && now == ahead.stamp) {
+            takeAhead();
+            succeed();
+            return true;
+        }
+        // Dropped by a write or by a turn: start small again.
+        ahead.limit = ReadAhead::FirstLimit;
+    }
+    ahead.count = ahead.next = 0;
+    const int limit = canTell ? ahead.limit : 1;
+    if (canTell)
+        ahead.stamp = now;
+
     const int n = key >= 0 ? int(decl->keys[size_t(key)].components.size()) : 0;
     Step step = Step::None;
     if (cursorMode == Start) {
-        step = readFirst(key, forward);
+        step = readFirst(key, forward, limit);
     } else {
         const int m = int(cursorValues.size());
         const bool withRowid = cursorMode == AtRecord || cursorMode == AtPosition;
-        if (withRowid) {
-            // Equal keys of a unique key cannot follow each other: skip the rowid level.
-            if (key < 0 || !decl->keys[size_t(key)].unique || cursorMode == AtPosition)
-                step = readStep(key, forward, n, true, cursorMode == AtPosition);
-        } else {
-            step = readStep(key, forward, m, false, true);
+        // Equal keys of a unique key cannot follow each other: no rowid level.
+        const bool rowidLevel = withRowid
+                                && (key < 0 || !decl->keys[size_t(key)].unique
+                                    || cursorMode == AtPosition);
+        // Row values only over plain columns: SQLite serves a row-value range from an index
+        // only when its terms are bare columns, and a text component carries its collation.
+        bool oneWay = key >= 0 && m > 0;
+        for (int c = 0; oneWay && c < n; ++c) {
+            const KeyComponent &kc = decl->keys[size_t(key)].components[size_t(c)];
+            oneWay = kc.descending == decl->keys[size_t(key)].components[0].descending
+                     && decl->fields[size_t(kc.field)].type != FieldType::String;
         }
-        for (int level = m - 1; step == Step::None && level >= 0; --level)
-            step = readStep(key, forward, level, false, false);
+        if (key < 0) {
+            if (withRowid)
+                step = readStep(key, forward, 0, true, cursorMode == AtPosition, limit);
+            else
+                step = readFirst(key, forward, limit);
+        } else if (oneWay && rowidLevel && !decl->keys[size_t(key)].components[0].descending) {
+            // Key and rowid run the same way: one range from the record.
+            step = readRange(key, forward, n, true, cursorMode == AtPosition, limit);
+        } else if (oneWay) {
+            if (rowidLevel)
+                step = readStep(key, forward, n, true, cursorMode == AtPosition, limit);
+            if (step == Step::None)
+                step = readRange(key, forward, m, false, cursorMode == AtValues, limit);
+        } else {
+            if (rowidLevel)
+                step = readStep(key, forward, n, true, cursorMode == AtPosition, limit);
+            else if (!withRowid)
+                step = readStep(key, forward, m, false, true, limit);
+            for (int level = m - 1; step == Step::None && level >= 0; --level)
+                step = readStep(key, forward, level, false, false, limit);
+        }
     }
     if (step == Step::Error)
         return false;
     if (step == Step::None)
         return fail(fileerror::NoRecord);
+    if (canTell)
+        ahead.limit = ahead.limit < ReadAhead::PageLimit ? ReadAhead::PageLimit
+                                                         : qMin(ahead.limit * 2, int(ReadAhead::MaxLimit));
+    takeAhead();
     succeed();
     return true;
 }
@@ -125,6 +264,7 @@ bool RecordFile::Private::read(bool forward)
 void RecordFile::set(int key)
 {
     Q_ASSERT(key >= -1 && key < int(d->decl->keys.size()));
+    d->dropReadAhead();
     d->cursorKey = key;
     d->cursorMode = Private::Start;
     d->cursorValues.clear();
@@ -138,6 +278,7 @@ void RecordFile::setFromBuffer(int key, int components)
     const KeyDecl &k = d->decl->keys[size_t(key)];
     const int n = components < 0 ? int(k.components.size())
                                   : qMin(components, int(k.components.size()));
+    d->dropReadAhead();
     d->cursorKey = key;
     d->cursorMode = Private::AtValues;
     d->cursorValues.clear();
@@ -161,6 +302,7 @@ bool RecordFile::setPosition(int key, qint64 position)
         return d->fail(fileerror::NotFound);
     if (rc != SQLITE_ROW)
         return d->failDatabase();
+    d->dropReadAhead();
     d->keepCursorAt(key, q.get());
     d->cursorMode = Private::AtPosition;
     d->succeed();

@@ -240,6 +240,28 @@ void RecordFile::setLockRecovery(int seconds)
 
 // ---- open and close ----
 
+bool records::storageLocation(const QString &diskName, QString *databaseFile, QString *table)
+{
+    // Name: directory and database, then the table.
+    const QString name = posixName(diskName.trimmed());
+    const int bang = name.indexOf(QLatin1String("/!"));
+    if (bang >= 0) {
+        *databaseFile = name.left(bang);
+        *table = name.mid(bang + 2);
+    } else {
+        const int slash = name.lastIndexOf(QLatin1Char('/'));
+        const QString directory = slash < 0 ? QStringLiteral(".") : name.left(qMax(slash, 1));
+        *table = name.mid(slash + 1);
+        if (table->endsWith(QLatin1String(".vrx"), Qt::CaseInsensitive))
+            table->chop(4);
+        *databaseFile = directory + QLatin1Char('/') + dataSetDatabaseName();
+    }
+    if (!isUsableTableName(*table) || databaseFile->isEmpty())
+        return false;
+    *databaseFile = findFileNoCase(*databaseFile);
+    return !QFileInfo(*databaseFile).isDir();
+}
+
 bool RecordFile::open(int mode)
 {
     if (d->isOpen)
@@ -249,29 +271,13 @@ bool RecordFile::open(int mode)
     d->readOnly = (mode & 0x03) == openmode::ReadOnly;
     d->current = 0;
     d->cursorMode = Private::Unset;
+    d->dropReadAhead();
     if (d->decl->kind == FileKind::TextLine)
         return d->openLines();
 
-    // Name: directory and database, then the table.
-    const QString name = posixName(diskName().trimmed());
     QString databaseFile;
     QString table;
-    const int bang = name.indexOf(QLatin1String("/!"));
-    if (bang >= 0) {
-        databaseFile = name.left(bang);
-        table = name.mid(bang + 2);
-    } else {
-        const int slash = name.lastIndexOf(QLatin1Char('/'));
-        const QString directory = slash < 0 ? QStringLiteral(".") : name.left(qMax(slash, 1));
-        table = name.mid(slash + 1);
-        if (table.endsWith(QLatin1String(".vrx"), Qt::CaseInsensitive))
-            table.chop(4);
-        databaseFile = directory + QLatin1Char('/') + dataSetDatabaseName();
-    }
-    if (!isUsableTableName(table) || databaseFile.isEmpty())
-        return d->fail(fileerror::InvalidFileName);
-    databaseFile = findFileNoCase(databaseFile);
-    if (QFileInfo(databaseFile).isDir())
+    if (!records::storageLocation(diskName(), &databaseFile, &table))
         return d->fail(fileerror::InvalidFileName);
 
     int rc = 0;
@@ -402,6 +408,7 @@ void RecordFile::close()
     d->connection.reset();
     d->current = 0;
     d->cursorMode = Private::Unset;
+    d->dropReadAhead();
 }
 
 bool RecordFile::isOpen() const
@@ -499,6 +506,7 @@ void RecordFile::restoreState(const State &s)
     d->cursorMode = Private::CursorMode(s.cursorMode);
     d->cursorValues = s.cursorValues;
     d->cursorRowid = s.cursorRowid;
+    d->dropReadAhead();
 }
 
 void RecordFile::assignField(int to, const RecordFile *source, int from)

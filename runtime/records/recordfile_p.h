@@ -74,10 +74,36 @@ struct RecordFile::Private
     std::vector<records::Value> cursorValues;
     qint64 cursorRowid = 0;
 
+    // Rows read ahead of the cursor by one range query, handed out by next()/previous() while
+    // the stored data is as it was when they were read (see keysetread.cpp).
+    struct ReadAhead
+    {
+        static constexpr int FirstLimit = 1;   // a single read (a lookup) reads one row
+        static constexpr int PageLimit = 32;   // then a page
+        static constexpr int MaxLimit = 1024;  // growing to this
+        int key = -2;
+        bool forward = true;
+        int count = 0;
+        int next = 0;
+        int limit = FirstLimit;
+        records::Connection::Stamp stamp;
+        std::vector<qint64> rowids;
+        std::vector<std::vector<records::Value>> keyValues;
+        std::vector<QByteArray> memos;
+        QByteArray records; // count records of recordSize bytes
+    };
+    ReadAhead ahead;
+    // Forgets the rows read ahead; the next read starts again with one row.
+    void dropReadAhead()
+    {
+        ahead.count = ahead.next = 0;
+        ahead.limit = ReadAhead::FirstLimit;
+    }
+
     // Statements of this file, by what they do (see sqlCode()); they stay valid while the file
     // holds its connection and are forgotten when it closes.
     QHash<quint32, sqlite3_stmt *> statements;
-    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate };
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange };
     static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
     {
         return quint32(kind) | (quint32(key + 1) << 4) | (extra << 12);
@@ -123,11 +149,17 @@ struct RecordFile::Private
 
     // ---- keyset reads (keysetread.cpp) ----
     bool read(bool forward);
-    // One query: `eq` leading components equal to the cursor's, then either the rowid beyond
+    // Each reads up to `limit` rows in reading order into the read-ahead.
+    // One level: `eq` leading components equal to the cursor's, then either the rowid beyond
     // (`rowidLevel`) or component `eq` beyond, or nothing more (`inclusive`).
     enum class Step : quint8 { Found, None, Error };
-    Step readStep(int key, bool forward, int eq, bool rowidLevel, bool inclusive);
-    Step readFirst(int key, bool forward);
+    Step readStep(int key, bool forward, int eq, bool rowidLevel, bool inclusive, int limit);
+    // Every level at once where the key's components (and, with `withRowid`, the rowid) run
+    // one way: the row values (c1..cm[, rowid]) beyond (or at, `inclusive`) the cursor's.
+    Step readRange(int key, bool forward, int m, bool withRowid, bool inclusive, int limit);
+    Step readFirst(int key, bool forward, int limit);
+    Step fill(sqlite3_stmt *stmt, int key, bool forward);
+    void takeAhead();
 
     // ---- text-line backend (textlinebackend.cpp) ----
     bool openLines();
@@ -135,5 +167,11 @@ struct RecordFile::Private
     bool addLine();
     qint64 countLines();
 };
+
+namespace records {
+// Where a keyed file with `diskName` is stored: the database file and the table in it. False when
+// the name cannot be a table.
+bool storageLocation(const QString &diskName, QString *databaseFile, QString *table);
+} // namespace records
 
 } // namespace rt

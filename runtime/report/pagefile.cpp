@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -158,16 +157,26 @@ std::optional<Page> PageFile::decode(const QByteArray &bytes, QString *error)
 
 bool PageFile::write(const QString &fileName, const Page &page)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encode(page)) < 0 || !file.commit()) {
+    // A page file lives in the report's private temporary folder and goes when the preview
+    // closes: it is written plainly, never synced to the disk page by page. A page cut short
+    // (the machine stopped) fails its length and CRC check when read.
+    QFile file(fileName);
+    const QByteArray bytes = encode(page);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+              && file.write(bytes) == bytes.size() && file.flush();
+    const QString reason = file.errorString();
+    if (file.isOpen()) {
+        file.close();
+        ok = ok && file.error() == QFileDevice::NoError;
+        if (!ok)
+            file.remove();
+    }
+    if (!ok) {
         ThreadContext::current().setError(
             int(ReportError::AccessDenied),
-            tr("The page file %1 could not be written: %2.")
-                .arg(fileName, file.errorString()),
-            fileName);
-        return false;
+            tr("The page file %1 could not be written: %2.").arg(fileName, reason), fileName);
     }
-    return true;
+    return ok;
 }
 
 std::optional<Page> PageFile::read(const QString &fileName)

@@ -2,6 +2,8 @@
 // so a user always has a way to stop a long report.
 #include "runtime/report/progresswindow.h"
 
+#include "runtime/core/picture.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,8 +26,10 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     : QDialog(parent)
     , d(std::make_unique<Private>())
 {
-    setWindowTitle(tr("Progress..."));
-    d->percentFormat = tr("%1% completed");
+    // In the language of the date pictures, which follows the program's language.
+    const bool afrikaans = pictureLanguage() == 2;
+    setWindowTitle(afrikaans ? QStringLiteral("Vordering...") : QStringLiteral("Progress..."));
+    d->percentFormat = afrikaans ? QStringLiteral("%1% voltooi") : QStringLiteral("%1% completed");
     d->thermometer = new QProgressBar(this);
     d->thermometer->setRange(0, 100);
     d->thermometer->setTextVisible(false);
@@ -33,7 +37,7 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     d->userText->setAlignment(Qt::AlignCenter);
     d->percentText = new QLabel(this);
     d->percentText->setAlignment(Qt::AlignCenter);
-    d->cancel = new QPushButton(tr("Cancel"), this);
+    d->cancel = new QPushButton(afrikaans ? QStringLiteral("Kanselleer") : QStringLiteral("Cancel"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(d->thermometer);

@@ -7,7 +7,10 @@
 
 #include "runtime/core/threadcontext.h"
 #include "runtime/security/actionlist.h"
+#include "runtime/security/guardedprocedures.h"
 #include "runtime/security/loginsecurity.h"
+#include "runtime/security/securityui.h"
+#include "runtime/security/securitytexts.h"
 
 namespace rt {
 
@@ -50,7 +53,11 @@ bool AccessGuard::initialise()
     d->justFetched = true;
     if (ActionList::allows(d->flags, 1))
         return true;
-    ds_SecwinMessage(QStringLiteral("AccessRestricted"));
+    // The refusal names what was refused, by the caption the user knows it by.
+    const int language = LoginSecurity::language();
+    LoginSecurity::ui().message(securityText(SecurityText::AccessRestrictedCaption, language),
+                                securityText(SecurityText::AccessRestrictedTo, language)
+                                    .arg(GuardedProcedures::caption(d->rightsName)));
     ThreadContext::current().globalResponse = response::Cancelled;
     return false;
 }

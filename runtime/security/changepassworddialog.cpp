@@ -27,6 +27,7 @@ ChangePasswordDialog::ChangePasswordDialog(SecurityService &service, std::int32_
     setWindowTitle(securityText(SecurityText::ChangePasswordTitle, language));
     for (QLineEdit *e : {m_old, m_new, m_repeat})
         e->setEchoMode(QLineEdit::Password);
+    setProperty("orvaHelpTopic", QStringLiteral("ChangePassword"));
     m_old->setObjectName(QStringLiteral("oldPassword"));
     m_new->setObjectName(QStringLiteral("newPassword"));
     m_repeat->setObjectName(QStringLiteral("repeat"));

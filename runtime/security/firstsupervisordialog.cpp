@@ -26,6 +26,7 @@ FirstSupervisorDialog::FirstSupervisorDialog(SecurityService &service, int langu
     setWindowTitle(securityText(SecurityText::FirstSupervisorTitle, language));
     auto *intro = new QLabel(securityText(SecurityText::FirstSupervisorIntro, language), this);
     intro->setWordWrap(true);
+    setProperty("orvaHelpTopic", QStringLiteral("FirstSupervisor"));
     m_name->setObjectName(QStringLiteral("userName"));
     m_password->setObjectName(QStringLiteral("password"));
     m_repeat->setObjectName(QStringLiteral("repeat"));

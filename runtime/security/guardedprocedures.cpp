@@ -138,4 +138,23 @@ void GuardedProcedures::registerProcedure(const QString &rightsName, const QStri
     r.add(rightsName.trimmed(), actionList);
 }
 
+namespace {
+GuardedProcedures::CaptionSource &captionSource()
+{
+    static GuardedProcedures::CaptionSource source;
+    return source;
+}
+} // namespace
+
+void GuardedProcedures::setCaptionSource(CaptionSource source)
+{
+    captionSource() = std::move(source);
+}
+
+QString GuardedProcedures::caption(const QString &rightsName)
+{
+    const QString known = captionSource() ? captionSource()(rightsName) : QString();
+    return known.isEmpty() ? rightsName : known;
+}
+
 } // namespace rt

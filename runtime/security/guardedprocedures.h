@@ -3,6 +3,8 @@
 // that has never been opened; ds_SetAccess adds or replaces an entry with the list it is given.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,13 @@ public:
 
     // Registers or replaces the list of `rightsName`. An empty name is ignored.
     static void registerProcedure(const QString &rightsName, const QString &actionList);
+
+    // What the user knows a procedure by: the caption of its window or menu item in the current
+    // language ("VAT Rates"), from the source the program installs; the rights name itself when
+    // the source knows none.
+    using CaptionSource = std::function<QString(const QString &rightsName)>;
+    static void setCaptionSource(CaptionSource source);
+    [[nodiscard]] static QString caption(const QString &rightsName);
 };
 
 } // namespace rt

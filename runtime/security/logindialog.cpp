@@ -24,6 +24,7 @@ LoginDialog::LoginDialog(SecurityService &service, const QString &title, int tri
     , m_error(new QLabel(this))
 {
     setWindowTitle(securityText(SecurityText::LoginTitle, language).arg(title));
+    setProperty("orvaHelpTopic", QStringLiteral("Login"));
     m_name->setObjectName(QStringLiteral("userName"));
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
@@ -62,6 +63,7 @@ void LoginDialog::tryLogin()
     }
     m_password->clear();
     m_error->setText(securityErrorText(result.error, m_language));
+    adjustSize();   // room for a longer reason
     if (result.error == SecurityError::EmptyName) {
         m_name->setFocus();
         return;

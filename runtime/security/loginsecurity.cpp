@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
+#include "runtime/core/filemodes.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/security/securityservice.h"
@@ -30,6 +32,7 @@ struct Layer
     std::unique_ptr<SecurityService> service;
     std::int32_t handle = 0;                     // the login of ds_LoginText, 0 when none
     SecurityUi *ui = nullptr;                    // null: the layer's own windows
+    std::function<bool()> dataSetsListed;
 };
 
 Layer &layer()
@@ -70,7 +73,40 @@ bool supervisorOnly(std::int32_t handle, const QString &what)
     return false;
 }
 
+// Writes the users marker unless it exists; a marker that cannot be written leaves the data-set
+// list as the only sign that the directory is not new.
+void markUsersSetUp()
+{
+    const QString path = LoginSecurity::usersMarkerPath();
+    if (QFileInfo::exists(path))
+        return;
+    QSaveFile marker(path);
+    if (marker.open(QIODevice::WriteOnly)) {
+        marker.write("The users of this program directory have been set up in orva.vrx. While this "
+                     "file exists, a user database without users is treated as damaged.\n");
+        (void)marker.commit();
+    }
+}
+
+// A directory whose users were set up before, or that lists data sets, is not new.
+bool programDirectoryIsNew()
+{
+    if (QFileInfo::exists(LoginSecurity::usersMarkerPath()))
+        return false;
+    return !(layer().dataSetsListed && layer().dataSetsListed());
+}
+
 } // namespace
+
+QString LoginSecurity::usersMarkerPath()
+{
+    return QFileInfo(databasePath()).absolutePath() + QStringLiteral("/orva.users");
+}
+
+void LoginSecurity::setDataSetsListed(std::function<bool()> listed)
+{
+    layer().dataSetsListed = std::move(listed);
+}
 
 std::int32_t LoginSecurity::currentHandle()
 {
@@ -139,7 +175,15 @@ bool ds_CreSec()
     auto store = openSqliteSecurityStore(path);
     if (!store)
         return false;
+    // The database holds the password hashes: a directory or file made before the program kept
+    // new files from other accounts loses their access now.
+    removeOthersAccess(QFileInfo(path).absolutePath());
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        removeOthersAccess(path + suffix);
     l.service = std::make_unique<SecurityService>(std::move(store));
+    // A database set up before the marker existed gets it now.
+    if (l.service->hasUsers().value_or(false))
+        markUsersSetUp();
     return true;
 }
 
@@ -169,8 +213,19 @@ std::int32_t ds_LoginText(int tries, const QString &title, const QString &, cons
         showError(SecurityError::StoreFailed);
         return 0;
     }
-    if (!*anyUser && !LoginSecurity::ui().createFirstSupervisor(*l.service, l.language))
-        return 0;
+    if (!*anyUser) {
+        if (!programDirectoryIsNew()) {
+            LoginSecurity::ui().message(
+                securityText(SecurityText::ErrorCaption, l.language),
+                securityText(SecurityText::UserDatabaseDamaged, l.language)
+                    .arg(QDir::toNativeSeparators(LoginSecurity::databasePath())));
+            return 0;
+        }
+        if (!LoginSecurity::ui().createFirstSupervisor(*l.service, l.language))
+            return 0;
+        if (l.service && l.service->hasUsers().value_or(false))
+            markUsersSetUp();
+    }
     // The window may have outlived the layer (closed meanwhile): check again after waiting.
     if (!l.service)
         return 0;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QString>
 
@@ -37,6 +38,13 @@ public:
     [[nodiscard]] static SecurityUi &ui();
     // The program directory: $ORVA_HOME when set, else ~/.local/share/orva.
     [[nodiscard]] static QString programDirectory();
+    // The file beside the database that says its users were set up ("orva.users"). A damaged
+    // table cannot remove it: while it exists a database without users is damaged, and no
+    // first supervisor is offered.
+    [[nodiscard]] static QString usersMarkerPath();
+    // Tells whether the program directory lists data sets; such a directory is not new either,
+    // so a database without users there is damaged too. Empty: none are listed.
+    static void setDataSetsListed(std::function<bool()> listed);
 };
 
 // Set-up: the numbers and omitted texts of these calls select nothing in this layer.
@@ -58,7 +66,9 @@ ORVA_RUNTIME_EXPORT void ds_CloseTables();
 
 // Shows the login dialog (after asking for the first supervisor when there are no users) with
 // `title` ("Orva v6 | Main") and at most `tries` attempts. Returns the login handle, or 0 when
-// the user cancelled, every attempt failed or the layer is closed.
+// the user cancelled, every attempt failed or the layer is closed. The first supervisor is asked
+// for only in a new program directory (no users marker, no data sets listed); elsewhere a
+// database without users is reported as damaged, naming its file, and 0 is returned.
 [[nodiscard]] ORVA_RUNTIME_EXPORT std::int32_t ds_LoginText(int tries, const QString &title,
                                                             const QString &text2 = QString(),
                                                             const QString &text3 = QString());

@@ -26,21 +26,36 @@ RightsEditor::RightsEditor(SecurityService &service, std::int32_t handle,
     , m_entries(new QListWidget(this))
     , m_error(new QLabel(this))
 {
+    setProperty("orvaHelpTopic", QStringLiteral("Rights"));
     m_procedure->setObjectName(QStringLiteral("procedure"));
     m_users->setObjectName(QStringLiteral("users"));
     m_entries->setObjectName(QStringLiteral("entries"));
     m_error->setObjectName(QStringLiteral("error"));
     m_error->setWordWrap(true);
 
-    m_procedure->addItems(GuardedProcedures::names());
-    int current = m_procedure->findText(rightsName, Qt::MatchFixedString);
+    // Each procedure by its caption in the current language beside its rights name.
+    const auto addProcedure = [this](const QString &name) {
+        const QString caption = GuardedProcedures::caption(name);
+        m_procedure->addItem(caption.compare(name, Qt::CaseInsensitive) == 0
+                                 ? name
+                                 : QStringLiteral("%1 (%2)").arg(caption, name),
+                             name);
+    };
+    for (const QString &name : GuardedProcedures::names())
+        addProcedure(name);
+    int current = -1;
+    for (int i = 0; i < m_procedure->count() && current < 0; ++i)
+        if (m_procedure->itemData(i).toString().compare(rightsName, Qt::CaseInsensitive) == 0)
+            current = i;
     if (current < 0 && !rightsName.isEmpty()) {
-        m_procedure->addItem(rightsName);
+        addProcedure(rightsName);
         current = m_procedure->count() - 1;
     }
     m_procedure->setCurrentIndex(std::max(current, 0));
 
-    auto *note = new QLabel(securityText(SecurityText::SupervisorsHaveAll, language), this);
+    auto *note = new QLabel(securityText(SecurityText::SupervisorsHaveAll, language) + QLatin1Char(' ')
+                                + securityText(SecurityText::TickAllows, language),
+                            this);
     note->setWordWrap(true);
     auto *close = new QPushButton(securityText(SecurityText::Close, language), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -108,7 +123,7 @@ void RightsEditor::loadEntries()
     m_loading = true;
     m_entries->clear();
     const std::int64_t user = selectedUser();
-    const QString rightsName = m_procedure->currentText();
+    const QString rightsName = m_procedure->currentData().toString();
     const QStringList names = ActionList::entries(GuardedProcedures::actionList(rightsName));
     if (user != 0) {
         const auto flags = m_service.storedFlags(m_handle, user, rightsName);
@@ -137,7 +152,7 @@ void RightsEditor::storeEntry(QListWidgetItem *)
     for (int i = 0; i < m_entries->count(); ++i)
         flags.append(m_entries->item(i)->checkState() == Qt::Checked ? QLatin1Char('1')
                                                                      : QLatin1Char('0'));
-    const SecurityError e = m_service.setFlags(m_handle, user, m_procedure->currentText(), flags);
+    const SecurityError e = m_service.setFlags(m_handle, user, m_procedure->currentData().toString(), flags);
     m_error->setText(e == SecurityError::None ? QString() : securityErrorText(e, m_language));
     if (e != SecurityError::None)
         loadEntries();

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <sodium.h>
+
 #include "runtime/security/actionlist.h"
 #include "runtime/security/loginthrottle.h"
 #include "runtime/security/passwordhash.h"
@@ -50,12 +52,43 @@ struct SecurityService::Private
 
     std::int64_t now() const { return clock(); }
 
+    QByteArray unknownNameSecret;   // the store's key, read at the first unknown name
+
     void audit(const QString &event, const QString &user, const QString &actor,
                const QString &detail = QString())
     {
-        // The trail must not stop a login or a change; a failed write is left on the thread's
-        // error status by the store.
-        (void)store->appendAudit({now(), event, user, actor, detail});
+        // The trail must not stop an administrative change; a failed write is left on the
+        // thread's error status by the store. Logins use auditRow() and fail closed.
+        (void)auditRow(event, user, actor, detail);
+    }
+    bool auditRow(const QString &event, const QString &user, const QString &actor,
+                  const QString &detail = QString())
+    {
+        return store->appendAudit({now(), event, user, actor, detail});
+    }
+
+    // The key under which the failures of the unknown name `key` are counted: "#" and the hex
+    // digits of a keyed BLAKE2b hash, so that a password typed into the name box is never
+    // stored. Nullopt when the store's key cannot be read or made.
+    std::optional<QString> unknownNameFailureKey(const QString &key)
+    {
+        if (unknownNameSecret.isEmpty()) {
+            auto secret = store->unknownNameKey();
+            if (!secret || secret->size() < qsizetype(crypto_generichash_KEYBYTES_MIN))
+                return std::nullopt;
+            unknownNameSecret = *secret;
+        }
+        const QByteArray name = key.toUtf8();
+        unsigned char digest[crypto_generichash_BYTES];
+        if (crypto_generichash(digest, sizeof digest,
+                               reinterpret_cast<const unsigned char *>(name.constData()),
+                               static_cast<unsigned long long>(name.size()),
+                               reinterpret_cast<const unsigned char *>(unknownNameSecret.constData()),
+                               size_t(unknownNameSecret.size()))
+            != 0)
+            return std::nullopt;
+        return QLatin1Char('#')
+               + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
     }
 
     // The session's user, or the error that refuses the call.
@@ -88,18 +121,24 @@ struct SecurityService::Private
         return SecurityError::None;
     }
 
-    // Records one failed attempt for `key`; true when it locked the name.
-    bool recordFailure(const QString &key)
+    // Records one failed attempt for `key` with its audit row `event` (and "locked-out" when it
+    // locks the name), all or nothing; true when it locked the name, nullopt when it could not
+    // be recorded.
+    std::optional<bool> recordFailure(const QString &key, const QString &event, const QString &user,
+                                      const QString &actor, const QString &detail = QString())
     {
         bool locked = false;
-        (void)store->transaction([&] {
+        const bool recorded = store->transaction([&] {
             LoginFailures state;
             if (store->failures(key, state) == StoreStatus::Failed)
                 return false;
             state = LoginThrottle::afterFailure(state, now());
             locked = LoginThrottle::isLocked(state, now());
-            return store->setFailures(key, state);
+            return store->setFailures(key, state) && auditRow(event, user, actor, detail)
+                   && (!locked || auditRow(QStringLiteral("locked-out"), user, QString()));
         });
+        if (!recorded)
+            return std::nullopt;
         return locked;
     }
 
@@ -188,10 +227,18 @@ LoginResult SecurityService::login(const QString &name, const QString &password)
     const StoreStatus found = d->store->findUser(key, user);
     if (found == StoreStatus::Failed)
         return {SecurityError::StoreFailed, 0};
-    // A name typed into the wrong box may be a password: unknown names are not written down.
+    // A name typed into the wrong box may be a password: unknown names are not written down,
+    // neither in the trail nor as the key of their failure count.
     const QString auditName = found == StoreStatus::Ok ? user.name : QString();
+    QString failureKey = key;
+    if (found != StoreStatus::Ok) {
+        const std::optional<QString> hashed = d->unknownNameFailureKey(key);
+        if (!hashed)
+            return {SecurityError::NotRecorded, 0};
+        failureKey = *hashed;
+    }
 
-    const SecurityError locked = d->lockState(key);
+    const SecurityError locked = d->lockState(failureKey);
     if (locked != SecurityError::None) {
         d->audit(QStringLiteral("login-refused-locked"), auditName, QString());
         return {locked, 0};
@@ -204,18 +251,22 @@ LoginResult SecurityService::login(const QString &name, const QString &password)
         PasswordHash::verifyDummy(password);
     }
     if (!good) {
-        const bool nowLocked = d->recordFailure(key);
-        d->audit(QStringLiteral("login-failed"), auditName, QString(),
-                 found == StoreStatus::Ok ? QString() : QStringLiteral("unknown name"));
-        if (nowLocked)
-            d->audit(QStringLiteral("locked-out"), auditName, QString());
-        return {nowLocked ? SecurityError::LockedOut : SecurityError::WrongPassword, 0};
+        const std::optional<bool> nowLocked =
+            d->recordFailure(failureKey, QStringLiteral("login-failed"), auditName, QString(),
+                             found == StoreStatus::Ok ? QString() : QStringLiteral("unknown name"));
+        if (!nowLocked)
+            return {SecurityError::NotRecorded, 0};
+        return {*nowLocked ? SecurityError::LockedOut : SecurityError::WrongPassword, 0};
     }
 
-    (void)d->store->clearFailures(key);
+    // A login that leaves no trail is no login.
+    const bool recorded = d->store->transaction([&] {
+        return d->store->clearFailures(key) && d->auditRow(QStringLiteral("login"), user.name, user.name);
+    });
+    if (!recorded)
+        return {SecurityError::NotRecorded, 0};
     const std::int32_t handle = ++d->lastHandle;
     d->sessions[handle] = user.id;
-    d->audit(QStringLiteral("login"), user.name, user.name);
     return {SecurityError::None, handle};
 }
 
@@ -263,9 +314,11 @@ SecurityError SecurityService::changePassword(std::int32_t handle, const QString
     if (const SecurityError e = d->lockState(key); e != SecurityError::None)
         return e;
     if (!PasswordHash::verify(user.hash, oldPassword)) {
-        const bool nowLocked = d->recordFailure(key);
-        d->audit(QStringLiteral("password-change-failed"), user.name, user.name);
-        return nowLocked ? SecurityError::LockedOut : SecurityError::WrongPassword;
+        const std::optional<bool> nowLocked =
+            d->recordFailure(key, QStringLiteral("password-change-failed"), user.name, user.name);
+        if (!nowLocked)
+            return SecurityError::NotRecorded;
+        return *nowLocked ? SecurityError::LockedOut : SecurityError::WrongPassword;
     }
     if (newPassword.isEmpty())
         return SecurityError::EmptyPassword;

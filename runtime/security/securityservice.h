@@ -7,7 +7,10 @@
 //  (3) a supervisor is allowed every action of every procedure;
 //  (4) only a supervisor administers users and rights, and never their own account's rights,
 //      supervisor flag or password (their own password changes only with the old one);
-//  (5) at least one supervisor remains once the first has been created.
+//  (5) at least one supervisor remains once the first has been created;
+//  (6) nothing typed as the name of an unknown user is stored: its failures are counted under a
+//      keyed hash of the name, whose key lives in the store;
+//  (7) a login is refused when its failure count or its audit row cannot be written.
 // Every public call is safe from any procedure thread; the store is used under one lock.
 #pragma once
 
@@ -40,6 +43,8 @@ enum class SecurityError : std::uint8_t {
     WrongPassword,    // wrong name or password; which of the two is not told
     LockedOut,        // too many failed attempts; try again later
     UsersExist,       // the first supervisor can only be created while there are no users
+    NotRecorded,      // a login (or a wrong old password) whose failure count or audit row
+                      // cannot be written is refused
 };
 
 struct UserInfo

@@ -66,6 +66,10 @@ public:
     [[nodiscard]] virtual bool setFailures(const QString &nameKey, const LoginFailures &state) = 0;
     [[nodiscard]] virtual bool clearFailures(const QString &nameKey) = 0;
 
+    // The random key under which failures of unknown names are counted (see SecurityService),
+    // made and kept at its first use; nullopt when it can be neither read nor made.
+    [[nodiscard]] virtual std::optional<QByteArray> unknownNameKey() = 0;
+
     [[nodiscard]] virtual bool appendAudit(const AuditEntry &entry) = 0;
     [[nodiscard]] virtual std::optional<std::vector<AuditEntry>> audit() = 0;
 };

@@ -62,6 +62,12 @@ Pair textPair(SecurityText text)
     case SecurityText::RightsTitle: return {"Access rights for %1", "Toegangsregte vir %1"};
     case SecurityText::Procedure: return {"Procedure:", "Prosedure:"};
     case SecurityText::User: return {"User:", "Gebruiker:"};
+    case SecurityText::TickAllows:
+        return {"A ticked entry is allowed to the user; an entry without a tick is refused.",
+                "'n Inskrywing met 'n regmerk word die gebruiker toegelaat; een sonder 'n regmerk word geweier."};
+    case SecurityText::AccessRestrictedTo:
+        return {"You do not have access to \"%1\". A supervisor can give you this right.",
+                "U het nie toegang tot \"%1\" nie. 'n Toesighouer kan u hierdie reg gee."};
     case SecurityText::SupervisorsHaveAll:
         return {"Supervisors may do everything; their rights are not set here.",
                 "Toesighouers mag alles doen; hul regte word nie hier gestel nie."};
@@ -71,6 +77,12 @@ Pair textPair(SecurityText text)
     case SecurityText::RightsSaved:
         return {"The rights have been saved.", "Die regte is gestoor."};
     case SecurityText::ErrorCaption: return {"Login security", "Aantekensekuriteit"};
+    case SecurityText::UserDatabaseDamaged:
+        return {"The user database %1 is damaged: its users are missing. Orva stops. Restore the "
+                "file from a backup, or ask whoever looks after this computer for help.",
+                "Die gebruikersdatabasis %1 is beskadig: sy gebruikers ontbreek. Orva stop. "
+                "Herstel die lêer uit 'n rugsteun, of vra die persoon wat na hierdie rekenaar "
+                "omsien om hulp."};
     }
     return {"", ""};
 }
@@ -110,6 +122,11 @@ Pair errorPair(SecurityError error)
     case SecurityError::UsersExist:
         return {"Users already exist, so no first supervisor was created.",
                 "Daar bestaan reeds gebruikers, dus is geen eerste toesighouer geskep nie."};
+    case SecurityError::NotRecorded:
+        return {"The login is refused because it cannot be recorded in the user database: the "
+                "database cannot be written.",
+                "Die aanteken word geweier omdat dit nie in die gebruikersdatabasis gestoor kan "
+                "word nie: die databasis kan nie geskryf word nie."};
     }
     return {"", ""};
 }

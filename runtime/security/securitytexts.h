@@ -46,9 +46,12 @@ enum class SecurityText : std::uint8_t {
     Procedure,
     User,
     SupervisorsHaveAll,
+    TickAllows,
+    AccessRestrictedTo,    // %1: the caption of the refused window or command
     NoUsersToSet,
     RightsSaved,
     ErrorCaption,
+    UserDatabaseDamaged,   // %1: the database file
 };
 
 [[nodiscard]] ORVA_RUNTIME_EXPORT QString securityText(SecurityText text, int language);

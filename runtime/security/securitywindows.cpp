@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QShortcut>
 
 #include "runtime/security/changepassworddialog.h"
 #include "runtime/security/firstsupervisordialog.h"
@@ -14,9 +15,11 @@
 #include "runtime/security/securityservice.h"
 #include "runtime/security/securitytexts.h"
 #include "runtime/security/userbrowse.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/windowprivate.h"
 
 namespace rt {
 
@@ -66,10 +69,14 @@ int waitForDialog(QDialog *dialog)
             result = r;
             ProcedureThreads::wake(thread);
         });
-    dialog->setWindowModality(Qt::NonModal);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    // F1 opens the dialog's help page.
+    if (dialog->findChild<QShortcut *>(QStringLiteral("helpKey")) == nullptr) {
+        auto *help = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
+        help->setObjectName(QStringLiteral("helpKey"));
+        QObject::connect(help, &QShortcut::activated, dialog,
+                         [dialog] { showHelp(dialog->property("orvaHelpTopic").toString()); });
+    }
+    detail::showThreadDialog(dialog);
     while (!done && guard && guard->isVisible()) {
         if (ProcedureThreads::endRequested()) {
             dialog->reject();
@@ -77,6 +84,7 @@ int waitForDialog(QDialog *dialog)
         }
         ProcedureThreads::wait();
     }
+    detail::endThreadDialog(dialog);
     QObject::disconnect(finished);
     return done ? result : QDialog::Rejected;
 }

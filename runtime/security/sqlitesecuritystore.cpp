@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include "runtime/core/threadcontext.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kStoreError = 90;   // the runtime's "file system error" number
 constexpr int kBusyMs = 2000;
+constexpr qsizetype kKeyBytes = 32;   // crypto_generichash_KEYBYTES
 
 const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS SecUsers(Id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT NOT NULL,"
@@ -25,6 +27,7 @@ const char *const kSchema[] = {
     " Flags TEXT NOT NULL, PRIMARY KEY(UserId, RightsKey))",
     "CREATE TABLE IF NOT EXISTS SecFailures(NameKey TEXT PRIMARY KEY, Count INTEGER NOT NULL,"
     " WindowStart INTEGER NOT NULL, LockedUntil INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS SecKeys(Name TEXT PRIMARY KEY, Value BLOB NOT NULL)",
     "CREATE TABLE IF NOT EXISTS SecAudit(Id INTEGER PRIMARY KEY AUTOINCREMENT, At INTEGER NOT NULL,"
     " Event TEXT NOT NULL, UserName TEXT NOT NULL, Actor TEXT NOT NULL, Detail TEXT NOT NULL)",
 };
@@ -58,6 +61,12 @@ public:
         return *this;
     }
     Query &bind(const QByteArray &bytes) { return bind(QString::fromLatin1(bytes)); }
+    Query &bindBlob(const QByteArray &bytes)
+    {
+        m_ok = m_ok && sqlite3_bind_blob(m_stmt.get(), ++m_index, bytes.constData(), int(bytes.size()),
+                                         SQLITE_TRANSIENT) == SQLITE_OK;
+        return *this;
+    }
     Query &bind(std::int64_t value)
     {
         m_ok = m_ok && sqlite3_bind_int64(m_stmt.get(), ++m_index, value) == SQLITE_OK;
@@ -74,6 +83,11 @@ public:
         return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt.get(), column)) : QString();
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(m_stmt.get(), column); }
+    QByteArray blob(int column) const
+    {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt.get(), column));
+        return p ? QByteArray(p, sqlite3_column_bytes(m_stmt.get(), column)) : QByteArray();
+    }
 
 private:
     std::unique_ptr<sqlite3_stmt, StmtFinalizer> m_stmt;
@@ -232,6 +246,33 @@ public:
         return q.bind(nameKey).run() || fail();
     }
 
+    std::optional<QByteArray> unknownNameKey() override
+    {
+        std::optional<QByteArray> key;
+        const bool ok = transaction([&] {
+            Query read(m_db.get(), "SELECT Value FROM SecKeys WHERE Name = 'UnknownNames'");
+            const int rc = read.step();
+            if (rc == SQLITE_ROW && read.blob(0).size() == kKeyBytes) {
+                key = read.blob(0);
+                return true;
+            }
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return false;
+            if (sodium_init() < 0)
+                return false;
+            QByteArray made(kKeyBytes, Qt::Uninitialized);
+            randombytes_buf(made.data(), size_t(made.size()));
+            Query write(m_db.get(), "INSERT OR REPLACE INTO SecKeys(Name, Value) VALUES('UnknownNames', ?)");
+            if (!write.bindBlob(made).run())
+                return false;
+            key = made;
+            return true;
+        });
+        if (!ok)
+            return failed<QByteArray>();
+        return key;
+    }
+
     bool appendAudit(const AuditEntry &e) override
     {
         Query q(m_db.get(), "INSERT INTO SecAudit(At, Event, UserName, Actor, Detail)"
@@ -309,6 +350,14 @@ std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePa
         if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             return setUpFailed();
     }
+    // Deleted rows leave no bytes behind, and failure counts kept by an older version under the
+    // typed text of an unknown name (perhaps a password) are dropped; they are counted under a
+    // keyed hash ("#…") now. A database that cannot be written keeps them until it can.
+    sqlite3_exec(raw, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw,
+                 "DELETE FROM SecFailures WHERE NameKey NOT LIKE '#%'"
+                 " AND NameKey NOT IN (SELECT NameKey FROM SecUsers)",
+                 nullptr, nullptr, nullptr);
     return std::make_unique<SqliteSecurityStore>(std::move(db));
 }
 

@@ -25,6 +25,7 @@ UserBrowse::UserBrowse(SecurityService &service, std::int32_t handle, int langua
     , m_error(new QLabel(this))
 {
     setWindowTitle(securityText(SecurityText::UsersTitle, language));
+    setProperty("orvaHelpTopic", QStringLiteral("Users"));
     m_list->setObjectName(QStringLiteral("users"));
     m_list->setHorizontalHeaderLabels({securityText(SecurityText::UserName, language).remove(QLatin1Char(':')),
                                        securityText(SecurityText::Supervisor, language)});

@@ -28,6 +28,7 @@ UserForm::UserForm(SecurityService &service, std::int32_t handle, const UserInfo
     , m_error(new QLabel(this))
 {
     setWindowTitle(securityText(SecurityText::UserFormTitle, language));
+    setProperty("orvaHelpTopic", QStringLiteral("EditUser"));
     m_name->setObjectName(QStringLiteral("userName"));
     m_supervisor->setObjectName(QStringLiteral("supervisor"));
     m_password->setObjectName(QStringLiteral("password"));

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QPointer>
@@ -101,6 +102,9 @@ struct Browse::Private
 
     void applyOrder();
     QVariantList rowValues(const BrowseRow &row, const ListFormat &format) const;
+    // The list's format as last parsed, and the text it was parsed from.
+    QString shownFormatText;
+    std::shared_ptr<const ListFormat> shownFormat;
     void show();
     // Invariant (3): the highlighted row's record stands in the buffer.
     void takeHighlighted();

@@ -95,7 +95,7 @@ private:
 
 // The list's scroll bar: its thumb stands where the highlighted row's value stands between the
 // first and the last row (the list itself holds only a page), and moving it posts events for the
-// browse. The list view's own bookkeeping of range and value is put back at once.
+// browse. It scrolls nothing itself.
 class ThumbBar : public QScrollBar
 {
 public:
@@ -206,7 +206,14 @@ QVariantList Browse::Private::rowValues(const BrowseRow &row, const ListFormat &
 
 void Browse::Private::show()
 {
-    const auto format = ListFormat::parse(window->format(list));
+    // Parsed again only when the list's format changed (a translation, a header sort mark).
+    const QString formatText = window->format(list);
+    if (!shownFormat || formatText != shownFormatText) {
+        auto parsed = ListFormat::parse(formatText);
+        shownFormat = parsed ? std::make_shared<const ListFormat>(std::move(*parsed)) : nullptr;
+        shownFormatText = formatText;
+    }
+    const ListFormat *format = shownFormat.get();
     std::vector<QVariantList> rows;
     if (format)
         for (const auto &row : page)
@@ -394,11 +401,14 @@ void Browse::Private::open()
         tree->installEventFilter(keys);
         tree->viewport()->installEventFilter(keys);
         tree->header()->setSectionsClickable(true);
+        // The thumb stands beside the rows in the place of the view's own scroll bar, which is
+        // hidden and keeps scrolling the rows themselves: whichever row is highlighted, the view
+        // shows it (were the thumb the view's bar, its place would scroll the page out of sight).
         auto *bar = new ThumbBar(*window, list);
-        tree->setVerticalScrollBar(bar);
+        bar->setObjectName(QStringLiteral("orvaThumb"));
         tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        // The view scrolls nothing itself: the page is all it holds.
-        QObject::disconnect(bar, nullptr, tree, nullptr);
+        tree->addScrollBarWidget(bar, Qt::AlignTop);
+        tree->verticalScrollBar()->hide();
         thumbBar = bar;
         QPointer<QTreeWidget> alive = tree;
         Window *w = window;

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -150,7 +151,13 @@ struct EditInPlace::Private
             if (!isEditable(c))
                 continue;
             auto *edit = new QLineEdit(texts[size_t(c)]);
-            const int limit = picturetext::inputLength(pictureOf(c));
+            int limit = picturetext::inputLength(pictureOf(c));
+            // A text column takes no more characters than its field holds.
+            if (browse->columnJoin(c) < 0) {
+                const FieldDecl &fd = file().decl().fields[size_t(browse->columnField(c))];
+                if (fd.type == FieldType::String && (limit <= 0 || fd.size < limit))
+                    limit = fd.size;
+            }
             if (limit > 0)
                 edit->setMaxLength(limit);
             if (upper.count(c))
@@ -266,11 +273,15 @@ bool EditInPlace::save()
     for (int c = 0; c < b.columnCount(); ++c) {
         if (!d->isEditable(c))
             continue;
-        const auto value = picturetext::parse(d->pictureOf(c), d->textOf(c));
+        QString refusal;
+        const auto value = picturetext::parse(d->pictureOf(c), d->textOf(c), &refusal);
         const FieldDecl &fd = f.decl().fields[size_t(b.columnField(c))];
         if (!value || !setFieldValue(fd, f.buffer(), *value)) {
-            message(QStringLiteral("The value \"%1\" does not fit this column.").arg(d->textOf(c)),
-                    d->window().caption(), MessageIcon::Exclamation);
+            if (refusal.isEmpty())
+                refusal = pictureLanguage() == 2
+                              ? QStringLiteral("Die waarde \"%1\" pas nie in hierdie kolom nie.").arg(d->textOf(c))
+                              : QStringLiteral("The value \"%1\" does not fit this column.").arg(d->textOf(c));
+            message(refusal, d->window().caption(), MessageIcon::Exclamation);
             d->column = c;
             if (c < int(d->entries.size()) && d->entries[size_t(c)])
                 d->entries[size_t(c)]->setFocus(Qt::OtherFocusReason);

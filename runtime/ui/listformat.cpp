@@ -121,6 +121,10 @@ std::optional<ListFormat> ListFormat::parse(const QString &text, QString *error)
             return fail(QStringLiteral("unexpected \"%1\"").arg(c.peek()));
         f.m_columns.push_back(col);
     }
+    for (const ListColumn &col : f.m_columns) {
+        f.m_fields.push_back(f.fieldOf(int(f.m_pictures.size())));
+        f.m_pictures.push_back(picturetext::parsedPicture(col.picture));
+    }
     return f;
 }
 
@@ -156,8 +160,11 @@ int ListFormat::fieldCount() const
 QStringList ListFormat::formatRow(const QVariantList &row) const
 {
     QStringList out;
-    for (std::size_t i = 0; i < m_columns.size(); ++i)
-        out << picturetext::format(m_columns[i].picture, row.value(fieldOf(int(i))));
+    out.reserve(qsizetype(m_columns.size()));
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const int field = m_fields[i];
+        out << picturetext::format(m_pictures[i], field < row.size() ? row.at(field) : QVariant());
+    }
     return out;
 }
 

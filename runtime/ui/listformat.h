@@ -28,6 +28,8 @@
 
 namespace rt {
 
+class Picture;
+
 enum class ListAlign : std::uint8_t { Left, Right, Centre, Decimal };
 
 struct ListColumn
@@ -77,6 +79,10 @@ public:
 private:
     QString m_text;
     std::vector<ListColumn> m_columns;
+    // Per column: its parsed picture (see picturetext::parsedPicture) and where its value
+    // stands in a row; set once by parse().
+    std::vector<const Picture *> m_pictures;
+    std::vector<int> m_fields;
 };
 
 } // namespace rt

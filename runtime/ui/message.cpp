@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,6 +16,10 @@
 #include <QPushButton>
 #include <QCursor>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 #include "runtime/core/errorhandler.h"
 #include "runtime/ui/procedurethreads.h"
@@ -45,10 +50,7 @@ int waitForDialog(QDialog *dialog)
         result = r;
         ProcedureThreads::wake(thread);
     });
-    dialog->setWindowModality(Qt::NonModal);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    detail::showThreadDialog(dialog);
     while (!done && guard) {
         if (ProcedureThreads::endRequested()) {
             dialog->reject();
@@ -56,6 +58,7 @@ int waitForDialog(QDialog *dialog)
         }
         ProcedureThreads::wait();
     }
+    detail::endThreadDialog(dialog);
     if (guard) {
         QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
         delete dialog;
@@ -65,11 +68,71 @@ int waitForDialog(QDialog *dialog)
 
 QWidget *dialogParent()
 {
-    // Top level, so that it does not sit inside (and is not disabled with) a window of the thread.
+    // Top level, so that it does not sit inside (and is not disabled with) a window of the thread;
+    // showThreadDialog keeps it above them.
     return nullptr;
 }
 
+struct ThreadDialog
+{
+    int thread;
+    QPointer<QWidget> dialog;
+};
+
+std::vector<ThreadDialog> &threadDialogs()
+{
+    static std::vector<ThreadDialog> dialogs;
+    return dialogs;
+}
+
+// The top-level window that the calling thread's dialog belongs above: the frame, else the
+// thread's active window.
+QWindow *ownerWindow()
+{
+    QWidget *owner = nullptr;
+    if (QMdiArea *area = detail::frameArea())
+        owner = area->window();
+    else if (Window *active = Window::active(); active && active->widget())
+        owner = active->widget()->window();
+    else
+        owner = QApplication::activeWindow();
+    return owner ? owner->windowHandle() : nullptr;
+}
+
 } // namespace
+
+void detail::showThreadDialog(QWidget *dialog)
+{
+    auto &dialogs = threadDialogs();
+    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(), [](const ThreadDialog &t) { return !t.dialog; }),
+                  dialogs.end());
+    dialogs.push_back({ProcedureThreads::currentThread(), dialog});
+    QWindow *owner = ownerWindow();
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->winId();
+    if (owner && dialog->windowHandle() && owner != dialog->windowHandle())
+        dialog->windowHandle()->setTransientParent(owner);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void detail::endThreadDialog(QWidget *dialog)
+{
+    auto &dialogs = threadDialogs();
+    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(),
+                                 [dialog](const ThreadDialog &t) { return !t.dialog || t.dialog == dialog; }),
+                  dialogs.end());
+}
+
+QWidget *detail::threadDialog(int thread)
+{
+    const auto &dialogs = threadDialogs();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (it->thread == thread && it->dialog && it->dialog->isVisible())
+            return it->dialog;
+    return nullptr;
+}
 
 int message(const QString &text, const QString &caption, MessageIcon icon, const QString &buttons, int defaultButton)
 {

@@ -4,7 +4,7 @@
 // Display texts drop the formatter's padding: the control aligns its text itself.
 #include "runtime/ui/picturetext.h"
 
-#include <QHash>
+#include <map>
 
 #include "runtime/core/decimal.h"
 #include "runtime/core/picture.h"
@@ -13,17 +13,23 @@ namespace rt::picturetext {
 
 namespace {
 
-// Parsed pictures, by text; windows reuse a handful of pictures over and over.
+// Parsed pictures, by text; windows reuse a handful of pictures over and over. A map keeps every
+// entry where it is, so a parsed picture may be held for the life of the program.
 const Picture *parsed(const QString &picture)
 {
-    static QHash<QString, std::optional<Picture>> cache;
+    static std::map<QString, std::optional<Picture>> cache;
     auto it = cache.find(picture);
     if (it == cache.end())
-        it = cache.insert(picture, Picture::parse(picture));
-    return it->has_value() ? &**it : nullptr;
+        it = cache.emplace(picture, Picture::parse(picture)).first;
+    return it->second.has_value() ? &*it->second : nullptr;
 }
 
 } // namespace
+
+const Picture *parsedPicture(const QString &picture)
+{
+    return picture.isEmpty() ? nullptr : parsed(picture);
+}
 
 bool isValid(const QString &picture)
 {
@@ -32,7 +38,11 @@ bool isValid(const QString &picture)
 
 QString format(const QString &picture, const QVariant &value)
 {
-    const Picture *p = picture.isEmpty() ? nullptr : parsed(picture);
+    return format(parsedPicture(picture), value);
+}
+
+QString format(const Picture *p, const QVariant &value)
+{
     if (!p)
         return value.toString();
     QString text;
@@ -44,22 +54,30 @@ QString format(const QString &picture, const QVariant &value)
         text = p->format(value.toDouble());
     else
         text = p->format(value.toLongLong());
-    return text.trimmed();
+    return std::move(text).trimmed();
 }
 
-std::optional<QVariant> parse(const QString &picture, const QString &text)
+std::optional<QVariant> parse(const QString &picture, const QString &text, QString *refusal)
 {
     const Picture *p = picture.isEmpty() ? nullptr : parsed(picture);
     if (!p)
         return picture.isEmpty() ? std::optional<QVariant>(QVariant(text)) : std::nullopt;
     if (p->kind() == Picture::Kind::String) {
-        if (text.size() > p->width())
+        if (text.size() > p->width()) {
+            if (refusal)
+                *refusal = pictureLanguage() == 2
+                               ? QStringLiteral("Hoogstens %1 karakters pas hier.").arg(p->width())
+                               : QStringLiteral("At most %1 characters fit here.").arg(p->width());
             return std::nullopt;
+        }
         return QVariant(text);
     }
     const PictureValue v = p->deformat(text);
-    if (!v.ok())
+    if (!v.ok()) {
+        if (refusal)
+            *refusal = v.message;
         return std::nullopt;
+    }
     if (p->kind() == Picture::Kind::Number)
         return QVariant::fromValue(v.number);
     bool ok = false;

@@ -10,6 +10,10 @@
 
 #include "runtime_export.h"
 
+namespace rt {
+class Picture;
+}
+
 namespace rt::picturetext {
 
 // True when `picture` is a picture the formatter understands (empty counts as "no picture").
@@ -18,9 +22,15 @@ ORVA_RUNTIME_EXPORT bool isValid(const QString &picture);
 // it); the value's plain text when the picture is empty. Values: text for string pictures,
 // rt::Decimal for numbers (int, qint64 and double are taken too), qint64 for the other kinds.
 ORVA_RUNTIME_EXPORT QString format(const QString &picture, const QVariant &value);
+// The same with a picture parsed once by parsedPicture() (null: the value's plain text).
+ORVA_RUNTIME_EXPORT QString format(const Picture *picture, const QVariant &value);
+// The parsed form of `picture`, kept for the life of the program (a list formats a column with
+// it row after row without looking it up); null when empty or not a picture.
+ORVA_RUNTIME_EXPORT const Picture *parsedPicture(const QString &picture);
 // The value that `text` stands for under `picture` (QString for string pictures, rt::Decimal for
 // numbers, qint64 otherwise); nullopt when the text does not fit it.
-ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text);
+ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text,
+                                                  QString *refusal = nullptr);
 
 // The most characters a user may type under `picture` (its width); 0 for no limit.
 ORVA_RUNTIME_EXPORT int inputLength(const QString &picture);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include "runtime/ui/picturetext.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filedecl.h"
@@ -287,7 +288,13 @@ void UpdateForm::showRecord()
 {
     const RecordFile &f = d->file();
     for (const auto &[control, field] : d->bindings) {
-        QVariant v = fieldValue(f.decl().fields[size_t(field)], f.buffer());
+        const FieldDecl &fd = f.decl().fields[size_t(field)];
+        // A text entry takes no more characters than its field holds.
+        if (fd.type == FieldType::String && d->window->type(control) == ControlType::Entry
+            && picturetext::inputLength(d->window->picture(control)) > fd.size
+            && d->window->picture(control).startsWith(QLatin1String("@s"), Qt::CaseInsensitive))
+            (void)d->window->setPicture(control, QStringLiteral("@s%1").arg(fd.size));
+        QVariant v = fieldValue(fd, f.buffer());
         if (d->window->type(control) == ControlType::Check)
             v = v.metaType() == QMetaType::fromType<Decimal>() ? !v.value<Decimal>().isZero() : v.toBool();
         d->window->setValue(control, v);
@@ -343,6 +350,12 @@ void UpdateForm::completeForm(int vcrRequest)
             d->copy = bufferOf(f);
             w.setResponse(response::Completed);
             showRecord();
+            // The next record starts at the form's first field.
+            for (const auto &[control, field] : d->bindings)
+                if (w.isEnabled(control) && !w.isReadOnly(control) && !w.isHidden(control)) {
+                    w.select(control);
+                    break;
+                }
             return;
         }
         w.close(response::Completed);

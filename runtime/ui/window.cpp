@@ -4,6 +4,8 @@
 // hooks. A window belongs to the thread that declared it; it must not outlive that thread.
 #include "runtime/ui/window.h"
 
+#include "runtime/ui/help.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -298,6 +300,16 @@ void Window::dispatch(const WindowEvent &event)
 {
     d->current = event;
     bool keep = true;
+    // The default button (OK) does not act on an entry's refused text: the entry keeps the focus.
+    if (event.event == Event::Accepted && d->refusedEntry())
+        if (const auto *s = d->state(event.control); s && s->decl.type == ControlType::Button && s->decl.defaultButton) {
+            for (int c = 1; c <= int(d->controls.size()); ++c)
+                if (!d->controls[std::size_t(c - 1)].refusal.isEmpty()) {
+                    d->showRefusal(c);
+                    break;
+                }
+            keep = false;
+        }
     for (const auto &f : globalHooks().filters)
         keep = keep && f(*this, d->current);
     for (const auto &f : d->filters)
@@ -312,6 +324,13 @@ void Window::dispatch(const WindowEvent &event)
             case Event::ScrollUp: case Event::ScrollDown: case Event::PageUp:
             case Event::PageDown: case Event::ScrollTop: case Event::ScrollBottom:
                 d->scrollList(d->current.control, d->current.event);
+                break;
+            case Event::Accepted:
+                // A Help button opens the window's help unless its procedure closed the window.
+                if (const auto *s = d->state(d->current.control);
+                    s && s->decl.type == ControlType::Button && !d->closing
+                    && s->decl.useName.compare(QLatin1String("?Help"), Qt::CaseInsensitive) == 0)
+                    showHelp(rt::helpTopic(*this));
                 break;
             case Event::AlertKey:
                 if (d->current.key == d->historyKey
@@ -454,6 +473,10 @@ void Window::setToolbarControl(ToolbarButton button, int control)
 bool Window::toolbarPressed(ToolbarButton button)
 {
     const auto it = d->toolbar.find(button);
+    if (button == ToolbarButton::Help && it == d->toolbar.end() && d->open) {
+        showHelp(rt::helpTopic(*this));
+        return true;
+    }
     if (it == d->toolbar.end() || !d->open)
         return false;
     Event e = Event::Accepted;
@@ -504,6 +527,27 @@ QWidget *Window::controlWidget(int control) const
 {
     const auto *s = d->state(control);
     return s ? s->widget.data() : nullptr;
+}
+
+namespace {
+HelpHandler &helpHandler()
+{
+    static HelpHandler handler;
+    return handler;
+}
+} // namespace
+
+void setHelpHandler(HelpHandler handler) { helpHandler() = std::move(handler); }
+
+void showHelp(const QString &topic)
+{
+    if (helpHandler())
+        helpHandler()(topic);
+}
+
+QString helpTopic(const Window &window)
+{
+    return window.procedureName().isEmpty() ? window.structureName() : window.procedureName();
 }
 
 } // namespace rt

@@ -9,9 +9,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include "runtime/ui/help.h"
 #include "runtime/ui/picturetext.h"
 
 namespace rt {
@@ -62,8 +70,49 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// The control of the window that Alt with the key `ke` presses ("&Edit" for Alt+E): a button,
+// check box or radio, a tab of a sheet, or a prompt (whose entry takes the focus). The window's
+// own controls take their letters before the frame's menus.
+bool pressMnemonic(Window::Private *p, const QKeyEvent *ke, bool press)
+{
+    if ((ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::AltModifier || !p->widget
+        || !p->widget->isEnabled() || ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z)
+        return false;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(ke->key())));
+    const auto claims = [&wanted](const QString &text) { return QKeySequence::mnemonic(text) == wanted; };
+    const auto usable = [](QWidget *w) { return w && w->isVisible() && w->isEnabled(); };
+    for (auto *button : p->widget->findChildren<QAbstractButton *>()) {
+        if (usable(button) && claims(button->text())) {
+            if (press) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                button->animateClick();
+            }
+            return true;
+        }
+    }
+    for (auto *tabs : p->widget->findChildren<QTabBar *>()) {
+        if (!usable(tabs))
+            continue;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabEnabled(i) && claims(tabs->tabText(i))) {
+                if (press)
+                    tabs->setCurrentIndex(i);
+                return true;
+            }
+    }
+    for (auto *label : p->widget->findChildren<QLabel *>())
+        if (usable(label) && usable(label->buddy()) && claims(label->text())) {
+            if (press)
+                label->buddy()->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    return false;
+}
+
 bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
 {
+    if (pressMnemonic(p, ke, true))
+        return true;
     const int combined = ke->key() | int(ke->modifiers() & ~Qt::KeypadModifier);
     const int control = controlOf(watched);
     if (std::find(p->alertKeys.begin(), p->alertKeys.end(), combined) != p->alertKeys.end()) {
@@ -73,6 +122,10 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
     if (p->historyKey && combined == p->historyKey
         && std::count(p->historyFields.begin(), p->historyFields.end(), control)) {
         p->enqueue({Event::AlertKey, control, combined, false});
+        return true;
+    }
+    if (ke->key() == Qt::Key_F1 && ke->modifiers() == Qt::NoModifier) {
+        showHelp(helpTopic(*p->q));
         return true;
     }
     if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
@@ -100,9 +153,52 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
     return false;
 }
 
+// A click on a window whose thread waits on a dialog brings the dialog back to the front.
+void raiseThreadDialog(QObject *watched)
+{
+    Window::Private *p = detail::windowOf(watched);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(watched); !p && sub)
+        for (QWidget *child : sub->findChildren<QWidget *>())
+            if (auto *ww = dynamic_cast<WindowWidget *>(child)) {
+                p = ww->owner;
+                break;
+            }
+    if (!p || !p->open)
+        return;
+    if (QWidget *dialog = detail::threadDialog(p->thread))
+        QTimer::singleShot(0, dialog, [dialog] {
+            dialog->raise();
+            dialog->activateWindow();
+        });
+}
+
 bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        raiseThreadDialog(watched);
+        return false;
+    }
+    if (type == QEvent::WindowActivate && watched->isWidgetType()) {
+        // The frame (or a window) came to the front: the dialog of its active window comes over it.
+        QMdiArea *area = detail::frameArea();
+        if (area && watched == area->window()) {
+            if (QMdiSubWindow *current = area->currentSubWindow())
+                raiseThreadDialog(current);
+        } else if (dynamic_cast<WindowWidget *>(watched)) {
+            raiseThreadDialog(watched);
+        }
+        return false;
+    }
+    if (type == QEvent::ShortcutOverride && watched->isWidgetType()) {
+        // Claiming the key here keeps it from the frame's menus: it then comes as a key press.
+        Window::Private *p = detail::windowOf(watched);
+        if (p && p->open && pressMnemonic(p, static_cast<QKeyEvent *>(event), false)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::Resize)
         return false;
     if (!watched->isWidgetType())
@@ -165,6 +261,18 @@ void WindowWidget::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void WindowWidget::keyPressEvent(QKeyEvent *event)
+{
+    // Esc that no control took does what the window's Close or Cancel does: the procedure gets
+    // CloseWindow, as from the close box.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && owner && owner->open) {
+        owner->enqueue({Event::CloseWindow, 0, 0, false});
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void WindowWidget::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && owner && owner->open && !owner->frameChild)
@@ -185,17 +293,56 @@ bool Window::Private::commitEntry(int control)
     auto *edit = s ? qobject_cast<QLineEdit *>(s->widget) : nullptr;
     if (!edit)
         return false;
-    const auto parsed = picturetext::parse(s->decl.picture, edit->text());
+    QString refusal;
+    const auto parsed = picturetext::parse(s->decl.picture, edit->text(), &refusal);
     if (!parsed) {
+        // Refused, never read as something else: the text stays for the user to mend, the entry
+        // keeps the focus and the message says what the entry takes.
         QApplication::beep();
-        edit->setText(picturetext::format(s->decl.picture, s->value));
+        s->refusal = refusal.isEmpty() ? edit->text() : refusal;
         edit->setModified(false);
+        showRefusal(control);
         return false;
     }
+    s->refusal.clear();
     s->value = *parsed;
     edit->setText(picturetext::format(s->decl.picture, s->value));
     edit->setModified(false);
     return true;
+}
+
+void Window::Private::showRefusal(int control)
+{
+    ControlState *s = state(control);
+    auto *edit = s ? qobject_cast<QLineEdit *>(s->widget) : nullptr;
+    if (!edit || !widget)
+        return;
+    QPointer<QLineEdit> entry = edit;
+    QPointer<WindowWidget> owner = widget;
+    const QString text = s->refusal;
+    const QString title = caption;
+    // After the key or focus change that committed the entry is done with.
+    QTimer::singleShot(0, edit, [entry, owner, text, title] {
+        if (!entry || !owner || owner->findChild<QMessageBox *>(QStringLiteral("orvaRefusal")))
+            return;
+        auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, owner);
+        box->setObjectName(QStringLiteral("orvaRefusal"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        QObject::connect(box, &QDialog::finished, entry, [entry] {
+            entry->setFocus(Qt::OtherFocusReason);
+            entry->selectAll();
+        });
+        box->open();
+    });
+}
+
+bool Window::Private::refusedEntry() const
+{
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (!controls[i].refusal.isEmpty() && controls[i].widget && controls[i].widget->isVisible())
+            return true;
+    return false;
 }
 
 void Window::Private::scrollList(int control, Event event)

@@ -30,6 +30,7 @@ struct ControlState
     std::vector<QVariantList> rows;    // List rows (layout in listformat.h)
     QStringList icons;                 // List: icon files or theme names, numbered from 1
     QRect designPixels;                // `at` in pixels at build time (absolute placement)
+    QString refusal;                   // Entry: why the text it shows was refused; empty: taken
 };
 
 class WindowWidget;
@@ -94,6 +95,11 @@ struct Window::Private
     void scrollList(int control, Event event);
     // Entry completed by the user: parse, store, reformat; false when the text does not fit.
     bool commitEntry(int control);
+    // windowevents.cpp: tells the user why an entry's text was refused (a message over the window;
+    // the entry then takes the focus back).
+    void showRefusal(int control);
+    // Whether an entry still shows refused text.
+    bool refusedEntry() const;
 };
 
 // The widget of one window; routes closing and activation to its Window as events.
@@ -105,6 +111,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 };
@@ -133,6 +140,13 @@ void clearStatusMessage(const void *owner);
 // window.cpp: disables (false) or re-enables the open windows of the calling thread, for a
 // message box or dialog that stands in front of them. Calls nest.
 void setThreadWindowsEnabled(bool enabled);
+// message.cpp: the dialogs (message boxes and other dialogs) that procedure threads wait on.
+// Shows `dialog` above its thread's windows and the frame: its window stays on top of them
+// (transient) and is raised again when anything of its thread is clicked, until it finishes.
+void showThreadDialog(QWidget *dialog);
+void endThreadDialog(QWidget *dialog);
+// The dialog that thread `thread` waits on now, or nullptr.
+QWidget *threadDialog(int thread);
 // window.cpp: the open window whose widget is `w` or holds it.
 Window::Private *windowOf(QObject *w);
 } // namespace detail

@@ -236,6 +236,7 @@ void Window::setValue(int control, const QVariant &value)
 {
     if (auto *s = d->state(control)) {
         s->value = value;
+        s->refusal.clear();
         d->showValue(control);
     }
 }

@@ -355,3 +355,92 @@ TEST(PROQCLASS, QuotesAndFileNames)
 }
 
 } // namespace
+
+namespace {
+
+// CSV files of other programs end their lines in LF or CR alone; every kind gives the same
+// entries, also when a chunk ends between the CR and the LF of a line end.
+TEST(PROQCLASS, CsvLinesEndInCrLfLfOrCr)
+{
+    rt::test::TempDir dir;
+    const QString file = dir.file(QStringLiteral("agents.csv"));
+    const QStringList names = {"Karoo", "Ceres", "Bo-Berg", ""};
+    const QStringList crates = {"4", "7", "12"};
+    const struct { const char *name; QByteArray body; qsizetype lines; } cases[] = {
+        {"CR LF", "\"Karoo\",4\r\n\"Ceres\",7\r\n\"Bo-Berg\",12\r\n\r\n", 4},
+        {"LF", "\"Karoo\",4\n\"Ceres\",7\n\"Bo-Berg\",12\n\n", 4},
+        {"CR", "\"Karoo\",4\r\"Ceres\",7\r\"Bo-Berg\",12\r\r", 4},
+        {"mixed, no end after the last line", "\"Karoo\",4\n\"Ceres\",7\r\n\"Bo-Berg\",12", 3},
+    };
+    for (const auto &c : cases) {
+        for (qint32 chunk : {32768, 1, 2, 3, 10}) {
+            SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
+            writeFile(file, c.body);
+            FieldQueue q = agentQueue();
+            PROQCLASS util;
+            util.MAXBUFSIZE = chunk;
+            MessageCatcher messages;
+            EXPECT_TRUE(util.IMPORTFROMCSV(file, q, 0, false));
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(column(q, 0), names.mid(0, c.lines));   // an empty line is an empty entry
+            EXPECT_EQ(column(q, 1).mid(0, 3), crates);
+        }
+    }
+}
+
+// A cut-off or broken file fails, naming the line; the entries of the lines before it stay and
+// nothing after it is read.
+TEST(PROQCLASS, CsvWithAnOpenQuoteFailsAtItsLineAndKeepsTheLinesBefore)
+{
+    rt::test::TempDir dir;
+    const QString file = dir.file(QStringLiteral("cut.csv"));
+    const struct { const char *name; QByteArray body; int line; QStringList kept; } cases[] = {
+        {"cut off inside a value", "\"Karoo\",4\n\"Ceres\",7\n\"Bo-Be", 3, {"Karoo", "Ceres"}},
+        {"odd quote in the middle", "\"Karoo\",4\r\n\"Ce\"res\",7\r\n\"Bo-Berg\",12\r\n", 2, {"Karoo"}},
+        {"first line", "\"Karoo,4\r\n\"Ceres\",7\r\n", 1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, c.body);
+        FieldQueue q = agentQueue();
+        PROQCLASS util;
+        MessageCatcher messages;
+        EXPECT_FALSE(util.IMPORTFROMCSV(file, q, 0, false));
+        EXPECT_EQ(column(q, 0), c.kept);
+        ASSERT_EQ(messages.messages().size(), 1);
+        EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("Line %1 of %2").arg(c.line).arg(file)))
+            << messages.messages()[0].text.toStdString();
+    }
+}
+
+TEST(PROQCLASS, XmlCutOffFailsAndKeepsTheRecordsBefore)
+{
+    rt::test::TempDir dir;
+    const QString file = dir.file(QStringLiteral("cut.xml"));
+    const QByteArray whole = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n<Agents>\r\n"
+                             "<Entry>\r\n<name>Karoo</name>\r\n</Entry>\r\n<Entry>\r\n<name>Ceres</name>\r\n"
+                             "</Entry>\r\n</Agents>\r\n";
+    const struct { const char *name; qsizetype cut; QStringList kept; } cases[] = {
+        {"inside the second record's value", whole.indexOf("Ceres") + 2, {"Karoo"}},
+        {"after the second record's field", whole.indexOf("</Entry>", whole.indexOf("Ceres")), {"Karoo"}},
+        {"before the root is closed", whole.indexOf("</Agents>"), {"Karoo", "Ceres"}},
+        {"inside the declaration", 20, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, whole.left(c.cut));
+        FieldQueue q = agentQueue();
+        PROQCLASS util;
+        MessageCatcher messages;
+        EXPECT_FALSE(util.IMPORTFROMXML(file, q, QStringLiteral("Agents"), false));
+        EXPECT_EQ(column(q, 0), c.kept);
+        EXPECT_FALSE(messages.empty());
+    }
+    writeFile(file, whole);
+    FieldQueue q = agentQueue();
+    PROQCLASS util;
+    EXPECT_TRUE(util.IMPORTFROMXML(file, q, QStringLiteral("Agents"), false));
+    EXPECT_EQ(column(q, 0), QStringList({"Karoo", "Ceres"}));
+}
+
+} // namespace

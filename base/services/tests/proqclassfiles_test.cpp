@@ -220,4 +220,58 @@ TEST_F(RecordCopies, FilterThatDoesNotCompileCopiesNothing)
     EXPECT_FALSE(file.isOpen());
 }
 
+// The memo of the file is known to the filter by its name; a filter nested too deep is refused
+// like any other that does not compile.
+TEST(RecordCopiesWithMemo, FilterReadsTheMemoAndRefusesDeepNesting)
+{
+    rt::test::TempDir dir;
+    const rt::FileDecl decl = rt::FileDeclBuilder(QStringLiteral("MrSeasTest"), QStringLiteral("SeaT"), QStringLiteral("Seasons"))
+                                  .diskName(dir.file(QStringLiteral("SEASTEST")))
+                                  .field(QStringLiteral("SeaT:Number"), rt::FieldType::Long)
+                                  .memo(QStringLiteral("SeaT:ManagementNotes"), 200)
+                                  .key(QStringLiteral("SeaT:NumberKey"), {"SeaT:Number"}, rt::KeyPrimary | rt::KeyUnique)
+                                  .build(sizeof(qint32));
+    qint32 number = 0;
+    rt::RecordFile file(decl, &number);
+    file.setCreate(true);
+    ASSERT_TRUE(file.open());
+    for (const auto &[n, notes] : {std::pair{1, "Sny laat"}, {2, "Spuit in Oktober"}, {3, ""}}) {
+        file.clearBuffer();
+        number = n;
+        file.setMemo(QByteArray(notes));
+        ASSERT_TRUE(file.add());
+    }
+    file.close();
+
+    PROQCLASS util;
+    const struct { const char *filter; QStringList numbers; } cases[] = {
+        {"SeaT:ManagementNotes = 'Spuit in Oktober'", {"2"}},
+        {"ManagementNotes <> ''", {"1", "2"}},
+        {"MATCH(SeaT:ManagementNotes, '*laat', 10)", {"1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        MessageCatcher messages;
+        FieldQueue q = FieldQueue::fromRecordLayout(decl);
+        ASSERT_TRUE(util.COPYFROMFILE(file, q, false, QString::fromLatin1(c.filter)));
+        EXPECT_TRUE(messages.empty());
+        QStringList numbers;
+        for (qsizetype i = 0; i < q.records(); ++i) {
+            q.get(i);
+            numbers << q.value(0);
+        }
+        EXPECT_EQ(numbers, c.numbers);
+    }
+
+    const QString deep = QStringLiteral("(").repeated(20000) + QStringLiteral("SeaT:Number = 1")
+                         + QStringLiteral(")").repeated(20000);
+    MessageCatcher messages;
+    FieldQueue q = FieldQueue::fromRecordLayout(decl);
+    EXPECT_FALSE(util.COPYFROMFILE(file, q, false, deep));
+    EXPECT_EQ(q.records(), 0);
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Evaluate Error"));
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("at character 65:")));
+}
+
 } // namespace

@@ -158,3 +158,44 @@ TEST(FilterExpression, SqlSelectsByLiteralValuesAndNeverRunsThem)
     EXPECT_FALSE(re->toSql(&where, &params));
     sqlite3_close(db);
 }
+
+// Nesting is refused past a fixed depth with the place it went too deep, long before the stack
+// of a procedure thread runs out; long runs of AND/OR are not nesting and stay whole.
+TEST(FilterExpression, DeepNestingIsRefusedWithItsPositionNeverACrash)
+{
+    Fields f;
+    const int most = FilterExpression::MaxNesting;
+    const auto nested = [](int depth, const QString &open, const QString &close) {
+        return open.repeated(depth) + QStringLiteral("Grade:CropNumber = 7") + close.repeated(depth);
+    };
+    const struct { QString text; bool accepted; qsizetype position; } cases[] = {
+        {nested(most, "(", ")"), true, 0},
+        {nested(most + 1, "(", ")"), false, most + 1},
+        {nested(20000, "(", ")"), false, most + 1},
+        {QStringLiteral("~").repeated(30000) + QStringLiteral("DelnH:Count"), false, most + 1},
+        {nested(most, "~", ""), true, 0},
+        {nested(2000, "UPPER(", ")"), false, most * 6 + 1},   // the 65th UPPER
+        {nested(10000, "NOT (", ")"), false, 32 * 5 + 1},     // the 33rd NOT is level 65
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        QString error;
+        auto e = FilterExpression::compile(c.text, f, &error);
+        EXPECT_EQ(bool(e), c.accepted) << qPrintable(error);
+        if (!c.accepted)
+            EXPECT_TRUE(error.contains(QStringLiteral("at character %1:").arg(c.position))) << qPrintable(error.right(80));
+    }
+
+    QStringList terms;
+    for (int i = 0; i < 100000; ++i)
+        terms << QStringLiteral("Grade:CropNumber = %1").arg(i);   // only the 8th holds
+    for (const char *word : {" OR ", " AND "}) {
+        auto e = FilterExpression::compile(terms.join(QLatin1String(word)), f);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->evaluate(), QLatin1String(word) == QLatin1String(" OR "));
+        QByteArray sql;
+        std::vector<QVariant> params;
+        EXPECT_TRUE(e->toSql(&sql, &params));
+        EXPECT_EQ(params.size(), 100000u);
+    }
+}

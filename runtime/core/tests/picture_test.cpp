@@ -187,7 +187,11 @@ TEST(Picture, DeformatsDatesAndTimes)
     const Case cases[] = {
         {"@d17", "2024/03/05", day},
         {"@d17", "2024-3-5", day},
-        {"@d17", "24/03/05", day},
+        {"@d17", "05/03/24", day},
+        {"@d17", "5/3/2024", day},
+        {"@d6", "2024-03-05", day},
+        {"@d6", "2024/3/5", day},
+        {"@d06", "5/3/24", day},
         {"@d17", "20240305", day},
         {"@d17b", "", 0},
         {"@d06", "05/03/2024", day},
@@ -195,7 +199,8 @@ TEST(Picture, DeformatsDatesAndTimes)
         {"@d12", "20240305", day},
         {"@d4", "5 March 2024", day},
         {"@d4", "5 Maart 2024", day},
-        {"@d17", "85/01/01", rt::dayNumber(1985, 1, 1)},
+        {"@d17", "01/01/85", rt::dayNumber(1985, 1, 1)},
+        {"@d17", "28/02/2026", rt::dayNumber(2026, 2, 28)},
         {"@t4", "23:59:59", rt::timeOfDay(23, 59, 59)},
         {"@t1", "0905", rt::timeOfDay(9, 5)},
         {"@t1", "", 0},
@@ -225,6 +230,13 @@ TEST(Picture, DeformatsDatesAndTimes)
         EXPECT_EQ(v.error, b.error);
         EXPECT_FALSE(v.message.isEmpty());
     }
+    // A refused date names the forms it takes, in the current language.
+    EXPECT_EQ(pic("@d17").deformat(u"28.02.x").message.toStdString(),
+              "\"28.02.x\" is not a date. Type the date as yyyy/mm/dd or dd/mm/yyyy.");
+    rt::setPictureLanguage(2);
+    EXPECT_EQ(pic("@d17").deformat(u"gister").message.toStdString(),
+              "\"gister\" is nie 'n datum nie. Tik die datum as jjjj-mm-dd of dd/mm/jjjj.");
+    rt::setPictureLanguage(1);
 }
 
 TEST(Picture, EveryFormattedValueReadsBack)

@@ -112,3 +112,73 @@ TEST(BrowseView, PagesFollowTheKeyBothWays)
     view.setOrder({});
     EXPECT_EQ(walk(true), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
+
+// Each row's joined record is the record of the joined file whose key equals the row's field,
+// compared as the key compares (no case); rows without one get none. The page reads them for all
+// its rows together.
+TEST(BrowseView, JoinedRecordsFollowEachRowOfThePage)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessNote.open());
+    f.addFarm("A", "Apple farm");
+    f.addFarm("B", "Berry farm");
+    f.addFarm("C", "Citrus farm");
+    // The farm code key is unique and without case: "b" finds farm "B".
+    f.addNote("b", "note on b");
+    f.addNote("B", "another note on B");
+    f.addNote("a", "note on a");
+    // Notes by farm code, each joined to its farm.
+    rt::BrowseView view(f.noteFile);
+    view.setOrder(rt::BrowseView::keyOrder(rt::test::noteDecl(), rt::test::notekey::Id));
+    view.addJoin(f.farmFile, rt::test::farmkey::Code, {rt::test::noteDecl().fieldIndex("Note:FarmCode")});
+    f.addNote("Z", "no such farm");
+    auto joinedFarm = [](const rt::BrowseRow &row) {
+        return row.joined[0].isEmpty()
+                   ? QStringLiteral("-")
+                   : rt::test::text(reinterpret_cast<const FarmRecord *>(row.joined[0].constData())->Description);
+    };
+    std::vector<rt::BrowseRow> page;
+    ASSERT_TRUE(view.read(nullptr, true, 10, &page));
+    QStringList farms;
+    for (const auto &r : page)
+        farms << joinedFarm(r);
+    EXPECT_EQ(farms, QStringList({"Berry farm", "Berry farm", "Apple farm", "-"}));
+}
+
+// The file's text memo is known to a filter by its name, both where the filter becomes SQL and
+// where it runs per row (a regular expression).
+TEST(BrowseView, FilterReadsTheMemoByName)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessFarm.open());
+    for (const auto &[farmCode, notes] : {std::pair{"A", "Hael skade in Januarie"}, {"B", "Pluk vroeg"}, {"C", ""}}) {
+        f.accessFarm.primeRecord();
+        rt::test::setText(f.farm.FarmCode, QString::fromLatin1(farmCode));
+        rt::test::setText(f.farm.Description, QStringLiteral("Farm"));
+        rt::test::setText(f.farm.Tag, QString::fromLatin1(farmCode));
+        f.farmFile.setMemo(QByteArray(notes));
+        ASSERT_TRUE(f.accessFarm.insert());
+    }
+    rt::BrowseView view(f.farmFile);
+    view.setOrder(rt::BrowseView::keyOrder(rt::test::farmDecl(), rt::test::farmkey::Code));
+    const struct { const char *filter; QStringList codes; } cases[] = {
+        {"Farm:Notes = 'Pluk vroeg'", {"B"}},
+        {"notes <> '' AND Farm:Description = 'Farm'", {"A", "B"}},
+        {"MATCH(Farm:Notes, 'hael.*januarie', 11)", {"A"}},
+        {"MATCH(Farm:Notes, '^$', 1)", {"C"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        QString error;
+        ASSERT_TRUE(view.setFilter(QString::fromLatin1(c.filter), &error)) << qPrintable(error);
+        std::vector<rt::BrowseRow> page;
+        ASSERT_TRUE(view.read(nullptr, true, 10, &page));
+        QStringList codes;
+        for (const auto &r : page)
+            codes << code(r);
+        EXPECT_EQ(codes, c.codes);
+    }
+}

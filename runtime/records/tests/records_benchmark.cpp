@@ -1,13 +1,17 @@
 // How fast the record driver is on a large file: a page of 30 records read forwards or
-// backwards from any position, 100,000 inserts in one transaction, and a cascade delete through
-// two levels. The file of 1,000,000 lands (three keys) is generated once into
+// backwards from any position, a pass over the whole file in key order, 100,000 inserts in one
+// transaction, and a cascade delete through two levels. The *_Driver_* / *_RawSql_* pairs read
+// the same rows through RecordFile and through one plain SQLite statement on the same table, to
+// show what the driver adds. The file of 1,000,000 lands (three keys) is generated once into
 // $TMPDIR/orva-records-benchmark and reused by later runs.
 #include <random>
 
 #include <QDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include "rawsql.h"
 #include "recordsfixture.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/tempdir.h"
@@ -78,6 +82,120 @@ void PageBackward(benchmark::State &state)
 }
 BENCHMARK(PageBackward)->Arg(landkey::Number)->Arg(landkey::FarmLand)->Arg(landkey::Code)
     ->Unit(benchmark::kMillisecond);
+
+// ---- the driver beside plain SQL ----
+
+RawDatabase &rawDatabase()
+{
+    static RawDatabase raw(bigFile().dir);
+    return raw;
+}
+
+// Every record in the order of `key`, through the driver.
+void FullPassDriver(benchmark::State &state, int key)
+{
+    FixtureFiles &f = *bigFile().files;
+    qint64 read = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        read = 0;
+        f.landFile.set(key);
+        while (f.landFile.next()) {
+            ++read;
+            sum += f.land.Size + f.land.FarmNumber;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    if (read != BigFileRecords)
+        state.SkipWithError("the pass did not read every record");
+}
+
+// The same rows by one SELECT ... ORDER BY, every column taken as the driver takes it.
+void FullPassRaw(benchmark::State &state, const char *orderBy)
+{
+    const QByteArray sql = QByteArray("SELECT rowid, \"LandNumber\", \"FarmNumber\", \"LandCode\", \"Size\" FROM main.\"LAND\" ORDER BY ")
+                           + orderBy;
+    sqlite3_stmt *q = rawDatabase().prepare(sql.constData());
+    qint64 read = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        read = 0;
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            ++read;
+            sum += double(sqlite3_column_int64(q, 0)) + sqlite3_column_int(q, 1) + sqlite3_column_int(q, 2)
+                   + sqlite3_column_bytes(q, 3) + *sqlite3_column_text(q, 3) + sqlite3_column_double(q, 4);
+        }
+        sqlite3_reset(q);
+    }
+    benchmark::DoNotOptimize(sum);
+    if (read != BigFileRecords)
+        state.SkipWithError("the pass did not read every record");
+}
+
+void FullPass_Driver_NumberKey(benchmark::State &state)
+{
+    FullPassDriver(state, landkey::Number);
+}
+BENCHMARK(FullPass_Driver_NumberKey)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void FullPass_RawSql_NumberKey(benchmark::State &state)
+{
+    FullPassRaw(state, "\"LandNumber\" ASC, rowid ASC");
+}
+BENCHMARK(FullPass_RawSql_NumberKey)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void FullPass_Driver_TextKey(benchmark::State &state)
+{
+    FullPassDriver(state, landkey::Code);
+}
+BENCHMARK(FullPass_Driver_TextKey)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void FullPass_RawSql_TextKey(benchmark::State &state)
+{
+    FullPassRaw(state, "\"LandCode\" COLLATE ORVA_NOCASE ASC, rowid ASC");
+}
+BENCHMARK(FullPass_RawSql_TextKey)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 30 records from a random code onwards.
+void Page30_Driver_TextKey(benchmark::State &state)
+{
+    FixtureFiles &f = *bigFile().files;
+    std::mt19937 random(17);
+    int read = 0;
+    for (auto _ : state) {
+        f.landFile.clearBuffer();
+        setText(f.land.LandCode, randomCode(random));
+        f.landFile.setFromBuffer(landkey::Code);
+        for (int i = 0; i < 30; ++i)
+            read += f.landFile.next() ? 1 : 0;
+    }
+    state.counters["records/page"] = double(read) / double(state.iterations());
+}
+BENCHMARK(Page30_Driver_TextKey)->Unit(benchmark::kMicrosecond);
+
+void Page30_RawSql_TextKey(benchmark::State &state)
+{
+    sqlite3_stmt *q = rawDatabase().prepare(
+        "SELECT rowid, \"LandNumber\", \"FarmNumber\", \"LandCode\", \"Size\" FROM main.\"LAND\""
+        " WHERE \"LandCode\" COLLATE ORVA_NOCASE >= ?1"
+        " ORDER BY \"LandCode\" COLLATE ORVA_NOCASE ASC, rowid ASC LIMIT 30");
+    std::mt19937 random(17);
+    int read = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const QByteArray code = randomCode(random).toUtf8();
+        sqlite3_bind_text(q, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            ++read;
+            sum += double(sqlite3_column_int64(q, 0)) + sqlite3_column_int(q, 1) + sqlite3_column_int(q, 2)
+                   + sqlite3_column_bytes(q, 3) + *sqlite3_column_text(q, 3) + sqlite3_column_double(q, 4);
+        }
+        sqlite3_reset(q);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["records/page"] = double(read) / double(state.iterations());
+}
+BENCHMARK(Page30_RawSql_TextKey)->Unit(benchmark::kMicrosecond);
 
 // 100,000 inserts through the file manager (auto-numbered) in one transaction, into the file of
 // 1,000,000 records; the transaction is rolled back outside the timing so the file stays as it is.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/picture.h"
+
 namespace rt {
 namespace {
 
@@ -36,6 +38,17 @@ TEST(ProgressWindow, ShowsThePercentageAndTakesTranslatedTextsByControlNumber)
     EXPECT_EQ(window.findChild<QPushButton *>()->text(), QStringLiteral("Kanselleer"));
     window.setPercent(140);
     EXPECT_EQ(window.percent(), 100);
+}
+
+TEST(ProgressWindow, OpensInAfrikaansWhenTheProgramIsAfrikaans)
+{
+    setPictureLanguage(2);
+    ProgressWindow window;
+    setPictureLanguage(1);
+    window.setPercent(25);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vordering..."));
+    EXPECT_TRUE(labelTexts(window).contains(QStringLiteral("25% voltooi")));
+    EXPECT_EQ(window.findChild<QPushButton *>()->text(), QStringLiteral("Kanselleer"));
 }
 
 TEST(ProgressWindow, CancelAndClosingOnlyAskOnceAndTheWindowWaits)

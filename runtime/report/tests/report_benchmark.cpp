@@ -1,5 +1,6 @@
 // Speed of the report engine on a long report: laying out 10,000 detail rows (about 200
-// pages) into page files, and rendering those pages into one PDF.
+// pages) into page files, rendering those pages into one PDF, and both one after the other (as
+// a report printed to PDF runs).
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -62,6 +63,23 @@ void BM_RenderTenThousandRowsToPdf(benchmark::State &state)
     rt::deletePageFiles(queue);
 }
 BENCHMARK(BM_RenderTenThousandRowsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LayOutAndRenderTenThousandRowsToPdf(benchmark::State &state)
+{
+    const rt::test::CropReport report = rt::test::cropReport(48);
+    const std::vector<QVariantList> rows = longWorkFile();
+    QTemporaryDir dir;
+    qsizetype pages = 0;
+    for (auto _ : state) {
+        const rt::PageQueue queue = layOut(report, rows);
+        pages = queue.count();
+        if (!rt::PageRenderer::writePdf(queue, dir.filePath(QStringLiteral("report.pdf"))))
+            state.SkipWithError("the PDF could not be written");
+        rt::deletePageFiles(queue);
+    }
+    state.counters["pages"] = double(pages);
+}
+BENCHMARK(BM_LayOutAndRenderTenThousandRowsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -95,12 +95,10 @@ TEST_F(AccessGuardTest, RefusedFirstFlagShowsAccessRestrictedAndCancels)
         QString message;
     };
     const Case cases[] = {
-        {"zero", QStringLiteral("0111"), 1,
-         QStringLiteral("Access restricted: You do not have access to this part of the program.")},
-        {"empty", QString(), 1,
-         QStringLiteral("Access restricted: You do not have access to this part of the program.")},
+        {"zero", QStringLiteral("0111"), 1, QStringLiteral("Access restricted: You do not have access to \"Agents\". A supervisor can give you this right.")},
+        {"empty", QString(), 1, QStringLiteral("Access restricted: You do not have access to \"Agents\". A supervisor can give you this right.")},
         {"other character", QStringLiteral("Y111"), 2,
-         QStringLiteral("Toegang beperk: U het nie toegang tot hierdie deel van die program nie.")},
+         QStringLiteral("Toegang beperk: U het nie toegang tot \"Agents\" nie. 'n Toesighouer kan u hierdie reg gee.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -113,6 +111,18 @@ TEST_F(AccessGuardTest, RefusedFirstFlagShowsAccessRestrictedAndCancels)
         EXPECT_EQ(ui.messages, QStringList({c.message}));
         EXPECT_EQ(rt::ThreadContext::current().globalResponse, rt::response::Cancelled);
     }
+    // The refusal names the window by the caption the program knows it by.
+    rt::ds_SetLanguage(QStringLiteral("Eng.Irf"));
+    rt::GuardedProcedures::setCaptionSource([](const QString &name) {
+        return name == QLatin1String("Agents") ? QStringLiteral("Maintain Agents") : QString();
+    });
+    ui.messages.clear();
+    Rights refused{QStringLiteral("0")};
+    AccessGuard guard(QStringLiteral("Agents"), QStringLiteral("Access"), refused.source());
+    EXPECT_FALSE(guard.initialise());
+    rt::GuardedProcedures::setCaptionSource({});
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.first().contains(QStringLiteral("\"Maintain Agents\""))) << ui.messages.first().toStdString();
 }
 
 TEST_F(AccessGuardTest, RightsChangeTakesEffectAtTheNextFocusGainAndOnlyTowardsRefusal)

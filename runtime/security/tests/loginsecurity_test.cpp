@@ -1,13 +1,20 @@
 #include "runtime/security/loginsecurity.h"
 
+#include <functional>
 #include <set>
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/security/securityservice.h"
+#include "runtime/security/securitystore.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -154,13 +161,124 @@ TEST_F(LoginSecurityTest, AClosedLayerRefusesEverything)
     EXPECT_EQ(rt::LoginSecurity::currentHandle(), 0);
     EXPECT_EQ(rt::ds_UserAllowed(boss, QStringLiteral("Main")), QString());
     EXPECT_EQ(loginAs(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")), 0);
-    rt::ds_SetAccess(boss, QStringLiteral("Main"), QStringLiteral("Access"));
+    rt::ds_SetAccess(boss, QStringLiteral("Main"), rt::GuardedProcedures::actionList(QStringLiteral("Main")));
     EXPECT_TRUE(ui.editorShownFor.isEmpty());
 
     // An unusable database path keeps it closed.
     rt::ds_SetPath(dir.file(QStringLiteral("orva.vrx/not-a-directory")));
     EXPECT_FALSE(rt::ds_CreSec());
     EXPECT_EQ(rt::LoginSecurity::service(), nullptr);
+}
+
+// Every byte of every file under the directory.
+QByteArray allBytesUnder(const QString &path)
+{
+    QByteArray all;
+    QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll();
+    }
+    return all;
+}
+
+void runSql(const QString &database, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(LoginSecurityTest, WrongLoginsLeaveNoTypedTextInTheDirectory)
+{
+    supervisorAndUser();
+    const QStringList typed = {QStringLiteral("Wagwoord-In-Naamboks-71"), QStringLiteral("Nog-Een-Geheim-72"),
+                               QStringLiteral("Raaiskoot-Wagwoord-73")};
+    for (const QString &name : typed.mid(0, 2))
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(loginAs(name, typed[2]), 0);
+    EXPECT_EQ(loginAs(QStringLiteral("Pieter"), typed[2]), 0);
+    rt::ds_CloseTables();
+
+    const QByteArray bytes = allBytesUnder(dir.path());
+    ASSERT_FALSE(bytes.isEmpty());
+    for (const QString &text : typed) {
+        for (const QString &form : {text, text.toCaseFolded(), text.toUpper()}) {
+            EXPECT_FALSE(bytes.contains(form.toUtf8())) << form.toStdString();
+            EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char *>(form.utf16()), form.size() * 2)))
+                << form.toStdString();
+        }
+    }
+}
+
+// Users once set up are never offered again as a "first supervisor": a database that lost them
+// is reported as damaged, by its file name, and nobody logs in.
+TEST_F(LoginSecurityTest, ADatabaseThatLostItsUsersIsDamagedNotNew)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &)> damage;
+    } cases[] = {
+        {"user table dropped", [](const QString &db) { runSql(db, "DROP TABLE SecUsers"); }},
+        {"users deleted", [](const QString &db) { runSql(db, "DELETE FROM SecUsers"); }},
+        {"database emptied",
+         [](const QString &db) {
+             for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                 QFile::remove(db + suffix);
+             QFile empty(db);
+             ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::test::TempDir fresh;
+        rt::ds_CloseTables();
+        rt::ds_SetPath(fresh.path());
+        ASSERT_TRUE(rt::ds_CreSec());
+        ui.firstSupervisorAsked = 0;
+        ui.messages.clear();
+        ASSERT_NE(loginAs(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")), 0);
+        EXPECT_TRUE(QFileInfo::exists(rt::LoginSecurity::usersMarkerPath()));
+        rt::ds_CloseTables();
+
+        c.damage(rt::LoginSecurity::databasePath());
+        ASSERT_TRUE(rt::ds_CreSec());
+        EXPECT_EQ(loginAs(QStringLiteral("Indringer"), QStringLiteral("Nuwe-Baas-1")), 0);
+        EXPECT_EQ(ui.firstSupervisorAsked, 1) << "asked only at the first start";
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].contains(QDir::toNativeSeparators(rt::LoginSecurity::databasePath())))
+            << ui.messages[0].toStdString();
+        EXPECT_EQ(rt::LoginSecurity::service()->hasUsers(), std::optional<bool>(false));
+        rt::ds_CloseTables();
+    }
+}
+
+TEST_F(LoginSecurityTest, OnlyANewProgramDirectoryGetsAFirstSupervisor)
+{
+    // Users set up before the marker existed: the first opening marks the directory.
+    rt::ds_CloseTables();
+    {
+        rt::SecurityService direct(rt::openSqliteSecurityStore(rt::LoginSecurity::databasePath()));
+        ASSERT_EQ(direct.createFirstSupervisor(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")),
+                  SecurityError::None);
+    }
+    EXPECT_FALSE(QFileInfo::exists(rt::LoginSecurity::usersMarkerPath()));
+    ASSERT_TRUE(rt::ds_CreSec());
+    EXPECT_TRUE(QFileInfo::exists(rt::LoginSecurity::usersMarkerPath()));
+    rt::ds_CloseTables();
+
+    // A directory that lists data sets is not new, marker or not.
+    rt::test::TempDir withSets;
+    rt::ds_SetPath(withSets.path());
+    rt::LoginSecurity::setDataSetsListed([] { return true; });
+    ASSERT_TRUE(rt::ds_CreSec());
+    EXPECT_EQ(loginAs(QStringLiteral("Indringer"), QStringLiteral("Nuwe-Baas-1")), 0);
+    rt::LoginSecurity::setDataSetsListed({});
+    EXPECT_EQ(ui.firstSupervisorAsked, 0);
+    EXPECT_EQ(ui.messages.size(), 1);
 }
 
 } // namespace

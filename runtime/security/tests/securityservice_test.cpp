@@ -329,3 +329,109 @@ TEST_F(SecurityServiceTest, AuditTrailRecordsRightsChangesAndHidesUnknownNames)
 }
 
 } // namespace
+
+namespace {
+
+// A second program that holds the database's write lock until it goes: every write of the
+// service then fails after the busy time-out, while reads go on.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString &path)
+    {
+        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &m_db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~WriteLock()
+    {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+TEST_F(SecurityServiceTest, UnknownNamesAreCountedWithoutTheirTextAndStillLockOut)
+{
+    withUsers();
+    const QString typedAsName = QStringLiteral("Geheime-Oes-Wagwoord-93");
+    for (int i = 0; i < LoginThrottle::MaxFailures - 1; ++i)
+        EXPECT_EQ(service->login(typedAsName, QStringLiteral("x")).error, SecurityError::WrongPassword);
+    // Letter case and surrounding blanks do not make another name.
+    EXPECT_EQ(service->login(QStringLiteral(" GEHEIME-OES-WAGWOORD-93 "), QStringLiteral("x")).error,
+              SecurityError::LockedOut);
+    reopen();   // the key is kept in the database: the count survives a restart
+    EXPECT_EQ(service->login(typedAsName, QStringLiteral("x")).error, SecurityError::LockedOut);
+    EXPECT_EQ(service->login(QStringLiteral("Ander-Naam"), QStringLiteral("x")).error,
+              SecurityError::WrongPassword);
+    service.reset();
+
+    // A count an older version kept under the typed text goes at the next opening.
+    execSql("INSERT INTO SecFailures VALUES('ou-wagwoord-in-naamboks-12', 1, 0, 0)");
+    reopen();
+    service.reset();
+
+    const QByteArray bytes = databaseBytes();
+    for (const QString &form : {typedAsName, typedAsName.toCaseFolded(), typedAsName.toUpper(),
+                                QStringLiteral("ander-naam"), QStringLiteral("ou-wagwoord-in-naamboks-12")}) {
+        EXPECT_FALSE(bytes.contains(form.toUtf8())) << form.toStdString();
+        EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char *>(form.utf16()), form.size() * 2)))
+            << form.toStdString();
+    }
+}
+
+// A login that cannot write its failure count or its audit row is refused, whatever the
+// password; once the database can be written again the count and the trail are whole.
+TEST_F(SecurityServiceTest, LoginFailsClosedWhenTheDatabaseCannotBeWritten)
+{
+    withUsers();
+    reopen();
+    {
+        WriteLock lock(databasePath());
+        for (const QString &name : {QStringLiteral("Pieter"), QStringLiteral("Onbekend")})
+            EXPECT_EQ(service->login(name, QStringLiteral("guess")).error, SecurityError::NotRecorded)
+                << name.toStdString();
+        const rt::LoginResult right = service->login(QStringLiteral("Pieter"), userPassword);
+        EXPECT_EQ(right.error, SecurityError::NotRecorded);
+        EXPECT_EQ(right.handle, 0);
+    }
+    const std::int32_t pieter = logIn(QStringLiteral("Pieter"), userPassword);
+    {
+        WriteLock lock(databasePath());
+        EXPECT_EQ(service->changePassword(pieter, QStringLiteral("guess"), QStringLiteral("Nuut-1")),
+                  SecurityError::NotRecorded);
+    }
+    const auto trail = rt::openSqliteSecurityStore(databasePath())->audit();
+    ASSERT_TRUE(trail);
+    int logins = 0;
+    int failed = 0;
+    for (const rt::AuditEntry &e : *trail) {
+        logins += e.event == QLatin1String("login") && e.userName == QLatin1String("Pieter");
+        failed += e.event == QLatin1String("login-failed") || e.event == QLatin1String("password-change-failed");
+    }
+    EXPECT_EQ(logins, 1) << "only the login made while the database could be written";
+    EXPECT_EQ(failed, 0);
+}
+
+// The same on a database file that the account may not write (not testable as root, who may).
+TEST_F(SecurityServiceTest, LoginFailsClosedOnAReadOnlyDatabaseFile)
+{
+    withUsers();
+    service.reset();
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        QFile::setPermissions(dir.file(name), QFile::ReadOwner | QFile::ReadGroup);
+    QFile probe(databasePath());
+    if (probe.open(QIODevice::ReadWrite))
+        GTEST_SKIP() << "this account may write read-only files";
+    auto store = rt::openSqliteSecurityStore(databasePath());
+    if (!store)
+        return;   // refused outright: no login possible at all
+    service = std::make_unique<rt::SecurityService>(std::move(store), [this] { return nowMs; });
+    for (int i = 0; i < LoginThrottle::MaxFailures + 1; ++i)
+        EXPECT_NE(service->login(QStringLiteral("Pieter"), QStringLiteral("guess")).error,
+                  SecurityError::WrongPassword);
+    EXPECT_EQ(service->login(QStringLiteral("Pieter"), userPassword).handle, 0);
+}
+
+} // namespace

@@ -161,8 +161,8 @@ TEST_F(WindowRightsTest, RefusedFirstFlagOpensNoWindow)
     ASSERT_TRUE(pumpUntil([&] { return b.ended; }));
     EXPECT_TRUE(b.refused);
     EXPECT_EQ(b.response, rt::response::Cancelled);
-    EXPECT_EQ(ui.messages, QStringList({QStringLiteral(
-                               "Access restricted: You do not have access to this part of the program.")}));
+    EXPECT_EQ(ui.messages, QStringList({QStringLiteral("Access restricted: You do not have access to \"Agents\". "
+                                                       "A supervisor can give you this right.")}));
     EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
 }
 

@@ -3,7 +3,8 @@
 // a header sort on a column no key covers. Each page is 30 rows read and formatted as the list
 // shows them. The Window* cases do the same through the whole browse window (offscreen): opening
 // it on a procedure thread until its first page shows, End, and typing into the locator. The file
-// is generated once into $TMPDIR/orva-browse-benchmark and reused.
+// is generated once into $TMPDIR/orva-browse-benchmark and reused. FirstPage_RawSql reads the
+// same first page by one plain SQLite query, to show what the browse adds to it.
 #include <random>
 
 #include <QApplication>
@@ -12,7 +13,9 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include "rawsql.h"
 #include "recordsfixture.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/browse.h"
@@ -83,6 +86,28 @@ void FirstPage(benchmark::State &state)
     }
 }
 BENCHMARK(FirstPage)->Unit(benchmark::kMillisecond);
+
+void FirstPage_RawSql(benchmark::State &state)
+{
+    RawDatabase raw(bigFile().dir);
+    sqlite3_stmt *q = raw.prepare(
+        "SELECT rowid, \"LandNumber\", \"FarmNumber\", \"LandCode\", \"Size\" FROM main.\"LAND\""
+        " ORDER BY \"LandCode\" COLLATE ORVA_NOCASE ASC, rowid ASC LIMIT 30");
+    double sum = 0;
+    for (auto _ : state) {
+        int read = 0;
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            ++read;
+            sum += double(sqlite3_column_int64(q, 0)) + sqlite3_column_int(q, 1) + sqlite3_column_int(q, 2)
+                   + sqlite3_column_bytes(q, 3) + *sqlite3_column_text(q, 3) + sqlite3_column_double(q, 4);
+        }
+        sqlite3_reset(q);
+        if (read != PageRows)
+            state.SkipWithError("no page");
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(FirstPage_RawSql)->Unit(benchmark::kMillisecond);
 
 void JumpToEnd(benchmark::State &state)
 {

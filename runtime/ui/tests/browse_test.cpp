@@ -13,9 +13,11 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include "runtime/records/browseview.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/editinplace.h"
+#include "runtime/ui/message.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
 #include "uitest.h"
@@ -287,7 +290,8 @@ TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
     EXPECT_EQ(highlightedCode(h), "GA");
 
     // The thumb stands by the highlighted row's value; dragging it moves the list there.
-    QScrollBar *bar = tree->verticalScrollBar();
+    auto *bar = tree->findChild<QScrollBar *>(QStringLiteral("orvaThumb"));
+    ASSERT_TRUE(bar);
     EXPECT_EQ(bar->value(), 1000);
     auto drag = [&](int to) {
         bar->setSliderDown(true);
@@ -689,10 +693,12 @@ TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
     h.window->post(Event::Accepted, 3);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     h.form->setValue(2, QString("N1"));
+    h.form->controlWidget(4)->setFocus();      // the user ends on the last field
     h.form->post(Event::Accepted, h.form->number("?OK"));
     settle();
     ASSERT_TRUE(h.form && h.form->isOpen());   // in series: the next record is primed
     EXPECT_EQ(h.form->value(2).toString(), "");
+    EXPECT_TRUE(h.form->controlWidget(2)->hasFocus()) << "the next record starts at the first field";
     // The history key puts back the value of the record last completed.
     auto *code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
     ASSERT_TRUE(code);
@@ -700,6 +706,25 @@ TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
     QTest::keyClick(code, Qt::Key_Apostrophe, Qt::ControlModifier);
     settle();
     EXPECT_EQ(h.form->value(2).toString(), "N1");
+    // A size that is not a number is refused with a message, never read as 0: OK waits until
+    // the entry holds a number.
+    auto *size = qobject_cast<QLineEdit *>(h.form->controlWidget(4));
+    ASSERT_TRUE(size);
+    const qint64 before = h.files->landFile.records();
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, "x5");
+    QTest::keyClick(size, Qt::Key_Return);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = h.form->widget()->findChild<QMessageBox *>("orvaRefusal")) != nullptr; }));
+    EXPECT_EQ(box->text().toStdString(), "\"x5\" is not a number.");
+    box->accept();
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    settle();
+    EXPECT_TRUE(h.form->isOpen());
+    EXPECT_EQ(size->text(), "x5");
+    EXPECT_EQ(h.files->landFile.records(), before) << "nothing written";
+    h.form->setValue(4, QVariant::fromValue(rt::Decimal::fromScaled(15, 1)));
     h.form->setValue(2, QString("N2"));
     h.form->post(Event::Accepted, h.form->number("?OK"));
     settle();
@@ -867,4 +892,204 @@ TEST_F(BrowseTest, ListWindowOpensAtItsDesignedWidthAndTheListTakesTheHeight)
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     EXPECT_EQ(frame.statusText(1).toStdString(), "");
     frame.close();
+}
+
+namespace {
+
+// Whether the list shows its first row and its highlighted row inside its viewport.
+bool showsRows(QTreeWidget *tree)
+{
+    const QRect view = tree->viewport()->rect();
+    QTreeWidgetItem *first = tree->topLevelItem(0);
+    QTreeWidgetItem *current = tree->currentItem();
+    return first && current && view.contains(tree->visualItemRect(first))
+        && view.contains(tree->visualItemRect(current));
+}
+
+} // namespace
+
+TEST_F(BrowseTest, ListShowsItsRowsWhateverRowBecomesCurrent)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        f.addFarm("AB", "Mango");
+        f.addFarm("CB", "Grape");
+        h.response = FarmBrowse(f, h, true).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && h.browse->page().size() == 2; }));
+    QTreeWidget *tree = listOf(h.window);
+    tree->setFocus();
+    settle();
+    EXPECT_TRUE(showsRows(tree));
+    struct Step
+    {
+        Qt::Key key;
+        const char *highlighted;
+    };
+    // Down onto the last row, past it, End, Home, Up, then PageDown from the top.
+    for (const Step s : {Step{Qt::Key_Down, "CB"}, Step{Qt::Key_Down, "CB"}, Step{Qt::Key_End, "CB"},
+                         Step{Qt::Key_Home, "AB"}, Step{Qt::Key_Up, "AB"}, Step{Qt::Key_PageDown, "CB"}}) {
+        QTest::keyClick(tree, s.key);
+        settle();
+        EXPECT_EQ(highlightedCode(h), s.highlighted);
+        EXPECT_TRUE(showsRows(tree)) << "after key " << int(s.key);
+    }
+    // A new row dropped with Esc leaves the list showing its rows.
+    QTest::keyClick(tree, Qt::Key_Insert);
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto *e : tree->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        return editor != nullptr;
+    }));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(h.window->isOpen()) << "Esc in a row undoes the row, not the window";
+    EXPECT_TRUE(showsRows(tree));
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
+TEST_F(BrowseTest, EscCancelsAFormAndClosesAList)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    QTreeWidget *tree = listOf(h.window);
+
+    // Esc in a changed entry of an insert form: the form goes and nothing is added.
+    QTest::keyClick(tree, Qt::Key_Insert);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    auto *code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
+    ASSERT_TRUE(code);
+    code->setFocus();
+    QTest::keyClicks(code, "ZZ");
+    QTest::keyClick(code, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    settle();
+    EXPECT_EQ(h.files->farmFile.records(), 8);
+    EXPECT_EQ(pageCodes(h).size(), 4);
+
+    // Esc on the list closes the window as Close does.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Cancelled);
+}
+
+TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    int menuEdits = 0;
+    const int edit = frame.addMenu(QStringLiteral("&Edit"));
+    frame.addMenuItem(edit, QStringLiteral("&Copy"), [&menuEdits] { ++menuEdits; });
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    QTreeWidget *tree = listOf(h.window);
+    tree->setFocus();
+    settle();
+    // Alt+E presses the window's "&Edit", which opens the form on the highlighted farm.
+    QTest::keyClick(tree, Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    EXPECT_EQ(h.formRequest, rt::request::Change);
+    // In the form Alt+D takes the focus to the entry of "&Description:".
+    QTest::keyClick(h.form->controlWidget(2), Qt::Key_D, Qt::AltModifier);
+    settle();
+    EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == h.form->controlWidget(4); }));
+    QTest::keyClick(h.form->controlWidget(4), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    EXPECT_EQ(menuEdits, 0);
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    frame.close();
+}
+
+TEST_F(BrowseTest, MessageBoxStaysAboveTheFrameAndComesBackWhenItsWindowIsClicked)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    Harness h;
+    int answer = -1;
+    start(h, [&](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    h.window->on(Event::AlertKey, -1, [&answer] {
+        answer = rt::message(QStringLiteral("Duplicate"), QStringLiteral("Duplicate Key Error"));
+    });
+    h.window->alertKey(Qt::Key_F9);
+    QTest::keyClick(listOf(h.window), Qt::Key_F9);
+    QWidget *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = uitest::topLevel(QStringLiteral("Duplicate Key Error"))) != nullptr; }));
+    ASSERT_TRUE(box->windowHandle());
+    EXPECT_EQ(box->windowHandle()->transientParent(), frame.widget()->windowHandle());
+
+    // A click on the (disabled) list or the frame activates the frame; the box comes back on top.
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    frame.widget()->activateWindow();
+    QTest::mouseClick(listOf(h.window)->viewport(), Qt::LeftButton);
+    uitest::pump();
+    EXPECT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answer == 1; }));
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    frame.close();
+}
+
+namespace {
+
+// A farm form whose description entry has a picture wider than its field.
+class WideDescriptionForm : public rt::FormProcedure
+{
+public:
+    WideDescriptionForm(FixtureFiles &f, Harness &h) : FormProcedure("EditFarm", "Farm", *f.relateFarm), m_h(h)
+    {
+        addEntry("&Code:", "Farm:FarmCode");
+        addEntry("&Description:", "Farm:Description", "@s40");
+    }
+
+protected:
+    void setup(rt::Window &w, rt::UpdateForm &) override { m_h.form = &w; }
+
+private:
+    Harness &m_h;
+};
+
+} // namespace
+
+TEST_F(BrowseTest, TextEntriesTakeNoMoreThanTheirFieldHolds)
+{
+    Harness h;
+    int fieldSize = 0;
+    start(h, [&](FixtureFiles &f) {
+        for (const auto &fd : f.farmFile.decl().fields)
+            if (fd.name == QLatin1String("Farm:Description"))
+                fieldSize = fd.size;
+        rt::ThreadContext::current().globalRequest = rt::request::Insert;
+        f.farmFile.clearBuffer();
+        h.response = WideDescriptionForm(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    ASSERT_GT(fieldSize, 0);
+    auto *description = qobject_cast<QLineEdit *>(h.form->controlWidget(4));
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->maxLength(), fieldSize);
+    description->setFocus();
+    QTest::keyClicks(description, QString(fieldSize + 5, QLatin1Char('x')));
+    EXPECT_EQ(description->text().size(), fieldSize);
+    QTest::keyClick(description, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(h.response, rt::response::Cancelled);
 }

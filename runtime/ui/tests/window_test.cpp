@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -216,15 +217,20 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
     EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
     EXPECT_EQ(edit->text(), "2,500.13");
 
-    // Text that does not fit the picture is refused: the value and its display stay.
+    // Text that does not fit the picture is refused with a message: the value stays, the text
+    // stays for the user to mend, and the entry has the focus again once the message is read.
     r.window->log.clear();
     edit->selectAll();
     QTest::keyClicks(edit, "12x");
     QTest::keyClick(edit, Qt::Key_Return);
-    uitest::pump();
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = r.window->widget()->findChild<QMessageBox *>("orvaRefusal")) != nullptr; }));
+    EXPECT_EQ(box->text().toStdString(), "\"12x\" is not a number.");
     EXPECT_FALSE(r.saw(Event::Accepted, amount));
     EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
-    EXPECT_EQ(edit->text(), "2,500.13");
+    EXPECT_EQ(edit->text(), "12x");
+    box->accept();
+    ASSERT_TRUE(pumpUntil([&] { return edit->window()->focusWidget() == edit; }));
     r.window->close(rt::response::Completed);
     ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
     EXPECT_EQ(r.result, rt::response::Completed);

@@ -1,0 +1,194 @@
+// The pricing rules. Arithmetic is in doubles, as the 8-byte fields they fill; only the percentage
+// of a deduction row is divided in decimal arithmetic, and a sales advice's VAT is rounded to the
+// cents of its packed field.
+#include "base/trade/pricingrules.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/message.h"
+
+namespace {
+
+constexpr int AdviceVatWidth = 5;   // SAdv:VatAmount is DECIMAL 5,2
+constexpr int MoneyPlaces = 2;
+constexpr int DeductionAmountWidth = 8;   // MDed:Amount is DECIMAL 8,6
+constexpr int DeductionAmountPlaces = 6;
+
+template<size_t N>
+QString text(const char (&field)[N])
+{
+    return QString::fromLatin1(field, int(N)).trimmed();
+}
+
+// The rate of `vatCode` in MrVat; nullopt when the code is blank or not there.
+std::optional<double> rateOf(const QString &vatCode)
+{
+    if (vatCode.trimmed().isEmpty() || !ACCESS_MrVat().useFile())
+        return std::nullopt;
+    ACCESS_MrVat().file().clearBuffer();
+    const QByteArray code = vatCode.toLatin1();
+    std::memcpy(VAT().VatCode, code.constData(), size_t(std::min<qsizetype>(code.size(), sizeof VAT().VatCode)));
+    if (!ACCESS_MrVat().fetch(VAT_VATCODEKEY))
+        return std::nullopt;
+    return double(VAT().VatRate);
+}
+
+template<size_t N>
+void copyField(char (&to)[N], const char (&from)[N])
+{
+    std::memcpy(to, from, N);
+}
+
+} // namespace
+
+namespace zrv01::trade {
+
+VatPart vatPartAtRate(double amount, double rate, bool inclusive)
+{
+    VatPart part;
+    part.amount = amount;
+    if (inclusive) {
+        // A rate of -100 % would divide by zero: that quotient counts as 0.
+        const double divisor = rate + 100;
+        const double without = divisor != 0 ? amount * 100 / divisor : 0;
+        part.vat = amount - without;
+        part.amount = amount - part.vat;
+    } else {
+        part.vat = rate / 100 * amount;
+    }
+    return part;
+}
+
+double vatRate(const QString &vatCode)
+{
+    return rateOf(vatCode).value_or(0);
+}
+
+double salesAdviceVat(double income, const QString &vatCode)
+{
+    const double vat = income * vatRate(vatCode) / 100;
+    return rt::Decimal::fromDouble(vat, MoneyPlaces).toDouble();
+}
+
+Deductions marketDeductions(double income, double quantity, qint32 market, quint32 crop, quint32 pack)
+{
+    Deductions result;
+    if (!ACCESS_MrMDed().useFile() || !ACCESS_MrAccs().useFile() || !ACCESS_MrPack().useFile())
+        return result;
+    rt::RecordFile &rows = ACCESS_MrMDed().file();
+    MrMDedRecord &row = MDED();
+    rows.clearBuffer();
+    row.MarketNumber = market;
+    row.CropNumber = crop;
+    row.SequenceNumber = 0;
+    rows.setFromBuffer(MDED_MARKETCROPSEQKEY);
+    double nett = income;
+    while (rows.next() && row.MarketNumber == market) {
+        if (row.CropNumber != crop)
+            continue;
+        ACCESS_MrAccs().file().clearBuffer();
+        ACCS().AccNumber = row.AccNumber;
+        if (!ACCESS_MrAccs().fetch(ACCS_ACCNUMBERKEY)) {
+            ++result.missingAccounts;
+            continue;
+        }
+        const rt::Decimal amount = rt::Decimal::fromPackedBcd(row.Amount, DeductionAmountWidth, DeductionAmountPlaces);
+        const double a = amount.toDouble();
+        switch (ACCS().TypeOfDeduction) {
+        case 1:
+            result.amount += a;
+            break;
+        case 2: {
+            const double percent = (amount / rt::Decimal::fromInt(100)).toDouble();
+            result.amount += percent * (row.DeductType == 2 ? nett : income);
+            break;
+        }
+        case 3:
+            result.amount += quantity * a;
+            break;
+        case 4:
+            ACCESS_MrPack().file().clearBuffer();
+            PACK().PackNumber = pack;
+            if (ACCESS_MrPack().fetch(PACK_PACKNUMBERKEY))
+                result.amount += quantity * PACK().Units * a;
+            break;
+        default:
+            break;
+        }
+        nett = income - result.amount;
+    }
+    return result;
+}
+
+} // namespace zrv01::trade
+
+VatPart CALCVATPART(double amount, const QString &vatCode, const QString &vatStatus)
+{
+    const std::optional<double> rate = rateOf(vatCode);
+    if (!rate)
+        return {0, amount};
+    return zrv01::trade::vatPartAtRate(amount, *rate, vatStatus == QLatin1String("I"));
+}
+
+void SALESADVICEVAT()
+{
+    MrSAdvRecord &advice = SADV();
+    const double vat = zrv01::trade::salesAdviceVat(advice.SalesIncome, text(advice.VatCode));
+    // Cents of a sale's VAT always fit nine digits; a value that did not would keep the field.
+    (void)rt::Decimal::fromDouble(vat, MoneyPlaces).toPackedBcd(advice.VatAmount, AdviceVatWidth, MoneyPlaces);
+}
+
+void TRANSPORTTARIFF()
+{
+    const MrDelNHRecord &note = DELNH();
+    MrDelNDRecord &line = DELND();
+    if (line.PackNumber == 0)
+        return;
+    if (note.MarketNumber == 0 || note.TransportNumber == 0) {
+        std::memset(line.VatCode, ' ', sizeof line.VatCode);
+        line.TransportCosts = 0;
+        line.TransportVAT = 0;
+        return;
+    }
+    if (!ACCESS_MrTranCo().useFile())
+        return;
+    rt::RecordFile &tariffs = ACCESS_MrTranCo().file();
+    MrTranCoRecord &tariff = TRCO();
+    tariffs.clearBuffer();
+    tariff.TransportNumber = note.TransportNumber;
+    tariff.MarketNumber = note.MarketNumber;
+    tariff.CropNumber = line.CropNumber;
+    tariff.PackNumber = line.PackNumber;
+    tariffs.setFromBuffer(TRCO_FULLCODEKEY);
+    while (tariffs.next() && tariff.TransportNumber == note.TransportNumber && tariff.MarketNumber == note.MarketNumber
+           && tariff.CropNumber == line.CropNumber && tariff.PackNumber == line.PackNumber) {
+        if (note.DNDate < tariff.FromDate || note.DNDate > tariff.ToDate)
+            continue;
+        // The VAT lookup moves no tariff buffer, so the walk goes on from this tariff.
+        const MrTranCoRecord held = tariff;
+        const double cost = line.QtyLoaded * rt::Decimal::fromPackedBcd(held.Cost, 7, MoneyPlaces).toDouble();
+        const VatPart vat = CALCVATPART(cost, text(held.VatCode), text(held.VatStatus));
+        copyField(line.VatCode, held.VatCode);
+        line.TransportCosts = vat.amount;
+        line.TransportVAT = vat.vat;
+    }
+}
+
+double CALCMARKETDEDUCTIONS(double income, double quantitySold)
+{
+    const zrv01::trade::Deductions found =
+        zrv01::trade::marketDeductions(income, quantitySold, DELNH().MarketNumber, DELND().CropNumber, DELND().PackNumber);
+    // The same English text in both languages.
+    for (int i = 0; i < found.missingAccounts; ++i)
+        (void)rt::message(QStringLiteral("Unable to find Market Account ..."), QStringLiteral("Warning! Missing Data"),
+                          rt::MessageIcon::Exclamation);
+    return found.amount;
+}

@@ -1,0 +1,70 @@
+// The pricing rules of deliveries, sales advices and payments: the VAT part of an amount, the VAT
+// of a sales advice, the transport tariff of a delivery line and the market deductions of a sale.
+// Plain functions over the calling thread's record buffers and master files; no window. They open
+// the master files they read on first use and leave them open for the thread.
+#pragma once
+
+#include <QString>
+
+#include "zrv01_export.h"
+
+// The VAT part of an amount and the amount without it.
+struct VatPart
+{
+    double vat = 0;      // the VAT part
+    double amount = 0;   // the amount, less the VAT part when it included VAT
+};
+
+// CALCVATPART: the VAT part of `amount` at the rate of `vatCode` (MrVat). Status "I" (exactly, upper
+// case) means the amount includes VAT: vat = amount - amount * 100 / (rate + 100) and the amount
+// drops by it; any other status puts VAT on top: vat = rate / 100 * amount. A code that is not in
+// MrVat (blank included) gives no VAT and leaves the amount as it is. Leaves the MrVat buffer
+// holding the rate read.
+[[nodiscard]] ORVA_ZRV01_EXPORT VatPart CALCVATPART(double amount, const QString &vatCode, const QString &vatStatus);
+
+namespace zrv01::trade {
+
+// The same rule at a known rate in percent, without reading MrVat.
+[[nodiscard]] ORVA_ZRV01_EXPORT VatPart vatPartAtRate(double amount, double rate, bool inclusive);
+// The rate in percent of `vatCode`; 0 when the code is blank or not in MrVat.
+[[nodiscard]] ORVA_ZRV01_EXPORT double vatRate(const QString &vatCode);
+
+// A sales advice's VAT: its income (never inclusive of VAT) at the rate of its VAT code, rounded
+// half away from zero to cents as SAdv:VatAmount holds it.
+[[nodiscard]] ORVA_ZRV01_EXPORT double salesAdviceVat(double income, const QString &vatCode);
+
+// The market deductions of one sale, with the rows whose cost account was missing counted.
+struct Deductions
+{
+    double amount = 0;        // the deductions, not rounded
+    int missingAccounts = 0;  // rows that deducted nothing because MrAccs has no such account
+};
+
+// The deductions of a sale of `quantity` units for `income` at `market` of a line of `crop` in
+// `pack`: the market's MrMDed rows of the crop in sequence order, each by its account's kind
+// (1 fixed, 2 percentage of the income, or of the running nett when the row's DeductType is 2,
+// 3 per unit sold, 4 per mass unit of the pack; a missing pack deducts nothing for that row).
+// Reads MrMDed, MrAccs and MrPack; shows nothing.
+[[nodiscard]] ORVA_ZRV01_EXPORT Deductions marketDeductions(double income, double quantity, qint32 market,
+                                                            quint32 crop, quint32 pack);
+
+} // namespace zrv01::trade
+
+// SALESADVICEVAT: SAdv:VatAmount of the advice in the MrSAdv buffer from its SAdv:SalesIncome and
+// SAdv:VatCode.
+ORVA_ZRV01_EXPORT void SALESADVICEVAT();
+
+// TRANSPORTTARIFF: the transport of the line in the MrDelND buffer on the note in the MrDelNH
+// buffer. A line without a pack keeps its transport fields; a note without market or transporter
+// clears them (blank VAT code, no cost, no VAT). Otherwise every tariff of the note's transporter
+// and market and the line's crop and pack whose dates hold the note's date (both ends included)
+// sets, in key order, DelND:VatCode, DelND:TransportCosts (QtyLoaded x cost, less the VAT part
+// when the tariff includes VAT) and DelND:TransportVAT, so the last such tariff wins; when none
+// holds the date the fields stay as they were.
+ORVA_ZRV01_EXPORT void TRANSPORTTARIFF();
+
+// CALCMARKETDEDUCTIONS: the deductions of a sale of `quantitySold` for `income` on the line in the
+// MrDelND buffer of the note in the MrDelNH buffer (zrv01::trade::marketDeductions). Each row
+// whose account is missing shows "Unable to find Market Account ..." once and deducts nothing.
+// Call it outside any transaction: the warning waits for the user.
+[[nodiscard]] ORVA_ZRV01_EXPORT double CALCMARKETDEDUCTIONS(double income, double quantitySold);

@@ -1,0 +1,219 @@
+// The pricing rules: the VAT part of an amount, a sales advice's VAT, the transport tariff of a
+// delivery line and the market deductions of a sale.
+#include <QString>
+
+#include "base/dictionary/tests/messageboxes.h"
+#include "base/trade/pricingrules.h"
+#include "tradefixture.h"
+
+using dicttest::MessageBoxes;
+
+using dicttest::setText;
+
+namespace {
+
+class PricingRules : public tradetest::TradeTest
+{
+};
+
+TEST_F(PricingRules, VatPartByCodeAndStatus)
+{
+    addVat("S", 15);
+    addVat("Z", 0);
+    const struct
+    {
+        const char *name;
+        double amount;
+        const char *code;
+        const char *status;
+        double vat;
+        double net;
+    } cases[] = {
+        {"inclusive", 115, "S", "I", 15, 100},
+        {"on top", 100, "S", "", 15, 100},
+        {"exclusive status E", 100, "S", "E", 15, 100},
+        {"lower-case i is not inclusive", 100, "S", "i", 15, 100},
+        {"inclusive at rate 0", 115, "Z", "I", 0, 115},
+        {"code not in the file", 115, "X", "I", 0, 115},
+        {"blank code", 115, "", "I", 0, 115},
+        {"code found whatever its case", 100, "s", "", 15, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const VatPart part = CALCVATPART(c.amount, QString::fromLatin1(c.code), QString::fromLatin1(c.status));
+        EXPECT_NEAR(part.vat, c.vat, 1e-9);
+        EXPECT_NEAR(part.amount, c.net, 1e-9);
+    }
+}
+
+TEST_F(PricingRules, SalesAdviceVatIsTheIncomeAtTheRateInCents)
+{
+    addVat("S", 15);
+    const struct
+    {
+        const char *code;
+        double income;
+        const char *vat;
+    } cases[] = {
+        {"S", 1000, "150.00"},
+        {"S", 0.1, "0.02"},   // 0.015 rounds half away from zero
+        {"", 1000, "0.00"},
+        {"X", 1000, "0.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        ACCESS_MrSAdv().file().clearBuffer();
+        setText(SADV().VatCode, c.code);
+        SADV().SalesIncome = c.income;
+        SALESADVICEVAT();
+        EXPECT_EQ(rt::Decimal::fromPackedBcd(SADV().VatAmount, 5, 2), money(c.vat));
+        EXPECT_EQ(SADV().SalesIncome, c.income);   // never reduced
+    }
+}
+
+// A note of `market` carried by `transporter` on `date` with a line of 10 units of crop 1.
+void deliver(quint32 transporter, qint32 market, int date, quint32 pack)
+{
+    ACCESS_MrDelNH().file().clearBuffer();
+    DELNH().TransportNumber = transporter;
+    DELNH().MarketNumber = market;
+    DELNH().DNDate = date;
+    ACCESS_MrDelND().file().clearBuffer();
+    DELND().CropNumber = 1;
+    DELND().PackNumber = pack;
+    DELND().QtyLoaded = 10;
+}
+
+TEST_F(PricingRules, TariffValidOnTheNoteDateWithBothEndsIncluded)
+{
+    addVat("S", 15);
+    addTariff(7, 3, 1, 2, 100, 200, "2.00", "S", "");
+    const struct
+    {
+        int date;
+        double costs;
+        double vat;
+    } cases[] = {{100, 20, 3}, {200, 20, 3}, {150, 20, 3}, {99, 0, 0}, {201, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date);
+        deliver(7, 3, c.date, 2);
+        TRANSPORTTARIFF();
+        EXPECT_NEAR(DELND().TransportCosts, c.costs, 1e-9);
+        EXPECT_NEAR(DELND().TransportVAT, c.vat, 1e-9);
+        EXPECT_EQ(dicttest::text(DELND().VatCode), c.costs != 0 ? QStringLiteral("S") : QString());
+    }
+}
+
+TEST_F(PricingRules, TheLastTariffHoldingTheDateWinsAndInclusiveCostLosesItsVat)
+{
+    addVat("S", 15);
+    addVat("Z", 0);
+    addTariff(7, 3, 1, 2, 100, 300, "1.00", "Z", "");
+    addTariff(7, 3, 1, 2, 150, 250, "11.50", "S", "I");
+    addTariff(7, 3, 1, 2, 400, 500, "9.00", "Z", "");   // another season
+    deliver(7, 3, 200, 2);
+    TRANSPORTTARIFF();
+    EXPECT_NEAR(DELND().TransportCosts, 100, 1e-9);   // 115.00 with its 15.00 VAT taken off
+    EXPECT_NEAR(DELND().TransportVAT, 15, 1e-9);
+    EXPECT_EQ(dicttest::text(DELND().VatCode), QStringLiteral("S"));
+}
+
+TEST_F(PricingRules, TariffsOfAnotherCropPackOrMarketAreNeverUsed)
+{
+    addTariff(7, 3, 2, 2, 0, 1000, "5.00");   // another crop
+    addTariff(7, 3, 1, 9, 0, 1000, "5.00");   // another pack
+    addTariff(7, 4, 1, 2, 0, 1000, "5.00");   // another market
+    addTariff(8, 3, 1, 2, 0, 1000, "5.00");   // another transporter
+    deliver(7, 3, 500, 2);
+    DELND().TransportCosts = 12;   // what the line had before
+    TRANSPORTTARIFF();
+    EXPECT_EQ(DELND().TransportCosts, 12);   // no tariff for the date: kept
+}
+
+TEST_F(PricingRules, NoMarketOrTransporterClearsTransportAndNoPackLeavesIt)
+{
+    addTariff(7, 3, 1, 2, 0, 1000, "5.00");
+    const struct
+    {
+        const char *name;
+        quint32 transporter;
+        qint32 market;
+        quint32 pack;
+        double costs;
+    } cases[] = {{"no market", 7, 0, 2, 0}, {"no transporter", 0, 3, 2, 0}, {"no pack", 0, 0, 0, 12}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        deliver(c.transporter, c.market, 500, c.pack);
+        setText(DELND().VatCode, "S");
+        DELND().TransportCosts = 12;
+        DELND().TransportVAT = 1.8;
+        TRANSPORTTARIFF();
+        EXPECT_EQ(DELND().TransportCosts, c.costs);
+        EXPECT_EQ(DELND().TransportVAT, c.costs != 0 ? 1.8 : 0);
+        EXPECT_EQ(dicttest::text(DELND().VatCode), c.costs != 0 ? QStringLiteral("S") : QString());
+    }
+}
+
+// A sale on a line of `crop` in `pack` of a note to market 3.
+double deductionsOf(double income, double quantity, quint32 crop = 1, quint32 pack = 0)
+{
+    ACCESS_MrDelNH().file().clearBuffer();
+    DELNH().MarketNumber = 3;
+    ACCESS_MrDelND().file().clearBuffer();
+    DELND().CropNumber = crop;
+    DELND().PackNumber = pack;
+    return CALCMARKETDEDUCTIONS(income, quantity);
+}
+
+TEST_F(PricingRules, PercentageRowsOfDeductTypeTwoApplyToTheRunningNett)
+{
+    const qint32 fixed = addAccount("FIX", 1);
+    const qint32 percent = addAccount("PCT", 2);
+    addDeduction(3, 1, 1, fixed, "10");
+    addDeduction(3, 1, 2, percent, "5", 2);
+    addDeduction(3, 2, 1, percent, "50", 2);   // another crop of the market
+    addDeduction(4, 1, 1, fixed, "99");        // another market
+    EXPECT_NEAR(deductionsOf(1000, 100), 59.5, 1e-9);
+
+    ACCESS_MrMDed().file().clearBuffer();
+    MDED().MarketNumber = 3;
+    MDED().CropNumber = 1;
+    MDED().SequenceNumber = 2;
+    ASSERT_TRUE(ACCESS_MrMDed().fetch(MDED_MARKETCROPSEQKEY));
+    MDED().DeductType = 1;
+    ASSERT_TRUE(ACCESS_MrMDed().update());
+    EXPECT_NEAR(deductionsOf(1000, 100), 60, 1e-9);
+}
+
+TEST_F(PricingRules, DeductionsPerUnitAndPerMassUnit)
+{
+    const qint32 perUnit = addAccount("UNI", 3);
+    const qint32 perMass = addAccount("KG", 4);
+    const qint32 income = addAccount("INC", 5);
+    const quint32 pack = addPack(12.5);
+    addDeduction(3, 1, 1, perUnit, "0.50");
+    addDeduction(3, 1, 2, perMass, "0.02");
+    addDeduction(3, 1, 3, income, "1000");   // an income account deducts nothing
+    EXPECT_NEAR(deductionsOf(1000, 100, 1, pack), 50 + 100 * 12.5 * 0.02, 1e-9);
+    EXPECT_NEAR(deductionsOf(1000, 100, 1, 999), 50, 1e-9);   // no such pack: the mass row deducts nothing
+}
+
+TEST_F(PricingRules, FixedAmountOnNothingSoldMakesTheNettNegative)
+{
+    addDeduction(3, 1, 1, addAccount("FIX", 1), "10");
+    addDeduction(3, 1, 2, addAccount("PCT", 2), "5", 2);
+    EXPECT_NEAR(deductionsOf(0, 0), 10 - 0.5, 1e-9);   // 5 % of a nett of -10
+}
+
+TEST_F(PricingRules, AMissingAccountWarnsOnceAndDeductsNothing)
+{
+    addDeduction(3, 1, 1, 4711, "25");   // no such account
+    addDeduction(3, 1, 2, addAccount("FIX", 1), "10");
+    MessageBoxes boxes;
+    EXPECT_NEAR(deductionsOf(1000, 100), 10, 1e-9);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Warning! Missing Data"));
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Unable to find Market Account ..."));
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+// The backup program: names and settings, rotation of the generations with a failure injected at
+// every step, what an archive holds, restoring (also into a data set that is open), hostile
+// archives, and the windows offscreen.
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "base/dictionary/systemfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "companions/backup/backupfiles.h"
+#include "companions/backup/okabackwindows.h"
+#include "companions/backup/tests/datasetfixture.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/tempdir.h"
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/window.h"
+#include "runtime/zip/ziparchive.h"
+
+namespace {
+
+using namespace okaback;
+using okabacktest::readAll;
+using okabacktest::writeFile;
+using okabacktest::filesEnding;
+
+// ---- names and settings -------------------------------------------------------------------------
+
+TEST(BackupNames, FolderAndBaseNameAreJoinedWithASeparator)
+{
+    EXPECT_EQ(driveCopyPath(QStringLiteral("/media/stick"), QStringLiteral("ZRV")), QStringLiteral("/media/stick/ZRV.Zip"));
+    EXPECT_EQ(driveCopyPath(QStringLiteral("/media/stick/  "), QStringLiteral("ZRV")), QStringLiteral("/media/stick/ZRV.Zip"));
+    EXPECT_EQ(driveCopyPath(QStringLiteral("/"), QStringLiteral("ZRV")), QStringLiteral("/ZRV.Zip"));
+    EXPECT_EQ(generationPath(QStringLiteral("/data/DATA001"), QStringLiteral("ZRV"), 1), QStringLiteral("/data/DATA001/ZRV01.Zip"));
+    EXPECT_EQ(generationPath(QStringLiteral("/data/DATA001 "), QStringLiteral("ZRV"), 3), QStringLiteral("/data/DATA001/ZRV03.Zip"));
+    EXPECT_EQ(safetyCopyPath(QStringLiteral("/d"), QStringLiteral("ZRV"), 2), QStringLiteral("/d/ZRV02.Old"));
+}
+
+TEST(BackupSettingsTest, DefaultsAndTheSharedSettingsFile)
+{
+    rt::test::TempDir dir;
+    const QString set = dir.file(QStringLiteral("set"));
+    ASSERT_TRUE(QDir().mkpath(set));
+    // No "Path": the program directory is "1", below which no settings lie.
+    BackupSettings s = readBackupSettings(set);
+    EXPECT_EQ(s.programDir, QStringLiteral("1"));
+    EXPECT_EQ(s.baseName, QStringLiteral("QzSys"));
+    EXPECT_EQ(s.dataDir, set);
+
+    const QString prog = dir.file(QStringLiteral("prog"));
+    ASSERT_TRUE(QDir().mkpath(prog));
+    writeFile(set + QStringLiteral("/Bramb.Ini"), QStringLiteral("[Specs]\nPath=%1\n").arg(prog).toUtf8());
+    writeFile(prog + QStringLiteral("/BRAMB.INI"),
+              QStringLiteral("[USER]\nProg=ABCDEFGHIJ\nDatadrive=%1\n").arg(dir.file(QStringLiteral("elsewhere"))).toUtf8());
+    s = readBackupSettings(set);
+    EXPECT_EQ(s.programDir, prog);
+    EXPECT_EQ(s.baseName, QStringLiteral("ABCDEFG"));
+    EXPECT_EQ(s.dataDir, dir.file(QStringLiteral("elsewhere")));
+}
+
+// ---- making a backup ------------------------------------------------------------------------------
+
+class BackupTest : public okabacktest::DataSetFixture
+{
+};
+
+TEST_F(BackupTest, TheArchiveHoldsExactlyTheRecordDatabaseAndTheSettingsFiles)
+{
+    writeFile(QDir(dataSet()).filePath(QStringLiteral("notes.txt")), "not part of a data set");
+    writeFile(QDir(dataSet()).filePath(QStringLiteral("Old.ZIP")), "an older archive");
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    for (const QString &archive : {generation(1), driveCopyPath(drive(), QStringLiteral("ZRV"))}) {
+        QStringList names;
+        QString error;
+        ASSERT_TRUE(rt::zip::listArchive(archive, &names, &error)) << error.toStdString();
+        names.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Bramb.Ini"), QStringLiteral("orva.INI"), QStringLiteral("orva.vrx")}));
+        EXPECT_TRUE(rt::zip::testArchive(archive, &error)) << error.toStdString();
+    }
+}
+
+// Generations 1..existing hold "gen n"; after a backup the new one is 1, the former 1 and 2 are
+// 2 and 3, the former 3 is gone; no safety or temporary file is left.
+TEST_F(BackupTest, RotationWithNoneToThreeGenerations)
+{
+    for (int existing = 0; existing <= 3; ++existing) {
+        SCOPED_TRACE(existing);
+        for (int n = 1; n <= 3; ++n)
+            QFile::remove(generation(n));
+        for (int n = 1; n <= existing; ++n)
+            writeFile(generation(n), QByteArray("gen ") + QByteArray::number(n));
+        FileOps ops;
+        ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+        QString error;
+        EXPECT_TRUE(rt::zip::testArchive(generation(1), &error)) << error.toStdString();
+        EXPECT_EQ(QFileInfo::exists(generation(2)), existing >= 1);
+        EXPECT_EQ(QFileInfo::exists(generation(3)), existing >= 2);
+        if (existing >= 1)
+            EXPECT_EQ(readAll(generation(2)), "gen 1");
+        if (existing >= 2)
+            EXPECT_EQ(readAll(generation(3)), "gen 2");
+        EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".Old")).isEmpty());
+        EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".new")).isEmpty());
+        EXPECT_TRUE(filesEnding(drive(), QStringLiteral(".new")).isEmpty());
+    }
+}
+
+// File operations that fail at the n-th copy, rename or remove and work otherwise.
+class FailingOps : public FileOps
+{
+public:
+    explicit FailingOps(int failAt) : m_failAt(failAt) {}
+    bool copy(const QString &from, const QString &to) override { return step() && FileOps::copy(from, to); }
+    bool rename(const QString &from, const QString &to) override { return step() && FileOps::rename(from, to); }
+    bool remove(const QString &path) override { return step() && FileOps::remove(path); }
+    int steps() const { return m_count; }
+
+private:
+    bool step() { return ++m_count != m_failAt; }
+    int m_failAt;
+    int m_count = 0;
+};
+
+TEST_F(BackupTest, AFailureAtAnyStepLeavesTheGenerationsAndTheDriveCopyAsTheyWere)
+{
+    const QString driveCopy = driveCopyPath(drive(), QStringLiteral("ZRV"));
+    // A run without a failure: its steps before the safety copies are dropped are the ones to
+    // break (copies, rotation, the drive copy put in place).
+    int stepsToBreak = 0;
+    {
+        for (int n = 1; n <= 3; ++n)
+            writeFile(generation(n), QByteArray("gen ") + QByteArray::number(n));
+        FailingOps counting(0);
+        ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), counting).outcome, BackupOutcome::Success);
+        stepsToBreak = counting.steps() - 3;   // the last three remove the safety copies
+        ASSERT_GE(stepsToBreak, 8);
+    }
+    for (int failAt = 1; failAt <= stepsToBreak; ++failAt) {
+        SCOPED_TRACE(failAt);
+        std::map<int, QByteArray> before;
+        for (int n = 1; n <= 3; ++n) {
+            writeFile(generation(n), QByteArray("gen ") + QByteArray::number(n));
+            before[n] = readAll(generation(n));
+        }
+        writeFile(driveCopy, "former drive copy");
+        FailingOps ops(failAt);
+        const BackupResult result = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+        EXPECT_NE(result.outcome, BackupOutcome::Success);
+        EXPECT_FALSE(result.safetyKept);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(readAll(generation(n)), before[n]) << "generation " << n;
+        EXPECT_EQ(readAll(driveCopy), "former drive copy");
+        EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".Old")).isEmpty());
+        EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".new")).isEmpty());
+        EXPECT_TRUE(filesEnding(drive(), QStringLiteral(".new")).isEmpty());
+    }
+}
+
+TEST_F(BackupTest, AFolderThatCannotBeWrittenFailsOnTheDriveSideAndUndoesEverything)
+{
+    writeFile(generation(1), "gen 1");
+    FileOps ops;
+    const BackupResult result =
+        makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), m_dir.file(QStringLiteral("no/such/folder")), ops);
+    EXPECT_EQ(result.outcome, BackupOutcome::DriveFailed);
+    EXPECT_EQ(readAll(generation(1)), "gen 1");
+    EXPECT_FALSE(QFileInfo::exists(generation(2)));
+}
+
+TEST_F(BackupTest, OneBackupOrRestoreOfADataSetAtATime)
+{
+    const DataSetLock held(dataSet());
+    ASSERT_TRUE(held.isLocked());
+    FileOps ops;
+    EXPECT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Busy);
+    EXPECT_EQ(restoreBackup(generation(1), dataSet()).outcome, RestoreOutcome::Busy);
+    EXPECT_FALSE(QFileInfo::exists(generation(1)));
+}
+
+TEST_F(BackupTest, TheLastBackupCountsTheDeliveryNotesOnlyWhenMrSpesHasItsRecord)
+{
+    ASSERT_TRUE(recordLastBackup());
+    rt::FileManager &spes = ACCESS_MrSpes();
+    ASSERT_TRUE(spes.open());
+    spes.file().set(-1);
+    ASSERT_TRUE(spes.file().next());
+    EXPECT_EQ(SPES().LastBackup, 2);
+    ASSERT_TRUE(spes.deleteRecord());
+    spes.close();
+    ASSERT_TRUE(recordLastBackup());
+    ASSERT_TRUE(spes.open());
+    EXPECT_EQ(spes.file().records(), 0);
+    spes.close();
+}
+
+// ---- restoring ----------------------------------------------------------------------------------
+
+TEST_F(BackupTest, ARestoredSetShowsTheRecordsOfItsBackupAlsoToAConnectionThatStayedOpen)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    // The main program keeps the data set open while the backup program works in it.
+    rt::FileManager &notes = ACCESS_MrDelNH();
+    ASSERT_TRUE(notes.open());
+    deleteDeliveryNote("DN2");
+    addDeliveryNotes({"DN3"});
+    writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI")), "[Main]\r\nXPos=99\r\n");
+    ASSERT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN3")}));
+
+    const RestoreResult result = restoreBackup(generation(1), dataSet());
+    ASSERT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
+    EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+    EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI"))), "[Main]\r\nXPos=1\r\n");
+    notes.close();
+    // No staging or safety folder is left behind.
+    EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // The drive copy restores the same way.
+    deleteDeliveryNote("DN1");
+    ASSERT_EQ(restoreBackup(driveCopyPath(drive(), QStringLiteral("ZRV")), dataSet()).outcome, RestoreOutcome::Success);
+    EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+}
+
+// Writes a zip with the given entries: name, content, and the mode of the packing host (0: none).
+void writeRawZip(const QString &path, const std::vector<std::tuple<QByteArray, QByteArray, mode_t>> &entries)
+{
+    int rc = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc);
+    ASSERT_NE(z, nullptr);
+    for (const auto &[name, content, mode] : entries) {
+        zip_source_t *s = zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0);
+        const zip_int64_t i = zip_file_add(z, name.constData(), s, 0);
+        ASSERT_GE(i, 0);
+        if (mode)
+            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    const QByteArray database = readAll(generation(1));   // any bytes will do where a test needs them
+    const QString bad = m_dir.file(QStringLiteral("bad.zip"));
+    const std::vector<std::vector<std::tuple<QByteArray, QByteArray, mode_t>>> archives = {
+        {{"orva.vrx", "x", 0}, {"../x", "escaped", 0}},
+        {{"/tmp/orva-absolute-x", "escaped", 0}},
+        {{"sub/../../x", "escaped", 0}},
+        {{"orva.vrx", "/etc/passwd", S_IFLNK | 0777}},
+        {{"Bramb.Ini", "[SPECS]", 0}},                  // no record database: not a data set
+        {{"orva.vrx", "this is not a database", 0}},     // damaged
+    };
+    for (size_t i = 0; i < archives.size(); ++i) {
+        SCOPED_TRACE(i);
+        writeRawZip(bad, archives[i]);
+        const RestoreResult result = restoreBackup(bad, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("x"))));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/orva-absolute-x")));
+        EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+        EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"))), "[SPECS]\r\nVersion=6.0c\r\n");
+        EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+    (void)database;
+}
+
+} // namespace

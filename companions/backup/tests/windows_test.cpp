@@ -1,0 +1,123 @@
+// The backup program's two windows offscreen, driven as a user drives them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "base/dictionary/systemfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "companions/backup/backupfiles.h"
+#include "companions/backup/okabackwindows.h"
+#include "companions/backup/tests/datasetfixture.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/windowhelpers.h"
+#include "runtime/ui/procedurethreads.h"
+
+namespace {
+
+using namespace okaback;
+using rt::test::buttonIn;
+using rt::test::messageBox;
+using rt::test::pumpUntil;
+using rt::test::topLevel;
+
+class BackupWindows : public okabacktest::DataSetFixture
+{
+protected:
+    void SetUp() override
+    {
+        DataSetFixture::SetUp();
+        settings() = {dataSet(), QStringLiteral("ZRV"), dataSet()};
+    }
+    void TearDown() override
+    {
+        rt::test::endProcedureThreads();
+        DataSetFixture::TearDown();
+    }
+    // Answers the message box showing `text` with its only button.
+    static void acknowledge(const QString &text)
+    {
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; })) << "no message " << text.toStdString();
+        EXPECT_TRUE(box->text().startsWith(text)) << box->text().toStdString();
+        box->buttons().first()->click();
+        pumpUntil([&] { return messageBox() == nullptr; });
+    }
+};
+
+TEST_F(BackupWindows, MakeABackupNeedsAFolderThenRotatesAndRecordsTheNotes)
+{
+    ASSERT_NE(rt::ProcedureThreads::start([] { MakeBackups(); }), 0);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Make a Backup"))) != nullptr; }));
+    const QList<QLineEdit *> entries = window->findChildren<QLineEdit *>();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text().trimmed(), dataSet());
+
+    // No folder: the focus goes to Drive and nothing is written.
+    buttonIn(window, QStringLiteral("&Backup"))->click();
+    rt::test::pump(50);
+    EXPECT_EQ(topLevel(QStringLiteral("Make a Backup")), window);
+    EXPECT_EQ(QApplication::focusWidget(), buttonIn(window, QStringLiteral("Drive")));
+    EXPECT_FALSE(QFileInfo::exists(generation(1)));
+
+    rt::test::typeInto(entries[1], drive());
+    rt::test::pressIn(entries[1], Qt::Key_Tab);
+    buttonIn(window, QStringLiteral("&Backup"))->click();
+    acknowledge(QStringLiteral("If not internal drive, insert disk/CD in drive ") + drive());
+    acknowledge(QStringLiteral("Data backup was successful"));
+    ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Make a Backup")) == nullptr; }));
+    EXPECT_TRUE(QFileInfo::exists(generation(1)));
+    EXPECT_TRUE(QFileInfo::exists(driveCopyPath(drive(), QStringLiteral("ZRV"))));
+    rt::FileManager &spes = ACCESS_MrSpes();
+    ASSERT_TRUE(spes.open());
+    spes.file().set(-1);
+    ASSERT_TRUE(spes.file().next());
+    EXPECT_EQ(SPES().LastBackup, 2);
+    spes.close();
+}
+
+TEST_F(BackupWindows, RestoreListsEveryZipThenExtDriveAndRestoresTheHighlightedOne)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    okabacktest::writeFile(QDir(dataSet()).filePath(QStringLiteral("a long archive name of many characters.zip")), "not a zip");
+    deleteDeliveryNote("DN2");
+
+    ASSERT_NE(rt::ProcedureThreads::start([] { RestoreBackups(); }), 0);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Restore a Backup"))) != nullptr; }));
+    auto *list = window->findChild<QTreeWidget *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(list->topLevelItem(0)->text(1).trimmed(), QStringLiteral("a long archive name of many characters.zip"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1).trimmed(), QStringLiteral("ZRV01.Zip"));
+    EXPECT_EQ(list->topLevelItem(2)->text(0).trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(list->topLevelItem(2)->text(1).trimmed(), QStringLiteral("Ext drive"));
+    EXPECT_TRUE(list->topLevelItem(2)->text(2).trimmed().isEmpty());   // no date on "Ext drive"
+
+    QPushButton *drive = buttonIn(window, QStringLiteral("Drive"));
+    EXPECT_FALSE(drive->isEnabled());
+    list->setCurrentItem(list->topLevelItem(2));
+    ASSERT_TRUE(pumpUntil([&] { return drive->isEnabled(); }));
+    // "Ext drive" without a folder: only the focus moves.
+    buttonIn(window, QStringLiteral("&Restore"))->click();
+    rt::test::pump(50);
+    EXPECT_EQ(QApplication::focusWidget(), drive);
+    EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+
+    list->setCurrentItem(list->topLevelItem(1));
+    ASSERT_TRUE(pumpUntil([&] { return !drive->isEnabled(); }));
+    buttonIn(window, QStringLiteral("&Restore"))->click();
+    acknowledge(QStringLiteral("Restore was successful"));
+    ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Restore a Backup")) == nullptr; }));
+    EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// The conversion program's work without windows; see conversion.h.
+#include "companions/conversion/conversion.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/inifile.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/layoutupgrade.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace orvaconv {
+
+namespace {
+
+// The layout version of every record file as this program declares it.
+struct LayoutVersion
+{
+    const char *label;
+    int version;
+};
+constexpr LayoutVersion Layouts[] = {
+    {"MrA01", 0},    {"MrAEval", 4},  {"MrATrgt", 5},  {"MrAcSale", 4},   {"MrAccs", 4},   {"MrActDt", 0},
+    {"MrActHd", 0},  {"MrAgent", 4},  {"MrAgnDel", 3}, {"MrAvePr", 2},    {"MrCount", 0},  {"MrCrop", 6},
+    {"MrCropV", 2},  {"MrDNNote", 0}, {"MrDelND", 23}, {"MrDelNH", 15},   {"MrFarm", 3},   {"MrGrade", 6},
+    {"MrHist", 3},   {"MrItBUp", 0},  {"MrItSum", 2},  {"MrItem", 0},     {"MrLand", 6},   {"MrLndAct", 0},
+    {"MrMDed", 5},   {"MrMark", 3},   {"MrMemo", 5},   {"MrNotes", 0},    {"MrPStore", 6}, {"MrPack", 8},
+    {"MrPackItem", 2}, {"MrPalD", 0}, {"MrPalH", 3},   {"MrPalT", 5},     {"MrPallC", 5},  {"MrPallet", 6},
+    {"MrPayC", 15},  {"MrPayD", 15},  {"MrPayDA", 15}, {"MrPayH", 8},     {"MrPick", 3},   {"MrPurcD", 6},
+    {"MrPurcH", 3},  {"MrRecon", 0},  {"MrSAdv", 9},   {"MrSPay", 2},     {"MrSeas", 2},   {"MrSpec", 12},
+    {"MrSpes", 0},   {"MrSum", 4},    {"MrSupp", 3},   {"MrTranCo", 3},   {"MrTrans", 2},  {"MrTransT", 4},
+    {"MrVat", 4},    {"MrW50", 27},   {"QzA91", 3},    {"QzA92", 6},      {"QzA93", 3},    {"QzA94", 2},
+    {"QzS90", 2},    {"QzS92", 4},
+};
+
+// Fields that a stored file may hold under another name: declared field, other name.
+constexpr const char *AlternateNames[][2] = {
+    {"AcSale:AccNumber", "Accs:AccNumber"},           {"AcSale:AccCode", "Accs:AccCode"},
+    {"AcSale:Description", "Accs:Description"},       {"AcSale:TypeOfDeduction", "Accs:TypeOfDeduction"},
+    {"AcSale:Commission", "Accs:Commission"},         {"AcSale:Amount", "Accs:Amount"},
+    {"AcSale:VatCode", "Accs:VatCode"},               {"AcSale:VatStatus", "Accs:VatStatus"},
+    {"ItBUp:ItemNumber", "Item:ItemNumber"},          {"ItBUp:Description", "Item:Description"},
+    {"ItBUp:StockOnHand", "Item:StockOnHand"},        {"ItBUp:AvePrice", "Item:AvePrice"},
+    {"ItBUp:MinimumLevel", "Item:MinimumLevel"},      {"ItBUp:MaximumLevel", "Item:MaximumLevel"},
+    {"ItBUp:SuppNumber", "Item:SuppNumber"},          {"ItBUp:BreakUpNumber", "Item:BreakUpNumber"},
+    {"ItBUp:BreakUpItem", "Item:BreakUpItem"},        {"ItBUp:BreakUpQuantity", "Item:BreakUpQuantity"},
+    {"PayDA:PayAutoNumber", "PayD:PayAutoNumber"},    {"PayDA:DnNumber", "PayD:DnNumber"},
+    {"PayDA:ItemAutoNumber", "PayD:ItemAutoNumber"},  {"PayDA:DetailCostNumber", "PayD:DetailCostNumber"},
+    {"PayDA:AccNumber", "PayD:AccNumber"},            {"PayDA:QtyPaid", "PayD:QtyPaid"},
+    {"PayDA:UnitPrice", "PayD:UnitPrice"},            {"PayDA:AmountPaid", "PayD:AmountPaid"},
+    {"PayDA:IsExport", "PayD:IsExport"},              {"PayDA:VatAmount", "PayD:VatAmount"},
+    {"PayDA:NettAmount", "PayD:NettAmount"},          {"Season:ManagementNotes", "ManagementNotes"},
+};
+
+QString trimmedRight(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+struct ParsedVersion
+{
+    bool valid = false;
+    int major = 0;
+    int minor = 0;
+    QString letters;
+};
+
+ParsedVersion parse(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)(?:\\.(\\d+))?([A-Za-z]*)\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    ParsedVersion v;
+    if (!m.hasMatch())
+        return v;
+    v.valid = true;
+    v.major = m.captured(1).toInt();
+    v.minor = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+    v.letters = m.captured(3).toLower();
+    return v;
+}
+
+bool failWith(QString *error, const QString &text)
+{
+    *error = text;
+    return false;
+}
+
+} // namespace
+
+bool readSettings(const QString &currentDir, ConversionSettings *settings, QString *error)
+{
+    const rt::IniFile dataSet(QDir(currentDir).filePath(QStringLiteral("Bramb.Ini")));
+    const std::optional<QString> path = dataSet.find(u"Specs", u"Path");
+    if (!path || trimmedRight(*path).isEmpty())
+        return failWith(error, QStringLiteral("The data set in %1 does not name the program directory ([Specs] Path of its "
+                                              "Bramb.Ini), so its files cannot be converted.")
+                                   .arg(currentDir));
+    settings->programDir = trimmedRight(*path);
+    const rt::IniFile shared(QDir(settings->programDir).filePath(QStringLiteral("Bramb.Ini")));
+    settings->dataDir = trimmedRight(shared.value(u"USER", u"Datadrive", currentDir));
+    // The version stored where the main program keeps it: the data set's own settings file.
+    const std::optional<QString> version = dataSet.find(u"SPECS", u"Version");
+    settings->oldVersion = version ? std::optional<QString>(trimmedRight(*version).left(5)) : std::nullopt;
+    return true;
+}
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const ParsedVersion x = parse(a);
+    const ParsedVersion y = parse(b);
+    if (x.valid != y.valid)
+        return x.valid ? 1 : -1;
+    if (!x.valid)
+        return 0;
+    if (x.major != y.major)
+        return x.major < y.major ? -1 : 1;
+    if (x.minor != y.minor)
+        return x.minor < y.minor ? -1 : 1;
+    return x.letters == y.letters ? 0 : (x.letters < y.letters ? -1 : 1);
+}
+
+RepairPlan repairPlan(const std::optional<QString> &oldVersion, bool holdsData)
+{
+    RepairPlan plan;
+    if (!oldVersion) {
+        // Nothing says which version left the data: repairing it blindly could spoil sound data.
+        plan.versionUnknown = holdsData;
+        return plan;
+    }
+    plan.paymentNettAmounts = compareVersions(*oldVersion, QStringLiteral("5.0m")) < 0;
+    plan.detailCostNumbers = compareVersions(*oldVersion, QStringLiteral("5.0d")) < 0;
+    return plan;
+}
+
+bool convertFiles(const ConversionSettings &settings, QString *error, const Progress &progress, QStringList *rebuilt)
+{
+    rt::LayoutUpgrade upgrade;
+    for (const LayoutVersion &l : Layouts) {
+        zrv01::FileId id;
+        if (!zrv01::findFile(l.label, &id))
+            continue;
+        const QString label = QString::fromLatin1(l.label);
+        // The shared data-set files of the program directory are not converted here.
+        if (label == QLatin1String("QzS90") || label == QLatin1String("QzS92"))
+            continue;
+        const rt::FileDecl &decl = zrv01::fileDecl(id);
+        if (label == QLatin1String("MrA01")) {
+            // Both languages' account types.
+            upgrade.addFile(decl, l.version, QDir(settings.programDir).filePath(QStringLiteral("MrA01a")));
+            upgrade.addFile(decl, l.version, QDir(settings.programDir).filePath(QStringLiteral("MrA01e")));
+            continue;
+        }
+        upgrade.addFile(decl, l.version);
+    }
+    for (const auto &pair : AlternateNames)
+        upgrade.addAlternateName(QString::fromLatin1(pair[1]), QString::fromLatin1(pair[0]));
+    const bool ok = upgrade.run(error, progress);
+    if (rebuilt)
+        *rebuilt = upgrade.rebuilt();
+    return ok;
+}
+
+bool holdsData()
+{
+    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrPayH(), &ACCESS_MrPalT(), &ACCESS_MrTranCo()}) {
+        if (!f->open())
+            return true;   // cannot tell: count it as holding data
+        const qint64 n = f->file().records();
+        f->close();
+        if (n != 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Opens the files of one pass and runs `work` in a transaction over them; rolled back and
+// reported when anything fails.
+bool inTransaction(std::initializer_list<rt::FileManager *> files, const QString &pass, QString *error,
+                   const std::function<bool()> &work)
+{
+    std::vector<rt::RecordFile *> records;
+    bool opened = true;
+    for (rt::FileManager *f : files) {
+        opened = opened && f->open();
+        records.push_back(&f->file());
+    }
+    bool ok = opened;
+    if (ok) {
+        rt::Transaction t;
+        ok = t.begin(1, records) && work() && t.commit();
+    }
+    for (rt::FileManager *f : files)
+        if (f->openCount() > 0)
+            f->close();
+    if (!ok)
+        *error = QStringLiteral("The repair of %1 could not be completed; nothing of it was changed.").arg(pass);
+    return ok;
+}
+
+bool repairPaymentNettAmounts()
+{
+    rt::RecordFile &heads = ACCESS_MrPayH().file();
+    rt::RecordFile &lines = ACCESS_MrPayD().file();
+    heads.clearBuffer();
+    heads.set(PAYH_PAYAUTONUMBERKEY);
+    while (heads.next()) {
+        const qint32 payment = PAYH().PayAutoNumber;
+        const double nett = PAYH().NettIncome;
+        lines.clearBuffer();
+        PAYD().PayAutoNumber = payment;
+        lines.setFromBuffer(PAYD_PAYAUTONUMBERKEY, 1);
+        while (lines.next() && PAYD().PayAutoNumber == payment) {
+            PAYD().NettAmount = nett;
+            if (!ACCESS_MrPayD().tryUpdate())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool repairPalletAgents()
+{
+    rt::RecordFile &moves = ACCESS_MrPalT().file();
+    moves.clearBuffer();
+    moves.set(PALT_HAUTONUMBERKEY);
+    while (moves.next()) {
+        if (PALT().AgentNumber != 0)
+            continue;
+        ACCESS_MrDelNH().file().clearBuffer();
+        DELNH().HAutoNumber = PALT().HAutoNumber;
+        if (ACCESS_MrDelNH().tryFetch(DELNH_HAUTONUMBERKEY)) {
+            PALT().AgentNumber = DELNH().AgentNumber;
+            if (!ACCESS_MrPalT().tryUpdate())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool repairTransportDates()
+{
+    rt::RecordFile &tariffs = ACCESS_MrTranCo().file();
+    tariffs.clearBuffer();
+    tariffs.set(TRCO_TRANSPORTNUMBERKEY);
+    while (tariffs.next()) {
+        // A tariff without an end date stays open-ended.
+        if (TRCO().FromDate == 0) {
+            TRCO().FromDate = rt::dayNumber(1997, 1, 1);
+            if (!ACCESS_MrTranCo().tryUpdate())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool repairDetailCostNumbers()
+{
+    rt::RecordFile &lines = ACCESS_MrPayD().file();
+    rt::RecordFile &costs = ACCESS_MrPayC().file();
+    qint32 lastPayment = 0;
+    qint32 running = 0;
+    lines.clearBuffer();
+    lines.set(PAYD_KEYAUTONUMBER);
+    while (lines.next()) {
+        if (PAYD().PayAutoNumber == lastPayment) {
+            PAYD().DetailCostNumber = ++running;
+        } else {
+            PAYD().DetailCostNumber = 1;
+            lastPayment = PAYD().PayAutoNumber;
+            running = 1;
+        }
+        costs.clearBuffer();
+        PAYC().PayAutoNumber = PAYD().PayAutoNumber;
+        std::memcpy(PAYC().DnNumber, PAYD().DnNumber, sizeof PAYC().DnNumber);
+        costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY, 2);
+        while (costs.next() && PAYC().PayAutoNumber == PAYD().PayAutoNumber
+               && std::memcmp(PAYC().DnNumber, PAYD().DnNumber, sizeof PAYC().DnNumber) == 0) {
+            if (PAYC().DetailCostNumber == 0) {
+                PAYC().DetailCostNumber = PAYD().DetailCostNumber;
+                if (!ACCESS_MrPayC().tryUpdate())
+                    return false;
+            }
+        }
+        if (!ACCESS_MrPayD().tryUpdate())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool runRepairs(const RepairPlan &plan, QString *error)
+{
+    const bool first = inTransaction({&ACCESS_MrPalT(), &ACCESS_MrDelNH(), &ACCESS_MrTranCo(), &ACCESS_MrPayH(), &ACCESS_MrPayD()},
+                                     QStringLiteral("payments, pallet movements and transport tariffs"), error, [&] {
+                                         return (!plan.paymentNettAmounts || repairPaymentNettAmounts())
+                                                && (!plan.palletAgents || repairPalletAgents())
+                                                && (!plan.transportDates || repairTransportDates());
+                                     });
+    if (!first)
+        return false;
+    if (!plan.detailCostNumbers)
+        return true;
+    return inTransaction({&ACCESS_MrPayD(), &ACCESS_MrPayC()}, QStringLiteral("the payments' detail-cost numbers"), error,
+                         [] { return repairDetailCostNumbers(); });
+}
+
+} // namespace orvaconv

@@ -1,0 +1,53 @@
+// The conversion program's work without windows: its settings, the layout version of every
+// record file, bringing a data set's files (and the program directory's account types) to the
+// current layouts, and the repairs of data left by older versions.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace orvaconv {
+
+struct ConversionSettings
+{
+    QString programDir;                 // [Specs] Path of the data set's "Bramb.Ini"
+    QString dataDir;                    // [USER] Datadrive of the shared "Bramb.Ini"
+    std::optional<QString> oldVersion;  // [SPECS] Version of the data set's "Bramb.Ini"; none stored
+};
+// Reads the settings of the data set in `currentDir`; false with a sentence when the program
+// directory is not given (a conversion must not guess where the shared files are).
+bool readSettings(const QString &currentDir, ConversionSettings *settings, QString *error);
+
+// Data versions ("6.0c", "5.0m", "10.0a", "1"): compared as versions, number by number and then
+// the letter, without regard to case. A text that is no version counts as below every version.
+int compareVersions(const QString &a, const QString &b);
+
+// Which repairs apply to a data set last used by `oldVersion`.
+struct RepairPlan
+{
+    bool paymentNettAmounts = false;   // A: below 5.0m
+    bool palletAgents = true;          // B: always
+    bool transportDates = true;        // C: always
+    bool detailCostNumbers = false;    // D: below 5.0d
+    bool versionUnknown = false;       // no version stored while the set holds data: A and D left out
+};
+RepairPlan repairPlan(const std::optional<QString> &oldVersion, bool holdsData);
+
+// Brings every record file of the data set in the current directory, and both account-type files
+// of the program directory, to the current layouts in one transaction per database. `progress`
+// is told before each file.
+using Progress = std::function<void(int index, int count, const QString &label)>;
+bool convertFiles(const ConversionSettings &settings, QString *error, const Progress &progress = {},
+                  QStringList *rebuilt = nullptr);
+
+// Whether the data set holds any delivery note, payment, pallet movement or transport tariff.
+bool holdsData();
+
+// The repairs that `plan` names, each pass in its own transaction; a failure rolls that pass back
+// and is reported.
+bool runRepairs(const RepairPlan &plan, QString *error);
+
+} // namespace orvaconv

@@ -1,0 +1,70 @@
+// The conversion program's run; see conversionwindow.h. Its texts are English only, as the
+// program's are.
+#include "companions/conversion/conversionwindow.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "base/services/windowplacement.h"
+#include "companions/conversion/conversion.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/window.h"
+
+namespace orvaconv {
+
+int runConversion(bool interactive)
+{
+    const QString caption = QStringLiteral("Orva File Integrity Checker");
+    rt::Window w(QStringLiteral("Window"), caption, QSize(240, 44));
+    w.setProcedureName(QStringLiteral("Main"));
+    const int text = w.add({.type = rt::ControlType::String, .text = QStringLiteral("Checking the data set's files ..."),
+                            .at = QRect(6, 6, 228, 10)});
+    const int bar = w.add({.type = rt::ControlType::Progress, .at = QRect(6, 22, 228, 12)});
+    if (interactive) {
+        if (!w.init())
+            return 1;
+        zrv01::WindowPlacement::setSettingsFile(QStringLiteral("orvaconv.INI"));
+        zrv01::WindowPlacement::restore(w, QStringLiteral("Main"));
+    }
+    auto report = [&](const QString &message) {
+        std::fprintf(stderr, "orvaconv: %s\n", qPrintable(message));
+        if (interactive)
+            rt::message(message, caption, rt::MessageIcon::Exclamation);
+    };
+    auto show = [&](const QString &line, int percent) {
+        if (!interactive)
+            return;
+        w.setText(text, line);
+        w.setValue(bar, percent);
+        QCoreApplication::processEvents();
+    };
+
+    ConversionSettings settings;
+    QString error;
+    if (!readSettings(QDir::currentPath(), &settings, &error)) {
+        report(error);
+        return 2;
+    }
+    if (!convertFiles(settings, &error, [&](int index, int count, const QString &label) {
+            show(QStringLiteral("Converting %1 ...").arg(label), count ? 90 * index / count : 0);
+        })) {
+        report(QStringLiteral("The data set's files could not be converted; they were left as they were.|%1").arg(error));
+        return 3;
+    }
+    show(QStringLiteral("Repairing data of older versions ..."), 90);
+    const RepairPlan plan = repairPlan(settings.oldVersion, holdsData());
+    if (!runRepairs(plan, &error)) {
+        report(error);
+        return 4;
+    }
+    if (plan.versionUnknown)
+        report(QStringLiteral("This data set has no stored data version, so the repairs of payments left by versions "
+                              "before 5.0m and 5.0d were not made. The files were converted."));
+    show(QStringLiteral("Done."), 100);
+    w.kill();
+    return 0;
+}
+
+} // namespace orvaconv

@@ -1,0 +1,465 @@
+// The conversion program: settings, versions and which repairs they call for, files of an older
+// layout brought to the current one with their values, refusals that change nothing, and the
+// repairs on data.
+#include <cstring>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "companions/conversion/conversion.h"
+#include "companions/conversion/conversionwindow.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/records/filedecl.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/layoutupgrade.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/tempdir.h"
+
+namespace {
+
+using namespace orvaconv;
+
+template<size_t N>
+void setText(char (&field)[N], const char *text)
+{
+    std::memset(field, ' ', N);
+    std::memcpy(field, text, std::min(N, std::strlen(text)));
+}
+
+template<size_t N>
+QString text(const char (&field)[N])
+{
+    return QString::fromLatin1(field, int(N)).trimmed();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Runs one statement on the data set's database outside the record driver.
+bool rawSql(const QString &database, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(database).constData(), &db) == SQLITE_OK
+              && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+QStringList columnsOf(const QString &database, const QString &table)
+{
+    QStringList names;
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(database).constData(), &db);
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = "SELECT name FROM pragma_table_info('" + table.toUtf8() + "')";
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return names;
+}
+
+// The declaration of a file as an older layout had it: without its last `dropped` fields and
+// without keys.
+rt::FileDecl olderLayout(zrv01::FileId id, int dropped)
+{
+    rt::FileDecl old = zrv01::fileDecl(id);
+    old.fields.resize(old.fields.size() - size_t(dropped));
+    old.keys.clear();
+    old.aliasOf = nullptr;
+    return old;
+}
+
+// ---- settings, versions, repair plans --------------------------------------------------------
+
+TEST(ConversionVersions, ComparedAsVersionsWithoutRegardToCase)
+{
+    struct Case { const char *a; const char *b; int expected; };
+    const Case cases[] = {
+        {"10.0a", "5.0d", 1}, {"5.0m", "5.0d", 1}, {"5.0c", "5.0d", -1}, {"5.0D", "5.0d", 0},
+        {"6.0c", "6.0C", 0},  {"1", "5.0d", -1},   {"5.0", "5.0a", -1},  {"", "5.0d", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.expected) << c.a << " " << c.b;
+}
+
+TEST(ConversionVersions, WhichRepairsRunForWhichVersion)
+{
+    struct Case { std::optional<QString> version; bool holdsData; bool a, b, c, d, unknown; };
+    const Case cases[] = {
+        {QStringLiteral("6.0c"), true, false, true, true, false, false},
+        {QStringLiteral("5.0m"), true, false, true, true, false, false},
+        {QStringLiteral("5.0l"), true, true, true, true, false, false},
+        {QStringLiteral("5.0d"), true, true, true, true, false, false},
+        {QStringLiteral("5.0c"), true, true, true, true, true, false},
+        {QStringLiteral("1"), true, true, true, true, true, false},
+        {QStringLiteral("10.0a"), true, false, true, true, false, false},
+        {std::nullopt, true, false, true, true, false, true},
+        {std::nullopt, false, false, true, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version.value_or(QStringLiteral("(none)")).toStdString());
+        const RepairPlan p = repairPlan(c.version, c.holdsData);
+        EXPECT_EQ(p.paymentNettAmounts, c.a);
+        EXPECT_EQ(p.palletAgents, c.b);
+        EXPECT_EQ(p.transportDates, c.c);
+        EXPECT_EQ(p.detailCostNumbers, c.d);
+        EXPECT_EQ(p.versionUnknown, c.unknown);
+    }
+}
+
+// ---- a data set -----------------------------------------------------------------------------------
+
+class ConversionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir().mkpath(dataSet()));
+        ASSERT_TRUE(QDir().mkpath(programDir()));
+        ASSERT_TRUE(QDir::setCurrent(dataSet()));
+        writeFile(dataSet() + QStringLiteral("/Bramb.Ini"),
+                  QStringLiteral("[Specs]\nPath=%1\nVersion=5.0a\n").arg(programDir()).toUtf8());
+        writeFile(programDir() + QStringLiteral("/Bramb.Ini"), QStringLiteral("[USER]\nDatadrive=%1\n").arg(dataSet()).toUtf8());
+        QString error;
+        ASSERT_TRUE(readSettings(dataSet(), &m_settings, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        for (zrv01::FileId id : {zrv01::FileId::MrItem, zrv01::FileId::MrSeas, zrv01::FileId::MrPayH, zrv01::FileId::MrPayD,
+                                 zrv01::FileId::MrPayC, zrv01::FileId::MrPalT, zrv01::FileId::MrDelNH, zrv01::FileId::MrTranCo,
+                                 zrv01::FileId::MrItBUp})
+            zrv01::recordFile(id).close();
+        QDir::setCurrent(m_previous);
+    }
+    QString dataSet() const { return m_dir.file(QStringLiteral("DATA001")); }
+    QString programDir() const { return m_dir.file(QStringLiteral("prog")); }
+    QString database() const { return dataSet() + QStringLiteral("/orva.vrx"); }
+
+    rt::test::TempDir m_dir;
+    QString m_previous;
+    ConversionSettings m_settings;
+};
+
+TEST_F(ConversionTest, SettingsNameTheProgramDirectoryOrTheConversionStops)
+{
+    EXPECT_EQ(m_settings.programDir, programDir());
+    EXPECT_EQ(m_settings.dataDir, dataSet());
+    EXPECT_EQ(m_settings.oldVersion, QStringLiteral("5.0a"));
+    writeFile(dataSet() + QStringLiteral("/Bramb.Ini"), "[SPECS]\nVersion=6.0c\n");
+    ConversionSettings s;
+    QString error;
+    EXPECT_FALSE(readSettings(dataSet(), &s, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("program directory")));
+    EXPECT_NE(runConversion(false), 0);
+}
+
+TEST_F(ConversionTest, AnOlderLayoutIsConvertedWithEveryValueKept)
+{
+    // Items without their two break-up fields, seasons without their ending date (memo kept).
+    const rt::FileDecl oldItems = olderLayout(zrv01::FileId::MrItem, 2);
+    const rt::FileDecl oldSeasons = olderLayout(zrv01::FileId::MrSeas, 1);
+    {
+        MrItemRecord item{};
+        rt::RecordFile items(oldItems, &item);
+        ASSERT_TRUE(items.open());
+        item.ItemNumber = 1;
+        setText(item.Description, "Cartons 15 kg");
+        item.StockOnHand = 120;
+        item.AvePrice = 4.25;
+        item.SuppNumber = 3;
+        ASSERT_TRUE(items.add());
+        item.ItemNumber = 2;
+        setText(item.Description, "Labels");
+        item.StockOnHand = 5000;
+        ASSERT_TRUE(items.add());
+        items.close();
+        MrSeasRecord season{};
+        rt::RecordFile seasons(oldSeasons, &season);
+        ASSERT_TRUE(seasons.open());
+        setText(season.SeasonCode, "2024");
+        setText(season.Description, "Season 2024");
+        season.StartDate = rt::dayNumber(2024, 1, 1);
+        seasons.setMemo("Plant early");
+        ASSERT_TRUE(seasons.add());
+        seasons.close();
+    }
+    ASSERT_FALSE(columnsOf(database(), QStringLiteral("MrItem")).contains(QStringLiteral("BreakUpQuantity")));
+
+    QString error;
+    QStringList rebuilt;
+    ASSERT_TRUE(convertFiles(m_settings, &error, {}, &rebuilt)) << error.toStdString();
+    EXPECT_TRUE(rebuilt.contains(QStringLiteral("MrItem")));
+    EXPECT_TRUE(rebuilt.contains(QStringLiteral("MrSeas")));
+
+    rt::FileManager &items = ACCESS_MrItem();
+    ASSERT_TRUE(items.open());
+    items.file().clearBuffer();
+    ITEM().ItemNumber = 1;
+    ASSERT_TRUE(items.file().get(ITEM_ITEMNUMBERKEY));
+    EXPECT_EQ(text(ITEM().Description), QStringLiteral("Cartons 15 kg"));
+    EXPECT_EQ(ITEM().StockOnHand, 120);
+    EXPECT_EQ(ITEM().AvePrice, 4.25);
+    EXPECT_EQ(ITEM().SuppNumber, 3);
+    EXPECT_EQ(text(ITEM().BreakUpItem), QString());
+    EXPECT_EQ(ITEM().BreakUpQuantity, 0);
+    EXPECT_EQ(items.file().records(), 2);
+    items.close();
+    // The second declaration of the same file reads the converted fields by its own names.
+    rt::FileManager &breakUp = ACCESS_MrItBUp();
+    ASSERT_TRUE(breakUp.open());
+    breakUp.file().set(-1);
+    ASSERT_TRUE(breakUp.file().next());
+    EXPECT_EQ(text(ITBUP().Description), QStringLiteral("Cartons 15 kg"));
+    breakUp.close();
+
+    rt::FileManager &seasons = ACCESS_MrSeas();
+    ASSERT_TRUE(seasons.open());
+    seasons.file().set(-1);
+    ASSERT_TRUE(seasons.file().next());
+    EXPECT_EQ(text(SEASON().Description), QStringLiteral("Season 2024"));
+    EXPECT_EQ(SEASON().StartDate, rt::dayNumber(2024, 1, 1));
+    EXPECT_EQ(SEASON().EndingDate, 0);
+    EXPECT_EQ(seasons.file().memo(), QByteArray("Plant early"));
+    seasons.close();
+
+    // A second run finds every file current.
+    ASSERT_TRUE(convertFiles(m_settings, &error, {}, &rebuilt)) << error.toStdString();
+    EXPECT_TRUE(rebuilt.isEmpty()) << rebuilt.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(ConversionTest, BothAccountTypeFilesAreConverted)
+{
+    const rt::FileDecl oldTypes = olderLayout(zrv01::FileId::MrA01, 1);
+    for (const char *name : {"MrA01a", "MrA01e"}) {
+        rt::RecordFile types(oldTypes);
+        types.setDiskName(programDir() + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(types.open());
+        types.close();
+    }
+    QString error;
+    QStringList rebuilt;
+    ASSERT_TRUE(convertFiles(m_settings, &error, {}, &rebuilt)) << error.toStdString();
+    EXPECT_EQ(rebuilt.count(QStringLiteral("MrA01")), 2);
+}
+
+TEST_F(ConversionTest, AConversionThatCannotFinishChangesNothing)
+{
+    // Two items with one number: the current layout's unique key refuses them.
+    const rt::FileDecl oldItems = olderLayout(zrv01::FileId::MrItem, 2);
+    {
+        MrItemRecord item{};
+        rt::RecordFile items(oldItems, &item);
+        ASSERT_TRUE(items.open());
+        item.ItemNumber = 7;
+        setText(item.Description, "First");
+        ASSERT_TRUE(items.add());
+        setText(item.Description, "Second");
+        ASSERT_TRUE(items.add());
+        items.close();
+    }
+    const QStringList before = columnsOf(database(), QStringLiteral("MrItem"));
+    QString error;
+    EXPECT_FALSE(convertFiles(m_settings, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("MrItem"))) << error.toStdString();
+    EXPECT_EQ(columnsOf(database(), QStringLiteral("MrItem")), before);
+    EXPECT_TRUE(columnsOf(database(), QStringLiteral("MrItem$old")).isEmpty());
+    EXPECT_NE(runConversion(false), 0);
+}
+
+TEST_F(ConversionTest, AFileOfANewerLayoutIsRefused)
+{
+    QString error;
+    ASSERT_TRUE(convertFiles(m_settings, &error)) << error.toStdString();
+    ASSERT_TRUE(rawSql(database(), "UPDATE OrvaLayouts SET Version = 99 WHERE Label = 'MrLand'"));
+    EXPECT_FALSE(convertFiles(m_settings, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("MrLand"))) << error.toStdString();
+}
+
+// ---- repairs --------------------------------------------------------------------------------------
+
+class RepairTest : public ConversionTest
+{
+protected:
+    void SetUp() override
+    {
+        ConversionTest::SetUp();
+        QString error;
+        ASSERT_TRUE(convertFiles(m_settings, &error)) << error.toStdString();
+        // Payment 1 with three lines (two for DN1), payment 2 with one; costs not yet numbered.
+        addPayment(1, 90.0, {"DN1", "DN1", "DN2"});
+        addPayment(2, 40.0, {"DN3"});
+        addCost(1, "DN1");
+        addCost(1, "DN2");
+        // A delivery note of agent 7, a pallet movement on it and one on a note that is gone.
+        rt::FileManager &notes = ACCESS_MrDelNH();
+        ASSERT_TRUE(notes.open());
+        notes.file().clearBuffer();
+        setText(DELNH().DNNumber, "DN1");
+        DELNH().AgentNumber = 7;
+        ASSERT_TRUE(notes.tryInsert());
+        m_note = DELNH().HAutoNumber;
+        notes.close();
+        addPalletMove(m_note);
+        addPalletMove(m_note + 100);
+        // Tariffs: both dates open, and one with its dates set.
+        addTariff(1, 0, 0);
+        addTariff(2, rt::dayNumber(2023, 3, 1), rt::dayNumber(2023, 8, 31));
+    }
+    static void addPayment(qint32 number, double nett, std::initializer_list<const char *> notes)
+    {
+        rt::FileManager &heads = ACCESS_MrPayH();
+        ASSERT_TRUE(heads.open());
+        heads.file().clearBuffer();
+        PAYH().PayAutoNumber = number;
+        PAYH().NettIncome = nett;
+        ASSERT_TRUE(heads.file().add());
+        heads.close();
+        rt::FileManager &lines = ACCESS_MrPayD();
+        ASSERT_TRUE(lines.open());
+        for (const char *note : notes) {
+            lines.file().clearBuffer();
+            PAYD().PayAutoNumber = number;
+            setText(PAYD().DnNumber, note);
+            ASSERT_TRUE(lines.file().add());
+        }
+        lines.close();
+    }
+    static void addCost(qint32 payment, const char *note)
+    {
+        rt::FileManager &costs = ACCESS_MrPayC();
+        ASSERT_TRUE(costs.open());
+        costs.file().clearBuffer();
+        PAYC().PayAutoNumber = payment;
+        setText(PAYC().DnNumber, note);
+        ASSERT_TRUE(costs.file().add());
+        costs.close();
+    }
+    static void addPalletMove(quint32 note)
+    {
+        rt::FileManager &moves = ACCESS_MrPalT();
+        ASSERT_TRUE(moves.open());
+        moves.file().clearBuffer();
+        PALT().HAutoNumber = note;
+        ASSERT_TRUE(moves.file().add());
+        moves.close();
+    }
+    static void addTariff(quint32 transporter, qint32 from, qint32 to)
+    {
+        rt::FileManager &tariffs = ACCESS_MrTranCo();
+        ASSERT_TRUE(tariffs.open());
+        tariffs.file().clearBuffer();
+        TRCO().TransportNumber = transporter;
+        TRCO().FromDate = from;
+        TRCO().ToDate = to;
+        ASSERT_TRUE(tariffs.file().add());
+        tariffs.close();
+    }
+    // Nett amount and detail-cost number of each payment line, in key order.
+    static std::vector<std::pair<double, qint32>> lines()
+    {
+        std::vector<std::pair<double, qint32>> all;
+        rt::FileManager &f = ACCESS_MrPayD();
+        if (!f.open())
+            return all;
+        f.file().set(PAYD_KEYAUTONUMBER);
+        while (f.file().next())
+            all.emplace_back(PAYD().NettAmount, PAYD().DetailCostNumber);
+        f.close();
+        return all;
+    }
+    static std::vector<qint32> costNumbers()
+    {
+        std::vector<qint32> all;
+        rt::FileManager &f = ACCESS_MrPayC();
+        if (!f.open())
+            return all;
+        f.file().set(PAYC_PAYAUTONUMBERKEY);
+        while (f.file().next())
+            all.push_back(PAYC().DetailCostNumber);
+        f.close();
+        return all;
+    }
+    static std::vector<quint32> palletAgents()
+    {
+        std::vector<quint32> all;
+        rt::FileManager &f = ACCESS_MrPalT();
+        if (!f.open())
+            return all;
+        f.file().set(PALT_HAUTONUMBERKEY);
+        while (f.file().next())
+            all.push_back(PALT().AgentNumber);
+        f.close();
+        return all;
+    }
+    static std::vector<std::pair<qint32, qint32>> tariffDates()
+    {
+        std::vector<std::pair<qint32, qint32>> all;
+        rt::FileManager &f = ACCESS_MrTranCo();
+        if (!f.open())
+            return all;
+        f.file().set(TRCO_TRANSPORTNUMBERKEY);
+        while (f.file().next())
+            all.emplace_back(TRCO().FromDate, TRCO().ToDate);
+        f.close();
+        return all;
+    }
+
+    quint32 m_note = 0;
+};
+
+TEST_F(RepairTest, AllFourRepairsOnDataOfAnOldVersion)
+{
+    QString error;
+    ASSERT_TRUE(runRepairs(repairPlan(QStringLiteral("1"), true), &error)) << error.toStdString();
+    // A: every line of a payment gets its nett income; D: lines numbered 1, 2, 3 per payment.
+    const std::vector<std::pair<double, qint32>> expected = {{90.0, 1}, {90.0, 2}, {90.0, 3}, {40.0, 1}};
+    EXPECT_EQ(lines(), expected);
+    // The costs of payment 1: DN1 takes the first DN1 line's number, DN2 the third line's.
+    EXPECT_EQ(costNumbers(), (std::vector<qint32>{1, 3}));
+    // B: the movement on the note takes its agent; the one on a missing note stays 0.
+    EXPECT_EQ(palletAgents(), (std::vector<quint32>{7, 0}));
+    // C: a start date of 0 becomes 1 January 1997; an end date of 0 stays open-ended.
+    const std::vector<std::pair<qint32, qint32>> dates = {{rt::dayNumber(1997, 1, 1), 0},
+                                                          {rt::dayNumber(2023, 3, 1), rt::dayNumber(2023, 8, 31)}};
+    EXPECT_EQ(tariffDates(), dates);
+}
+
+TEST_F(RepairTest, ACurrentVersionRunsOnlyTheRepairsOfEveryRun)
+{
+    QString error;
+    ASSERT_TRUE(runRepairs(repairPlan(QStringLiteral("6.0c"), true), &error)) << error.toStdString();
+    const std::vector<std::pair<double, qint32>> untouched = {{0.0, 0}, {0.0, 0}, {0.0, 0}, {0.0, 0}};
+    EXPECT_EQ(lines(), untouched);
+    EXPECT_EQ(palletAgents(), (std::vector<quint32>{7, 0}));
+}
+
+TEST_F(RepairTest, AFailureInsideARepairLeavesEveryFileUnchanged)
+{
+    // The last write of the first pass (a tariff) fails.
+    ASSERT_TRUE(rawSql(database(), "CREATE TRIGGER refuse BEFORE UPDATE ON MrTranCo BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QString error;
+    EXPECT_FALSE(runRepairs(repairPlan(QStringLiteral("1"), true), &error));
+    EXPECT_FALSE(error.isEmpty());
+    const std::vector<std::pair<double, qint32>> untouched = {{0.0, 0}, {0.0, 0}, {0.0, 0}, {0.0, 0}};
+    EXPECT_EQ(lines(), untouched);
+    EXPECT_EQ(palletAgents(), (std::vector<quint32>{0, 0}));
+    EXPECT_EQ(costNumbers(), (std::vector<qint32>{0, 0}));
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// The help of every window: each window family built so far has its page in both languages, F1
+// and a Help button open the page of their window in the current language, and a topic without
+// a page (or one that is not a plain name) shows the contents.
+#include <QApplication>
+#include <QFileInfo>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "main/datasets.h"
+#include "main/editbankdetail.h"
+#include "main/editdatasets.h"
+#include "base/dictionary/sharedprocedures.h"
+#include "main/helpwindow.h"
+#include "main/programstate.h"
+#include "main/tests/mainfixture.h"
+#include "masterdata/masterwindows.h"
+#include "runtime/ui/help.h"
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/window.h"
+
+namespace maintest {
+namespace {
+
+class HelpTest : public MainTest
+{
+protected:
+    void TearDown() override
+    {
+        if (QWidget *w = orva::helpWindow())
+            delete w;
+        rt::setHelpHandler(nullptr);
+        MainTest::TearDown();
+    }
+
+    static QString shownText()
+    {
+        auto *browser = orva::helpWindow() ? orva::helpWindow()->findChild<QTextBrowser *>() : nullptr;
+        return browser ? browser->toPlainText() : QString();
+    }
+};
+
+TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
+{
+    using Make = std::unique_ptr<rt::Window> (*)();
+    const Make windows[] = {
+        zrv04::vatRatesWindow, zrv04::packStoresWindow, zrv04::paletTypesWindow, zrv04::pickersWindow,
+        zrv04::programSpecsWindow, zrv04::suppliersWindow, zrv04::itemsWindow, zrv04::editItemsWindow,
+        zrv04::selectBreakUpItemsWindow, zrv04::farmsWindow, zrv04::landsWindow, zrv04::unattachedLandsWindow,
+        zrv04::editUnattachedLandsWindow, zrv04::agentsWindow, zrv04::editAgentsWindow,
+        zrv04::agentDeliveryAddressWindow, zrv04::editDeliveryAddressWindow, zrv04::marketAccountsWindow,
+        zrv04::editAccountsWindow, zrv04::selectAccountTypesWindow, zrv04::marketsWindow,
+        zrv04::marketDeductionsWindow, zrv04::editMarketAccountsWindow, zrv04::cropsWindow, zrv04::editCropsWindow,
+        zrv04::cropVarietiesWindow, zrv04::gradesWindow, zrv04::packCodesWindow, zrv04::editPackCodesWindow,
+        zrv04::editCountsWindow, zrv04::unattachedGradesWindow, zrv04::editUnattachedGradesWindow,
+        zrv04::unattachedVarietiesWindow, zrv04::editUnattachedVarietiesWindow, orva::declareDataSets,
+        orva::declareEditDataSets, orva::declareEditBankDetail,
+    };
+    QStringList topics = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"), QStringLiteral("KIESTAAL"), QStringLiteral("Login"),
+                          QStringLiteral("ChangePassword"), QStringLiteral("FirstSupervisor"),
+                          QStringLiteral("Users"), QStringLiteral("EditUser"), QStringLiteral("Rights")};
+    for (Make make : windows)
+        topics << rt::helpTopic(*make());
+    const QString help = orva::programOwnDirectory() + QStringLiteral("/help/");
+    for (const QString &topic : topics) {
+        const QString page = orva::helpTopicPage(topic);
+        ASSERT_FALSE(page.isEmpty()) << topic.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(help + QStringLiteral("en/") + page)) << topic.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(help + QStringLiteral("af/") + page)) << topic.toStdString();
+    }
+}
+
+TEST_F(HelpTest, UnknownOrUnsafeTopicsShowTheContents)
+{
+    const QString en = orva::programOwnDirectory() + QStringLiteral("/help/en");
+    EXPECT_EQ(orva::helpTopicPage(QStringLiteral("../../etc/passwd")), QString());
+    orva::showHelpTopic(en, QStringLiteral("../index"));
+    EXPECT_TRUE(shownText().contains(QStringLiteral("Contents")));
+    orva::showHelpTopic(en, QStringLiteral("NoSuchWindow"));
+    EXPECT_TRUE(shownText().contains(QStringLiteral("Contents")));
+    orva::showHelpTopic(en, QStringLiteral("Lands"));
+    EXPECT_TRUE(shownText().contains(QStringLiteral("Farms and Lands")));
+}
+
+TEST_F(HelpTest, F1AndTheHelpButtonOpenTheWindowsPageInTheCurrentLanguage)
+{
+    orva::installWindowHelp();
+    struct Case
+    {
+        int language;
+        bool button;
+        const char *title;
+    };
+    for (const Case c : {Case{1, false, "VAT Rates"}, Case{2, false, "BTW-koerse"}, Case{2, true, "BTW-koerse"}}) {
+        GLO_LANGUAGENO() = qint16(c.language);
+        (void)SETCONTROLFILES();
+        if (QWidget *w = orva::helpWindow())
+            delete w;
+        std::unique_ptr<rt::Window> window = zrv04::vatRatesWindow();
+        (void)rt::ProcedureThreads::start([&] {
+            ASSERT_TRUE(window->init());
+            window->ask();
+        });
+        QTRY_VERIFY(window->isOpen());
+        if (c.button)
+            QTest::mouseClick(window->controlWidget(window->number(QStringLiteral("?Help"))), Qt::LeftButton);
+        else
+            QTest::keyClick(window->controlWidget(1), Qt::Key_F1);
+        QTRY_VERIFY(shownText().contains(QString::fromUtf8(c.title)));
+        window->post(rt::Event::CloseWindow);
+        QTRY_VERIFY(!window->isOpen());
+        QTRY_COMPARE(rt::ProcedureThreads::runningCount(), 0);
+    }
+}
+
+} // namespace
+} // namespace maintest

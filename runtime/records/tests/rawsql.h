@@ -1,0 +1,33 @@
+// Plain SQLite over a data set's database, for benchmarks that set the record driver beside the
+// statements it issues: the connection registers the case-insensitive collation of text keys so
+// the key indexes serve the same orders.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt::test {
+
+class RawDatabase
+{
+public:
+    // Opens dir/orva.vrx read-only; any failure stops the program.
+    explicit RawDatabase(const QString &dir);
+    ~RawDatabase();
+    RawDatabase(const RawDatabase &) = delete;
+    RawDatabase &operator=(const RawDatabase &) = delete;
+
+    sqlite3 *db() const { return m_db; }
+    // A statement that lives as long as the database; any failure stops the program.
+    sqlite3_stmt *prepare(const char *sql);
+
+private:
+    sqlite3 *m_db = nullptr;
+    std::vector<sqlite3_stmt *> m_statements;
+};
+
+} // namespace rt::test

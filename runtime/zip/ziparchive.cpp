@@ -1,0 +1,255 @@
+// Zip archives over libzip; see ziparchive.h.
+#include "runtime/zip/ziparchive.h"
+
+#include <memory>
+#include <set>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace rt::zip {
+
+namespace {
+
+struct Discard
+{
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+struct CloseFile
+{
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+using Archive = std::unique_ptr<zip_t, Discard>;
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+Archive openForReading(const QString &path, QString *error)
+{
+    int rc = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &rc);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, rc);
+        setError(error, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(zip_error_strerror(&e))));
+        zip_error_fini(&e);
+    }
+    return Archive(z);
+}
+
+QString archiveError(zip_t *z, const QString &path)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromUtf8(zip_strerror(z)));
+}
+
+// A link or any entry that is not a plain file or folder, as the host that packed it marks it.
+bool isSpecialEntry(zip_t *z, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(z, index, 0, &system, &attributes) < 0)
+        return true;
+    if (system != ZIP_OPSYS_UNIX)
+        return false;
+    const mode_t mode = attributes >> 16;
+    return mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
+}
+
+// Reads entry `index` to its end, handing each block to `sink`; libzip checks the CRC at the end.
+template<typename Sink>
+bool readEntry(zip_t *z, zip_uint64_t index, const QString &path, Sink &&sink, QString *error)
+{
+    std::unique_ptr<zip_file_t, CloseFile> file(zip_fopen_index(z, index, 0));
+    if (!file) {
+        setError(error, archiveError(z, path));
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            setError(error, QStringLiteral("%1: %2: %3")
+                                .arg(path, QString::fromUtf8(zip_get_name(z, index, 0)),
+                                     QString::fromUtf8(zip_file_strerror(file.get()))));
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!sink(buffer, n))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isSafeEntryName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QChar(0)) || (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
+        return false;
+    QString path = name;
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts)
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &entries, QString *error)
+{
+    for (const ArchiveEntry &e : entries)
+        if (!isSafeEntryName(e.name) || e.name.endsWith(QLatin1Char('/'))) {
+            setError(error, QStringLiteral("%1: the name \"%2\" cannot be stored").arg(archivePath, e.name));
+            return false;
+        }
+    int rc = 0;
+    Archive z(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc));
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, rc);
+        setError(error, QStringLiteral("%1: %2").arg(archivePath, QString::fromUtf8(zip_error_strerror(&e))));
+        zip_error_fini(&e);
+        return false;
+    }
+    for (const ArchiveEntry &e : entries) {
+        if (!QFileInfo(e.sourcePath).isFile()) {
+            setError(error, QStringLiteral("%1: the file is missing").arg(e.sourcePath));
+            return false;
+        }
+        zip_source_t *source = zip_source_file(z.get(), QFile::encodeName(e.sourcePath).constData(), 0, -1);
+        if (!source) {
+            setError(error, archiveError(z.get(), e.sourcePath));
+            return false;
+        }
+        const zip_int64_t index = zip_file_add(z.get(), e.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            setError(error, archiveError(z.get(), archivePath));
+            return false;
+        }
+        // Plain files with ordinary permissions, whatever the host.
+        (void)zip_file_set_external_attributes(z.get(), zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                               zip_uint32_t(S_IFREG | 0600) << 16);
+    }
+    // zip_close writes to a temporary file beside the archive and renames it into place.
+    if (zip_close(z.get()) < 0) {
+        setError(error, archiveError(z.get(), archivePath));
+        return false;
+    }
+    (void)z.release();
+    return true;
+}
+
+bool listArchive(const QString &archivePath, QStringList *names, QString *error)
+{
+    Archive z = openForReading(archivePath, error);
+    if (!z)
+        return false;
+    names->clear();
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name) {
+            setError(error, archiveError(z.get(), archivePath));
+            return false;
+        }
+        names->append(QString::fromUtf8(name));
+    }
+    return true;
+}
+
+bool testArchive(const QString &archivePath, QString *error)
+{
+    Archive z = openForReading(archivePath, error);
+    if (!z)
+        return false;
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count <= 0) {
+        setError(error, QStringLiteral("%1: the archive holds no files").arg(archivePath));
+        return false;
+    }
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (!readEntry(z.get(), zip_uint64_t(i), archivePath, [](const char *, zip_int64_t) { return true; }, error))
+            return false;
+    return true;
+}
+
+bool extractArchive(const QString &archivePath, const QString &targetDir, QStringList *names, QString *error)
+{
+    Archive z = openForReading(archivePath, error);
+    if (!z)
+        return false;
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    QStringList all;
+    std::set<QString> seen;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        if (!isSafeEntryName(name) || isSpecialEntry(z.get(), zip_uint64_t(i))) {
+            setError(error, QStringLiteral("%1: the entry \"%2\" cannot be unpacked safely").arg(archivePath, name));
+            return false;
+        }
+        QString key = name.toLower();
+        if (key.endsWith(QLatin1Char('/')))
+            key.chop(1);
+        if (!seen.insert(key).second) {
+            setError(error, QStringLiteral("%1: the entry \"%2\" is there twice").arg(archivePath, name));
+            return false;
+        }
+        all.append(name);
+    }
+    const QDir target(targetDir);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString &name = all.at(int(i));
+        const QString path = target.filePath(name);
+        if (name.endsWith(QLatin1Char('/'))) {
+            if (!target.mkpath(name)) {
+                setError(error, QStringLiteral("%1: the folder cannot be made").arg(path));
+                return false;
+            }
+            continue;
+        }
+        if (!target.mkpath(QFileInfo(name).path())) {
+            setError(error, QStringLiteral("%1: the folder cannot be made").arg(path));
+            return false;
+        }
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) {
+            setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
+            return false;
+        }
+        const bool read = readEntry(
+            z.get(), zip_uint64_t(i), archivePath,
+            [&](const char *data, zip_int64_t n) {
+                if (out.write(data, n) == n)
+                    return true;
+                setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
+                return false;
+            },
+            error);
+        if (!read) {
+            out.cancelWriting();
+            return false;
+        }
+        if (!out.commit()) {
+            setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
+            return false;
+        }
+    }
+    if (names)
+        *names = all;
+    return true;
+}
+
+} // namespace rt::zip

@@ -1,0 +1,45 @@
+// Zip archives, in place of an outside zip program: packing a list of files into a new archive,
+// testing an archive (every entry read back and its CRC checked) and unpacking one into a folder
+// with every entry name checked first. Plain functions without windows; each returns false with
+// a sentence in `error` when it fails.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "runtime_export.h"
+
+namespace rt::zip {
+
+struct ArchiveEntry
+{
+    QString name;          // the entry's name in the archive: a plain relative name
+    QString sourcePath;    // the file whose content it takes
+};
+
+// Writes a new archive at `archivePath` holding `entries` (an existing file is replaced only when
+// the whole archive was written). Entry names must be plain relative names.
+ORVA_RUNTIME_EXPORT bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &entries,
+                                      QString *error);
+
+// Reads every entry of the archive to its end, which checks its CRC; false when the archive
+// cannot be opened, holds nothing, or any entry fails.
+ORVA_RUNTIME_EXPORT bool testArchive(const QString &archivePath, QString *error);
+
+// The names of the archive's entries in archive order; false when it cannot be read.
+ORVA_RUNTIME_EXPORT bool listArchive(const QString &archivePath, QStringList *names, QString *error);
+
+// True when `name` may be unpacked inside a folder: relative, no "..", no empty or "." part,
+// no backslash or drive letter.
+ORVA_RUNTIME_EXPORT bool isSafeEntryName(const QString &name);
+
+// Unpacks every entry of the archive into the existing folder `targetDir`. Refuses the whole
+// archive, before writing anything, when an entry name is not safe, an entry is a link or a
+// folder tree entry other than a plain folder, or two entries share a name; every entry is
+// checked against its CRC while it is written. `names` gets the unpacked names.
+ORVA_RUNTIME_EXPORT bool extractArchive(const QString &archivePath, const QString &targetDir, QStringList *names,
+                                        QString *error);
+
+} // namespace rt::zip
