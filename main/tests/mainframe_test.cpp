@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFontDialog>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "main/datasets.h"
 #include "main/helpwindow.h"
 #include "main/tests/mainfixture.h"
+#include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/appframe.h"
 
 namespace maintest {
@@ -219,29 +221,47 @@ TEST_F(MainFrameTest, LanguageMenuSwitchesAndRemembersTheChoice)
     EXPECT_TRUE(GLO_INIFILE().endsWith(QStringLiteral("Bramb.Ini")));
 }
 
-// Every toolbar button shows an icon of the icon theme; its text stays as its tip and status text.
-TEST_F(MainFrameTest, ToolbarButtonsShowThemeIconsWithTheirTextsAsTips)
+// Every toolbar button shows an icon, from the icon theme where it has one and else the style's
+// own, so a machine without the theme still shows icons; its text stays as its tip and status text.
+TEST_F(MainFrameTest, ToolbarButtonsShowIconsWithTheirTextsAsTips)
 {
-    openFrame();
-    QToolBar *tools = frame().widget()->findChild<QToolBar *>(QStringLiteral("orvaToolbar"));
-    ASSERT_TRUE(tools);
-    int buttons = 0;
-    for (const orva::CommandEntry &e : orva::commandTable()) {
-        if (!e.onToolbar)
-            continue;
-        SCOPED_TRACE(e.caption.toStdString());
-        ++buttons;
-        EXPECT_FALSE(e.themeIcon.isEmpty()) << e.icon.toStdString();
-        EXPECT_TRUE(QIcon::hasThemeIcon(e.themeIcon)) << e.themeIcon.toStdString();
-        QAction *action = nullptr;
-        for (QAction *a : tools->actions())
-            if (a->toolTip() == e.caption)
-                action = a;
-        ASSERT_TRUE(action);
-        EXPECT_FALSE(action->icon().isNull());
-        EXPECT_EQ(action->statusTip(), e.caption);
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+    const rt::test::TempDir noThemes;
+    for (const bool themesInstalled : {true, false}) {
+        SCOPED_TRACE(themesInstalled ? "themes installed" : "no icon theme");
+        if (!themesInstalled) {
+            program.reset();
+            QIcon::setThemeSearchPaths({noThemes.path()});
+            QIcon::setThemeName(QStringLiteral("hicolor"));
+        }
+        openFrame();
+        QToolBar *tools = frame().widget()->findChild<QToolBar *>(QStringLiteral("orvaToolbar"));
+        ASSERT_TRUE(tools);
+        int buttons = 0;
+        for (const orva::CommandEntry &e : orva::commandTable()) {
+            if (!e.onToolbar)
+                continue;
+            SCOPED_TRACE(e.caption.toStdString());
+            ++buttons;
+            EXPECT_FALSE(e.themeIcon.isEmpty()) << e.icon.toStdString();
+            QAction *action = nullptr;
+            for (QAction *a : tools->actions())
+                if (a->text() == e.caption)
+                    action = a;
+            ASSERT_TRUE(action);
+            EXPECT_FALSE(action->icon().isNull());
+            EXPECT_FALSE(action->icon().pixmap(16, 16).isNull());
+            // The caption, or for a window not built yet a tip that names it.
+            EXPECT_TRUE(action->toolTip().contains(e.caption)) << action->toolTip().toStdString();
+            EXPECT_TRUE(action->statusTip().contains(e.caption)) << action->statusTip().toStdString();
+        }
+        EXPECT_EQ(buttons, 13);
     }
-    EXPECT_EQ(buttons, 13);
+    program.reset();
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(theme);
+    QIcon::setFallbackThemeName(fallback);
 }
 
 // The menu's caption is the language file's single text "LanguageMenu" of the current language.
