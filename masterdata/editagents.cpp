@@ -34,6 +34,7 @@ public:
                                          QString::fromUtf8(r.picture)),
                                 QString::fromUtf8(r.tip));
         setPriming(primeAgentCode);
+        addHelpButton();
     }
 
     std::unique_ptr<rt::Window> windowWithTips() const

@@ -18,6 +18,7 @@ public:
         : MasterForm(QStringLiteral("EditItems"), QStringLiteral("Edit Stock Levels"), RELATE_MrItem())
     {
         addPanel();
+        addHelpButton();
         setTip(addEntry(QStringLiteral("&Description .:"), QStringLiteral("Item:Description"), QStringLiteral("@s25")),
                QStringLiteral("The item description"));
         setTip(addEntry(QStringLiteral("Stock &On Hand .:"), QStringLiteral("Item:StockOnHand"), QStringLiteral("@n-13")),

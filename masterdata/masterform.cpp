@@ -51,6 +51,7 @@ struct MasterForm::Private
     std::vector<rt::RelationManager *> alsoOpened;
     std::function<void()> priming;
     bool inSeries = false;
+    bool help = false;
     int controls = 0;   // controls declared so far
     struct Tip { int control; QString tip; QString message; };
     std::vector<Tip> tips;
@@ -142,6 +143,7 @@ void MasterForm::setTip(int control, const QString &tip, const QString &message)
 
 void MasterForm::setPriming(std::function<void()> priming) { d->priming = std::move(priming); }
 void MasterForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
+void MasterForm::addHelpButton() { d->help = true; }
 void MasterForm::openAlso(rt::RelationManager &relate) { d->alsoOpened.push_back(&relate); }
 void MasterForm::prepare(rt::Window &, rt::UpdateForm &) {}
 
@@ -198,6 +200,8 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
     okDecl.defaultButton = true;
     w.add(okDecl);
     w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    if (d->help)
+        w.add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
     return window;
 }
 
@@ -217,6 +221,10 @@ int MasterForm::run()
         if (f.history)
             history.push_back(f.control);
     }
+    // Without a code entry the hidden number is the lookup's history field.
+    for (const Lookup &l : d->lookups)
+        if (!l.spec.codeEntry)
+            history.push_back(l.entry);
     const int ok = w.number(QStringLiteral("?OK"));
     const int cancel = w.number(QStringLiteral("?Cancel"));
 
@@ -273,8 +281,14 @@ int MasterForm::run()
     w.addAfterOpenHook([showLookups](rt::Window &) { showLookups([](size_t) { return true; }); });
     // The entry is filled again after the lookup's own events (the code accepted, the button
     // pressed) and when something else changed the number in the record.
-    w.addAfterEventHook([this, showLookups, &entryFilledFor, numberIn](rt::Window &window) {
+    w.addAfterEventHook([this, showLookups, &entryFilledFor, numberIn, &record](rt::Window &window) {
         const rt::WindowEvent &e = window.currentEvent();
+        // The history key on a hidden number puts the number it recalled into the record.
+        if (e.event == rt::Event::AlertKey)
+            for (const Lookup &l : d->lookups)
+                if (!l.spec.codeEntry && e.control == l.entry)
+                    (void)rt::setFieldValue(record.decl().fields[size_t(l.recordField)], record.buffer(),
+                                            window.value(l.entry));
         showLookups([&](size_t i) {
             const Lookup &l = d->lookups[i];
             const bool own = e.event == rt::Event::Accepted && (e.control == l.entry || e.control == l.button);

@@ -14,8 +14,9 @@
 //   };
 //
 // Controls: per entry a prompt and the entry; per lookup a prompt, the code entry, the lookup
-// button ("...") and the other record's description; then OK and Cancel. Entries recall the
-// record this form last completed on this thread with the history key (Ctrl+'). The runtime's
+// button ("...") and the other record's description; then OK, Cancel and Help where the form
+// has it. Entries (and a lookup's hidden number) recall the record this form last completed on
+// this thread with the history key (Ctrl+'). The runtime's
 // UpdateForm copies fields and controls both ways, primes and reserves new records, removes a
 // reserved record on Cancel and writes through the primary file's relation manager.
 //
@@ -98,6 +99,8 @@ protected:
     // The form's own priming of a new record (after the browse primed it), and adding in series.
     void setPriming(std::function<void()> priming);
     void setAddsInSeries(bool inSeries);
+    // A Help button ("?Help") after Cancel, which opens the form's help page.
+    void addHelpButton();
     // A relation manager opened while the form is open besides the primary file's.
     void openAlso(rt::RelationManager &relate);
 

@@ -118,16 +118,27 @@ TEST(MasterWindows, ControlsMatchTheirDesign)
          standardList({{6, "Deli&very Addresses", "Additional Delivery Addresses"}, {8, "Agent Code", nullptr},
                        {9, "Name", nullptr}, closeAt(10), helpAt(11)}),
          {}},
+        {"EditAgents", zrv04::editAgentsWindow, 25, {},
+         {{1, "&Agent Code .:", nullptr}, {2, nullptr, "The agents code"}, {21, "Crates Ret&urned .:", nullptr},
+          {22, nullptr, "The number of crates returned"}, {23, "&OK", nullptr}, {24, "Cancel", nullptr},
+          {25, "&Help", nullptr}},
+         {}},
+        {"EditAccounts", zrv04::editAccountsWindow, 18, {},
+         {{1, "&Code .:", nullptr}, {9, "Default Values", nullptr}, {16, "&OK", nullptr}, {17, "Cancel", nullptr},
+          {18, "&Help", nullptr}},
+         {}},
+        {"EditMarketAccounts", zrv04::editMarketAccountsWindow, 24, {},
+         {{1, "&Account .:", nullptr}, {22, "&OK", nullptr}, {23, "Cancel", nullptr}, {24, "&Help", nullptr}}, {}},
         {"AgentDeliveryAddress", zrv04::agentDeliveryAddressWindow, 9, {},
          {{2, "&Select", "Select the highlighted address"}, {3, "&Insert", "Add a new record"},
           {4, "&Edit", "Edit the highlighted address"}, {5, "&Delete", "Delete the highlighted address"},
           {8, "Close", nullptr}},
          {}},
-        {"EditDeliveryAddress", zrv04::editDeliveryAddressWindow, 12, {},
+        {"EditDeliveryAddress", zrv04::editDeliveryAddressWindow, 13, {},
          {{1, "&Name .:", nullptr}, {2, nullptr, "To whom must it be delivered"}, {3, "Address &1 .:", nullptr},
           {4, nullptr, "Address line 1"}, {5, "Address &2 .:", nullptr}, {6, nullptr, "Address line 2"},
           {7, "&Market .:", nullptr}, {9, nullptr, "Look up Markets"}, {10, nullptr, "The market description"},
-          {12, "Cancel", nullptr}},
+          {12, "Cancel", nullptr}, {13, "&Help", nullptr}},
          {}},
         {"Crops", zrv04::cropsWindow, 11, {},
          {{1, nullptr, "Highlight record and right click for more Options"},
@@ -145,13 +156,13 @@ TEST(MasterWindows, ControlsMatchTheirDesign)
          standardList({{7, "Desc&ription", nullptr}, {8, "S&upplier", nullptr}, {9, "Select a Supplier", nullptr},
                        closeAt(10), helpAt(11)}),
          {{9, 8}}},
-        {"EditItems", zrv04::editItemsWindow, 17, {},
+        {"EditItems", zrv04::editItemsWindow, 18, {},
          {{2, "&Description .:", nullptr}, {3, nullptr, "The item description"}, {4, "Stock &On Hand .:", nullptr},
           {5, nullptr, "The stock on hand"}, {6, "Average Cost .:", nullptr}, {7, nullptr, "The average cost price"},
           {8, "Mi&nimum Level .:", nullptr}, {9, nullptr, "The minimum level to reorder"},
           {10, "Ma&ximum Level .:", nullptr}, {11, nullptr, "The maximum level to order to"},
           {12, "&Supplier .:", nullptr}, {13, nullptr, "Look Up Suppliers"}, {14, nullptr, "The suppliers name"},
-          {15, nullptr, "The supplier"}, {17, "Cancel", nullptr}},
+          {15, nullptr, "The supplier"}, {16, "&OK", nullptr}, {17, "Cancel", nullptr}, {18, "&Help", nullptr}},
          {}},
         {"SelectBreakUpItems", zrv04::selectBreakUpItemsWindow, 5, {}, {{2, "&Select", nullptr}, {5, "Close", nullptr}},
          {}},
@@ -161,13 +172,14 @@ TEST(MasterWindows, ControlsMatchTheirDesign)
           {6, "&Delete", "Delete the highlighted record"}, {9, "Close", nullptr}, {11, "&Add", nullptr},
           {12, "&Change", nullptr}, {13, "&Remove", nullptr}},
          {}},
-        {"EditPackCodes", zrv04::editPackCodesWindow, 17, {},
+        {"EditPackCodes", zrv04::editPackCodesWindow, 18, {},
          {{2, "&Pack Code .:", nullptr}, {3, nullptr, "The packaging code"}, {4, "&Description .:", nullptr},
           {5, nullptr, "The description"}, {6, "Ite&ms .:", nullptr}, {7, "Select Items", nullptr},
           {8, "&Units .:", nullptr}, {9, nullptr, "How many kg one of them"}, {10, "D&escription .:", nullptr},
           {11, nullptr, "The description of the unit"}, {12, "Piece &Work Unit .:", nullptr},
           {13, nullptr, "The mass to meaure piece work in"}, {14, "De&scription .:", nullptr},
-          {15, nullptr, "The piece work description"}, {17, "Cancel", nullptr}},
+          {15, nullptr, "The piece work description"}, {16, "&OK", nullptr}, {17, "Cancel", nullptr},
+          {18, "&Help", nullptr}},
          {}},
         {"EditCounts", zrv04::editCountsWindow, 15, {},
          {{2, "Crop .:", nullptr}, {3, nullptr, "The Crop Code"}, {4, nullptr, "The description of the crop"},
@@ -227,17 +239,20 @@ TEST(MasterWindows, ControlsMatchTheirDesign)
         EXPECT_EQ(w->lastControl(), design.lastControl);
         for (const DesignControl &c : design.controls) {
             SCOPED_TRACE(c.number);
-            if (c.text)
+            if (c.text) {
                 EXPECT_EQ(w->text(c.number), QString::fromUtf8(c.text));
-            if (c.tip)
+            }
+            if (c.tip) {
                 EXPECT_EQ(w->tip(c.number), QString::fromUtf8(c.tip));
+            }
         }
         for (const auto &[button, tab] : design.onTab) {
             EXPECT_EQ(w->type(tab), rt::ControlType::Tab);
             EXPECT_EQ(w->parent(button), tab);
         }
-        if (!design.smallest.isEmpty())
+        if (!design.smallest.isEmpty()) {
             EXPECT_EQ(w->designSize(), design.smallest);
+        }
         if (const auto it = firstControl.find(design.procedure); it != firstControl.end()) {
             EXPECT_EQ(w->type(1), it->second);
             EXPECT_EQ(w->type(2), rt::ControlType::List);

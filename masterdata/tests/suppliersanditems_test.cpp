@@ -218,15 +218,26 @@ TEST_F(SuppliersAndItems, TheItemFormSetsItsSupplierOnlyThroughTheLookup)
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitOpen(2));
 
-    // A second new item written without the lookup has supplier 0.
+    // The supplier number is a history field: recalled, it is the supplier of the item on the form.
+    const int number = 15;
+    form = open(m_window, 3);
+    ASSERT_TRUE(form);
+    form->setValue(description, QStringLiteral("Trays"));
+    form->post({rt::Event::AlertKey, number, (Qt::ControlModifier | Qt::Key_Apostrophe).toCombined()});
+    ASSERT_TRUE(waitFor([&] { return form->text(name) == "Net Works"; }));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
+    ASSERT_TRUE(waitOpen(3));
+
+    // A new item written without the lookup has supplier 0.
     form = open(m_window, 3);
     ASSERT_TRUE(form);
     form->setValue(description, QStringLiteral("Crates"));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
-    ASSERT_TRUE(waitOpen(3));
+    ASSERT_TRUE(waitOpen(4));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(supplierOfItem("Bins"), nets);
+    EXPECT_EQ(supplierOfItem("Trays"), nets);
     EXPECT_EQ(supplierOfItem("Crates"), 0);
 }
 
