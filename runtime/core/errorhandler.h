@@ -101,6 +101,27 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// Names the running procedure to an error handler for as long as the procedure runs, so that its
+// messages say which window they came from, and gives the caller's name back afterwards (a form
+// or lookup nested in a browse returns the browse its own name).
+class ScopedProcedureName
+{
+public:
+    ScopedProcedureName(ErrorHandler &errors, const QString &name)
+        : m_errors(errors)
+        , m_callers(errors.procedureName())
+    {
+        errors.setProcedureName(name);
+    }
+    ~ScopedProcedureName() { m_errors.setProcedureName(m_callers); }
+    ScopedProcedureName(const ScopedProcedureName &) = delete;
+    ScopedProcedureName &operator=(const ScopedProcedureName &) = delete;
+
+private:
+    ErrorHandler &m_errors;
+    QString m_callers;
+};
+
 // A sink for tests: keeps every message and gives a fixed answer to questions.
 class ORVA_RUNTIME_EXPORT RecordingErrorSink
 {

@@ -246,6 +246,18 @@ struct BrowseView::Private : FilterResolver
     }
 
     // A text typed into a locator as the stored value of `field`.
+    // The value the range fixes for `field` as stored (a parent's buffer field or a fixed
+    // value); invalid when the range leaves the field free.
+    QVariant rangeValue(int field) const
+    {
+        const auto r = std::find_if(range.begin(), range.end(), [field](const Range &x) { return x.field == field; });
+        if (r == range.end())
+            return {};
+        return r->source ? fromStored(records::encodeField(r->source->decl().fields[size_t(r->sourceField)],
+                                                           r->source->buffer()))
+                         : r->value;
+    }
+
     QVariant typedValue(int field, const QString &text) const
     {
         const FieldDecl &fd = decl().fields[size_t(field)];
@@ -614,16 +626,12 @@ bool BrowseView::readFrom(const QString &value, int count, std::vector<BrowseRow
     // places the first free column.
     std::vector<QVariant> values;
     for (const auto &column : d->order) {
-        const auto ranged = std::find_if(d->range.begin(), d->range.end(),
-                                         [&column](const Private::Range &r) { return r.field == column.field; });
-        if (ranged == d->range.end()) {
+        const QVariant ranged = d->rangeValue(column.field);
+        if (!ranged.isValid()) {
             values.push_back(d->typedValue(column.field, value));
             break;
         }
-        values.push_back(ranged->source
-                             ? fromStored(records::encodeField(ranged->source->decl().fields[size_t(ranged->sourceField)],
-                                                               ranged->source->buffer()))
-                             : ranged->value);
+        values.push_back(ranged);
     }
     return d->readBeyond(true, values, false, 0, true, count, rows);
 }
@@ -631,9 +639,15 @@ bool BrowseView::readFrom(const QString &value, int count, std::vector<BrowseRow
 bool BrowseView::readFromBuffer(int count, std::vector<BrowseRow> *rows)
 {
     rows->clear();
+    // Order columns that the range fixes take the range's values, whatever the buffer holds
+    // there (a child buffer may still hold another parent's row).
     std::vector<QVariant> values;
-    for (const auto &c : d->order)
-        values.push_back(fromStored(records::encodeField(d->decl().fields[size_t(c.field)], d->primary->buffer())));
+    for (const auto &c : d->order) {
+        const QVariant ranged = d->rangeValue(c.field);
+        values.push_back(ranged.isValid()
+                             ? ranged
+                             : fromStored(records::encodeField(d->decl().fields[size_t(c.field)], d->primary->buffer())));
+    }
     return d->readBeyond(true, values, false, 0, true, count, rows);
 }
 

@@ -157,6 +157,8 @@ void Browse::addRangeValue(int order, int field, const QVariant &value)
 }
 
 void Browse::setFilter(int order, const QString &filter) { d->orders[size_t(order - 1)].filter = filter; }
+void Browse::setLocatorCase(int order, LocatorCase letterCase) { d->orders[size_t(order - 1)].locatorCase = letterCase; }
+void Browse::setRowClick(RowClick handler) { d->rowClick = std::move(handler); }
 void Browse::addColumn(int field, int join) { d->columns.push_back({field, join}); }
 void Browse::addHidden(int field, int join) { d->hidden.push_back({field, join}); }
 int Browse::columnCount() const { return int(d->columns.size()); }

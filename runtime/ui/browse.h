@@ -56,6 +56,10 @@ enum class LocatorKind : quint8 {
     Entry,        // the value of an entry control, when it is accepted
 };
 
+// How a locator treats letter case: as its key does (a key that ignores case takes the text in
+// upper case), always in upper case, or as typed.
+enum class LocatorCase : quint8 { Key, Upper, AsTyped };
+
 // Colours (0xRRGGBB, -1 the list's own) and icon (1-based in the list's icons, 0 none) of a cell.
 struct CellLook
 {
@@ -95,6 +99,8 @@ public:
     void addRange(int order, int field, const RecordFile &source, int sourceField);
     void addRangeValue(int order, int field, const QVariant &value);
     void setFilter(int order, const QString &filter);
+    // The letter case of an order's typed locator text (default: the key's).
+    void setLocatorCase(int order, LocatorCase letterCase);
     // Columns in the order of the list format: a field of the primary file (join -1) or of a
     // join of the view; then the hidden fields that follow the columns in each row.
     void addColumn(int field, int join = -1);
@@ -119,6 +125,11 @@ public:
     void setConfirmDelete(std::function<bool()> confirm);
     // The list's right-click menu in place of the browse's own menu of its buttons' actions.
     void setPopupMenu(std::function<void()> menu);
+    // Clicks on a row that the procedure takes instead of the list: Ctrl+click and Shift+click
+    // (`modifiers` as Qt gives them) and double-clicks; `row` is 0-based in page(). Set before
+    // the window opens; without it a double-click is Enter.
+    using RowClick = std::function<void(int row, int modifiers, bool doubleClick)>;
+    void setRowClick(RowClick handler);
     // Runs after every refresh of the list (rights disable what they refuse here).
     void addAfterRefreshHook(std::function<void()> hook);
 

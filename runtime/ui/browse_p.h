@@ -32,6 +32,8 @@ inline constexpr int HeaderClickBase = 0x00E00000;  // + column, with the modifi
 inline constexpr int LocatorCharBase = 0x00D00000;  // + the character typed
 inline constexpr int LocatorBackspace = 0x00D0FFFF;
 inline constexpr int ThumbBase = 0x00C00000;        // + 0..1000: the thumb dragged there
+inline constexpr int RowClickBase = 0x00B00000;     // + row: Ctrl/Shift+click, with the modifiers
+inline constexpr int RowDoubleClickBase = 0x00A00000;  // + row: double-click, with the modifiers
 inline constexpr int PopupMenu = 0x00C0FFFF;        // the list's context menu asked for
 inline constexpr int CodeMask = 0x00FFFFFF;
 
@@ -40,6 +42,7 @@ struct Order
     int key = 0;
     int locatorField = -1;
     LocatorKind locator = LocatorKind::Incremental;
+    LocatorCase locatorCase = LocatorCase::Key;
     int entry = 0;
     struct Range
     {
@@ -85,6 +88,7 @@ struct Browse::Private
     std::function<bool()> confirmDelete;
     std::function<void()> ownMenu;    // replaces the menu of the buttons' actions
     std::vector<std::function<void()>> afterRefresh;
+    RowClick rowClick;
     EditInPlace *eip = nullptr;
 
     std::vector<BrowseRow> page;

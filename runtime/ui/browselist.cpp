@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -36,13 +37,28 @@ namespace {
 class ListKeys : public QObject
 {
 public:
-    ListKeys(Window &window, int list, QTreeWidget *tree, int insert, int del)
-        : QObject(tree), m_window(&window), m_list(list), m_insert(insert), m_delete(del)
+    ListKeys(Window &window, int list, QTreeWidget *tree, int insert, int del, bool rowClicks)
+        : QObject(tree), m_window(&window), m_list(list), m_tree(tree), m_insert(insert), m_delete(del),
+          m_rowClicks(rowClicks)
     {
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (m_rowClicks && watched == m_tree->viewport()
+            && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+            // Ctrl+click, Shift+click and double-clicks on a row go to the procedure instead of
+            // moving the highlight (a plain press still highlights the row).
+            const auto *me = static_cast<QMouseEvent *>(event);
+            const int mods = int(me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+            const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+            const QModelIndex at = m_tree->indexAt(me->position().toPoint());
+            if (me->button() == Qt::LeftButton && at.isValid() && (dbl || mods)) {
+                const int base = dbl ? RowDoubleClickBase : RowClickBase;
+                m_window->post(WindowEvent{Event::AlertKey, m_list, (base + at.row()) | mods, false});
+                return true;
+            }
+        }
         if (event->type() == QEvent::Wheel) {
             const auto *we = static_cast<QWheelEvent *>(event);
             const Event e = we->angleDelta().y() > 0 ? Event::ScrollUp : Event::ScrollDown;
@@ -89,8 +105,10 @@ public:
 private:
     Window *m_window;
     int m_list;
+    QTreeWidget *m_tree;
     int m_insert;
     int m_delete;
+    bool m_rowClicks;
 };
 
 // The list's scroll bar: its thumb stands where the highlighted row's value stands between the
@@ -397,7 +415,7 @@ void Browse::Private::open()
     auto *tree = qobject_cast<QTreeWidget *>(window->controlWidget(list));
     baseHeaders = window->headers(list);
     if (tree) {
-        auto *keys = new ListKeys(*window, list, tree, insertControl, deleteControl);
+        auto *keys = new ListKeys(*window, list, tree, insertControl, deleteControl, bool(rowClick));
         tree->installEventFilter(keys);
         tree->viewport()->installEventFilter(keys);
         tree->header()->setSectionsClickable(true);
@@ -429,8 +447,8 @@ void Browse::Private::open()
     applyOrder();
     std::vector<BrowseRow> rows;
     // A lookup opens at the record the caller left in the buffer.
-    if (selecting() && orders[size_t(order)].ranges.empty() && view->readFromBuffer(rowsPerPage(), &rows)
-        && !rows.empty()) {
+    // A limited list opens there within its range: the range fixes the leading columns.
+    if (selecting() && view->readFromBuffer(rowsPerPage(), &rows) && !rows.empty()) {
         page = std::move(rows);
         sel = 0;
         topUp();
@@ -592,6 +610,8 @@ void Browse::typeLocator(const QString &characters)
         noCase = d->file().decl().fields[size_t(c.field)].type == FieldType::String && c.noCase;
         break;
     }
+    if (d->headerSort.empty() && o.locatorCase != LocatorCase::Key)
+        noCase = o.locatorCase == LocatorCase::Upper;
     if (noCase)
         d->locator = d->locator.toUpper();
     const QString text = d->locator;
@@ -635,6 +655,13 @@ bool Browse::filterEvent(const WindowEvent &event)
         const int code = event.key & CodeMask;
         if (event.key == LocatorBackspace) {
             backspaceLocator();
+            return false;
+        }
+        if (d->rowClick && code >= RowDoubleClickBase && code < RowClickBase + 0x10000) {
+            const bool dbl = code < RowClickBase;
+            const int row = code - (dbl ? RowDoubleClickBase : RowClickBase);
+            if (row < int(d->page.size()))
+                d->rowClick(row, event.key & ~CodeMask, dbl);
             return false;
         }
         if (code >= HeaderClickBase && code < HeaderClickBase + 0x10000) {

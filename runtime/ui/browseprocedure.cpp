@@ -62,6 +62,7 @@ struct BrowseProcedure::Private
     std::vector<std::pair<QVariant, QString>> tips;   // control number or use name, tip
     int pageRows = 0;
     QSize designSize;
+    bool selectionList = false;
 
     RecordFile &file() const { return relate->file(); }
     // The number of the last control before the sheet.
@@ -103,6 +104,8 @@ int BrowseProcedure::addTab(const QString &title, const QString &key, LocatorKin
 {
     const int k = d->file().decl().keyIndex(key);
     Q_ASSERT_X(k >= 0, "BrowseProcedure::addTab", "unknown key");
+    Q_ASSERT_X(d->tabButtons.empty(), "BrowseProcedure::addTab",
+               "the buttons that follow the tabs are declared after the last tab");
     d->tabs.push_back({title, k, locator, filter, {}});
     return int(d->tabs.size());
 }
@@ -129,6 +132,9 @@ void BrowseProcedure::setControls(const Controls &controls) { d->controls = cont
 
 int BrowseProcedure::addButton(const QString &text)
 {
+    // A selection list's buttons follow its sheet and tabs, on the window.
+    if (d->selectionList)
+        return addTabButton(0, text);
     d->own.push_back({ControlType::Button, text, false, 0});
     return d->lastOwn();
 }
@@ -147,6 +153,12 @@ int BrowseProcedure::addTabButton(int tab, const QString &text)
 
 void BrowseProcedure::setTip(int control, const QString &tip) { d->tips.emplace_back(control, tip); }
 void BrowseProcedure::setTip(const QString &useName, const QString &tip) { d->tips.emplace_back(useName, tip); }
+
+void BrowseProcedure::setSelectionList()
+{
+    d->selectionList = true;
+    d->controls = {.panel = false, .select = true, .editing = false, .sheet = true, .help = false};
+}
 
 void BrowseProcedure::setup(Window &, Browse &) {}
 
@@ -179,10 +191,15 @@ std::unique_ptr<Window> BrowseProcedure::declareWindow() const
     }
     std::vector<int> tabControls;
     if (c.sheet) {
-        const int sheet = w.add({ControlType::Sheet, QStringLiteral("?CurrentTab")});
+        // A selection list has one sort order: its sheet is declared (its number is the list's)
+        // but not shown, so that Select, the list's own buttons and Close stand in one row.
+        ControlDecl sheetDecl{ControlType::Sheet, QStringLiteral("?CurrentTab")};
+        sheetDecl.hidden = d->selectionList;
+        const int sheet = w.add(sheetDecl);
         for (const auto &t : d->tabs)
             tabControls.push_back(w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet}));
     }
+    // The buttons after the tabs: on one tab, or (tab 0) on the window.
     for (const auto &b : d->tabButtons) {
         const int tab = b.tab >= 1 && b.tab <= int(tabControls.size()) ? tabControls[size_t(b.tab - 1)] : 0;
         w.add({b.type, {}, b.text, {}, {}, {}, {}, {}, tab});
@@ -260,7 +277,7 @@ int BrowseProcedure::run()
         std::unique_ptr<EditInPlace> eip;
         if (d->eip)
             eip = std::make_unique<EditInPlace>(browse);
-        else if (d->update)
+        else if (d->update && !d->selectionList)
             browse.setUpdateProcedure(d->update);
         setup(w, browse);
         answer = w.ask();

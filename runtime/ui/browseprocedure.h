@@ -36,8 +36,9 @@
 // The window declares the list as control 1, Select 2, Insert 3, Change ("&Edit") 4, Delete 5,
 // then the procedure's own buttons and texts (addButton, addText), the sheet with one tab per sort
 // order, the buttons that sit on one tab (addTabButton), Close and Help. setControls leaves out
-// what a window has not (a panel before the list shifts the list to 2). The form declares a prompt
-// and an entry per bound field in order, then OK and Cancel.
+// what a window has not (a panel before the list shifts the list to 2); a selection list
+// (setSelectionList) declares the list, Select, the sheet and its tabs, its own buttons and Close.
+// The form declares a prompt and an entry per bound field in order, then OK and Cancel.
 #pragma once
 
 #include <functional>
@@ -115,6 +116,10 @@ protected:
     void setPageRows(int rows);
     // The smallest size of the window in dialog units, when not the layout's.
     void setDesignSize(QSize size);
+    // A selection list: the window declares the list, Select, the sheet with its tabs, the
+    // procedure's own buttons (added after the tabs) and Close; there is no Insert, Change,
+    // Delete or Help, and the list never calls an update procedure. Set before anything else.
+    void setSelectionList();
 
     // The procedure's own behaviour, once the window and the browse exist (handlers, hooks).
     virtual void setup(Window &window, Browse &browse);

@@ -4,6 +4,8 @@
 // Widget signals become window events; nothing here runs procedure code.
 #include "runtime/ui/windowprivate.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
@@ -52,6 +54,27 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
+        if (col->icon) {
+            // An icon column shows its icon only, in the middle of the cell; its text (the
+            // value the icon stands for) is not drawn.
+            QStyleOptionViewItem cell(option);
+            initStyleOption(&cell, index);
+            const QIcon icon = cell.icon;
+            cell.text.clear();
+            cell.icon = QIcon();
+            cell.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+            const QWidget *view = option.widget;
+            QStyle *style = view ? view->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+            if (!icon.isNull()) {
+                const int side = std::min({option.rect.width(), option.rect.height(), cell.decorationSize.width()});
+                QRect place(0, 0, side, side);
+                place.moveCenter(option.rect.center());
+                icon.paint(painter, place, Qt::AlignCenter);
+            }
+            drawDivider(painter, option, *col);
+            return;
+        }
         QStyleOptionViewItem indented(option);
         const int indent = dialogunits::toPixelsX(col->indent, option.font);
         if (col->align == ListAlign::Left)
@@ -59,15 +82,20 @@ public:
         else if (col->align != ListAlign::Centre)
             indented.rect.adjust(0, 0, -indent, 0);
         QStyledItemDelegate::paint(painter, indented, index);
-        if (col->divider) {
-            painter->save();
-            painter->setPen(option.palette.color(QPalette::Mid));
-            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-            painter->restore();
-        }
+        drawDivider(painter, option, *col);
     }
 
 private:
+    static void drawDivider(QPainter *painter, const QStyleOptionViewItem &option, const ListColumn &col)
+    {
+        if (!col.divider)
+            return;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+
     const ListColumn *column(int i) const
     {
         const ControlState *s = m_window->state(m_control);
@@ -100,7 +128,8 @@ Qt::Alignment toQt(ListAlign a)
 }
 
 // Automatic placement in one host: a prompt and the control after it share a row; buttons that
-// follow one another share a right-aligned row; everything else takes a row of its own.
+// follow one another share a right-aligned row (a control declared hidden between them does not
+// end it); everything else takes a row of its own.
 struct Flow
 {
     QGridLayout *grid = nullptr;
@@ -109,8 +138,13 @@ struct Flow
     bool promptOpen = false;
 
     // `stretch`: the control takes a share of the height the window gives beyond its minimum.
-    void place(QWidget *w, ControlType type, bool stretch)
+    void place(QWidget *w, ControlType type, bool stretch, bool hidden)
     {
+        if (hidden && buttons && type != ControlType::Button && type != ControlType::Prompt) {
+            // Takes no room while hidden; the row of buttons goes on after it.
+            grid->addWidget(w, row, 0, 1, 2);
+            return;
+        }
         if (type == ControlType::Prompt) {
             if (promptOpen)
                 ++row;
@@ -333,7 +367,7 @@ void Window::Private::build()
             Flow &flow = flows[host];
             if (!flow.grid)
                 flow.grid = new QGridLayout(host);
-            flow.place(made, c.decl.type, stretches(number));
+            flow.place(made, c.decl.type, stretches(number), c.decl.hidden);
         }
         applyText(number);
         applyFlags(number);
@@ -551,16 +585,23 @@ void Window::Private::showRows(int control)
     const QFont font = tree->font();
     tree->clear();
     tree->setColumnCount(int(cols.size()));
-    int designWidth = 0;
     QStringList headers;
     for (const auto &col : cols)
         headers << col.header;
     tree->setHeaderLabels(headers);
     tree->setHeaderHidden(std::all_of(cols.begin(), cols.end(), [](const ListColumn &c) { return c.header.isEmpty(); }));
+    // Columns keep their designed widths, also those narrower than the header's usual least
+    // width (an icon column of 10 dialog units).
+    int narrowest = tree->header()->minimumSectionSize();
+    for (const ListColumn &col : cols)
+        if (col.width > 0)
+            narrowest = std::min(narrowest, dialogunits::toPixelsX(col.width, font));
+    tree->header()->setMinimumSectionSize(std::max(1, narrowest));
+    int designWidth = 0;
     for (int i = 0; i < int(cols.size()); ++i) {
         const ListColumn &col = cols[std::size_t(i)];
         tree->setColumnWidth(i, dialogunits::toPixelsX(col.width, font));
-        designWidth += dialogunits::toPixelsX(col.width, font);
+        designWidth += tree->columnWidth(i);
         tree->headerItem()->setTextAlignment(i, toQt(col.headerAlign));
         tree->header()->setSectionResizeMode(i, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     }

@@ -293,6 +293,8 @@ TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
     auto *bar = tree->findChild<QScrollBar *>(QStringLiteral("orvaThumb"));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->value(), 1000);
+    // The view itself never scrolls away from its page: the first row stays in sight.
+    EXPECT_GE(tree->visualItemRect(tree->topLevelItem(0)).top(), 0);
     auto drag = [&](int to) {
         bar->setSliderDown(true);
         bar->setSliderPosition(to);
