@@ -23,6 +23,7 @@ ORVA_ZRV06_EXPORT void ZRV06_INIT(rt::ErrorHandler *errors, rt::IniFile *setting
 ORVA_ZRV06_EXPORT void ZRV06_KILL();
 ORVA_ZRV05_EXPORT void ZRV05_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV05_EXPORT void ZRV05_KILL();
+extern "C" ORVA_ZRV05_EXPORT void ZRV05_registerStructures();
 
 namespace zrv05 {
 
@@ -35,7 +36,7 @@ namespace {
 // Built when the library is loaded, before the main program's start-up runs.
 zrv01::LibraryState g_library(QStringLiteral("zrv05.INI"), QString(), 1);
 // The rights editor knows the guarded windows before anybody opens them.
-[[maybe_unused]] const bool g_registered = (registerGuardedProcedures(), true);
+[[maybe_unused]] const bool g_registered = (ZRV05_registerStructures(), registerGuardedProcedures(), true);
 
 // Every record file of the dictionary but the system summary files and the import staging files
 // reports through the library's error handler.

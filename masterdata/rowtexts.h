@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "zrv04_export.h"
+
 namespace rt {
 class Browse;
 struct BrowseRow;
@@ -17,11 +19,11 @@ namespace zrv04 {
 
 // Replaces column `column` (0-based, in a list format without colour or icon columns) of every
 // shown row by `text` of that row, cut to `width` characters.
-void addRowText(rt::Window &window, rt::Browse &browse, int column, int width,
+ORVA_ZRV04_EXPORT void addRowText(rt::Window &window, rt::Browse &browse, int column, int width,
                 std::function<QString(const rt::BrowseRow &row)> text);
 
 // "CODE - Description" of two STRING fields of a row's record bytes, the code without trailing
 // blanks; " - " when both are blank.
-QString codeAndDescription(const char *code, int codeSize, const char *description, int descriptionSize);
+ORVA_ZRV04_EXPORT QString codeAndDescription(const char *code, int codeSize, const char *description, int descriptionSize);
 
 } // namespace zrv04

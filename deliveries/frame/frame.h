@@ -2,6 +2,8 @@
 // ActionLists, and the report of a failed multi-record update.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 namespace zrv05 {
@@ -13,5 +15,17 @@ void registerGuardedProcedures();
 // Beeps and shows "Transaction Error - " with the first 32 characters of `reason`, after the
 // transaction has been rolled back.
 void reportTransactionError(const QString &reason);
+
+} // namespace zrv05
+
+namespace zrv05 {
+
+// The exported procedure `name` of any loaded library (a window another part of the program
+// builds), or an empty function while no library exports it. Buttons and menu items that call
+// such a procedure are disabled while it is missing.
+std::function<void()> exportedProcedure(const char *name);
+
+// `english` or `afrikaans` as the user's language is.
+QString inLanguage(const char *english, const char *afrikaans);
 
 } // namespace zrv05

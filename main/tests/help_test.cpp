@@ -11,6 +11,7 @@
 #include "main/editbankdetail.h"
 #include "main/editdatasets.h"
 #include "base/dictionary/sharedprocedures.h"
+#include "deliveries/deliverywindows.h"
 #include "main/helpwindow.h"
 #include "main/programstate.h"
 #include "main/tests/mainfixture.h"
@@ -54,11 +55,14 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv04::cropVarietiesWindow, zrv04::gradesWindow, zrv04::packCodesWindow, zrv04::editPackCodesWindow,
         zrv04::editCountsWindow, zrv04::unattachedGradesWindow, zrv04::editUnattachedGradesWindow,
         zrv04::unattachedVarietiesWindow, zrv04::editUnattachedVarietiesWindow, orva::declareDataSets,
-        orva::declareEditDataSets, orva::declareEditBankDetail,
+        orva::declareEditDataSets, orva::declareEditBankDetail, zrv05::deliveryNotesWindow,
+        zrv05::editDeliveriesWindow, zrv05::editDeliveryDetailWindow, zrv05::editDeliveryPaletsWindow,
+        zrv05::palletsReceivedWindow,
     };
     QStringList topics = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"), QStringLiteral("KIESTAAL"), QStringLiteral("Login"),
                           QStringLiteral("ChangePassword"), QStringLiteral("FirstSupervisor"),
-                          QStringLiteral("Users"), QStringLiteral("EditUser"), QStringLiteral("Rights")};
+                          QStringLiteral("Users"), QStringLiteral("EditUser"), QStringLiteral("Rights"),
+                          QStringLiteral("PrnAgents"), QStringLiteral("PrintFarms"), QStringLiteral("PrintITems")};
     for (Make make : windows)
         topics << rt::helpTopic(*make());
     const QString help = orva::programOwnDirectory() + QStringLiteral("/help/");

@@ -1,0 +1,34 @@
+// ZRV05's translatable structures, registered for the translation hook, the language build and
+// the coverage test. Their Afrikaans texts are in deliveries.af.txt.
+#include <memory>
+
+#include "base/services/structureregistry.h"
+#include "deliveries/deliverywindows.h"
+#include "runtime/ui/window.h"
+#include "zrv05_export.h"
+
+extern "C" ORVA_ZRV05_EXPORT void ZRV05_registerStructures()
+{
+    using zrv01::OpenedStructure;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const struct
+    {
+        const char *procedure;
+        std::unique_ptr<rt::Window> (*window)();
+    } windows[] = {
+        {"DeliveryNotes", zrv05::deliveryNotesWindow},
+        {"EditDeliveries", zrv05::editDeliveriesWindow},
+        {"EditDeliveryDetail", zrv05::editDeliveryDetailWindow},
+        {"EditDeliveryPalets", zrv05::editDeliveryPaletsWindow},
+        {"PalletsReceived", zrv05::palletsReceivedWindow},
+    };
+    for (const auto &w : windows) {
+        auto make = w.window;
+        zrv01::StructureRegistry::add({QStringLiteral("zrv05"), QString::fromLatin1(w.procedure),
+                                       QStringLiteral("QuickWindow"),
+                                       [make] { return OpenedStructure::window(make()); }});
+    }
+}

@@ -1,0 +1,285 @@
+// Lines from built pallets. The pallets are claimed inside the run's transaction (BEGIN IMMEDIATE),
+// so a pallet can be on one line of one note only; what the user ticked is read before it, so
+// that a pallet taken by another station in between is told, not silently dropped.
+#include "deliveries/notes/addbuiltpallets.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/trade/packagingstock.h"
+#include "base/trade/pricingrules.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace zrv05 {
+namespace {
+
+constexpr int LockSeconds = 1;
+
+template<size_t N>
+QString text(const char (&field)[N])
+{
+    return QString::fromLatin1(field, int(N)).trimmed();
+}
+
+template<size_t N, size_t M>
+void copyCode(char (&to)[N], const char (&from)[M])
+{
+    static_assert(N == M);
+    std::memcpy(to, from, N);
+}
+
+QString inLanguage(const QString &english, const QString &afrikaans)
+{
+    return zrv01::inAfrikaans() ? afrikaans : english;
+}
+
+// One fruit specification of a pallet (or of a row of a mixed pallet), its numbers looked up.
+struct Contents
+{
+    quint32 crop = 0;
+    quint16 variety = 0;
+    quint32 grade = 0;
+    quint32 pack = 0;
+    qint32 count = 0;
+    qint32 item = 0;
+    quint32 land = 0;
+    quint32 store = 0;
+    qint32 cartons = 0;
+};
+
+enum class Code { Crop, Variety, Grade, Pack, Count };
+
+QString invalidCode(const QString &pallet, Code code)
+{
+    switch (code) {
+    case Code::Crop:
+        return inLanguage(QStringLiteral("Pallet %1 has an invalid Crop code ..."), QStringLiteral("Palet %1 het 'n ongeldige Gewaskode ...")).arg(pallet);
+    case Code::Variety:
+        return inLanguage(QStringLiteral("Pallet %1 has an invalid Variety code ..."), QStringLiteral("Palet %1 het 'n ongeldige Variteitskode ...")).arg(pallet);
+    case Code::Grade:
+        return inLanguage(QStringLiteral("Pallet %1 has an invalid Grade code ..."), QStringLiteral("Palet %1 het 'n ongeldige Graadkode ...")).arg(pallet);
+    case Code::Pack:
+        return inLanguage(QStringLiteral("Pallet %1 has an invalid Pack Code ..."), QStringLiteral("Palet %1 het 'n ongeldige Pakkode ...")).arg(pallet);
+    case Code::Count:
+        return inLanguage(QStringLiteral("Pallet %1 has an invalid Count Code ..."), QStringLiteral("Palet %1 het 'n ongeldige Tellingskode ...")).arg(pallet);
+    }
+    return QString();
+}
+
+// Looks the codes of a pallet or mixed-pallet row up (crop, variety, grade, pack, count, land,
+// store); the first code not found is returned. `countAlways`: a single pallet always has a count.
+template<typename Row>
+std::optional<Code> lookUp(const Row &row, bool countAlways, Contents &c)
+{
+    ACCESS_MrCrop().file().clearBuffer();
+    copyCode(CROP().CropCode, row.CropCode);
+    if (!ACCESS_MrCrop().fetch(CROP_CROPCODEKEY))
+        return Code::Crop;
+    c.crop = CROP().CropNumber;
+    const bool counts = countAlways || CROP().ThisCropUsesCounts != 0;
+
+    ACCESS_MrCropV().file().clearBuffer();
+    copyCode(CROPV().VarietyCode, row.VarietyCode);
+    if (!ACCESS_MrCropV().fetch(CROPV_VARIETYCODEKEY))
+        return Code::Variety;
+    c.variety = CROPV().VarietyNumber;
+
+    ACCESS_MrGrade().file().clearBuffer();
+    copyCode(GRADE().GradeCode, row.GradeCode);
+    if (!ACCESS_MrGrade().fetch(GRADE_GRADECODEKEY))
+        return Code::Grade;
+    c.grade = GRADE().GradeNumber;
+
+    ACCESS_MrPack().file().clearBuffer();
+    copyCode(PACK().CropCode, row.CropCode);
+    copyCode(PACK().PackCode, row.PackCode);
+    if (!ACCESS_MrPack().fetch(PACK_KEYCROPPACK))
+        return Code::Pack;
+    c.pack = PACK().PackNumber;
+    c.item = PACK().ItemNumber;
+
+    c.count = 0;
+    if (counts) {
+        ACCESS_MrCount().file().clearBuffer();
+        copyCode(CNT().CropCode, row.CropCode);
+        copyCode(CNT().PackCode, row.PackCode);
+        copyCode(CNT().CountCode, row.CountCode);
+        if (!ACCESS_MrCount().fetch(CNT_KEYCROPPACKCOUNT))
+            return Code::Count;
+        c.count = CNT().CountNumber;
+    }
+
+    ACCESS_MrLand().file().clearBuffer();
+    copyCode(LAND().LandCode, row.LandCode);
+    c.land = ACCESS_MrLand().fetch(LAND_LANDCODEKEY) ? LAND().LandNumber : 0;
+    ACCESS_MrPStore().file().clearBuffer();
+    copyCode(PSTORE().StoreCode, row.StoreCode);
+    c.store = ACCESS_MrPStore().fetch(PSTORE_STORECODEKEY) ? PSTORE().StoreNumber : 0;
+    c.cartons = row.Cartons;
+    return std::nullopt;
+}
+
+// Adds `c` to the note's line of its specification, or makes that line; the line's number.
+// 0 when a write failed (thread's error status).
+qint32 addToLine(const Contents &c, const QString &mixedPallet)
+{
+    const MrDelNHRecord &note = DELNH();
+    MrDelNDRecord &line = DELND();
+    rt::RecordFile &lines = ACCESS_MrDelND().file();
+    lines.clearBuffer();
+    line.HAutoNumber = note.HAutoNumber;
+    line.CropNumber = c.crop;
+    line.VarietyNumber = c.variety;
+    line.GradeNumber = c.grade;
+    line.PackNumber = c.pack;
+    line.CountNumber = c.count;
+    if (ACCESS_MrDelND().tryFetch(DELND_KEYFRUITSPEC)) {
+        line.QtyLoaded += c.cartons;
+        TRANSPORTTARIFF();
+        if (!zrv01::trade::movePackagingStock(c.pack, c.cartons, -1) || !ACCESS_MrDelND().tryUpdate())
+            return 0;
+        return line.ItemAutoNumber;
+    }
+    lines.clearBuffer();
+    line.HAutoNumber = note.HAutoNumber;
+    std::memcpy(line.DNNumber, note.DNNumber, sizeof line.DNNumber);
+    line.DNDate = note.DNDate;
+    line.LandNumber = c.land;
+    line.StoreNumber = c.store;
+    line.CropNumber = c.crop;
+    line.VarietyNumber = c.variety;
+    line.GradeNumber = c.grade;
+    line.PackNumber = c.pack;
+    line.CountNumber = c.count;
+    line.ItemNumber = c.item;
+    if (c.item != 0) {
+        ACCESS_MrItem().file().clearBuffer();
+        ITEM().ItemNumber = c.item;
+        if (ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY)) {
+            line.BreakUpNumber = ITEM().BreakUpNumber;
+            line.BreakUpQuantity = ITEM().BreakUpQuantity;
+        }
+    }
+    std::memset(line.PalletNo, ' ', sizeof line.PalletNo);
+    const QByteArray number = mixedPallet.toLatin1();
+    std::memcpy(line.PalletNo, number.constData(), size_t(std::min<qsizetype>(number.size(), sizeof line.PalletNo)));
+    line.QtyLoaded = c.cartons;
+    TRANSPORTTARIFF();
+    if (!zrv01::trade::movePackagingStock(c.pack, c.cartons, -1) || !ACCESS_MrDelND().tryInsert())
+        return 0;
+    return line.ItemAutoNumber;
+}
+
+bool openFiles()
+{
+    for (rt::FileManager *f : {&ACCESS_MrPallet(), &ACCESS_MrPallC(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
+                               &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(), &ACCESS_MrLand(),
+                               &ACCESS_MrPStore(), &ACCESS_MrDelND(), &ACCESS_MrItem()}) {
+        if (!f->useFile())
+            return false;
+    }
+    return true;
+}
+
+// The numbers of the pallets marked 1 now, in pallet-number order.
+std::vector<QByteArray> tickedPallets()
+{
+    std::vector<QByteArray> ticked;
+    rt::RecordFile &pallets = ACCESS_MrPallet().file();
+    pallets.set(PALL_KEYPALLETNUMBER);
+    while (pallets.next()) {
+        if (PALL().MarkRecord == 1)
+            ticked.emplace_back(PALL().PalletNumber, int(sizeof PALL().PalletNumber));
+    }
+    return ticked;
+}
+
+} // namespace
+
+BuiltPalletsRun ADDBUILTPALLETS()
+{
+    BuiltPalletsRun run;
+    if (!openFiles()) {
+        run.failure = rt::ThreadContext::current().errorText();
+        return run;
+    }
+    const std::vector<QByteArray> ticked = tickedPallets();
+    const quint32 note = DELNH().HAutoNumber;
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, {&ACCESS_MrDelND().file(), &ACCESS_MrPallet().file(), &ACCESS_MrItem().file()})) {
+        run.failure = rt::ThreadContext::current().errorText();
+        return run;
+    }
+    const auto fail = [&run] {
+        run.failure = rt::ThreadContext::current().errorText();
+        run.linesAdded = 0;
+        run.palletsUsed = 0;
+        return run;
+    };
+    for (const QByteArray &number : ticked) {
+        MrPalletRecord &pallet = PALL();
+        ACCESS_MrPallet().file().clearBuffer();
+        std::memcpy(pallet.PalletNumber, number.constData(), sizeof pallet.PalletNumber);
+        const QString shown = QString::fromLatin1(number);
+        if (!ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER) || pallet.MarkRecord != 1) {
+            run.warnings << inLanguage(QStringLiteral("Pallet %1 was taken by another user meanwhile and is not included ..."),
+                                       QStringLiteral("Palet %1 is intussen deur 'n ander gebruiker geneem en word nie bygetel nie ..."))
+                                .arg(shown);
+            continue;
+        }
+        std::vector<Contents> contents;
+        std::optional<Code> invalid;
+        if (pallet.MixedPallet == 0) {
+            Contents c;
+            invalid = lookUp(pallet, true, c);
+            contents.push_back(c);
+        } else {
+            rt::RecordFile &rows = ACCESS_MrPallC().file();
+            rows.clearBuffer();
+            std::memcpy(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber);
+            rows.setFromBuffer(PALC_KEYPALLETNUMBER, 1);
+            while (!invalid && rows.next() && std::memcmp(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber) == 0) {
+                Contents c;
+                invalid = lookUp(PALC(), false, c);
+                contents.push_back(c);
+            }
+        }
+        if (invalid) {
+            run.warnings << invalidCode(shown, *invalid);
+            continue;
+        }
+        const MrPalletRecord claimed = pallet;
+        qint32 lastLine = 0;
+        for (const Contents &c : contents) {
+            lastLine = addToLine(c, claimed.MixedPallet != 0 ? text(claimed.PalletNumber) : QString());
+            if (lastLine == 0) {
+                transaction.rollback();
+                return fail();
+            }
+            ++run.linesAdded;
+        }
+        PALL() = claimed;
+        PALL().HAutoNumber = note;
+        PALL().ItemAutoNumber = lastLine;
+        PALL().MarkRecord = 2;
+        if (!ACCESS_MrPallet().tryUpdate()) {
+            transaction.rollback();
+            return fail();
+        }
+        ++run.palletsUsed;
+    }
+    if (!transaction.commit())
+        return fail();
+    run.committed = true;
+    return run;
+}
+
+} // namespace zrv05

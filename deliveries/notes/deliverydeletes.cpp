@@ -1,0 +1,195 @@
+// Deletes of delivery lines and notes. What would refuse the delete is checked inside the
+// transaction, before anything is written, so the answer holds for the data the delete changes;
+// messages are the caller's, after the transaction has ended.
+#include "deliveries/notes/deliverydeletes.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/trade/packagingstock.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace zrv05 {
+namespace {
+
+constexpr int LockSeconds = 1;
+
+QString inLanguage(const QString &english, const QString &afrikaans)
+{
+    return zrv01::inAfrikaans() ? afrikaans : english;
+}
+
+DeleteResult refused(const QString &text)
+{
+    return {DeleteResult::Outcome::Refused,
+            inLanguage(QStringLiteral("Cannot Delete this record!"), QStringLiteral("Kan NIE rekord Skrap nie!")), text};
+}
+
+DeleteResult failed()
+{
+    return {DeleteResult::Outcome::Failed, QString(), rt::ThreadContext::current().errorText()};
+}
+
+DeleteResult referencedFrom(const QString &file)
+{
+    return refused(inLanguage(QStringLiteral("This record is referenced from the file %1. This record cannot be deleted while these references exist."),
+                              QStringLiteral("Daar word vanuit die lêer %1 na hierdie rekord verwys. Dit kan nie geskrap word solank daardie verwysings bestaan nie."))
+                       .arg(file));
+}
+
+// Whether `file` holds a record whose first key component of `key` is set in its buffer by `set`.
+template<typename Set>
+bool holds(rt::FileManager &file, int key, Set set)
+{
+    file.file().clearBuffer();
+    set();
+    return file.tryFetch(key);
+}
+
+bool lineHasAdvices(qint32 line)
+{
+    return holds(ACCESS_MrSAdv(), SADV_ITEMAUTONUMBERKEY, [line] { SADV().ItemAutoNumber = line; });
+}
+
+bool lineHasPayments(qint32 line)
+{
+    return holds(ACCESS_MrPayD(), PAYD_ITEMAUTONUMBERKEY, [line] { PAYD().ItemAutoNumber = line; });
+}
+
+// Another line of the note `line` belongs to that carries the mixed pallet `pallet`; 0 when none.
+qint32 otherLineOfPallet(const MrDelNDRecord &line, const char (&pallet)[18])
+{
+    rt::RecordFile &file = ACCESS_MrDelND().file();
+    file.clearBuffer();
+    DELND().HAutoNumber = line.HAutoNumber;
+    file.setFromBuffer(DELND_HAUTONUMBERKEY);
+    while (ACCESS_MrDelND().next() && DELND().HAutoNumber == line.HAutoNumber) {
+        if (DELND().ItemAutoNumber != line.ItemAutoNumber && std::memcmp(DELND().PalletNo, pallet, sizeof pallet) == 0)
+            return DELND().ItemAutoNumber;
+    }
+    return 0;
+}
+
+// The line in the buffer: its pallets released, its packaging back, the line deleted. A mixed
+// pallet split over several lines stays on the note, with the next of its lines, until its last
+// line goes.
+bool removeLine()
+{
+    const MrDelNDRecord line = DELND();
+    rt::RecordFile &pallets = ACCESS_MrPallet().file();
+    while (line.ItemAutoNumber != 0) {
+        pallets.clearBuffer();
+        PALL().ItemAutoNumber = line.ItemAutoNumber;
+        if (!ACCESS_MrPallet().tryFetch(PALL_KEYDELNOTEDETAIL))
+            break;
+        const MrPalletRecord pallet = PALL();
+        const qint32 other = pallet.MixedPallet != 0 ? otherLineOfPallet(line, pallet.PalletNumber) : 0;
+        PALL() = pallet;
+        if (other != 0) {
+            PALL().ItemAutoNumber = other;
+        } else {
+            PALL().HAutoNumber = 0;
+            PALL().ItemAutoNumber = 0;
+            PALL().MarkRecord = 0;
+        }
+        if (!ACCESS_MrPallet().tryUpdate())
+            return false;
+    }
+    if (!zrv01::trade::movePackagingStock(line.PackNumber, line.QtyLoaded, +1))
+        return false;
+    ACCESS_MrDelND().file().clearBuffer();
+    DELND().ItemAutoNumber = line.ItemAutoNumber;
+    return ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY) && ACCESS_MrDelND().tryDelete();
+}
+
+bool openFiles()
+{
+    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayD(),
+                               &ACCESS_MrPallet(), &ACCESS_MrPalT(), &ACCESS_MrDNNote(), &ACCESS_MrPackItem(),
+                               &ACCESS_MrItem()}) {
+        if (!f->useFile())
+            return false;
+    }
+    return true;
+}
+
+std::vector<rt::RecordFile *> writtenFiles()
+{
+    return {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrPallet().file(), &ACCESS_MrItem().file()};
+}
+
+} // namespace
+
+DeleteResult deleteDeliveryLine()
+{
+    const MrDelNDRecord line = DELND();
+    if (!openFiles())
+        return failed();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, writtenFiles()))
+        return failed();
+    if (lineHasAdvices(line.ItemAutoNumber))
+        return refused(inLanguage(QStringLiteral("There are Sales Advices referencing this record ..."),
+                                  QStringLiteral("Daar is Verkoops Advieste wat verwys na hierdie rekord ...")));
+    if (lineHasPayments(line.ItemAutoNumber))
+        return refused(inLanguage(QStringLiteral("There are payment lines referencing this record ..."),
+                                  QStringLiteral("Daar is betalingslyne wat na hierdie rekord verwys ...")));
+    DELND() = line;
+    if (!removeLine() || !transaction.commit())
+        return failed();
+    return {DeleteResult::Outcome::Deleted, QString(), QString()};
+}
+
+DeleteResult deleteDeliveryNote()
+{
+    const MrDelNHRecord note = DELNH();
+    if (!openFiles())
+        return failed();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, writtenFiles()))
+        return failed();
+    if (holds(ACCESS_MrDNNote(), DNNOTE_KEYDNNOTE, [&note] { DNNOTE().HAutoNumber = note.HAutoNumber; }))
+        return referencedFrom(QStringLiteral("MrDNNote"));
+    if (holds(ACCESS_MrPallet(), PALL_KEYDELNOTEHEADER, [&note] { PALL().HAutoNumber = note.HAutoNumber; }))
+        return referencedFrom(QStringLiteral("MrPallet"));
+    if (holds(ACCESS_MrPalT(), PALT_HAUTONUMBERKEY, [&note] { PALT().HAutoNumber = note.HAutoNumber; }))
+        return referencedFrom(QStringLiteral("MrPalT"));
+    if (holds(ACCESS_MrPayD(), PAYD_DNNUMBERKEY, [&note] { std::memcpy(PAYD().DnNumber, note.DNNumber, sizeof note.DNNumber); }))
+        return referencedFrom(QStringLiteral("MrPayD"));
+
+    std::vector<MrDelNDRecord> lines;
+    rt::RecordFile &file = ACCESS_MrDelND().file();
+    file.clearBuffer();
+    DELND().HAutoNumber = note.HAutoNumber;
+    file.setFromBuffer(DELND_HAUTONUMBERKEY);
+    while (ACCESS_MrDelND().next() && DELND().HAutoNumber == note.HAutoNumber)
+        lines.push_back(DELND());
+    for (const MrDelNDRecord &line : lines) {
+        if (lineHasAdvices(line.ItemAutoNumber))
+            return referencedFrom(QStringLiteral("MrSAdv"));
+        if (lineHasPayments(line.ItemAutoNumber))
+            return referencedFrom(QStringLiteral("MrPayD"));
+        if (holds(ACCESS_MrPallet(), PALL_KEYDELNOTEDETAIL, [&line] { PALL().ItemAutoNumber = line.ItemAutoNumber; }))
+            return referencedFrom(QStringLiteral("MrPallet"));
+    }
+    for (const MrDelNDRecord &line : lines) {
+        DELND() = line;
+        if (!removeLine())
+            return failed();
+    }
+    DELNH() = note;
+    ACCESS_MrDelNH().file().clearBuffer();
+    DELNH().HAutoNumber = note.HAutoNumber;
+    if (!ACCESS_MrDelNH().fetch(DELNH_HAUTONUMBERKEY) || !ACCESS_MrDelNH().tryDelete() || !transaction.commit())
+        return failed();
+    return {DeleteResult::Outcome::Deleted, QString(), QString()};
+}
+
+} // namespace zrv05

@@ -1,0 +1,32 @@
+// Deleting a delivery line or a whole delivery note with what hangs on it: the line's pallets are
+// released and its packaging goes back to stock, in one transaction with the delete, so a failure
+// half-way leaves stock, pallets and lines as they were. Widget-free: the browse and the form ask
+// FCDELETE first and show what comes back.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "zrv05_export.h"
+
+namespace zrv05 {
+
+struct DeleteResult
+{
+    enum class Outcome : quint8 { Deleted, Refused, Failed };
+    Outcome outcome = Outcome::Failed;
+    QString caption;   // Refused: the title of the message, in the user's language
+    QString text;      // Refused: why; Failed: the driver's reason
+};
+
+// Deletes the line in the MrDelND buffer (the record last read). Refused while a sales advice or
+// a payment line refers to it. Its pallets go back to free (unticked, on no note or line) and the
+// packaging of its quantity goes back to the stock items of its pack.
+[[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryLine();
+
+// Deletes the note in the MrDelNH buffer with all its lines, giving each line's packaging back.
+// Refused while the note has notes, pallets, pallet movements or payment lines, or one of its
+// lines has sales advices, payment lines or pallets.
+[[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryNote();
+
+} // namespace zrv05

@@ -1,0 +1,283 @@
+// Delivery lines from built pallets: pallets of one specification summed into one line, a mixed
+// pallet split over lines, a pallet with a bad code skipped and left ticked, the packaging stock
+// taken, and a pallet claimed by another station meanwhile.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/notes/addbuiltpallets.h"
+#include "deliveries/notes/deliverydeletes.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+
+using dicttest::setText;
+
+namespace {
+
+class AddBuiltPallets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (rt::FileManager *f : files())
+            ASSERT_TRUE(f->open());
+        ACCESS_MrCrop().primeRecord();
+        setText(CROP().CropCode, "APL");
+        CROP().ThisCropUsesCounts = 1;
+        CROP().ThisCropUsesPackCodes = 1;
+        ASSERT_TRUE(ACCESS_MrCrop().insert());
+        for (const char *v : {"GS", "PL", "RD"}) {
+            ACCESS_MrCropV().primeRecord();
+            setText(CROPV().VarietyCode, v);
+            ASSERT_TRUE(ACCESS_MrCropV().insert());
+        }
+        ACCESS_MrGrade().primeRecord();
+        setText(GRADE().GradeCode, "1A");
+        ASSERT_TRUE(ACCESS_MrGrade().insert());
+        ACCESS_MrItem().primeRecord();
+        setText(ITEM().Description, "Carton");
+        ITEM().StockOnHand = 1000;
+        ASSERT_TRUE(ACCESS_MrItem().insert());
+        m_item = ITEM().ItemNumber;
+        ACCESS_MrPack().primeRecord();
+        setText(PACK().CropCode, "APL");
+        setText(PACK().PackCode, "CT");
+        ASSERT_TRUE(ACCESS_MrPack().insert());
+        ACCESS_MrPackItem().primeRecord();
+        PITEM().PackNumber = PACK().PackNumber;
+        PITEM().ItemNumber = m_item;
+        PITEM().Quantity = 2;
+        ASSERT_TRUE(ACCESS_MrPackItem().insert());
+        ACCESS_MrCount().primeRecord();
+        setText(CNT().CropCode, "APL");
+        setText(CNT().PackCode, "CT");
+        setText(CNT().CountCode, "100");
+        ASSERT_TRUE(ACCESS_MrCount().insert());
+
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "DN1");
+        DELNH().DNDate = 80000;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    }
+    void TearDown() override
+    {
+        for (rt::FileManager *f : files())
+            f->close();
+    }
+    static std::vector<rt::FileManager *> files()
+    {
+        return {&ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
+                &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrPallet(), &ACCESS_MrPallC(), &ACCESS_MrDelNH(),
+                &ACCESS_MrDelND(), &ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrSAdv(), &ACCESS_MrPayD(),
+                // opened by the deletes too: closed again, so no later test finds them open
+                &ACCESS_MrPalT(), &ACCESS_MrDNNote()};
+    }
+
+    static void addPallet(const char *number, const char *variety, const char *grade, qint32 cartons, bool mixed = false)
+    {
+        ACCESS_MrPallet().primeRecord();
+        setText(PALL().PalletNumber, number);
+        setText(PALL().CropCode, "APL");
+        setText(PALL().VarietyCode, variety);
+        setText(PALL().GradeCode, grade);
+        setText(PALL().PackCode, "CT");
+        setText(PALL().CountCode, "100");
+        PALL().Cartons = cartons;
+        PALL().MixedPallet = mixed ? 1 : 0;
+        PALL().MarkRecord = 1;
+        ASSERT_TRUE(ACCESS_MrPallet().insert());
+    }
+    static void addRow(const char *pallet, const char *variety, const char *grade, qint32 cartons)
+    {
+        ACCESS_MrPallC().primeRecord();
+        setText(PALC().PalletNumber, pallet);
+        setText(PALC().CropCode, "APL");
+        setText(PALC().VarietyCode, variety);
+        setText(PALC().GradeCode, grade);
+        setText(PALC().PackCode, "CT");
+        setText(PALC().CountCode, "100");
+        PALC().Cartons = cartons;
+        ASSERT_TRUE(ACCESS_MrPallC().insert());
+    }
+    static std::vector<MrDelNDRecord> lines()
+    {
+        std::vector<MrDelNDRecord> all;
+        ACCESS_MrDelND().file().set(DELND_ITEMAUTONUMBERKEY);
+        while (ACCESS_MrDelND().next())
+            all.push_back(DELND());
+        return all;
+    }
+    static MrPalletRecord pallet(const char *number)
+    {
+        ACCESS_MrPallet().file().clearBuffer();
+        setText(PALL().PalletNumber, number);
+        EXPECT_TRUE(ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER));
+        return PALL();
+    }
+    static void storedNote()
+    {
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, "DN1");
+        ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    }
+    qint32 stock() const
+    {
+        ACCESS_MrItem().file().clearBuffer();
+        ITEM().ItemNumber = m_item;
+        EXPECT_TRUE(ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY));
+        return ITEM().StockOnHand;
+    }
+
+    dicttest::DataSet m_dataSet;
+    qint32 m_item = 0;
+};
+
+TEST_F(AddBuiltPallets, PalletsOfOneSpecificationMakeOneSummedLine)
+{
+    addPallet("P1", "GS", "1A", 40);
+    addPallet("P2", "GS", "1A", 60);
+    const zrv05::BuiltPalletsRun run = zrv05::ADDBUILTPALLETS();
+    ASSERT_TRUE(run.committed) << run.failure.toStdString();
+    EXPECT_TRUE(run.warnings.isEmpty());
+    const std::vector<MrDelNDRecord> all = lines();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].QtyLoaded, 100);
+    EXPECT_EQ(all[0].DNDate, 80000);
+    EXPECT_EQ(dicttest::text(all[0].DNNumber), QStringLiteral("DN1"));
+    for (const char *p : {"P1", "P2"}) {
+        const MrPalletRecord used = pallet(p);
+        EXPECT_EQ(used.MarkRecord, 2);
+        EXPECT_EQ(used.ItemAutoNumber, all[0].ItemAutoNumber);
+        EXPECT_EQ(used.HAutoNumber, DELNH().HAutoNumber);
+    }
+    EXPECT_EQ(stock(), 1000 - 100 * 2);
+}
+
+TEST_F(AddBuiltPallets, AMixedPalletOfThreeContentsMakesThreeLines)
+{
+    addPallet("M1", "", "", 0, true);
+    addRow("M1", "GS", "1A", 10);
+    addRow("M1", "PL", "1A", 20);
+    addRow("M1", "RD", "1A", 30);
+    const zrv05::BuiltPalletsRun run = zrv05::ADDBUILTPALLETS();
+    ASSERT_TRUE(run.committed);
+    const std::vector<MrDelNDRecord> all = lines();
+    ASSERT_EQ(all.size(), 3u);
+    for (const MrDelNDRecord &l : all)
+        EXPECT_EQ(dicttest::text(l.PalletNo), QStringLiteral("M1"));
+    EXPECT_EQ(all[0].QtyLoaded + all[1].QtyLoaded + all[2].QtyLoaded, 60);
+    EXPECT_EQ(pallet("M1").MarkRecord, 2);
+}
+
+TEST_F(AddBuiltPallets, APalletWithABadGradeIsSkippedWithAWarningAndStaysTicked)
+{
+    addPallet("P1", "GS", "ZZ", 40);
+    addPallet("M1", "", "", 0, true);
+    addRow("M1", "GS", "1A", 10);
+    addRow("M1", "PL", "ZZ", 20);
+    const zrv05::BuiltPalletsRun run = zrv05::ADDBUILTPALLETS();
+    ASSERT_TRUE(run.committed);
+    ASSERT_EQ(run.warnings.size(), 2);
+    EXPECT_TRUE(run.warnings[0].contains(QStringLiteral("has an invalid Grade code ..."))) << run.warnings[0].toStdString();
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(pallet("P1").MarkRecord, 1);
+    EXPECT_EQ(pallet("M1").MarkRecord, 1);
+    EXPECT_EQ(stock(), 1000);
+}
+
+// Deleting lines and notes made from pallets: stock and pallets back in one step, refusals.
+class DeliveryDeletes : public AddBuiltPallets
+{
+protected:
+    static void readLine(qint32 item)
+    {
+        ACCESS_MrDelND().file().clearBuffer();
+        DELND().ItemAutoNumber = item;
+        ASSERT_TRUE(ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY));
+    }
+};
+
+TEST_F(DeliveryDeletes, DeletingALineGivesItsStockBackAndFreesItsPallets)
+{
+    addPallet("P1", "GS", "1A", 10);
+    ASSERT_TRUE(zrv05::ADDBUILTPALLETS().committed);
+    ASSERT_EQ(stock(), 1000 - 20);
+    readLine(lines().at(0).ItemAutoNumber);
+    ASSERT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(stock(), 1000);
+    const MrPalletRecord freed = pallet("P1");
+    EXPECT_EQ(freed.MarkRecord, 0);
+    EXPECT_EQ(freed.HAutoNumber, 0u);
+    EXPECT_EQ(freed.ItemAutoNumber, 0);
+}
+
+TEST_F(DeliveryDeletes, ALineWithASalesAdviceOrAPaymentIsNotDeleted)
+{
+    addPallet("P1", "GS", "1A", 10);
+    addPallet("P2", "PL", "1A", 10);
+    ASSERT_TRUE(zrv05::ADDBUILTPALLETS().committed);
+    const std::vector<MrDelNDRecord> before = lines();
+    ASSERT_EQ(before.size(), 2u);
+    ACCESS_MrSAdv().primeRecord();
+    SADV().ItemAutoNumber = before[0].ItemAutoNumber;
+    ASSERT_TRUE(ACCESS_MrSAdv().insert());
+    ACCESS_MrPayD().primeRecord();
+    PAYD().ItemAutoNumber = before[1].ItemAutoNumber;
+    setText(PAYD().DnNumber, "DN1");
+    ASSERT_TRUE(ACCESS_MrPayD().insert());
+
+    for (const MrDelNDRecord &l : before) {
+        readLine(l.ItemAutoNumber);
+        EXPECT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Refused);
+    }
+    storedNote();
+    const zrv05::DeleteResult note = zrv05::deleteDeliveryNote();
+    EXPECT_EQ(note.outcome, zrv05::DeleteResult::Outcome::Refused);
+    EXPECT_TRUE(note.text.contains(QStringLiteral("MrPallet"))) << note.text.toStdString();
+    EXPECT_EQ(lines().size(), 2u);
+    EXPECT_EQ(stock(), 1000 - 40);
+    EXPECT_EQ(pallet("P1").MarkRecord, 2);
+}
+
+TEST_F(DeliveryDeletes, AMixedPalletSplitOverLinesIsFreedWithItsLastLine)
+{
+    addPallet("M1", "", "", 0, true);
+    addRow("M1", "GS", "1A", 10);
+    addRow("M1", "PL", "1A", 20);
+    ASSERT_TRUE(zrv05::ADDBUILTPALLETS().committed);
+    const std::vector<MrDelNDRecord> split = lines();
+    ASSERT_EQ(split.size(), 2u);
+    // The pallet points at its last line; deleting that one leaves it on the other.
+    readLine(split[1].ItemAutoNumber);
+    ASSERT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    EXPECT_EQ(pallet("M1").MarkRecord, 2);
+    EXPECT_EQ(pallet("M1").ItemAutoNumber, split[0].ItemAutoNumber);
+    readLine(split[0].ItemAutoNumber);
+    ASSERT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    EXPECT_EQ(pallet("M1").MarkRecord, 0);
+    EXPECT_EQ(stock(), 1000);
+}
+
+TEST_F(DeliveryDeletes, DeletingANoteWithoutDependantsRemovesItsLinesAndGivesStockBack)
+{
+    // Lines typed in the line form, not from pallets: 10 packs of the carton pack.
+    for (int i = 0; i < 2; ++i) {
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        DELND().PackNumber = PACK().PackNumber;
+        DELND().QtyLoaded = 10;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+    }
+    storedNote();
+    ASSERT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(stock(), 1000 + 40);
+    EXPECT_EQ(ACCESS_MrDelNH().file().records(), 0);
+}
+
+} // namespace

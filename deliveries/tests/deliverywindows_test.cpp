@@ -1,0 +1,386 @@
+// The delivery-note windows over the real record files, offscreen: a note entered from the browse
+// with lines typed in series (the number taken, the moisture converted once, the packaging taken
+// whole), a new note cancelled (its number and its lines' packaging given back), the lists of the
+// browse, and pallet movements that need a pallet type and a date.
+#include <cmath>
+
+#include <QTest>
+#include <QTreeWidget>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/systemfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/deliveryprocedures.h"
+#include "masterdata/tests/masterdatafixture.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/window.h"
+
+using namespace mdtest;
+
+namespace {
+
+// Controls of the browse, the note form and the line form.
+namespace browse {
+constexpr int Notes = 1, Lines = 2, Insert = 4, Change = 5, Delete = 6, SalesAdvice = 7, Payments = 8, Print = 9,
+              Export = 11, Additions = 12, Sheet = 13;
+}
+namespace note {
+constexpr int Number = 2, Date = 4, Market = 6, Agent = 10, Lines = 36, LineInsert = 37, LineChange = 38,
+              PalletAdd = 44, Ok = 49, Cancel = 50;
+}
+namespace line {
+constexpr int Crop = 13, Grade = 21, Pack = 25, Count = 29, Loaded = 34, Moisture = 36, Ok = 37, Cancel = 38;
+}
+
+struct Seeded
+{
+    quint32 itemOne = 0, itemTwo = 0;
+};
+
+// A crop with a standard moisture of 12.0, its grade, a pack of two packaging items (one and two
+// per pack, 2000 of each in stock), a count, a market, an agent and a pallet type.
+Seeded seed()
+{
+    Seeded s;
+    for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrPackItem(),
+                               &ACCESS_MrItem(), &ACCESS_MrCount(), &ACCESS_MrMark(), &ACCESS_MrAgent(),
+                               &ACCESS_MrPalH()})
+        EXPECT_TRUE(f->open());
+    ACCESS_MrCrop().primeRecord();
+    setText(CROP().CropCode, "APL");
+    setText(CROP().Description, "Apples");
+    CROP().ThisCropUsesPackCodes = 1;
+    CROP().ThisCropUsesCounts = 1;
+    EXPECT_TRUE(rt::Decimal::fromScaled(120, 1).toPackedBcd(CROP().Moisture, int(sizeof CROP().Moisture), 1));
+    EXPECT_TRUE(ACCESS_MrCrop().insert());
+    ACCESS_MrGrade().primeRecord();
+    setText(GRADE().GradeCode, "1A");
+    GRADE().CropNumber = CROP().CropNumber;
+    EXPECT_TRUE(ACCESS_MrGrade().insert());
+    ACCESS_MrPack().primeRecord();
+    setText(PACK().CropCode, "APL");
+    setText(PACK().PackCode, "CT");
+    EXPECT_TRUE(ACCESS_MrPack().insert());
+    for (int perPack : {1, 2}) {
+        ACCESS_MrItem().primeRecord();
+        setText(ITEM().Description, perPack == 1 ? "Carton" : "Liner");
+        ITEM().StockOnHand = 2000;
+        EXPECT_TRUE(ACCESS_MrItem().insert());
+        (perPack == 1 ? s.itemOne : s.itemTwo) = ITEM().ItemNumber;
+        ACCESS_MrPackItem().primeRecord();
+        PITEM().PackNumber = PACK().PackNumber;
+        PITEM().ItemNumber = ITEM().ItemNumber;
+        PITEM().Quantity = quint16(perPack);
+        EXPECT_TRUE(ACCESS_MrPackItem().insert());
+    }
+    ACCESS_MrCount().primeRecord();
+    setText(CNT().CropCode, "APL");
+    setText(CNT().PackCode, "CT");
+    setText(CNT().CountCode, "100");
+    EXPECT_TRUE(ACCESS_MrCount().insert());
+    ACCESS_MrMark().primeRecord();
+    setText(MARK().MarketCode, "JHB");
+    setText(MARK().Description, "Johannesburg");
+    EXPECT_TRUE(ACCESS_MrMark().insert());
+    ACCESS_MrAgent().primeRecord();
+    setText(AGENT().AgentCode, "AG1");
+    setText(AGENT().Name, "First Agent");
+    EXPECT_TRUE(ACCESS_MrAgent().insert());
+    ACCESS_MrPalH().primeRecord();
+    setText(PALH().PaletCode, "EU");
+    setText(PALH().Description, "Euro pallet");
+    EXPECT_TRUE(ACCESS_MrPalH().insert());
+    for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrPackItem(),
+                               &ACCESS_MrItem(), &ACCESS_MrCount(), &ACCESS_MrMark(), &ACCESS_MrAgent(),
+                               &ACCESS_MrPalH()})
+        f->close();
+    return s;
+}
+
+class DeliveryWindows : public MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        logIn({{"DeliveryNotes", "1111111111"}});
+    }
+    // Presses `control` of `window` and waits for the next window to open.
+    rt::Window *open(rt::Window *window, int control)
+    {
+        const int before = m_opened;
+        window->post(rt::Event::Accepted, control);
+        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
+            return nullptr;
+        return m_last;
+    }
+    // Types `text` into an entry of `window` and leaves it, as Tab does.
+    void enter(rt::Window *window, int control, const QVariant &value)
+    {
+        window->setValue(control, value);
+        window->post(rt::Event::Accepted, control);
+        settle();
+    }
+    bool back(rt::Window *window)
+    {
+        return waitFor([&] { return window->widget() && window->widget()->isEnabled(); });
+    }
+    static std::vector<MrDelNDRecord> storedLines()
+    {
+        std::vector<MrDelNDRecord> all;
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        ACCESS_MrDelND().file().set(DELND_ITEMAUTONUMBERKEY);
+        while (ACCESS_MrDelND().next())
+            all.push_back(DELND());
+        ACCESS_MrDelND().close();
+        return all;
+    }
+    static qint32 stock(quint32 item)
+    {
+        EXPECT_TRUE(ACCESS_MrItem().open());
+        ACCESS_MrItem().file().clearBuffer();
+        ITEM().ItemNumber = item;
+        EXPECT_TRUE(ACCESS_MrItem().tryFetch(ITEM_ITEMNUMBERKEY));
+        const qint32 s = ITEM().StockOnHand;
+        ACCESS_MrItem().close();
+        return s;
+    }
+    static quint32 nextNumber()
+    {
+        EXPECT_TRUE(ACCESS_MrSpec().open());
+        ACCESS_MrSpec().file().set(-1);
+        const quint32 n = ACCESS_MrSpec().next() ? RSPEC().DeliveryNumber : 0;
+        ACCESS_MrSpec().close();
+        return n;
+    }
+    // A line of APL 1A CT 100 typed into the line form, saved with OK.
+    void typeLine(rt::Window *form, double loaded, double moisture)
+    {
+        enter(form, line::Crop, QStringLiteral("APL"));
+        enter(form, line::Grade, QStringLiteral("1A"));
+        enter(form, line::Pack, QStringLiteral("CT"));
+        enter(form, line::Count, QStringLiteral("100"));
+        form->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromDouble(loaded, 3)));
+        form->setValue(line::Moisture, QVariant::fromValue(rt::Decimal::fromDouble(moisture, 1)));
+        form->post(rt::Event::Accepted, line::Ok);
+        settle();
+    }
+
+    MessageBoxes m_boxes;
+    Seeded m_seeded;
+};
+
+TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesItsPackaging)
+{
+    start([this] {
+        m_seeded = seed();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    // With no note, nothing a note needs can be pressed.
+    for (int c : {browse::SalesAdvice, browse::Payments, browse::Print, browse::Additions, browse::Export})
+        EXPECT_FALSE(notes->isEnabled(c)) << c;
+
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->value(note::Number).toString().trimmed(), "1");   // a blank prefix and the first number
+    enter(form, note::Market, QStringLiteral("JHB"));
+    enter(form, note::Agent, QStringLiteral("AG1"));
+
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    typeLine(lineForm, 10, 0);
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 2; }));   // the line and the next one reserved
+    // 12.0 standard, 15.0 measured: 1000 is saved as (100 - 15) x 1000 / (100 - 12).
+    typeLine(lineForm, 1000, 15);
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 3; }));
+    EXPECT_EQ(lineForm->value(line::Loaded).value<rt::Decimal>().toDouble(), 1000);   // the next line starts from 1000
+    EXPECT_EQ(lineForm->value(line::Moisture).value<rt::Decimal>().toDouble(), 0);
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 2; }));
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+
+    const std::vector<MrDelNDRecord> lines = storedLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].QtyLoaded, 10);
+    const double converted = 85.0 * 1000 / 88;   // 965.909...
+    EXPECT_NEAR(lines[1].QtyLoaded, converted, 1e-9);
+    EXPECT_NEAR(lines[1].ConvMass, converted, 1e-9);
+    for (const MrDelNDRecord &l : lines)
+        EXPECT_EQ(text(l.DNNumber), "1");
+    // 10 + 966 of the item used once per pack, 20 + 1932 of the one used twice.
+    EXPECT_EQ(stock(m_seeded.itemOne), 2000 - 10 - 966);
+    EXPECT_EQ(stock(m_seeded.itemTwo), 2000 - 20 - 1932);
+    EXPECT_EQ(nextNumber(), 2u);
+
+    // The converted line opened again and saved unchanged is neither converted nor taken again.
+    form = open(notes, browse::Change);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 2; }));
+    QTest::keyClick(form->controlWidget(note::Lines), Qt::Key_End);
+    settle();
+    lineForm = open(form, note::LineChange);
+    ASSERT_TRUE(lineForm);
+    EXPECT_NEAR(lineForm->value(line::Loaded).value<rt::Decimal>().toDouble(), converted, 0.001);
+    lineForm->post(rt::Event::Accepted, line::Ok);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    EXPECT_NEAR(storedLines()[1].QtyLoaded, converted, 1e-9);
+    EXPECT_EQ(stock(m_seeded.itemTwo), 2000 - 20 - 1932);
+    EXPECT_TRUE(notes->isEnabled(browse::Additions));
+
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(DeliveryWindows, ACancelledNewNoteGivesItsNumberAndItsLinesPackagingBack)
+{
+    start([this] {
+        m_seeded = seed();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    typeLine(lineForm, 10, 0);
+    ASSERT_TRUE(waitFor([&] { return stock(m_seeded.itemTwo) == 1980; }));
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    EXPECT_EQ(notes->rowCount(browse::Notes), 0);
+    EXPECT_TRUE(storedLines().empty());
+    EXPECT_EQ(stock(m_seeded.itemOne), 2000);
+    EXPECT_EQ(stock(m_seeded.itemTwo), 2000);
+    EXPECT_EQ(nextNumber(), 1u);   // the next note gets the same number
+
+    // A pallet movement ties a new note to OK; the movement needs a pallet type and a date.
+    form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->value(note::Number).toString().trimmed(), "1");
+    const qint64 noteDate = form->value(note::Date).toLongLong();
+    rt::Window *move = open(form, note::PalletAdd);
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->caption(), "Edit Palet Movements");
+    EXPECT_EQ(move->value(6).toLongLong(), noteDate);   // the note's date
+    const int shownBefore = m_boxes.count();
+    move->post(rt::Event::Accepted, move->number("?OK"));
+    settle();
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == shownBefore + 1; }));
+    EXPECT_TRUE(m_boxes.shown().last().contains("needs a pallet type")) << m_boxes.shown().last().toStdString();
+    EXPECT_TRUE(move->isOpen());
+    enter(move, 2, QStringLiteral("EU"));
+    move->setValue(12, QVariant::fromValue(rt::Decimal::fromInt(12)));
+    move->post(rt::Event::Accepted, move->number("?OK"));
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == shownBefore + 2; }));
+    EXPECT_TRUE(m_boxes.shown().last().contains("you must use OK")) << m_boxes.shown().last().toStdString();
+    settle();
+    EXPECT_TRUE(form->isOpen());
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(ACCESS_MrPalT().open());
+    ACCESS_MrPalT().file().set(-1);
+    ASSERT_TRUE(ACCESS_MrPalT().next());
+    EXPECT_EQ(PALT().TranDate, noteDate);
+    EXPECT_EQ(PALT().CountIn, 12u);
+    EXPECT_NE(PALT().HAutoNumber, 0u);
+    ACCESS_MrPalT().close();
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(DeliveryWindows, TheTabsListNotesToMarketsAndTheLinesShowDestroyedAndRejectedTogether)
+{
+    start([] {
+        (void)seed();
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        struct N { const char *number; quint8 type; quint8 isExport; };
+        for (const N n : {N{"D1", 0, 0}, N{"D2", 0, 1}, N{"INT1", 1, 0}, N{"INT2", 1, 1}}) {
+            ACCESS_MrDelNH().primeRecord();
+            setText(DELNH().DNNumber, n.number);
+            DELNH().DeliveryType = n.type;
+            DELNH().IsExport = n.isExport;
+            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        }
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, "D1");
+        EXPECT_TRUE(ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY));
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        DELND().QtyLoaded = 10;
+        DELND().Destroyed = 3;
+        DELND().ExportRejected = 2;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrDelND().close();
+        ACCESS_MrDelNH().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    rt::Window *notes = m_window;
+    EXPECT_EQ(notes->displayedRow(browse::Notes, 1).value(0).trimmed(), "D1");
+    EXPECT_EQ(notes->displayedRow(browse::Notes, 2).value(0).trimmed(), "D2");
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Lines) == 1; }));
+    EXPECT_EQ(notes->displayedRow(browse::Lines, 1).value(9).trimmed(), "5");   // Destr/Rej
+    EXPECT_EQ(notes->value(34).toString().trimmed(), "5");                      // its total
+    EXPECT_TRUE(notes->isEnabled(browse::Additions));
+    EXPECT_FALSE(notes->isEnabled(browse::Export));   // D1 is not an export note
+
+    // Exported: export notes of both kinds; Agent: empty until an agent is chosen.
+    notes->setValue(browse::Sheet, 7);
+    notes->post(rt::Event::NewSelection, browse::Sheet);
+    ASSERT_TRUE(waitFor([&] { return notes->displayedRow(browse::Notes, 2).value(0).trimmed() == "INT2"; }));
+    EXPECT_EQ(notes->displayedRow(browse::Notes, 1).value(0).trimmed(), "D2");
+    EXPECT_EQ(notes->rowCount(browse::Notes), 2);
+    notes->setValue(browse::Sheet, 2);
+    notes->post(rt::Event::NewSelection, browse::Sheet);
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 0; }));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(DeliveryWindows, PalletsReceivedStoresOneMovementApartFromNotesOnlyWithATypeAndADate)
+{
+    start([] {
+        (void)seed();
+        PALLETSRECEIVED();
+    });
+    ASSERT_TRUE(waitFor([&] { return m_window && m_window->isOpen(); }));
+    rt::Window *form = m_window;
+    EXPECT_EQ(form->caption(), "Pallets Received");
+    enter(form, 2, QStringLiteral("EU"));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == 1; }));
+    EXPECT_TRUE(m_boxes.shown().last().contains("needs a date")) << m_boxes.shown().last().toStdString();
+    const int day = rt::dayNumber(2026, 3, 1);
+    form->setValue(6, qint64(day));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(ACCESS_MrPalT().open());
+    EXPECT_EQ(ACCESS_MrPalT().file().records(), 1) << m_boxes.shown().join(" / ").toStdString();
+    ACCESS_MrPalT().file().set(-1);
+    ASSERT_TRUE(ACCESS_MrPalT().next());
+    EXPECT_EQ(PALT().TranDate, day);
+    EXPECT_NE(PALT().PalNumber, 0u);
+    EXPECT_EQ(PALT().HAutoNumber, 0u);
+    EXPECT_EQ(PALT().MarketNumber, 0);
+    ACCESS_MrPalT().close();
+}
+
+} // namespace

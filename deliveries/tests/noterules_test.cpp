@@ -1,0 +1,106 @@
+// The notes' refresh of their outstanding amount and date string, and the carry of a note's number
+// and date to its lines and their sales advices.
+#include <gtest/gtest.h>
+
+#include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/notes/noterules.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+
+using dicttest::setText;
+
+namespace {
+
+class NoteRules : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayD()})
+            ASSERT_TRUE(f->open());
+    }
+    void TearDown() override
+    {
+        for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayD()})
+            f->close();
+    }
+    static void addNote(const char *number, qint32 date, double sales, double paid, double deductions, double outstanding)
+    {
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, number);
+        DELNH().DNDate = date;
+        DELNH().TotalSales = sales;
+        DELNH().TotalPaid = paid;
+        DELNH().ProvDeductions = deductions;
+        ASSERT_TRUE(rt::Decimal::fromDouble(outstanding, 2).toPackedBcd(DELNH().TotalOutstanding, 7, 2));
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    }
+    static MrDelNHRecord note(const char *number)
+    {
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, number);
+        EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+        return DELNH();
+    }
+    static double outstanding(const MrDelNHRecord &n)
+    {
+        return rt::Decimal::fromPackedBcd(n.TotalOutstanding, 7, 2).toDouble();
+    }
+
+    dicttest::DataSet m_dataSet;
+};
+
+TEST_F(NoteRules, RefreshSetsTheOutstandingOfPaidNotesAndEveryDateString)
+{
+    const qint32 day = rt::dayNumber(2024, 3, 5);
+    addNote("UNPAID", day, 1000, 0, 100, 123.45);   // keeps what it has
+    addNote("EQUAL", day, 1000, 400, 600, 0);       // deductions equal to what is owed: 600, not 0
+    addNote("BELOW", day, 1000, 400, 100, 0);       // 600 - 100
+    addNote("NODATE", 0, 0, 0, 0, 0);
+    QString failure;
+    ASSERT_TRUE(zrv05::REFRESHOUTSTANDING(&failure)) << failure.toStdString();
+    EXPECT_DOUBLE_EQ(outstanding(note("UNPAID")), 123.45);
+    EXPECT_DOUBLE_EQ(outstanding(note("EQUAL")), 600);
+    EXPECT_DOUBLE_EQ(outstanding(note("BELOW")), 500);
+    EXPECT_EQ(QByteArray(note("BELOW").DateString, 8), "20240305");
+    EXPECT_EQ(QByteArray(note("NODATE").DateString, 8), "        ");
+}
+
+TEST_F(NoteRules, TheNumberAndDateGoToLinesThatCarryAnotherAndToTheirAdvices)
+{
+    addNote("NEW1", rt::dayNumber(2024, 3, 1), 0, 0, 0, 0);
+    const MrDelNHRecord n = note("NEW1");
+    EXPECT_FALSE(zrv05::noteHasDependants(n.HAutoNumber, n.DNNumber));
+    struct L { const char *number; qint32 date; };
+    for (const L l : {L{"OLD1", 1}, L{"NEW1", 2}}) {
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = n.HAutoNumber;
+        setText(DELND().DNNumber, l.number);
+        DELND().DNDate = l.date;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrSAdv().primeRecord();
+        SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+        setText(SADV().DNNumber, l.number);
+        ASSERT_TRUE(ACCESS_MrSAdv().insert());
+    }
+    EXPECT_TRUE(zrv05::noteHasDependants(n.HAutoNumber, n.DNNumber));
+    DELNH() = n;
+    QString failure;
+    ASSERT_TRUE(zrv05::carryNoteNumber(&failure)) << failure.toStdString();
+    ACCESS_MrDelND().file().set(DELND_ITEMAUTONUMBERKEY);
+    std::vector<MrDelNDRecord> lines;
+    while (ACCESS_MrDelND().next())
+        lines.push_back(DELND());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(dicttest::text(lines[0].DNNumber), "NEW1");
+    EXPECT_EQ(lines[0].DNDate, n.DNDate);
+    EXPECT_EQ(lines[1].DNDate, 2);   // it already carried the note's number: left as it was
+    ACCESS_MrSAdv().file().set(-1);
+    while (ACCESS_MrSAdv().next())
+        EXPECT_EQ(dicttest::text(SADV().DNNumber), "NEW1");
+}
+
+} // namespace
