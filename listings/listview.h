@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "runtime/report/recordsource.h"
+#include "zrv02_export.h"
 
 namespace rt {
 class FileManager;
@@ -18,7 +19,7 @@ class FileManager;
 
 namespace zrv02 {
 
-class ListView final : public rt::RecordSource
+class ORVA_ZRV02_EXPORT ListView final : public rt::RecordSource
 {
 public:
     ListView(rt::FileManager &master, int key);
