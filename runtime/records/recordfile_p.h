@@ -103,7 +103,7 @@ struct RecordFile::Private
     // Statements of this file, by what they do (see sqlCode()); they stay valid while the file
     // holds its connection and are forgotten when it closes.
     QHash<quint32, sqlite3_stmt *> statements;
-    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange };
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked };
     static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
     {
         return quint32(kind) | (quint32(key + 1) << 4) | (extra << 12);
