@@ -7,24 +7,22 @@
 
 #include "base/dictionary/datalibrary.h"
 #include "base/librarystate.h"
+#include "listings/zrv02library.h"
+#include "masterdata/libraryfiles.h"
 #include "zrv1a_export.h"
 
 // The entries of the libraries this one uses, and its own.
 ORVA_ZRV1A_EXPORT void ZRV1A_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV1A_EXPORT void ZRV1A_KILL();
-ORVA_ZRV02_EXPORT void ZRV02_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
-ORVA_ZRV02_EXPORT void ZRV02_KILL();
 
 namespace zrv02 {
-
-ORVA_ZRV02_EXPORT rt::ErrorHandler *GlobalErrors();
-ORVA_ZRV02_EXPORT rt::IniFile *INIMgr();
-ORVA_ZRV02_EXPORT rt::FuzzyMatcher *FuzzyMatcher();
 
 namespace {
 
 // Built when the library is loaded, before the main program's start-up runs.
 zrv01::LibraryState g_library(QStringLiteral("zrv02.INI"), QString(), 1);
+// The translation hook finds this library's windows and reports by their procedure names.
+[[maybe_unused]] const bool g_registered = (ZRV02_registerStructures(), true);
 
 } // namespace
 
@@ -49,6 +47,7 @@ void ZRV02_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
 {
     if (!zrv02::g_library.init(errors, settings))
         return;
+    zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::Listings, zrv02::g_library.errors());
     // The imported libraries get what this entry was given, not the references in force.
     ZRV01_INIT(errors, settings);
     ZRV1A_INIT(errors, settings);

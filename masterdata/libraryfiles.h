@@ -34,6 +34,17 @@ inline constexpr std::array<F, 54> MasterData = {
     F::MrMemo,  F::MrAgnDel, F::MrW50,   F::QzA91,    F::MrAcSale, F::MrItBUp,
 };
 
+// ZRV02's list: the common list with MrMDed and MrPackItem after MrSeas.
+inline constexpr std::array<F, 53> Listings = {
+    F::MrLand,  F::MrPallet, F::MrA01,   F::MrActDt,  F::MrLndAct, F::MrFarm,   F::MrCrop,   F::MrATrgt,
+    F::MrGrade, F::MrPack,   F::MrAvePr, F::MrCropV,  F::MrAgent,  F::MrTrans,  F::MrRecon,  F::MrDNNote,
+    F::MrNotes, F::MrDelNH,  F::MrDelND, F::MrSAdv,   F::MrPayH,   F::MrPayD,   F::MrPayC,   F::MrActHd,
+    F::MrSeas,  F::MrMDed,   F::MrPackItem, F::MrAEval, F::MrCount, F::MrMark,  F::MrPalD,   F::MrPallC,
+    F::MrPStore, F::MrPalT,  F::MrHist,  F::MrTransT, F::MrPick,   F::MrAccs,   F::MrVat,    F::MrSupp,
+    F::MrItem,  F::MrPurcH,  F::MrPurcD, F::MrPalH,   F::MrItSum,  F::MrSPay,   F::MrTranCo, F::MrMemo,
+    F::MrAgnDel, F::MrW50,   F::QzA91,   F::MrAcSale, F::MrItBUp,
+};
+
 // ZRV06's list: ZRV04's, then the import staging files.
 inline constexpr std::array<F, 4> Imports = {F::QzA90, F::QzA93, F::QzA94, F::QzA92};
 

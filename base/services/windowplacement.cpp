@@ -98,12 +98,12 @@ void WindowPlacement::setSettingsFile(const QString &name)
     settingsFileName() = name;
 }
 
-void WindowPlacement::restore(rt::Window &window, const QString &section)
+namespace {
+void restoreWidget(QWidget *w, const QString &section)
 {
-    QWidget *w = outerWidget(window);
     if (!w)
         return;
-    const rt::IniFile ini(settingsFile());
+    const rt::IniFile ini(WindowPlacement::settingsFile());
     const qint64 width = ini.intValue(section, u"Width", 0);
     const qint64 height = ini.intValue(section, u"Height", 0);
     if (width <= 0 || height <= 0)
@@ -114,6 +114,12 @@ void WindowPlacement::restore(rt::Window &window, const QString &section)
         return;
     w->move(at);
     w->resize(QSize(int(width), int(height)).expandedTo(w->minimumSize()));
+}
+} // namespace
+
+void WindowPlacement::restore(rt::Window &window, const QString &section)
+{
+    restoreWidget(outerWidget(window), section);
 }
 
 bool WindowPlacement::store(const rt::Window &window, const QString &section)
@@ -127,6 +133,12 @@ void WindowPlacement::keep(rt::Window &window, const QString &section)
     restore(window, section);
     if (QWidget *w = outerWidget(window))
         new Keeper(w, section, nullptr);
+}
+
+void WindowPlacement::keep(QWidget &widget, const QString &section)
+{
+    restoreWidget(&widget, section);
+    new Keeper(&widget, section, nullptr);
 }
 
 void installWindowServices()

@@ -8,6 +8,8 @@
 
 #include "zrv01_export.h"
 
+class QWidget;
+
 namespace rt {
 class Window;
 }
@@ -29,6 +31,8 @@ public:
     static bool store(const rt::Window &window, const QString &section);
     // Restores the window now and stores its last place and size when it closes.
     static void keep(rt::Window &window, const QString &section);
+    // The same for a plain top-level widget of the runtime (a report's progress window).
+    static void keep(QWidget &widget, const QString &section);
 };
 
 // Installs, for every window that opens, in this order: its translation (installWindowTranslation),

@@ -7,7 +7,11 @@
 #include "deliveries/deliveryprocedures.h"
 
 #include <cstring>
+#include <iterator>
 #include <optional>
+
+#include <QRect>
+#include <QSize>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -56,28 +60,59 @@ enum Control : int {
     Ok, Cancel, Help,
 };
 
+// Where each control stands, in dialog units: the header in two columns, the lines and the
+// rented pallets side by side under it, the buttons at the foot. Radios are placed in their group.
+const QRect Places[] = {
+    {},
+    {6, 8, 62, 10}, {70, 6, 60, 12},                       // number
+    {6, 22, 62, 10}, {70, 20, 60, 12},                     // date
+    {6, 36, 62, 10}, {70, 34, 34, 12}, {106, 34, 16, 12}, {124, 34, 144, 12},                       // market
+    {6, 50, 62, 10}, {70, 48, 34, 12}, {106, 48, 16, 12}, {124, 48, 126, 12}, {252, 48, 16, 12},    // agent
+    {6, 64, 62, 10}, {70, 62, 198, 12},                    // deliver to
+    {6, 78, 62, 10}, {70, 76, 198, 12}, {70, 90, 198, 12}, // address
+    {280, 8, 68, 10}, {350, 6, 70, 12},                    // order number
+    {280, 22, 68, 10}, {350, 20, 34, 12}, {386, 20, 16, 12}, {404, 20, 156, 12},                    // transporter
+    {280, 36, 68, 10}, {350, 34, 130, 12},                 // vehicle
+    {280, 48, 150, 40}, {8, 12, 136, 10}, {8, 25, 136, 10}, // delivery type and its radios
+    {280, 92, 200, 12},                                     // export
+    {436, 54, 52, 10}, {490, 52, 30, 12},                   // crates out
+    {436, 68, 52, 10}, {490, 66, 30, 12},                   // crates in
+    {6, 108, 150, 10}, {6, 120, 300, 110},                  // lines
+    {150, 234, 48, 14}, {204, 234, 48, 14}, {258, 234, 48, 14},
+    {6, 236, 50, 10}, {58, 234, 60, 12},                    // total loaded
+    {314, 108, 150, 10}, {314, 120, 246, 110},              // rented pallets
+    {404, 234, 48, 14}, {458, 234, 48, 14}, {512, 234, 48, 14},
+    {6, 258, 70, 14}, {80, 258, 74, 14},                    // built pallets
+    {404, 258, 48, 14}, {458, 258, 48, 14}, {512, 258, 48, 14},   // OK, Cancel, Help
+};
+
 std::unique_ptr<rt::Window> declare()
 {
-    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Delivery Notes"));
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Delivery Notes"),
+                                               QSize(566, 278));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("EditDeliveries"));
-    auto prompt = [&w](const char *text) { w.add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
-    auto entry = [&w](const char *picture) { w.add({rt::ControlType::Entry, {}, {}, QString::fromLatin1(picture)}); };
-    auto lookup = [&w](const char *tip) {
+    auto add = [&w](rt::ControlDecl d) {
+        d.at = Places[w.lastControl() + 1];
+        return w.add(d);
+    };
+    auto prompt = [&add](const char *text) { add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
+    auto entry = [&add](const char *picture) { add({rt::ControlType::Entry, {}, {}, QString::fromLatin1(picture)}); };
+    auto lookup = [&add](const char *tip) {
         rt::ControlDecl b{rt::ControlType::Button, {}, QStringLiteral("...")};
         b.icon = QStringLiteral("Find.ico");
         b.tip = QString::fromUtf8(tip);
-        w.add(b);
+        add(b);
     };
-    auto shown = [&w] {
+    auto shown = [&add] {
         rt::ControlDecl s{rt::ControlType::Entry, {}, {}, QStringLiteral("@s25")};
         s.readOnly = true;
-        w.add(s);
+        add(s);
     };
-    auto button = [&w](const char *use, const char *text, const char *tip = "") {
+    auto button = [&add](const char *use, const char *text, const char *tip = "") {
         rt::ControlDecl b{rt::ControlType::Button, QString::fromLatin1(use), QString::fromUtf8(text)};
         b.tip = QString::fromUtf8(tip);
-        w.add(b);
+        add(b);
     };
     prompt("Del &Note# .:");
     entry("@s10");
@@ -105,32 +140,32 @@ std::unique_ptr<rt::Window> declare()
     shown();
     prompt("Ve&hicle Reg # .:");
     entry("@s30");
-    const int option = w.add({rt::ControlType::Option, {}, QStringLiteral("Delivery T&ype")});
-    w.add({rt::ControlType::Radio, {}, QStringLiteral("Land Delivery"), {}, {}, {}, {}, {}, option});
-    w.add({rt::ControlType::Radio, {}, QStringLiteral("Pack Store / Silo Delivery"), {}, {}, {}, {}, {}, option});
-    w.add({rt::ControlType::Check, {}, QStringLiteral("This is an Export Delivery Note")});
+    const int option = add({rt::ControlType::Option, {}, QStringLiteral("Delivery T&ype")});
+    add({rt::ControlType::Radio, {}, QStringLiteral("Land Delivery"), {}, {}, {}, {}, {}, option});
+    add({rt::ControlType::Radio, {}, QStringLiteral("Pack Store / Silo Delivery"), {}, {}, {}, {}, {}, option});
+    add({rt::ControlType::Check, {}, QStringLiteral("This is an Export Delivery Note")});
     prompt("Crates O&ut .:");
     entry("@n4");
     prompt("Cra&tes In .:");
     entry("@n4");
     prompt("Deli&very Detail");
-    w.add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
-           QStringLiteral("20L(2)|M~Land~@s4@20L(2)|M~Store~@s4@20L(2)|M~Crop~@s4@20L(2)|M~Varty~@s4@"
-                          "20L(2)|M~Grade~@s4@20L(2)|M~Pack~@s4@20L(2)|M~Cnt~@s4@52R(2)|M~Loaded~C(0)@s13@"
-                          "72L(2)|M~Pallet~@s18@"),
-           {}, {}, QStringLiteral("The lines of the delivery note")});
+    add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
+         QStringLiteral("20L(2)|M~Land~@s4@20L(2)|M~Store~@s4@20L(2)|M~Crop~@s4@20L(2)|M~Varty~@s4@"
+                        "20L(2)|M~Grade~@s4@20L(2)|M~Pack~@s4@20L(2)|M~Cnt~@s4@52R(2)|M~Loaded~C(0)@s13@"
+                        "72L(2)|M~Pallet~@s18@"),
+         {}, {}, QStringLiteral("The lines of the delivery note")});
     button("?Insert:2", "&Insert");
     button("?Change:2", "&Edit");
     button("?Delete:2", "&Delete");
     prompt("Total Loaded:");
     rt::ControlDecl total{rt::ControlType::Entry, {}, {}, QStringLiteral("@s13")};
     total.readOnly = true;
-    w.add(total);
+    add(total);
     prompt("Rented Palet Detail");
-    w.add({rt::ControlType::List, QStringLiteral("?Browse:2"), {}, {},
-           QStringLiteral("60L(2)|M~Reference~@s15@100L(2)|M~Description~@s25@48R(2)|M~In~C(0)@n13@"
-                          "48R(2)|M~Out~C(0)@n13@"),
-           {}, {}, QStringLiteral("The rented pallets that went with the note")});
+    add({rt::ControlType::List, QStringLiteral("?Browse:2"), {}, {},
+         QStringLiteral("60L(2)|M~Reference~@s15@100L(2)|M~Description~@s25@48R(2)|M~In~C(0)@n13@"
+                        "48R(2)|M~Out~C(0)@n13@"),
+         {}, {}, QStringLiteral("The rented pallets that went with the note")});
     button("?Insert:1", "&Add");
     button("?Change:1", "&Change");
     button("?Delete:1", "&Remove");
@@ -138,10 +173,11 @@ std::unique_ptr<rt::Window> declare()
     button("?SelectPallets", "&Select  Pallets", "Add built pallets");
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
     ok.defaultButton = true;
-    w.add(ok);
+    add(ok);
     button("?Cancel", "Cancel");
     button("?Help", "&Help");
     Q_ASSERT(w.lastControl() == Help);
+    static_assert(std::size(Places) == Help + 1);
     return window;
 }
 

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <QRect>
+#include <QSize>
+
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
@@ -50,42 +53,79 @@ enum Control : int {
 
 enum Code : int { LandCode, StoreCode, CropCode, VarietyCode, GradeCode, PackCode, CountCode, CodeCount };
 
+// Where each control stands, in dialog units: one row per code with its lookup button and the
+// description beside it, then the quantity and the moisture, and the buttons at the foot.
+QRect placeOf(int control)
+{
+    constexpr int Row = 14;
+    if (control <= MemoButton) {
+        const QRect memo[] = {{}, {6, 8, 70, 10}, {78, 6, 64, 12}, {144, 6, 16, 12}};
+        return memo[control];
+    }
+    if (control == CountSize)
+        return {264, 6 + Row * 7, 26, 12};
+    if (control <= CountSize) {
+        const int row = (control - LandPrompt) / 4 + 1;
+        const int y = 6 + Row * row;
+        switch ((control - LandPrompt) % 4) {
+        case 0: return {6, y + 2, 70, 10};
+        case 1: return {78, y, 40, 12};
+        case 2: return {120, y, 16, 12};
+        default: return control == CountName ? QRect(138, y, 124, 12) : QRect(138, y, 152, 12);
+        }
+    }
+    const int y = 6 + Row * 9;
+    switch (control) {
+    case LoadedPrompt: return {6, y + 2, 70, 10};
+    case Loaded: return {78, y, 64, 12};
+    case MoisturePrompt: return {6, y + Row + 2, 70, 10};
+    case Moisture: return {78, y + Row, 34, 12};
+    case Ok: return {186, y + 2 * Row + 6, 50, 14};
+    default: return {240, y + 2 * Row + 6, 50, 14};
+    }
+}
+
 std::unique_ptr<rt::Window> declare()
 {
-    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Delivery Detail"));
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Delivery Detail"),
+                                               QSize(296, 180));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("EditDeliveryDetail"));
-    auto prompt = [&w](const char *text) { w.add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
-    auto lookup = [&w](const char *tip) {
+    auto add = [&w](rt::ControlDecl d) {
+        d.at = placeOf(w.lastControl() + 1);
+        return w.add(d);
+    };
+    auto prompt = [&add](const char *text) { add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
+    auto lookup = [&add](const char *tip) {
         rt::ControlDecl b{rt::ControlType::Button, {}, QStringLiteral("...")};
         b.icon = QStringLiteral("Find.ico");
         b.tip = QString::fromUtf8(tip);
-        w.add(b);
+        add(b);
     };
-    auto shown = [&w](const char *picture) {
+    auto shown = [&add](const char *picture) {
         rt::ControlDecl s{rt::ControlType::Entry, {}, {}, QString::fromLatin1(picture)};
         s.readOnly = true;
-        w.add(s);
+        add(s);
     };
     prompt("Memori&zed Word .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s15")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s15")});
     lookup("Look up memorized words, [Esc] to finish");
     for (const char *p : {"&Land Code .:", "&Store .:", "&Crop Code .:", "&Variety Code .:", "&Grade Code .:",
                           "&Pack Code .:", "Co&unt Code .:"}) {
         prompt(p);
-        w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s4")});
+        add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s4")});
         lookup("");
         shown("@s25");
     }
     shown("@s4");
     prompt("L&oaded .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n13.3b")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n13.3b")});
     prompt("&Moisture % .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n4.1b")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n4.1b")});
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
     ok.defaultButton = true;
-    w.add(ok);
-    w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    add(ok);
+    add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
     Q_ASSERT(w.lastControl() == Cancel);
     return window;
 }

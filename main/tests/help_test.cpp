@@ -60,7 +60,8 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
     };
     QStringList topics = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"), QStringLiteral("KIESTAAL"), QStringLiteral("Login"),
                           QStringLiteral("ChangePassword"), QStringLiteral("FirstSupervisor"),
-                          QStringLiteral("Users"), QStringLiteral("EditUser"), QStringLiteral("Rights")};
+                          QStringLiteral("Users"), QStringLiteral("EditUser"), QStringLiteral("Rights"),
+                          QStringLiteral("PrnAgents"), QStringLiteral("PrintFarms"), QStringLiteral("PrintITems")};
     for (Make make : windows)
         topics << rt::helpTopic(*make());
     const QString help = orva::programOwnDirectory() + QStringLiteral("/help/");
