@@ -390,7 +390,7 @@ QByteArray linkedWhere(const RecordFile::Private &p, int key, const std::vector<
 }
 
 // Appends the current row of `stmt` (the select list) to the records read of `found`.
-void keepLinkedRow(const FileDecl &decl, sqlite3_stmt *stmt, RecordFile::LinkedRecords &found)
+void keepLinkedRow(const FileDecl &decl, sqlite3_stmt *stmt, RecordFile::Private::LinkedRecords &found)
 {
     const qsizetype size = decl.recordSize;
     const qsizetype at = found.records.size();
@@ -407,18 +407,28 @@ void keepLinkedRow(const FileDecl &decl, sqlite3_stmt *stmt, RecordFile::LinkedR
 
 bool RecordFile::findLinked(int key, const std::vector<int> &fields, const FileDecl &sourceDecl,
                             const unsigned char *source, const std::vector<int> &values,
-                            LinkedRecords *found)
+                            std::vector<qint64> *positions)
+{
+    Private::LinkedRecords found;
+    const bool ok = d->findLinked(key, fields, sourceDecl, source, values, &found);
+    positions->swap(found.positions);
+    return ok;
+}
+
+bool RecordFile::Private::findLinked(int key, const std::vector<int> &fields,
+                                     const FileDecl &sourceDecl, const unsigned char *source,
+                                     const std::vector<int> &values, LinkedRecords *found)
 {
     *found = LinkedRecords();
-    if (!d->requireOpen())
+    if (!requireOpen())
         return false;
     // Inside a transaction nobody else writes these rows before it ends, so they may be kept.
-    found->kept = !sqlite3_get_autocommit(d->connection->db());
-    Statement q = d->connection->prepare("SELECT " + (found->kept ? d->selectList : QByteArray("rowid"))
-                                         + " FROM " + d->table + " WHERE "
-                                         + linkedWhere(*d, key, fields) + " ORDER BY rowid");
+    found->kept = !sqlite3_get_autocommit(connection->db());
+    Statement q = connection->prepare("SELECT " + (found->kept ? selectList : QByteArray("rowid"))
+                                      + " FROM " + table + " WHERE " + linkedWhere(*this, key, fields)
+                                      + " ORDER BY rowid");
     if (!q)
-        return d->failDatabase();
+        return failDatabase();
     for (size_t i = 0; i < values.size(); ++i)
         records::bindValue(q.get(), int(i) + 1,
                            records::encodeField(sourceDecl.fields[size_t(values[i])], source));
@@ -426,35 +436,35 @@ bool RecordFile::findLinked(int key, const std::vector<int> &fields, const FileD
     while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
         found->positions.push_back(sqlite3_column_int64(q.get(), 0));
         if (found->kept && found->positions.size() <= LinkedRecords::Kept)
-            keepLinkedRow(*d->decl, q.get(), *found);
+            keepLinkedRow(*decl, q.get(), *found);
     }
     if (rc != SQLITE_DONE)
-        return d->failDatabase();
+        return failDatabase();
     found->to = found->kept ? qMin(found->positions.size(), LinkedRecords::Kept) : 0;
-    d->succeed();
+    succeed();
     return true;
 }
 
-bool RecordFile::takeLinked(LinkedRecords &found, size_t i, bool written)
+bool RecordFile::Private::takeLinked(RecordFile &file, LinkedRecords &found, size_t i, bool written)
 {
     Q_ASSERT(i < found.positions.size());
     const qint64 position = found.positions[i];
     if (!found.kept || written)
-        return getPosition(position);
-    if (!d->requireOpen())
+        return file.getPosition(position);
+    if (!requireOpen())
         return false;
     if (i < found.from || i >= found.to) {
         // The next chunk of positions, read by one query.
         const size_t n = qMin(LinkedRecords::Chunk, found.positions.size() - i);
-        Statement q = d->cached(Private::sqlCode(Private::SelectLinked), [&] {
+        Statement q = cached(sqlCode(SelectLinked), [&] {
             QByteArray in;
             for (size_t p = 1; p <= LinkedRecords::Chunk; ++p)
                 in += (p > 1 ? ", ?" : "?") + QByteArray::number(qsizetype(p));
-            return "SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid IN (" + in
+            return "SELECT " + selectList + " FROM " + table + " WHERE rowid IN (" + in
                    + ") ORDER BY rowid";
         });
         if (!q)
-            return d->failDatabase();
+            return failDatabase();
         for (size_t p = 0; p < LinkedRecords::Chunk; ++p)
             sqlite3_bind_int64(q.get(), int(p) + 1, found.positions[i + qMin(p, n - 1)]);
         found.rowids.clear();
@@ -463,25 +473,25 @@ bool RecordFile::takeLinked(LinkedRecords &found, size_t i, bool written)
         found.from = found.to = i;
         int rc;
         while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
-            keepLinkedRow(*d->decl, q.get(), found);
+            keepLinkedRow(*decl, q.get(), found);
         if (rc != SQLITE_DONE)
-            return d->failDatabase();
+            return failDatabase();
         found.to = i + n;
     }
     const auto at = std::lower_bound(found.rowids.begin(), found.rowids.end(), position);
     if (at == found.rowids.end() || *at != position)
-        return d->fail(fileerror::NotFound);
+        return fail(fileerror::NotFound);
     const size_t row = size_t(at - found.rowids.begin());
-    const qsizetype size = d->decl->recordSize;
+    const qsizetype size = decl->recordSize;
     const char *rec = found.records.constData() + size * qsizetype(row);
-    std::memcpy(d->buf, rec, size_t(size));
-    d->current = position;
-    d->saved = QByteArray(rec, size);
-    if (!d->decl->memo.name.isEmpty()) {
-        d->memo = found.memos[row];
-        d->savedMemo = d->memo;
+    std::memcpy(buf, rec, size_t(size));
+    current = position;
+    saved = QByteArray(rec, size);
+    if (!decl->memo.name.isEmpty()) {
+        memo = found.memos[row];
+        savedMemo = memo;
     }
-    d->succeed();
+    succeed();
     return true;
 }
 

@@ -175,31 +175,12 @@ public:
     // Identity of the database this file lives in, for transactions over several files; empty
     // when the file is not open or is a text-line file.
     QString databasePath() const;
-    // Every record whose fields `fields` equal the values of fields `values` of another record
-    // (`source`, laid out as `sourceDecl`), compared as key `key` compares them (case-insensitive
-    // text unless the key is case-sensitive), in record order: their positions, and the records
-    // themselves read by the same query. Inside a transaction (no other station can change them)
-    // up to LinkedRecords::Kept records are kept as read and the rest are read a chunk at a time
-    // as they are taken; outside one each record is read again when it is taken.
-    struct LinkedRecords
-    {
-        static constexpr size_t Kept = 1024;
-        static constexpr size_t Chunk = 256;
-        std::vector<qint64> positions;
-        bool kept = false;
-        size_t from = 0; // the records read are those of positions[from, to) that were there
-        size_t to = 0;
-        std::vector<qint64> rowids;
-        QByteArray records;
-        std::vector<QByteArray> memos;
-    };
+    // Positions of every record whose fields `fields` equal the values of fields `values` of
+    // another record (`source`, laid out as `sourceDecl`), compared as key `key` compares them
+    // (case-insensitive text unless the key is case-sensitive); in record order.
     [[nodiscard]] bool findLinked(int key, const std::vector<int> &fields,
                                   const FileDecl &sourceDecl, const unsigned char *source,
-                                  const std::vector<int> &values, LinkedRecords *found);
-    // Makes found record `i` the current record as getPosition(found.positions[i]) does (NotFound
-    // when it is gone). `written`: it may have been written since it was found, so it is read
-    // again.
-    [[nodiscard]] bool takeLinked(LinkedRecords &found, size_t i, bool written);
+                                  const std::vector<int> &values, std::vector<qint64> *positions);
     // Whether findLinked() would find any record: 1 or 0; -1 on error.
     int anyLinked(int key, const std::vector<int> &fields, const FileDecl &sourceDecl,
                   const unsigned char *source, const std::vector<int> &values);

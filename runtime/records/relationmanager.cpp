@@ -149,14 +149,14 @@ struct RelationWork
                 }
                 continue;
             }
-            RecordFile::LinkedRecords found;
-            if (!child.findLinked(r.childKey, r.childFields, parent.decl(), old, r.parentFields,
-                                  &found))
+            RecordFile::Private::LinkedRecords found;
+            if (!child.internals().findLinked(r.childKey, r.childFields, parent.decl(), old,
+                                              r.parentFields, &found))
                 return writeFailed(*r.child, FileManager::Operation::Update);
             for (size_t i = 0; i < found.positions.size(); ++i) {
                 const qint64 position = found.positions[i];
                 const auto state = child.saveState();
-                bool ok = child.takeLinked(found, i, wasWritten(child, position));
+                bool ok = child.internals().takeLinked(child, found, i, wasWritten(child, position));
                 if (ok) {
                     noteWritten(child, position);
                     for (size_t i = 0; i < r.childFields.size(); ++i)
@@ -198,16 +198,16 @@ struct RelationWork
                     return refused(ErrorId::RestrictDelete, child);
                 continue;
             }
-            RecordFile::LinkedRecords found;
-            if (!child.findLinked(r.childKey, r.childFields, parent.decl(), old, r.parentFields,
-                                  &found))
+            RecordFile::Private::LinkedRecords found;
+            if (!child.internals().findLinked(r.childKey, r.childFields, parent.decl(), old,
+                                              r.parentFields, &found))
                 return writeFailed(*r.child, FileManager::Operation::Delete);
             for (size_t i = 0; i < found.positions.size(); ++i) {
                 const qint64 position = found.positions[i];
                 if (deleting.count({&child, position}))
                     continue;
                 const auto state = child.saveState();
-                bool ok = child.takeLinked(found, i, wasWritten(child, position));
+                bool ok = child.internals().takeLinked(child, found, i, wasWritten(child, position));
                 if (ok)
                     noteWritten(child, position);
                 if (ok && r.onDelete == RelationRule::Cascade) {
