@@ -41,6 +41,7 @@ struct Window::Private
     QString structureName;
     QString procedureName;             // "EditAgents": names the window to translation, history
     QString caption;
+    QString designedCaption;    // the caption as declared, before a procedure builds on it
     QSize designSize;                  // dialog units; empty: the layout decides
     std::vector<ControlState> controls;  // index = number - 1
 
