@@ -18,6 +18,7 @@
 #include "main/datasets.h"
 #include "main/helpwindow.h"
 #include "main/tests/mainfixture.h"
+#include "runtime/security/guardedprocedures.h"
 #include "runtime/ui/appframe.h"
 
 namespace maintest {
@@ -273,6 +274,10 @@ TEST_F(MainFrameTest, CommandsThatRewriteDataAreGuarded)
         EXPECT_FALSE(f.accept(control));
     }
     EXPECT_TRUE(frame().isMenuEnabled(-160)) << "the other toolbar buttons stay";
+    // The rights editor names the frame's entries by the menu items they guard.
+    EXPECT_EQ(rt::GuardedProcedures::flagCaption(QStringLiteral("Main"), orva::UpdateFlag, 1),
+              QStringLiteral("Update Orva v2"));
+    EXPECT_EQ(rt::GuardedProcedures::flagCaption(QStringLiteral("Main"), 4, 1), QStringLiteral("Farms"));
 }
 
 TEST_F(MainFrameTest, RefusedFrameNeverOpens)
