@@ -14,6 +14,8 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/security/loginsecurity.h"
+#include "runtime/security/securityservice.h"
 #include "runtime/ui/message.h"
 
 namespace orva {
@@ -91,6 +93,9 @@ bool UseDataSet()
     const QzS90Record &set = S90();
     const QString name = field(set.DataSetName, int(sizeof set.DataSetName));
     const QString dir = setDirectory(set);
+    // A set that has neither data nor a stored version is new; looked at before anything of the
+    // set is opened or written.
+    const bool fresh = !hasDataSetVersion(dir) && !QFileInfo::exists(QDir(dir).filePath(rt::dataSetDatabaseName()));
     writeChosenDataSet(GLO_PROGRAMDIR(), {set.DataSetNumber, name, dir});
 
     DataSetSpecs specs;
@@ -107,10 +112,11 @@ bool UseDataSet()
     writeDataSetSpecs(dir, specs);
     (void)SETCONTROLFILES();
 
-    // A failed conversion leaves the stored version alone, so that it runs again next time, and
+    // A new set (no database yet) starts at the program's version and needs no conversion. A
+    // failed conversion leaves the stored version alone, so that it runs again next time, and
     // the set is not opened: its files may be half converted.
     const QString stored = dataSetVersion(dir).trimmed().toUpper();
-    if (stored != FCVERSION().trimmed().toUpper()) {
+    if (!fresh && stored != FCVERSION().trimmed().toUpper()) {
         const CompanionResult conversion =
             conversionRun() ? conversionRun()() : runCompanionProgram(QStringLiteral("orvaconv"));
         if (!conversion.ok) {
@@ -188,6 +194,32 @@ bool freeRemovedSetName(const QString &name)
         return file.put();
     }
     return true;
+}
+
+int removedSetUsing(const QString &directory)
+{
+    const QString wanted = QDir::cleanPath(directory);
+    for (const QzS90Record &s : allDataSets())
+        if (s.Removed && QDir::cleanPath(setDirectory(s)) == wanted)
+            return s.DataSetNumber;
+    return 0;
+}
+
+bool userMayBringBackDataSets()
+{
+    rt::SecurityService *service = rt::LoginSecurity::service();
+    const std::optional<rt::UserInfo> user =
+        service ? service->sessionUser(rt::LoginSecurity::currentHandle()) : std::nullopt;
+    return user && user->supervisor;
+}
+
+bool bringBackDataSet(int number)
+{
+    S90().DataSetNumber = quint16(number);
+    if (!ACCESS_QzS90().fetch(S90_DATASETNUMBERKEY) || !S90().Removed)
+        return false;
+    S90().Removed = 0;
+    return ACCESS_QzS90().update();
 }
 
 bool removeDataSet()

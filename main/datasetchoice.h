@@ -52,6 +52,17 @@ std::vector<QzS90Record> allDataSets();
 // and that does not exist on disk.
 QString firstUnusedDataDirectory();
 
+// The removed set whose directory is `directory` (compared as clean paths), or 0 when none is.
+int removedSetUsing(const QString &directory);
+
+// Whether the logged-in user is a supervisor: only a supervisor brings a removed set back.
+bool userMayBringBackDataSets();
+
+// Brings removed set `number` back with its directory and all its data: its removal mark is
+// cleared and, when a new set took its name meanwhile ("#<number> <name>"), it keeps that name.
+// False (reported by the file manager) when the write failed or the set is not removed.
+bool bringBackDataSet(int number);
+
 // Marks the set in the buffer as removed and writes it back; its record, directory and files are
 // kept. False (reported by the file manager) when the write failed.
 bool removeDataSet();

@@ -25,6 +25,9 @@ namespace orva {
 
 namespace {
 
+// Flags 2, 3 and 4 guard Insert, Edit and Delete, as in every guarded list.
+const QString kDataSetsActions = QStringLiteral("Access|Insert:3|Change:3|Delete:3");
+
 class DataSetsWindow : public rt::BrowseProcedure
 {
 public:
@@ -60,8 +63,11 @@ public:
 protected:
     void setup(rt::Window &w, rt::Browse &browse) override
     {
+        const int list = 1, select = 2, insert = 3, change = 4, remove = 5;
+        m_guard.addGuard(2, insert);
+        m_guard.addGuard(3, change);
+        m_guard.addGuard(4, remove);
         rt::attachAccessGuard(w, m_guard);
-        const int list = 1, select = 2, insert = 3, remove = 5;
         const int close = w.number(QStringLiteral("?Close"));
         addTips(w);
 
@@ -69,6 +75,11 @@ protected:
         const int lastUsed = int(rt::IniFile(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/Bramb.Ini"))
                                      .intValue(QStringLiteral("USER"), QStringLiteral("LastUsed"), 1));
         w.addAfterOpenHook([&browse, lastUsed](rt::Window &) { browse.typeLocator(QString::number(lastUsed)); });
+
+        // A supervisor brings a removed set back from the list's menu.
+        browse.addMenuItem([] { return frameText("&Bring Back a Removed Data Set ...", "Bring 'n Verwyderde Datastel &Terug ..."); },
+                           [] { return userMayBringBackDataSets() && !removedSets().empty(); },
+                           [&browse] { bringBack(browse); });
 
         w.addEventFilter([this, &w, &browse, list, select, insert, remove, close](rt::Window &, const rt::WindowEvent &e) {
             if (e.event == rt::Event::CloseWindow || (e.event == rt::Event::Accepted && e.control == close)) {
@@ -99,6 +110,52 @@ protected:
 
 private:
     rt::AccessGuard &m_guard;
+
+    static std::vector<QzS90Record> removedSets()
+    {
+        std::vector<QzS90Record> removed;
+        for (const QzS90Record &s : allDataSets())
+            if (s.Removed)
+                removed.push_back(s);
+        return removed;
+    }
+
+    // Offers the removed sets in a menu and, once the supervisor confirmed, clears the chosen
+    // one's removal mark; it comes back with its number, name, directory and data.
+    static void bringBack(rt::Browse &browse)
+    {
+        const std::vector<QzS90Record> removed = removedSets();
+        if (removed.empty() || !userMayBringBackDataSets())
+            return;
+        QStringList items;
+        for (const QzS90Record &s : removed) {
+            const QString name = rt::clipString(rt::fromStringField(s.DataSetName, int(sizeof s.DataSetName)));
+            const QString dir = rt::clipString(rt::fromStringField(s.DataSetDirectory, int(sizeof s.DataSetDirectory)));
+            // A menu item's text: "&" would mark a key and "|" end the item.
+            items << QStringLiteral("%1  %2  (%3)")
+                         .arg(s.DataSetNumber)
+                         .arg(name, dir)
+                         .replace(QLatin1Char('&'), QStringLiteral("&&"))
+                         .replace(QLatin1Char('|'), QLatin1Char(' '));
+        }
+        const int chosen = rt::popup(items.join(QLatin1Char('|')));
+        if (chosen <= 0)
+            return;
+        const QzS90Record &set = removed[size_t(chosen - 1)];
+        const QString name = rt::clipString(rt::fromStringField(set.DataSetName, int(sizeof set.DataSetName)));
+        if (rt::message(frameText("Do you want to bring data set %1 \"%2\" back with all its data?",
+                                  "Wil u datastel %1 \"%2\" met al sy data terugbring?")
+                            .arg(set.DataSetNumber)
+                            .arg(name),
+                        frameText("Removed Data Set", "Verwyderde Datastel"), rt::MessageIcon::Question,
+                        frameText("&Yes|&No", "&Ja|&Nee"), 2)
+            != 1)
+            return;
+        if (bringBackDataSet(set.DataSetNumber))
+            browse.refreshAt(ACCESS_QzS90().file().position());
+        else
+            browse.refresh();
+    }
 
     bool choose(rt::Window &w)
     {
@@ -157,7 +214,7 @@ private:
 
 std::unique_ptr<rt::Window> declareDataSets()
 {
-    rt::AccessGuard guard(QStringLiteral("DataSets"), QStringLiteral("Access"));
+    rt::AccessGuard guard(QStringLiteral("DataSets"), kDataSetsActions);
     const qint32 request = GLOBALREQUEST();
     GLOBALREQUEST() = RequestSelect;
     std::unique_ptr<rt::Window> w = DataSetsWindow(guard).declareWindow();
@@ -170,7 +227,7 @@ void DataSets()
 {
     // The set in use stays current while the window is open: other threads keep working in it, and
     // every path this window writes is a full one.
-    rt::AccessGuard guard(QStringLiteral("DataSets"), QStringLiteral("Access"));
+    rt::AccessGuard guard(QStringLiteral("DataSets"), kDataSetsActions);
     if (!guard.initialise())
         return;   // refused: no set is made current here
     GLOBALREQUEST() = RequestSelect;

@@ -146,6 +146,38 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
             return true;
         const bool inserting = request == rt::request::Insert;
         const QString nameText = win.value(name).toString();
+        // A removed set keeps its directory and data: choosing its directory again offers it back.
+        if (const int removed = inserting && QDir::isAbsolutePath(rt::clipString(win.value(directory).toString()))
+                                    ? removedSetUsing(rt::clipString(win.value(directory).toString()))
+                                    : 0) {
+            const QString dir = QDir::cleanPath(rt::clipString(win.value(directory).toString()));
+            if (!userMayBringBackDataSets()) {
+                rt::message(frameText("The directory %1 belongs to data set %2, which was removed. Only a supervisor can "
+                                      "bring it back.",
+                                      "Die gids %1 behoort aan datastel %2, wat verwyder is. Net 'n toesighouer kan dit "
+                                      "terugbring.")
+                                .arg(dir)
+                                .arg(removed),
+                            win.caption(), rt::MessageIcon::Exclamation);
+                win.select(directory);
+                return false;
+            }
+            if (rt::message(frameText("The directory %1 belongs to data set %2, which was removed. Do you want to bring "
+                                      "data set %2 back with all its data?",
+                                      "Die gids %1 behoort aan datastel %2, wat verwyder is. Wil u datastel %2 met al "
+                                      "sy data terugbring?")
+                                .arg(dir)
+                                .arg(removed),
+                            frameText("Removed Data Set", "Verwyderde Datastel"), rt::MessageIcon::Question,
+                            frameText("&Yes|&No", "&Ja|&Nee"), 2)
+                != 1) {
+                win.select(directory);
+                return false;
+            }
+            if (bringBackDataSet(removed))
+                win.close(rt::response::Completed);
+            return false;
+        }
         const QString problem =
             dataSetEntryProblem(S90().DataSetNumber, nameText, win.value(directory).toString(), inserting);
         if (!problem.isEmpty()) {

@@ -123,6 +123,11 @@ QString dataSetVersion(const QString &dataSetDirectory)
         .left(5);
 }
 
+bool hasDataSetVersion(const QString &dataSetDirectory)
+{
+    return !rt::IniFile(dataSetSettingsFile(dataSetDirectory)).value(Specs, QStringLiteral("Version"), QString()).trimmed().isEmpty();
+}
+
 void writeDataSetVersion(const QString &dataSetDirectory, const QString &version)
 {
     rt::IniFile file(dataSetSettingsFile(dataSetDirectory));

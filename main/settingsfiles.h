@@ -72,6 +72,7 @@ struct DataSetSpecs
 };
 void writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &specs);
 QString dataSetVersion(const QString &dataSetDirectory);      // "Version", default "1"
+bool hasDataSetVersion(const QString &dataSetDirectory);      // whether "Version" is set at all
 void writeDataSetVersion(const QString &dataSetDirectory, const QString &version);
 
 // The user's stored font in the main settings manager, section `section` ("AnyFont").

@@ -1,6 +1,7 @@
 // EDITACCOUNTS: the form of one account. The type and the VAT code are the account's own fields,
 // each with a lookup button beside it and the description of what it names. A type must be one of
 // the five the deduction rules know, and the VAT status "I" or "E" (blank only without a VAT code).
+#include "masterdata/masterform.h"
 #include "masterdata/masterprocedures.h"
 
 #include "base/dictionary/agentfiles.h"
@@ -90,6 +91,8 @@ public:
             select(control);
             return false;
         };
+        if (refuseBlankCode(*this, Code))
+            return false;
         const int type = typeNumber();
         if (type < 1 || type > 5)
             return refuse(Type, inLanguage("The account type must be a number from 1 to 5.",

@@ -33,6 +33,7 @@ public:
             m_tips.emplace_back(addEntry(QString::fromUtf8(r.prompt), QString::fromUtf8(r.field),
                                          QString::fromUtf8(r.picture)),
                                 QString::fromUtf8(r.tip));
+        setCodeField(QStringLiteral("Agent:AgentCode"));
         setPriming(primeAgentCode);
     }
 

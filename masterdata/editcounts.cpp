@@ -52,6 +52,7 @@ public:
                QStringLiteral("The description"));
         setTip(addEntry(QStringLiteral("&Size .:"), QStringLiteral("Cnt:SizeCode"), QStringLiteral("@s4")),
                QStringLiteral("The size code of the fruit"));
+        setCodeField(QStringLiteral("Cnt:CountCode"));
         setPriming([] {
             copyText(PACK().CropCode, CNT().CropCode);
             copyText(PACK().PackCode, CNT().PackCode);

@@ -36,6 +36,7 @@ public:
         setTip(m_packaging, QStringLiteral("This crop uses packaging"));
         m_counts = addCheck(QStringLiteral("This Crop uses counts"), QStringLiteral("Crop:ThisCropUsesCounts"));
         setTip(m_counts, QStringLiteral("Whether this crop uses counts"));
+        setCodeField(QStringLiteral("Crop:CropCode"));
         setAddsInSeries(true);
     }
 

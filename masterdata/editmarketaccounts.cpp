@@ -194,8 +194,7 @@ public:
                                              "Die BTW-status moet I (BTW ingesluit) of E (BTW uitgesluit) wees."));
         const int sequence = w.numberIn(Sequence);
         if (w.value(DeductType).toInt() == 2 && sequence != 0) {
-            const qint64 own = form.request() == RequestInsert ? rt::reservedRecord(ACCESS_MrMDed().file())
-                                                                 : ACCESS_MrMDed().file().position();
+            const qint64 own = form.request() == RequestInsert ? 0 : ACCESS_MrMDed().file().position();
             if (sequenceTaken(own, sequence))
                 return refuse(Sequence, inLanguage("Another deduction of this market and crop already has the "
                                                    "sequence number %1.",

@@ -39,6 +39,7 @@ public:
         m_pieceDesc = addEntry(QStringLiteral("De&scription .:"), QStringLiteral("Pack:PieceWorkDesc"),
                                QStringLiteral("@s25"));
         setTip(m_pieceDesc, QStringLiteral("The piece work description"));
+        setCodeField(QStringLiteral("Pack:PackCode"));
         setPriming([] { std::copy(std::begin(CROP().CropCode), std::end(CROP().CropCode), PACK().CropCode); });
         setAddsInSeries(true);
     }

@@ -17,6 +17,7 @@
 #include "runtime/security/windowrights.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/editinplace.h"
+#include "runtime/ui/listformat.h"
 #include "runtime/ui/window.h"
 
 namespace zrv04 {
@@ -177,6 +178,19 @@ void MasterBrowse::setup(rt::Window &window, rt::Browse &browse)
         if (d->codeColumn >= 0 && d->upperCode)
             eip->setUpperCase(d->codeColumn);
         const int codeField = d->codeColumn >= 0 && d->upperCode ? browse.columnField(d->codeColumn) : -1;
+        // The code is the record's unique key: never blank.
+        if (d->codeColumn >= 0) {
+            const int column = d->codeColumn;
+            eip->setRequired(column, [&window, &browse, column] {
+                const auto format = rt::ListFormat::parse(window.format(browse.list()));
+                const QString name = format && column < int(format->columns().size())
+                                         ? format->columns()[size_t(column)].header
+                                         : QString();
+                return zrv01::inAfrikaans()
+                           ? QStringLiteral("Die %1 mag nie leeg wees nie. Tik asseblief 'n kode in.").arg(name)
+                           : QStringLiteral("The %1 may not be blank. Please type a code.").arg(name);
+            });
+        }
         eip->setBeforeSave([this, codeField] {
             rt::RecordFile &f = d->file();
             if (codeField >= 0) {

@@ -82,7 +82,8 @@ protected:
     // A child list: every tab limited to the parent in `parent`'s buffer, and new records
     // (also rows edited in place) take the parent's key.
     void setParentKey(const QString &field, const rt::RecordFile &parent, const QString &parentField);
-    // Edit in place: the code column (0-based); its entry takes upper case when `upperCase`.
+    // Edit in place: the code column (0-based), the record's unique key: a row with it blank is
+    // refused with a message naming its column. Its entry takes upper case when `upperCase`.
     void setCodeColumn(int column, bool upperCase);
     // The caption under RequestSelect (empty: the caption stays).
     void setSelectCaption(const QString &caption);

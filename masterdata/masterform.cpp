@@ -15,10 +15,29 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/fieldvalue.h"
+#include "runtime/ui/message.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
 
 namespace zrv04 {
+
+bool refuseBlankCode(rt::Window &window, int entry)
+{
+    if (!window.value(entry).toString().trimmed().isEmpty())
+        return false;
+    // "&Agent Code .:" names the field as "Agent Code".
+    QString name = window.text(entry - 1);
+    name.remove(QLatin1Char('&'));
+    name = name.trimmed();
+    while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char('.')))
+        name = name.left(name.size() - 1).trimmed();
+    rt::message(zrv01::inAfrikaans()
+                    ? QStringLiteral("Die %1 mag nie leeg wees nie. Tik asseblief 'n kode in.").arg(name)
+                    : QStringLiteral("The %1 may not be blank. Please type a code.").arg(name),
+                window.caption(), rt::MessageIcon::Exclamation);
+    window.select(entry);
+    return true;
+}
 
 namespace {
 
@@ -50,6 +69,7 @@ struct MasterForm::Private
     std::vector<Lookup> lookups;
     std::vector<rt::RelationManager *> alsoOpened;
     std::function<void()> priming;
+    int codeField = -1;      // the code that may not be blank, or -1
     bool inSeries = false;
     int controls = 0;   // controls declared so far
     struct Tip { int control; QString tip; QString message; };
@@ -130,6 +150,12 @@ int MasterForm::addDisplay(const QString &prompt, const QString &picture)
 void MasterForm::setTip(int control, const QString &tip, const QString &message)
 {
     d->tips.push_back({control, tip, message});
+}
+
+void MasterForm::setCodeField(const QString &field)
+{
+    d->codeField = d->file().decl().fieldIndex(field);
+    Q_ASSERT_X(d->codeField >= 0, "MasterForm::setCodeField", "unknown field");
 }
 
 void MasterForm::setPriming(std::function<void()> priming) { d->priming = std::move(priming); }
@@ -307,6 +333,19 @@ int MasterForm::run()
             GLOBALREQUEST() = request;
             if (GLOBALRESPONSE() == ResponseCompleted)
                 take();
+        });
+    }
+    if (d->codeField >= 0) {
+        int codeEntry = 0;
+        for (const auto &[control, field] : bindings)
+            if (field == d->codeField)
+                codeEntry = control;
+        Q_ASSERT_X(codeEntry > 0, "MasterForm::run", "the code field has no entry");
+        // Before anything is taken or written, so the form stays open with the user's entries.
+        w.addEventFilter([&form, ok, codeEntry](rt::Window &window, const rt::WindowEvent &e) {
+            if (e.event != rt::Event::Accepted || e.control != ok || form.request() == RequestView)
+                return true;
+            return !refuseBlankCode(window, codeEntry);
         });
     }
     prepare(w, form);

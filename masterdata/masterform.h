@@ -16,8 +16,9 @@
 // Controls: per entry a prompt and the entry; per lookup a prompt, the code entry, the lookup
 // button ("...") and the other record's description; then OK and Cancel. Entries recall the
 // record this form last completed on this thread with the history key (Ctrl+'). The runtime's
-// UpdateForm copies fields and controls both ways, primes and reserves new records, removes a
-// reserved record on Cancel and writes through the primary file's relation manager.
+// UpdateForm copies fields and controls both ways, primes new records (showing the number they
+// will most likely get; nothing is written before OK) and writes through the primary file's
+// relation manager.
 //
 // A code lookup:
 //   - the code accepted and not blank: the other file is read by its code key; found, its number
@@ -63,6 +64,11 @@ struct CodeLookup
     bool codeEntry = true;
 };
 
+// When `entry` (whose prompt is the control before it) is blank: tells the user, in the program's
+// language and naming the prompt, that the code may not be blank, selects the entry and answers
+// true. For forms that check their entries themselves.
+ORVA_ZRV04_EXPORT bool refuseBlankCode(rt::Window &window, int entry);
+
 class ORVA_ZRV04_EXPORT MasterForm
 {
 public:
@@ -93,6 +99,9 @@ protected:
     int addLookup(const QString &prompt, const CodeLookup &lookup);
     // The tool tip and status text of a declared control.
     void setTip(int control, const QString &tip, const QString &message = QString());
+    // The field that holds the record's code, its unique key: a blank code is refused on OK with
+    // a message naming its prompt, and the focus goes to its entry.
+    void setCodeField(const QString &field);
     // The form's own priming of a new record (after the browse primed it), and adding in series.
     void setPriming(std::function<void()> priming);
     void setAddsInSeries(bool inSeries);

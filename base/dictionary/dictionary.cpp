@@ -150,7 +150,9 @@ void DictionaryRelationManager::addRelations()
             continue;
         addRelation(m_dictionary.relate(r.child), r.onUpdate, r.onDelete,
                     QString::fromLatin1(r.childKey));
-        addLinkPair(QString::fromLatin1(r.parentField), QString::fromLatin1(r.childField));
+        for (int pair = 0; pair < r.linkCount(); ++pair)
+            addLinkPair(QString::fromLatin1(r.links[pair].parentField),
+                        QString::fromLatin1(r.links[pair].childField));
     }
     const FileId *parents = parentsOf(m_id, &count);
     for (int i = 0; i < count; ++i)

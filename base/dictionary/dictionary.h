@@ -139,17 +139,34 @@ ORVA_ZRV01_EXPORT unsigned char *recordBuffer(FileId id);
 template<typename Record>
 Record &record(FileId id);
 
-// One relation between two files: the parent's linking field equals the child's, found through
-// the child's linking key. Every relation of the system has one pair of linking fields.
+// One linking pair of a relation: the parent's field equals the child's.
+struct LinkPairDecl
+{
+    const char *parentField; // "Farm:FarmNumber"
+    const char *childField;  // "Land:FarmNumber"
+};
+
+// One relation between two files: a child record belongs to the parent whose linking fields all
+// equal its own, found through the child's linking key. A relation has one to three linking
+// pairs; the unused ones are null.
 struct RelationDecl
 {
+    static constexpr int MaxLinks = 3;
+
     FileId parent;
     FileId child;
     rt::RelationRule onUpdate;
     rt::RelationRule onDelete;
-    const char *childKey;    // "Land:FarmNumberKey"
-    const char *parentField; // "Farm:FarmNumber"
-    const char *childField;  // "Land:FarmNumber"
+    const char *childKey; // "Land:FarmNumberKey"
+    LinkPairDecl links[MaxLinks];
+
+    int linkCount() const
+    {
+        int n = 0;
+        while (n < MaxLinks && links[n].parentField)
+            ++n;
+        return n;
+    }
 };
 
 // Every relation, grouped by parent in declaration order and in each parent's order of

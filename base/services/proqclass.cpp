@@ -5,7 +5,9 @@
 
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringList>
 
+#include "base/dictionary/globals.h"
 #include "base/services/chunkedlinereader.h"
 #include "base/services/fieldqueue.h"
 #include "base/services/servicemessages.h"
@@ -225,6 +227,51 @@ QString xmlUnescape(const QString &value)
     return out;
 }
 
+// Lines of an import file whose text holds characters that a record's text field cannot store
+// (it keeps Windows-1252): the import goes on and the user is told which lines, since those
+// characters would reach the records as "?".
+class UnstorableLines
+{
+public:
+    void check(qsizetype lineNumber, const QString &line)
+    {
+        const QString outside = rt::charactersOutsideWindows1252(line);
+        if (outside.isEmpty())
+            return;
+        if (m_lines.size() < MaxListed)
+            m_lines << QString::number(lineNumber);
+        ++m_count;
+        for (qsizetype i = 0; i < outside.size(); ++i)
+            if (!m_characters.contains(outside.at(i)))
+                m_characters += outside.at(i);
+    }
+
+    void report(const QString &fileName) const
+    {
+        if (m_count == 0)
+            return;
+        QString lines = m_lines.join(QStringLiteral(", "));
+        if (m_count > MaxListed)
+            lines += QStringLiteral(" ...");
+        if (zrv01::inAfrikaans())
+            ServiceMessages::show(QStringLiteral("Karakters kan nie gestoor word nie"),
+                                  QStringLiteral("Reëls %1 van %2 bevat karakters wat nie gestoor kan word nie (%3).|"
+                                                 "Hulle word as \"?\" gestoor.")
+                                      .arg(lines, fileName, m_characters));
+        else
+            ServiceMessages::show(QStringLiteral("Characters cannot be stored"),
+                                  QStringLiteral("Lines %1 of %2 hold characters that cannot be stored (%3).|"
+                                                 "They are stored as \"?\".")
+                                      .arg(lines, fileName, m_characters));
+    }
+
+private:
+    static constexpr qsizetype MaxListed = 20;
+    QStringList m_lines;
+    qsizetype m_count = 0;
+    QString m_characters;
+};
+
 } // namespace
 
 bool PROQCLASS::IMPORTFROMASC(const QString &fileName, FieldQueue &queue, int lineEndCode)
@@ -234,8 +281,10 @@ bool PROQCLASS::IMPORTFROMASC(const QString &fileName, FieldQueue &queue, int li
     const qsizetype width = first.kind == zrv01::QueueFieldKind::Text ? first.size : 0;
     ChunkedLineReader reader(lineEndFor(lineEndCode), chunkSize(MAXBUFSIZE), byteLimit(width));
     QStringList lines;
+    UnstorableLines unstorable;
     const ChunkedLineReader::Status status = reader.read(fileName, [&](const QByteArray &bytes) {
         lines.append(rt::fromUtf8OrWindows1252(bytes));
+        unstorable.check(lines.size(), lines.last());
         return width == 0 || lines.last().size() <= width;
     });
     if (status == ChunkedLineReader::Status::Missing || status == ChunkedLineReader::Status::OpenError)
@@ -256,6 +305,7 @@ bool PROQCLASS::IMPORTFROMASC(const QString &fileName, FieldQueue &queue, int li
         return readFailed(ChunkedLineReader::Status::TooLong, reader, fileName, width);
     if (status != ChunkedLineReader::Status::Done)
         return readFailed(status, reader, fileName, width);
+    unstorable.report(fileName);
     return true;
 }
 
@@ -267,10 +317,12 @@ bool PROQCLASS::IMPORTFROMCSV(const QString &fileName, FieldQueue &queue, qint32
     ChunkedLineReader reader = ChunkedLineReader::anyLineEnd(chunkSize(MAXBUFSIZE), byteLimit(MAXLINESIZE));
     qsizetype lineNumber = 0;
     bool lineTooLong = false;
+    UnstorableLines unstorable;
     const ChunkedLineReader::Status status = reader.read(fileName, [&](const QByteArray &bytes) {
         if (++lineNumber <= linesToDrop)
             return true;
         const QString line = rt::clipString(rt::fromUtf8OrWindows1252(bytes));
+        unstorable.check(lineNumber, line);
         if (MAXLINESIZE > 0 && line.size() > MAXLINESIZE) {
             lineTooLong = true;
             return false;
@@ -299,6 +351,7 @@ bool PROQCLASS::IMPORTFROMCSV(const QString &fileName, FieldQueue &queue, qint32
         return false;   // EXTRACTCOLUMNS has shown why
     if (status != ChunkedLineReader::Status::Done)
         return readFailed(status, reader, fileName, MAXLINESIZE);
+    unstorable.report(fileName);
     return true;
 }
 

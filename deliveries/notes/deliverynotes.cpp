@@ -440,6 +440,8 @@ int DeliveryNotesWindow::run()
     int answer = ResponseCancelled;
     {
         rt::Browse notes(w, NotesList, notesView, RELATE_MrDelNH());
+        // A new note's lines are written while its form is open and carry its number.
+        notes.setReservesNewRecords(true);
         notes.setSelectControl(Select);
         notes.setCloseControl(Close);
         notes.setInsertControl(Insert);
@@ -499,6 +501,8 @@ int DeliveryNotesWindow::run()
         join(linesView, ld, ACCESS_MrPack(), PACK_PACKNUMBERKEY, "DelND:PackNumber");
         join(linesView, ld, ACCESS_MrCount(), CNT_KEYCOUNTNUMBER, "DelND:CountNumber");
         rt::Browse lines(w, LinesList, linesView, RELATE_MrDelND());
+        // The line form fills in a line reserved here, its number drawn before the form opens.
+        lines.setReservesNewRecords(true);
         const int lineOrder = lines.addSortOrder(DELND_HAUTONUMBERKEY, -1, rt::LocatorKind::None);
         lines.addRange(lineOrder, ld.fieldIndex(QStringLiteral("DelND:HAutoNumber")), notesFile,
                        nd.fieldIndex(QStringLiteral("DelnH:HAutoNumber")));

@@ -5,7 +5,10 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/systemfiles.h"
@@ -99,6 +102,7 @@ protected:
         EXPECT_TRUE(pumpUntil([&] {
             if (QMessageBox *box = messageBox()) {
                 boxes.push_back({box->windowTitle(), box->text()});
+                ++boxesShown;
                 QAbstractButton *answer = box->buttons().first();
                 if (!answers.isEmpty())
                     for (QAbstractButton *b : box->buttons())
@@ -158,6 +162,7 @@ protected:
 
     int conversions = 0;
     bool conversionSucceeds = true;
+    int boxesShown = 0;   // message boxes answered by onThread so far
 };
 
 TEST_F(DataSetsTest, ClosingAnEmptySelectionWarnsAndMakesTheFirstSetInBothLanguages)
@@ -196,7 +201,8 @@ TEST_F(DataSetsTest, ClosingAnEmptySelectionWarnsAndMakesTheFirstSetInBothLangua
         EXPECT_TRUE(orva::dataSetChosen());
         EXPECT_EQ(QDir::currentPath(), set);
         EXPECT_EQ(GLO_DATADIR(), set);
-        EXPECT_EQ(conversions, 1);   // no stored version
+        EXPECT_EQ(conversions, 0);   // a new set starts at the program's version
+        EXPECT_EQ(orva::dataSetVersion(set), FCVERSION());
         const rt::IniFile specs(set + QStringLiteral("/Bramb.Ini"));
         EXPECT_EQ(specs.value(u"SPECS", u"Path"), program.path());
         EXPECT_EQ(specs.value(u"SPECS", u"Version"), QStringLiteral("6.0c"));
@@ -223,7 +229,7 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
         {"6.0C", true, 0, "6.0c", true},
         {"6.0c ", true, 0, "6.0c", true},
         {"5.0m", true, 1, "6.0c", true},
-        {nullptr, true, 1, "6.0c", true},
+        {nullptr, true, 0, "6.0c", true},   // a new set starts at the program's version
         {"5.0m", false, 1, "5.0m", false},
     };
     int n = 0;
@@ -556,6 +562,235 @@ TEST_F(DataSetsTest, RecordsEnteredInOneSetNeverAppearInAnother)
     EXPECT_EQ(farms(), 0);
     ASSERT_TRUE(choose(1, QStringLiteral("Farm A"), a));
     EXPECT_EQ(farms(), 1);
+}
+
+// A clerk with only the Access right of Data Sets sees the list but cannot insert, edit or
+// remove a set: the buttons are disabled and a press does nothing.
+TEST_F(DataSetsTest, InsertEditAndDeleteFollowTheirRights)
+{
+    addSet(QStringLiteral("Farm A"), home.file(QStringLiteral("DATA001")));
+    rt::SecurityService *service = rt::LoginSecurity::service();
+    const std::int32_t boss = rt::LoginSecurity::currentHandle();
+    std::int64_t clerk = 0;
+    ASSERT_EQ(service->addUser(boss, QStringLiteral("Clerk"), QStringLiteral("Clerk-Password-1"), false, &clerk),
+              rt::SecurityError::None);
+    ASSERT_EQ(service->setFlags(boss, clerk, QStringLiteral("DataSets"), QStringLiteral("1000")), rt::SecurityError::None);
+    rt::ds_Logout(boss);
+    ui.loginName = QStringLiteral("Clerk");
+    ui.loginPassword = QStringLiteral("Clerk-Password-1");
+    ASSERT_NE(rt::ds_LoginText(5, QStringLiteral("Orva | Main")), 0);
+
+    bool pressed = false;
+    bool disabled = false;
+    const auto boxes = onThread([] { orva::DataSets(); }, {QStringLiteral("&Yes")}, [&] {
+        QWidget *list = visibleWindow(QStringLiteral("Data Sets"));
+        if (!list || !list->isEnabled())
+            return;
+        if (!pressed) {
+            disabled = !button(list, QStringLiteral("&Insert"))->isEnabled()
+                       && !button(list, QStringLiteral("&Edit"))->isEnabled()
+                       && !button(list, QStringLiteral("&Delete"))->isEnabled();
+            // Even a press that reaches the button (Alt+D, the toolbar) is dropped.
+            emit button(list, QStringLiteral("&Delete"))->clicked();
+            pressed = true;
+        } else {
+            button(list, QStringLiteral("&Select"))->click();
+        }
+    });
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(boxes.empty());   // no "delete?" question
+    const auto all = sets();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].Removed, 0);
+}
+
+// A removed set keeps its directory and data; choosing that directory for a new set offers it
+// back, and it returns with its number and name.
+TEST_F(DataSetsTest, ARemovedSetIsBroughtBackWhenItsDirectoryIsChosenAgain)
+{
+    addSet(QStringLiteral("Farm A"), home.file(QStringLiteral("DATA001")));
+    addSet(QStringLiteral("Farm B"), home.file(QStringLiteral("DATA002")), true);
+    QDir().mkpath(home.file(QStringLiteral("DATA002")));
+
+    enum Step { Insert, Form, Done } step = Insert;
+    int rowsAfter = -1;
+    const auto boxes = onThread([] { orva::DataSets(); }, {QStringLiteral("&Yes")}, [&] {
+        QWidget *list = visibleWindow(QStringLiteral("Data Sets"));
+        if (step == Insert && list && list->isEnabled()) {
+            button(list, QStringLiteral("&Insert"))->click();
+            step = Form;
+        } else if (step == Form) {
+            if (QWidget *form = visibleWindow(QStringLiteral("Edit Data Sets"))) {
+                const auto edits = form->findChildren<QLineEdit *>();
+                for (int i : {0, 1}) {
+                    edits[i]->setText(i == 0 ? QStringLiteral("Farm C") : home.file(QStringLiteral("DATA002")));
+                    edits[i]->setModified(true);
+                    emit edits[i]->editingFinished();
+                }
+                button(form, QStringLiteral("&OK"))->click();
+                step = Done;
+            }
+        } else if (step == Done && list && list->isEnabled() && !visibleWindow(QStringLiteral("Edit Data Sets"))) {
+            rowsAfter = list->findChildren<QAbstractItemView *>().value(0)->model()->rowCount();
+            button(list, QStringLiteral("&Select"))->click();
+            step = Insert;   // not reached again: the window closes
+        }
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("belongs to data set 2, which was removed")))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(rowsAfter, 2);
+    const auto all = sets();
+    ASSERT_EQ(all.size(), 2u);   // no third set
+    EXPECT_EQ(all[1].Removed, 0);
+    EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("Farm B"));
+}
+
+// Only a supervisor brings a removed set back: a clerk who may add sets finds the list's menu
+// item disabled and the removed set's directory refused; the supervisor picks the set from the
+// list's menu, and it returns with its number, name, directory and data.
+TEST_F(DataSetsTest, OnlyASupervisorBringsARemovedSetBackFromTheList)
+{
+    addSet(QStringLiteral("Farm A"), home.file(QStringLiteral("DATA001")));
+    addSet(QStringLiteral("Farm B"), home.file(QStringLiteral("DATA002")), true);
+    const QString data = home.file(QStringLiteral("DATA002/orva.vrx"));
+    QDir().mkpath(home.file(QStringLiteral("DATA002")));
+    {
+        QFile file(data);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("farm B's records");
+    }
+    const QString bossName = ui.loginName;
+    const QString bossPassword = ui.loginPassword;
+    rt::SecurityService *service = rt::LoginSecurity::service();
+    const std::int32_t boss = rt::LoginSecurity::currentHandle();
+    std::int64_t clerk = 0;
+    ASSERT_EQ(service->addUser(boss, QStringLiteral("Clerk"), QStringLiteral("Clerk-Password-1"), false, &clerk),
+              rt::SecurityError::None);
+    ASSERT_EQ(service->setFlags(boss, clerk, QStringLiteral("DataSets"), QStringLiteral("1100")), rt::SecurityError::None);
+    ASSERT_EQ(service->setFlags(boss, clerk, QStringLiteral("EditDataSets"), QStringLiteral("1")), rt::SecurityError::None);
+
+    auto popupMenu = []() -> QMenu * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("orvaPopup") && w->isVisible())
+                return qobject_cast<QMenu *>(w);
+        return nullptr;
+    };
+    auto rightClick = [](QWidget *list) {
+        QAbstractItemView *view = list->findChildren<QAbstractItemView *>().value(0);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    // The menu's items without separators: text and whether it may be chosen.
+    auto items = [](QMenu *menu) {
+        std::vector<std::pair<QString, bool>> all;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                all.emplace_back(a->text(), a->isEnabled());
+        return all;
+    };
+    const QString bringBack = QStringLiteral("&Bring Back a Removed Data Set ...");
+
+    // The clerk.
+    rt::ds_Logout(boss);
+    ui.loginName = QStringLiteral("Clerk");
+    ui.loginPassword = QStringLiteral("Clerk-Password-1");
+    ASSERT_NE(rt::ds_LoginText(5, QStringLiteral("Orva | Main")), 0);
+    {
+        enum Step { Menu, CloseMenu, Insert, Form, OtherDirectory, Done } step = Menu;
+        std::vector<std::pair<QString, bool>> clerkMenu;
+        const auto boxes = onThread([] { orva::DataSets(); }, {}, [&] {
+            QWidget *list = visibleWindow(QStringLiteral("Data Sets"));
+            QWidget *form = visibleWindow(QStringLiteral("Edit Data Sets"));
+            auto type = [&](const QString &name, const QString &dir) {
+                const auto edits = form->findChildren<QLineEdit *>();
+                for (int i : {0, 1}) {
+                    edits[i]->setText(i == 0 ? name : dir);
+                    edits[i]->setModified(true);
+                    emit edits[i]->editingFinished();
+                }
+                button(form, QStringLiteral("&OK"))->click();
+            };
+            if (step == Menu && list && list->isEnabled()) {
+                rightClick(list);
+                step = CloseMenu;
+            } else if (step == CloseMenu) {
+                if (QMenu *menu = popupMenu()) {
+                    clerkMenu = items(menu);
+                    menu->hide();
+                    step = Insert;
+                }
+            } else if (step == Insert && list && list->isEnabled() && !popupMenu()) {
+                button(list, QStringLiteral("&Insert"))->click();
+                step = Form;
+            } else if (step == Form && form && form->isEnabled()) {
+                type(QStringLiteral("Farm C"), home.file(QStringLiteral("DATA002")));
+                step = OtherDirectory;
+            } else if (step == OtherDirectory && boxesShown > 0 && form && form->isEnabled()) {
+                type(QStringLiteral("Farm C"), home.file(QStringLiteral("DATA003")));
+                step = Done;
+            } else if (step == Done && list && list->isEnabled() && !form) {
+                button(list, QStringLiteral("&Select"))->click();
+            }
+        });
+        ASSERT_FALSE(clerkMenu.empty());
+        EXPECT_EQ(clerkMenu.back(), std::make_pair(bringBack, false));
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Only a supervisor can bring it back")))
+            << boxes[0].text.toStdString();
+        const auto all = sets();
+        ASSERT_EQ(all.size(), 3u);   // Farm C went to the other directory
+        EXPECT_EQ(all[1].Removed, 1);
+        EXPECT_EQ(text(all[2].DataSetName, 25), QStringLiteral("Farm C"));
+    }
+
+    // The supervisor.
+    rt::ds_Logout(rt::LoginSecurity::currentHandle());
+    ui.loginName = bossName;
+    ui.loginPassword = bossPassword;
+    ASSERT_NE(rt::ds_LoginText(5, QStringLiteral("Orva | Main")), 0);
+    {
+        enum Step { Menu, ChooseItem, ChooseSet, Done } step = Menu;
+        std::vector<std::pair<QString, bool>> menuItems, removedItems;
+        int rowsAfter = -1;
+        const auto boxes = onThread([] { orva::DataSets(); }, {QStringLiteral("&Yes")}, [&] {
+            QWidget *list = visibleWindow(QStringLiteral("Data Sets"));
+            QMenu *menu = popupMenu();
+            if (step == Menu && list && list->isEnabled()) {
+                rightClick(list);
+                step = ChooseItem;
+            } else if (step == ChooseItem && menu) {
+                menuItems = items(menu);
+                menu->actions().constLast()->trigger();
+                menu->hide();
+                step = ChooseSet;
+            } else if (step == ChooseSet && menu && !menu->actions().isEmpty()
+                       && menu->actions().constFirst()->text() != QStringLiteral("&Select")) {
+                removedItems = items(menu);
+                menu->actions().constFirst()->trigger();
+                menu->hide();
+                step = Done;
+            } else if (step == Done && list && list->isEnabled() && !menu) {
+                rowsAfter = list->findChildren<QAbstractItemView *>().value(0)->model()->rowCount();
+                button(list, QStringLiteral("&Select"))->click();
+            }
+        });
+        ASSERT_FALSE(menuItems.empty());
+        EXPECT_EQ(menuItems.back(), std::make_pair(bringBack, true));
+        ASSERT_EQ(removedItems.size(), 1u);   // only the removed set is offered
+        EXPECT_TRUE(removedItems[0].first.startsWith(QStringLiteral("2  Farm B  (")));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Do you want to bring data set 2 \"Farm B\" back with all its data?"));
+        EXPECT_EQ(rowsAfter, 3);
+    }
+    const auto all = sets();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].Removed, 0);
+    EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("Farm B"));
+    EXPECT_EQ(QDir::cleanPath(text(all[1].DataSetDirectory, 64)), home.file(QStringLiteral("DATA002")));
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("farm B's records"));
 }
 
 TEST_F(DataSetsTest, RefusedRightsOpenNoWindowAndMakeNoSetCurrent)

@@ -218,7 +218,7 @@ TEST_F(NewUserTest, FirstStartToVatRatesKeptAcrossLanguageAndRestart)
     ASSERT_FALSE(user.boxes.empty());
     EXPECT_EQ(user.boxes.front().caption, QStringLiteral("Warning! No Data Set selected"));
     EXPECT_EQ(GLO_DATADIR(), home.file(QStringLiteral("DATA001")));
-    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(conversions, 0);   // a new set is stamped with the program's version
 
     // Maintenance > VAT Rates: two rates added through the window.
     openVatRates(0);
@@ -266,7 +266,7 @@ TEST_F(NewUserTest, FirstStartToVatRatesKeptAcrossLanguageAndRestart)
     click(QStringLiteral("DataSets"), 2);   // Select, on the set used last
     EXPECT_EQ(windowCaption, QStringLiteral("Datastelle"));
     ASSERT_TRUE(pumpUntil([] { return orva::dataSetChosen(); }));
-    EXPECT_EQ(conversions, 1);   // the set's version is the program's now
+    EXPECT_EQ(conversions, 0);   // the set's version is the program's
     openVatRates(2);
     EXPECT_EQ(shownRows(), rates);
     closeVatRates();

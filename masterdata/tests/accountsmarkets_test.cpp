@@ -135,7 +135,7 @@ TEST_F(AccountsMarketsTest, AccountCodesKeepTheirCaseAndTheFormChecksTypeAndStat
         ASSERT_TRUE(waitFor([&] { return boxes.count() == before + 1; }));
         settle();
         EXPECT_TRUE(form->isOpen());
-        EXPECT_EQ(records(ACCESS_MrAccs()), 1);   // only the number reserved for the new account
+        EXPECT_EQ(records(ACCESS_MrAccs()), 0);   // a refused account writes nothing
     }
 
     // A lower-case status is taken in upper case.

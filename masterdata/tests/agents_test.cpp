@@ -102,6 +102,63 @@ TEST_F(AgentsTest, ANewAgentsCodeIsPrimedFromItsNumber)
     }
 }
 
+// Two Agents windows each open a new agent at once. The number a form shows is written only on
+// OK: both forms show 7, the first completes with it, the second takes 8 and its code follows the
+// number (the user is told). A blank code is refused before anything is written.
+TEST_F(AgentsTest, TwoNewAgentsOpenAtOnceBothComplete)
+{
+    logIn({{"Agents", "11111"}});
+    mdtest::MessageBoxes boxes;
+    start([] {
+        addAgent(6, "OLD", "Previous agent");
+        AGENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *first = m_window;
+    start([] { AGENTS(); });
+    ASSERT_TRUE(waitFor([&] { return m_last != first && m_last->isOpen(); }));
+    rt::Window *second = m_last;
+
+    rt::Window *formA = pressAndWaitForWindow(first, Insert);
+    ASSERT_TRUE(formA);
+    rt::Window *formB = pressAndWaitForWindow(second, Insert);
+    ASSERT_TRUE(formB);
+    EXPECT_EQ(formA->value(2).toString().trimmed(), "7");
+    EXPECT_EQ(formB->value(2).toString().trimmed(), "7");
+    EXPECT_EQ(records(ACCESS_MrAgent()), 1);   // open forms write nothing
+
+    // A blank code is refused with the field named, and the focus goes to it.
+    formA->setValue(2, QString());
+    formA->setValue(4, QString("Fresh Produce"));
+    formA->post(rt::Event::Accepted, formA->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    settle();
+    EXPECT_TRUE(boxes.shown().front().endsWith("The Agent Code may not be blank. Please type a code."))
+        << boxes.shown().front().toStdString();
+    EXPECT_TRUE(formA->isOpen());
+    EXPECT_EQ(records(ACCESS_MrAgent()), 1);
+
+    formA->setValue(2, QString("7"));
+    formA->post(rt::Event::Accepted, formA->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAgent()) == 2; }));
+    formB->setValue(4, QString("Second Agent"));
+    formB->post(rt::Event::Accepted, formB->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAgent()) == 3 && boxes.count() == 2; }));
+    EXPECT_TRUE(boxes.shown().back().contains("\"7\" became \"8\"")) << boxes.shown().back().toStdString();
+    settle();
+
+    second->post(rt::Event::Accepted, second->number("?Close"));
+    first->post(rt::Event::Accepted, first->number("?Close"));
+    settle();
+    QStringList agents;
+    ASSERT_TRUE(ACCESS_MrAgent().open());
+    ACCESS_MrAgent().file().set(AGENT_AGENTNUMBERKEY);
+    while (ACCESS_MrAgent().file().next())
+        agents << QStringLiteral("%1 %2 %3").arg(AGENT().AgentNumber).arg(text(AGENT().AgentCode), text(AGENT().Name));
+    ACCESS_MrAgent().close();
+    EXPECT_EQ(agents, (QStringList{"6 OLD Previous agent", "7 7 Fresh Produce", "8 8 Second Agent"}));
+}
+
 TEST_F(AgentsTest, DeliveryAddressesFollowTheListAndTheDelAdrRight)
 {
     const struct { const char *flags; bool withAgent; bool enabled; } cases[] = {

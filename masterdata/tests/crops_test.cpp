@@ -198,7 +198,7 @@ TEST_F(CropsTest, TheCropFormClearsCountsWithPackagingAndAddsInSeries)
 
     // OK adds the crop and stays open on an empty one; Cancel ends the series.
     form->post(rt::Event::Accepted, form->number("?OK"));
-    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrCrop()) == 2; }));   // the next one reserved
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrCrop()) == 1; }));   // the next one is written on OK only
     EXPECT_TRUE(form->isOpen());
     EXPECT_EQ(form->value(2).toString().trimmed(), "");
     form->post(rt::Event::Accepted, form->number("?Cancel"));

@@ -1,6 +1,7 @@
 // The edit-in-place master lists over the real files: pictures, duplicate codes in any letter
 // case, codes stored in upper case, Esc on a new row, Down that saves and goes on in the same
 // column, and a child list's parent key on a new row.
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -176,6 +177,63 @@ TEST_F(EditInPlaceMasters, EscOnANewRowLeavesNoRecord)
     }
 }
 
+// The code is the record's key: a row without one is refused with a message naming the code's
+// column, stays open with the focus on the code, and writes nothing.
+TEST_F(EditInPlaceMasters, ARowWithABlankCodeIsRefused)
+{
+    logIn(AllRights);
+    mdtest::MessageBoxes boxes;
+    const struct
+    {
+        const char *name;
+        void (*procedure)();
+        rt::FileManager &(*file)();
+    } cases[] = {{"VATRATES", VATRATES, ACCESS_MrVat}, {"PICKERS (auto-number)", PICKERS, ACCESS_MrPick}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ended = false;
+        const int before = boxes.count();
+        start([&c] { c.procedure(); });
+        ASSERT_TRUE(waitOpen(0));
+        m_window->post(rt::Event::Accepted, 3);
+        ASSERT_TRUE(waitOpen(1));
+        type(1, "No code");
+        press(1, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return boxes.count() == before + 1; }));
+        settle();
+        EXPECT_TRUE(boxes.shown().back().contains("may not be blank")) << boxes.shown().back().toStdString();
+        ASSERT_TRUE(editor(0));
+        // The focus goes back to the code once the message box is gone (offscreen there may be
+        // no focus widget at all).
+        EXPECT_TRUE(editor(0)->hasFocus() || QApplication::focusWidget() == nullptr);
+        EXPECT_EQ(records(c.file()), 0);
+        press(1, Qt::Key_Escape);
+        m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+        EXPECT_EQ(records(c.file()), 0);
+    }
+}
+
+// A text cell keeps only what its field can store: characters outside Windows-1252 are left out
+// as they are typed, the rest is kept and saved.
+TEST_F(EditInPlaceMasters, CharactersThatCannotBeStoredAreLeftOut)
+{
+    logIn(AllRights);
+    start([] { PICKERS(); });
+    ASSERT_TRUE(waitOpen(0));
+    m_window->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitOpen(1));
+    type(0, "P1");
+    editor(1)->setFocus();
+    editor(1)->selectAll();
+    editor(1)->insert(QString::fromUtf8("Plaas €漢字Ω"));   // typed or pasted, the same way in
+    EXPECT_EQ(editor(1)->text(), QString::fromUtf8("Plaas €"));
+    press(1, Qt::Key_Return);
+    EXPECT_EQ(shownRow(1).value(1), QString::fromUtf8("Plaas €"));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(EditInPlaceMasters, DownSavesTheRowAndGoesOnInTheSameColumn)
 {
     logIn(AllRights);
@@ -228,16 +286,13 @@ public:
 TEST_F(EditInPlaceMasters, ANewChildRowBelongsToTheParentFromTheMomentItIsPrimed)
 {
     logIn(AllRights);
-    quint32 reservedFor = 99;
-    start([&reservedFor] {
+    quint32 primedFor = 99;
+    start([&primedFor] {
         CROP().CropNumber = 7;   // the parent browse's highlighted crop
-        // The record reserved for a new row carries the crop at once.
-        rt::Window::addGlobalAfterEventHook([&reservedFor](rt::Window &) {
-            if (ACCESS_MrGrade().file().records() == 1 && reservedFor == 99) {
-                ACCESS_MrGrade().file().set(-1);
-                if (ACCESS_MrGrade().file().next())
-                    reservedFor = GRADE().CropNumber;
-            }
+        // The new row's record carries the crop as soon as the row opens (nothing is written yet).
+        rt::Window::addGlobalAfterEventHook([&primedFor](rt::Window &w) {
+            if (w.rowCount(1) == 1 && primedFor == 99 && ACCESS_MrGrade().file().records() == 0)
+                primedFor = GRADE().CropNumber;
         });
         Grades().run();
     });
@@ -245,8 +300,8 @@ TEST_F(EditInPlaceMasters, ANewChildRowBelongsToTheParentFromTheMomentItIsPrimed
     m_window->post(rt::Event::Accepted, 3);
     ASSERT_TRUE(waitOpen(1));
     settle();
-    EXPECT_EQ(reservedFor, 7u);
-    // Saved without the code cell being touched again.
+    EXPECT_EQ(primedFor, 7u);
+    type(0, "A1");
     type(1, "Class one");
     press(1, Qt::Key_Return);
     EXPECT_EQ(shownRow(1).value(1), "Class one");

@@ -95,11 +95,11 @@ protected:
     }
 };
 
-TEST_F(MasterFormTest, CancelOnAnInsertLeavesNoRecordThoughTheNumberWasDrawn)
+TEST_F(MasterFormTest, CancelOnAnInsertLeavesNoRecord)
 {
     rt::Window *form = openForm();
     ASSERT_TRUE(form);
-    EXPECT_EQ(records(ACCESS_MrLand()), 1);   // the number is drawn by adding the record
+    EXPECT_EQ(records(ACCESS_MrLand()), 0);   // the number shown is written only on OK
     form->setValue(2, QString("L1"));
     form->post(rt::Event::Accepted, form->number("?Cancel"));
     ASSERT_TRUE(waitFor([&] { return m_window->isOpen() && records(ACCESS_MrLand()) == 0; }));

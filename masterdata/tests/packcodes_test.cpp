@@ -81,7 +81,7 @@ TEST_F(PackCodesTest, TheCountsFollowTheHighlightedPackCodeOfTheCrop)
     form->setValue(10, QString("90"));
     form->setValue(12, QString("Ninety"));
     form->post(rt::Event::Accepted, form->number("?OK"));
-    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrCount()) == 6; }));   // 5 and the next reserved
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrCount()) == 5; }));   // the next one is written on OK only
     EXPECT_TRUE(form->isOpen());
     form->post(rt::Event::Accepted, form->number("?Cancel"));
     ASSERT_TRUE(backInFirst());
@@ -175,7 +175,7 @@ TEST_F(PackCodesTest, APackCodeFormTakesTheCropAndClearsPieceWorkWithoutAUnit)
     form->setValue(pieceDesc, QString("Per bin"));
 
     form->post(rt::Event::Accepted, form->number("?OK"));
-    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrPack()) == 2; }));   // written, the next reserved
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrPack()) == 1; }));   // written; the next one on OK only
     EXPECT_TRUE(form->isOpen());
     form->post(rt::Event::Accepted, form->number("?Cancel"));
     ASSERT_TRUE(backInFirst());

@@ -94,6 +94,19 @@ bool equalsNoCase(QStringView a, QStringView b)
     return compareNoCase(a, b) == 0;
 }
 
+QString charactersOutsideWindows1252(QStringView text)
+{
+    QString refused;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView one = text.mid(i, n);
+        if (one != u"?" && toWindows1252(one) == "?" && !refused.contains(one))
+            refused += one;
+        i += n;
+    }
+    return refused;
+}
+
 QByteArray toWindows1252(QStringView text)
 {
     QByteArray out;

@@ -42,6 +42,9 @@ ORVA_RUNTIME_EXPORT bool equalsNoCase(QStringView a, QStringView b);
 // Windows-1252 bytes of the text; a character Windows-1252 cannot hold becomes '?' (one byte
 // per character, a surrogate pair included).
 ORVA_RUNTIME_EXPORT QByteArray toWindows1252(QStringView text);
+// The characters of `text` that Windows-1252 cannot hold (a surrogate pair is one character),
+// each once, in the order they first appear; empty when every character can be stored.
+ORVA_RUNTIME_EXPORT QString charactersOutsideWindows1252(QStringView text);
 // The text of Windows-1252 bytes; the five bytes without a character (0x81, 0x8D, 0x8F, 0x90,
 // 0x9D) become the control characters of the same number, so that every byte survives a round
 // trip.

@@ -93,4 +93,48 @@ QString writerFileName(const QString &name, const QString &extension)
     return s;
 }
 
+namespace {
+
+// The directory as the file system resolves it (symbolic links followed where it exists).
+QString resolvedDirectory(const QString &dir)
+{
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    const QString canonical = QFileInfo(clean).canonicalFilePath();
+    return canonical.isEmpty() ? clean : canonical;
+}
+
+} // namespace
+
+bool isProgramFile(const QString &fullName, const QStringList &ownDirectories)
+{
+    const QFileInfo file(posixName(fullName));
+    const QString name = file.fileName().toLower();
+    static const char *const OwnEndings[] = {".vrx", ".vrx-wal", ".vrx-shm", ".vrx-journal", ".ini"};
+    bool own = false;
+    for (const char *ending : OwnEndings)
+        own = own || name.endsWith(QLatin1String(ending));
+    if (!own)
+        return false;
+    const QString folder = resolvedDirectory(file.absolutePath());
+    for (const QString &dir : ownDirectories)
+        if (!dir.trimmed().isEmpty() && resolvedDirectory(posixName(dir.trimmed())) == folder)
+            return true;
+    return false;
+}
+
+QString uniqueFileNameBeside(const QString &fullName)
+{
+    const QFileInfo file(fullName);
+    const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+    const QString base = file.absolutePath() + QLatin1Char('/') + file.completeBaseName();
+    const bool random = sodium_init() >= 0;
+    QString name;
+    quint32 next = 100000;
+    do {
+        const quint32 number = random ? 100000 + randombytes_uniform(900000) : next++;
+        name = QStringLiteral("%1-%2%3").arg(base).arg(number).arg(suffix);
+    } while (QFileInfo::exists(name));
+    return name;
+}
+
 } // namespace rt::office

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "runtime_export.h"
 
@@ -35,5 +36,15 @@ ORVA_RUNTIME_EXPORT QString uniqueReportName(const QString &word);
 // The full name a writer gives its file: `extension` (".xlsx") appended when the file part has
 // no extension, the current directory put in front of a relative name.
 ORVA_RUNTIME_EXPORT QString writerFileName(const QString &name, const QString &extension);
+
+// True when `fullName` is a file the program owns in one of `ownDirectories` (the program
+// directory and the data-set directories): a database with its "-wal" and "-shm" files (".vrx"),
+// or a settings file (".ini"), whatever the case of the name. Output never replaces such a file.
+// Directories are compared after resolving "." and ".." and symbolic links.
+ORVA_RUNTIME_EXPORT bool isProgramFile(const QString &fullName, const QStringList &ownDirectories);
+
+// A name in the folder of `fullName` that no file has yet: its base name, "-", a random number
+// from 100000 to 999999 and its extension ("/x/report.pdf" gives "/x/report-123456.pdf").
+ORVA_RUNTIME_EXPORT QString uniqueFileNameBeside(const QString &fullName);
 
 } // namespace rt::office

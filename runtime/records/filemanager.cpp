@@ -230,6 +230,18 @@ void FileManager::primeRecord()
     std::memcpy(&d->primedNumber, d->file->buffer() + f.offset, size_t(qMin(f.size, 8)));
 }
 
+void FileManager::keepNumber()
+{
+    d->primedNumber = -1;
+    const int key = autoNumberKey();
+    if (key < 0)
+        return;
+    const KeyDecl &k = d->file->decl().keys[size_t(key)];
+    const FieldDecl &f = d->file->decl().fields[size_t(k.components.back().field)];
+    d->primedNumber = 0;
+    std::memcpy(&d->primedNumber, d->file->buffer() + f.offset, size_t(qMin(f.size, 8)));
+}
+
 bool FileManager::tryInsert()
 {
     if (!useFile())

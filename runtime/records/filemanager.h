@@ -99,6 +99,9 @@ public:
     // leaves them in the thread's error status.
     [[nodiscard]] bool insert();
     [[nodiscard]] bool tryInsert();
+    // The auto-number now in the buffer is kept by the next insert while it is free, as a number
+    // primeRecord() showed (for a form that checked or drew the number itself).
+    void keepNumber();
     // Writes the buffer over the record read ("This record was changed by another station."
     // when someone else changed it since).
     [[nodiscard]] bool update();

@@ -30,7 +30,7 @@ struct Entry
 // Grouped by list, as each group's procedures share their buttons.
 constexpr Entry kBuiltIn[] = {
     {"Main", kMainList},
-    {"DataSets", kAccessOnly},
+    {"DataSets", kButtons3},
     {"EditDataSets", kAccessOnly},
     {"EditBankDetail", kAccessOnly},
     {"AgentDeliveryAddress", kButtons3},

@@ -177,6 +177,11 @@ void Browse::setUpdateProcedure(std::function<void()> procedure) { d->update = s
 void Browse::setRequestAllowed(std::function<bool(int)> allowed) { d->allowed = std::move(allowed); }
 void Browse::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
 void Browse::setPopupMenu(std::function<void()> menu) { d->ownMenu = std::move(menu); }
+
+void Browse::addMenuItem(std::function<QString()> text, std::function<bool()> enabled, std::function<void()> chosen)
+{
+    d->menuItems.push_back({std::move(text), std::move(enabled), std::move(chosen)});
+}
 void Browse::addAfterRefreshHook(std::function<void()> hook) { d->afterRefresh.push_back(std::move(hook)); }
 void Browse::setEditInPlace(EditInPlace *eip) { d->eip = eip; }
 EditInPlace *Browse::editInPlace() const { return d->eip; }
@@ -222,8 +227,11 @@ bool Browse::primeNewRecord()
         else
             (void)setFieldValue(f.decl().fields[size_t(r.field)], f.buffer(), r.value);
     }
-    return reserveNewRecord(*d->relate);
+    // An edit-in-place row is written by its own insert.
+    return !d->reservesNewRecords || d->eip || reserveNewRecord(*d->relate);
 }
+
+void Browse::setReservesNewRecords(bool on) { d->reservesNewRecords = on; }
 
 int Browse::ask(int request)
 {

@@ -125,11 +125,19 @@ public:
     void setConfirmDelete(std::function<bool()> confirm);
     // The list's right-click menu in place of the browse's own menu of its buttons' actions.
     void setPopupMenu(std::function<void()> menu);
+    // An item of the procedure's own at the end of the list's menu, after the buttons' actions:
+    // its text (asked each time, for the current language), whether it may be chosen now (shown
+    // disabled otherwise) and what choosing it does.
+    void addMenuItem(std::function<QString()> text, std::function<bool()> enabled, std::function<void()> chosen);
     // Clicks on a row that the procedure takes instead of the list: Ctrl+click and Shift+click
     // (`modifiers` as Qt gives them) and double-clicks; `row` is 0-based in page(). Set before
     // the window opens; without it a double-click is Enter.
     using RowClick = std::function<void(int row, int modifiers, bool doubleClick)>;
     void setRowClick(RowClick handler);
+    // A new record is added with its auto-number before the update procedure opens (see
+    // reserveNewRecord), for a record whose children are written while its form is still open
+    // and must carry its number. Off by default: nothing is written before OK.
+    void setReservesNewRecords(bool on);
     // Runs after every refresh of the list (rights disable what they refuse here).
     void addAfterRefreshHook(std::function<void()> hook);
 
@@ -176,9 +184,10 @@ public:
     // Select: the highlighted row into the buffer and the window closed with ResponseCompleted.
     void selectHighlighted();
 
-    // Priming of a new record: buffer cleared, range fields set, the auto-number reserved.
-    // False (nothing reserved) when the reservation failed.
-    [[nodiscard]] bool primeNewRecord();
+    // Priming of a new record: buffer cleared, the auto-number it will most likely get shown
+    // (nothing is written), range fields set. With reservations on, the record is added now so
+    // that its number is drawn; false when that failed.
+    bool primeNewRecord();
     // The edit-in-place manager that takes Insert and Change instead of an update procedure,
     // and the page rows it adds for a new row and takes away again.
     void setEditInPlace(EditInPlace *eip);

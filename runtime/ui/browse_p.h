@@ -87,6 +87,14 @@ struct Browse::Private
     std::function<bool(int)> allowed;
     std::function<bool()> confirmDelete;
     std::function<void()> ownMenu;    // replaces the menu of the buttons' actions
+    struct MenuItem
+    {
+        std::function<QString()> text;
+        std::function<bool()> enabled;
+        std::function<void()> chosen;
+    };
+    std::vector<MenuItem> menuItems;   // the procedure's own, after the buttons' actions
+    bool reservesNewRecords = false;
     std::vector<std::function<void()>> afterRefresh;
     RowClick rowClick;
     EditInPlace *eip = nullptr;

@@ -380,7 +380,9 @@ void Browse::Private::popupMenu()
     std::vector<int> controls;
     auto offer = [&](int control, const QString &text) {
         if (control && window->isEnabled(control) && !window->isHidden(control)) {
-            items << text;
+            // The button's caption as the window shows it, in the window's language.
+            const QString shown = window->text(control);
+            items << (shown.isEmpty() ? text : shown);
             controls.push_back(control);
         }
     };
@@ -390,11 +392,20 @@ void Browse::Private::popupMenu()
         offer(changeControl, QStringLiteral("&Edit"));
         offer(deleteControl, QStringLiteral("&Delete"));
     }
+    const size_t buttons = controls.size();
+    if (!menuItems.empty() && !items.isEmpty())
+        items << QStringLiteral("-");
+    for (const MenuItem &item : menuItems)
+        items << (item.enabled() ? QString() : QStringLiteral("~")) + item.text();
     if (items.isEmpty())
         return;
     const int chosen = popup(items.join(QLatin1Char('|')));
-    if (chosen > 0)
+    if (chosen <= 0)
+        return;
+    if (size_t(chosen) <= buttons)
         window->post(Event::Accepted, controls[size_t(chosen - 1)]);
+    else
+        menuItems[size_t(chosen) - buttons - 1].chosen();
 }
 
 int Browse::Private::orderForTab(int tab) const

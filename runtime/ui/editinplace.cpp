@@ -23,7 +23,7 @@
 #include "runtime/ui/listformat.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/picturetext.h"
-#include "runtime/ui/updateform.h"
+#include "runtime/ui/textentry.h"
 #include "runtime/ui/window.h"
 
 namespace rt {
@@ -98,12 +98,12 @@ struct EditInPlace::Private
     int focusAction = eipaction::Always;
     int arrowAction = eipaction::Always | eipaction::Remain | eipaction::RetainColumn;
     std::function<void()> beforeSave;
+    std::map<int, std::function<QString()>> required;   // column -> its message
 
     bool editing = false;
     bool isNew = false;
     int row = -1;                     // page row under edit
     int column = 0;
-    qint64 reserved = 0;
     QByteArray before;                // the buffer before the row opened
     std::vector<QPointer<QLineEdit>> entries;   // per list column; null where none
     std::vector<QString> texts;       // the row buffer when no widget shows it
@@ -151,6 +151,8 @@ struct EditInPlace::Private
             if (!isEditable(c))
                 continue;
             auto *edit = new QLineEdit(texts[size_t(c)]);
+            if (isTextPicture(pictureOf(c)))
+                refuseOutsideWindows1252(edit);
             int limit = picturetext::inputLength(pictureOf(c));
             // A text column takes no more characters than its field holds.
             if (browse->columnJoin(c) < 0) {
@@ -203,8 +205,6 @@ EditInPlace::EditInPlace(Browse &browse)
 
 EditInPlace::~EditInPlace()
 {
-    if (d->editing && d->reserved)
-        removeReservedRecord(d->browse->relation(), d->reserved);
     d->browse->setEditInPlace(nullptr);
 }
 
@@ -220,6 +220,7 @@ void EditInPlace::setActions(int enter, int tab, int focusLoss, int arrow)
 }
 
 void EditInPlace::setBeforeSave(std::function<void()> hook) { d->beforeSave = std::move(hook); }
+void EditInPlace::setRequired(int column, std::function<QString()> message) { d->required[column] = std::move(message); }
 bool EditInPlace::isEditing() const { return d->editing; }
 bool EditInPlace::isNewRow() const { return d->editing && d->isNew; }
 int EditInPlace::column() const { return d->column; }
@@ -241,11 +242,10 @@ bool EditInPlace::edit(int request, int column)
     RecordFile &f = d->file();
     d->before = QByteArray(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
     if (request == request::Insert) {
-        if (!b.primeNewRecord())
-            return false;
-        d->reserved = takeReservedRecord(f);
+        // The new row shows the number it will most likely get; the number is drawn when the
+        // row is written (a number another station took meanwhile gives way to the next).
+        (void)b.primeNewRecord();
         BrowseRow row;
-        row.position = d->reserved;
         row.record = QByteArray(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
         row.joined.resize(size_t(b.view().joinCount()));
         d->row = b.highlighted() + 1;
@@ -257,7 +257,6 @@ bool EditInPlace::edit(int request, int column)
             return false;
         d->row = b.highlighted();
         d->isNew = false;
-        d->reserved = 0;
     }
     d->editing = true;
     d->openEditors(column >= 0 ? column : d->firstEditable());
@@ -288,24 +287,20 @@ bool EditInPlace::save()
             return false;
         }
     }
+    for (const auto &[c, text] : d->required) {
+        if (!d->textOf(c).trimmed().isEmpty())
+            continue;
+        message(text(), d->window().caption(), MessageIcon::Exclamation);
+        d->column = c;
+        if (c < int(d->entries.size()) && d->entries[size_t(c)])
+            d->entries[size_t(c)]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     if (d->beforeSave)
         d->beforeSave();
-    bool written;
-    if (d->isNew && d->reserved) {
-        const QByteArray entries(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
-        written = f.getPosition(d->reserved);
-        if (written) {
-            std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
-            written = b.relation().update();
-        }
-    } else if (d->isNew) {
-        written = b.relation().insert();
-    } else {
-        written = b.relation().update();
-    }
+    const bool written = d->isNew ? b.relation().insert() : b.relation().update();
     if (!written)
         return false;   // reported by the managers; the row stays open with its entries
-    d->reserved = 0;
     d->closeEditors();
     b.refreshAt(f.position());
     return true;
@@ -319,9 +314,6 @@ void EditInPlace::abandon()
     RecordFile &f = d->file();
     d->closeEditors();
     if (d->isNew) {
-        if (d->reserved)
-            removeReservedRecord(b.relation(), d->reserved);
-        d->reserved = 0;
         b.removePageRow(d->row);
     }
     std::memcpy(f.buffer(), d->before.constData(), size_t(d->before.size()));

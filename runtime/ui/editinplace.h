@@ -53,6 +53,9 @@ public:
     // Runs after the row's values are in the record buffer and before it is written (the code
     // column copies the parent's key into the row here).
     void setBeforeSave(std::function<void()> hook);
+    // A column that may not be left blank: saving a row with it blank shows `message` (the
+    // caller's text, in the program's language), keeps the row open and puts the focus there.
+    void setRequired(int column, std::function<QString()> message);
 
     // ---- running ----
     // Opens a new row (Insert) or the highlighted row (Change); false when none opened.

@@ -1,18 +1,21 @@
-// The update form and the reservation of auto-numbered new records (see updateform.h).
+// The update form and the numbering of new records (see updateform.h).
 #include "runtime/ui/updateform.h"
 
 #include <cstring>
 #include <map>
 
 #include <QByteArray>
+#include <QStringList>
 
 #include "runtime/ui/picturetext.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/records/transaction.h"
 #include "runtime/ui/browse.h"
 #include "runtime/records/fieldvalue.h"
 #include "runtime/ui/message.h"
@@ -22,7 +25,9 @@ namespace rt {
 
 namespace {
 
-// Records reserved on one procedure thread and not yet taken by their form or row.
+constexpr int NumberingSeconds = 2; // wait for other stations' writers while numbering a record
+
+// Records reserved on one procedure thread and not yet taken by their form.
 struct Reservations : ThreadData
 {
     std::map<const RecordFile *, qint64> positions;
@@ -44,6 +49,24 @@ Reservations &reservations()
 QByteArray bufferOf(const RecordFile &file)
 {
     return QByteArray(reinterpret_cast<const char *>(file.buffer()), file.decl().recordSize);
+}
+
+bool sameField(const FieldDecl &f, const QByteArray &a, const QByteArray &b)
+{
+    return std::memcmp(a.constData() + f.offset, b.constData() + f.offset, size_t(f.size)) == 0;
+}
+
+QString renumberedText(const QStringList &before, const QStringList &after)
+{
+    const QString was = before.join(QStringLiteral(", "));
+    const QString now = after.join(QStringLiteral(", "));
+    if (pictureLanguage() == 2)
+        return QStringLiteral("'n Ander werkstasie het die nommer van hierdie rekord gebruik terwyl die vorm oop "
+                              "was. Die rekord is met die volgende nommer gestoor, en \"%1\" het \"%2\" geword.")
+            .arg(was, now);
+    return QStringLiteral("Another station took this record's number while the form was open. The record was "
+                          "saved with the next number, and \"%1\" became \"%2\".")
+        .arg(was, now);
 }
 
 } // namespace
@@ -98,8 +121,9 @@ struct UpdateForm::Private
     std::function<void()> priming;
     std::function<bool()> confirmDelete;
     bool inSeries = false;
-    qint64 reserved = 0;         // the record reserved for this insert, 0 when none
-    QByteArray copy;             // the record as the form opened it (change detection)
+    qint64 reserved = 0;         // the record its browse reserved for this insert, 0 when none
+    QByteArray copy;             // the record as the form opened it (change detection; for an
+                                 // insert, as primed with the number shown)
     // Insert: the fields the caller primed (a parent's key, defaults) and their bytes, given
     // again to every record added in series.
     std::vector<int> primedFields;
@@ -173,6 +197,67 @@ struct UpdateForm::Private
         std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
         f.setMemo(memo);
         return relate->update();
+    }
+
+    // Adds the buffer as a new record (see the header). `renumbered` gets the controls whose
+    // shown values changed because the shown number was taken.
+    bool insertNew(std::vector<int> *renumbered)
+    {
+        FileManager &files = relate->fileManager();
+        const int autoKey = files.autoNumberKey();
+        if (autoKey < 0)
+            return relate->insert();
+        RecordFile &f = file();
+        bool written = false;
+        {
+            Transaction transaction;
+            if (!transaction.begin(NumberingSeconds, {&f}))
+                return relate->insert(); // the driver draws the number and reports what fails
+            const QByteArray entries = bufferOf(f);
+            const bool taken = files.tryFetch(autoKey);
+            std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
+            bool numbered = true;
+            if (taken) {
+                numbered = f.primeAutoNumber(autoKey);
+                if (numbered)
+                    reprime(renumbered);
+            }
+            if (numbered) {
+                files.keepNumber();
+                written = files.tryInsert() && transaction.commit();
+            }
+        }   // not committed: rolled back here, before anything is shown
+        if (!written) {
+            renumbered->clear();
+            files.reportWriteFailure(FileManager::Operation::Insert);
+        }
+        return written;
+    }
+
+    // The fields the priming derives from the number, primed again for the number now in the
+    // buffer, where the user left them as primed.
+    void reprime(std::vector<int> *changedControls)
+    {
+        if (!priming)
+            return;
+        RecordFile &f = file();
+        const QByteArray entries = bufferOf(f);
+        const int autoKey = relate->fileManager().autoNumberKey();
+        const FieldDecl &number = f.decl().fields[size_t(f.decl().keys[size_t(autoKey)].components.back().field)];
+        std::memcpy(f.buffer(), copy.constData(), size_t(copy.size()));
+        std::memcpy(f.buffer() + number.offset, entries.constData() + number.offset, size_t(number.size));
+        priming();
+        const QByteArray reprimed = bufferOf(f);
+        QByteArray result = entries;
+        for (const FieldDecl &fd : f.decl().fields) {
+            if (&fd == &number || !sameField(fd, entries, copy) || sameField(fd, reprimed, copy))
+                continue;
+            std::memcpy(result.data() + fd.offset, reprimed.constData() + fd.offset, size_t(fd.size));
+            for (const auto &[control, field] : bindings)
+                if (&f.decl().fields[size_t(field)] == &fd)
+                    changedControls->push_back(control);
+        }
+        std::memcpy(f.buffer(), result.constData(), size_t(result.size()));
     }
 };
 
@@ -330,10 +415,24 @@ void UpdateForm::completeForm(int vcrRequest)
     w.rememberHistory();
     RecordFile &f = d->file();
     if (d->request == request::Insert) {
-        const bool written = d->reserved ? d->writeReserved() : d->relate->insert();
-        if (!written)
+        std::vector<int> renumbered;
+        QStringList before;
+        const QByteArray entries = bufferOf(f);
+        const bool reserving = d->reserved != 0;
+        if (reserving ? !d->writeReserved() : !d->insertNew(&renumbered)) {
+            std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
             return;   // the managers said why; the entries stay
+        }
         d->reserved = 0;
+        if (!renumbered.empty()) {
+            for (int control : renumbered)
+                before << w.value(control).toString().trimmed();
+            showRecord();
+            QStringList after;
+            for (int control : renumbered)
+                after << w.value(control).toString().trimmed();
+            message(renumberedText(before, after), w.caption(), MessageIcon::Information);
+        }
         if (d->inSeries) {
             d->relate->fileManager().primeRecord();
             for (int field : d->primedFields) {
@@ -342,11 +441,13 @@ void UpdateForm::completeForm(int vcrRequest)
             }
             if (d->priming)
                 d->priming();
-            if (!reserveNewRecord(*d->relate)) {
-                w.close(response::Completed);
-                return;
+            if (reserving) {
+                if (!reserveNewRecord(*d->relate)) {
+                    w.close(response::Completed);
+                    return;
+                }
+                d->reserved = takeReservedRecord(f);
             }
-            d->reserved = takeReservedRecord(f);
             d->copy = bufferOf(f);
             w.setResponse(response::Completed);
             showRecord();

@@ -5,13 +5,20 @@
 // open with the user's entries).
 //
 //   request   opens          OK                                   Cancel / close box
-//   Insert    yes (primed)   insert (or the reserved record       the reserved record removed;
-//                            written); closes, or primes the      Cancelled
-//                            next one when adding in series
+//   Insert    yes (primed)   insert; closes, or primes the next   Cancelled, nothing written
+//                            one when adding in series
 //   Change    yes            writes only when the record differs  Cancelled, nothing written
 //                            from the copy taken at opening
 //   View      yes            closes, writes nothing               Cancelled
 //   Delete    no: confirmation, then delete through the relation manager
+//
+// A new record's auto-number is a promise, not a row: the form shows the number the record will
+// most likely get and nothing is written until OK. When another station took that number
+// meanwhile, the record takes the next free one, and every field the priming derives from the
+// number (an agent's code) follows it unless the user changed it; the user is told when a value
+// the form shows changed so. The number is checked and the record added in one transaction, so
+// no other station can take the number between the two. A record its browse reserved (see
+// reserveNewRecord below) is written over on OK instead, and removed on Cancel.
 //
 // While a changed record is open, the frame's record-navigation buttons save it like OK and leave
 // their request in VCRREQUEST, so that the browse opens the form again on the neighbour.
@@ -99,11 +106,12 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// ---- new records that number themselves ----
-// Adds the primed buffer as a new record when the file has an auto-number key, so that the number
-// is drawn now, and remembers it for the form or row that fills it in on this thread. True when
-// reserved or when the file needs no reservation; false (reported by the managers) when the add
-// failed.
+// ---- records reserved before their form opens ----
+// For a record whose children are written while its form is open (a note and its lines), the
+// browse adds the primed buffer at once so that its auto-number is drawn (Browse::
+// setReservesNewRecords), and the form fills that record in on OK or removes it on Cancel. True
+// when reserved or when the file has no auto-number; false (reported by the managers) when the
+// add failed.
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool reserveNewRecord(RelationManager &relate);
 // The position reserved for `file` on this thread (0: none), forgotten by take.
 ORVA_RUNTIME_EXPORT qint64 reservedRecord(const RecordFile &file);

@@ -30,6 +30,7 @@
 
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/picturetext.h"
+#include "runtime/ui/textentry.h"
 
 namespace rt {
 
@@ -223,6 +224,8 @@ void Window::Private::build()
         }
         case ControlType::Entry: {
             auto *edit = new QLineEdit(host);
+            if (isTextPicture(c.decl.picture))
+                refuseOutsideWindows1252(edit);
             QObject::connect(edit, &QLineEdit::editingFinished, edit, [self, alive, number, edit, post] {
                 if (!alive || !alive->owner || !edit->isModified())
                     return;

@@ -169,8 +169,10 @@ TEST(Dictionary, RelationRules)
         const rt::FileDecl &child = zrv01::fileDecl(r.child);
         SCOPED_TRACE((parent.label + " -> " + child.label).toStdString());
         EXPECT_GE(child.keyIndex(r.childKey), 0);
-        EXPECT_GE(parent.fieldIndex(r.parentField), 0);
-        EXPECT_GE(child.fieldIndex(r.childField), 0);
+        for (int pair = 0; pair < r.linkCount(); ++pair) {
+            EXPECT_GE(parent.fieldIndex(r.links[pair].parentField), 0);
+            EXPECT_GE(child.fieldIndex(r.links[pair].childField), 0);
+        }
         int parents = 0;
         const FileId *list = zrv01::parentsOf(r.child, &parents);
         EXPECT_NE(std::find(list, list + parents, r.parent), list + parents);
@@ -182,6 +184,26 @@ TEST(Dictionary, RelationRules)
         });
         ASSERT_NE(r, relations + count);
         EXPECT_EQ(Rules(r->onUpdate, r->onDelete), change.rules);
+    }
+}
+
+// Every relation links on the child key and all the linking pairs the documentation gives, in
+// its parent's order of registration.
+TEST(Dictionary, RelationLinkingPairs)
+{
+    int count = 0;
+    const zrv01::RelationDecl *relations = zrv01::relations(&count);
+    const std::vector<expected::Relation> &documented = expected::relations();
+    ASSERT_EQ(size_t(count), documented.size());
+    for (int i = 0; i < count; ++i) {
+        const zrv01::RelationDecl &r = relations[i];
+        const expected::Relation &e = documented[size_t(i)];
+        QStringList links;
+        for (int pair = 0; pair < r.linkCount(); ++pair)
+            links << QStringLiteral("%1 = %2").arg(r.links[pair].parentField, r.links[pair].childField);
+        EXPECT_EQ(zrv01::fileDecl(r.parent).label + " -> " + zrv01::fileDecl(r.child).label + " "
+                      + r.childKey + ": " + links.join("; "),
+                  QStringLiteral("%1 -> %2 %3: %4").arg(e.parent, e.child, e.childKey, e.links));
     }
 }
 

@@ -40,4 +40,15 @@ struct File
 
 const std::vector<File> &files();
 
+// One relation as the documentation lists it under its parent, in the order of registration.
+struct Relation
+{
+    const char *parent; // "MrPack"
+    const char *child;  // "MrCount"
+    const char *childKey;
+    const char *links;  // "Pack:CropCode = Cnt:CropCode; Pack:PackCode = Cnt:PackCode"
+};
+
+const std::vector<Relation> &relations();
+
 } // namespace expected

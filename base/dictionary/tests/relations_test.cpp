@@ -89,6 +89,39 @@ QString lineOfNote()
     return QStringLiteral("%1/%2").arg(DELND().ItemAutoNumber).arg(DELND().HAutoNumber);
 }
 
+// Packs P1, P2 and P3 of crop AP (numbers 1-3), with counts C1 for P1 and P3.
+void packsWithCounts()
+{
+    for (const char *code : {"P1", "P2", "P3"}) {
+        prime(ACCESS_MrPack());
+        setText(PACK().CropCode, "AP");
+        setText(PACK().PackCode, code);
+        add(ACCESS_MrPack());
+    }
+    for (const char *pack : {"P1", "P3"}) {
+        prime(ACCESS_MrCount());
+        setText(CNT().CropCode, "AP");
+        setText(CNT().PackCode, pack);
+        setText(CNT().CountCode, "C1");
+        add(ACCESS_MrCount());
+    }
+}
+
+QString countCodes()
+{
+    return text(CNT().CropCode) + '/' + text(CNT().PackCode) + '/' + text(CNT().CountCode);
+}
+
+// Reads pack `number` and writes it back with `change` applied, under the relation rules.
+bool changePack(quint32 number, const std::function<void()> &change)
+{
+    PACK().PackNumber = number;
+    if (!RELATE_MrPack().open() || !ACCESS_MrPack().fetch(PACK_PACKNUMBERKEY))
+        return false;
+    change();
+    return RELATE_MrPack().update();
+}
+
 const RelationCase kCases[] = {
     {"FarmWithLandsIsKept",
      [] {
@@ -236,6 +269,85 @@ const RelationCase kCases[] = {
          EXPECT_EQ(rows(ACCESS_MrTranCo(), [] { return text(TRCO().VatCode); }), QStringList{"X"});
          EXPECT_EQ(rows(ACCESS_MrMDed(), [] { return text(MDED().VatCode); }), QStringList{"X"});
          EXPECT_EQ(rows(ACCESS_MrW50(), [] { return text(W50().VatCode); }), QStringList{"S"});
+     }},
+    // A relation with several linking pairs links on all of them: a pack is linked to the counts
+    // of its own crop and pack code only.
+    {"PackWithoutCountsIsRemoved",
+     packsWithCounts,
+     [] {
+         PACK().PackNumber = 2;
+         return deleteByKey(RELATE_MrPack(), PACK_PACKNUMBERKEY);
+     },
+     true, nullptr,
+     [] {
+         EXPECT_EQ(rows(ACCESS_MrPack(), [] { return text(PACK().PackCode); }), (QStringList{"P1", "P3"}));
+         EXPECT_EQ(rows(ACCESS_MrCount(), countCodes), (QStringList{"AP/P1/C1", "AP/P3/C1"}));
+     }},
+
+    {"PackWithCountsIsKept",
+     packsWithCounts,
+     [] {
+         PACK().PackNumber = 3;
+         return deleteByKey(RELATE_MrPack(), PACK_PACKNUMBERKEY);
+     },
+     false, "MrCount",
+     [] {
+         EXPECT_EQ(rows(ACCESS_MrPack(), [] { return text(PACK().PackCode); }),
+                   (QStringList{"P1", "P2", "P3"}));
+     }},
+
+    {"PackCropChangeTakesOnlyItsCounts",
+     packsWithCounts,
+     [] { return changePack(1, [] { setText(PACK().CropCode, "PE"); }); },
+     true, nullptr,
+     [] { EXPECT_EQ(rows(ACCESS_MrCount(), countCodes), (QStringList{"PE/P1/C1", "AP/P3/C1"})); }},
+
+    {"PackCodeChangeTakesItsCounts",
+     packsWithCounts,
+     [] { return changePack(3, [] { setText(PACK().PackCode, "P4"); }); },
+     true, nullptr,
+     [] { EXPECT_EQ(rows(ACCESS_MrCount(), countCodes), (QStringList{"AP/P1/C1", "AP/P4/C1"})); }},
+
+    // Counts link to pallets on crop, pack and count code together.
+    {"CountWithoutPalletsIsRemoved",
+     [] {
+         packsWithCounts();
+         prime(ACCESS_MrPallet());
+         setText(PALL().CropCode, "AP");
+         setText(PALL().PackCode, "P3");
+         setText(PALL().CountCode, "C1");
+         add(ACCESS_MrPallet());
+     },
+     [] {
+         CNT().CountNumber = 1;
+         return deleteByKey(RELATE_MrCount(), CNT_KEYCOUNTNUMBER);
+     },
+     true, nullptr,
+     [] { EXPECT_EQ(rows(ACCESS_MrCount(), countCodes), QStringList{"AP/P3/C1"}); }},
+
+    // Action codes A and B of type T; only B was used on a land.
+    {"UnusedActionCodeIsRemoved",
+     [] {
+         for (const char *code : {"A", "B"}) {
+             prime(ACCESS_MrActDt());
+             setText(ACTD().ActionTypeCode, "T");
+             setText(ACTD().ActionCode, code);
+             add(ACCESS_MrActDt());
+         }
+         prime(ACCESS_MrLndAct());
+         setText(LAC().ActionTypeCode, "T");
+         setText(LAC().ActionCode, "B");
+         add(ACCESS_MrLndAct());
+     },
+     [] {
+         setText(ACTD().ActionTypeCode, "T");
+         setText(ACTD().ActionCode, "A");
+         return deleteByKey(RELATE_MrActDt(), ACTD_KEYACTIONTYPEACT);
+     },
+     true, nullptr,
+     [] {
+         EXPECT_EQ(rows(ACCESS_MrActDt(), [] { return text(ACTD().ActionCode); }), QStringList{"B"});
+         EXPECT_EQ(rows(ACCESS_MrLndAct(), [] { return text(LAC().ActionCode); }), QStringList{"B"});
      }},
 };
 

@@ -93,6 +93,10 @@ int PremiereGetData(const QString &prompt, QString &answer, const QString &filte
         if (auto *edit = qobject_cast<QLineEdit *>(window.controlWidget(Ans2)))
             edit->setEchoMode(QLineEdit::Password);
     }
+    // The answers are file names and passwords, not record fields: they keep every character.
+    for (int entry : {Ans, Ans2})
+        if (auto *edit = qobject_cast<QLineEdit *>(window.controlWidget(entry)))
+            edit->setValidator(nullptr);
     window.select(Ans);
 
     int result = 0;

@@ -7,9 +7,11 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "base/dictionary/globals.h"
 #include "base/services/previewer/previeweroutput.h"
 #include "base/services/windowplacement.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/office/outputfilenames.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -41,10 +43,40 @@ WriterKind kindOf(SaveFormat format)
     return {"PremiereCreatePDFFromQueue", "Save As PDF File"};
 }
 
+// The name the file is written under, or empty when nothing may be written. The program's own
+// files are never replaced, and another existing file only when the user agrees; a run that asks
+// nothing (automatic or hidden) writes beside it under a new name instead.
+QString settledName(const QString &fullName, const PREMIEREPREVIEWEROPTIONS &options, const QString &caption)
+{
+    const OutputTarget target = outputTarget(fullName);
+    if (target == OutputTarget::NewFile)
+        return fullName;
+    if (options.AUTOMATIC == 1 || options.HIDEWINDOW == 1)
+        return rt::office::uniqueFileNameBeside(fullName);
+    if (target == OutputTarget::ProgramFile) {
+        rt::message(inAfrikaans() ? QStringLiteral("Die lêer %1 behoort aan die program of 'n datastel en kan nie "
+                                                   "vervang word nie. Kies asseblief 'n ander naam.")
+                                        .arg(fullName)
+                                  : QStringLiteral("The file %1 belongs to the program or a data set and cannot be "
+                                                   "replaced. Please choose another name.")
+                                        .arg(fullName),
+                    caption, rt::MessageIcon::Exclamation);
+        return QString();
+    }
+    const int answer = rt::message(inAfrikaans() ? QStringLiteral("Die lêer %1 bestaan reeds. Wil u dit vervang?").arg(fullName)
+                                                 : QStringLiteral("The file %1 already exists. Do you want to replace it?")
+                                                       .arg(fullName),
+                                   caption, rt::MessageIcon::Question,
+                                   inAfrikaans() ? QStringLiteral("&Ja|&Nee") : QStringLiteral("&Yes|&No"), 2);
+    return answer == 1 ? fullName : QString();
+}
+
 QString writeWithWindow(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options)
 {
     using namespace writerwindow;
-    const QString fullName = writerFullName(options, format);
+    const QString fullName = settledName(writerFullName(options, format), options, text(kindOf(format).caption));
+    if (fullName.isEmpty())
+        return QString();
     const std::unique_ptr<rt::Window> owned = writerWindow(format);
     rt::Window &window = *owned;
     if (!window.init())

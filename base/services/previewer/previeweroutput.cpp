@@ -10,7 +10,12 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/systemfiles.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/recordfile.h"
 #include "runtime/office/excelwriter.h"
 #include "runtime/office/officeerror.h"
 #include "runtime/office/outputfilenames.h"
@@ -168,6 +173,24 @@ QString &formatPassword(PREMIEREPREVIEWEROPTIONS &options, SaveFormat format)
 QString writerFullName(const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format)
 {
     return rt::office::writerFileName(formatFileName(options, format).trimmed(), formatExtension(format));
+}
+
+OutputTarget outputTarget(const QString &fullName)
+{
+    // The program directory, the chosen set's and every data set's directory hold the files
+    // that the program owns.
+    QStringList own = {GLO_PROGRAMDIR(), GLO_DATADIR()};
+    QzS90Record set{};
+    rt::RecordFile sets(fileDecl(FileId::QzS90), &set);
+    if (sets.open(rt::openmode::ReadOnly | rt::openmode::DenyNone)) {
+        sets.set(S90_DATASETNUMBERKEY);
+        while (sets.next())
+            own << rt::fromStringField(set.DataSetDirectory, int(sizeof set.DataSetDirectory));
+        sets.close();
+    }
+    if (rt::office::isProgramFile(fullName, own))
+        return OutputTarget::ProgramFile;
+    return QFileInfo::exists(fullName) ? OutputTarget::Replaces : OutputTarget::NewFile;
 }
 
 bool writePagesFile(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format,

@@ -55,6 +55,14 @@ ORVA_ZRV01_EXPORT QString &formatPassword(PREMIEREPREVIEWEROPTIONS &options, Sav
 // to a name without one, the current directory put in front of a relative name.
 ORVA_ZRV01_EXPORT QString writerFullName(const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format);
 
+// What writing to a full name would do to a file already there.
+enum class OutputTarget : int {
+    NewFile,      // no file has the name
+    Replaces,     // another file has it: replaced only when the user agrees
+    ProgramFile,  // a database or settings file of the program or a data set: never replaced
+};
+ORVA_ZRV01_EXPORT OutputTarget outputTarget(const QString &fullName);
+
 // Writes `pages` to `fullName` in `format` with the options' opening password (PDF: also its
 // permissions, AES-256 and a random owner password; Excel and Word: Office agile encryption).
 // On failure returns false with the thread's error set, and `fullName` is left as it was: never

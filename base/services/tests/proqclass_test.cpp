@@ -220,6 +220,30 @@ TEST(PROQCLASS, CsvLinesToDropAreTheFilesNotTheQueues)
     EXPECT_EQ(column(q, 0), QStringList({"Karoo"}));
 }
 
+// Text keeps every character in memory, but a record's text field stores Windows-1252: the import
+// goes on and names the lines whose characters would be stored as "?".
+TEST(PROQCLASS, ImportedLinesWithCharactersThatCannotBeStoredAreReported)
+{
+    rt::test::TempDir dir;
+    const QString file = dir.file(QStringLiteral("agents.csv"));
+    writeFile(file, QStringLiteral("\"Karoo €\",4\r\n\"Plaas 漢字\",2\r\n\"Ω\",1\r\n").toUtf8());
+    FieldQueue q = agentQueue();
+    PROQCLASS util;
+    MessageCatcher messages;
+    ASSERT_TRUE(util.IMPORTFROMCSV(file, q, 0, false));
+    EXPECT_EQ(column(q, 0), QStringList({QString::fromUtf8("Karoo €"), QString::fromUtf8("Plaas 漢字"), QString::fromUtf8("Ω")}));
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_EQ(messages.messages()[0].text,
+              QString::fromUtf8("Lines 2, 3 of %1 hold characters that cannot be stored (漢字Ω).|They are stored as \"?\".")
+                  .arg(file));
+
+    // A file whose every character can be stored says nothing.
+    writeFile(file, "\"Karoo\",4\r\n");
+    MessageCatcher quiet;
+    ASSERT_TRUE(util.IMPORTFROMCSV(file, q, 0, false));
+    EXPECT_TRUE(quiet.empty());
+}
+
 TEST(PROQCLASS, CsvFailuresAreReported)
 {
     rt::test::TempDir dir;

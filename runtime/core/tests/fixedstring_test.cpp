@@ -51,6 +51,14 @@ TEST(FixedString, Windows1252)
     EXPECT_EQ(rt::toWindows1252(rt::fromWindows1252(all)), all);
 }
 
+TEST(FixedString, CharactersOutsideWindows1252)
+{
+    EXPECT_EQ(rt::charactersOutsideWindows1252(u"Plaas €é?"), QString());
+    EXPECT_EQ(rt::charactersOutsideWindows1252(u"Plaas €漢字Ω"), QString::fromUtf16(u"漢字Ω"));
+    // Each once, a surrogate pair as one character.
+    EXPECT_EQ(rt::charactersOutsideWindows1252(u"Ω😀xΩ😀"), QString::fromUtf16(u"Ω😀"));
+}
+
 TEST(FixedString, RecordBufferFieldsAreWindows1252PaddedWithBlanks)
 {
     char field[6];

@@ -1,6 +1,7 @@
 #include "runtime/office/outputfilenames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,45 @@ TEST_F(OutputFileNames, UniqueReportNameIsNewInTheCurrentDirectory)
         EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
         EXPECT_FALSE(QFile::exists(name));
     }
+}
+
+// A data set's or the program's own files are never output targets, whatever the case of the
+// name or the way the folder is written; other files in those folders, and own-looking names
+// elsewhere, are ordinary targets.
+TEST_F(OutputFileNames, TheProgramsOwnFilesAreRecognised)
+{
+    QDir(m_cwd).mkpath(QStringLiteral("set/reports"));
+    QDir(m_cwd).mkpath(QStringLiteral("elsewhere"));
+    const QStringList own = {m_cwd + QStringLiteral("/set"), m_cwd + QStringLiteral("/program/")};
+    const struct
+    {
+        const char *name;
+        bool owned;
+    } cases[] = {
+        {"set/orva.vrx", true},           {"set/ORVA.VRX-wal", true},   {"set/orva.vrx-shm", true},
+        {"set/Bramb.Ini", true},          {"set/orva.ini", true},       {"program/ZRVlan.vrx", true},
+        {"set/../set/orva.vrx", true},    {"set/report.pdf", false},    {"set/reports/orva.vrx", false},
+        {"elsewhere/Bramb.Ini", false},   {"set/orva.vrx.pdf", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rt::office::isProgramFile(m_cwd + QLatin1Char('/') + QString::fromLatin1(c.name), own), c.owned);
+    }
+    // A folder reached through a symbolic link is the folder itself.
+    ASSERT_TRUE(QFile::link(m_cwd + QStringLiteral("/set"), m_cwd + QStringLiteral("/alias")));
+    EXPECT_TRUE(rt::office::isProgramFile(m_cwd + QStringLiteral("/alias/orva.vrx"), own));
+}
+
+TEST_F(OutputFileNames, UniqueNameBesideAnExistingFile)
+{
+    QFile existing(m_cwd + QStringLiteral("/report.pdf"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    static const QRegularExpression pattern(QStringLiteral("/report-[1-9][0-9]{5}\\.pdf$"));
+    const QString name = rt::office::uniqueFileNameBeside(existing.fileName());
+    EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(name.startsWith(m_cwd + QLatin1Char('/')));
+    EXPECT_FALSE(QFile::exists(name));
 }
 
 } // namespace

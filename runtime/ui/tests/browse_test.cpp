@@ -486,20 +486,20 @@ TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
     ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
     auto stored = [&] { return h.files->farmFile.records(); };
 
-    // Insert (the Insert key on the list), cancelled: the number was drawn by adding a record,
-    // which goes again.
+    // Insert (the Insert key on the list), cancelled: the form shows the next number, but no
+    // record is written for it, so Cancel leaves nothing.
     QTest::keyClick(listOf(h.window), Qt::Key_Insert);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     EXPECT_EQ(h.formRequest, rt::request::Insert);
     records = stored();
-    EXPECT_EQ(records, 9);
+    EXPECT_EQ(records, 8);
     EXPECT_EQ(h.files->farm.FarmNumber, 9u);
     h.form->post(Event::Accepted, h.form->number("?Cancel"));
     ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     settle();
     EXPECT_EQ(stored(), 8);
 
-    // Insert, completed: the new record is written into the reserved one and highlighted.
+    // Insert, completed: the new record is written and highlighted.
     h.window->post(Event::Accepted, 3);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     h.form->setValue(2, QString("NEW"));
@@ -614,11 +614,11 @@ TEST_F(BrowseTest, EditInPlaceSavesByRowAndEscDropsANewRow)
     settle();
     EXPECT_EQ(editor(1), nullptr);
 
-    // A new row: the number is reserved at once; Esc removes the row and the record.
+    // A new row: nothing is written while it is open; Esc removes the row.
     const int rows = int(h.browse->page().size());
     h.window->post(Event::Accepted, 3);
     ASSERT_TRUE(pumpUntil([&] { return editor(0) != nullptr; }));
-    EXPECT_EQ(stored(), 9);
+    EXPECT_EQ(stored(), 8);
     EXPECT_EQ(int(h.browse->page().size()), rows + 1);
     QTest::keyClick(editor(0), Qt::Key_Escape);
     settle();
@@ -634,7 +634,7 @@ TEST_F(BrowseTest, EditInPlaceSavesByRowAndEscDropsANewRow)
     settle();
     ASSERT_TRUE(editor(0));
     EXPECT_EQ(editor(0)->text(), "AB");
-    EXPECT_EQ(stored(), 9);   // the reserved record only
+    EXPECT_EQ(stored(), 8);
 
     // Corrected, it is saved with Enter.
     editor(0)->setText("ZZ");
@@ -736,7 +736,7 @@ TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
     EXPECT_EQ(h.browse->page().size(), 2u);
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
-    // Both written under the parent; the third record, reserved and cancelled, is gone.
+    // Both written under the parent; the third, cancelled, left nothing.
     EXPECT_EQ(lands, (std::vector<std::pair<int, QString>>{{2, "N1"}, {2, "N2"}}));
 }
 

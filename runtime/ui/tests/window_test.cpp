@@ -237,6 +237,44 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
     EXPECT_EQ(r.result, rt::response::Completed);
 }
 
+// A text entry takes only what its field can store: other characters are left out as they are
+// typed or pasted and a tip names them; number entries are not touched.
+TEST_F(WindowTest, TextEntryLeavesOutCharactersThatCannotBeStored)
+{
+    Running r;
+    int name = 0;
+    run(r, QStringLiteral("Names"), [&](Window &w) {
+        name = w.add({.type = ControlType::Entry, .useName = QStringLiteral("?Name"), .picture = QStringLiteral("@s40")});
+    });
+    auto *edit = widgetOf<QLineEdit>(r, name);
+    edit->setFocus();
+    edit->insert(QString::fromUtf8("Plaas €漢字Ω"));   // as typed text arrives
+    EXPECT_EQ(edit->text(), QString::fromUtf8("Plaas €"));
+    edit->insert(QString::fromUtf8("Ωx"));
+    EXPECT_EQ(edit->text(), QString::fromUtf8("Plaas €x"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, name); }));
+    EXPECT_EQ(r.window->value(name).toString(), QString::fromUtf8("Plaas €x"));
+
+    // Typed key by key, the last one refused: what was kept still reaches the window.
+    edit->clear();
+    for (const QString &key : {QStringLiteral("P"), QStringLiteral("a"), QString::fromUtf8("€"), QString::fromUtf8("漢"),
+                               QString::fromUtf8("Ω")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(edit->text(), QString::fromUtf8("Pa€"));
+    auto accepted = [&] {
+        return std::count_if(r.window->log.begin(), r.window->log.end(),
+                             [&](const auto &x) { return x.event == Event::Accepted && x.control == name; });
+    };
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return accepted() == 2; }));
+    EXPECT_EQ(r.window->value(name).toString(), QString::fromUtf8("Pa€"));
+    r.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+}
+
 TEST_F(WindowTest, WidgetActionsBecomeEventsAndValues)
 {
     Running r;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/dictionary/globals.h"
 #include "base/services/previewer/premiereprocedures.h"
 #include "base/services/structureregistry.h"
 #include "base/services/windowplacement.h"
@@ -518,6 +519,58 @@ TEST_F(PreviewWindowTest, HiddenModeSavesAnExcelWorkbookPrintsAndCloses)
     ASSERT_TRUE(zip);
     EXPECT_TRUE(zip->at(QStringLiteral("xl/sharedStrings.xml")).contains("Pears Forelle"));
     EXPECT_TRUE(QFile::exists(printed));
+}
+
+// Hidden mode asks nothing, so it never replaces a file: an existing workbook stays as it was
+// and the new one is written beside it under a name of its own.
+TEST_F(PreviewWindowTest, HiddenModeWritesBesideAnExistingFile)
+{
+    const QString existing = dir.file(QStringLiteral("PrintCropDeliveries.xlsx"));
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("kept");
+    old.close();
+    options.HIDEWINDOW = 1;
+    options.DESTINATION = QStringLiteral("X");
+    RunningPreview run;
+    start(run);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }, 20000));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "kept");
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("PrintCropDeliveries-*.xlsx")});
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(zrv01::test::zipEntries(dir.file(written.front())));
+}
+
+// A name typed in the preview resolves in the data set's directory; the set's own files there
+// (its settings, its database) are never replaced.
+TEST_F(PreviewWindowTest, SavingOverTheDataSetsOwnFilesIsRefused)
+{
+    GLO_DATADIR() = dir.path();
+    const QString settings = dir.file(QStringLiteral("Bramb.Ini"));
+    QFile ini(settings);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SPECS]\r\n");
+    ini.close();
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    buttonIn(window, QStringLiteral("SaveAs"))->click();
+    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+    ASSERT_NE(get, nullptr);
+    for (QLineEdit *e : get->findChildren<QLineEdit *>())
+        if (e->text().endsWith(QLatin1String(".pdf")))
+            e->setText(QStringLiteral("bramb.ini"));
+    buttonIn(get, QStringLiteral("OK"))->click();
+    const QString shown = answerMessage(window);
+    EXPECT_TRUE(shown.contains(QStringLiteral("cannot be replaced"))) << shown.toStdString();
+    EXPECT_EQ(topLevel(QStringLiteral("Save As PDF File")), nullptr);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), "[SPECS]\r\n");
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    GLO_DATADIR().clear();
 }
 
 TEST_F(PreviewWindowTest, AFailedAutomaticWriteIsShownNotSwallowed)
