@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include "base/services/languagefile.h"
