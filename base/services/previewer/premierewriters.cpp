@@ -28,19 +28,20 @@ struct WriterKind
 {
     const char *procedure;   // names the window to translation and its settings section
     const char *caption;
+    const char *afrikaansCaption;   // for the messages shown before the window opens
 };
 
 WriterKind kindOf(SaveFormat format)
 {
     switch (format) {
     case SaveFormat::Excel:
-        return {"PremiereCreateExcelFromQueue", "Save As Excel File"};
+        return {"PremiereCreateExcelFromQueue", "Save As Excel File", "Stoor as Excel-lêer"};
     case SaveFormat::Word:
-        return {"PremiereCreateWordFromQueue", "Save As Word File"};
+        return {"PremiereCreateWordFromQueue", "Save As Word File", "Stoor as Word-lêer"};
     case SaveFormat::Pdf:
         break;
     }
-    return {"PremiereCreatePDFFromQueue", "Save As PDF File"};
+    return {"PremiereCreatePDFFromQueue", "Save As PDF File", "Stoor as PDF-lêer"};
 }
 
 // The name the file is written under, or empty when nothing may be written. The program's own
@@ -74,7 +75,9 @@ QString settledName(const QString &fullName, const PREMIEREPREVIEWEROPTIONS &opt
 QString writeWithWindow(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options)
 {
     using namespace writerwindow;
-    const QString fullName = settledName(writerFullName(options, format), options, text(kindOf(format).caption));
+    const WriterKind kind = kindOf(format);
+    const QString fullName = settledName(writerFullName(options, format), options,
+                                         inAfrikaans() ? QString::fromUtf8(kind.afrikaansCaption) : text(kind.caption));
     if (fullName.isEmpty())
         return QString();
     const std::unique_ptr<rt::Window> owned = writerWindow(format);
