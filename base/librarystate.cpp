@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "base/dictionary/datalibrary.h"
 #include "base/services/protaalclass.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fuzzymatcher.h"
@@ -28,7 +29,7 @@ struct LibraryState::Private
 };
 
 LibraryState::LibraryState(const QString &settingsFile, const QString &securityPath,
-                           int securityOption)
+                           int securityOption, const QString &appName)
     : d(std::make_unique<Private>(settingsFile))
 {
     d->fuzzyMatcher.setOption(rt::FuzzyMatcher::NoCase, 1);
@@ -36,7 +37,9 @@ LibraryState::LibraryState(const QString &settingsFile, const QString &securityP
     // Registered with the login-security layer, whose tables lie in the program directory, and
     // the font of its windows.
     rt::ds_InitFileCallback();
-    rt::ds_SetAppName(QStringLiteral("Orva v6"));
+    rt::ds_SetAppName(appName.isEmpty() ? QStringLiteral("Orva v6") : appName);
+    if (!appName.isEmpty())
+        setAppNameDesc(appName);
     rt::ds_SetPath(securityPath, QString(), QString(), securityOption, 1, 1);
     (void)rt::ds_CreSec();
     rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);

@@ -25,8 +25,11 @@ class ORVA_ZRV01_EXPORT LibraryState
 public:
     // `settingsFile`: the library's own settings file in the start directory ("zrv05.INI").
     // `securityPath` and `securityOption`: the directory word and first option the library gives
-    // the login-security layer ("EXEDIR", 0 or an empty word, 1).
-    LibraryState(const QString &settingsFile, const QString &securityPath, int securityOption);
+    // the login-security layer ("EXEDIR", 0 or an empty word, 1). `appName`: the application
+    // name the library gives the login-security layer and AppNameDesc ("zrv04"); empty: the
+    // program's name, and AppNameDesc as it is.
+    LibraryState(const QString &settingsFile, const QString &securityPath, int securityOption,
+                 const QString &appName = QString());
     ~LibraryState();
     LibraryState(const LibraryState &) = delete;
     LibraryState &operator=(const LibraryState &) = delete;

@@ -46,9 +46,38 @@ CommandEntry button(int control, const char *tip, const char *icon, const char *
 {
     CommandEntry e = start(control, 0, tip, procedure, library);
     e.icon = QString::fromLatin1(icon);
+    e.themeIcon = themeIconOf(e.icon);
     e.onToolbar = true;
     return e;
 }
+
+} // namespace
+
+QString themeIconOf(const QString &designIcon)
+{
+    // Names of the freedesktop icon naming scheme (and of Adwaita's full-colour set, the fallback).
+    static const std::pair<const char *, const char *> icons[] = {
+        {"farm1.ico", "go-home"},
+        {"Gewas.ico", "emblem-favorite"},
+        {"picker.ico", "system-users"},
+        {"market.ico", "emblem-web"},
+        {"Agent.ico", "user-info"},
+        {"Delivery.ico", "mail-send"},
+        {"Credit.ico", "x-office-spreadsheet"},
+        {"DelNote.ico", "x-office-document"},
+        {"Trans.ico", "document-new"},
+        {"pay.ico", "accessories-calculator"},
+        {"aveprice.ico", "view-sort-ascending"},
+        {"imports.ico", "folder-download"},
+        {"Exit1.ico", "application-exit"},
+    };
+    for (const auto &[design, theme] : icons)
+        if (designIcon.compare(QLatin1String(design), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(theme);
+    return QString();
+}
+
+namespace {
 
 std::vector<CommandEntry> buildTable()
 {
@@ -195,13 +224,15 @@ std::vector<CommandEntry> buildTable()
     t.push_back(button(-169, "Enter Product Sales Advices", "Trans.ico", "PRODSALESADVICES", "ZRV05"));
     t.push_back(button(-170, "Payments", "pay.ico", "PAYMENTS", "ZRV05"));
     t.push_back(button(-171, "Average prices", "aveprice.ico", "AVERAGEPRICES", "ZRV05"));
-    // The import writes sales advices and has no rights of its own: it follows the imports flag.
+    // The import writes sales advices and has no rights of its own: it follows the rights of the
+    // menu's import item (the imports flag and the Transactions menu's flag).
     CommandEntry import = button(-172, "Import Electronic Agri-Hub Market file", "imports.ico",
                                  "IMPORTVUVUVAD", "ZRV06");
-    import.rightsFlag = 27;
+    import.rightsOf = -65;
     t.push_back(import);
     CommandEntry exitButton = standard(-173, 0, "Close down this program and return to the desktop", FrameAction::Exit);
     exitButton.icon = QStringLiteral("Exit1.ico");
+    exitButton.themeIcon = themeIconOf(exitButton.icon);
     exitButton.onToolbar = true;
     t.push_back(exitButton);
     return t;

@@ -38,14 +38,21 @@ struct CommandEntry
     QString library;                 // the library that exports the procedure
     int rightsFlag = 0;              // position in the frame's ActionList; 0: none (a toolbar
                                      // button's procedure then applies its own rights)
+    int rightsOf = 0;                // a toolbar button guarded as this menu item (its flag and
+                                     // its menus' flags)
     FrameAction action = FrameAction::None;
-    QString icon;                    // toolbar buttons
+    QString icon;                    // toolbar buttons: the design's icon file
+    QString themeIcon;               // and the freedesktop theme icon that stands for it
     bool onToolbar = false;
 };
 
 // The frame's ActionList (rights name "Main"). Entry 33 "Update" guards Update Orva v2.
 inline constexpr int UpdateFlag = 33;
 QString frameActionList();
+
+// The freedesktop theme icon that stands for a toolbar icon file of the design ("farm1.ico" ->
+// "go-home"); empty for an unknown file.
+QString themeIconOf(const QString &designIcon);
 
 // Every entry, in number order (-1 first). Separators are not listed.
 const std::vector<CommandEntry> &commandTable();

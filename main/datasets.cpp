@@ -12,6 +12,7 @@
 #include "main/frametext.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/yield.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/accessguard.h"
@@ -41,24 +42,21 @@ public:
         addColumn(QStringLiteral("S90:DataSetName"));
         addColumn(QStringLiteral("S90:DataSetDirectory"));
         addHidden(QStringLiteral("S90:Removed"));
+        m_checking = addText(QStringLiteral("Doing File Integrity checks ..."), true);
         const QString shown = QStringLiteral("(S90:Removed = 0)");
         addTab(QStringLiteral("Set &Number"), QStringLiteral("S90:DataSetNumberKey"), rt::LocatorKind::Incremental, shown);
         addTab(QStringLiteral("Set N&ame"), QStringLiteral("S90:DataSetNameKey"), rt::LocatorKind::Incremental, shown);
         setUpdateProcedure([] { runEditDataSets(); });
+        setTip(1, QStringLiteral("Browsing Records"));
+        setTip(2, QStringLiteral("Select the highlighted record"));
+        setTip(3, QStringLiteral("Add a new data set"));
+        setTip(4, QStringLiteral("Edit the highlighted data set"));
+        setTip(5, QStringLiteral("Delete the reference to the highlighted data set"));
+        setTip(QStringLiteral("?Close"), QStringLiteral("Close this window with no action"));
+        setTip(QStringLiteral("?Help"), QStringLiteral("Help on this topic"));
     }
 
     bool chosen = false;
-
-    // The buttons' tips, part of the window's design.
-    static void addTips(rt::Window &w)
-    {
-        w.setTip(2, QStringLiteral("Select the highlighted record"));
-        w.setTip(3, QStringLiteral("Add a new data set"));
-        w.setTip(4, QStringLiteral("Edit the highlighted data set"));
-        w.setTip(5, QStringLiteral("Delete the reference to the highlighted data set"));
-        w.setTip(w.number(QStringLiteral("?Close")), QStringLiteral("Close this window with no action"));
-        w.setTip(w.number(QStringLiteral("?Help")), QStringLiteral("Help on this topic"));
-    }
 
 protected:
     void setup(rt::Window &w, rt::Browse &browse) override
@@ -69,7 +67,6 @@ protected:
         m_guard.addGuard(4, remove);
         rt::attachAccessGuard(w, m_guard);
         const int close = w.number(QStringLiteral("?Close"));
-        addTips(w);
 
         // Opening: the list stands on the set used last, as if its number had been typed.
         const int lastUsed = int(rt::IniFile(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/Bramb.Ini"))
@@ -110,6 +107,7 @@ protected:
 
 private:
     rt::AccessGuard &m_guard;
+    int m_checking = 0;   // the text shown while a set is made current
 
     static std::vector<QzS90Record> removedSets()
     {
@@ -160,9 +158,11 @@ private:
     bool choose(rt::Window &w)
     {
         rt::BusyCursor busy;
-        w.setCaption(frameText("Doing File Integrity checks ...", "Doen Lêerintegriteitstoetse ..."));
+        w.setHidden(m_checking, false);
+        rt::yieldProcedureThread();   // the text shows before the checks start
         chosen = chooseDataSet();
-        w.setCaption(QStringLiteral("Data Sets"));
+        if (!chosen)
+            w.setHidden(m_checking, true);
         return chosen;
     }
 
@@ -219,7 +219,6 @@ std::unique_ptr<rt::Window> declareDataSets()
     GLOBALREQUEST() = RequestSelect;
     std::unique_ptr<rt::Window> w = DataSetsWindow(guard).declareWindow();
     GLOBALREQUEST() = request;
-    DataSetsWindow::addTips(*w);
     return w;
 }
 

@@ -95,40 +95,29 @@ EditDataSets::EditDataSets(rt::AccessGuard &guard)
     addEntry(QStringLiteral("F&ax .:"), QStringLiteral("S90:Fax"));
     addEntry(QStringLiteral("e &Mail .:"), QStringLiteral("S90:EMail"));
     addEntry(QStringLiteral("&VAT Registration # .:"), QStringLiteral("S90:VATRegistration"));
-    addEntry(QStringLiteral("1st BMP File .:"), QStringLiteral("S90:DocImageLeft"));
-    addEntry(QStringLiteral("2nd BMP File .:"), QStringLiteral("S90:DocImageRight"));
-}
-
-namespace {
-
-// The design the form adds to its declared window: the entries' tips and the bank-details
-// button; returns the button's number.
-int addEditDataSetsDesign(rt::Window &w)
-{
+    const int left = addEntry(QStringLiteral("1st BMP File .:"), QStringLiteral("S90:DocImageLeft"));
+    // The bank details stand between the two pictures.
+    m_bank = addButton(QStringLiteral("Bank Detail"));
+    const int right = addEntry(QStringLiteral("2nd BMP File .:"), QStringLiteral("S90:DocImageRight"));
     static const char *tips[] = {"The data set name", "The data set directory", "The address line 1",
                                  "The Address line 2", "The address line 3", "The post code", "The telephone #",
                                  "Cell phone number", "The fax number", "The email address",
-                                 "The VAT Registration number",
-                                 "The image file name for left side image on documents",
-                                 "The image file name for documents right hand side"};
-    for (int i = 0; i < 13; ++i)
-        w.setTip(2 * i + 2, QString::fromUtf8(tips[i]));
-    return w.add({.type = rt::ControlType::Button, .text = QStringLiteral("Bank Detail")});
+                                 "The VAT Registration number"};
+    for (int i = 0; i < 11; ++i)
+        setTip(2 * i + 2, QString::fromUtf8(tips[i]));
+    setTip(left, QStringLiteral("The image file name for left side image on documents"));
+    setTip(right, QStringLiteral("The image file name for documents right hand side"));
 }
-
-} // namespace
 
 std::unique_ptr<rt::Window> declareEditDataSets()
 {
     rt::AccessGuard guard(QStringLiteral("EditDataSets"), QStringLiteral("Access"));
-    std::unique_ptr<rt::Window> w = EditDataSets(guard).declareWindow();
-    (void)addEditDataSetsDesign(*w);
-    return w;
+    return EditDataSets(guard).declareWindow();
 }
 
 void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
 {
-    const int bank = addEditDataSetsDesign(w);
+    const int bank = m_bank;
     rt::attachAccessGuard(w, m_guard);
     const int name = 2;
     const int directory = 4;

@@ -32,6 +32,7 @@ protected:
 
 private:
     rt::AccessGuard &m_guard;
+    int m_bank = 0;   // the "Bank Detail" button
 };
 
 // Why the entries of set `number` (0 for a new set) cannot be stored, as a sentence for the

@@ -97,7 +97,8 @@ void MainFrame::Private::addGuards()
 {
     for (const CommandEntry &e : commandTable()) {
         // A flag on a menu disables the menu and everything in it.
-        for (const CommandEntry *p = &e; p; p = p->parent ? commandEntry(p->parent) : nullptr)
+        const CommandEntry *first = e.rightsOf ? commandEntry(e.rightsOf) : &e;
+        for (const CommandEntry *p = first; p; p = p->parent ? commandEntry(p->parent) : nullptr)
             if (p->rightsFlag)
                 guard->addGuard(p->rightsFlag, e.control);
     }

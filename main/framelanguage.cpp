@@ -24,14 +24,11 @@ namespace orva {
 
 void MainFrame::buildLanguageMenu()
 {
-    // The shipped languages carry the caption in the code (the language file holds no single
-    // texts for them); any further language, and recording texts, go through the engine.
-    const bool shipped = d->translation.GETTAALMODE() == PROTAALCLASS::ModeTranslate && d->translation.GETTAALNO() <= 2;
+    // The caption is a single text of the language file, so every language translates it.
     const QString caption =
-        shipped ? frameText("Language", "Taal")
-                : rt::clipString(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
-                                                              QStringLiteral("LanguageMenu"), QStringLiteral("Language"), 0)
-                                     .left(40));
+        rt::clipString(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
+                                                    QStringLiteral("LanguageMenu"), QStringLiteral("Language"), 0)
+                           .left(40));
     if (d->translation.GETTAALMODE() != PROTAALCLASS::ModeTranslate)
         return;
     QStringList list;

@@ -1,15 +1,48 @@
 // Builds the frame's menus and toolbar from the command table; see framelayout.h.
 #include "main/framelayout.h"
 
+#include <utility>
+
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include "runtime/ui/appframe.h"
 
 namespace orva {
+
+namespace {
+
+// The style's own icon that stands in for a toolbar icon where no icon theme has it.
+QStyle::StandardPixmap standardIconOf(const QString &designIcon)
+{
+    static const std::pair<const char *, QStyle::StandardPixmap> icons[] = {
+        {"farm1.ico", QStyle::SP_DirHomeIcon},
+        {"Gewas.ico", QStyle::SP_FileDialogDetailedView},
+        {"picker.ico", QStyle::SP_DesktopIcon},
+        {"market.ico", QStyle::SP_DriveNetIcon},
+        {"Agent.ico", QStyle::SP_FileDialogInfoView},
+        {"Delivery.ico", QStyle::SP_ArrowRight},
+        {"Credit.ico", QStyle::SP_FileDialogListView},
+        {"DelNote.ico", QStyle::SP_FileIcon},
+        {"Trans.ico", QStyle::SP_FileDialogNewFolder},
+        {"pay.ico", QStyle::SP_DialogSaveButton},
+        {"aveprice.ico", QStyle::SP_ArrowUp},
+        {"imports.ico", QStyle::SP_ArrowDown},
+        {"Exit1.ico", QStyle::SP_DialogCloseButton},
+    };
+    for (const auto &[design, standard] : icons)
+        if (designIcon.compare(QLatin1String(design), Qt::CaseInsensitive) == 0)
+            return standard;
+    return QStyle::SP_FileIcon;
+}
+
+} // namespace
 
 FrameLayout buildFrameLayout(rt::AppFrame &f, const std::function<void(const CommandEntry &)> &run)
 {
@@ -36,6 +69,12 @@ FrameLayout buildFrameLayout(rt::AppFrame &f, const std::function<void(const Com
         actions[next] = gap;
         --next;
     };
+
+    // The toolbar's icons come from the desktop's icon theme; where it has none of them (or there
+    // is no desktop theme), from Adwaita, which the program installs with its packages; where
+    // neither has one, the style's own icon stands in.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     const std::vector<CommandEntry> &table = commandTable();
     for (const CommandEntry &e : table) {
@@ -65,12 +104,14 @@ FrameLayout buildFrameLayout(rt::AppFrame &f, const std::function<void(const Com
             break;
         default:
             if (e.onToolbar) {
-                number = f.addToolButton(e.icon, e.caption, [run, &e] {
+                number = f.addToolButton(e.themeIcon, e.caption, [run, &e] {
                     if (run)
                         run(e);
                 });
                 action = tools->actions().constLast();
                 action->setStatusTip(e.caption);
+                if (action->icon().isNull())
+                    action->setIcon(QApplication::style()->standardIcon(standardIconOf(e.icon)));
             } else {
                 number = f.addMenuItem(e.parent, e.caption, [run, &e] {
                     if (run)

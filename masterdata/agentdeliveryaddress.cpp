@@ -45,6 +45,10 @@ public:
         addHidden(QStringLiteral("AgnDel:AgentNumber"));
         addHidden(QStringLiteral("Mark:MarketNumber"));
         addTab(QString(), QStringLiteral("AgnDel:AgentNumberKey"), rt::LocatorKind::None);
+        setTip(QStringLiteral("?Select:2"), QStringLiteral("Select the highlighted address"));
+        setTip(QStringLiteral("?Insert:3"), QStringLiteral("Add a new record"));
+        setTip(QStringLiteral("?Change:3"), QStringLiteral("Edit the highlighted address"));
+        setTip(QStringLiteral("?Delete:3"), QStringLiteral("Delete the highlighted address"));
         setParentKey(QStringLiteral("AgnDel:AgentNumber"), ACCESS_MrAgent().file(), QStringLiteral("Agent:AgentNumber"));
         setUpdateProcedure([] { ::EDITDELIVERYADDRESS(); });
     }

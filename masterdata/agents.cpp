@@ -32,22 +32,15 @@ public:
         addColumn(QStringLiteral("Agent:ContactPerson"));
         addHidden(QStringLiteral("Agent:AgentNumber"));
         m_addresses = addGuardedButton(QStringLiteral("Deli&very Addresses"), AddressesFlag);
+        setTip(m_addresses, QStringLiteral("Additional Delivery Addresses"));
         addTab(QStringLiteral("Agent Code"), QStringLiteral("Agent:AgentCodeKey"));
         addTab(QStringLiteral("Name"), QStringLiteral("Agent:NameKey"));
         setUpdateProcedure([] { ::EDITAGENTS(); });
     }
 
-    std::unique_ptr<rt::Window> windowWithTips() const
-    {
-        auto w = declareWindow();
-        w->setTip(m_addresses, QStringLiteral("Additional Delivery Addresses"));
-        return w;
-    }
-
 private:
     void prepare(rt::Window &window, rt::Browse &browse) override
     {
-        window.setTip(m_addresses, QStringLiteral("Additional Delivery Addresses"));
         const int button = m_addresses;
         rt::AccessGuard *rights = guard();
         // Addresses belong to a highlighted agent: the button follows the list, and the rights
@@ -73,7 +66,7 @@ private:
 
 std::unique_ptr<rt::Window> agentsWindow()
 {
-    return AGENTS().windowWithTips();
+    return AGENTS().declareWindow();
 }
 
 } // namespace zrv04

@@ -53,6 +53,10 @@ public:
         addColumn(QStringLiteral("Crop:Moisture"));
         addHidden(QStringLiteral("Crop:CropNumber"));
         m_other = addGuardedButton(QStringLiteral("&Other"), OtherFlag);
+        setTip(QStringLiteral("?Browse:1"), QStringLiteral("Highlight record and right click for more Options"));
+        setTip(QStringLiteral("?Select:2"), QStringLiteral("Select the highlighted crop"));
+        setTip(QStringLiteral("?Change:3"), QStringLiteral("Edit the highlighted crop"));
+        setTip(QStringLiteral("?Delete:3"), QStringLiteral("Delete the highlighted crop"));
         addTab(QStringLiteral("Crop Code"), QStringLiteral("Crop:CropCodeKey"));
         addTab(QStringLiteral("Description"), QStringLiteral("Crop:DescriptionKey"));
         setSelectCaption(inLanguage("Select a Crop please ...", "Kies 'n Gewas asb. ..."));
@@ -90,22 +94,24 @@ private:
         const bool hasRows = !browse.page().empty();
         if (hasRows && !browse.fetchHighlighted())
             return;
+        // The crop's lists are what the Other right guards, from the button and the right click.
+        const bool other = guard() && rt::ActionList::allows(guard()->flags(), OtherFlag);
         // Lists of a crop need one; so do Insert and Edit their buttons' rights.
         auto item = [](const QString &text, bool enabled) { return enabled ? text : QLatin1Char('~') + text; };
         const QString code = QString::fromLatin1(CROP().CropCode, int(sizeof CROP().CropCode)).trimmed();
         const bool insertAllowed = window.isEnabled(InsertControl) && !window.isHidden(InsertControl);
         const bool changeAllowed = hasRows && window.isEnabled(ChangeControl) && !window.isHidden(ChangeControl);
         const QStringList items = {
-            item(inLanguage("&Varieties", "&Varieteite"), hasRows),
+            item(inLanguage("&Varieties", "&Varieteite"), hasRows && other),
             QStringLiteral("-"),
             item(fromOther ? inLanguage("&Pack Codes and Counts", "&Pakkodes en Tellings")
                            : inLanguage("&Pack Codes", "&Pakkodes"),
-                 hasRows),
+                 hasRows && other),
             QStringLiteral("-"),
-            item(inLanguage("&Grades", "&Grade"), hasRows),
+            item(inLanguage("&Grades", "&Grade"), hasRows && other),
             QStringLiteral("-"),
-            inLanguage("&Unattached Cultivars", "&Ongekoppelde Kultivars"),
-            inLanguage("U&nattached Grades", "O&ngekoppelde Grade"),
+            item(inLanguage("&Unattached Cultivars", "&Ongekoppelde Kultivars"), other),
+            item(inLanguage("U&nattached Grades", "O&ngekoppelde Grade"), other),
             QStringLiteral("-"),
             item(inLanguage("&Insert a new Crop", "Skep 'n &nuwe gewas"), insertAllowed),
             item((zrv01::inAfrikaans() ? QStringLiteral("&Wysig %1") : QStringLiteral("&Edit %1")).arg(code),

@@ -33,7 +33,7 @@ QString inLanguage(const char *english, const char *afrikaans)
 // Controls in their order.
 enum : int {
     CodePrompt = 1, Code, DescriptionPrompt, Description, TypePrompt, TypeButton, Type, TypeDescription,
-    DefaultValues, VatPrompt, VatCode, VatButton, VatDescription, StatusPrompt, Status, Ok, Cancel,
+    DefaultValues, VatPrompt, VatCode, VatButton, VatDescription, StatusPrompt, Status, Ok, Cancel, Help,
 };
 
 class EditAccountsWindow final : public rt::Window
@@ -76,7 +76,8 @@ public:
         okDecl.defaultButton = true;
         add(okDecl);
         add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
-        Q_ASSERT(lastControl() == Cancel);
+        add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+        Q_ASSERT(lastControl() == Help);
     }
 
     int typeNumber() const { return int(value(Type).value<rt::Decimal>().toDouble()); }

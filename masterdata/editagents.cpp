@@ -35,6 +35,7 @@ public:
                                 QString::fromUtf8(r.tip));
         setCodeField(QStringLiteral("Agent:AgentCode"));
         setPriming(primeAgentCode);
+        addHelpButton();
     }
 
     std::unique_ptr<rt::Window> windowWithTips() const

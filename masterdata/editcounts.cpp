@@ -38,6 +38,7 @@ public:
     {
         openAlso(RELATE_MrCrop());
         openAlso(RELATE_MrPack());
+        addPanel();
         m_crop = addEntry(QStringLiteral("Crop .:"), QStringLiteral("Cnt:CropCode"), QStringLiteral("@s4"));
         setTip(m_crop, QStringLiteral("The Crop Code"));
         m_cropName = addDisplay(QString(), QStringLiteral("@s25"));

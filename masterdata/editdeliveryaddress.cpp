@@ -25,6 +25,7 @@ public:
                      RELATE_MrAgnDel())
     {
         openAlso(RELATE_MrAgent());
+        addHelpButton();
         m_tips = {{addEntry(QStringLiteral("&Name .:"), QStringLiteral("AgnDel:ToWhom"), QStringLiteral("@s25")),
                     QStringLiteral("To whom must it be delivered")},
                    {addEntry(QStringLiteral("Address &1 .:"), QStringLiteral("AgnDel:Add1"), QStringLiteral("@s25")),

@@ -17,11 +17,18 @@ public:
     EDITITEMS()
         : MasterForm(QStringLiteral("EditItems"), QStringLiteral("Edit Stock Levels"), RELATE_MrItem())
     {
-        addEntry(QStringLiteral("&Description .:"), QStringLiteral("Item:Description"));
-        addEntry(QStringLiteral("Stock &On Hand .:"), QStringLiteral("Item:StockOnHand"));
-        addEntry(QStringLiteral("Average Cost .:"), QStringLiteral("Item:AvePrice"));
-        addEntry(QStringLiteral("Mi&nimum Level .:"), QStringLiteral("Item:MinimumLevel"));
-        addEntry(QStringLiteral("Ma&ximum Level .:"), QStringLiteral("Item:MaximumLevel"));
+        addPanel();
+        addHelpButton();
+        setTip(addEntry(QStringLiteral("&Description .:"), QStringLiteral("Item:Description"), QStringLiteral("@s25")),
+               QStringLiteral("The item description"));
+        setTip(addEntry(QStringLiteral("Stock &On Hand .:"), QStringLiteral("Item:StockOnHand"), QStringLiteral("@n-13")),
+               QStringLiteral("The stock on hand"));
+        setTip(addEntry(QStringLiteral("Average Cost .:"), QStringLiteral("Item:AvePrice"), QStringLiteral("@n-12.3")),
+               QStringLiteral("The average cost price"));
+        setTip(addEntry(QStringLiteral("Mi&nimum Level .:"), QStringLiteral("Item:MinimumLevel"), QStringLiteral("@n7")),
+               QStringLiteral("The minimum level to reorder"));
+        setTip(addEntry(QStringLiteral("Ma&ximum Level .:"), QStringLiteral("Item:MaximumLevel"), QStringLiteral("@n7")),
+               QStringLiteral("The maximum level to order to"));
         CodeLookup supplier{ACCESS_MrSupp(),
                             QStringLiteral("Supp:SuppCodeKey"),
                             QStringLiteral("Supp:SuppCode"),
@@ -30,7 +37,11 @@ public:
                             QStringLiteral("Item:SuppNumber"),
                             [] { SUPPLIERS(); }};
         supplier.codeEntry = false;
-        addLookup(QStringLiteral("&Supplier .:"), supplier);
+        // Without a code entry the lookup is its button, the name and the hidden number.
+        const int number = addLookup(QStringLiteral("&Supplier .:"), supplier);
+        setTip(number - 2, QStringLiteral("Look Up Suppliers"));
+        setTip(number - 1, QStringLiteral("The suppliers name"));
+        setTip(number, QStringLiteral("The supplier"));
     }
 };
 

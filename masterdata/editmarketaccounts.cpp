@@ -41,7 +41,7 @@ enum : int {
     StatusPrompt, Status,
     DeductType, FromGross, FromNett,
     SequencePrompt, Sequence,
-    Ok, Cancel,
+    Ok, Cancel, Help,
 };
 
 template<size_t N>
@@ -105,7 +105,8 @@ public:
         okDecl.defaultButton = true;
         add(okDecl);
         add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
-        Q_ASSERT(lastControl() == Cancel);
+        add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+        Q_ASSERT(lastControl() == Help);
     }
 
     QString text(int control) const { return value(control).toString().trimmed(); }

@@ -23,6 +23,8 @@ public:
     EDITPACKCODES()
         : MasterForm(QStringLiteral("EditPackCodes"), QStringLiteral("Edit Pack Codes"), RELATE_MrPack())
     {
+        addPanel();
+        addHelpButton();
         setTip(addEntry(QStringLiteral("&Pack Code .:"), QStringLiteral("Pack:PackCode"), QStringLiteral("@s4")),
                QStringLiteral("The packaging code"));
         setTip(addEntry(QStringLiteral("&Description .:"), QStringLiteral("Pack:Description"), QStringLiteral("@s25")),

@@ -44,6 +44,8 @@ public:
         addHidden(QStringLiteral("Farm:FarmNumber"));
         m_lands = addGuardedButton(QStringLiteral("&Lands"), LandsFlag);
         m_unattached = addGuardedButton(QStringLiteral("&Unattached"), UnattachedFlag);
+        setTip(m_lands, QStringLiteral("Maintain Lands for this farm"));
+        setTip(m_unattached, QStringLiteral("Fix Lands not attached to any farm"));
         addTab(QStringLiteral("Farm Code"), QStringLiteral("Farm:FarmCodeKey"));
         addTab(QStringLiteral("Description"), QStringLiteral("Farm:DescriptionKey"));
         setEditInPlace(true);

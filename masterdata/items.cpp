@@ -33,7 +33,7 @@ public:
         m_supplierTab = addTab(QStringLiteral("S&upplier"), QStringLiteral("Item:SuppNumberKey"), rt::LocatorKind::None);
         addRange(m_supplierTab, QStringLiteral("Item:SuppNumber"), ACCESS_MrSupp().file(),
                  QStringLiteral("Supp:SuppNumber"));
-        m_selectSupplier = addGuardedButton(QStringLiteral("Select a Supplier"), 0);
+        m_selectSupplier = addTabButton(m_supplierTab, QStringLiteral("Select a Supplier"));
         setUpdateProcedure([] { EDITITEMS(); });
         // Not smaller than this, whatever the layout would allow.
         setDesignSize(QSize(247, 180));
@@ -42,13 +42,6 @@ public:
 protected:
     void prepare(rt::Window &window, rt::Browse &browse) override
     {
-        const int sheet = window.number(QStringLiteral("?CurrentTab"));
-        // The button belongs to the Supplier tab.
-        auto showButton = [&window, sheet, this] {
-            window.setHidden(m_selectSupplier, window.value(sheet).toInt() != m_supplierTab);
-        };
-        window.addAfterOpenHook([showButton](rt::Window &) { showButton(); });
-        window.on(rt::Event::NewSelection, sheet, showButton);
         window.on(rt::Event::Accepted, m_selectSupplier, [&browse] {
             (void)browse.fetchHighlighted();
             GLOBALREQUEST() = RequestSelect;

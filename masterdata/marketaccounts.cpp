@@ -62,26 +62,20 @@ public:
         addHidden(QStringLiteral("Accs:AccNumber"));
         addHidden(QStringLiteral("Accs:TypeOfDeduction"));
         addHidden(QStringLiteral("A01:TypeOfDeduction"));
-        m_selectType = addGuardedButton(QStringLiteral("Select a Type"), 0);
         addTab(QStringLiteral("&Account Code"), QStringLiteral("Accs:AccCodeKey"));
         addTab(QStringLiteral("Desc&ription"), QStringLiteral("Accs:DescriptionKey"));
         const int types = addTab(QStringLiteral("Account &Types"), QStringLiteral("Accs:TypeOfDeductionKey"),
                                  rt::LocatorKind::Step);
         addRange(types, QStringLiteral("Accs:TypeOfDeduction"), m_chosenType, QStringLiteral("A01:TypeOfDeduction"));
+        m_selectType = addTabButton(types, QStringLiteral("Select a Type"));
+        setTip(m_selectType, QStringLiteral("Select a single type to filter on"));
+        setDesignSize(QSize(199, 180));
         setUpdateProcedure([] { ::EDITACCOUNTS(); });
-    }
-
-    std::unique_ptr<rt::Window> windowWithTips() const
-    {
-        auto w = declareWindow();
-        w->setTip(m_selectType, QStringLiteral("Select a single type to filter on"));
-        return w;
     }
 
 private:
     void prepare(rt::Window &window, rt::Browse &browse) override
     {
-        window.setTip(m_selectType, QStringLiteral("Select a single type to filter on"));
         window.on(rt::Event::Accepted, m_selectType, [this, &browse] {
             const int request = GLOBALREQUEST();
             GLOBALREQUEST() = RequestSelect;
@@ -102,15 +96,16 @@ private:
 
 std::unique_ptr<rt::Window> marketAccountsWindow()
 {
-    return MARKETACCOUNTS().windowWithTips();
+    return MARKETACCOUNTS().declareWindow();
 }
 
 } // namespace zrv04
 
 void MARKETACCOUNTS()
 {
-    // The account types shown are those of the language the user works in now.
-    (void)SETCONTROLFILES();
+    // GLO:A01 names the account types of the language the user works in: the frame sets it at
+    // start-up and whenever the language changes, on its own thread. Setting it here would write
+    // that process-wide name while other procedure threads read it.
     (void)zrv04::installAccountTypes(QFileInfo(GLO_A01()).absolutePath());
     zrv04::MARKETACCOUNTS().run();
 }

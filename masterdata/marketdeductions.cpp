@@ -53,21 +53,16 @@ public:
         addHidden(QStringLiteral("Crop:CropNumber"));
         addHidden(QStringLiteral("Accs:AccNumber"));
         addHidden(QStringLiteral("Accs:TypeOfDeduction"));
-        m_selectCrop = addGuardedButton(QStringLiteral("Select a Crop"), 0);
         addTab(QStringLiteral("&All"), QStringLiteral("MDed:MarketNumberKey"), rt::LocatorKind::None);
         const int cropTab = addTab(QStringLiteral("&Crop"), QStringLiteral("MDed:MarketNumberKey"),
                                    rt::LocatorKind::Step);
         // The "Crop" tab: the deductions of the chosen crop; before a crop is chosen, those without.
         addRange(cropTab, QStringLiteral("MDed:CropNumber"), m_chosenCrop, QStringLiteral("Crop:CropNumber"));
+        m_selectCrop = addTabButton(cropTab, QStringLiteral("Select a Crop"));
+        setTip(m_selectCrop, QStringLiteral("Select a single crop to filter on"));
+        setDesignSize(QSize(399, 168));
         setParentKey(QStringLiteral("MDed:MarketNumber"), ACCESS_MrMark().file(), QStringLiteral("Mark:MarketNumber"));
         setUpdateProcedure([] { ::EDITMARKETACCOUNTS(); });
-    }
-
-    std::unique_ptr<rt::Window> windowWithTips() const
-    {
-        auto w = declareWindow();
-        w->setTip(m_selectCrop, QStringLiteral("Select a single crop to filter on"));
-        return w;
     }
 
 private:
@@ -77,7 +72,6 @@ private:
         window.setCaption(window.caption() + QStringLiteral(" (")
                           + trimmedLatin1(market.MarketCode, int(sizeof market.MarketCode)) + QStringLiteral(")-")
                           + trimmedLatin1(market.Description, int(sizeof market.Description)));
-        window.setTip(m_selectCrop, QStringLiteral("Select a single crop to filter on"));
         m_types = accountTypeNames();
         addRowText(window, browse, AccountColumn, 30, [](const rt::BrowseRow &row) {
             const QByteArray &joined = row.joined[AccountJoin];
@@ -125,7 +119,7 @@ private:
 
 std::unique_ptr<rt::Window> marketDeductionsWindow()
 {
-    return MARKETDEDUCTIONS().windowWithTips();
+    return MARKETDEDUCTIONS().declareWindow();
 }
 
 } // namespace zrv04

@@ -30,24 +30,17 @@ public:
         addColumn(QStringLiteral("Mark:Description"));
         addHidden(QStringLiteral("Mark:MarketNumber"));
         m_deductions = addGuardedButton(QStringLiteral("&Market Deductions"), DeductionsFlag);
+        setTip(m_deductions, QStringLiteral("Couple Market Accounts to the Market to calculate deductions"));
         addTab(QStringLiteral("Market Code"), QStringLiteral("Mark:MarketCodeKey"));
         addTab(QStringLiteral("Description"), QStringLiteral("Mark:DescriptionKey"));
         setEditInPlace(true);
         setCodeColumn(0, true);
     }
 
-    std::unique_ptr<rt::Window> windowWithTips() const
-    {
-        auto w = declareWindow();
-        w->setTip(m_deductions, QStringLiteral("Couple Market Accounts to the Market to calculate deductions"));
-        return w;
-    }
-
 private:
     void prepare(rt::Window &window, rt::Browse &browse) override
     {
         const int button = m_deductions;
-        window.setTip(button, QStringLiteral("Couple Market Accounts to the Market to calculate deductions"));
         if (browse.selecting()) {
             window.setEnabled(button, false);
             window.setHidden(button, true);
@@ -75,7 +68,7 @@ private:
 
 std::unique_ptr<rt::Window> marketsWindow()
 {
-    return MARKETS().windowWithTips();
+    return MARKETS().declareWindow();
 }
 
 } // namespace zrv04

@@ -62,6 +62,13 @@ MasterBrowse::MasterBrowse(const QString &procedureKey, const QString &caption, 
 {
     d->key = procedureKey;
     d->relate = &relate;
+    // The tips of the standard buttons; a window with tips of its own sets them after these.
+    setTip(QStringLiteral("?Select:2"), QStringLiteral("Select the highlighted record"));
+    setTip(QStringLiteral("?Insert:3"), QStringLiteral("Insert a new record"));
+    setTip(QStringLiteral("?Change:3"), QStringLiteral("Edit the highlighted record"));
+    setTip(QStringLiteral("?Delete:3"), QStringLiteral("Delete the highlighted record"));
+    setTip(QStringLiteral("?Close"), QStringLiteral("Close this window"));
+    setTip(QStringLiteral("?Help"), QStringLiteral("Help on this topic"));
 }
 
 MasterBrowse::~MasterBrowse() = default;
@@ -169,8 +176,12 @@ void MasterBrowse::setup(rt::Window &window, rt::Browse &browse)
     });
     browse.setConfirmDelete([] { return FCDELETE(); });
 
-    if (browse.selecting() && !d->selectCaption.isEmpty())
+    if (browse.selecting() && !d->selectCaption.isEmpty()) {
+        // The lookup caption is already in the user's language; the translation of the designed
+        // caption that runs as the window opens must not replace it.
         window.setCaption(d->selectCaption);
+        window.addAfterOpenHook([caption = d->selectCaption](rt::Window &w) { w.setCaption(caption); });
+    }
 
     if (rt::EditInPlace *eip = browse.editInPlace()) {
         eip->setActions(rt::eipaction::Always, rt::eipaction::Always, rt::eipaction::Always,

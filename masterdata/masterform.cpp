@@ -64,13 +64,14 @@ struct MasterForm::Private
     QString caption;
     rt::RelationManager *relate = nullptr;
     struct Field { int kind; QString prompt; int field; QString picture; bool history; int lookup; int control; };
-    enum { Entry, Check, LookupField, Button, Display };
+    enum { Entry, Check, LookupField, Button, Display, Panel };
     std::vector<Field> fields;
     std::vector<Lookup> lookups;
     std::vector<rt::RelationManager *> alsoOpened;
     std::function<void()> priming;
     int codeField = -1;      // the code that may not be blank, or -1
     bool inSeries = false;
+    bool help = false;
     int controls = 0;   // controls declared so far
     struct Tip { int control; QString tip; QString message; };
     std::vector<Tip> tips;
@@ -102,6 +103,12 @@ int MasterForm::addEntry(const QString &prompt, const QString &field, const QStr
 int MasterForm::addCheck(const QString &text, const QString &field)
 {
     d->fields.push_back({Private::Check, text, d->file().decl().fieldIndex(field), {}, false, -1, d->controls + 1});
+    return ++d->controls;
+}
+
+int MasterForm::addPanel()
+{
+    d->fields.push_back({Private::Panel, {}, -1, {}, false, -1, d->controls + 1});
     return ++d->controls;
 }
 
@@ -142,8 +149,10 @@ int MasterForm::addButton(const QString &prompt, const QString &text)
 
 int MasterForm::addDisplay(const QString &prompt, const QString &picture)
 {
-    d->fields.push_back({Private::Display, prompt, -1, picture, false, -1, d->controls + 2});
-    d->controls += 2;
+    // Without a prompt the display stands alone beside the entry before it.
+    const int controls = prompt.isEmpty() ? 1 : 2;
+    d->fields.push_back({Private::Display, prompt, -1, picture, false, -1, d->controls + controls});
+    d->controls += controls;
     return d->controls;
 }
 
@@ -160,6 +169,7 @@ void MasterForm::setCodeField(const QString &field)
 
 void MasterForm::setPriming(std::function<void()> priming) { d->priming = std::move(priming); }
 void MasterForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
+void MasterForm::addHelpButton() { d->help = true; }
 void MasterForm::openAlso(rt::RelationManager &relate) { d->alsoOpened.push_back(&relate); }
 void MasterForm::prepare(rt::Window &, rt::UpdateForm &) {}
 
@@ -173,7 +183,12 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
             w.add({rt::ControlType::Check, {}, f.prompt});
             continue;
         }
-        w.add({rt::ControlType::Prompt, {}, f.prompt});
+        if (f.kind == Private::Panel) {
+            w.add({rt::ControlType::Group});
+            continue;
+        }
+        if (!(f.kind == Private::Display && f.prompt.isEmpty()))
+            w.add({rt::ControlType::Prompt, {}, f.prompt});
         if (f.kind == Private::Button) {
             w.add({rt::ControlType::Button, {}, f.picture});
             continue;
@@ -211,6 +226,8 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
     okDecl.defaultButton = true;
     w.add(okDecl);
     w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    if (d->help)
+        w.add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
     return window;
 }
 
@@ -223,12 +240,17 @@ int MasterForm::run()
     std::vector<std::pair<int, int>> bindings;
     std::vector<int> history;
     for (const auto &f : d->fields) {
-        if (f.kind == Private::LookupField || f.kind == Private::Button || f.kind == Private::Display)
+        if (f.kind == Private::LookupField || f.kind == Private::Button || f.kind == Private::Display
+            || f.kind == Private::Panel)
             continue;
         bindings.emplace_back(f.control, f.field);
         if (f.history)
             history.push_back(f.control);
     }
+    // Without a code entry the hidden number is the lookup's history field.
+    for (const Lookup &l : d->lookups)
+        if (!l.spec.codeEntry)
+            history.push_back(l.entry);
     const int ok = w.number(QStringLiteral("?OK"));
     const int cancel = w.number(QStringLiteral("?Cancel"));
 
@@ -285,8 +307,14 @@ int MasterForm::run()
     w.addAfterOpenHook([showLookups](rt::Window &) { showLookups([](size_t) { return true; }); });
     // The entry is filled again after the lookup's own events (the code accepted, the button
     // pressed) and when something else changed the number in the record.
-    w.addAfterEventHook([this, showLookups, &entryFilledFor, numberIn](rt::Window &window) {
+    w.addAfterEventHook([this, showLookups, &entryFilledFor, numberIn, &record](rt::Window &window) {
         const rt::WindowEvent &e = window.currentEvent();
+        // The history key on a hidden number puts the number it recalled into the record.
+        if (e.event == rt::Event::AlertKey)
+            for (const Lookup &l : d->lookups)
+                if (!l.spec.codeEntry && e.control == l.entry)
+                    (void)rt::setFieldValue(record.decl().fields[size_t(l.recordField)], record.buffer(),
+                                            window.value(l.entry));
         showLookups([&](size_t i) {
             const Lookup &l = d->lookups[i];
             const bool own = e.event == rt::Event::Accepted && (e.control == l.entry || e.control == l.button);

@@ -14,11 +14,11 @@
 //   };
 //
 // Controls: per entry a prompt and the entry; per lookup a prompt, the code entry, the lookup
-// button ("...") and the other record's description; then OK and Cancel. Entries recall the
-// record this form last completed on this thread with the history key (Ctrl+'). The runtime's
-// UpdateForm copies fields and controls both ways, primes new records (showing the number they
-// will most likely get; nothing is written before OK) and writes through the primary file's
-// relation manager.
+// button ("...") and the other record's description; then OK, Cancel and Help where the form
+// has it. Entries (and a lookup's hidden number) recall the record this form last completed on
+// this thread with the history key (Ctrl+'). The runtime's UpdateForm copies fields and controls
+// both ways, primes new records (showing the number they will most likely get; nothing is
+// written before OK) and writes through the primary file's relation manager.
 //
 // A code lookup:
 //   - the code accepted and not blank: the other file is read by its code key; found, its number
@@ -89,10 +89,12 @@ protected:
     int addEntry(const QString &prompt, const QString &field, const QString &picture = QString(),
                  bool history = true);
     int addCheck(const QString &text, const QString &field);
+    // A panel (a frame without text) as the next control; its number.
+    int addPanel();
     // A prompt and a button of the form's own (its handler goes in prepare()); the button's number.
     int addButton(const QString &prompt, const QString &text);
     // A prompt and a read-only entry bound to no field, which prepare() fills (another record's
-    // description); the entry's number.
+    // description); the entry's number. Without a prompt only the entry is declared.
     int addDisplay(const QString &prompt, const QString &picture);
     // A code entry with its lookup button and description; the code entry's number (the button
     // and the description follow it).
@@ -105,6 +107,8 @@ protected:
     // The form's own priming of a new record (after the browse primed it), and adding in series.
     void setPriming(std::function<void()> priming);
     void setAddsInSeries(bool inSeries);
+    // A Help button ("?Help") after Cancel, which opens the form's help page.
+    void addHelpButton();
     // A relation manager opened while the form is open besides the primary file's.
     void openAlso(rt::RelationManager &relate);
 

@@ -57,6 +57,12 @@ std::unique_ptr<rt::Window> declare(bool selecting)
     w.add({rt::ControlType::Button, QStringLiteral("?Change:2"), QStringLiteral("&Change")});
     w.add({rt::ControlType::Button, QStringLiteral("?Delete:2"), QStringLiteral("&Remove")});
     Q_ASSERT(w.lastControl() == Remove);
+    w.setTip(3, QStringLiteral("Select the highlighted record"));
+    w.setTip(4, QStringLiteral("Insert a new record"));
+    w.setTip(5, QStringLiteral("Edit the highlighted record"));
+    w.setTip(6, QStringLiteral("Delete the highlighted record"));
+    w.setTip(w.number(QStringLiteral("?Close")), QStringLiteral("Close this window"));
+    w.setTip(w.number(QStringLiteral("?Help")), QStringLiteral("Help on this topic"));
     return window;
 }
 

@@ -18,6 +18,7 @@ public:
         : BrowseProcedure(QStringLiteral("SelectAccountTypes"), QStringLiteral("Select an Account Type"),
                           RELATE_MrA01())
     {
+        setControls({.panel = false, .select = true, .editing = false, .sheet = true, .help = false});
         setFormat(QStringLiteral("72R(36)|M~Type Of Deduction~C(0)@n4@106L(2)|M~Description~@s40@"));
         addColumn(QStringLiteral("A01:TypeOfDeduction"));
         addColumn(QStringLiteral("A01:Description"));
@@ -25,29 +26,11 @@ public:
         addTab(QStringLiteral("&Description"), QStringLiteral("A01:DescriptionKey"));
     }
 
-    // The runtime's browse declares Insert, Change, Delete and Help; this list has none of them.
-    std::unique_ptr<rt::Window> shownWindow() const
-    {
-        auto w = declareWindow();
-        hideEditing(*w);
-        return w;
-    }
-
 private:
-    static void hideEditing(rt::Window &window)
+    void setup(rt::Window &, rt::Browse &browse) override
     {
-        for (int control : {3, 4, 5, window.number(QStringLiteral("?Help"))}) {
-            window.setEnabled(control, false);
-            window.setHidden(control, true);
-        }
-    }
-
-    void setup(rt::Window &window, rt::Browse &browse) override
-    {
-        hideEditing(window);
+        // Nothing here is added, changed or deleted, whatever reaches the browse.
         browse.setRequestAllowed([](int) { return false; });
-        // The browse enables Change and Delete when the list has rows; here they stay off.
-        browse.addAfterRefreshHook([&window] { hideEditing(window); });
     }
 };
 
@@ -55,7 +38,7 @@ private:
 
 std::unique_ptr<rt::Window> selectAccountTypesWindow()
 {
-    return SELECTACCOUNTTYPES().shownWindow();
+    return SELECTACCOUNTTYPES().declareWindow();
 }
 
 } // namespace zrv04

@@ -19,6 +19,7 @@ public:
         : BrowseProcedure(QStringLiteral("SelectBreakUpItems"), QStringLiteral("Select the Break Up Item ..."),
                           RELATE_MrItBUp())
     {
+        setControls({.panel = false, .select = true, .editing = false, .sheet = true, .help = false});
         setFormat(QStringLiteral("106L(2)|M~Item~@s25@"));
         addColumn(QStringLiteral("ItBUp:Description"));
         addHidden(QStringLiteral("ItBUp:ItemNumber"));
@@ -29,14 +30,8 @@ protected:
     void setup(rt::Window &window, rt::Browse &browse) override
     {
         browse.setRequestAllowed([](int) { return false; });
-        // Only Select and Close: the buttons and keys that would change the list do nothing.
-        const int help = window.number(QStringLiteral("?Help"));
-        for (int c : {3, 4, 5, window.number(QStringLiteral("?CurrentTab")), help})
-            window.setHidden(c, true);
-        window.addEventFilter([help](rt::Window &, const rt::WindowEvent &e) {
-            return !(e.event == rt::Event::Accepted && (e.control == 3 || e.control == 4 || e.control == 5
-                                                        || e.control == help));
-        });
+        // Only Select and Close: one order, so its sheet stays out of sight.
+        window.setHidden(window.number(QStringLiteral("?CurrentTab")), true);
     }
 };
 

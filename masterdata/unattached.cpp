@@ -56,6 +56,7 @@ public:
         : MasterBrowse(name(design.listKey), name(design.listCaption), design.relate())
     {
         setActionList(QStringLiteral("Access|Insert|Change|Delete"));
+        setControls({.panel = true, .select = false, .editing = true, .sheet = false, .help = false});
         setFormat(name(design.format));
         addColumn(name(design.codeField));
         addColumn(name(design.descriptionField));
@@ -69,8 +70,7 @@ public:
 private:
     void prepare(rt::Window &window, rt::Browse &) override
     {
-        for (const int control : {InsertControl, DeleteControl, window.number(QStringLiteral("?CurrentTab")),
-                                  window.number(QStringLiteral("?Help"))})
+        for (const int control : {InsertControl, DeleteControl})
             window.setHidden(control, true);
         // Unattached records are neither added nor deleted here, whatever the rights say.
         window.addEventFilter([](rt::Window &, const rt::WindowEvent &e) {

@@ -23,6 +23,7 @@ public:
                        RELATE_MrLand())
     {
         setActionList(QStringLiteral("Access|Insert|Change|Delete"));
+        setControls({.panel = true, .select = false, .editing = true, .sheet = false, .help = false});
         setFormat(QStringLiteral("24L(2)|~Code~@s4@100L(2)|~Description~@s25@"));
         addColumn(QStringLiteral("Land:LandCode"));
         addColumn(QStringLiteral("Land:Description"));
@@ -36,12 +37,10 @@ public:
 protected:
     void prepare(rt::Window &window, rt::Browse &) override
     {
-        const int help = window.number(QStringLiteral("?Help"));
-        for (int c : {InsertControl, DeleteControl, window.number(QStringLiteral("?CurrentTab")), help})
+        for (int c : {InsertControl, DeleteControl})
             window.setHidden(c, true);
-        window.addEventFilter([help](rt::Window &, const rt::WindowEvent &e) {
-            return !(e.event == rt::Event::Accepted
-                     && (e.control == InsertControl || e.control == DeleteControl || e.control == help));
+        window.addEventFilter([](rt::Window &, const rt::WindowEvent &e) {
+            return !(e.event == rt::Event::Accepted && (e.control == InsertControl || e.control == DeleteControl));
         });
     }
 };

@@ -28,7 +28,7 @@ ORVA_ZRV04_EXPORT rt::FuzzyMatcher *FuzzyMatcher();
 namespace {
 
 // Built when the library is loaded, before the main program's start-up runs.
-zrv01::LibraryState g_library(QStringLiteral("zrv04.INI"), QStringLiteral("EXEDIR"), 0);
+zrv01::LibraryState g_library(QStringLiteral("zrv04.INI"), QStringLiteral("EXEDIR"), 0, QStringLiteral("zrv04"));
 // The translation hook finds this library's windows by their procedure names, and the rights
 // editor knows the guarded windows before anybody opens them.
 [[maybe_unused]] const bool g_registered = (ZRV04_registerStructures(), registerGuardedProcedures(), true);

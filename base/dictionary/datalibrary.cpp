@@ -75,6 +75,11 @@ QString AppNameDesc()
     return process().appNameDesc;
 }
 
+void setAppNameDesc(const QString &name)
+{
+    process().appNameDesc = name;
+}
+
 void DataLibraryStart()
 {
     Process &p = process();

@@ -45,6 +45,8 @@ ORVA_ZRV01_EXPORT rt::IniFile *INIMgr();
 ORVA_ZRV01_EXPORT rt::FuzzyMatcher *FuzzyMatcher();
 // The application name and version given to the login-security layer: "Orva v6".
 ORVA_ZRV01_EXPORT QString AppNameDesc();
+// A library's load sets it to its own application name.
+ORVA_ZRV01_EXPORT void setAppNameDesc(const QString &name);
 
 // The library's load and unload steps (run by its static set-up) and the thread hooks.
 void DataLibraryStart();

@@ -20,7 +20,8 @@ KiesTaalWindow::KiesTaalWindow()
     add({.type = rt::ControlType::Sheet});
     add({.type = rt::ControlType::Tab, .text = QStringLiteral("Taal"), .parent = Sheet});
     add({.type = rt::ControlType::Button, .text = QStringLiteral("Klaar")});
-    add({.type = rt::ControlType::Button, .text = QStringLiteral("Help")});
+    // Opens the window's help page, as every Help button does.
+    add({.type = rt::ControlType::Button, .useName = QStringLiteral("?Help"), .text = QStringLiteral("Help")});
 
     m_languages = PROTAALCLASS::languageRows();
     std::vector<QVariantList> rows;

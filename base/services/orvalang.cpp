@@ -55,6 +55,7 @@
 #include "base/services/structuretranslation.h"
 #include "base/services/translationtarget.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/ui/window.h"
 
 namespace {
 
@@ -143,6 +144,21 @@ int build(const Options &o)
     engine.INIT(QStringLiteral("ZRV"), work.path(), PROTAALCLASS::ModeSaveTexts, 1, 0, 0);
     int structures = 0;
     for (const zrv01::StructureEntry &e : zrv01::StructureRegistry::entries()) {
+        if (!e.factory && !e.singleText.isEmpty()) {
+            // A single text: recorded as the program records it, then its Afrikaans beside it.
+            (void)engine.VERTAALSTRING(e.libraryKey, e.procedureName, e.structureName, e.singleText, 0);
+            zrv01::FieldEntry text;
+            text.TIPE = int(rt::ControlType::String);   // the type a single text is recorded with
+            text.TEKS = e.singleText;
+            const QList<zrv01::FieldEntry> af =
+                source.translate(e.libraryKey, e.procedureName, e.structureName, {text}, &problems);
+            const qint32 number = structureNumber(base, e);
+            if (af.size() != 1 || number == 0
+                || !storeAfrikaans(base, number, zrv01::PackedDefinition::packText(af.first().TEKS)))
+                problems << QStringLiteral("%1 %2 %3: the Afrikaans text cannot be stored")
+                                .arg(e.libraryKey, e.procedureName, e.structureName);
+            continue;
+        }
         if (!e.factory)
             continue;
         std::unique_ptr<zrv01::OpenedStructure> opened = e.factory();

@@ -51,8 +51,11 @@ struct StructureEntry
 {
     QString libraryKey;       // "zrv01" ... "zrv06", "zrv1a", "orva"
     QString procedureName;    // as the window's procedure name ("KIESTAAL", "EditAgents")
-    QString structureName;    // "Window", "QuickWindow", "report", ...
+    QString structureName;    // "Window", "QuickWindow", "report", ...; a single text's name
     std::function<std::unique_ptr<OpenedStructure>()> factory;
+    // A single text that the program translates with VERTAALSTRING under (library key, procedure
+    // name, structure name), in its design language; such an entry has no factory.
+    QString singleText = {};
 };
 
 class ORVA_ZRV01_EXPORT StructureRegistry

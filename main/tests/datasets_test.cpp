@@ -3,6 +3,8 @@
 // per set, and the separation of two sets' business files.
 #include "main/datasets.h"
 
+#include <vector>
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QContextMenuEvent>
@@ -20,6 +22,7 @@
 #include "main/tests/mainfixture.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
+#include "runtime/ui/window.h"
 
 namespace maintest {
 namespace {
@@ -164,6 +167,85 @@ protected:
     bool conversionSucceeds = true;
     int boxesShown = 0;   // message boxes answered by onThread so far
 };
+
+// The data-set windows declare their controls with the numbers, texts and tips of their design,
+// so that translations and rights find them.
+TEST(DataSetWindows, ControlsMatchTheirDesign)
+{
+    struct Control
+    {
+        int number;
+        const char *text;   // null: not compared
+        const char *tip;    // null: not compared
+    };
+    const struct
+    {
+        const char *procedure;
+        std::unique_ptr<rt::Window> (*make)();
+        int lastControl;    // 0: not compared
+        std::vector<Control> controls;
+    } designs[] = {
+        {"DataSets", orva::declareDataSets, 11,
+         {{1, nullptr, "Browsing Records"},
+          {2, "&Select", "Select the highlighted record"},
+          {3, "&Insert", "Add a new data set"},
+          {4, "&Edit", "Edit the highlighted data set"},
+          {5, "&Delete", "Delete the reference to the highlighted data set"},
+          {6, "Doing File Integrity checks ...", nullptr},
+          {8, "Set &Number", nullptr},
+          {9, "Set N&ame", nullptr},
+          {10, "Close", "Close this window with no action"},
+          {11, nullptr, "Help on this topic"}}},
+        {"EditDataSets", orva::declareEditDataSets, 29,
+         {{1, "Data Set &Name .:", nullptr}, {2, nullptr, "The data set name"},
+          {3, "Data Set &Directory .:", nullptr}, {4, nullptr, "The data set directory"},
+          {5, "Address &1 .:", nullptr}, {6, nullptr, "The address line 1"},
+          {7, "Address &2 .:", nullptr}, {8, nullptr, "The Address line 2"},
+          {9, "&Town / City .:", nullptr}, {10, nullptr, "The address line 3"},
+          {11, "&Post Code .:", nullptr}, {12, nullptr, "The post code"},
+          {13, "T&elephone .:", nullptr}, {14, nullptr, "The telephone #"},
+          {15, "Cell .:", nullptr}, {16, nullptr, "Cell phone number"},
+          {17, "F&ax .:", nullptr}, {18, nullptr, "The fax number"},
+          {19, "e &Mail .:", nullptr}, {20, nullptr, "The email address"},
+          {21, "&VAT Registration # .:", nullptr}, {22, nullptr, "The VAT Registration number"},
+          {23, "1st BMP File .:", nullptr}, {24, nullptr, "The image file name for left side image on documents"},
+          {25, "Bank Detail", nullptr},
+          {26, "2nd BMP File .:", nullptr}, {27, nullptr, "The image file name for documents right hand side"}}},
+        {"EditBankDetail", orva::declareEditBankDetail, 0,
+         {{1, "Bank name .:", nullptr}, {3, "Account name .:", nullptr}, {5, "Account number .:", nullptr},
+          {7, "Branch name .:", nullptr}, {9, "Branch code .:", nullptr}, {11, "SBSA Comp Code .:", nullptr},
+          {12, nullptr, "Company code for Standard Bank (CATS)"}}},
+    };
+    for (const auto &design : designs) {
+        SCOPED_TRACE(design.procedure);
+        const auto w = design.make();
+        EXPECT_EQ(w->procedureName(), design.procedure);
+        EXPECT_EQ(w->structureName(), "QuickWindow");
+        EXPECT_TRUE(w->declarationsValid());
+        if (design.lastControl) {
+            EXPECT_EQ(w->lastControl(), design.lastControl);
+        }
+        for (const Control &c : design.controls) {
+            SCOPED_TRACE(c.number);
+            if (c.text) {
+                EXPECT_EQ(w->text(c.number), QString::fromUtf8(c.text));
+            }
+            if (c.tip) {
+                EXPECT_EQ(w->tip(c.number), QString::fromUtf8(c.tip));
+            }
+        }
+    }
+    // The selection's text shows only while a set is made current; its sheet holds the two tabs.
+    const auto sets = orva::declareDataSets();
+    EXPECT_TRUE(sets->isHidden(6));
+    EXPECT_EQ(sets->type(7), rt::ControlType::Sheet);
+    EXPECT_EQ(sets->parent(8), 7);
+    EXPECT_EQ(sets->parent(9), 7);
+    // The edit form ends with OK and Cancel.
+    const auto edit = orva::declareEditDataSets();
+    EXPECT_EQ(edit->number(QStringLiteral("?OK")), 28);
+    EXPECT_EQ(edit->number(QStringLiteral("?Cancel")), 29);
+}
 
 TEST_F(DataSetsTest, ClosingAnEmptySelectionWarnsAndMakesTheFirstSetInBothLanguages)
 {

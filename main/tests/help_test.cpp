@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "base/services/kiestaal.h"
 #include "main/datasets.h"
 #include "main/editbankdetail.h"
 #include "main/editdatasets.h"
@@ -110,6 +111,48 @@ TEST_F(HelpTest, F1AndTheHelpButtonOpenTheWindowsPageInTheCurrentLanguage)
         else
             QTest::keyClick(window->controlWidget(1), Qt::Key_F1);
         QTRY_VERIFY(shownText().contains(QString::fromUtf8(c.title)));
+        window->post(rt::Event::CloseWindow);
+        QTRY_VERIFY(!window->isOpen());
+        QTRY_COMPARE(rt::ProcedureThreads::runningCount(), 0);
+    }
+}
+
+// The update forms that have a Help button, and the choose-language window, carry it after their
+// other buttons; a click opens their family's page.
+TEST_F(HelpTest, TheHelpButtonOfFormsAndTheLanguageWindowOpensTheirPage)
+{
+    orva::installWindowHelp();
+    GLO_LANGUAGENO() = 1;
+    (void)SETCONTROLFILES();
+    using Make = std::unique_ptr<rt::Window> (*)();
+    const struct
+    {
+        Make make;
+        const char *page;
+    } cases[] = {
+        {zrv04::editAgentsWindow, "Agents"},
+        {zrv04::editDeliveryAddressWindow, "Agents"},
+        {zrv04::editItemsWindow, "Stock Items"},
+        {zrv04::editPackCodesWindow, "Pack Codes"},
+        {zrv04::editAccountsWindow, "Markets"},
+        {zrv04::editMarketAccountsWindow, "Markets"},
+        {[]() -> std::unique_ptr<rt::Window> { return std::make_unique<zrv01::KiesTaalWindow>(); }, "Choose Language"},
+    };
+    for (const auto &c : cases) {
+        if (QWidget *w = orva::helpWindow())
+            delete w;
+        std::unique_ptr<rt::Window> window = c.make();
+        SCOPED_TRACE(window->procedureName().toStdString());
+        const int help = window->number(QStringLiteral("?Help"));
+        ASSERT_EQ(help, window->lastControl());
+        (void)rt::ProcedureThreads::start([&] {
+            ASSERT_TRUE(window->init());
+            window->ask();
+        });
+        QTRY_VERIFY(window->isOpen());
+        QTest::mouseClick(window->controlWidget(help), Qt::LeftButton);
+        QTRY_VERIFY(shownText().contains(QString::fromUtf8(c.page)));
+        EXPECT_TRUE(window->isOpen());   // the form stays open behind its help
         window->post(rt::Event::CloseWindow);
         QTRY_VERIFY(!window->isOpen());
         QTRY_COMPARE(rt::ProcedureThreads::runningCount(), 0);

@@ -5,20 +5,24 @@
 
 #include <QAction>
 #include <QFontDialog>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 
 #include "base/dictionary/sharedfilenames.h"
+#include "base/services/packeddefinition.h"
 #include "base/services/protaalclass.h"
 #include "main/commandtable.h"
 #include "main/datasets.h"
 #include "main/helpwindow.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/security/guardedprocedures.h"
+#include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/appframe.h"
 
 namespace maintest {
@@ -218,6 +222,83 @@ TEST_F(MainFrameTest, LanguageMenuSwitchesAndRemembersTheChoice)
     EXPECT_TRUE(GLO_INIFILE().endsWith(QStringLiteral("Bramb.Ini")));
 }
 
+// Every toolbar button shows an icon, from the icon theme where it has one and else the style's
+// own, so a machine without the theme still shows icons; its text stays as its tip and status text.
+TEST_F(MainFrameTest, ToolbarButtonsShowIconsWithTheirTextsAsTips)
+{
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+    const rt::test::TempDir noThemes;
+    for (const bool themesInstalled : {true, false}) {
+        SCOPED_TRACE(themesInstalled ? "themes installed" : "no icon theme");
+        if (!themesInstalled) {
+            program.reset();
+            QIcon::setThemeSearchPaths({noThemes.path()});
+            QIcon::setThemeName(QStringLiteral("hicolor"));
+        }
+        openFrame();
+        QToolBar *tools = frame().widget()->findChild<QToolBar *>(QStringLiteral("orvaToolbar"));
+        ASSERT_TRUE(tools);
+        int buttons = 0;
+        for (const orva::CommandEntry &e : orva::commandTable()) {
+            if (!e.onToolbar)
+                continue;
+            SCOPED_TRACE(e.caption.toStdString());
+            ++buttons;
+            EXPECT_FALSE(e.themeIcon.isEmpty()) << e.icon.toStdString();
+            QAction *action = nullptr;
+            for (QAction *a : tools->actions())
+                if (a->text() == e.caption)
+                    action = a;
+            ASSERT_TRUE(action);
+            EXPECT_FALSE(action->icon().isNull());
+            EXPECT_FALSE(action->icon().pixmap(16, 16).isNull());
+            // The caption, or for a window not built yet a tip that names it.
+            EXPECT_TRUE(action->toolTip().contains(e.caption)) << action->toolTip().toStdString();
+            EXPECT_TRUE(action->statusTip().contains(e.caption)) << action->statusTip().toStdString();
+        }
+        EXPECT_EQ(buttons, 13);
+    }
+    program.reset();
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(theme);
+    QIcon::setFallbackThemeName(fallback);
+}
+
+// The menu's caption is the language file's single text "LanguageMenu" of the current language.
+TEST_F(MainFrameTest, TheLanguageMenuCaptionComesFromTheLanguageFile)
+{
+    languageFileWith(2);
+    const QString base = home.path() + QStringLiteral("/ZRVlan.vrx\\!");
+    {
+        rt::RecordFile texts(LanguageFile::declaration(LanguageFile::Pro101));
+        texts.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro101));
+        texts.setCreate(true);
+        ASSERT_TRUE(texts.open(rt::openmode::Shared));
+        auto *t = reinterpret_cast<PRO101Record *>(texts.buffer());
+        t->STRUKTUURNO = 1;
+        LanguageFile::setString(t->APPNAAM, 16, QStringLiteral("orva"));
+        LanguageFile::setString(t->PROCNAAM, 80, QStringLiteral("Main"));
+        LanguageFile::setString(t->STRUKTUURNAAM, 32, QStringLiteral("LanguageMenu"));
+        t->TIPE = 2;
+        ASSERT_TRUE(texts.add());
+        rt::RecordFile definitions(LanguageFile::declaration(LanguageFile::Pro102));
+        definitions.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro102));
+        definitions.setCreate(true);
+        ASSERT_TRUE(definitions.open(rt::openmode::Shared));
+        auto *d = reinterpret_cast<PRO102Record *>(definitions.buffer());
+        d->STRUKTUURNO = 1;
+        d->TAALNO = 2;
+        definitions.setMemo(zrv01::PackedDefinition::packText(QStringLiteral("Taal")));
+        ASSERT_TRUE(definitions.add());
+    }
+    orva::MainFrame &f = openFrame();
+    ASSERT_NE(f.languageMenu(), 0);
+    EXPECT_EQ(frame().menuText(f.languageMenu()), QStringLiteral("Language"));
+    EXPECT_TRUE(f.accept(f.languageItems().at(1)));
+    EXPECT_EQ(frame().menuText(f.languageMenu()), QStringLiteral("Taal"));
+}
+
 TEST_F(MainFrameTest, NoLanguageMenuWithOneLanguageOrWhileSavingTexts)
 {
     languageFileWith(1);
@@ -254,7 +335,7 @@ TEST_F(MainFrameTest, MaintenanceRefusedDisablesTheMenuButNotItsToolbarButtons)
 }
 
 // Commands that rewrite data and had no flag of their own or of their menu: Update Orva v2 gets
-// flag 33 "Update", the toolbar's market-file import follows flag 27 "Imports".
+// flag 33 "Update", the toolbar's market-file import follows flag 27 "Imports" (and its menu's).
 TEST_F(MainFrameTest, CommandsThatRewriteDataAreGuarded)
 {
     provide(QStringLiteral("UPDATEDEDUCTDATES"));
@@ -278,6 +359,23 @@ TEST_F(MainFrameTest, CommandsThatRewriteDataAreGuarded)
     EXPECT_EQ(rt::GuardedProcedures::flagCaption(QStringLiteral("Main"), orva::UpdateFlag, 1),
               QStringLiteral("Update Orva v2"));
     EXPECT_EQ(rt::GuardedProcedures::flagCaption(QStringLiteral("Main"), 4, 1), QStringLiteral("Farms"));
+}
+
+// The toolbar's import is guarded as the menu's import item: by the Transactions menu's flag 17
+// as well as by the imports flag 27.
+TEST_F(MainFrameTest, TheToolbarImportFollowsTheTransactionsFlagToo)
+{
+    provide(QStringLiteral("IMPORTVUVUVAD"));
+    provide(QStringLiteral("TECHNOFRESHIMPORTS"));
+    provide(QStringLiteral("FARMS"));
+    QString flags(40, QLatin1Char('1'));
+    flags[17 - 1] = QLatin1Char('0');
+    clerkWithMainRights(flags);
+    orva::MainFrame &f = openFrame();
+    EXPECT_FALSE(frame().isMenuEnabled(-44));
+    EXPECT_FALSE(frame().isMenuEnabled(-172));
+    EXPECT_FALSE(f.accept(-172));
+    EXPECT_TRUE(frame().isMenuEnabled(-160)) << "the other toolbar buttons stay";
 }
 
 TEST_F(MainFrameTest, RefusedFrameNeverOpens)

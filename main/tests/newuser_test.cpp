@@ -97,17 +97,27 @@ protected:
             r.ok = true;
             return r;
         });
-        rt::Window::addGlobalAfterOpenHook([this](rt::Window &w) {
-            opened[w.procedureName()] = &w;
+        // The hook stays for the rest of the process; it serves whichever test is running.
+        current = this;
+        static const bool hooked = (rt::Window::addGlobalAfterOpenHook([](rt::Window &w) {
+            if (!current)
+                return;
+            current->opened[w.procedureName()] = &w;
             if (w.procedureName() == QLatin1String("VatRates"))
-                vatRates = &w;
-        });
+                current->vatRates = &w;
+        }), true);
+        (void)hooked;
     }
 
     void TearDown() override
     {
         orva::setConversionRun({});
+        current = nullptr;
         MainTest::TearDown();
+        // The libraries keep the first start's error handler for the rest of the process.
+        static auto *const kept = new std::vector<std::unique_ptr<orva::ProgramStart>>;
+        for (auto &p : finished)
+            kept->push_back(std::move(p));
         finished.clear();
     }
 
@@ -198,6 +208,7 @@ protected:
     rt::Window *vatRates = nullptr;
     QHash<QString, rt::Window *> opened;
     std::vector<std::unique_ptr<orva::ProgramStart>> finished;
+    static inline NewUserTest *current = nullptr;   // the test the window hook serves
     QString windowCaption;   // of the window click() found
 };
 

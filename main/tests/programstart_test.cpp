@@ -133,10 +133,11 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheSupervisorThenShowsTheFrame)
 // uses and acts once per process; a KILL does not re-arm it.
 TEST(LibraryEntries, InitActsOnceAndReachesTheLibrariesUsed)
 {
-    rt::ErrorHandler first;
-    rt::ErrorHandler second;
-    rt::IniFile firstSettings(QStringLiteral("first.INI"));
-    rt::IniFile secondSettings(QStringLiteral("second.INI"));
+    // The libraries keep what they are given for the rest of the process.
+    static rt::ErrorHandler first;
+    static rt::ErrorHandler second;
+    static rt::IniFile firstSettings(QStringLiteral("first.INI"));
+    static rt::IniFile secondSettings(QStringLiteral("second.INI"));
     ASSERT_NE(zrv05::GlobalErrors(), &first) << "run each test in a process of its own (ctest does)";
 
     ZRV05_INIT(&first, &firstSettings);

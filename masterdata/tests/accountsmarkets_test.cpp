@@ -1,11 +1,15 @@
 // Accounts, account types, markets and deductions over the real files: account codes that differ
 // only in case, the checks of the account and deduction forms, the deletes of ruling R24 (a
 // market's deductions go with it, an account a deduction uses stays) and the shipped types.
+#include <array>
+#include <vector>
+
 #include <QTest>
 #include <QTreeWidget>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "masterdata/accounttypes.h"
 #include "masterdata/masterprocedures.h"
 #include "cropdata.h"
@@ -85,11 +89,18 @@ protected:
     {
         MasterTest::SetUp();
         m_programDir = GLO_PROGRAMDIR();
+        m_controlFiles = {GLO_A01(), GLO_SYS90(), GLO_SYS92(), zrv01::programHelpFile()};
         GLO_PROGRAMDIR() = m_dir.path();   // the account types and settings of these tests
+        // The account types of the user's language, as the frame names them at start-up.
+        ASSERT_TRUE(SETCONTROLFILES());
     }
     void TearDown() override
     {
         GLO_PROGRAMDIR() = m_programDir;
+        GLO_A01() = m_controlFiles[0];
+        GLO_SYS90() = m_controlFiles[1];
+        GLO_SYS92() = m_controlFiles[2];
+        zrv01::programHelpFile() = m_controlFiles[3];
         MasterTest::TearDown();
     }
     rt::Window *pressAndWaitForWindow(rt::Window *on, int control)
@@ -101,6 +112,7 @@ protected:
         return m_last;
     }
     QString m_programDir;
+    std::array<QString, 4> m_controlFiles;
 };
 
 TEST_F(AccountsMarketsTest, AccountCodesKeepTheirCaseAndTheFormChecksTypeAndStatus)
@@ -330,6 +342,7 @@ TEST_F(AccountsMarketsTest, TypesShowInTheUsersLanguageAndTheTypesTabListsTheCho
         m_user.reset();
         logIn({{"MarketAccounts", "1111"}});
         GLO_LANGUAGENO() = quint8(c.language);
+        ASSERT_TRUE(SETCONTROLFILES());   // as the frame does when the language changes
         m_ended = false;
         start([] {
             ASSERT_TRUE(RELATE_MrAccs().open());
@@ -349,11 +362,16 @@ TEST_F(AccountsMarketsTest, TypesShowInTheUsersLanguageAndTheTypesTabListsTheCho
         m_window->setValue(sheet, 3);
         m_window->post(rt::Event::NewSelection, sheet);
         ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 0; }));
-        rt::Window *types = pressAndWaitForWindow(m_window, 6);
+        rt::Window *types = pressAndWaitForWindow(m_window, 10);   // Select a Type
         ASSERT_TRUE(types);
         ASSERT_TRUE(waitFor([&] { return types->rowCount(1) == 5; }));
         EXPECT_EQ(types->caption(), "Select an Account Type");
-        EXPECT_TRUE(types->isHidden(3));   // nothing to insert, change or delete
+        // Nothing to insert, change or delete: its only buttons are Select and Close.
+        std::vector<int> buttons;
+        for (int c = 1; c <= types->lastControl(); ++c)
+            if (types->type(c) == rt::ControlType::Button)
+                buttons.push_back(c);
+        EXPECT_EQ(buttons, std::vector<int>({2, 6}));
         QTest::keyClick(qobject_cast<QTreeWidget *>(types->controlWidget(1)), Qt::Key_Down);
         settle();
         types->post(rt::Event::Accepted, 2);
@@ -425,7 +443,7 @@ TEST_F(AccountsMarketsTest, TheCropTabListsTheChosenCropsDeductionsAndFirstThose
     ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
     EXPECT_EQ(m_window->row(1, 1).value(1).toString(), " - ");
 
-    rt::Window *crops = pressAndWaitForWindow(m_window, 6);
+    rt::Window *crops = pressAndWaitForWindow(m_window, 9);   // Select a Crop
     ASSERT_TRUE(crops);
     ASSERT_TRUE(waitFor([&] { return crops->rowCount(1) == 1; }));
     crops->post(rt::Event::Accepted, 2);

@@ -59,10 +59,9 @@ protected:
     }
 };
 
-TEST_F(CropsTest, TheCropMenuFollowsTheRowsAndTheRightsOfTheButtonsItPresses)
+TEST_F(CropsTest, WithoutTheOtherRightTheMenuOffersNoneOfTheCropsLists)
 {
-    // Insert and Other refused.
-    logIn({{"Crops", "10110"}, {"Grades", "1111"}});
+    logIn({{"Crops", "11110"}});
     start([] {
         addCrop("AP", "Apples");
         CROPS();
@@ -72,7 +71,30 @@ TEST_F(CropsTest, TheCropMenuFollowsTheRowsAndTheRightsOfTheButtonsItPresses)
     EXPECT_EQ(m_window->text(other), "&Other");
     EXPECT_FALSE(m_window->isEnabled(other));   // refused, though there is a crop
 
-    // The right click opens the menu whatever the Other right says.
+    // The right click still opens the menu, but only Insert and Edit are offered.
+    QMenu *menu = rightClick();
+    ASSERT_TRUE(menu);
+    QStringList enabled;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            enabled << a->text();
+    EXPECT_EQ(enabled, QStringList({"&Insert a new Crop", "&Edit AP"}));
+    choose(menu, item(menu, "&Grades"));   // a disabled item does nothing
+    settle();
+    EXPECT_EQ(m_opened, 1);
+    close(m_window);
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(CropsTest, TheCropMenuFollowsTheRowsAndTheRightsOfTheButtonsItPresses)
+{
+    // Insert refused.
+    logIn({{"Crops", "10111"}, {"Grades", "1111"}});
+    start([] {
+        addCrop("AP", "Apples");
+        CROPS();
+    });
+    ASSERT_TRUE(waitOpen(1));
     QMenu *menu = rightClick();
     ASSERT_TRUE(menu);
     QStringList texts;
@@ -146,6 +168,15 @@ TEST_F(CropsTest, TheOtherButtonLeadsToThePackCodesOfTheHighlightedCrop)
 
 TEST_F(CropsTest, TheLookupCaptionIsInTheUsersLanguage)
 {
+    // Stands for the translation as the window opens, which gives the designed caption "Crops"
+    // its Afrikaans text.
+    static bool translating = false;
+    static const bool hooked = (rt::Window::addGlobalAfterOpenHook([](rt::Window &w) {
+        if (translating && GLO_LANGUAGENO() == 2 && w.procedureName() == QLatin1String("Crops"))
+            w.setCaption(QStringLiteral("Gewasse"));
+    }), true);
+    (void)hooked;
+    translating = true;
     logIn({{"Crops", "11111"}});
     const qint16 language = GLO_LANGUAGENO();
     for (const auto &[no, caption] : {std::pair<qint16, QString>{1, "Select a Crop please ..."},
@@ -163,6 +194,7 @@ TEST_F(CropsTest, TheLookupCaptionIsInTheUsersLanguage)
         ASSERT_TRUE(waitEnded());
     }
     GLO_LANGUAGENO() = language;
+    translating = false;
 }
 
 TEST_F(CropsTest, TheCropFormClearsCountsWithPackagingAndAddsInSeries)

@@ -333,7 +333,7 @@ TEST_F(FarmsAndLands, AnUnattachedLandIsGivenAFarmAndLeavesTheList)
     m_window->post(rt::Event::Accepted, 5);
     settle();
     EXPECT_EQ(m_opened, 1);
-    EXPECT_EQ(m_window->rowCount(1), 2);
+    EXPECT_EQ(m_window->rowCount(2), 2);   // behind the panel
 
     // OK without a farm leaves the land as it was.
     m_window->post(rt::Event::Accepted, 4);
@@ -345,7 +345,7 @@ TEST_F(FarmsAndLands, AnUnattachedLandIsGivenAFarmAndLeavesTheList)
     EXPECT_TRUE(form->isReadOnly(4));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     settle();
-    EXPECT_EQ(m_window->rowCount(1), 2);
+    EXPECT_EQ(m_window->rowCount(2), 2);
 
     // Choosing River Farm attaches L1; it leaves the list.
     m_window->post(rt::Event::Accepted, 4);

@@ -1,9 +1,11 @@
 // The INIT entries of ZRV04, ZRV06 and ZRV1A: the first caller's error handler and settings
 // manager win, ZRV06 initialises the libraries it uses, and each library's file managers report
-// through the handler it was given. Each test runs in a process of its own (the entries act
-// once per process).
+// through the handler it was given. The entries act once per process: under CTest each test runs
+// in a process of its own; run together, the test that comes second finds the first call made and
+// skips.
 #include <gtest/gtest.h>
 
+#include "base/dictionary/datalibrary.h"
 #include "base/dictionary/dictionary.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/inifile.h"
@@ -26,11 +28,18 @@ namespace {
 
 using zrv01::FileId;
 
+// Which of the two tests made the first INIT call of this process.
+const char *g_firstInit = nullptr;
+
 TEST(LibraryEntries, Zrv06InitialisesWhatItUsesAndTheFirstCallerWins)
 {
-    rt::test::TempDir dir;
-    rt::ErrorHandler mainErrors, otherErrors;
-    rt::IniFile mainSettings(dir.file("orva.INI")), otherSettings(dir.file("other.INI"));
+    if (g_firstInit)
+        GTEST_SKIP() << g_firstInit << " already made the first INIT call of this process";
+    g_firstInit = "Zrv06InitialisesWhatItUsesAndTheFirstCallerWins";
+    // The libraries keep what they are given for the rest of the process.
+    static rt::test::TempDir dir;
+    static rt::ErrorHandler mainErrors, otherErrors;
+    static rt::IniFile mainSettings(dir.file("orva.INI")), otherSettings(dir.file("other.INI"));
     rt::ErrorHandler *const ownZrv04 = zrv04::GlobalErrors();
     ASSERT_NE(ownZrv04, nullptr);
 
@@ -56,12 +65,21 @@ TEST(LibraryEntries, Zrv06InitialisesWhatItUsesAndTheFirstCallerWins)
 
 TEST(LibraryEntries, ANullArgumentKeepsTheLibrarysOwnObjects)
 {
+    if (g_firstInit)
+        GTEST_SKIP() << g_firstInit << " already made the first INIT call of this process";
+    g_firstInit = "ANullArgumentKeepsTheLibrarysOwnObjects";
     rt::ErrorHandler *const own = zrv04::GlobalErrors();
     rt::IniFile *const ownSettings = zrv04::INIMgr();
     ZRV04_INIT(nullptr, nullptr);
     EXPECT_EQ(zrv04::GlobalErrors(), own);
     EXPECT_EQ(zrv04::INIMgr(), ownSettings);
     EXPECT_TRUE(zrv04::INIMgr()->fileName().endsWith("zrv04.INI", Qt::CaseInsensitive));
+}
+
+// Loading the library named it to the login-security layer and in AppNameDesc.
+TEST(LibraryEntries, TheLibraryIsNamedAtLoad)
+{
+    EXPECT_EQ(zrv01::AppNameDesc(), "zrv04");
 }
 
 } // namespace

@@ -101,7 +101,7 @@ void MasterTest::start(std::function<void()> body)
 bool MasterTest::waitOpen(int rows)
 {
     return pumpUntil([&] {
-        return m_window && m_window->isOpen() && (rows < 0 || m_window->rowCount(1) == rows);
+        return m_window && m_window->isOpen() && (rows < 0 || m_window->rowCount(listControl()) == rows);
     });
 }
 
@@ -121,14 +121,23 @@ void MasterTest::settle()
         QCoreApplication::processEvents();
 }
 
+int MasterTest::listControl() const
+{
+    if (m_window)
+        for (int c = 1; c <= m_window->lastControl(); ++c)
+            if (m_window->type(c) == rt::ControlType::List)
+                return c;
+    return 1;
+}
+
 QTreeWidget *MasterTest::list() const
 {
-    return m_window ? qobject_cast<QTreeWidget *>(m_window->controlWidget(1)) : nullptr;
+    return m_window ? qobject_cast<QTreeWidget *>(m_window->controlWidget(listControl())) : nullptr;
 }
 
 int MasterTest::highlightedRow() const
 {
-    return m_window ? m_window->value(1).toInt() : 0;
+    return m_window ? m_window->value(listControl()).toInt() : 0;
 }
 
 QLineEdit *MasterTest::editor(int column) const
@@ -142,7 +151,7 @@ QLineEdit *MasterTest::editor(int column) const
 
 QStringList MasterTest::shownRow(int row) const
 {
-    return m_window ? m_window->displayedRow(1, row) : QStringList();
+    return m_window ? m_window->displayedRow(listControl(), row) : QStringList();
 }
 
 qint64 MasterTest::records(rt::FileManager &file)

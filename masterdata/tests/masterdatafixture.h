@@ -62,6 +62,8 @@ protected:
     // Lets the window's thread handle what was posted.
     void settle();
 
+    // The window's first list (control 1, or 2 behind a panel) and its widget.
+    int listControl() const;
     QTreeWidget *list() const;
     // The entry box over a cell of the highlighted row (0-based column), or nullptr.
     QLineEdit *editor(int column) const;

@@ -187,13 +187,13 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     rt::Window *items = m_window;
     rt::Window *form = open(items, 3);
     ASSERT_TRUE(form);
-    form->setValue(2, QStringLiteral("Cartons"));
-    form->setValue(4, QStringLiteral("250"));
-    rt::Window *suppliers = open(form, 12);
+    form->setValue(3, QStringLiteral("Cartons"));   // behind the panel
+    form->setValue(5, QStringLiteral("250"));
+    rt::Window *suppliers = open(form, 13);
     ASSERT_TRUE(suppliers);
     ASSERT_TRUE(waitFor([&] { return suppliers->rowCount(1) == 1; }));
     ASSERT_TRUE(pressAndWaitGone(suppliers, 2));
-    ASSERT_TRUE(waitFor([&] { return form->text(13) == "Box Makers"; }));
+    ASSERT_TRUE(waitFor([&] { return form->text(14) == "Box Makers"; }));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitOpen(1));
     ASSERT_TRUE(closeWindow(items));
@@ -237,18 +237,18 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     const int packInsert = 4, countAdd = 11, countList = 2;
     form = open(packs, packInsert);
     ASSERT_TRUE(form);
-    form->setValue(2, QStringLiteral("C1"));
-    form->setValue(4, QStringLiteral("Carton"));
+    form->setValue(3, QStringLiteral("C1"));   // behind the panel
+    form->setValue(5, QStringLiteral("Carton"));
     form->post(rt::Event::Accepted, form->number("?OK"));
-    ASSERT_TRUE(waitFor([&] { return form->value(2).toString().trimmed().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return form->value(3).toString().trimmed().isEmpty(); }));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
     ASSERT_TRUE(waitFor([&] { return packs->rowCount(1) == 1 && packs->isEnabled(countAdd); }));
     form = open(packs, countAdd);
     ASSERT_TRUE(form);
-    form->setValue(10, QStringLiteral("72"));
-    form->setValue(12, QStringLiteral("Seventy two"));
+    form->setValue(9, QStringLiteral("72"));   // behind the panel
+    form->setValue(11, QStringLiteral("Seventy two"));
     form->post(rt::Event::Accepted, form->number("?OK"));
-    ASSERT_TRUE(waitFor([&] { return form->value(10).toString().trimmed().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return form->value(9).toString().trimmed().isEmpty(); }));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
     ASSERT_TRUE(waitFor([&] { return packs->rowCount(countList) == 1; }));
     ASSERT_TRUE(closeWindow(packs));
@@ -365,7 +365,7 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     EXPECT_EQ(items->displayedRow(1, 1).value(1).trimmed(), "250");
     form = open(items, 4);
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->text(13), "Box Makers");
+    EXPECT_EQ(form->text(14), "Box Makers");
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
     ASSERT_TRUE(closeWindow(items));
     ASSERT_TRUE(waitEnded());

@@ -72,14 +72,15 @@ TEST_F(PackCodesTest, TheCountsFollowTheHighlightedPackCodeOfTheCrop)
     rt::Window *form = press(Add);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->caption(), "Update Counts for AP - C2  ");
-    EXPECT_EQ(form->value(2).toString().trimmed(), "AP");
+    // Behind the panel: the crop's code and name, the pack code's code and description.
+    EXPECT_EQ(form->value(3).toString().trimmed(), "AP");
     EXPECT_EQ(form->value(4).toString(), "Apples");
     EXPECT_EQ(form->value(6).toString().trimmed(), "C2");
-    EXPECT_EQ(form->value(8).toString(), "Crate");
-    EXPECT_TRUE(form->isReadOnly(2));
+    EXPECT_EQ(form->value(7).toString(), "Crate");
+    EXPECT_TRUE(form->isReadOnly(3));
     EXPECT_TRUE(form->isReadOnly(6));
-    form->setValue(10, QString("90"));
-    form->setValue(12, QString("Ninety"));
+    form->setValue(9, QString("90"));
+    form->setValue(11, QString("Ninety"));
     form->post(rt::Event::Accepted, form->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrCount()) == 5; }));   // the next one is written on OK only
     EXPECT_TRUE(form->isOpen());
@@ -158,10 +159,10 @@ TEST_F(PackCodesTest, APackCodeFormTakesTheCropAndClearsPieceWorkWithoutAUnit)
     rt::Window *form = press(4);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->caption(), "Edit Pack Codes");
-    const int pieceUnit = 12, pieceDesc = 14;
+    const int code = 3, description = 5, pieceUnit = 13, pieceDesc = 15;   // behind the panel
     EXPECT_TRUE(form->isEnabled(pieceDesc));
-    form->setValue(2, QString("C1"));
-    form->setValue(4, QString("Carton"));
+    form->setValue(code, QString("C1"));
+    form->setValue(description, QString("Carton"));
     form->setValue(pieceDesc, QString("Per bin"));
     form->setValue(pieceUnit, QVariant::fromValue(rt::Decimal::fromScaled(0, 0)));
     form->post(rt::Event::Accepted, pieceUnit);
@@ -251,11 +252,11 @@ TEST_F(PackCodesTest, ACountWhoseCropAndPackCodeAreGoneShowsBlankDescriptions)
     });
     ASSERT_TRUE(waitFor([&] { return m_window && m_window->isOpen(); }));
     settle();
-    EXPECT_EQ(m_window->value(2).toString().trimmed(), "PE");
+    EXPECT_EQ(m_window->value(3).toString().trimmed(), "PE");
     EXPECT_EQ(m_window->value(4).toString(), "");
     EXPECT_EQ(m_window->value(6).toString().trimmed(), "P9");
-    EXPECT_EQ(m_window->value(8).toString(), "");
-    EXPECT_EQ(m_window->value(10).toString().trimmed(), "60");
+    EXPECT_EQ(m_window->value(7).toString(), "");
+    EXPECT_EQ(m_window->value(9).toString().trimmed(), "60");
     m_window->post(rt::Event::Accepted, m_window->number("?Cancel"));
     ASSERT_TRUE(waitEnded());
 }

@@ -1,6 +1,8 @@
 // The suppliers and stock-item windows over the real files: supplier codes stored in upper case
 // and names unique in any letter case, the Supplier tab of the items that follows the thread's
 // supplier buffer, and the item form's supplier, chosen only through its lookup button.
+#include <vector>
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -141,8 +143,13 @@ TEST_F(SuppliersAndItems, TheSupplierTabListsTheItemsOfTheSupplierInTheBuffer)
     });
     ASSERT_TRUE(waitOpen(4));
     EXPECT_EQ(firstColumn(m_window), QStringList({"Cartons", "Labels", "Nets", "Trays"}));
-    const int selectSupplier = 6;
-    EXPECT_TRUE(m_window->isHidden(selectSupplier));
+    // The button sits on the Supplier tab only.
+    const int selectSupplier = 9;
+    const auto shown = [&] {
+        const QWidget *button = m_window->controlWidget(selectSupplier);
+        return button && button->isVisible();
+    };
+    EXPECT_FALSE(shown());
 
     // A thread the frame just started has no supplier in its buffer: the items of none.
     const int sheet = m_window->number("?CurrentTab");
@@ -150,7 +157,7 @@ TEST_F(SuppliersAndItems, TheSupplierTabListsTheItemsOfTheSupplierInTheBuffer)
     m_window->post(rt::Event::NewSelection, sheet);
     ASSERT_TRUE(waitOpen(1));
     EXPECT_EQ(firstColumn(m_window), QStringList({"Labels"}));
-    EXPECT_FALSE(m_window->isHidden(selectSupplier));
+    EXPECT_TRUE(shown());
 
     // Box Makers chosen through the button: its two items.
     rt::Window *suppliers = open(m_window, selectSupplier);
@@ -187,7 +194,7 @@ TEST_F(SuppliersAndItems, TheItemFormSetsItsSupplierOnlyThroughTheLookup)
     rt::Window *form = open(m_window, 4);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->caption(), "Edit Stock Levels");
-    const int button = 12, name = 13;
+    const int description = 3, button = 13, name = 14;
     EXPECT_EQ(form->text(name), "");
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
 
@@ -195,8 +202,8 @@ TEST_F(SuppliersAndItems, TheItemFormSetsItsSupplierOnlyThroughTheLookup)
     form = open(m_window, 3);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->text(name), "");
-    form->setValue(2, QStringLiteral("Bins"));
-    form->select(2);
+    form->setValue(description, QStringLiteral("Bins"));
+    form->select(description);
     settle();
     rt::Window *lookup = open(form, button);
     ASSERT_TRUE(lookup);
@@ -211,15 +218,26 @@ TEST_F(SuppliersAndItems, TheItemFormSetsItsSupplierOnlyThroughTheLookup)
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitOpen(2));
 
-    // A second new item written without the lookup has supplier 0.
+    // The supplier number is a history field: recalled, it is the supplier of the item on the form.
+    const int number = 15;
     form = open(m_window, 3);
     ASSERT_TRUE(form);
-    form->setValue(2, QStringLiteral("Crates"));
+    form->setValue(description, QStringLiteral("Trays"));
+    form->post({rt::Event::AlertKey, number, (Qt::ControlModifier | Qt::Key_Apostrophe).toCombined()});
+    ASSERT_TRUE(waitFor([&] { return form->text(name) == "Net Works"; }));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitOpen(3));
+
+    // A new item written without the lookup has supplier 0.
+    form = open(m_window, 3);
+    ASSERT_TRUE(form);
+    form->setValue(description, QStringLiteral("Crates"));
+    ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
+    ASSERT_TRUE(waitOpen(4));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(supplierOfItem("Bins"), nets);
+    EXPECT_EQ(supplierOfItem("Trays"), nets);
     EXPECT_EQ(supplierOfItem("Crates"), 0);
 }
 
@@ -280,12 +298,15 @@ TEST_F(SuppliersAndItems, TheBreakUpItemListOnlyChooses)
     });
     ASSERT_TRUE(waitOpen(2));
     EXPECT_EQ(m_window->caption(), "Select the Break Up Item ...");
-    for (int button : {3, 4, 5})
-        EXPECT_TRUE(m_window->isHidden(button));
+    // Its only buttons are Select (2) and Close (5).
+    std::vector<int> buttons;
+    for (int c = 1; c <= m_window->lastControl(); ++c)
+        if (m_window->type(c) == rt::ControlType::Button)
+            buttons.push_back(c);
+    EXPECT_EQ(buttons, std::vector<int>({2, 5}));
+    EXPECT_EQ(m_window->number("?Close"), 5);
     QTest::keyClick(list(), Qt::Key_Delete);
     QTest::keyClick(list(), Qt::Key_Insert);
-    for (int button : {3, 4, 5})
-        m_window->post(rt::Event::Accepted, button);
     settle();
     EXPECT_EQ(m_opened, 1);
     EXPECT_EQ(m_window->rowCount(1), 2);

@@ -77,7 +77,7 @@ TEST_P(Unattached, AttachingOneMovesItToItsCropsList)
         EXPECT_EQ(boxes.count(), 0);
     }
     EXPECT_EQ(m_opened, 1);
-    EXPECT_EQ(m_window->rowCount(1), 2);
+    EXPECT_EQ(m_window->rowCount(2), 2);   // behind the panel
 
     // OK without a crop writes nothing.
     rt::Window *form = edit();

@@ -13,6 +13,7 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <sodium.h>
 
@@ -89,6 +90,13 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile(source.toStdString().c_str(), pdfBytes.constData(),
                               static_cast<size_t>(pdfBytes.size()));
+        // The document information is blank: the six texts empty, and no metadata stream that
+        // would name the program that drew the pages.
+        QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+        for (const char *key : {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer"})
+            info.replaceKey(key, QPDFObjectHandle::newString(std::string()));
+        pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
+        pdf.getRoot().removeKey("/Metadata");
         QPDFWriter writer(pdf);
         writer.setOutputMemory();
         const bool print = permissionBits & (BitPrint | BitPrintHigh);

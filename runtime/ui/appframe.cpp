@@ -231,9 +231,25 @@ bool AppFrame::triggerMenuItem(int number)
     return true;
 }
 
+namespace {
+
+// The theme's icon of that name, else its symbolic variant (the only one some themes carry);
+// null when the theme has neither.
+QIcon themeIcon(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    const QString symbolic = name + QStringLiteral("-symbolic");
+    return QIcon::hasThemeIcon(symbolic) ? QIcon::fromTheme(symbolic) : QIcon();
+}
+
+} // namespace
+
 int AppFrame::addToolButton(const QString &icon, const QString &tip, Command command)
 {
-    QAction *a = d->toolbar->addAction(QIcon::fromTheme(icon), tip);
+    QAction *a = d->toolbar->addAction(themeIcon(icon), tip);
     a->setToolTip(tip);
     QObject::connect(a, &QAction::triggered, a, [command] {
         if (command)

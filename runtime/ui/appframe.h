@@ -52,7 +52,8 @@ public:
     bool triggerMenuItem(int number);
 
     // A toolbar button that runs `command` (a frame command, e.g. start a procedure); numbered
-    // on from the menu items.
+    // on from the menu items. `icon` names an icon of the desktop's theme (its symbolic variant
+    // where the theme has only that); without either the button has no icon.
     int addToolButton(const QString &icon, const QString &tip, Command command);
     // A standard button handed to the active window (Insert, Change, ..., navigation).
     int addToolButton(ToolbarButton button, const QString &icon, const QString &tip);

@@ -56,12 +56,20 @@ struct BrowseProcedure::Private
     std::vector<std::pair<int, int>> columns, hidden;
     std::function<void()> update;
     bool eip = false;
-    QStringList buttons;
+    struct Own { ControlType type; QString text; bool hidden; int tab; };
+    std::vector<Own> own, tabButtons;
+    Controls controls;
+    std::vector<std::pair<QVariant, QString>> tips;   // control number or use name, tip
     int pageRows = 0;
     QSize designSize;
     bool selectionList = false;
 
     RecordFile &file() const { return relate->file(); }
+    // The number of the last control before the sheet.
+    int lastOwn() const
+    {
+        return (controls.panel ? 1 : 0) + 1 + (controls.select ? 1 : 0) + (controls.editing ? 3 : 0) + int(own.size());
+    }
     std::vector<RecordFile *> joinFiles() const
     {
         std::vector<RecordFile *> files;
@@ -96,8 +104,8 @@ int BrowseProcedure::addTab(const QString &title, const QString &key, LocatorKin
 {
     const int k = d->file().decl().keyIndex(key);
     Q_ASSERT_X(k >= 0, "BrowseProcedure::addTab", "unknown key");
-    Q_ASSERT_X(!d->selectionList || d->buttons.isEmpty(), "BrowseProcedure::addTab",
-               "a selection list declares its tabs before its buttons");
+    Q_ASSERT_X(d->tabButtons.empty(), "BrowseProcedure::addTab",
+               "the buttons that follow the tabs are declared after the last tab");
     d->tabs.push_back({title, k, locator, filter, {}});
     return int(d->tabs.size());
 }
@@ -120,14 +128,37 @@ void BrowseProcedure::setEditInPlace(bool on) { d->eip = on; }
 void BrowseProcedure::setPageRows(int rows) { d->pageRows = rows; }
 void BrowseProcedure::setDesignSize(QSize size) { d->designSize = size; }
 
+void BrowseProcedure::setControls(const Controls &controls) { d->controls = controls; }
+
 int BrowseProcedure::addButton(const QString &text)
 {
-    d->buttons << text;
-    // A selection list's buttons follow its sheet and tabs: list, Select, sheet, tabs.
-    return d->selectionList ? 3 + int(d->tabs.size()) + int(d->buttons.size()) : 5 + int(d->buttons.size());
+    // A selection list's buttons follow its sheet and tabs, on the window.
+    if (d->selectionList)
+        return addTabButton(0, text);
+    d->own.push_back({ControlType::Button, text, false, 0});
+    return d->lastOwn();
 }
 
-void BrowseProcedure::setSelectionList() { d->selectionList = true; }
+int BrowseProcedure::addText(const QString &text, bool hidden)
+{
+    d->own.push_back({ControlType::String, text, hidden, 0});
+    return d->lastOwn();
+}
+
+int BrowseProcedure::addTabButton(int tab, const QString &text)
+{
+    d->tabButtons.push_back({ControlType::Button, text, false, tab});
+    return d->lastOwn() + (d->controls.sheet ? 1 + int(d->tabs.size()) : 0) + int(d->tabButtons.size());
+}
+
+void BrowseProcedure::setTip(int control, const QString &tip) { d->tips.emplace_back(control, tip); }
+void BrowseProcedure::setTip(const QString &useName, const QString &tip) { d->tips.emplace_back(useName, tip); }
+
+void BrowseProcedure::setSelectionList()
+{
+    d->selectionList = true;
+    d->controls = {.panel = false, .select = true, .editing = false, .sheet = true, .help = false};
+}
 
 void BrowseProcedure::setup(Window &, Browse &) {}
 
@@ -137,35 +168,50 @@ std::unique_ptr<Window> BrowseProcedure::declareWindow() const
     auto window = std::make_unique<Window>(QStringLiteral("QuickWindow"), d->caption, d->designSize);
     Window &w = *window;
     w.setProcedureName(d->name);
+    const Controls &c = d->controls;
+    if (c.panel)
+        w.add({ControlType::Group, QStringLiteral("?Panel")});
     w.add({ControlType::List, QStringLiteral("?Browse:1"), {}, {}, d->format, {}, {},
                             QStringLiteral("Browsing Records")});
-    ControlDecl selectDecl{ControlType::Button, QStringLiteral("?Select:2"), QStringLiteral("&Select")};
-    selectDecl.hidden = !selecting;
-    selectDecl.defaultButton = selecting;
-    w.add(selectDecl);
-    if (d->selectionList) {
-        // One sort order: its sheet is declared (its number is the list's) but not shown, so
-        // that Select, the list's own buttons and Close stand in one row.
+    if (c.select) {
+        ControlDecl selectDecl{ControlType::Button, QStringLiteral("?Select:2"), QStringLiteral("&Select")};
+        selectDecl.hidden = !selecting;
+        selectDecl.defaultButton = selecting;
+        w.add(selectDecl);
+    }
+    if (c.editing) {
+        w.add({ControlType::Button, QStringLiteral("?Insert:3"), QStringLiteral("&Insert")});
+        w.add({ControlType::Button, QStringLiteral("?Change:3"), QStringLiteral("&Edit")});
+        w.add({ControlType::Button, QStringLiteral("?Delete:3"), QStringLiteral("&Delete")});
+    }
+    for (const auto &o : d->own) {
+        ControlDecl decl{o.type, {}, o.text};
+        decl.hidden = o.hidden;
+        w.add(decl);
+    }
+    std::vector<int> tabControls;
+    if (c.sheet) {
+        // A selection list has one sort order: its sheet is declared (its number is the list's)
+        // but not shown, so that Select, the list's own buttons and Close stand in one row.
         ControlDecl sheetDecl{ControlType::Sheet, QStringLiteral("?CurrentTab")};
-        sheetDecl.hidden = true;
+        sheetDecl.hidden = d->selectionList;
         const int sheet = w.add(sheetDecl);
         for (const auto &t : d->tabs)
-            w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet});
-        for (const QString &b : d->buttons)
-            w.add({ControlType::Button, {}, b});
-        w.add({ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
-        return window;
+            tabControls.push_back(w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet}));
     }
-    w.add({ControlType::Button, QStringLiteral("?Insert:3"), QStringLiteral("&Insert")});
-    w.add({ControlType::Button, QStringLiteral("?Change:3"), QStringLiteral("&Edit")});
-    w.add({ControlType::Button, QStringLiteral("?Delete:3"), QStringLiteral("&Delete")});
-    for (const QString &b : d->buttons)
-        w.add({ControlType::Button, {}, b});
-    const int sheet = w.add({ControlType::Sheet, QStringLiteral("?CurrentTab")});
-    for (const auto &t : d->tabs)
-        w.add({ControlType::Tab, {}, t.title, {}, {}, {}, {}, {}, sheet});
+    // The buttons after the tabs: on one tab, or (tab 0) on the window.
+    for (const auto &b : d->tabButtons) {
+        const int tab = b.tab >= 1 && b.tab <= int(tabControls.size()) ? tabControls[size_t(b.tab - 1)] : 0;
+        w.add({b.type, {}, b.text, {}, {}, {}, {}, {}, tab});
+    }
     w.add({ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
-    w.add({ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+    if (c.help)
+        w.add({ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+    for (const auto &[control, tip] : d->tips) {
+        const int n = control.typeId() == QMetaType::QString ? w.number(control.toString()) : control.toInt();
+        if (n > 0)
+            w.setTip(n, tip);
+    }
     return window;
 }
 
@@ -174,7 +220,11 @@ int BrowseProcedure::run()
     auto &ctx = ThreadContext::current();
     const std::unique_ptr<Window> window = declareWindow();
     Window &w = *window;
-    constexpr int list = 1, select = 2, insert = 3, change = 4, del = 5;
+    const int list = w.number(QStringLiteral("?Browse:1"));
+    const int select = w.number(QStringLiteral("?Select:2"));
+    const int insert = w.number(QStringLiteral("?Insert:3"));
+    const int change = w.number(QStringLiteral("?Change:3"));
+    const int del = w.number(QStringLiteral("?Delete:3"));
     const int sheet = w.number(QStringLiteral("?CurrentTab"));
     const int close = w.number(QStringLiteral("?Close"));
 
@@ -197,14 +247,16 @@ int BrowseProcedure::run()
     int answer = response::Cancelled;
     {
         Browse browse(w, list, view, *d->relate);
-        browse.setSelectControl(select);
+        if (select)
+            browse.setSelectControl(select);
         browse.setCloseControl(close);
-        if (browse.request() != request::View && !d->selectionList) {
+        if (browse.request() != request::View && insert) {
             browse.setInsertControl(insert);
             browse.setChangeControl(change);
             browse.setDeleteControl(del);
         }
-        browse.setSheet(sheet);
+        if (sheet)
+            browse.setSheet(sheet);
         for (const auto &t : d->tabs) {
             const int order = browse.addSortOrder(t.key, -1, t.locator);
             for (const auto &r : t.ranges) {
@@ -242,7 +294,7 @@ struct FormProcedure::Private
     QString name;
     QString caption;
     RelationManager *relate = nullptr;
-    enum class Kind : quint8 { Entry, Check, Lookup };
+    enum class Kind : quint8 { Entry, Check, Lookup, Button };
     struct Field
     {
         QString prompt;
@@ -253,6 +305,7 @@ struct FormProcedure::Private
         UpdateForm::CodeLookup lookup;   // Kind::Lookup
     };
     std::vector<Field> fields;
+    std::vector<std::pair<int, QString>> tips;
     std::function<void()> priming;
     bool inSeries = false;
 };
@@ -301,13 +354,28 @@ int FormProcedure::addLookup(const QString &prompt, const QString &field, FileMa
     return controlOf(int(d->fields.size()) - 1);
 }
 
+int FormProcedure::addButton(const QString &text)
+{
+    d->fields.push_back({text, -1, {}, false, Private::Kind::Button, {}});
+    return controlOf(int(d->fields.size()) - 1);
+}
+
+void FormProcedure::setTip(int control, const QString &tip) { d->tips.emplace_back(control, tip); }
+
 // Controls per field: a prompt and an entry (or a blank and a check box); a lookup adds its
-// button and its description.
+// button and its description; a button is one control.
 int FormProcedure::controlOf(int index) const
 {
+    auto count = [this](int i) {
+        switch (d->fields[size_t(i)].kind) {
+        case Private::Kind::Lookup: return 4;
+        case Private::Kind::Button: return 1;
+        default: return 2;
+        }
+    };
     int control = 0;
     for (int i = 0; i <= index; ++i)
-        control += d->fields[size_t(i)].kind == Private::Kind::Lookup ? 4 : 2;
+        control += count(i);
     return control - (d->fields[size_t(index)].kind == Private::Kind::Lookup ? 2 : 0);
 }
 
@@ -326,6 +394,10 @@ std::unique_ptr<Window> FormProcedure::declareWindow() const
             w.add({ControlType::Check, {}, f.prompt});
             continue;
         }
+        if (f.kind == Private::Kind::Button) {
+            w.add({ControlType::Button, {}, f.prompt});
+            continue;
+        }
         w.add({ControlType::Prompt, {}, f.prompt});
         w.add({ControlType::Entry, {}, {}, f.picture});
         if (f.kind == Private::Kind::Lookup) {
@@ -337,6 +409,8 @@ std::unique_ptr<Window> FormProcedure::declareWindow() const
     okDecl.defaultButton = true;
     w.add(okDecl);
     w.add({ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    for (const auto &[control, tip] : d->tips)
+        w.setTip(control, tip);
     return window;
 }
 
@@ -360,6 +434,8 @@ int FormProcedure::run()
             lookups.push_back(l);
             continue;
         }
+        if (f.kind == Private::Kind::Button)
+            continue;
         bindings.emplace_back(control, f.field);
         if (f.kind == Private::Kind::Entry && f.history)
             history.push_back(control);

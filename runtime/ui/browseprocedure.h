@@ -34,9 +34,11 @@
 //   GRADES().run();     // GLOBALREQUEST in, GLOBALRESPONSE out
 //
 // The window declares the list as control 1, Select 2, Insert 3, Change ("&Edit") 4, Delete 5,
-// then the procedure's own buttons (addButton), the sheet with one tab per sort order, Close and
-// Help; a selection list (setSelectionList) declares the list, Select, the sheet and its tabs,
-// its own buttons and Close. The form declares a prompt and an entry per bound field in order, then OK and Cancel.
+// then the procedure's own buttons and texts (addButton, addText), the sheet with one tab per sort
+// order, the buttons that sit on one tab (addTabButton), Close and Help. setControls leaves out
+// what a window has not (a panel before the list shifts the list to 2); a selection list
+// (setSelectionList) declares the list, Select, the sheet and its tabs, its own buttons and Close.
+// The form declares a prompt and an entry per bound field in order, then OK and Cancel.
 #pragma once
 
 #include <functional>
@@ -91,8 +93,26 @@ protected:
     void addHidden(const QString &field);
     void setUpdateProcedure(std::function<void()> procedure);
     void setEditInPlace(bool on);
+    // Which standard controls the window declares (all but the panel unless told); set first.
+    struct Controls
+    {
+        bool panel = false;     // a panel as control 1, before the list
+        bool select = true;
+        bool editing = true;    // Insert, Change, Delete
+        bool sheet = true;      // the sheet and its tabs
+        bool help = true;
+    };
+    void setControls(const Controls &controls);
     // A button of the procedure's own after Delete; returns its control number.
     int addButton(const QString &text);
+    // A text of the procedure's own after Delete (hidden until shown when `hidden`); its number.
+    int addText(const QString &text, bool hidden);
+    // A button that sits on tab `tab` only, declared after the tabs (so after the last addTab);
+    // returns its control number.
+    int addTabButton(int tab, const QString &text);
+    // The tool tip of a control, by number or by use name ("?Close", "?Help").
+    void setTip(int control, const QString &tip);
+    void setTip(const QString &useName, const QString &tip);
     void setPageRows(int rows);
     // The smallest size of the window in dialog units, when not the layout's.
     void setDesignSize(QSize size);
@@ -134,6 +154,10 @@ protected:
     // Returns the entry's control number; the button and the description follow it.
     int addLookup(const QString &prompt, const QString &field, FileManager &other, const QString &codeKey,
                   const QString &numberKey, const QString &descriptionField, std::function<void()> lookup);
+    // A button of the form's own between the entries (its handler goes in setup()); its number.
+    int addButton(const QString &text);
+    // The tool tip of a declared control.
+    void setTip(int control, const QString &tip);
     void setPriming(std::function<void()> priming);
     void setAddsInSeries(bool inSeries);
 

@@ -175,10 +175,20 @@ int popup(const QString &items)
             menu->addSeparator();
             continue;
         }
-        const bool disabled = item.startsWith(QLatin1Char('~'));
-        QAction *a = menu->addAction(disabled ? item.mid(1) : item);
+        QString text = item;
+        const bool ticked = text.startsWith(QLatin1Char('+'));
+        if (ticked)
+            text.remove(0, 1);
+        const bool disabled = text.startsWith(QLatin1Char('~'));
+        if (disabled)
+            text.remove(0, 1);
+        QAction *a = menu->addAction(text);
         a->setData(++index);
         a->setEnabled(!disabled);
+        if (ticked) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
     }
     const int thread = ProcedureThreads::currentThread();
     int chosen = 0;

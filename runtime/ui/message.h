@@ -28,7 +28,8 @@ ORVA_RUNTIME_EXPORT int message(const QString &text, const QString &caption = QS
                                 int defaultButton = 1);
 
 // Shows a popup menu at the mouse from "Insert|Change|-|Delete" ("-" is a separator, not
-// counted; an item that starts with "~" is shown disabled and still counted) and returns the
+// counted; an item that starts with "~" is shown disabled and still counted, one that starts
+// with "+" carries a tick) and returns the
 // 1-based index of the chosen item; 0 when none was chosen.
 ORVA_RUNTIME_EXPORT int popup(const QString &items);
 

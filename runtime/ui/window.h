@@ -135,6 +135,8 @@ public:
     QString message(int control) const;
     void setMessage(int control, const QString &message);
     QString tip(int control) const;
+    int parent(int control) const;               // the Tab, Group or Option that holds it; 0: none
+    QSize designSize() const;                    // the designed (smallest) size in dialog units
     void setTip(int control, const QString &tip);
     QString picture(int control) const;
     [[nodiscard]] bool setPicture(int control, const QString &picture);   // false: invalid, unchanged

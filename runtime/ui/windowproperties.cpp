@@ -87,6 +87,14 @@ QString Window::tip(int control) const
     return s ? s->decl.tip : QString();
 }
 
+int Window::parent(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->decl.parent : 0;
+}
+
+QSize Window::designSize() const { return d->designSize; }
+
 void Window::setTip(int control, const QString &tip)
 {
     if (auto *s = d->state(control)) {

@@ -179,9 +179,11 @@ void PREMIERE::TAKEPAGESVIEWBUTTON()
     static const char *const Texts[PreviewLayout::Slots] = {"1 Page (page width)", "1 Page (full page)", "2 Pages",
                                                             "3 Pages", "4 Pages", "6 Pages"};
     const auto enabled = PreviewLayout::layoutMenuEnabled(pageCount());
+    const int current = VIEW.currentMenuEntry();
     QStringList items;
+    // The entry of the current layout carries a tick ("+").
     for (int i = 0; i < PreviewLayout::Slots && enabled[size_t(i)]; ++i)
-        items << TRANSLATE(QString::fromLatin1(Texts[i]));
+        items << (i + 1 == current ? QStringLiteral("+") : QString()) + TRANSLATE(QString::fromLatin1(Texts[i]));
     VIEW.chooseLayoutEntry(POPUP(items.join(QLatin1Char('|'))));
     DRAWSCREEN();
 }

@@ -130,6 +130,37 @@ TEST_F(FileManagerTest, NameGlobalIsReadAtEachOpen)
     EXPECT_TRUE(QFile::exists(other.file("orva.vrx")));
 }
 
+// A database the program may read but not write (its header marks it read-only, which holds
+// even for root, who may write any file): the manager says once that it tries read-only, opens
+// the file for reading, and a write is refused.
+TEST_F(FileManagerTest, WithoutWriteAccessTheFileOpensForReadingOnly)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    const quint32 kept = f.addFarm("F1", "Kept");
+    f.accessFarm.close();
+    ASSERT_FALSE(f.farmFile.isOpen());
+    {
+        QFile database(dir.file(QStringLiteral("orva.vrx")));
+        ASSERT_TRUE(database.open(QIODevice::ReadWrite));
+        // Bytes 18 and 19: the versions needed to write and to read; above 2, no writing.
+        ASSERT_TRUE(database.seek(18));
+        ASSERT_EQ(database.write("\x03\x01", 2), 2);
+    }
+
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(sink.messages().front().title, "Access Denied");
+    EXPECT_TRUE(sink.messages().front().text.startsWith("Could not get write access to "));
+    f.farm.FarmNumber = kept;
+    ASSERT_TRUE(f.accessFarm.fetch(farmkey::Number));
+    EXPECT_EQ(text(f.farm.Description), "Kept");
+    f.farm.FarmNumber = kept + 1;
+    setText(f.farm.FarmCode, "F2");
+    EXPECT_FALSE(f.accessFarm.tryInsert());
+    EXPECT_EQ(f.farmFile.records(), 1);
+    f.accessFarm.close();
+}
+
 TEST_F(FileManagerTest, PrimingSetsTheNewRecordsFieldsAndKeepsAFreeNumber)
 {
     class AccessFarm : public FileManager

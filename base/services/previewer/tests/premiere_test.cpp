@@ -185,6 +185,28 @@ TEST_F(PremiereTest, RightClickOffersThePageOfItsSlot)
     EXPECT_EQ(p.VIEW.pageNumber(), 9);
 }
 
+// The layout menu ticks the entry of the layout in use ("+" marks a ticked popup item).
+TEST_F(PremiereTest, TheLayoutMenuTicksTheCurrentLayout)
+{
+    const struct
+    {
+        int entry;
+        const char *menu;
+    } cases[] = {
+        {1, "+1 Page (page width)|1 Page (full page)|2 Pages|3 Pages"},
+        {2, "1 Page (page width)|+1 Page (full page)|2 Pages|3 Pages"},
+        {3, "1 Page (page width)|1 Page (full page)|+2 Pages|3 Pages"},
+        {4, "1 Page (page width)|1 Page (full page)|2 Pages|+3 Pages"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        p.VIEW.chooseLayoutEntry(c.entry);
+        p.popupChoices = {0};
+        p.TAKEPAGESVIEWBUTTON();
+        EXPECT_EQ(p.popups.back(), QString::fromLatin1(c.menu));
+    }
+}
+
 TEST_F(PremiereTest, SearchFindsTheNextPageHoldingTheText)
 {
     p.searchText = QStringLiteral("pears");

@@ -137,6 +137,29 @@ TEST_F(PreviewerOutput, PdfOpensOnlyWithItsPasswordAndAllowsOnlyPrinting)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}), QStringList{QStringLiteral("PrintCropDeliveries.pdf")});
 }
 
+// The PDF's document information is blank: no title, author, subject, keywords, creator or
+// producer.
+TEST_F(PreviewerOutput, PdfDocumentInformationIsBlank)
+{
+    const QString file = dir.file(QStringLiteral("PrintCropDeliveries.pdf"));
+    ASSERT_TRUE(writePagesFile(firstAndLast(), options, SaveFormat::Pdf, file))
+        << rt::ThreadContext::current().errorText().toStdString();
+    QByteArray info;
+    ASSERT_EQ(runTool(QStringLiteral("pdfinfo"), {file}, &info), 0);
+    for (const QByteArray &line : info.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray key = line.left(colon);
+        if (key == "Title" || key == "Author" || key == "Subject" || key == "Keywords" || key == "Creator"
+            || key == "Producer")
+            EXPECT_TRUE(line.mid(colon + 1).trimmed().isEmpty()) << line.constData();
+    }
+    EXPECT_TRUE(info.contains("Pages:")) << info.constData();
+    EXPECT_FALSE(info.contains("Orva")) << info.constData();
+    EXPECT_FALSE(info.contains("Qt")) << info.constData();
+}
+
 TEST_F(PreviewerOutput, WorkbookHoldsTheDetailLinesAsRowsWithNumbers)
 {
     const QString file = dir.file(QStringLiteral("PrintCropDeliveries.xlsx"));
