@@ -125,38 +125,67 @@ bool readFailed(ChunkedLineReader::Status status, const ChunkedLineReader &reade
     return false;
 }
 
-bool writeLines(const QStringList &lines, const QString &fileName, bool latin1)
+// Writes a file line by line as the lines are made, each followed by CR LF, holding no more
+// than a buffer of it; the file is replaced only when every line was written, so a failure keeps
+// an old file as it was. A line over `maxLine` characters (0: no limit) is reported and ends the
+// writing.
+class LineWriter
 {
-    QSaveFile file(rt::findFileNoCase(rt::clipString(fileName)));
-    if (!file.open(QIODevice::WriteOnly)) {
-        ServiceMessages::show(QStringLiteral("Error Open"), fileName + QLatin1Char('|') + file.errorString());
-        return false;
+public:
+    LineWriter(const QString &fileName, bool latin1, qsizetype maxLine = 0)
+        : m_name(fileName), m_file(rt::findFileNoCase(rt::clipString(fileName))), m_latin1(latin1),
+          m_maxLine(maxLine)
+    {
     }
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        bytes += latin1 ? line.toLatin1() : line.toUtf8();
-        bytes += CrLf;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        ServiceMessages::show(QStringLiteral("Error WriteFile"), fileName + QLatin1Char('|') + file.errorString());
-        return false;
-    }
-    return true;
-}
 
-// Lines longer than a written line may be are reported; nothing is then written.
-bool linesFit(const QStringList &lines, const QString &fileName)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() > PROQCLASS::MaxLineLength) {
+    bool open()
+    {
+        if (m_file.open(QIODevice::WriteOnly))
+            return true;
+        ServiceMessages::show(QStringLiteral("Error Open"), m_name + QLatin1Char('|') + m_file.errorString());
+        return false;
+    }
+
+    bool add(const QString &line)
+    {
+        ++m_lines;
+        if (m_maxLine > 0 && line.size() > m_maxLine) {
             ServiceMessages::show(QStringLiteral("Line too long"),
                                   QStringLiteral("Line %1 of %2 would be longer than %3 characters.")
-                                      .arg(i + 1).arg(fileName).arg(PROQCLASS::MaxLineLength));
+                                      .arg(m_lines).arg(m_name).arg(m_maxLine));
             return false;
         }
+        m_bytes += m_latin1 ? line.toLatin1() : line.toUtf8();
+        m_bytes += CrLf;
+        return m_bytes.size() < BufferBytes || flush();
     }
-    return true;
-}
+
+    bool finish() { return flush() && (m_file.commit() || writeFailed()); }
+
+private:
+    static constexpr qsizetype BufferBytes = 64 * 1024;
+
+    bool flush()
+    {
+        if (!m_bytes.isEmpty() && m_file.write(m_bytes) != m_bytes.size())
+            return writeFailed();
+        m_bytes.clear();
+        return true;
+    }
+
+    bool writeFailed()
+    {
+        ServiceMessages::show(QStringLiteral("Error WriteFile"), m_name + QLatin1Char('|') + m_file.errorString());
+        return false;
+    }
+
+    QString m_name;
+    QSaveFile m_file;
+    bool m_latin1;
+    qsizetype m_maxLine;
+    qsizetype m_lines = 0;
+    QByteArray m_bytes;
+};
 
 // The value with the five entities escaped and every character beyond ISO-8859-1 written as a
 // character reference.
@@ -463,8 +492,9 @@ bool PROQCLASS::EXPORTTOASC(const FieldQueue &lines, const QString &fileName, bo
 {
     FieldQueue q = lines;
     const zrv01::QueueField &first = q.field(0);
-    QStringList out;
-    out.reserve(q.records());
+    LineWriter out(fileName, false);
+    if (!out.open())
+        return false;
     for (qsizetype i = 0; i < q.records(); ++i) {
         q.get(i);
         QString v = q.value(0);
@@ -472,9 +502,10 @@ bool PROQCLASS::EXPORTTOASC(const FieldQueue &lines, const QString &fileName, bo
             v = rt::clipString(v);
         else if (first.kind == zrv01::QueueFieldKind::Text && v.size() < first.size)
             v += QString(first.size - v.size(), QLatin1Char(' '));
-        out.append(v);
+        if (!out.add(v))
+            return false;
     }
-    return writeLines(out, fileName, false);
+    return out.finish();
 }
 
 bool PROQCLASS::EXPORTTOCSV(const FieldQueue &queue, const QString &titleLine, const QString &fileName,
@@ -500,29 +531,36 @@ bool PROQCLASS::EXPORTTOCSV(const FieldQueue &queue, const QString &titleLine, c
         }
     }
 
-    QStringList lines;
-    if (withHeader && !rt::clipString(titleLine).isEmpty())
-        lines.append(rt::clipString(titleLine));
+    LineWriter out(fileName, false, MaxLineLength);
+    if (!out.open())
+        return false;
+    if (withHeader && !rt::clipString(titleLine).isEmpty() && !out.add(rt::clipString(titleLine)))
+        return false;
     if (withHeader) {
         QStringList names;
         for (int f : std::as_const(columns))
             names.append(QLatin1Char('"') + q.fieldName(f) + QLatin1Char('"'));
-        lines.append(names.join(QLatin1Char(',')));
+        if (!out.add(names.join(QLatin1Char(','))))
+            return false;
     }
+    QString line;
     for (qsizetype r = 0; r < q.records(); ++r) {
         q.get(r);
-        QStringList values;
+        line.clear();
         for (qsizetype c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                line += QLatin1Char(',');
             const QString v = rt::clipString(q.value(columns[c]));
             if (numeric[c])
-                values.append(v.trimmed());
+                line += v.trimmed();
             else
-                values.append(QLatin1Char('"') + QString(v).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-                              + QLatin1Char('"'));
+                line += QLatin1Char('"') + QString(v).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                        + QLatin1Char('"');
         }
-        lines.append(values.join(QLatin1Char(',')));
+        if (!out.add(line))
+            return false;
     }
-    return linesFit(lines, fileName) && writeLines(lines, fileName, false);
+    return out.finish();
 }
 
 bool PROQCLASS::EXPORTTOXML(const FieldQueue &queue, const QString &rootTag, const QString &fileName,
@@ -531,22 +569,26 @@ bool PROQCLASS::EXPORTTOXML(const FieldQueue &queue, const QString &rootTag, con
     FieldQueue q = queue;
     const QString root = rt::clipString(rootTag);
     const QString record = rt::clipString(recordTag).isEmpty() ? QStringLiteral("Entry") : rt::clipString(recordTag);
-    QStringList lines{XmlDeclaration, QLatin1Char('<') + root + QLatin1Char('>')};
+    LineWriter out(fileName, true, MaxLineLength);
+    if (!out.open() || !out.add(XmlDeclaration) || !out.add(QLatin1Char('<') + root + QLatin1Char('>')))
+        return false;
     for (qsizetype r = 0; r < q.records(); ++r) {
         q.get(r);
-        lines.append(QLatin1Char('<') + record + QLatin1Char('>'));
+        if (!out.add(QLatin1Char('<') + record + QLatin1Char('>')))
+            return false;
         for (int f = 0; f < q.fieldCount(); ++f) {
             const QString v = rt::clipString(q.value(f));
             if (v.isEmpty())
                 continue;
             const QString name = q.fieldName(f);
-            lines.append(QLatin1Char('<') + name + QLatin1Char('>') + xmlEscape(v) + QStringLiteral("</") + name
-                         + QLatin1Char('>'));
+            if (!out.add(QLatin1Char('<') + name + QLatin1Char('>') + xmlEscape(v) + QStringLiteral("</") + name
+                         + QLatin1Char('>')))
+                return false;
         }
-        lines.append(QStringLiteral("</") + record + QLatin1Char('>'));
+        if (!out.add(QStringLiteral("</") + record + QLatin1Char('>')))
+            return false;
     }
-    lines.append(QStringLiteral("</") + root + QLatin1Char('>'));
-    return linesFit(lines, fileName) && writeLines(lines, fileName, true);
+    return out.add(QStringLiteral("</") + root + QLatin1Char('>')) && out.finish();
 }
 
 bool PROQCLASS::EXTRACTCOLUMNS(const QString &line, QStringList &values)

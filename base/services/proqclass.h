@@ -41,7 +41,8 @@ public:
     // `append`. A missing file adds nothing and succeeds. A non-blank `filter` ("CT:Number > 1",
     // the file's fields by name) is evaluated against each record read and only the records it
     // lets through are added; one that does not compile shows "Evaluate Error" with the reason and
-    // the filter, adds nothing and fails.
+    // the filter, adds nothing and fails. A filter that compares no floating-point field and not
+    // the memo is part of the query, so records it refuses are never read.
     [[nodiscard]] bool COPYFROMFILE(rt::RecordFile &file, zrv01::FieldQueue &queue, bool append,
                                     const QString &filter = QString());
 

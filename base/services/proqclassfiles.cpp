@@ -7,7 +7,9 @@
 #include "base/services/recordtext.h"
 #include "base/services/servicemessages.h"
 #include "runtime/core/filterexpression.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/records/browseview.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/memoname.h"
 #include "runtime/records/recordfile.h"
@@ -20,6 +22,7 @@ using zrv01::ServiceMessages;
 namespace {
 
 constexpr int CopyLockSeconds = 3;
+constexpr int CopyPageRows = 512;   // records read by one query of a filtered copy
 
 // The queue's fields that carry the file's fields, in order; empty when the queue is too short.
 QList<int> valueFields(const FieldQueue &queue, const rt::FileDecl &decl)
@@ -60,10 +63,22 @@ public:
 
     int field(const QString &name) override
     {
-        if (rt::namesTextMemo(m_file.decl(), name))
+        if (rt::namesTextMemo(m_file.decl(), name)) {
+            m_sqlForm = false;
             return memoHandle();
-        return m_file.decl().fieldIndex(name);
+        }
+        const int f = m_file.decl().fieldIndex(name);
+        // Floating-point fields compare here by their text (7 or 15 digits), which the stored
+        // value does not match exactly; the memo is compared as decoded text.
+        if (f >= 0 && (m_file.decl().fields[size_t(f)].type == rt::FieldType::Real
+                       || m_file.decl().fields[size_t(f)].type == rt::FieldType::SReal))
+            m_sqlForm = false;
+        return f;
     }
+
+    // Whether the filter compiled against these fields compares the same in SQL over the stored
+    // values (integers, dates, decimals and texts do).
+    bool sqlForm() const { return m_sqlForm; }
 
     QVariant value(int field) const override
     {
@@ -89,6 +104,7 @@ private:
     int memoHandle() const { return int(m_file.decl().fields.size()); }
 
     const rt::RecordFile &m_file;
+    bool m_sqlForm = true;
 };
 
 // Closes the file on leaving when this operation opened it.
@@ -183,14 +199,42 @@ bool PROQCLASS::COPYFROMFILE(rt::RecordFile &file, FieldQueue &queue, bool appen
         }
     }
 
+    const auto addEntry = [&](const unsigned char *record) {
+        queue.clearRecord();
+        for (qsizetype f = 0; f < fields.size(); ++f)
+            queue.setValue(fields[f], RecordText::fieldText(decl.fields[size_t(f)], record));
+        queue.add();
+    };
+    if (expression && recordFields.sqlForm() && decl.kind == rt::FileKind::Keyed) {
+        // The filter becomes part of the query (unless it needs a regular expression, which the
+        // view evaluates per row): only the records it lets through are read, a page at a time,
+        // in record order.
+        rt::BrowseView view(file);
+        view.setOrder({});
+        if (!view.setFilter(filter)) {
+            ServiceMessages::show(QStringLiteral("Evaluate Error"), filter);
+            return false;
+        }
+        std::vector<rt::BrowseRow> page;
+        std::optional<rt::BrowseRow> last;
+        do {
+            if (!view.read(last ? &*last : nullptr, true, CopyPageRows, &page)) {
+                ServiceMessages::show(file.label(), QStringLiteral("Next:") + rt::ThreadContext::current().errorText());
+                return false;
+            }
+            for (const rt::BrowseRow &row : page)
+                addEntry(reinterpret_cast<const unsigned char *>(row.record.constData()));
+            if (!page.empty())
+                last = std::move(page.back());
+        } while (int(page.size()) == CopyPageRows);
+        return true;
+    }
+
     file.set(-1);
     while (file.next()) {
         if (expression && !expression->evaluate())
             continue;
-        queue.clearRecord();
-        for (qsizetype f = 0; f < fields.size(); ++f)
-            queue.setValue(fields[f], RecordText::fieldText(decl.fields[size_t(f)], file.buffer()));
-        queue.add();
+        addEntry(file.buffer());
     }
     if (file.errorCode() != rt::fileerror::NoRecord) {
         ServiceMessages::show(file.label(), QStringLiteral("Next:") + file.errorText());

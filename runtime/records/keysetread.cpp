@@ -18,6 +18,7 @@
 // another), so a loop never reads a row that is no longer there; otherwise the read starts again
 // from the cursor, which is always the record last handed out. No statement stays open after a
 // call returns.
+#include <algorithm>
 #include <cstring>
 
 #include <sqlite3.h>
@@ -388,28 +389,109 @@ QByteArray linkedWhere(const RecordFile::Private &p, int key, const std::vector<
     return where;
 }
 
+// Appends the current row of `stmt` (the select list) to the records read of `found`.
+void keepLinkedRow(const FileDecl &decl, sqlite3_stmt *stmt, RecordFile::Private::LinkedRecords &found)
+{
+    const qsizetype size = decl.recordSize;
+    const qsizetype at = found.records.size();
+    found.records.resize(at + size);
+    auto *rec = reinterpret_cast<unsigned char *>(found.records.data()) + at;
+    found.rowids.push_back(sqlite3_column_int64(stmt, 0));
+    for (size_t f = 0; f < decl.fields.size(); ++f)
+        records::decodeColumn(decl.fields[f], stmt, int(f) + 1, rec);
+    if (!decl.memo.name.isEmpty())
+        found.memos.push_back(records::decodeMemo(decl.memo, stmt, int(decl.fields.size()) + 1));
+}
+
 } // namespace
 
 bool RecordFile::findLinked(int key, const std::vector<int> &fields, const FileDecl &sourceDecl,
                             const unsigned char *source, const std::vector<int> &values,
                             std::vector<qint64> *positions)
 {
-    positions->clear();
-    if (!d->requireOpen())
+    Private::LinkedRecords found;
+    const bool ok = d->findLinked(key, fields, sourceDecl, source, values, &found);
+    positions->swap(found.positions);
+    return ok;
+}
+
+bool RecordFile::Private::findLinked(int key, const std::vector<int> &fields,
+                                     const FileDecl &sourceDecl, const unsigned char *source,
+                                     const std::vector<int> &values, LinkedRecords *found)
+{
+    *found = LinkedRecords();
+    if (!requireOpen())
         return false;
-    Statement q = d->connection->prepare("SELECT rowid FROM " + d->table + " WHERE "
-                                         + linkedWhere(*d, key, fields) + " ORDER BY rowid");
+    // Inside a transaction nobody else writes these rows before it ends, so they may be kept.
+    found->kept = !sqlite3_get_autocommit(connection->db());
+    Statement q = connection->prepare("SELECT " + (found->kept ? selectList : QByteArray("rowid"))
+                                      + " FROM " + table + " WHERE " + linkedWhere(*this, key, fields)
+                                      + " ORDER BY rowid");
     if (!q)
-        return d->failDatabase();
+        return failDatabase();
     for (size_t i = 0; i < values.size(); ++i)
         records::bindValue(q.get(), int(i) + 1,
                            records::encodeField(sourceDecl.fields[size_t(values[i])], source));
     int rc;
-    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
-        positions->push_back(sqlite3_column_int64(q.get(), 0));
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+        found->positions.push_back(sqlite3_column_int64(q.get(), 0));
+        if (found->kept && found->positions.size() <= LinkedRecords::Kept)
+            keepLinkedRow(*decl, q.get(), *found);
+    }
     if (rc != SQLITE_DONE)
-        return d->failDatabase();
-    d->succeed();
+        return failDatabase();
+    found->to = found->kept ? qMin(found->positions.size(), LinkedRecords::Kept) : 0;
+    succeed();
+    return true;
+}
+
+bool RecordFile::Private::takeLinked(RecordFile &file, LinkedRecords &found, size_t i, bool written)
+{
+    Q_ASSERT(i < found.positions.size());
+    const qint64 position = found.positions[i];
+    if (!found.kept || written)
+        return file.getPosition(position);
+    if (!requireOpen())
+        return false;
+    if (i < found.from || i >= found.to) {
+        // The next chunk of positions, read by one query.
+        const size_t n = qMin(LinkedRecords::Chunk, found.positions.size() - i);
+        Statement q = cached(sqlCode(SelectLinked), [&] {
+            QByteArray in;
+            for (size_t p = 1; p <= LinkedRecords::Chunk; ++p)
+                in += (p > 1 ? ", ?" : "?") + QByteArray::number(qsizetype(p));
+            return "SELECT " + selectList + " FROM " + table + " WHERE rowid IN (" + in
+                   + ") ORDER BY rowid";
+        });
+        if (!q)
+            return failDatabase();
+        for (size_t p = 0; p < LinkedRecords::Chunk; ++p)
+            sqlite3_bind_int64(q.get(), int(p) + 1, found.positions[i + qMin(p, n - 1)]);
+        found.rowids.clear();
+        found.records.clear();
+        found.memos.clear();
+        found.from = found.to = i;
+        int rc;
+        while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
+            keepLinkedRow(*decl, q.get(), found);
+        if (rc != SQLITE_DONE)
+            return failDatabase();
+        found.to = i + n;
+    }
+    const auto at = std::lower_bound(found.rowids.begin(), found.rowids.end(), position);
+    if (at == found.rowids.end() || *at != position)
+        return fail(fileerror::NotFound);
+    const size_t row = size_t(at - found.rowids.begin());
+    const qsizetype size = decl->recordSize;
+    const char *rec = found.records.constData() + size * qsizetype(row);
+    std::memcpy(buf, rec, size_t(size));
+    current = position;
+    saved = QByteArray(rec, size);
+    if (!decl->memo.name.isEmpty()) {
+        memo = found.memos[row];
+        savedMemo = memo;
+    }
+    succeed();
     return true;
 }
 

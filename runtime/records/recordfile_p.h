@@ -103,7 +103,7 @@ struct RecordFile::Private
     // Statements of this file, by what they do (see sqlCode()); they stay valid while the file
     // holds its connection and are forgotten when it closes.
     QHash<quint32, sqlite3_stmt *> statements;
-    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange };
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked };
     static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
     {
         return quint32(kind) | (quint32(key + 1) << 4) | (extra << 12);
@@ -119,6 +119,31 @@ struct RecordFile::Private
             statements.insert(code, statement.get());
         return statement;
     }
+
+    // ---- linked records, for the relation rules (keysetread.cpp) ----
+    // The records whose fields `fields` equal fields `values` of `source` (see
+    // RecordFile::findLinked()), with the records themselves, read by the same query. Inside a
+    // transaction (no other station can change them) up to Kept records are kept as read and
+    // the rest are read a chunk at a time as they are taken; outside one each record is read
+    // again when it is taken.
+    struct LinkedRecords
+    {
+        static constexpr size_t Kept = 1024;
+        static constexpr size_t Chunk = 256;
+        std::vector<qint64> positions;
+        bool kept = false;
+        size_t from = 0; // the records read are those of positions[from, to) that were there
+        size_t to = 0;
+        std::vector<qint64> rowids;
+        QByteArray records;
+        std::vector<QByteArray> memos;
+    };
+    bool findLinked(int key, const std::vector<int> &fields, const FileDecl &sourceDecl,
+                    const unsigned char *source, const std::vector<int> &values,
+                    LinkedRecords *found);
+    // Makes found record `i` the current record as RecordFile::getPosition() does (NotFound when
+    // it is gone). `written`: it may have been written since it was found, so it is read again.
+    bool takeLinked(RecordFile &file, LinkedRecords &found, size_t i, bool written);
 
     int error = 0;
     QString errorText;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "runtime/core/errorhandler.h"
@@ -55,6 +56,22 @@ struct RelationWork
     QString ruleFileDescription;            // and how the user knows it
     RelationManager *failedManager = nullptr;
     FileManager::Operation failedOperation = FileManager::Operation::Update;
+
+    // Records written (or about to be) by this work, by database connection, table and
+    // position: a child read with its siblings before one of them was written is read again.
+    std::set<std::tuple<const records::Connection *, QByteArray, qint64>> written;
+
+    void noteWritten(const RecordFile &file, qint64 position)
+    {
+        const RecordFile::Private &p = file.internals();
+        written.insert({p.connection.get(), p.table, position});
+    }
+
+    bool wasWritten(const RecordFile &file, qint64 position) const
+    {
+        const RecordFile::Private &p = file.internals();
+        return written.count({p.connection.get(), p.table, position}) > 0;
+    }
 
     static void ensureRelations(RelationManager &rm)
     {
@@ -135,14 +152,16 @@ struct RelationWork
                 }
                 continue;
             }
-            std::vector<qint64> positions;
-            if (!child.findLinked(r.childKey, r.childFields, parent.decl(), old, r.parentFields,
-                                  &positions))
+            RecordFile::Private::LinkedRecords found;
+            if (!child.internals().findLinked(r.childKey, r.childFields, parent.decl(), old,
+                                              r.parentFields, &found))
                 return writeFailed(*r.child, FileManager::Operation::Update);
-            for (qint64 position : positions) {
+            for (size_t i = 0; i < found.positions.size(); ++i) {
+                const qint64 position = found.positions[i];
                 const auto state = child.saveState();
-                bool ok = child.getPosition(position);
+                bool ok = child.internals().takeLinked(child, found, i, wasWritten(child, position));
                 if (ok) {
+                    noteWritten(child, position);
                     for (size_t i = 0; i < r.childFields.size(); ++i)
                         child.assignField(r.childFields[i],
                                           r.onUpdate == RelationRule::Cascade ? &parent : nullptr,
@@ -182,15 +201,18 @@ struct RelationWork
                     return refused(ErrorId::RestrictDelete, child);
                 continue;
             }
-            std::vector<qint64> positions;
-            if (!child.findLinked(r.childKey, r.childFields, parent.decl(), old, r.parentFields,
-                                  &positions))
+            RecordFile::Private::LinkedRecords found;
+            if (!child.internals().findLinked(r.childKey, r.childFields, parent.decl(), old,
+                                              r.parentFields, &found))
                 return writeFailed(*r.child, FileManager::Operation::Delete);
-            for (qint64 position : positions) {
+            for (size_t i = 0; i < found.positions.size(); ++i) {
+                const qint64 position = found.positions[i];
                 if (deleting.count({&child, position}))
                     continue;
                 const auto state = child.saveState();
-                bool ok = child.getPosition(position);
+                bool ok = child.internals().takeLinked(child, found, i, wasWritten(child, position));
+                if (ok)
+                    noteWritten(child, position);
                 if (ok && r.onDelete == RelationRule::Cascade) {
                     deleting.insert({&child, position});
                     ok = applyDelete(*r.child)

@@ -1,5 +1,6 @@
 #include "base/services/proqclass.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -468,3 +469,34 @@ TEST(PROQCLASS, XmlCutOffFailsAndKeepsTheRecordsBefore)
 }
 
 } // namespace
+
+// An export far larger than what is held at once: written whole, or, when a line late in it is
+// too long, not at all, with the file that was there kept as it was and nothing else left behind.
+TEST(PROQCLASS, LargeExportsAreWrittenWholeOrNotAtAll)
+{
+    rt::test::TempDir dir;
+    FieldQueue q({{QStringLiteral("Q:Code"), QueueFieldKind::Text, 0, 0},
+                  {QStringLiteral("Q:Count"), QueueFieldKind::Number, 0, 0}});
+    QByteArray expected = "\"code\",\"count\"\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        const QString code = QStringLiteral("Block %1 ").arg(i) + QString(40, QLatin1Char('x'));
+        q = addRow(q, {code, QString::number(i)});
+        expected += '"' + code.toUtf8() + "\"," + QByteArray::number(i) + "\r\n";
+    }
+    const QString file = dir.file(QStringLiteral("blocks.csv"));
+    PROQCLASS util;
+    ASSERT_TRUE(util.EXPORTTOCSV(q, QString(), file, true));
+    EXPECT_EQ(readFile(file), expected);
+
+    for (const bool xml : {false, true}) {
+        SCOPED_TRACE(xml);
+        writeFile(file, "old");
+        FieldQueue longer = addRow(q, {QString(1100, QLatin1Char('y')), QStringLiteral("1")});
+        MessageCatcher messages;
+        EXPECT_FALSE(xml ? util.EXPORTTOXML(longer, QStringLiteral("Blocks"), file)
+                         : util.EXPORTTOCSV(longer, QString(), file, true));
+        EXPECT_TRUE(messages.shownWithTitle(QStringLiteral("Line too long")));
+        EXPECT_EQ(readFile(file), QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"blocks.csv"}));
+    }
+}

@@ -220,6 +220,54 @@ TEST_F(RecordCopies, FilterThatDoesNotCompileCopiesNothing)
     EXPECT_FALSE(file.isOpen());
 }
 
+// Filters over more records than one read holds: numbers and texts (compared in the query), a
+// regular expression and a floating-point field (compared record by record) keep record order.
+TEST_F(RecordCopies, FilterOverManyRecordsKeepsTheirOrder)
+{
+    rt::RecordFile file(decl);
+    PROQCLASS util;
+    QList<QStringList> rows;
+    QStringList all, apples;
+    for (int n = 1300; n >= 1; --n) {
+        const QString name = n % 3 == 0 ? QStringLiteral("Appel %1").arg(n) : QStringLiteral("Peer %1").arg(n);
+        rows.append({QString::number(n), name, QStringLiteral("1.00"), QString(), QString::number(n % 2)});
+        all.append(QString::number(n));
+        if (n % 3 == 0)
+            apples.append(QString::number(n));
+    }
+    FieldQueue source = queueOf(rows);
+    ASSERT_TRUE(util.COPYTOFILE(file, source, true));
+
+    QStringList middle, firstOdd;
+    for (const QString &n : std::as_const(all)) {
+        if (n.toInt() > 100 && n.toInt() <= 1250)
+            middle.append(n);
+        if (n.toInt() < 10 && n.toInt() % 2 == 1)
+            firstOdd.append(n);
+    }
+    const struct
+    {
+        const char *filter;
+        QStringList numbers;
+    } cases[] = {
+        {"CT:Number > 100 AND CT:Number <= 1250", middle},
+        {"MATCH(CT:Name, 'appel*', 10)", apples},
+        {"MATCH(CT:Name, '^Appel [0-9]+$', 1)", apples},
+        {"CT:Area AND CT:Number < 10", firstOdd},
+        {"CT:Price = 1", all},
+        {"CT:Name = 'Peer 1 '", {"1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        FieldQueue q = FieldQueue::fromRecordLayout(decl);
+        ASSERT_TRUE(util.COPYFROMFILE(file, q, false, QString::fromUtf8(c.filter)));
+        QStringList numbers;
+        for (const QStringList &row : rowsOf(q))
+            numbers.append(row[0]);
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
 // The memo of the file is known to the filter by its name; a filter nested too deep is refused
 // like any other that does not compile.
 TEST(RecordCopiesWithMemo, FilterReadsTheMemoAndRefusesDeepNesting)

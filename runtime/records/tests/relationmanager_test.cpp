@@ -253,3 +253,125 @@ TEST_F(RelationManagerTest, ClosingTheFileClosesRelatedFilesOpenedOnlyByTheirUse
     EXPECT_FALSE(f->blockFile.isOpen());
     EXPECT_TRUE(f->noteFile.isOpen());
 }
+
+namespace {
+
+// A file related to itself: a node's children link to it by ParentId (cleared when it goes), and
+// a node's peers link to its ParentId by PeerId (cleared when that changes).
+struct NodeRecord
+{
+    qint32 Id;
+    qint32 ParentId;
+    qint32 PeerId;
+};
+
+const FileDecl &nodeDecl()
+{
+    static const FileDecl decl = FileDeclBuilder("Node", "Node", "Test nodes")
+        .diskName("NODE")
+        .field("Node:Id", FieldType::Long)
+        .field("Node:ParentId", FieldType::Long)
+        .field("Node:PeerId", FieldType::Long)
+        .key("Node:IdKey", {"Node:Id"}, KeyPrimary)
+        .key("Node:ParentKey", {"Node:ParentId"})
+        .key("Node:PeerKey", {"Node:PeerId"})
+        .build(sizeof(NodeRecord));
+    return decl;
+}
+
+class RelateNode : public RelationManager
+{
+public:
+    using RelationManager::RelationManager;
+
+protected:
+    void addRelations() override
+    {
+        addRelation(*this, RelationRule::None, RelationRule::Clear, "Node:ParentKey");
+        addLinkPair("Node:Id", "Node:ParentId");
+        addRelation(*this, RelationRule::Clear, RelationRule::None, "Node:PeerKey");
+        addLinkPair("Node:ParentId", "Node:PeerId");
+    }
+};
+
+} // namespace
+
+TEST_F(RelationManagerTest, AChildWrittenByAnEarlierSiblingsRulesIsReadAgainBeforeItsOwn)
+{
+    // Deleting A clears the parent of B and C; clearing B's parent clears the peer of C (whose
+    // peer is B's old parent) before C's own turn comes.
+    handler.setSink(sink.sink());
+    NodeRecord node{};
+    RecordFile nodeFile(nodeDecl(), &node);
+    nodeFile.setDiskName(dir.path() + QStringLiteral("/NODE"));
+    FileManager access(nodeFile);
+    access.setErrorHandler(&handler);
+    RelateNode relate(access);
+    ASSERT_TRUE(relate.open());
+    for (const NodeRecord &n : {NodeRecord{1, 0, 0}, NodeRecord{2, 1, 0}, NodeRecord{3, 1, 1}}) {
+        node = n;
+        ASSERT_TRUE(nodeFile.add());
+    }
+    node.Id = 1;
+    ASSERT_TRUE(nodeFile.get(0));
+    ASSERT_TRUE(relate.deleteRecord());
+    EXPECT_TRUE(sink.messages().empty());
+
+    QStringList nodes;
+    nodeFile.set(0);
+    while (nodeFile.next())
+        nodes << QStringLiteral("%1/%2/%3").arg(node.Id).arg(node.ParentId).arg(node.PeerId);
+    EXPECT_EQ(nodes, QStringList({"2/0/0", "3/0/0"}));
+}
+
+TEST_F(RelationManagerTest, CascadesReachEveryOneOfMoreChildrenThanAreReadAtOnce)
+{
+    // 1300 blocks on one land: more than one read keeps, over two further chunks; with and
+    // without the rules' own transaction.
+    for (const int option : {1, 0}) {
+        SCOPED_TRACE(option);
+        const TempDir here;
+        Rules rules;
+        rules.farmLandDelete = RelationRule::Cascade;
+        rules.landBlockDelete = RelationRule::Cascade;
+        f = std::make_unique<FixtureFiles>(here.path(), rules);
+        f->relateFarm->setTransactionOption(option);
+        f->relateLand->setTransactionOption(option);
+        ASSERT_TRUE(f->relateFarm->open());
+        const quint32 farm = f->addFarm("F1");
+        const qint32 land = f->addLand(farm, "L1");
+        const qint32 other = f->addLand(f->addFarm("F2"), "L2");
+        f->addBlock(other, "kept");
+        ASSERT_TRUE(logout(5, {&f->blockFile}));
+        for (int i = 0; i < 1300; ++i)
+            f->addBlock(land, QString::number(i));
+        ASSERT_TRUE(commit());
+
+        // A new land number reaches every block, in order.
+        f->land.LandNumber = land;
+        ASSERT_TRUE(f->accessLand.fetch(landkey::Number));
+        f->land.LandNumber = 5000;
+        ASSERT_TRUE(f->relateLand->update());
+        f->block.LandNumber = 5000;
+        f->blockFile.setFromBuffer(blockkey::LandBlock, 1);
+        int seen = 0;
+        bool inOrder = true;
+        while (f->blockFile.next() && f->block.LandNumber == 5000) {
+            inOrder = inOrder && text(f->block.Description) == QString::number(seen)
+                      && f->block.BlockNo == seen + 1;
+            ++seen;
+        }
+        EXPECT_EQ(seen, 1300);
+        EXPECT_TRUE(inOrder);
+
+        // Deleting the farm takes its land and every block with it, and nothing else.
+        ASSERT_TRUE(fetchFarm(farm));
+        ASSERT_TRUE(f->relateFarm->deleteRecord());
+        EXPECT_EQ(f->landFile.records(), 1);
+        EXPECT_EQ(f->blockFile.records(), 1);
+        f->blockFile.set(blockkey::LandBlock);
+        ASSERT_TRUE(f->blockFile.next());
+        EXPECT_EQ(text(f->block.Description), "kept");
+        f.reset();
+    }
+}
