@@ -19,6 +19,7 @@
 #include "main/frametranslation.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
+#include "main/frametext.h"
 #include "main/mainframe_p.h"
 #include "main/programstate.h"
 #include "main/settingsfiles.h"
@@ -137,6 +138,23 @@ bool MainFrame::init()
                 return text.remove(QLatin1Char('&')).remove(QStringLiteral("...")).trimmed();
             }
         return QString();
+    });
+    // The frame's own rights by the menus and items they guard, as the frame shows them.
+    rt::GuardedProcedures::setFlagCaptionSource([](const QString &rightsName, int position) {
+        if (rightsName.compare(QLatin1String("Main"), Qt::CaseInsensitive) != 0)
+            return QString();
+        if (position == 1)
+            return frameText("Open the program", "Maak die program oop");
+        rt::AppFrame *frame = rt::AppFrame::instance();
+        QStringList captions;
+        for (const CommandEntry &e : commandTable())
+            if (e.rightsFlag == position && !e.onToolbar) {
+                QString text = frame ? frame->menuText(e.control) : e.caption;
+                text = text.remove(QLatin1Char('&')).remove(QStringLiteral("...")).trimmed();
+                if (!text.isEmpty() && !captions.contains(text))
+                    captions << text;
+            }
+        return captions.join(QStringLiteral(", "));
     });
     d->guard = std::make_unique<rt::AccessGuard>(QStringLiteral("Main"), frameActionList());
     if (!d->guard->initialise()) {

@@ -6,6 +6,9 @@
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/window.h"
 
+#include <QVariant>
+#include <QWidget>
+
 namespace zrv01 {
 
 namespace {
@@ -16,16 +19,40 @@ public:
     explicit WindowTarget(rt::Window &w) : m_w(w) {}
     int lastField() const override { return m_w.lastControl(); }
     int typeCode(int n) const override { return m_w.typeCode(n); }
-    QString text(int n) const override { return m_w.text(n); }
+    // The caption is the designed one: what a procedure built on it (a record's name) is no
+    // text of the structure and survives its translation.
+    QString text(int n) const override { return n == 0 ? designedCaption() : m_w.text(n); }
     QString message(int n) const override { return m_w.message(n); }
     QString tip(int n) const override { return m_w.tip(n); }
     QString format(int n) const override { return m_w.format(n); }
-    void setText(int n, const QString &t) override { m_w.setText(n, t); }
+    void setText(int n, const QString &t) override { m_w.setText(n, n == 0 ? builtCaption(t) : t); }
     void setMessage(int n, const QString &m) override { m_w.setMessage(n, m); }
     void setTip(int n, const QString &t) override { m_w.setTip(n, t); }
     bool setFormat(int n, const QString &f) override { return m_w.setFormat(n, f); }
 
 private:
+    // The caption the window was declared with (the open window carries it), else the caption.
+    QString designedCaption() const
+    {
+        const QVariant designed = m_w.widget() ? m_w.widget()->property("orvaDesignedCaption") : QVariant();
+        return designed.isValid() ? designed.toString() : m_w.caption();
+    }
+
+    // The translated caption with what the procedure put before or after the designed one; a
+    // caption the procedure built whole (already in the user's language) stays as it is.
+    QString builtCaption(const QString &translated) const
+    {
+        const QString designed = designedCaption();
+        const QString built = m_w.caption();
+        if (built == designed || designed.isEmpty())
+            return translated;
+        if (built.startsWith(designed))
+            return translated + built.mid(designed.size());
+        if (built.endsWith(designed))
+            return built.left(built.size() - designed.size()) + translated;
+        return built;
+    }
+
     rt::Window &m_w;
 };
 

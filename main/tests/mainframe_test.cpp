@@ -21,6 +21,7 @@
 #include "main/datasets.h"
 #include "main/helpwindow.h"
 #include "main/tests/mainfixture.h"
+#include "runtime/security/guardedprocedures.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/appframe.h"
 
@@ -354,6 +355,10 @@ TEST_F(MainFrameTest, CommandsThatRewriteDataAreGuarded)
         EXPECT_FALSE(f.accept(control));
     }
     EXPECT_TRUE(frame().isMenuEnabled(-160)) << "the other toolbar buttons stay";
+    // The rights editor names the frame's entries by the menu items they guard.
+    EXPECT_EQ(rt::GuardedProcedures::flagCaption(QStringLiteral("Main"), orva::UpdateFlag, 1),
+              QStringLiteral("Update Orva v2"));
+    EXPECT_EQ(rt::GuardedProcedures::flagCaption(QStringLiteral("Main"), 4, 1), QStringLiteral("Farms"));
 }
 
 // The toolbar's import is guarded as the menu's import item: by the Transactions menu's flag 17

@@ -1,8 +1,14 @@
 // Standard messages and their delivery; see errorhandler.h.
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/filedescription.h"
+
+#include <iterator>
+#include <map>
+#include <mutex>
 
 #include <QDebug>
 
+#include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 
 namespace rt {
@@ -49,11 +55,50 @@ const Standard Messages[] = {
     {ErrorId::InvalidRequestDelete, ErrorKind::Error, "Invalid Request", "This form cannot be used to delete a record"},
 };
 
+// The same messages in Afrikaans, line for line.
+const Standard AfrikaansMessages[] = {
+    {ErrorId::FileAccess, ErrorKind::Error, "Lêertoegangsfout",
+     "Die lêer %File kon nie oopgemaak word nie.  Fout: %ErrorText."},
+    {ErrorId::FileCreation, ErrorKind::Error, "Fout met die skep van 'n lêer",
+     "Fout: (%ErrorText) met die skep van %File."},
+    {ErrorId::AccessDenied, ErrorKind::Notice, "Toegang geweier",
+     "Kon nie skryftoegang tot %File kry nie; dit word dus slegs vir lees oopgemaak."},
+    {ErrorId::InvalidKey, ErrorKind::Error, "Ongeldige sleutel",
+     "Die sleutellêer van %File is ongeldig. Die sleutel moet herbou word."},
+    {ErrorId::RecordInsert, ErrorKind::Error, "Fout met die byvoeg van 'n rekord",
+     "'n Fout het voorgekom met die skep van 'n rekord.|Lêer: %File|Fout: %ErrorText."},
+    {ErrorId::DuplicateKey, ErrorKind::Error, "Duplikaatsleutelfout",
+     "Hierdie rekord sal 'n duplikaatinskrywing skep vir die sleutel: %Message"},
+    {ErrorId::AutoIncrement, ErrorKind::Question, "Fout met outomatiese nommering",
+     "Pogings om hierdie rekord outomaties te nommer het misluk.|Lêer: %File|Sleutel: %Key|Fout: %ErrorText.|Probeer weer?"},
+    {ErrorId::ChangedByAnotherStation, ErrorKind::Error, "Rekord is nie bygewerk nie",
+     "Hierdie rekord is deur 'n ander werkstasie verander."},
+    {ErrorId::RecordNotUpdated, ErrorKind::Error, "Rekord is nie bygewerk nie",
+     "'n Fout (%ErrorText) het voorgekom met die verandering van die lêer %File."},
+    {ErrorId::RecordNotDeleted, ErrorKind::Error, "Rekord is nie geskrap nie",
+     "'n Fout (%ErrorText) het voorgekom met die skrap van 'n rekord uit die lêer %File."},
+    {ErrorId::RestrictUpdate, ErrorKind::Error, "Verwysingsintegriteitsfout met bywerk",
+     "Daar word na hierdie rekord verwys vanuit die lêer %File. Die skakelveld(e) mag nie verander word nie en het hul oorspronklike waardes teruggekry."},
+    {ErrorId::RestrictDelete, ErrorKind::Error, "Verwysingsintegriteitsfout met skrap",
+     "Daar word na hierdie rekord verwys vanuit die lêer %File. Hierdie rekord kan nie geskrap word solank daardie verwysings bestaan nie."},
+    {ErrorId::TransactionCancelled, ErrorKind::Error, "Transaksie gekanselleer",
+     "Fout: (%ErrorText) met die begin van die transaksie op %File."},
+    {ErrorId::ProcedureNotDefined, ErrorKind::Error, "Prosedure nie gedefinieer nie",
+     "Die prosedure %Message is nie gedefinieer nie."},
+    {ErrorId::InvalidRequestInsert, ErrorKind::Error, "Ongeldige versoek",
+     "Hierdie vorm kan nie gebruik word om 'n rekord by te voeg nie"},
+    {ErrorId::InvalidRequestDelete, ErrorKind::Error, "Ongeldige versoek",
+     "Hierdie vorm kan nie gebruik word om 'n rekord te skrap nie"},
+};
+static_assert(std::size(AfrikaansMessages) == std::size(Messages));
+
+// The message in the program's language.
 const Standard &standard(ErrorId id)
 {
-    for (const Standard &s : Messages) {
-        if (s.id == id)
-            return s;
+    const bool afrikaans = pictureLanguage() == 2;
+    for (std::size_t i = 0; i < std::size(Messages); ++i) {
+        if (Messages[i].id == id)
+            return afrikaans ? AfrikaansMessages[i] : Messages[i];
     }
     Q_ASSERT_X(false, "errorhandler", "unknown message id");
     return Messages[0];
@@ -94,7 +139,53 @@ QString fill(const QString &text, const ErrorArgs &args)
     return out;
 }
 
+struct Descriptions
+{
+    std::mutex lock;
+    std::map<QString, QString> byLabel;
+};
+
+Descriptions &descriptions()
+{
+    static Descriptions d;
+    return d;
+}
+
+// Messages about records name their file as users know it; those about the file itself keep
+// the name that finds it on disk.
+bool namesFileByDescription(ErrorId id)
+{
+    switch (id) {
+    case ErrorId::FileAccess:
+    case ErrorId::FileCreation:
+    case ErrorId::AccessDenied:
+    case ErrorId::InvalidKey:
+    case ErrorId::TransactionCancelled:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
+
+void setFileDescription(const QString &label, const QString &description)
+{
+    Descriptions &d = descriptions();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    if (description.isEmpty())
+        d.byLabel.erase(label);
+    else
+        d.byLabel[label] = description;
+}
+
+QString fileDescription(const QString &label)
+{
+    Descriptions &d = descriptions();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    const auto found = d.byLabel.find(label);
+    return found != d.byLabel.end() ? found->second : label;
+}
 
 QString ErrorMessage::displayText() const
 {
@@ -105,12 +196,12 @@ QString ErrorMessage::displayText() const
 
 QString errorTitle(ErrorId id)
 {
-    return QString::fromLatin1(standard(id).title);
+    return QString::fromUtf8(standard(id).title);
 }
 
 QString errorTemplate(ErrorId id)
 {
-    return QString::fromLatin1(standard(id).text);
+    return QString::fromUtf8(standard(id).text);
 }
 
 ErrorKind errorKind(ErrorId id)
@@ -154,8 +245,11 @@ ErrorMessage ErrorHandler::message(ErrorId id, const ErrorArgs &args) const
     ErrorMessage m;
     m.id = id;
     m.kind = s.kind;
-    m.title = QString::fromLatin1(s.title);
-    m.text = fill(QString::fromLatin1(s.text), args);
+    m.title = QString::fromUtf8(s.title);
+    ErrorArgs named = args;
+    if (namesFileByDescription(id))
+        named.file = fileDescription(args.file);
+    m.text = fill(QString::fromUtf8(s.text), named);
     m.procedure = d->procedure;
     m.file = args.file;
     return m;

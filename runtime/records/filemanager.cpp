@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/filedescription.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
@@ -18,6 +19,23 @@ ErrorHandler &fallbackHandler()
 {
     static ErrorHandler handler;
     return handler;
+}
+
+// What a message names a key by: its own description, else what its fields hold (their
+// descriptions), else its dictionary name.
+QString keyForUser(const FileDecl &decl, const KeyDecl &key)
+{
+    if (key.description != key.name)
+        return key.description;
+    QStringList fields;
+    for (const KeyComponent &c : key.components) {
+        const QString described = c.field >= 0 && size_t(c.field) < decl.fields.size()
+                                      ? decl.fields[size_t(c.field)].description : QString();
+        if (described.isEmpty())
+            return key.name;
+        fields << described;
+    }
+    return fields.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -42,6 +60,7 @@ struct FileManager::Private
     {
         ErrorArgs args;
         args.file = file->label();
+        setFileDescription(args.file, file->decl().description);
         args.errorText = file->databaseErrorText();
         args.errorCode = file->errorCode();
         args.message = message;
@@ -263,7 +282,7 @@ bool FileManager::insert()
             || (code != fileerror::FileLocked && code != fileerror::SystemError))
             break;
         const KeyDecl &k = f.decl().keys[size_t(key)];
-        if (d->report(ErrorId::AutoIncrement, k.description, k.name) != ErrorAnswer::Yes)
+        if (d->report(ErrorId::AutoIncrement, keyForUser(f.decl(), k), k.name) != ErrorAnswer::Yes)
             return false;
     }
     reportWriteFailure(Operation::Insert);
@@ -304,7 +323,7 @@ void FileManager::reportWriteFailure(Operation operation)
     if (f.errorCode() == fileerror::DuplicateKey) {
         const int key = f.duplicateKey();
         d->report(ErrorId::DuplicateKey,
-                  key >= 0 ? f.decl().keys[size_t(key)].description : QString(),
+                  key >= 0 ? keyForUser(f.decl(), f.decl().keys[size_t(key)]) : QString(),
                   key >= 0 ? f.decl().keys[size_t(key)].name : QString());
         return;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/filedescription.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -52,6 +53,7 @@ struct RelationWork
     Failure failure = Failure::None;
     ErrorId rule = ErrorId::RestrictDelete; // the rule's message
     QString ruleFile;                       // the child file that refused
+    QString ruleFileDescription;            // and how the user knows it
     RelationManager *failedManager = nullptr;
     FileManager::Operation failedOperation = FileManager::Operation::Update;
 
@@ -107,6 +109,7 @@ struct RelationWork
         failure = Failure::Rule;
         rule = id;
         ruleFile = child.label();
+        ruleFileDescription = child.decl().description;
         return false;
     }
 
@@ -450,12 +453,14 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
     if (work.failure == RelationWork::Failure::Rule) {
         ErrorArgs args;
         args.file = work.ruleFile;
+        setFileDescription(args.file, work.ruleFileDescription);
         files.errors().report(work.rule, args);
     } else if (work.failedManager) {
         work.failedManager->fileManager().reportWriteFailure(work.failedOperation);
     } else {
         ErrorArgs args;
         args.file = file.label();
+        setFileDescription(args.file, file.decl().description);
         args.errorText = ThreadContext::current().errorText();
         files.errors().report(kind == Write::Update ? ErrorId::RecordNotUpdated
                                                     : ErrorId::RecordNotDeleted,

@@ -157,4 +157,54 @@ QString GuardedProcedures::caption(const QString &rightsName)
     return known.isEmpty() ? rightsName : known;
 }
 
+namespace {
+GuardedProcedures::FlagCaptionSource &flagCaptionSource()
+{
+    static GuardedProcedures::FlagCaptionSource source;
+    return source;
+}
+
+// The entries most windows share, by the buttons (or the opening) they allow.
+struct CommonEntry
+{
+    const char *name;
+    const char *english;
+    const char *afrikaans;
+};
+constexpr CommonEntry kCommonEntries[] = {
+    {"Access", "Open the window", "Maak die venster oop"},
+    {"Insert", "Insert", "Voeg by"},
+    {"Change", "Change", "Verander"},
+    {"Edit", "Edit", "Wysig"},
+    {"Delete", "Delete", "Skrap"},
+    {"Select", "Select", "Kies"},
+    {"Print", "Print", "Druk"},
+    {"Export", "Export", "Voer uit"},
+    {"History", "History", "Geskiedenis"},
+};
+} // namespace
+
+void GuardedProcedures::setFlagCaptionSource(FlagCaptionSource source)
+{
+    flagCaptionSource() = std::move(source);
+}
+
+QString GuardedProcedures::flagCaption(const QString &rightsName, int position, int language)
+{
+    if (flagCaptionSource()) {
+        const QString known = flagCaptionSource()(rightsName, position);
+        if (!known.isEmpty())
+            return known;
+    }
+    const QStringList entries = ActionList::entries(actionList(rightsName));
+    if (position < 1 || position > entries.size())
+        return QString();
+    // "Insert:3" is the Insert button of the list whose buttons carry the ":3".
+    const QString entry = entries.at(position - 1).section(QLatin1Char(':'), 0, 0).trimmed();
+    for (const CommonEntry &c : kCommonEntries)
+        if (entry.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(language == 2 ? c.afrikaans : c.english);
+    return QString();
+}
+
 } // namespace rt

@@ -31,6 +31,14 @@ public:
     using CaptionSource = std::function<QString(const QString &rightsName)>;
     static void setCaptionSource(CaptionSource source);
     [[nodiscard]] static QString caption(const QString &rightsName);
+
+    // What the user knows entry `position` (from 1) of a procedure's ActionList by, in
+    // `language` (1 English, 2 Afrikaans): the source the program installs answers first (the
+    // frame names its entries by their menus); else the common entries ("Access", "Insert:3",
+    // "Change", "Delete", "Select", "Edit", ...) by the buttons they stand for; else empty.
+    using FlagCaptionSource = std::function<QString(const QString &rightsName, int position)>;
+    static void setFlagCaptionSource(FlagCaptionSource source);
+    [[nodiscard]] static QString flagCaption(const QString &rightsName, int position, int language);
 };
 
 } // namespace rt

@@ -130,7 +130,12 @@ void RightsEditor::loadEntries()
         if (!flags)
             m_error->setText(securityErrorText(m_service.lastError(), m_language));
         for (int i = 0; i < names.size(); ++i) {
-            auto *item = new QListWidgetItem(names.at(i), m_entries);
+            // Each entry by what it allows in the user's language beside its name.
+            const QString caption = GuardedProcedures::flagCaption(rightsName, i + 1, m_language);
+            const QString shown = caption.isEmpty() || caption.compare(names.at(i), Qt::CaseInsensitive) == 0
+                                      ? names.at(i)
+                                      : QStringLiteral("%1 (%2)").arg(caption, names.at(i));
+            auto *item = new QListWidgetItem(shown, m_entries);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             const bool allowed = flags && ActionList::allows(*flags, i + 1);
             item->setCheckState(allowed ? Qt::Checked : Qt::Unchecked);

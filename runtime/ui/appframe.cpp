@@ -97,6 +97,12 @@ void clearStatusMessage(const void *owner)
         g_frame->setStatusText(1, QString());
 }
 
+void replaceStatusMessage(const QString &before, const QString &now, const void *owner)
+{
+    if (g_frame && g_frame->isOpen() && owner && g_statusOwner == owner && g_frame->statusText(1) == before)
+        showStatusMessage(now, owner);
+}
+
 } // namespace detail
 
 AppFrame::AppFrame(const QString &caption)
@@ -189,8 +195,19 @@ QString AppFrame::menuText(int number) const
 
 void AppFrame::setMenuText(int number, const QString &text)
 {
-    if (auto *e = d->entry(number); e && e->action)
-        e->action->setText(text);
+    auto *e = d->entry(number);
+    if (!e || !e->action)
+        return;
+    // A tool button's tip and status text are its text, so they follow it (translation); a tip
+    // set apart from the text stays.
+    const QString before = e->action->text();
+    e->action->setText(text);
+    if (e->isToolButton) {
+        if (e->action->toolTip() == before)
+            e->action->setToolTip(text);
+        if (e->action->statusTip() == before)
+            e->action->setStatusTip(text);
+    }
 }
 
 bool AppFrame::isMenuEnabled(int number) const

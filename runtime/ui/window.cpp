@@ -140,6 +140,7 @@ Window::Window(const QString &structureName, const QString &caption, QSize desig
     d->q = this;
     d->structureName = structureName;
     d->caption = caption;
+    d->designedCaption = caption;
     d->designSize = designSize;
     d->thread = ThreadContext::current().threadNumber();
 }

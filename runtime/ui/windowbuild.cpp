@@ -185,6 +185,9 @@ void Window::Private::build()
     auto *w = new WindowWidget(this);
     widget = w;
     w->setWindowTitle(caption);
+    // The caption as declared, for translation: what the procedure built on it (a record's
+    // name) is kept when the designed part is translated.
+    w->setProperty("orvaDesignedCaption", designedCaption);
     const QFont font = w->font();
 
     std::map<QWidget *, Flow> flows;

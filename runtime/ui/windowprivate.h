@@ -41,6 +41,7 @@ struct Window::Private
     QString structureName;
     QString procedureName;             // "EditAgents": names the window to translation, history
     QString caption;
+    QString designedCaption;    // the caption as declared, before a procedure builds on it
     QSize designSize;                  // dialog units; empty: the layout decides
     std::vector<ControlState> controls;  // index = number - 1
 
@@ -137,6 +138,9 @@ QMdiArea *frameArea();
 // without a frame); clearStatusMessage empties the zone while it still shows that window's text.
 void showStatusMessage(const QString &text, const void *owner);
 void clearStatusMessage(const void *owner);
+// Puts `now` in place of `before` while the zone still shows `before` for `owner` (a control's
+// message changed while it had the focus: translated right after the window opened).
+void replaceStatusMessage(const QString &before, const QString &now, const void *owner);
 // window.cpp: disables (false) or re-enables the open windows of the calling thread, for a
 // message box or dialog that stands in front of them. Calls nest.
 void setThreadWindowsEnabled(bool enabled);

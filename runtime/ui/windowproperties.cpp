@@ -72,8 +72,13 @@ QString Window::message(int control) const
 
 void Window::setMessage(int control, const QString &message)
 {
-    if (auto *s = d->state(control))
+    if (auto *s = d->state(control)) {
+        const QString before = s->decl.message;
         s->decl.message = message;
+        // The status line showing the old text (the control has the focus) follows.
+        if (d->open && before != message)
+            detail::replaceStatusMessage(before, message, d.get());
+    }
 }
 
 QString Window::tip(int control) const

@@ -177,7 +177,8 @@ TEST(DataLibrary, InitKeepsTheFirstCallersHandler)
     }
     ASSERT_EQ(recorded.messages().size(), 1u);
     EXPECT_EQ(recorded.messages()[0].title, "Duplicate Key Error");
-    EXPECT_TRUE(recorded.messages()[0].text.contains("Farm:FarmCodeKey"));
+    // The key is named by what its field holds, as the dictionary describes it.
+    EXPECT_EQ(recorded.messages()[0].text, "Adding this record creates a duplicate entry for the key: The farm code");
 }
 
 } // namespace

@@ -379,7 +379,13 @@ TEST_P(RelationRulesTest, AppliesTheRules)
     if (c.messageFile) {
         ASSERT_EQ(m_sink.messages().size(), 1u);
         EXPECT_EQ(m_sink.messages()[0].title, "Referential Integrity Delete Error");
-        EXPECT_TRUE(m_sink.messages()[0].text.contains(QStringLiteral("from the file %1.").arg(c.messageFile)))
+        // The refusal names the child file as users know it, by its description; the label stays
+        // the message's file.
+        EXPECT_EQ(m_sink.messages()[0].file, QString::fromLatin1(c.messageFile));
+        zrv01::FileId child{};
+        ASSERT_TRUE(zrv01::findFile(c.messageFile, &child));
+        EXPECT_TRUE(m_sink.messages()[0].text.contains(
+            QStringLiteral("from the file %1.").arg(zrv01::fileDecl(child).description)))
             << m_sink.messages()[0].text.toStdString();
     } else {
         EXPECT_TRUE(m_sink.messages().empty());

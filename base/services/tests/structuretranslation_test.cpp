@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include "base/services/languagefile.h"
@@ -152,6 +154,37 @@ TEST_F(StructureTranslationTest, CapturedWindowReopensInAfrikaansAndBackInEnglis
     EXPECT_EQ(en->text(3), QStringLiteral("&Save"));
     EXPECT_EQ(en->headers(4), (QStringList{QStringLiteral("Name"), QStringLiteral("Town")}));
     en->kill();
+}
+
+// A caption the procedure built from a record before the window opened keeps the record's part
+// in Afrikaans; one it built whole (already in the user's language) is left as it is; recording
+// takes the designed caption, never the record's name.
+TEST_F(StructureTranslationTest, CaptionsBuiltFromARecordKeepTheRecordInTranslation)
+{
+    {
+        auto w = customerWindow();
+        w->setCaption(QStringLiteral("Customers of AP - Apples"));
+        ASSERT_TRUE(w->init());
+        w->kill();
+        EXPECT_EQ(PackedDefinition::unpack(definition(1, 1))->at(0).TEKS, QStringLiteral("Customers"));
+    }
+    recordAndTranslate();
+    engine.SETTAALMODE(PROTAALCLASS::ModeTranslate);
+    engine.STELTAAL(2);
+    const struct { const char *built; const char *shown; } cases[] = {
+        {"Customers of AP - Apples", "Kliënte of AP - Apples"},
+        {"Customers", "Kliënte"},
+        {"(2) Customers", "(2) Kliënte"},
+        {"Kies 'n Kliënt", "Kies 'n Kliënt"},
+    };
+    for (const auto &c : cases) {
+        auto w = customerWindow();
+        w->setCaption(QString::fromUtf8(c.built));
+        ASSERT_TRUE(w->init());
+        EXPECT_EQ(w->caption(), QString::fromUtf8(c.shown)) << c.built;
+        EXPECT_EQ(w->widget()->windowTitle(), QString::fromUtf8(c.shown)) << c.built;
+        w->kill();
+    }
 }
 
 TEST_F(StructureTranslationTest, OutdatedDefinitionChangesNothing)

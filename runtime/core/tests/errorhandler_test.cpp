@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/filedescription.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/testsupport/printers.h"
 
@@ -68,6 +70,51 @@ TEST(ErrorHandler, StandardMessagesAreFilledInExactly)
     tricky.file = QStringLiteral("%ErrorText");
     tricky.errorText = QStringLiteral("x");
     EXPECT_EQ(handler.message(ErrorId::FileCreation, tricky).text, QStringLiteral("Error: (x) creating %ErrorText."));
+}
+
+// A file is named to the user by its description in messages about records (its label stays the
+// message's file and names it in messages about the file itself), and in an Afrikaans program
+// the messages are Afrikaans.
+TEST(ErrorHandler, MessagesNameTheFileByItsDescriptionInTheProgramsLanguage)
+{
+    struct Restore
+    {
+        ~Restore()
+        {
+            rt::setPictureLanguage(1);
+            rt::setFileDescription(QStringLiteral("MrDescribed"), QString());
+        }
+    } restore;
+    rt::setFileDescription(QStringLiteral("MrDescribed"), QStringLiteral("Land file"));
+    rt::ErrorHandler handler;
+    rt::ErrorArgs args;
+    args.file = QStringLiteral("MrDescribed");
+    args.message = QStringLiteral("The land code");
+    args.errorText = QStringLiteral("Disk full");
+    const rt::ErrorMessage english = handler.message(ErrorId::RestrictDelete, args);
+    EXPECT_EQ(english.text, QStringLiteral("This record is referenced from the file Land file. This record cannot be "
+                                           "deleted while these references exist."));
+    EXPECT_EQ(english.file, QStringLiteral("MrDescribed"));
+    EXPECT_EQ(handler.message(ErrorId::FileAccess, args).text,
+              QStringLiteral("File MrDescribed could not be opened.  Error: Disk full."));
+
+    rt::setPictureLanguage(2);
+    const struct { ErrorId id; const char *title; const char *text; } cases[] = {
+        {ErrorId::RestrictDelete, "Verwysingsintegriteitsfout met skrap",
+         "Daar word na hierdie rekord verwys vanuit die lêer Land file. Hierdie rekord kan nie geskrap word "
+         "solank daardie verwysings bestaan nie."},
+        {ErrorId::DuplicateKey, "Duplikaatsleutelfout",
+         "Hierdie rekord sal 'n duplikaatinskrywing skep vir die sleutel: The land code"},
+        {ErrorId::ChangedByAnotherStation, "Rekord is nie bygewerk nie",
+         "Hierdie rekord is deur 'n ander werkstasie verander."},
+        {ErrorId::FileAccess, "Lêertoegangsfout", "Die lêer MrDescribed kon nie oopgemaak word nie.  Fout: Disk full."},
+    };
+    for (const auto &c : cases) {
+        const rt::ErrorMessage m = handler.message(c.id, args);
+        EXPECT_EQ(m.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(m.file, QStringLiteral("MrDescribed"));
+    }
 }
 
 TEST(ErrorHandler, ReportShowsThroughTheSinkAndSetsTheThreadStatus)

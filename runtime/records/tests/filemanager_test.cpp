@@ -277,7 +277,7 @@ TEST_F(FileManagerTest, NumberingThatCannotGetTheFileAsksWhetherToTryAgain)
     ASSERT_EQ(sink.messages().size(), 1u);
     EXPECT_EQ(sink.messages()[0].title, "Auto Increment Error");
     EXPECT_EQ(sink.messages()[0].text,
-              "Attempts to automatically number this record have failed.|File: Farm|"
+              "Attempts to automatically number this record have failed.|File: Test farms|"
               "Key: Farm:FarmNumberKey|Error: database is locked.|Try Again?");
     EXPECT_EQ(sink.messages()[0].kind, ErrorKind::Question);
 }

@@ -105,7 +105,7 @@ TEST_F(RelationManagerTest, RestrictedDeleteLeavesEveryFileUnchangedAndSaysWhy)
     EXPECT_EQ(dumpAll(dir.path()), before);
     ASSERT_EQ(sink.messages().size(), 1u);
     EXPECT_EQ(sink.messages()[0].title, "Referential Integrity Delete Error");
-    EXPECT_EQ(sink.messages()[0].text, "This record is referenced from the file Land. This record "
+    EXPECT_EQ(sink.messages()[0].text, "This record is referenced from the file Test lands. This record "
                                        "cannot be deleted while these references exist.");
     // The buffer still holds the farm, and with no children it goes.
     EXPECT_EQ(text(f->farm.FarmCode), "F1");
@@ -150,7 +150,7 @@ TEST_F(RelationManagerTest, FailureHalfWayThroughACascadeLeavesNothingChanged)
     EXPECT_EQ(dumpAll(dir.path()), before);
     ASSERT_EQ(sink.messages().size(), 1u);
     EXPECT_EQ(sink.messages()[0].title, "Referential Integrity Delete Error");
-    EXPECT_EQ(sink.messages()[0].text, "This record is referenced from the file Block. This record "
+    EXPECT_EQ(sink.messages()[0].text, "This record is referenced from the file Test blocks. This record "
                                        "cannot be deleted while these references exist.");
 }
 
@@ -200,7 +200,7 @@ TEST_F(RelationManagerTest, RestrictedUpdateResetsTheLinkingFieldsAndWritesNothi
     ASSERT_EQ(sink.messages().size(), 1u);
     EXPECT_EQ(sink.messages()[0].title, "Referential Integrity Update Error");
     EXPECT_EQ(sink.messages()[0].text,
-              "This record is referenced from the file Land. Linking field(s) have been "
+              "This record is referenced from the file Test lands. Linking field(s) have been "
               "restricted from change and have been reset to original values.");
     // Saved again with the number back, the other change goes through.
     EXPECT_TRUE(f->relateFarm->update());

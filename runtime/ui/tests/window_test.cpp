@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -539,6 +540,17 @@ TEST_F(WindowTest, FrameToolbarActsOnTheActiveWindowAndMenusAreNumbered)
     EXPECT_EQ(frame.menuText(setup), "&Setup");
     frame.setMenuText(setup, QStringLiteral("&Opstelling"));
     EXPECT_EQ(frame.menuText(setup), "&Opstelling");
+    // A translated toolbar button shows its new text also as its tip and in the status line.
+    QAction *insertButton = nullptr;
+    for (QAction *a : frame.widget()->findChild<QToolBar *>()->actions())
+        if (a->text() == QLatin1String("Insert"))
+            insertButton = a;
+    ASSERT_NE(insertButton, nullptr);
+    insertButton->setStatusTip(QStringLiteral("Insert"));
+    frame.setMenuText(insert, QStringLiteral("Voeg by"));
+    EXPECT_EQ(insertButton->toolTip(), "Voeg by");
+    EXPECT_EQ(insertButton->statusTip(), "Voeg by");
+    frame.setMenuText(insert, QStringLiteral("Insert"));
     EXPECT_TRUE(frame.triggerMenuItem(setup));
     frame.setMenuEnabled(setup, false);
     EXPECT_FALSE(frame.triggerMenuItem(setup));
@@ -576,6 +588,10 @@ TEST_F(WindowTest, FrameToolbarActsOnTheActiveWindowAndMenusAreNumbered)
     r.window->select(3);
     ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Selected, 3); }));
     EXPECT_EQ(frame.statusText(1), "Add a store");
+    // Its message translated while it has the focus (the window has just opened): the status
+    // line follows.
+    r.window->setMessage(3, QStringLiteral("Voeg 'n stoor by"));
+    EXPECT_EQ(frame.statusText(1), "Voeg 'n stoor by");
 
     frame.tile();
     frame.cascade();
