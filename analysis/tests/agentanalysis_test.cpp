@@ -4,6 +4,7 @@
 // of each procedure thread its own; and a fill that cannot write stopping the print.
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <sqlite3.h>
 
@@ -140,8 +141,10 @@ TEST_F(AgentAnalysisTest, OpensWithTheWholeRangeAndTakesTypedCodes)
     rt::test::typeInto(to, QStringLiteral("QQ"));
     rt::test::pressIn(to, Qt::Key_Tab);
     ASSERT_TRUE(pumpUntil([&] { return m_other && m_other->isOpen(); }));
+    // The list is a window of its procedure's stack: watch its widget, not the window object.
+    const QPointer<QWidget> list = m_other->widget();
     m_other->post(rt::Event::CloseWindow);
-    ASSERT_TRUE(pumpUntil([&] { return !m_other->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !list || !list->isVisible(); }));
     EXPECT_EQ(m_window->value(W::To).toString(), QStringLiteral("QQ"));
     EXPECT_EQ(m_window->value(W::ToDesc).toString(), QStringLiteral("Zulu Agents"));
 
