@@ -168,7 +168,7 @@ bool fillAgentNotes(AgentNotesReport report, qint32 start, qint32 end, zrv01::Wo
 
 PrnAgentNotesWindow::PrnAgentNotesWindow(AgentNotesReport report)
     : zrv01::ParameterWindow(agentNotesWindowName(report), QString::fromLatin1(windowKind(report).caption),
-                             agentRange(), filesOf(report), QSize(242, 100))
+                             agentRange(), filesOf(report), QSize(282, 100))
     , m_report(report)
 {
     finishControls(OptionsTop + 4);
