@@ -119,6 +119,9 @@ TEST_F(AgentNotesTest, CratesOutAndInPerNoteWithPlainSums)
     data().note(agent, "LAST", m_day, 0, "0", 12, 3);
     data().note(agent, "LATER", m_day + 1, 0, "0", 100, 100);
     data().note(idle, "IDLE", m_day, 0, "0", 0, 0);
+    // Crates out below zero (a correction) keep their sign.
+    const quint32 corrected = data().agent("CC", "Charlie Agents");
+    data().note(corrected, "BACK", m_day, 0, "0", -2, 1);
 
     print(PRNCRATEANALYSIS, m_day - 5, m_day);
     ASSERT_EQ(m_previews.size(), 1u);
@@ -129,7 +132,8 @@ TEST_F(AgentNotesTest, CratesOutAndInPerNoteWithPlainSums)
     EXPECT_TRUE(lineWith(QStringLiteral("LATER")).isEmpty());
     EXPECT_TRUE(lineWith(QStringLiteral("Bravo Agents")).isEmpty());
     EXPECT_TRUE(lineWith(QStringLiteral("Agent .:")).endsWith(QStringLiteral(" 12 8")));
-    EXPECT_TRUE(lineWith(QStringLiteral("Report .:")).endsWith(QStringLiteral(" 12 8")));
+    EXPECT_TRUE(lineWith(QStringLiteral("BACK ")).endsWith(QStringLiteral(" -2 1")));
+    EXPECT_TRUE(lineWith(QStringLiteral("Report .:")).endsWith(QStringLiteral(" 10 9")));
 }
 
 TEST_F(AgentNotesTest, RangesThatSelectNothingPrintNothing)
