@@ -10,11 +10,13 @@
 #include <cstring>
 
 #include <QDir>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "base/dictionary/globals.h"
@@ -274,19 +276,14 @@ void EditSession::showRows()
     for (const EditRow &row : m_rows)
         rows.push_back({row.FIELDNAME, shownValue(row)});
     m_window.setRows(List, rows);
-    if (QTreeWidget *t = tree()) {
-        for (int i = 0; i < t->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = t->topLevelItem(i);
-            item->setBackground(0, QColor(207, 207, 207));
-            QFont f = item->font(0);
-            f.setBold(i + 1 == m_current);
-            item->setFont(0, f);
-            if (i + 1 == m_current)
-                item->setBackground(0, QColor(192, 192, 192));
-        }
-        if (m_editor.GRIDON)
-            t->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"));
-    }
+    if (m_current >= 1)
+        m_window.setValue(List, m_current);
+    // The current row's name stands out in bold on silver; GRIDON draws the cells' borders.
+    if (QTreeWidget *t = tree())
+        t->setStyleSheet(QStringLiteral("QTreeView::item:selected { color: black; background: #c0c0c0; font-weight: bold; }")
+                         + (m_editor.GRIDON ? QStringLiteral("QTreeView::item { border-right: 1px solid #c0c0c0; "
+                                                             "border-bottom: 1px solid #c0c0c0; }")
+                                            : QString()));
 }
 
 int EditSession::visibleRows() const
@@ -599,6 +596,22 @@ int EditSession::run()
         for (int control : {FieldValueEntry, FieldTextBox})
             if (QWidget *w = m_window.controlWidget(control))
                 w->installEventFilter(new EditKeys(m_window, control, w));
+        // End and the moves past the last row put the focus on a button: Enter then presses it.
+        for (int control : {ExportButton, OkButton, CancelButton})
+            if (auto *b = qobject_cast<QPushButton *>(m_window.controlWidget(control)))
+                b->setAutoDefault(true);
+        // The edit controls open over the list's cells, so only the list takes the height the
+        // window has to spare.
+        if (QTreeWidget *t = tree())
+            if (auto *grid = qobject_cast<QGridLayout *>(t->parentWidget()->layout())) {
+                int listRow = 0, column = 0, rowSpan = 0, columnSpan = 0;
+                grid->getItemPosition(grid->indexOf(t), &listRow, &column, &rowSpan, &columnSpan);
+                for (int r = 0; r < grid->rowCount(); ++r)
+                    grid->setRowStretch(r, r == listRow ? 1 : 0);
+                for (int control : {FieldValueEntry, FieldTextBox})
+                    if (QWidget *w = m_window.controlWidget(control))
+                        w->setParent(t->viewport());
+            }
         if (QTreeWidget *t = tree(); t && m_editor.LINEHEIGHT > 0)
             t->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(m_editor.LINEHEIGHT + 4));
         font.DUMMYFEQ = 4096;
