@@ -6,7 +6,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
+
+#include <QRect>
+#include <QSize>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -41,12 +45,28 @@ enum Flag : int { InsertFlag = 2, ChangeFlag, DeleteFlag };
 constexpr int RejectedColumn = 7;
 const char *const RejectedPicture = "@n13.3b";
 
+// Where each control stands, in dialog units: the lines, the transfer under them, the buttons at
+// the foot.
+const QRect Places[] = {
+    {},
+    {6, 6, 408, 110}, {6, 122, 220, 12},
+    {6, 140, 70, 10}, {80, 138, 56, 12}, {150, 140, 40, 10}, {194, 138, 60, 12},
+    {6, 156, 70, 10}, {80, 154, 30, 12}, {112, 154, 16, 12}, {132, 154, 160, 12},
+    {6, 172, 70, 10}, {80, 170, 30, 12}, {112, 170, 16, 12}, {132, 170, 160, 12},
+    {256, 192, 50, 14}, {256, 192, 50, 14}, {310, 192, 50, 14}, {364, 192, 50, 14},
+};
+
 std::unique_ptr<rt::Window> declare()
 {
-    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Export Rejected Produce"));
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Export Rejected Produce"),
+                                               QSize(420, 212));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("ExportRejected"));
-    w.add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
+    auto add = [&w](rt::ControlDecl d) {
+        d.at = Places[w.lastControl() + 1];
+        return w.add(d);
+    };
+    add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
            QStringLiteral("48R(2)|M~Date~C(0)@d17@24L(2)|M~Crop~@s4@24L(2)|M~Var~@s4@24L(2)|M~Grd~@s4@"
                           "24L(2)|M~Pack~@s4@52R(2)|M~Qty Loaded~C(0)@n13.3b@52R(2)|M~Destroyed~C(0)@n13.3b@"
                           "52R(2)|M~Rejected~C(0)@n13.3b@"),
@@ -54,21 +74,21 @@ std::unique_ptr<rt::Window> declare()
     rt::ControlDecl transfer{rt::ControlType::Check, QStringLiteral("?LOC:NEWDELIVERY"),
                              QStringLiteral("Transfer this to an Internal Market")};
     transfer.disabled = true;
-    w.add(transfer);
-    auto field = [&w](const char *prompt, const char *use, const char *picture, bool lookup) {
-        w.add({rt::ControlType::Prompt, {}, QString::fromLatin1(prompt)});
+    add(transfer);
+    auto field = [&add](const char *prompt, const char *use, const char *picture, bool lookup) {
+        add({rt::ControlType::Prompt, {}, QString::fromLatin1(prompt)});
         rt::ControlDecl e{rt::ControlType::Entry, QString::fromLatin1(use), {}, QString::fromLatin1(picture)};
         e.disabled = true;
-        w.add(e);
+        add(e);
         if (!lookup)
             return;
         rt::ControlDecl b{rt::ControlType::Button, {}, QStringLiteral("...")};
         b.icon = QStringLiteral("Find.ico");
         b.disabled = true;
-        w.add(b);
+        add(b);
         rt::ControlDecl shown{rt::ControlType::Entry, {}, {}, QStringLiteral("@s25")};
         shown.readOnly = true;
-        w.add(shown);
+        add(shown);
     };
     field("&Delivery # .:", "?LOC:DNNUMBER", "@s10", false);
     field("D&ate .:", "?LOC:DELDATE", "@d17", false);
@@ -79,11 +99,12 @@ std::unique_ptr<rt::Window> declare()
         rt::ControlDecl b{rt::ControlType::Button, QString::fromLatin1(use), QString::fromLatin1(text)};
         b.hidden = true;
         b.disabled = true;
-        w.add(b);
+        add(b);
     }
-    w.add({rt::ControlType::Button, QStringLiteral("?Change"), QStringLiteral("&Edit")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
+    add({rt::ControlType::Button, QStringLiteral("?Change"), QStringLiteral("&Edit")});
+    add({rt::ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
     Q_ASSERT(w.lastControl() == Close);
+    static_assert(std::size(Places) == Close + 1);
     return window;
 }
 

@@ -5,6 +5,10 @@
 #include "deliveries/salesprocedures.h"
 
 #include <cstring>
+#include <iterator>
+
+#include <QRect>
+#include <QSize>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -39,52 +43,70 @@ enum Control : int {
 
 enum Flag : int { InsertFlag = 2, ChangeFlag, DeleteFlag };
 
+// Where each control stands, in dialog units: the note on one line, the lines over the advices,
+// the totals and buttons at the foot.
+const QRect Places[] = {
+    {},
+    {6, 8, 50, 10}, {58, 6, 56, 12}, {116, 6, 16, 12}, {138, 6, 30, 12}, {170, 6, 130, 12}, {304, 6, 60, 12},
+    {6, 24, 548, 110}, {6, 140, 548, 96},
+    {390, 240, 50, 14}, {444, 240, 50, 14}, {498, 240, 50, 14},
+    {6, 242, 44, 10}, {52, 240, 64, 12}, {124, 242, 44, 10}, {170, 240, 64, 12},
+    {6, 258, 44, 10}, {52, 256, 64, 12}, {124, 258, 44, 10}, {170, 256, 64, 12},
+    {444, 262, 50, 14}, {498, 262, 50, 14},
+};
+
 std::unique_ptr<rt::Window> declare()
 {
-    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Product Sales"));
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Product Sales"),
+                                               QSize(560, 282));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("ProdSalesAdvices"));
-    w.add({rt::ControlType::Prompt, {}, QStringLiteral("Delivery # .:")});
+    auto add = [&w](rt::ControlDecl d) {
+        d.at = Places[w.lastControl() + 1];
+        return w.add(d);
+    };
+    add({rt::ControlType::Prompt, {}, QStringLiteral("Delivery # .:")});
     rt::ControlDecl number{rt::ControlType::Entry, QStringLiteral("?DelnH:DNNumber"), {}, QStringLiteral("@s10")};
     number.tip = QStringLiteral("The delivery note number");
-    w.add(number);
+    add(number);
     rt::ControlDecl lookup{rt::ControlType::Button, QStringLiteral("?Lookup"), QStringLiteral("...")};
     lookup.icon = QStringLiteral("Find.ico");
     lookup.tip = QStringLiteral("Select a Delivery Note");
-    w.add(lookup);
+    add(lookup);
     for (const char *picture : {"@s4", "@s25", "@d17"}) {
         rt::ControlDecl shown{rt::ControlType::Entry, {}, {}, QString::fromLatin1(picture)};
         shown.readOnly = true;
-        w.add(shown);
+        add(shown);
     }
-    w.add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
+    add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
            QStringLiteral("20L(2)|M~Land~@s4@20L(2)|M~Stre~@s4@20L(2)|M~Crop~@s4@20L(2)|M~Vart~@s4@"
                           "20L(2)|M~Grde~@s4@20L(2)|M~Pack~@s4@20L(2)|M~Cnt~@s4@48R(2)|M~Loaded~C(0)@n13.3b@"
                           "48R(2)|M~Sold~C(0)@n13.3b@48R(2)|M~Destroyed~C(0)@n13.3b@48R(2)|M~Rejected~C(0)@n13.3b@"
                           "52R(2)|M~Total Sales~C(0)@n13.2b@48R(2)|M~Ave~C(0)@n13.2b@72L(2)|M~Pallet No~@s18@"),
            {}, {}, QStringLiteral("The lines of the delivery note")});
-    w.add({rt::ControlType::List, QStringLiteral("?Browse:2"), {}, {},
+    add({rt::ControlType::List, QStringLiteral("?Browse:2"), {}, {},
            QStringLiteral("48R(2)|M~Sales Date~C(0)@d17@52R(2)|M~Qty Sold~C(0)@n13.3b@"
                           "52R(2)|M~Destroyed~C(0)@n13.3b@52R(2)|M~Rejected~C(0)@n13.3b@"
                           "56R(2)|M~Price Sold~C(0)@n13.5b@56R(2)|M~Sales Income~C(0)@n13.2b@"
                           "56R(2)|M~ProvDeduct~C(0)@n-13.2b@24L(2)|M~Vat Code~@s2@"),
            {}, {}, QStringLiteral("The sales advices of the highlighted line")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Insert:2"), QStringLiteral("&Insert")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Change:2"), QStringLiteral("&Edit")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Delete:2"), QStringLiteral("&Delete")});
+    add({rt::ControlType::Button, QStringLiteral("?Insert:2"), QStringLiteral("&Insert")});
+    add({rt::ControlType::Button, QStringLiteral("?Change:2"), QStringLiteral("&Edit")});
+    add({rt::ControlType::Button, QStringLiteral("?Delete:2"), QStringLiteral("&Delete")});
     const struct
     {
         const char *prompt, *picture;
     } totals[] = {{"Sold:", "@n13.3b"}, {"Destroyed:", "@n13.3b"}, {"Rejected:", "@n13.3b"}, {"Sales:", "@n13.2b"}};
     for (const auto &t : totals) {
-        w.add({rt::ControlType::Prompt, {}, QString::fromLatin1(t.prompt)});
+        add({rt::ControlType::Prompt, {}, QString::fromLatin1(t.prompt)});
         rt::ControlDecl total{rt::ControlType::Entry, {}, {}, QString::fromLatin1(t.picture)};
         total.readOnly = true;
-        w.add(total);
+        add(total);
     }
-    w.add({rt::ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+    add({rt::ControlType::Button, QStringLiteral("?Close"), QStringLiteral("Close")});
+    add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
     Q_ASSERT(w.lastControl() == Help);
+    static_assert(std::size(Places) == Help + 1);
     return window;
 }
 
