@@ -28,7 +28,7 @@ class LockWindow final : public rt::Window
 {
 public:
     explicit LockWindow(bool asking)
-        : rt::Window(QStringLiteral("Window"), QStringLiteral("Onetime Password"), QSize(220, 110))
+        : rt::Window(QStringLiteral("Window"), QStringLiteral("Onetime Password"), QSize(220, asking ? 130 : 110))
     {
         setProcedureName(asking ? QStringLiteral("OneTimePassword") : QStringLiteral("OneTimePasswordGive"));
         add({.type = rt::ControlType::String, .text = asking ? QStringLiteral("Onetime password for access to:") : QString(),
@@ -190,11 +190,14 @@ bool PROONETIMEPASSWORDCLASS::ASK(const QString &what)
         if (++wrong >= MaxTries) {
             rt::message(zrv01::inAfrikaans() ? QStringLiteral("Te veel verkeerde wagwoorde. Vra weer vir 'n nuwe nommer.")
                                              : QStringLiteral("Too many wrong passwords. Ask again for a new number."),
-                        QStringLiteral("Try again"), rt::MessageIcon::Exclamation);
+                        zrv01::inAfrikaans() ? QStringLiteral("Probeer weer") : QStringLiteral("Try again"),
+                        rt::MessageIcon::Exclamation);
             w.close(rt::response::Cancelled);
             return;
         }
-        rt::message(QStringLiteral("Password incorrect"), QStringLiteral("Try again"), rt::MessageIcon::Information);
+        const bool af = zrv01::inAfrikaans();
+        rt::message(af ? QStringLiteral("Wagwoord verkeerd") : QStringLiteral("Password incorrect"),
+                    af ? QStringLiteral("Probeer weer") : QStringLiteral("Try again"), rt::MessageIcon::Information);
         w.setValue(PasswordEntry, QVariant::fromValue(rt::Decimal::fromInt(0)));
         w.select(PasswordEntry);
     });
