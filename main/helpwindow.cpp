@@ -47,6 +47,8 @@ constexpr TopicPage TopicPages[] = {
     {"SeasonHistoryAgents", "seasons"}, {"SeasonHistoryLands", "seasons"}, {"SeasonHistoryCrops", "seasons"},
     {"EditDeliveries", "deliverynotes"}, {"EditDeliveryDetail", "deliverynotes"},
     {"EditDeliveryPalets", "deliverynotes"},
+    {"SalesAdvice", "salesadvices"}, {"ProdSalesAdvices", "salesadvices"}, {"SelectDeliveryNote", "salesadvices"},
+    {"ExportDestroyed", "exportproduce"}, {"ExportRejected", "exportproduce"},
     {"Premiere", "previewer"}, {"PremiereGetData", "previewer"}, {"SendEmail", "previewer"},
     {"PremiereCreateExcelFromQueue", "previewer"}, {"PremiereCreateWordFromQueue", "previewer"},
     {"PremiereCreatePDFFromQueue", "previewer"}, {"PROQVIEW", "previewer"},
@@ -54,9 +56,14 @@ constexpr TopicPage TopicPages[] = {
     {"PrintAgentsNames", "lists"}, {"PrintPackaging", "lists"}, {"PrintAccounts", "lists"},
     {"PrintMarkets", "lists"}, {"PrintITems", "lists"}, {"PrintSuppliers", "lists"}, {"PrintActions", "lists"},
     {"PrintVATRates", "lists"}, {"PrintTransporters", "lists"},
+    {"PrnAgentAnalysis", "agentreports"}, {"PrnAgentOutstanding", "agentreports"},
+    {"PrnAgentCompleted", "agentreports"}, {"PrnAgentDeliveriesShort", "agentreports"},
+    {"PrnCrateAnalysis", "agentreports"},
     {"KIESTAAL", "language"},
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
+    {"ProRecordEdit", "supporttools"}, {"ProAttributeEdit", "supporttools"}, {"ProAttributeValue", "supporttools"},
+    {"OneTimePassword", "supporttools"}, {"OneTimePasswordGive", "supporttools"},
 };
 
 QString pageFile(HelpPage page)

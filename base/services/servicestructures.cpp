@@ -10,6 +10,9 @@
 #include "base/services/previewer/premierepreviewwindow.h"
 #include "base/services/previewer/premierewriters.h"
 #include "base/services/queueviewer.h"
+#include "base/support/proattributeclass.h"
+#include "base/support/proonetimepasswordclass.h"
+#include "base/support/prorecordeditclass.h"
 #include "runtime/ui/window.h"
 
 extern "C" void ZRV01_registerStructures()
@@ -48,4 +51,17 @@ extern "C" void ZRV01_registerStructures()
     // The date picker.
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("Calendar"), QStringLiteral("CalWindow"),
                             [] { return OpenedStructure::window(zrv01::calendarWindow()); }});
+
+    // The support tools' record edit window and the attribute store's windows.
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProRecordEdit"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PRORECORDEDITCLASS::editWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProAttributeEdit"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PROATTRIBUTECLASS::attributesWindow(QString())); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProAttributeValue"), QStringLiteral("Window"), [] {
+                                return OpenedStructure::window(PROATTRIBUTECLASS::valueWindow(QString(), QString()));
+                            }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("OneTimePassword"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PROONETIMEPASSWORDCLASS::askWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("OneTimePasswordGive"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PROONETIMEPASSWORDCLASS::giveWindow()); }});
 }

@@ -106,6 +106,7 @@ struct EditInPlace::Private
     int arrowAction = eipaction::Always | eipaction::Remain | eipaction::RetainColumn;
     std::function<void()> beforeSave;
     std::function<bool()> saveCheck;
+    std::function<void()> afterSave;
     std::function<bool(int)> cellDone;
     int keyColumn = -1;               // the column whose entry reported the key being handled
     std::map<int, std::function<QString()>> required;   // column -> its message
@@ -116,6 +117,7 @@ struct EditInPlace::Private
     int column = 0;
     QByteArray before;                // the buffer before the row opened
     std::vector<QPointer<QLineEdit>> entries;   // per list column; null where none
+    std::vector<QPointer<QObject>> keyFilters;  // the key filter installed on each entry
     std::vector<QString> texts;       // the row buffer when no widget shows it
 
     Window &window() const { return browse->window(); }
@@ -148,6 +150,7 @@ struct EditInPlace::Private
     {
         const int n = browse->columnCount();
         entries.assign(size_t(n), nullptr);
+        keyFilters.assign(size_t(n), nullptr);
         texts.assign(size_t(n), QString());
         const BrowseRow &r = browse->page()[size_t(row)];
         for (int c = 0; c < n; ++c)
@@ -178,9 +181,11 @@ struct EditInPlace::Private
                     edit->setText(text.toUpper());
                     edit->setCursorPosition(at);
                 });
-            edit->installEventFilter(new EntryKeys(window(), browse->list(), edit, &entries));
+            auto *keys = new EntryKeys(window(), browse->list(), edit, &entries);
+            edit->installEventFilter(keys);
             t->setItemWidget(item, c, edit);
             entries[size_t(c)] = edit;
+            keyFilters[size_t(c)] = keys;
         }
         if (column >= 0 && entries[size_t(column)])
             entries[size_t(column)]->setFocus(Qt::OtherFocusReason);
@@ -191,10 +196,15 @@ struct EditInPlace::Private
         for (size_t c = 0; c < entries.size(); ++c)
             if (entries[c]) {
                 texts[c] = entries[c]->text();
-                entries[c]->removeEventFilter(entries[c]->findChild<EntryKeys *>());
+                // The filter reads `entries`; it must not see the entry's last events.
+                if (c < keyFilters.size() && keyFilters[c]) {
+                    entries[c]->removeEventFilter(keyFilters[c]);
+                    keyFilters[c]->deleteLater();
+                }
                 entries[c]->deleteLater();
             }
         entries.clear();
+        keyFilters.clear();
         editing = false;
     }
 
@@ -231,6 +241,7 @@ void EditInPlace::setActions(int enter, int tab, int focusLoss, int arrow)
 
 void EditInPlace::setBeforeSave(std::function<void()> hook) { d->beforeSave = std::move(hook); }
 void EditInPlace::setSaveCheck(std::function<bool()> check) { d->saveCheck = std::move(check); }
+void EditInPlace::setAfterSave(std::function<void()> hook) { d->afterSave = std::move(hook); }
 void EditInPlace::setCellDone(std::function<bool(int)> hook) { d->cellDone = std::move(hook); }
 void EditInPlace::setRequired(int column, std::function<QString()> message) { d->required[column] = std::move(message); }
 bool EditInPlace::isEditing() const { return d->editing; }
@@ -317,6 +328,8 @@ bool EditInPlace::save()
         return false;   // reported by the managers; the row stays open with its entries
     d->closeEditors();
     b.refreshAt(f.position());
+    if (d->afterSave)
+        d->afterSave();
     return true;
 }
 
