@@ -45,6 +45,8 @@ constexpr TopicPage TopicPages[] = {
     {"SelectItems", "packcodes"}, {"Select4Lands", "farms"},
     {"EditDeliveries", "deliverynotes"}, {"EditDeliveryDetail", "deliverynotes"},
     {"EditDeliveryPalets", "deliverynotes"},
+    {"SalesAdvice", "salesadvices"}, {"ProdSalesAdvices", "salesadvices"}, {"SelectDeliveryNote", "salesadvices"},
+    {"ExportDestroyed", "exportproduce"}, {"ExportRejected", "exportproduce"},
     {"Premiere", "previewer"}, {"PremiereGetData", "previewer"}, {"SendEmail", "previewer"},
     {"PremiereCreateExcelFromQueue", "previewer"}, {"PremiereCreateWordFromQueue", "previewer"},
     {"PremiereCreatePDFFromQueue", "previewer"}, {"PROQVIEW", "previewer"},
