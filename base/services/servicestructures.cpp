@@ -11,6 +11,7 @@
 #include "base/services/previewer/premierewriters.h"
 #include "base/services/queueviewer.h"
 #include "base/support/proattributeclass.h"
+#include "base/support/prodictionaryclass.h"
 #include "base/support/proonetimepasswordclass.h"
 #include "base/support/prorecordeditclass.h"
 #include "runtime/ui/window.h"
@@ -64,4 +65,6 @@ extern "C" void ZRV01_registerStructures()
                             [] { return OpenedStructure::window(PROONETIMEPASSWORDCLASS::askWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("OneTimePasswordGive"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(PROONETIMEPASSWORDCLASS::giveWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProSelectField"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PRODICTIONARYCLASS::selectFieldWindow()); }});
 }
