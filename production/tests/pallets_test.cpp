@@ -206,10 +206,12 @@ TEST_F(PalletBrowse, RowsChangedAndRemovedMoveThePalletsTotal)
 
     // Remove answered No changes nothing; Yes removes the row of 30.
     press(m_window, RowRemove);
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    settle();
     EXPECT_EQ(pallet("P100").cartons, 100);
     boxes.setClick(QStringLiteral("&Yes"));
     press(m_window, RowRemove);
-    EXPECT_EQ(pallet("P100").cartons, 70);
+    ASSERT_TRUE(waitFor([&] { return pallet("P100").cartons == 70; }));
     ASSERT_EQ(rows().size(), 2u);   // D1's and P100's A6
     EXPECT_EQ(m_window->displayedRow(PalletList, 2).at(1), "70");
 
@@ -229,13 +231,13 @@ TEST_F(PalletBrowse, RowsChangedAndRemovedMoveThePalletsTotal)
 
     // A pallet with rows is not deleted; once its last row is gone (total 0) it is.
     press(m_window, Delete);
+    ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
     EXPECT_TRUE(pallet("P100").found);
-    ASSERT_FALSE(m_errors.messages().empty());
     EXPECT_EQ(m_errors.messages().back().title, "Referential Integrity Delete Error");
     press(m_window, RowRemove);
-    EXPECT_EQ(pallet("P100").cartons, 0);
+    ASSERT_TRUE(waitFor([&] { return pallet("P100").cartons == 0; }));
     press(m_window, Delete);
-    EXPECT_FALSE(pallet("P100").found);
+    ASSERT_TRUE(waitFor([&] { return !pallet("P100").found; }));
     ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
     ASSERT_TRUE(waitEnded());
 }
@@ -253,7 +255,7 @@ TEST_F(PalletBrowse, APalletOnADeliveryNoteIsNeitherChangedNorDeleted)
         SCOPED_TRACE(button);
         const int shown = boxes.count();
         press(m_window, button);
-        ASSERT_EQ(boxes.count(), shown + 1);
+        ASSERT_TRUE(waitFor([&] { return boxes.count() == shown + 1; }));
         EXPECT_EQ(boxes.shown().back(), "Build Pallets: Pallet D1 is on a delivery note and cannot be changed here.");
     }
     EXPECT_EQ(m_opened, opened) << "no form opened";
