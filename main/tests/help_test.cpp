@@ -16,6 +16,7 @@
 #include "main/programstate.h"
 #include "main/tests/mainfixture.h"
 #include "masterdata/masterwindows.h"
+#include "production/productionwindows.h"
 #include "runtime/ui/help.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
@@ -60,7 +61,9 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv04::actionTypesWindow, zrv04::select4LandsWindow, orva::declareDataSets,
         orva::declareEditDataSets, orva::declareEditBankDetail, zrv05::deliveryNotesWindow,
         zrv05::editDeliveriesWindow, zrv05::editDeliveryDetailWindow, zrv05::editDeliveryPaletsWindow,
-        zrv05::palletsReceivedWindow,
+        zrv05::palletsReceivedWindow, zrv06::buildPalletsWindow, zrv06::editPalletsWindow,
+        zrv06::editMixedPalletsWindow, zrv06::addPalletsWindow, zrv06::addMixedPalletsWindow,
+        zrv06::landActionsWindow, zrv06::editLandActionsWindow,
     };
     QStringList topics = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"), QStringLiteral("KIESTAAL"), QStringLiteral("Login"),
                           QStringLiteral("ChangePassword"), QStringLiteral("FirstSupervisor"),
