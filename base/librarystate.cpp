@@ -35,13 +35,12 @@ LibraryState::LibraryState(const QString &settingsFile, const QString &securityP
     d->fuzzyMatcher.setOption(rt::FuzzyMatcher::NoCase, 1);
     d->fuzzyMatcher.setOption(rt::FuzzyMatcher::WordsOnly, 0);
     // Registered with the login-security layer, whose tables lie in the program directory, and
-    // the font of its windows.
+    // the font of its windows. Loading touches no file: the tables open with the first INIT.
     rt::ds_InitFileCallback();
     rt::ds_SetAppName(appName.isEmpty() ? QStringLiteral("Orva v6") : appName);
     if (!appName.isEmpty())
         setAppNameDesc(appName);
     rt::ds_SetPath(securityPath, QString(), QString(), securityOption, 1, 1);
-    (void)rt::ds_CreSec();
     rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
 }
 
@@ -70,6 +69,7 @@ bool LibraryState::init(rt::ErrorHandler *errors, rt::IniFile *settings)
     if (d->initDone)
         return false;
     d->initDone = true;
+    (void)rt::ds_CreSec();   // a layer already open stays as it is
     (void)d->translation.INIT(QString(), QString(), 0, 0, 0, 0);
     if (errors)
         d->errors = errors;

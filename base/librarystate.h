@@ -3,7 +3,7 @@
 // matcher, a translation object, and its registration with the login-security layer, which it
 // closes again when unloaded. Each library keeps one of these as a static object and builds its
 // INIT and KILL entries on init() and kill(), which act once per process; a kill does not re-arm
-// init.
+// init. Loading a library writes nothing: the security tables open with the first INIT.
 #pragma once
 
 #include <memory>
@@ -38,7 +38,8 @@ public:
     rt::IniFile *settings() const;        // the settings manager in force
     rt::FuzzyMatcher *fuzzyMatcher() const;
 
-    // The first call opens the translation object and takes the handler and settings given
+    // The first call opens the login-security tables (when nobody has yet) and the translation
+    // object, and takes the handler and settings given
     // (each only when not null) and returns true; later calls change nothing and return false.
     [[nodiscard]] bool init(rt::ErrorHandler *errors, rt::IniFile *settings);
     // The first call releases the translation object and returns true; later calls return false.

@@ -14,8 +14,9 @@ function(orva_add_library name)
 endfunction()
 
 # orva_add_tests(NAME SOURCES ... LIBS ... [QT]): one test executable per folder, registered with
-# CTest test by test. Every test runs offscreen so windows can be driven without a display, and
-# with ORVA_HOME in the build tree so no test touches the user's real program directory.
+# CTest test by test. Every test runs offscreen so windows can be driven without a display. The
+# main() of testsupport gives each process a temporary program directory and configuration
+# folders of its own, so no test (nor the listing of the tests) touches the user's home.
 function(orva_add_tests name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -24,13 +25,13 @@ function(orva_add_tests name)
     # main() builds a QApplication before the tests run.
     target_link_libraries(${name} PRIVATE testsupport_guimain Qt6::Test Qt6::Widgets)
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE testsupport_main)
   endif()
-  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-home)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVA_TEST_BINARY_DIR=${PROJECT_BINARY_DIR};ORVA_HOME=${PROJECT_BINARY_DIR}/test-home"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVA_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}"
                TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY ORVA_TEST_PROGRAMS ${name})
 endfunction()
 
 # orva_add_benchmark(NAME SOURCES ... LIBS ...): a Google Benchmark program; never a CTest test.

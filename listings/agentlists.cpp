@@ -4,7 +4,7 @@
 
 #include "base/dictionary/agentfiles.h"
 #include "listings/lists.h"
-#include "listings/listview.h"
+#include "base/services/listview.h"
 #include "listings/zrv02library.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/threadcontext.h"

@@ -9,7 +9,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/sharedfilenames.h"
 #include "base/dictionary/stockfiles.h"
-#include "listings/listview.h"
+#include "base/services/listview.h"
 #include "listings/zrv02library.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"

@@ -2,7 +2,7 @@
 #include "listings/listreport.h"
 
 #include "base/services/reportprocedure.h"
-#include "listings/listview.h"
+#include "base/services/listview.h"
 #include "listings/zrv02library.h"
 #include "runtime/core/decimal.h"
 

@@ -12,9 +12,13 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/report/reportstructure.h"
 
+namespace zrv01 {
+class ListView;
+} // namespace zrv01
+
 namespace zrv02 {
 
-class ListView;
+using zrv01::ListView;
 
 constexpr qint32 LineHeight = 180;   // 1/1000 inch: one line of the list font
 

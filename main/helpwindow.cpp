@@ -54,9 +54,13 @@ constexpr TopicPage TopicPages[] = {
     {"PrintAgentsNames", "lists"}, {"PrintPackaging", "lists"}, {"PrintAccounts", "lists"},
     {"PrintMarkets", "lists"}, {"PrintITems", "lists"}, {"PrintSuppliers", "lists"}, {"PrintActions", "lists"},
     {"PrintVATRates", "lists"}, {"PrintTransporters", "lists"},
+    {"PrnAgentAnalysis", "agentreports"}, {"PrnAgentOutstanding", "agentreports"},
+    {"PrnAgentCompleted", "agentreports"}, {"PrnAgentDeliveriesShort", "agentreports"},
+    {"PrnCrateAnalysis", "agentreports"},
     {"KIESTAAL", "language"},
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
+    {"ProRecordEdit", "supporttools"}, {"ProAttributeEdit", "supporttools"}, {"ProAttributeValue", "supporttools"},
 };
 
 QString pageFile(HelpPage page)

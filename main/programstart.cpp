@@ -165,8 +165,8 @@ void ProgramStart::startUp()
     rt::ds_SetAppName(QStringLiteral("Orva v6"));
     rt::ds_SetPath(QStringLiteral("EXEDIR"), QString(), QString(), 0, 1, 1);
     rt::LoginSecurity::setDataSetsListed([programDir] { return dataSetsListedIn(programDir); });
-    // The layer opened its tables when the libraries loaded; a layer that could not is tried
-    // again here, and the login then reports what failed.
+    // The layer's tables open here, in the program directory (loading the libraries touched no
+    // file); when they cannot, the login reports what failed.
     (void)rt::ds_CreSec();
     rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <QScopeGuard>
+
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "masterdata/procedurename.h"
@@ -121,7 +123,10 @@ int MasterBrowse::run()
         GLOBALREQUEST() = 0;
         return ResponseCancelled;
     }
+    // The guard is a local: the pointer to it goes with it, also when the thread is torn down
+    // in the middle of the run.
     d->guard = &guard;
+    const auto forgetGuard = qScopeGuard([this] { d->guard = nullptr; });
     if (d->parent && !d->rangesAdded) {
         // Ranges prime new records with the parent's key as well as limiting the rows.
         d->rangesAdded = true;
@@ -135,7 +140,6 @@ int MasterBrowse::run()
     const int answer = BrowseProcedure::run();
     for (auto it = opened.rbegin(); it != opened.rend(); ++it)
         (*it)->close();
-    d->guard = nullptr;
     GLOBALRESPONSE() = answer;
     return answer;
 }

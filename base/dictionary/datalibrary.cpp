@@ -39,9 +39,10 @@ Process &process()
     return p;
 }
 
-// Registers the library with the login-security layer: its name, the program directory as the
-// place of the layer's tables, which are opened (created when missing) here. A layer that cannot
-// open its tables stays closed and refuses every login; the main program reports that.
+// Registers the library with the login-security layer: its name and the program directory as the
+// place of the layer's tables. The tables are opened (created when missing) by the first INIT,
+// not when the library loads, so loading touches no file. A layer that cannot open its tables
+// stays closed and refuses every login; the main program reports that.
 void registerWithLoginSecurity()
 {
     const QString name = QStringLiteral("Orva v6");
@@ -49,7 +50,6 @@ void registerWithLoginSecurity()
     rt::ds_SetAppName(name);
     rt::ds_SetPath(QString(), QString(), QString(), 1, 1, 1);
     process().appNameDesc = name;
-    (void)rt::ds_CreSec();
     rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
 }
 
@@ -141,6 +141,7 @@ void ZRV01_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
     if (p.initDone)
         return;
     p.initDone = true;
+    (void)rt::ds_CreSec();   // a layer already open stays as it is
     (void)p.translation.INIT(QString(), QString(), 0, 0, 0, 0);
     if (errors)
         p.globalErrors = errors;

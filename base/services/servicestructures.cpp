@@ -10,6 +10,8 @@
 #include "base/services/previewer/premierepreviewwindow.h"
 #include "base/services/previewer/premierewriters.h"
 #include "base/services/queueviewer.h"
+#include "base/support/proattributeclass.h"
+#include "base/support/prorecordeditclass.h"
 #include "runtime/ui/window.h"
 
 extern "C" void ZRV01_registerStructures()
@@ -48,4 +50,13 @@ extern "C" void ZRV01_registerStructures()
     // The date picker.
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("Calendar"), QStringLiteral("CalWindow"),
                             [] { return OpenedStructure::window(zrv01::calendarWindow()); }});
+
+    // The support tools' record edit window and the attribute store's windows.
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProRecordEdit"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PRORECORDEDITCLASS::editWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProAttributeEdit"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PROATTRIBUTECLASS::attributesWindow(QString())); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProAttributeValue"), QStringLiteral("Window"), [] {
+                                return OpenedStructure::window(PROATTRIBUTECLASS::valueWindow(QString(), QString()));
+                            }});
 }

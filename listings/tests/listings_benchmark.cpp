@@ -12,7 +12,7 @@
 
 #include "base/dictionary/farmfiles.h"
 #include "base/services/reportprocedure.h"
-#include "listings/listview.h"
+#include "base/services/listview.h"
 #include "listings/zrv02library.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
@@ -76,7 +76,7 @@ void ViewPass(benchmark::State &state)
     dataSet();
     qint64 rows = 0;
     for (auto _ : state) {
-        zrv02::ListView view(ACCESS_MrFarm(), FARM_FARMCODEKEY);
+        zrv01::ListView view(ACCESS_MrFarm(), FARM_FARMCODEKEY);
         view.setChildren(ACCESS_MrLand(), LAND_FARMNUMBERKEY, [] { LAND().FarmNumber = FARM().FarmNumber; },
                          [] { return LAND().FarmNumber == FARM().FarmNumber; });
         if (!view.open())

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "base/dictionary/globals.h"
+#include "runtime/testsupport/restore.h"
 
 namespace {
 
 TEST(CompanionProgram, RunsAndWaitsAndNeverReportsAFailureAsSuccess)
 {
-    GLO_LANGUAGENO() = 1;
+    const rt::test::Restore language(GLO_LANGUAGENO(), qint16(1));
     const orva::CompanionResult backup = orva::runCompanionProgram(QStringLiteral("orva_quiet_companion"));
     EXPECT_TRUE(backup.ok) << backup.message.toStdString();
     EXPECT_EQ(backup.exitCode, 0);

@@ -22,6 +22,7 @@
 #include "main/tests/mainfixture.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/ui/window.h"
 
 namespace maintest {
@@ -585,7 +586,7 @@ TEST_F(DataSetsTest, BankDetailsBelongToEachSetAndPrintoutsUseTheSetInUse)
         for (int set = 1; set <= 2; ++set) {
             EXPECT_FALSE(orva::fetchBankDetail(set, false));
             ASSERT_TRUE(orva::fetchBankDetail(set, true));
-            EXPECT_EQ(S92().DataSetNumber, set);
+            EXPECT_EQ(rt::test::packed(S92().DataSetNumber), set);
             EXPECT_EQ(text(S92().BankName, 25), QString());
         }
     });

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -30,6 +30,8 @@
 #include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/procedurethreads.h"
+#include "runtime/testsupport/windowhelpers.h"
+#include "runtime/testsupport/restore.h"
 
 namespace maintest {
 
@@ -52,33 +54,21 @@ void recordKill()
     calls() << QStringLiteral("KILL ") + QStringLiteral("ZRV0%1").arg(N);
 }
 
-inline bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using rt::test::pumpUntil;
 
-// The visible message box, or nullptr.
-inline QMessageBox *messageBox()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-            return box;
-    return nullptr;
-}
+using rt::test::messageBox;
 
 class MainTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        qputenv("ORVA_HOME", home.path().toLocal8Bit());
+        homeVariable.emplace("ORVA_HOME", home.path().toLocal8Bit());
+        // A start sets the program and data directories; an earlier test's are gone with it.
+        programDirectory.emplace(GLO_PROGRAMDIR(), QString());
+        dataDirectory.emplace(GLO_DATADIR(), QString());
+        previousLanguage = GLO_LANGUAGENO();
+        previousLanguageMode = GLO_LANGUAGEMODE();
         rt::ds_CloseTables();
         rt::ds_SetPath(QString());
         rt::LoginSecurity::setUi(&ui);
@@ -107,9 +97,15 @@ protected:
     void TearDown() override
     {
         program.reset();
+        rt::test::endProcedureThreads();
         rt::ds_CloseTables();
         rt::LoginSecurity::setUi(nullptr);
         QDir::setCurrent(QDir::tempPath());
+        GLO_LANGUAGENO() = previousLanguage;
+        GLO_LANGUAGEMODE() = previousLanguageMode;
+        dataDirectory.reset();
+        programDirectory.reset();
+        homeVariable.reset();
     }
 
     orva::ProgramStart &start()
@@ -166,6 +162,10 @@ protected:
     }
 
     rt::test::TempDir home;
+    std::optional<rt::test::EnvRestore> homeVariable;   // $ORVA_HOME is `home` during the test
+    std::optional<rt::test::Restore<QString>> programDirectory, dataDirectory;
+    qint16 previousLanguage = 0;
+    quint8 previousLanguageMode = 0;
     rt::test::FakeSecurityUi ui;
     orva::StartEnvironment env;
     std::unique_ptr<orva::ProgramStart> program;

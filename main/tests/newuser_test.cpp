@@ -2,7 +2,7 @@
 // real login dialogs, the frame, the data-set selection on its own thread, the VAT rates
 // entered through their window and kept, the window again in Afrikaans, and a second start on
 // the same directory that still has the rates. The libraries start once per process, so the
-// test needs a process of its own (ctest gives each test one).
+// test keeps every start it made until the process ends.
 #include <QAbstractButton>
 #include <QHash>
 #include <QLineEdit>

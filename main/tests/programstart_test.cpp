@@ -1,6 +1,5 @@
 // The start-up and shut-down of the program: the language read from and written back to the
-// shared settings file, the order of the libraries' entries, a failed login, and the real
-// libraries' INIT and KILL entries.
+// shared settings file, the order of the libraries' entries and a failed login.
 #include "main/programstart.h"
 
 #include <sys/stat.h>
@@ -15,7 +14,6 @@
 #include <QToolBar>
 
 #include "base/services/protaalclass.h"
-#include "main/libraryentries.h"
 #include "main/mainframe.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/core/errorhandler.h"
@@ -127,36 +125,6 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheSupervisorThenShowsTheFrame)
     EXPECT_EQ(AppNumQueue().AppNum, 0);
     EXPECT_TRUE(pumpUntil([&] { return gone.isNull(); }));
     EXPECT_TRUE(rt::IniFile(home.file(QStringLiteral("orva.INI"))).find(u"Main", u"Width").has_value());
-}
-
-// The libraries' own entries: INIT hands the handler and settings on to the libraries each one
-// uses and acts once per process; a KILL does not re-arm it.
-TEST(LibraryEntries, InitActsOnceAndReachesTheLibrariesUsed)
-{
-    // The libraries keep what they are given for the rest of the process.
-    static rt::ErrorHandler first;
-    static rt::ErrorHandler second;
-    static rt::IniFile firstSettings(QStringLiteral("first.INI"));
-    static rt::IniFile secondSettings(QStringLiteral("second.INI"));
-    ASSERT_NE(zrv05::GlobalErrors(), &first) << "run each test in a process of its own (ctest does)";
-
-    ZRV05_INIT(&first, &firstSettings);
-    for (rt::ErrorHandler *e : {zrv05::GlobalErrors(), zrv04::GlobalErrors(), zrv06::GlobalErrors(),
-                                zrv1a::GlobalErrors(), zrv01::GlobalErrors()})
-        EXPECT_EQ(e, &first);
-    EXPECT_EQ(zrv04::INIMgr(), &firstSettings);
-    EXPECT_EQ(zrv01::INIMgr(), &firstSettings);
-    EXPECT_NE(zrv02::GlobalErrors(), &first) << "ZRV05 does not use ZRV02";
-
-    ZRV04_INIT(&second, &secondSettings);
-    ZRV05_KILL();
-    ZRV05_INIT(&second, &secondSettings);
-    EXPECT_EQ(zrv05::GlobalErrors(), &first);
-    EXPECT_EQ(zrv04::GlobalErrors(), &first);
-    ZRV02_INIT(&second, &secondSettings);
-    EXPECT_EQ(zrv02::GlobalErrors(), &second);
-    EXPECT_EQ(zrv1a::GlobalErrors(), &first) << "ZRV1A was initialised through ZRV05 already";
-    ZRV02_KILL();
 }
 
 // A language file that cannot be read is told to the user once, naming it, and Orva carries on

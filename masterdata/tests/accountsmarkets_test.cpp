@@ -20,6 +20,7 @@
 #include "runtime/records/relationmanager.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/packed.h"
 
 using mdtest::setText;
 using mdtest::text;
@@ -323,10 +324,10 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
     ACCESS_MrMDed().file().set(-1);
     ASSERT_TRUE(ACCESS_MrMDed().file().next());
     ASSERT_TRUE(ACCESS_MrMDed().file().next());
-    EXPECT_EQ(MDED().MarketNumber, 1);
-    EXPECT_EQ(MDED().AccNumber, 1);
-    EXPECT_EQ(MDED().SequenceNumber, 2);
-    EXPECT_EQ(MDED().DeductType, 2);
+    EXPECT_EQ(rt::test::packed(MDED().MarketNumber), 1);
+    EXPECT_EQ(rt::test::packed(MDED().AccNumber), 1);
+    EXPECT_EQ(rt::test::packed(MDED().SequenceNumber), 2);
+    EXPECT_EQ(rt::test::packed(MDED().DeductType), 2);
     EXPECT_EQ(text(MDED().VatCode), "S");
     EXPECT_EQ(text(MDED().VatStatus), "E");
     EXPECT_EQ(rt::Decimal::fromPackedBcd(MDED().Amount, 8, 6).toDouble(), 2.5);
@@ -336,7 +337,6 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
 TEST_F(AccountsMarketsTest, TypesShowInTheUsersLanguageAndTheTypesTabListsTheChosenType)
 {
     const struct { int language; const char *percentage; } cases[] = {{1, "Percentage"}, {2, "Persentasie"}};
-    const int before = GLO_LANGUAGENO();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
         m_user.reset();
@@ -380,7 +380,6 @@ TEST_F(AccountsMarketsTest, TypesShowInTheUsersLanguageAndTheTypesTabListsTheCho
         m_window->post(rt::Event::Accepted, m_window->number("?Close"));
         ASSERT_TRUE(waitEnded());
     }
-    GLO_LANGUAGENO() = quint8(before);
 }
 
 TEST_F(AccountsMarketsTest, MarketDeductionsFollowsTheListTheDeductRightAndLookupMode)

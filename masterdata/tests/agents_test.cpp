@@ -13,6 +13,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/packed.h"
 
 using mdtest::setText;
 using mdtest::text;
@@ -257,7 +258,7 @@ TEST_F(AgentsTest, TheAddressListShowsItsAgentAndEachAddresssMarket)
     ACCESS_MrAgnDel().file().set(-1);
     while (ACCESS_MrAgnDel().file().next()) {
         ++total;
-        EXPECT_EQ(AGNDEL().AgentNumber, 1u);
+        EXPECT_EQ(rt::test::packed(AGNDEL().AgentNumber), 1u);
         marketless += AGNDEL().MarketNumber == 0 && text(AGNDEL().ToWhom) == "Fresh Co";
     }
     RELATE_MrAgnDel().close();

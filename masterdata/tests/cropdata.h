@@ -84,13 +84,4 @@ inline void addCount(const char *crop, const char *pack, const char *code, const
     RELATE_MrCount().close();
 }
 
-// The popup menu showing now, or nullptr.
-inline QMenu *shownPopup()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible() && m->objectName() == QLatin1String("orvaPopup"))
-            return m;
-    return nullptr;
-}
-
 } // namespace mdtest

@@ -1,7 +1,6 @@
 // The crop windows over the real files: the crop menu and its rights, the lookup caption in both
 // languages, the crop form's packaging and counts boxes and its adding in series, and the variety
 // and grade lists of one crop (their captions, codes unique over all crops, upper case).
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -10,6 +9,7 @@
 #include "base/dictionary/globals.h"
 #include "cropdata.h"
 #include "masterdata/masterprocedures.h"
+#include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
 using namespace mdtest;
@@ -23,33 +23,13 @@ protected:
     QMenu *rightClick()
     {
         QTreeWidget *tree = list();
-        if (!tree)
-            return nullptr;
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
-        QApplication::sendEvent(tree->viewport(), &event);
-        QMenu *menu = nullptr;
-        waitFor([&] { return (menu = shownPopup()) != nullptr; });
-        return menu;
+        return tree ? rt::test::rightClick(tree->viewport()) : nullptr;
     }
-    static QAction *item(QMenu *menu, const QString &text)
-    {
-        for (QAction *a : menu->actions())
-            if (a->text() == text)
-                return a;
-        return nullptr;
-    }
+    static QAction *item(QMenu *menu, const QString &text) { return rt::test::menuItem(menu, text); }
     static void choose(QMenu *menu, QAction *action)
     {
         action->trigger();
         menu->hide();
-    }
-    void type(int column, const QString &keys)
-    {
-        QLineEdit *e = editor(column);
-        ASSERT_TRUE(e) << "no entry in column " << column;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, keys);
     }
     void close(rt::Window *w) { w->post(rt::Event::Accepted, w->number("?Close")); }
     // Waits until the windows opened over the first one have closed (it is enabled again).
@@ -154,7 +134,7 @@ TEST_F(CropsTest, TheOtherButtonLeadsToThePackCodesOfTheHighlightedCrop)
     EXPECT_TRUE(m_window->isEnabled(6));
     m_window->post(rt::Event::Accepted, 6);
     QMenu *menu = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (menu = shownPopup()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (menu = rt::test::shownPopup()) != nullptr; }));
     QAction *packCodes = item(menu, "&Pack Codes and Counts");
     ASSERT_TRUE(packCodes);
     choose(menu, packCodes);
@@ -178,7 +158,6 @@ TEST_F(CropsTest, TheLookupCaptionIsInTheUsersLanguage)
     (void)hooked;
     translating = true;
     logIn({{"Crops", "11111"}});
-    const qint16 language = GLO_LANGUAGENO();
     for (const auto &[no, caption] : {std::pair<qint16, QString>{1, "Select a Crop please ..."},
                                       std::pair<qint16, QString>{2, "Kies 'n Gewas asb. ..."}}) {
         SCOPED_TRACE(no);
@@ -193,7 +172,6 @@ TEST_F(CropsTest, TheLookupCaptionIsInTheUsersLanguage)
         close(m_window);
         ASSERT_TRUE(waitEnded());
     }
-    GLO_LANGUAGENO() = language;
     translating = false;
 }
 

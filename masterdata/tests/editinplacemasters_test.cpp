@@ -17,6 +17,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/packed.h"
 
 using mdtest::setText;
 using mdtest::text;
@@ -38,23 +39,6 @@ void addVat(const char *code, const char *description, float rate)
 
 class EditInPlaceMasters : public mdtest::MasterTest
 {
-protected:
-    // Types into the entry of `column` of the row under edit.
-    void type(int column, const QString &keys)
-    {
-        QLineEdit *e = editor(column);
-        ASSERT_TRUE(e) << "no entry in column " << column;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, keys);
-    }
-    void press(int column, Qt::Key key)
-    {
-        QLineEdit *e = editor(column);
-        ASSERT_TRUE(e);
-        QTest::keyClick(e, key);
-        settle();
-    }
 };
 
 TEST_F(EditInPlaceMasters, VatRatesShowTheirPictureAndOneCodeInAnyCase)
@@ -310,7 +294,7 @@ TEST_F(EditInPlaceMasters, ANewChildRowBelongsToTheParentFromTheMomentItIsPrimed
     ASSERT_TRUE(ACCESS_MrGrade().open());
     ACCESS_MrGrade().file().set(-1);
     ASSERT_TRUE(ACCESS_MrGrade().file().next());
-    EXPECT_EQ(GRADE().CropNumber, 7u);
+    EXPECT_EQ(rt::test::packed(GRADE().CropNumber), 7u);
     EXPECT_EQ(text(GRADE().Description), "Class one");
     ACCESS_MrGrade().close();
 }

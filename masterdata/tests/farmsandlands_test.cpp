@@ -5,7 +5,6 @@
 #include <utility>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -20,6 +19,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using mdtest::setText;
 using mdtest::text;
@@ -80,35 +80,13 @@ struct MenuItem
 class FarmsAndLands : public mdtest::MasterTest
 {
 protected:
-    void type(int column, const QString &keys)
-    {
-        QLineEdit *e = editor(column);
-        ASSERT_TRUE(e) << "no entry in column " << column;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, keys);
-    }
-    void press(int column, Qt::Key key)
-    {
-        QLineEdit *e = editor(column);
-        ASSERT_TRUE(e);
-        QTest::keyClick(e, key);
-        settle();
-    }
     // Right-clicks the list of `window` and returns the menu's items (separators left out); the
     // item numbered `choose` (1-based, separators not counted) is chosen, 0 closes the menu.
     std::vector<MenuItem> popupMenu(rt::Window *window, int choose = 0)
     {
         auto *tree = qobject_cast<QTreeWidget *>(window->controlWidget(1));
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
-        QApplication::sendEvent(tree->viewport(), &event);
-        QMenu *menu = nullptr;
-        EXPECT_TRUE(waitFor([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == "orvaPopup" && w->isVisible())
-                    menu = qobject_cast<QMenu *>(w);
-            return menu != nullptr;
-        }));
+        QMenu *menu = rt::test::rightClick(tree ? tree->viewport() : nullptr);
+        EXPECT_TRUE(menu) << "no popup menu";
         std::vector<MenuItem> items;
         if (!menu)
             return items;
@@ -392,7 +370,6 @@ TEST_F(FarmsAndLands, TheUnattachedLandFormRefusesInsertAndDelete)
 TEST_F(FarmsAndLands, PopupAndLookupCaptionsInAfrikaans)
 {
     logIn({{"Farms", AllFarmRights}, {"Lands", "11111"}});
-    const qint16 language = GLO_LANGUAGENO();
     GLO_LANGUAGENO() = 2;
     start([] {
         addFarm("AB", "Tuisplaas");
@@ -432,7 +409,6 @@ TEST_F(FarmsAndLands, PopupAndLookupCaptionsInAfrikaans)
         close(m_window);
         ASSERT_TRUE(waitEnded());
     }
-    GLO_LANGUAGENO() = language;
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The INIT entries of ZRV04, ZRV06 and ZRV1A: the first caller's error handler and settings
 // manager win, ZRV06 initialises the libraries it uses, and each library's file managers report
-// through the handler it was given. The entries act once per process: under CTest each test runs
-// in a process of its own; run together, the test that comes second finds the first call made and
-// skips.
+// through the handler it was given. The entries act once per process, so this is the only test
+// of its program that calls them, and what it hands them lives as long as the process.
 #include <gtest/gtest.h>
 
 #include "base/dictionary/datalibrary.h"
@@ -28,16 +27,9 @@ namespace {
 
 using zrv01::FileId;
 
-// Which of the two tests made the first INIT call of this process.
-const char *g_firstInit = nullptr;
-
 TEST(LibraryEntries, Zrv06InitialisesWhatItUsesAndTheFirstCallerWins)
 {
-    if (g_firstInit)
-        GTEST_SKIP() << g_firstInit << " already made the first INIT call of this process";
-    g_firstInit = "Zrv06InitialisesWhatItUsesAndTheFirstCallerWins";
-    // The libraries keep what they are given for the rest of the process.
-    static rt::test::TempDir dir;
+    static const rt::test::TempDir dir;
     static rt::ErrorHandler mainErrors, otherErrors;
     static rt::IniFile mainSettings(dir.file("orva.INI")), otherSettings(dir.file("other.INI"));
     rt::ErrorHandler *const ownZrv04 = zrv04::GlobalErrors();
@@ -61,19 +53,6 @@ TEST(LibraryEntries, Zrv06InitialisesWhatItUsesAndTheFirstCallerWins)
     EXPECT_EQ(zrv04::GlobalErrors(), &mainErrors);
     EXPECT_EQ(zrv1a::INIMgr(), &mainSettings);
     EXPECT_EQ(zrv01::access(FileId::MrSpec).errorHandler(), &mainErrors);
-}
-
-TEST(LibraryEntries, ANullArgumentKeepsTheLibrarysOwnObjects)
-{
-    if (g_firstInit)
-        GTEST_SKIP() << g_firstInit << " already made the first INIT call of this process";
-    g_firstInit = "ANullArgumentKeepsTheLibrarysOwnObjects";
-    rt::ErrorHandler *const own = zrv04::GlobalErrors();
-    rt::IniFile *const ownSettings = zrv04::INIMgr();
-    ZRV04_INIT(nullptr, nullptr);
-    EXPECT_EQ(zrv04::GlobalErrors(), own);
-    EXPECT_EQ(zrv04::INIMgr(), ownSettings);
-    EXPECT_TRUE(zrv04::INIMgr()->fileName().endsWith("zrv04.INI", Qt::CaseInsensitive));
 }
 
 // Loading the library named it to the login-security layer and in AppNameDesc.

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,24 +14,12 @@
 #include "runtime/security/loginsecurity.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/windowhelpers.h"
+#include "base/dictionary/globals.h"
 
 namespace mdtest {
 
-namespace {
-
-bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-} // namespace
+using rt::test::pumpUntil;
 
 MessageBoxes::MessageBoxes(const QString &click)
     : m_click(click)
@@ -59,6 +46,7 @@ MessageBoxes::MessageBoxes(const QString &click)
 void MasterTest::SetUp()
 {
     m_previousDir = QDir::currentPath();
+    m_previousLanguage = GLO_LANGUAGENO();
     ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
     rt::ErrorHandler::setDefaultSink(m_errors.sink());
     rt::Window::addGlobalAfterOpenHook([this](rt::Window &w) {
@@ -79,12 +67,12 @@ void MasterTest::TearDown()
     rt::ErrorHandler::setDefaultSink({});
     m_user.reset();
     QDir::setCurrent(m_previousDir);
+    GLO_LANGUAGENO() = m_previousLanguage;
 }
 
 void MasterTest::logIn(const std::vector<std::pair<QString, QString>> &rights)
 {
-    // The layer opened its tables in the program directory when the data library loaded; the
-    // user lives in tables of its own.
+    // The user lives in tables of its own; whatever the layer had open is closed first.
     rt::ds_CloseTables();
     m_user = std::make_unique<rt::test::LoggedInUser>(rights);
 }
@@ -147,6 +135,19 @@ QLineEdit *MasterTest::editor(int column) const
     if (!tree || row < 1)
         return nullptr;
     return qobject_cast<QLineEdit *>(tree->itemWidget(tree->topLevelItem(row - 1), column));
+}
+
+void MasterTest::type(int column, const QString &keys) const
+{
+    rt::test::typeInto(editor(column), keys);
+}
+
+void MasterTest::press(int column, Qt::Key key)
+{
+    QLineEdit *e = editor(column);
+    ASSERT_TRUE(e) << "no entry in column " << column;
+    QTest::keyClick(e, key);
+    settle();
 }
 
 QStringList MasterTest::shownRow(int row) const

@@ -67,6 +67,10 @@ protected:
     QTreeWidget *list() const;
     // The entry box over a cell of the highlighted row (0-based column), or nullptr.
     QLineEdit *editor(int column) const;
+    // Types into the entry of `column` of the row under edit, replacing what it holds.
+    void type(int column, const QString &keys) const;
+    // Presses `key` in the entry of `column` of the row under edit and lets the window handle it.
+    void press(int column, Qt::Key key);
     int highlightedRow() const;               // 1-based
     QStringList shownRow(int row) const;      // 1-based, as the list shows it
     // Records in a file, counted on the test's own thread.
@@ -74,6 +78,7 @@ protected:
 
     rt::test::TempDir m_dir;
     QString m_previousDir;
+    qint16 m_previousLanguage = 0;   // the user's language, put back after the test
     std::unique_ptr<rt::test::LoggedInUser> m_user;
     rt::RecordingErrorSink m_errors;
     rt::Window *m_window = nullptr;   // the first window the procedure opened

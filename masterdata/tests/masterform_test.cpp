@@ -13,6 +13,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/packed.h"
 
 using mdtest::setText;
 using mdtest::text;
@@ -158,7 +159,7 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     ACCESS_MrLand().file().set(-1);
     ASSERT_TRUE(ACCESS_MrLand().file().next());
     EXPECT_EQ(text(LAND().LandCode), "L1");
-    EXPECT_EQ(LAND().FarmNumber, 1u);
+    EXPECT_EQ(rt::test::packed(LAND().FarmNumber), 1u);
     ACCESS_MrLand().close();
 }
 

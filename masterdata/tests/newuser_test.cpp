@@ -6,7 +6,6 @@
 #include <functional>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -23,6 +22,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 namespace {
 
@@ -106,12 +106,7 @@ protected:
     {
         open();
         QMenu *menu = nullptr;
-        if (!waitFor([&] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w->objectName() == "orvaPopup" && w->isVisible())
-                        menu = qobject_cast<QMenu *>(w);
-                return menu != nullptr;
-            }))
+        if (!waitFor([&] { return (menu = rt::test::shownPopup()) != nullptr; }))
             return false;
         QAction *item = nullptr;
         for (QAction *a : menu->actions())
@@ -127,10 +122,7 @@ protected:
     {
         const int before = m_opened;
         auto *tree = qobject_cast<QTreeWidget *>(w->controlWidget(1));
-        const bool chosen = choose([tree] {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
-            QApplication::sendEvent(tree->viewport(), &event);
-        }, text);
+        const bool chosen = choose([tree] { (void)rt::test::rightClick(tree->viewport()); }, text);
         return chosen && waitFor([&] { return m_opened > before && m_last->isOpen(); }) ? m_last : nullptr;
     }
     // Ends every procedure thread (closing their connections) and lets new ones start: the

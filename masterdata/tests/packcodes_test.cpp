@@ -10,6 +10,7 @@
 #include "masterdata/masterprocedures.h"
 #include "runtime/core/decimal.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/packed.h"
 
 using namespace mdtest;
 
@@ -190,7 +191,7 @@ TEST_F(PackCodesTest, APackCodeFormTakesTheCropAndClearsPieceWorkWithoutAUnit)
     ACCESS_MrPack().file().set(-1);
     ASSERT_TRUE(ACCESS_MrPack().file().next());
     EXPECT_EQ(text(PACK().CropCode), "AP");
-    EXPECT_EQ(PACK().PieceWorkUnit, 5);
+    EXPECT_EQ(rt::test::packed(PACK().PieceWorkUnit), 5);
     EXPECT_EQ(text(PACK().PieceWorkDesc), "Per bin");
     EXPECT_FALSE(ACCESS_MrPack().file().next());
     ACCESS_MrPack().close();

@@ -11,6 +11,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/packed.h"
 
 using mdtest::setText;
 using mdtest::text;
@@ -98,7 +99,7 @@ TEST_F(ProgramSpecs, OkWritesTheNumberTheUserTyped)
     set("RSpec:DeliveryNumber", QVariant::fromValue(rt::Decimal::fromInt(1000)));
     ok();
     ASSERT_TRUE(waitEnded());
-    EXPECT_EQ(stored().DeliveryNumber, 1000u);
+    EXPECT_EQ(rt::test::packed(stored().DeliveryNumber), 1000u);
 }
 
 TEST_F(ProgramSpecs, RefusesValuesThatLaterDivideOrFormFileNames)
@@ -155,7 +156,6 @@ TEST_F(ProgramSpecs, RefusesValuesThatLaterDivideOrFormFileNames)
 // messages follow the user's language.
 TEST_F(ProgramSpecs, AnyRequestOpensTheSameFormAndMessagesFollowTheLanguage)
 {
-    const qint16 language = GLO_LANGUAGENO();
     GLO_LANGUAGENO() = 2;
     start([] {
         GLOBALREQUEST() = RequestDelete;
@@ -173,9 +173,8 @@ TEST_F(ProgramSpecs, AnyRequestOpensTheSameFormAndMessagesFollowTheLanguage)
     }
     m_window->post(rt::Event::Accepted, m_window->number("?Cancel"));
     ASSERT_TRUE(waitEnded());
-    GLO_LANGUAGENO() = language;
     EXPECT_EQ(records(ACCESS_MrSpec()), 1);
-    EXPECT_EQ(stored().TargetEvalUnits, 100u);
+    EXPECT_EQ(rt::test::packed(stored().TargetEvalUnits), 100u);
 }
 
 } // namespace

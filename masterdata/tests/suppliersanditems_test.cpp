@@ -57,21 +57,6 @@ qint32 supplierOfItem(const char *description)
 class SuppliersAndItems : public mdtest::MasterTest
 {
 protected:
-    void type(int column, const QString &keys)
-    {
-        QLineEdit *e = editor(column);
-        ASSERT_TRUE(e) << "no entry in column " << column;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, keys);
-    }
-    void press(int column, Qt::Key key)
-    {
-        QLineEdit *e = editor(column);
-        ASSERT_TRUE(e);
-        QTest::keyClick(e, key);
-        settle();
-    }
     // Presses `button` and waits for the window it opens (the window opened last).
     rt::Window *open(rt::Window *window, int button)
     {

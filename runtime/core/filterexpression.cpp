@@ -684,6 +684,14 @@ bool FilterExpression::evaluate() const
     return !m_root || truth(eval(*m_root, *m_resolver));
 }
 
+QVariant FilterExpression::value() const
+{
+    if (!m_root)
+        return QString();
+    const Val v = eval(*m_root, *m_resolver);
+    return v.num ? QVariant(v.n) : QVariant(v.s);
+}
+
 bool FilterExpression::toSql(QByteArray *sql, std::vector<QVariant> *params) const
 {
     const size_t before = params->size();

@@ -70,6 +70,9 @@ public:
     bool isEmpty() const;
     // The expression over the resolver's current values.
     bool evaluate() const;
+    // The expression's value over the resolver's current values: a QString or a double (a
+    // condition gives 1 or 0); an empty filter gives an empty QString.
+    QVariant value() const;
     // The expression as an SQL condition; the values of its "?N" placeholders are appended to
     // `params` (numbered on from those already there), taken from the resolver now. False when some part has no SQL form (a regular
     // expression); the caller then evaluates each row instead. An empty filter gives "1".

@@ -116,6 +116,7 @@ struct EditInPlace::Private
     int column = 0;
     QByteArray before;                // the buffer before the row opened
     std::vector<QPointer<QLineEdit>> entries;   // per list column; null where none
+    std::vector<QPointer<QObject>> keyFilters;  // the key filter installed on each entry
     std::vector<QString> texts;       // the row buffer when no widget shows it
 
     Window &window() const { return browse->window(); }
@@ -148,6 +149,7 @@ struct EditInPlace::Private
     {
         const int n = browse->columnCount();
         entries.assign(size_t(n), nullptr);
+        keyFilters.assign(size_t(n), nullptr);
         texts.assign(size_t(n), QString());
         const BrowseRow &r = browse->page()[size_t(row)];
         for (int c = 0; c < n; ++c)
@@ -178,9 +180,11 @@ struct EditInPlace::Private
                     edit->setText(text.toUpper());
                     edit->setCursorPosition(at);
                 });
-            edit->installEventFilter(new EntryKeys(window(), browse->list(), edit, &entries));
+            auto *keys = new EntryKeys(window(), browse->list(), edit, &entries);
+            edit->installEventFilter(keys);
             t->setItemWidget(item, c, edit);
             entries[size_t(c)] = edit;
+            keyFilters[size_t(c)] = keys;
         }
         if (column >= 0 && entries[size_t(column)])
             entries[size_t(column)]->setFocus(Qt::OtherFocusReason);
@@ -191,10 +195,15 @@ struct EditInPlace::Private
         for (size_t c = 0; c < entries.size(); ++c)
             if (entries[c]) {
                 texts[c] = entries[c]->text();
-                entries[c]->removeEventFilter(entries[c]->findChild<EntryKeys *>());
+                // The filter reads `entries`; it must not see the entry's last events.
+                if (c < keyFilters.size() && keyFilters[c]) {
+                    entries[c]->removeEventFilter(keyFilters[c]);
+                    keyFilters[c]->deleteLater();
+                }
                 entries[c]->deleteLater();
             }
         entries.clear();
+        keyFilters.clear();
         editing = false;
     }
 

@@ -381,7 +381,7 @@ void Window::kill()
     // of them here and can go at once.
     QWidget *top = d->frameChild ? d->frameChild.data() : static_cast<QWidget *>(d->widget.data());
     if (d->widget)
-        d->widget->owner = nullptr;
+        d->widget->release();
     for (auto &c : d->controls) {
         c.widget = nullptr;
         c.page = nullptr;

@@ -204,9 +204,11 @@ void Window::Private::build()
         QWidget *host = hostOf(c.decl);
         QWidget *made = nullptr;
         Window::Private *self = this;
-        QPointer<WindowWidget> alive = w;
+        // Signals can come while the widget is being destroyed: the handlers read a flag that
+        // outlives it, never the widget.
+        const std::shared_ptr<const bool> alive = w->takesEvents();
         auto post = [self, alive](Event e, int n) {
-            if (alive && alive->owner)
+            if (*alive)
                 self->enqueue({e, n, 0, false});
         };
 
@@ -227,7 +229,7 @@ void Window::Private::build()
             if (isTextPicture(c.decl.picture))
                 refuseOutsideWindows1252(edit);
             QObject::connect(edit, &QLineEdit::editingFinished, edit, [self, alive, number, edit, post] {
-                if (!alive || !alive->owner || !edit->isModified())
+                if (!*alive || !edit->isModified())
                     return;
                 if (self->commitEntry(number))
                     post(Event::Accepted, number);
@@ -238,7 +240,7 @@ void Window::Private::build()
         case ControlType::Text: {
             auto *memo = new QPlainTextEdit(host);
             QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [self, alive, number, memo] {
-                if (!alive || !alive->owner)
+                if (!*alive)
                     return;
                 self->state(number)->value = memo->toPlainText();
                 memo->setProperty(detail::DirtyProperty, true);
@@ -256,7 +258,7 @@ void Window::Private::build()
         case ControlType::Check: {
             auto *box = new QCheckBox(host);
             QObject::connect(box, &QCheckBox::clicked, box, [self, alive, number, post](bool on) {
-                if (!alive || !alive->owner)
+                if (!*alive)
                     return;
                 self->state(number)->value = on;
                 post(Event::Accepted, number);
@@ -279,7 +281,7 @@ void Window::Private::build()
                 if (controls[k].decl.parent == option && controls[k].decl.type == ControlType::Radio)
                     ++index;
             QObject::connect(radio, &QRadioButton::clicked, radio, [self, alive, option, index, post] {
-                if (!alive || !alive->owner)
+                if (!*alive)
                     return;
                 self->state(option)->value = index;
                 post(Event::Accepted, option);
@@ -295,7 +297,7 @@ void Window::Private::build()
             tree->setSelectionMode(QAbstractItemView::SingleSelection);
             tree->setItemDelegate(new ColumnDelegate(this, number, tree));
             QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [self, alive, number, tree, post](QTreeWidgetItem *item) {
-                if (!alive || !alive->owner || !item)
+                if (!*alive || !item)
                     return;
                 self->state(number)->value = tree->indexOfTopLevelItem(item) + 1;
                 post(Event::NewSelection, number);
@@ -310,7 +312,7 @@ void Window::Private::build()
             auto *combo = new QComboBox(host);
             combo->setEditable(c.decl.type != ControlType::DropList);
             QObject::connect(combo, &QComboBox::activated, combo, [self, alive, number, combo, post] {
-                if (!alive || !alive->owner)
+                if (!*alive)
                     return;
                 self->state(number)->value = combo->currentText();
                 post(Event::NewSelection, number);
@@ -318,7 +320,7 @@ void Window::Private::build()
             });
             if (combo->lineEdit())
                 QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [self, alive, number, combo, post] {
-                    if (!alive || !alive->owner || combo->currentText() == self->state(number)->value.toString())
+                    if (!*alive || combo->currentText() == self->state(number)->value.toString())
                         return;
                     self->state(number)->value = combo->currentText();
                     post(Event::Accepted, number);
@@ -335,7 +337,7 @@ void Window::Private::build()
                 tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
             }
             QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [self, alive, number, post](int index) {
-                if (!alive || !alive->owner)
+                if (!*alive)
                     return;
                 self->state(number)->value = index + 1;
                 post(Event::NewSelection, number);
@@ -409,8 +411,8 @@ void Window::Private::build()
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         frameChild = sub;
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
-                         [self = this, alive = QPointer<WindowWidget>(w)](Qt::WindowStates before, Qt::WindowStates now) {
-                             if (!alive || !alive->owner)
+                         [self = this, alive = w->takesEvents()](Qt::WindowStates before, Qt::WindowStates now) {
+                             if (!*alive)
                                  return;
                              const bool was = before & Qt::WindowActive, is = now & Qt::WindowActive;
                              if (was && !is)

@@ -250,6 +250,17 @@ WindowWidget::WindowWidget(Window::Private *o)
 {
 }
 
+WindowWidget::~WindowWidget()
+{
+    release();
+}
+
+void WindowWidget::release()
+{
+    owner = nullptr;
+    *m_takesEvents = false;
+}
+
 void WindowWidget::closeEvent(QCloseEvent *event)
 {
     // The procedure decides: CloseWindow reaches its handler, and the default action closes.

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -108,13 +109,23 @@ class WindowWidget : public QWidget
 {
 public:
     explicit WindowWidget(Window::Private *owner);
-    Window::Private *owner = nullptr;  // cleared by kill() before the widget is deleted
+    ~WindowWidget() override;
+    Window::Private *owner = nullptr;  // cleared by release() before the widget is deleted
+
+    // Whether the window still takes its controls' events; false from release() or the start of
+    // the widget's destruction. The flag outlives the widget, so a control's signal handler may
+    // read it while the widget's children are being destroyed.
+    std::shared_ptr<const bool> takesEvents() const { return m_takesEvents; }
+    void release();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::shared_ptr<bool> m_takesEvents = std::make_shared<bool>(true);
 };
 
 // Controls that carry a column format.

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -18,6 +17,8 @@
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/windowhelpers.h"
+#include "runtime/testsupport/restore.h"
 
 namespace cc = calendarcontrol;
 using rt::ProcedureThreads;
@@ -25,17 +26,7 @@ using rt::Window;
 
 namespace {
 
-bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using rt::test::pumpUntil;
 
 // One picker on its own procedure thread; the test reaches its window while it is open.
 struct Picker
@@ -89,12 +80,11 @@ protected:
 
     void TearDown() override
     {
-        ProcedureThreads::shutdown(500);
-        ProcedureThreads::reset();
+        rt::test::endProcedureThreads();
         Window::clearGlobalHooks();
-        GLO_LANGUAGENO() = 0;
     }
 
+    rt::test::Restore<qint16> m_language{GLO_LANGUAGENO()};
     std::deque<Picker> m_pickers;
 };
 

@@ -20,6 +20,7 @@
 #include "runtime/core/inifile.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 
 using dicttest::DataSet;
 using dicttest::ProcedureThread;
@@ -77,7 +78,7 @@ TEST(DataLibrary, NewPurchaseHeaderStartsAsPackagingPurchase)
     ASSERT_TRUE(ACCESS_MrPurcH().useFile());
     PURCH().PurchaseType = 1;
     ACCESS_MrPurcH().primeRecord();
-    EXPECT_EQ(PURCH().PurchaseType, 0);
+    EXPECT_EQ(rt::test::packed(PURCH().PurchaseType), 0);
 }
 
 // The name global in force when the file opens decides which file opens.

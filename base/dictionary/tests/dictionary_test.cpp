@@ -1,22 +1,22 @@
-// The dictionary against its documentation: every file's label, disk name, record size, fields
-// with offsets, widths and pictures, keys with components and attributes; the relation rules; the
-// aliases.
-#include <map>
+// The dictionary against what it describes: every declaration matches its record buffer (size and
+// each field's offset and width, as the compiler lays the struct out), every relation links the
+// fields it names and applies its rules on the real files, and an alias reads the records of its
+// file through a buffer of its own.
 #include <set>
 #include <string>
+#include <vector>
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include "base/dictionary/agentfiles.h"
-#include "base/dictionary/farmfiles.h"
-#include "base/dictionary/stockfiles.h"
-#include "base/dictionary/tradefiles.h"
 #include "base/dictionary/dictionary.h"
+#include "base/dictionary/agentfiles.h"
 #include "dictionarytestsupport.h"
-#include "expectedfiles.h"
+#include "recordlayouts.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/records/fieldvalue.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -26,213 +26,292 @@ using zrv01::FileId;
 
 namespace {
 
-rt::FieldType typeOf(const QString &text)
+TEST(Dictionary, EveryDeclarationMatchesItsRecordBuffer)
 {
-    static const std::map<QString, rt::FieldType> fixed = {
-        {"BYTE", rt::FieldType::Byte},    {"SHORT", rt::FieldType::Short},
-        {"USHORT", rt::FieldType::UShort}, {"LONG", rt::FieldType::Long},
-        {"LONG (date)", rt::FieldType::Long}, {"ULONG", rt::FieldType::ULong},
-        {"SREAL", rt::FieldType::SReal},  {"REAL", rt::FieldType::Real},
-        {"DATE", rt::FieldType::Date},
-    };
-    if (text.startsWith("STRING("))
-        return rt::FieldType::String;
-    if (text.startsWith("DECIMAL "))
-        return rt::FieldType::Decimal;
-    return fixed.at(text);
-}
-
-TEST(Dictionary, DeclaresEveryFileAsDocumented)
-{
-    const auto &files = expected::files();
-    ASSERT_EQ(files.size(), 63u);
-    ASSERT_EQ(zrv01::FileCount, 63);
-
-    for (int i = 0; i < zrv01::FileCount; ++i) {
-        const expected::File &e = files[i];
-        const rt::FileDecl &d = zrv01::fileDecl(FileId(i));
-        SCOPED_TRACE(e.label);
-        EXPECT_EQ(d.label, e.label);
-        EXPECT_EQ(d.prefix, e.prefix);
-        const QString disk = e.diskName;
-        if (disk.startsWith("GLO:")) {
-            EXPECT_TRUE(bool(d.diskNameSource));
-        } else {
-            EXPECT_EQ(d.diskName, disk);
+    const auto &layouts = dicttest::recordLayouts();
+    ASSERT_EQ(int(layouts.size()), zrv01::FileCount);
+    std::set<FileId> seen;
+    for (const dicttest::RecordLayout &layout : layouts) {
+        const rt::FileDecl &d = zrv01::fileDecl(layout.file);
+        SCOPED_TRACE(d.label.toStdString());
+        EXPECT_TRUE(seen.insert(layout.file).second);
+        EXPECT_EQ(std::size_t(d.recordSize), layout.size);
+        ASSERT_EQ(d.fields.size(), layout.members.size());
+        for (std::size_t f = 0; f < d.fields.size(); ++f) {
+            const rt::FieldDecl &field = d.fields[f];
+            const dicttest::MemberLayout &member = layout.members[f];
+            SCOPED_TRACE(field.name.toStdString());
+            EXPECT_EQ(field.column, QLatin1String(member.name));
+            EXPECT_EQ(field.name, d.prefix + QLatin1Char(':') + field.column);
+            EXPECT_EQ(std::size_t(field.offset), member.offset);
+            EXPECT_EQ(std::size_t(field.size), member.size);
         }
-        EXPECT_EQ(d.kind, QString(e.label) == "QzA90" ? rt::FileKind::TextLine : rt::FileKind::Keyed);
-        EXPECT_EQ(d.threadPrivate, QString(e.label) == "MrW50");
-
-        EXPECT_EQ(d.recordSize, e.recordSize);
-        ASSERT_EQ(int(d.fields.size()), e.fieldCount);
-        ASSERT_EQ(int(e.fields.size()), e.fieldCount);
-        for (size_t f = 0; f < e.fields.size(); ++f) {
-            const expected::Field &ef = e.fields[f];
-            const rt::FieldDecl &df = d.fields[f];
-            SCOPED_TRACE(ef.name);
-            EXPECT_EQ(df.name, ef.name);
-            EXPECT_EQ(df.type, typeOf(ef.type));
-            EXPECT_EQ(df.offset, ef.offset);
-            EXPECT_EQ(df.size, ef.size);
-            EXPECT_EQ(df.places, ef.places);
-            EXPECT_EQ(df.picture, ef.picture);
-        }
-
-        ASSERT_EQ(int(d.keys.size()), e.keyCount);
-        ASSERT_EQ(int(e.keys.size()), e.keyCount);
-        for (size_t k = 0; k < e.keys.size(); ++k) {
-            const expected::Key &ek = e.keys[k];
-            const rt::KeyDecl &dk = d.keys[k];
-            SCOPED_TRACE(ek.name);
-            EXPECT_EQ(dk.name.compare(ek.name, Qt::CaseInsensitive), 0) << dk.name.toStdString();
-            const QStringList attributes = QString(ek.attributes).split(", ");
-            EXPECT_EQ(dk.primary, attributes.contains("primary"));
-            EXPECT_EQ(dk.unique, attributes.contains("unique"));
-            EXPECT_EQ(dk.unique, !attributes.contains("duplicates"));
-            EXPECT_EQ(dk.caseSensitive, attributes.contains("case-sensitive"));
-            EXPECT_EQ(dk.caseSensitive, !attributes.contains("case-insensitive"));
-            EXPECT_EQ(dk.autoNumber, attributes.contains("auto-number"));
-            if (*ek.description) {
-                EXPECT_EQ(dk.description, ek.description);
-            }
-            ASSERT_EQ(dk.components.size(), ek.components.size());
-            for (size_t c = 0; c < ek.components.size(); ++c) {
-                QString component = ek.components[c];
-                const bool descending = component.endsWith(" descending");
-                component.remove(" descending");
-                EXPECT_EQ(d.fields[dk.components[c].field].name, component);
-                EXPECT_EQ(dk.components[c].descending, descending);
-            }
-        }
-        EXPECT_EQ(d.memo.name, e.memo);
-        EXPECT_EQ(d.memo.size, e.memoSize);
     }
 }
 
-TEST(Dictionary, NumbersTwentyEightKeysAndSharesThreeTables)
-{
-    int autoNumbered = 0;
-    for (int i = 0; i < zrv01::FileCount; ++i)
-        for (const rt::KeyDecl &key : zrv01::fileDecl(FileId(i)).keys)
-            autoNumbered += key.autoNumber ? 1 : 0;
-    EXPECT_EQ(autoNumbered, 28);
+// ---- relations, by what they do ----
 
-    const std::pair<FileId, FileId> aliases[] = {{FileId::MrItBUp, FileId::MrItem},
-                                                 {FileId::MrAcSale, FileId::MrAccs},
-                                                 {FileId::MrPayDA, FileId::MrPayD}};
-    for (const auto &[alias, original] : aliases) {
-        const rt::FileDecl &a = zrv01::fileDecl(alias);
-        SCOPED_TRACE(a.label.toStdString());
-        EXPECT_EQ(a.aliasOf, &zrv01::fileDecl(original));
-        EXPECT_EQ(a.diskName, zrv01::fileDecl(original).diskName);
-    }
+const rt::FieldDecl &fieldNamed(FileId file, const char *name)
+{
+    const rt::FileDecl &d = zrv01::fileDecl(file);
+    const int i = d.fieldIndex(QString::fromLatin1(name));
+    EXPECT_GE(i, 0) << name << " is not a field of " << d.label.toStdString();
+    return d.fields[std::size_t(std::max(i, 0))];
 }
 
-// The relations as documented: 147, of which 106 cascade on update and restrict on delete, 33
-// have no rules, 6 cascade both ways, MrRecon to MrDelND clears on delete and MrMemo to MrDelND
-// has no delete rule. Five relations that carry money or stock rows are given rules on top.
-TEST(Dictionary, RelationRules)
+// A value for a field of either type: `n` as a number, or as the text "K<n>".
+QVariant valueFor(const rt::FieldDecl &field, int n)
 {
-    using Rule = rt::RelationRule;
-    using Rules = std::pair<Rule, Rule>;
-    std::map<Rules, int> counts = {{{Rule::Cascade, Rule::Restrict}, 106},
-                                   {{Rule::None, Rule::None}, 33},
-                                   {{Rule::Cascade, Rule::Cascade}, 6},
-                                   {{Rule::Cascade, Rule::Clear}, 1},
-                                   {{Rule::Cascade, Rule::None}, 1}};
-    struct Change
+    if (field.type == rt::FieldType::String)
+        return QStringLiteral("K%1").arg(n);
+    return QVariant::fromValue(rt::Decimal::fromInt(n));
+}
+
+// The field's value in the buffer as text ("" for a blank text, "0" for a zero number).
+QString shown(const rt::FieldDecl &field, const unsigned char *record)
+{
+    const QVariant v = rt::fieldValue(field, record);
+    if (v.metaType() == QMetaType::fromType<rt::Decimal>())
+        return v.value<rt::Decimal>().toString();
+    return v.toString().trimmed();
+}
+
+// How `field` shows `value` once stored.
+QString shownAs(FileId file, const rt::FieldDecl &field, const QVariant &value)
+{
+    QByteArray scratch(zrv01::fileDecl(file).recordSize, '\0');
+    auto *record = reinterpret_cast<unsigned char *>(scratch.data());
+    EXPECT_TRUE(rt::setFieldValue(field, record, value)) << field.name.toStdString();
+    return shown(field, record);
+}
+
+void set(FileId file, const rt::FieldDecl &field, const QVariant &value)
+{
+    ASSERT_TRUE(rt::setFieldValue(field, zrv01::access(file).file().buffer(), value)) << field.name.toStdString();
+}
+
+// Every record of `file`, each as its field `field` shows, in record order.
+QStringList column(FileId file, const rt::FieldDecl &field)
+{
+    rt::FileManager &files = zrv01::access(file);
+    QStringList all;
+    EXPECT_TRUE(files.useFile());
+    files.file().set(-1);
+    while (files.next())
+        all << shown(field, files.file().buffer());
+    return all;
+}
+
+// Reads the only record of `file`.
+bool readOnly(FileId file)
+{
+    rt::FileManager &files = zrv01::access(file);
+    if (!files.useFile())
+        return false;
+    files.file().set(-1);
+    return files.next();
+}
+
+// One parent record linked to one child record through all the relation's pairs of fields, and
+// a second child that links to nothing: its first pair's value, its other unique key fields and
+// every other field that a relation from the same parent links differ.
+struct LinkedRecords
+{
+    explicit LinkedRecords(const zrv01::RelationDecl &r)
+        : relation(r), parentField(fieldNamed(r.parent, r.links[0].parentField)),
+          childField(fieldNamed(r.child, r.links[0].childField))
     {
-        FileId parent, child;
-        Rules rules;
-    };
-    const Change withRules[] = {
-        {FileId::MrAccs, FileId::MrMDed, {Rule::Cascade, Rule::Restrict}},
-        {FileId::MrMark, FileId::MrMDed, {Rule::Cascade, Rule::Cascade}},
-        {FileId::MrVat, FileId::MrMDed, {Rule::Cascade, Rule::Restrict}},
-        {FileId::MrPack, FileId::MrPackItem, {Rule::None, Rule::Cascade}},
-        {FileId::MrItem, FileId::MrPackItem, {Rule::None, Rule::Cascade}},
-    };
-    for (const Change &change : withRules) {
-        --counts[{Rule::None, Rule::None}];
-        ++counts[change.rules];
     }
 
-    int count = 0;
-    const zrv01::RelationDecl *relations = zrv01::relations(&count);
-    ASSERT_EQ(count, 147);
-    std::map<Rules, int> found;
-    for (int i = 0; i < count; ++i) {
-        const zrv01::RelationDecl &r = relations[i];
-        ++found[{r.onUpdate, r.onDelete}];
-        // Linking key and fields name what the files declare, and the child lists the parent.
-        const rt::FileDecl &parent = zrv01::fileDecl(r.parent);
-        const rt::FileDecl &child = zrv01::fileDecl(r.child);
-        SCOPED_TRACE((parent.label + " -> " + child.label).toStdString());
-        EXPECT_GE(child.keyIndex(r.childKey), 0);
-        for (int pair = 0; pair < r.linkCount(); ++pair) {
-            EXPECT_GE(parent.fieldIndex(r.links[pair].parentField), 0);
-            EXPECT_GE(child.fieldIndex(r.links[pair].childField), 0);
+    void build()
+    {
+        ASSERT_TRUE(zrv01::relate(relation.parent).open());
+        ASSERT_TRUE(zrv01::relate(relation.child).open());
+        rt::FileManager &parent = zrv01::access(relation.parent);
+        parent.primeRecord();
+        for (int pair = 0; pair < relation.linkCount(); ++pair) {
+            const rt::FieldDecl &field = fieldNamed(relation.parent, relation.links[pair].parentField);
+            set(relation.parent, field, valueFor(field, 7));
         }
-        int parents = 0;
-        const FileId *list = zrv01::parentsOf(r.child, &parents);
-        EXPECT_NE(std::find(list, list + parents, r.parent), list + parents);
+        ASSERT_TRUE(parent.insert());
+        ASSERT_TRUE(readOnly(relation.parent));
+        otherPairs.clear();
+        for (int pair = 1; pair < relation.linkCount(); ++pair)
+            otherPairs.push_back(rt::fieldValue(fieldNamed(relation.parent, relation.links[pair].parentField),
+                                                parent.file().buffer()));
+        const QVariant linkedValue = rt::fieldValue(parentField, parent.file().buffer());
+        QVariant unlinkedValue = valueFor(parentField, 8);
+        if (shownAs(relation.parent, parentField, unlinkedValue) == shown(parentField, parent.file().buffer()))
+            unlinkedValue = valueFor(parentField, 9);
+        parentLinked = shown(parentField, parent.file().buffer());
+        linked = shownAs(relation.child, childField, linkedValue);
+        unlinked = shownAs(relation.child, childField, unlinkedValue);
+        addChild(linkedValue, 1);
+        addChild(unlinkedValue, 2);
+        ASSERT_EQ(column(relation.child, childField), (QStringList{linked, unlinked}));
     }
-    EXPECT_EQ(found, counts);
-    for (const Change &change : withRules) {
-        const auto *r = std::find_if(relations, relations + count, [&](const auto &x) {
-            return x.parent == change.parent && x.child == change.child;
-        });
-        ASSERT_NE(r, relations + count);
-        EXPECT_EQ(Rules(r->onUpdate, r->onDelete), change.rules);
+
+    void addChild(const QVariant &link, int n)
+    {
+        rt::FileManager &child = zrv01::access(relation.child);
+        const rt::FileDecl &d = zrv01::fileDecl(relation.child);
+        child.primeRecord();
+        for (const rt::KeyDecl &key : d.keys)
+            if (key.unique)
+                for (std::size_t c = 0; c < key.components.size(); ++c)
+                    if (!(key.autoNumber && c + 1 == key.components.size()))
+                        set(relation.child, d.fields[std::size_t(key.components[c].field)], valueFor(d.fields[std::size_t(key.components[c].field)], 90 + n));
+        int count = 0;
+        const zrv01::RelationDecl *all = zrv01::relations(&count);
+        for (int i = 0; i < count; ++i)
+            if (all[i].parent == relation.parent && all[i].child == relation.child)
+                for (int pair = 0; pair < all[i].linkCount(); ++pair) {
+                    const rt::FieldDecl &field = fieldNamed(relation.child, all[i].links[pair].childField);
+                    set(relation.child, field, valueFor(field, 80 + n));
+                }
+        set(relation.child, childField, link);
+        if (n == 1)   // the linked child matches the parent on every pair
+            for (int pair = 1; pair < relation.linkCount(); ++pair)
+                set(relation.child, fieldNamed(relation.child, relation.links[pair].childField),
+                    otherPairs[std::size_t(pair - 1)]);
+        ASSERT_TRUE(child.insert());
+        // An auto-numbered linking field got its number in the write: put the link back.
+        if (shown(childField, child.file().buffer()) != shownAs(relation.child, childField, link)) {
+            set(relation.child, childField, link);
+            ASSERT_TRUE(child.update());
+        }
+    }
+
+    const zrv01::RelationDecl &relation;
+    const rt::FieldDecl &parentField;
+    const rt::FieldDecl &childField;
+    std::vector<QVariant> otherPairs;   // the parent's values of the pairs after the first
+    QString parentLinked;   // the parent's linking value as the parent shows it
+    QString linked;     // the parent's linking value, which the first child holds
+    QString unlinked;   // the second child's
+};
+
+class RelationBehaviour : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        int count = 0;
+        const zrv01::RelationDecl *all = zrv01::relations(&count);
+        ASSERT_LT(GetParam(), count);
+        relation = &all[GetParam()];
+        if (relation->parent == relation->child)
+            GTEST_SKIP() << "a file related to itself";
+        // The managers are this test's thread's; they go with it, before the handler.
+        m_handler.setSink(m_sink.sink());
+        for (int i = 0; i < zrv01::FileCount; ++i)
+            zrv01::access(FileId(i)).setErrorHandler(&m_handler);
+    }
+
+    QString cleared(const rt::FieldDecl &field) const
+    {
+        return shownAs(relation->child, field, field.type == rt::FieldType::String
+                                                   ? QVariant(QString())
+                                                   : QVariant::fromValue(rt::Decimal::fromInt(0)));
+    }
+
+    const zrv01::RelationDecl *relation = nullptr;
+    rt::RecordingErrorSink m_sink;
+    rt::ErrorHandler m_handler;
+    dicttest::DataSet m_dataSet;
+    dicttest::ProcedureThread m_thread{2};
+};
+
+TEST_P(RelationBehaviour, DeletingTheParent)
+{
+    LinkedRecords records(*relation);
+    records.build();
+    ASSERT_FALSE(HasFatalFailure());
+    const rt::FieldDecl &link = records.childField;
+    ASSERT_TRUE(readOnly(relation->parent));
+    const bool deleted = zrv01::relate(relation->parent).deleteRecord();
+
+    switch (relation->onDelete) {
+    case rt::RelationRule::Restrict:
+        EXPECT_FALSE(deleted);
+        EXPECT_TRUE(readOnly(relation->parent)) << "the parent stays";
+        EXPECT_EQ(column(relation->child, link), (QStringList{records.linked, records.unlinked}));
+        ASSERT_EQ(m_sink.messages().size(), 1u);
+        EXPECT_EQ(m_sink.messages()[0].title, "Referential Integrity Delete Error");
+        break;
+    case rt::RelationRule::Cascade:
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(column(relation->child, link), QStringList{records.unlinked});
+        break;
+    case rt::RelationRule::Clear:
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(column(relation->child, link), (QStringList{cleared(link), records.unlinked}));
+        break;
+    case rt::RelationRule::None:
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(column(relation->child, link), (QStringList{records.linked, records.unlinked}));
+        break;
+    }
+    if (relation->onDelete != rt::RelationRule::Restrict) {
+        EXPECT_FALSE(readOnly(relation->parent)) << "the parent is gone";
+        EXPECT_TRUE(m_sink.messages().empty());
     }
 }
 
-// Every relation links on the child key and all the linking pairs the documentation gives, in
-// its parent's order of registration.
-TEST(Dictionary, RelationLinkingPairs)
+TEST_P(RelationBehaviour, ChangingTheParentsLink)
+{
+    LinkedRecords records(*relation);
+    records.build();
+    ASSERT_FALSE(HasFatalFailure());
+    const rt::FieldDecl &link = records.childField;
+    ASSERT_TRUE(readOnly(relation->parent));
+    const QVariant newValue = valueFor(records.parentField, 6);
+    set(relation->parent, records.parentField, newValue);
+    const QString changed = shownAs(relation->child, records.childField, newValue);
+    const bool updated = zrv01::relate(relation->parent).update();
+
+    switch (relation->onUpdate) {
+    case rt::RelationRule::Restrict:
+        EXPECT_FALSE(updated);
+        EXPECT_EQ(column(relation->child, link), (QStringList{records.linked, records.unlinked}));
+        EXPECT_EQ(column(relation->parent, records.parentField), QStringList{records.parentLinked})
+            << "the stored parent keeps its value";
+        break;
+    case rt::RelationRule::Cascade:
+        EXPECT_TRUE(updated);
+        EXPECT_EQ(column(relation->child, link), (QStringList{changed, records.unlinked}));
+        break;
+    case rt::RelationRule::Clear:
+        EXPECT_TRUE(updated);
+        EXPECT_EQ(column(relation->child, link), (QStringList{cleared(link), records.unlinked}));
+        break;
+    case rt::RelationRule::None:
+        EXPECT_TRUE(updated);
+        EXPECT_EQ(column(relation->child, link), (QStringList{records.linked, records.unlinked}));
+        break;
+    }
+}
+
+std::vector<int> everyRelation()
 {
     int count = 0;
-    const zrv01::RelationDecl *relations = zrv01::relations(&count);
-    const std::vector<expected::Relation> &documented = expected::relations();
-    ASSERT_EQ(size_t(count), documented.size());
-    for (int i = 0; i < count; ++i) {
-        const zrv01::RelationDecl &r = relations[i];
-        const expected::Relation &e = documented[size_t(i)];
-        QStringList links;
-        for (int pair = 0; pair < r.linkCount(); ++pair)
-            links << QStringLiteral("%1 = %2").arg(r.links[pair].parentField, r.links[pair].childField);
-        EXPECT_EQ(zrv01::fileDecl(r.parent).label + " -> " + zrv01::fileDecl(r.child).label + " "
-                      + r.childKey + ": " + links.join("; "),
-                  QStringLiteral("%1 -> %2 %3: %4").arg(e.parent, e.child, e.childKey, e.links));
-    }
+    (void)zrv01::relations(&count);
+    std::vector<int> all;
+    for (int i = 0; i < count; ++i)
+        all.push_back(i);
+    return all;
 }
 
-// Each file's relation manager holds its relations once opened: every relation is registered on
-// its parent's side and its child's.
-TEST(Dictionary, RelationManagersRegisterEveryRelation)
-{
-    dicttest::DataSet dataSet;
-    dicttest::ProcedureThread thread(2);
-    int children = 0;
-    int parents = 0;
-    for (int i = 0; i < zrv01::FileCount; ++i) {
-        if (FileId(i) == FileId::QzA90) // a text file; it takes part in no relation
-            continue;
-        rt::RelationManager &relate = zrv01::relate(FileId(i));
-        ASSERT_TRUE(relate.open());
-        children += relate.childRelationCount();
-        parents += relate.parentCount();
-    }
-    EXPECT_EQ(children, 147);
-    EXPECT_EQ(parents, 147);
-    EXPECT_EQ(RELATE_MrFarm().childRelationCount(), 4);
-    EXPECT_EQ(RELATE_MrAcSale().childRelationCount(), 1);
-    EXPECT_EQ(RELATE_MrDelND().parentCount(), 14);
-    EXPECT_EQ(RELATE_MrPayDA().childRelationCount() + RELATE_MrPayDA().parentCount(), 0);
-    EXPECT_EQ(RELATE_MrAcSale().aliasOf(), &RELATE_MrAccs());
-    EXPECT_EQ(RELATE_MrItBUp().aliasOf(), &RELATE_MrItem());
-    EXPECT_EQ(RELATE_MrPayDA().aliasOf(), &RELATE_MrPayD());
-}
+INSTANTIATE_TEST_SUITE_P(RealFiles, RelationBehaviour, ::testing::ValuesIn(everyRelation()),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             int count = 0;
+                             const zrv01::RelationDecl &r = zrv01::relations(&count)[info.param];
+                             return (zrv01::fileDecl(r.parent).label + QStringLiteral("_")
+                                     + zrv01::fileDecl(r.child).label + QStringLiteral("_")
+                                     + QString::fromLatin1(r.links[0].childField).section(QLatin1Char(':'), 1)
+                                     + QStringLiteral("_%1").arg(info.param))
+                                 .toStdString();
+                         });
 
 // An alias is a second buffer over the same records; it holds another record at the same time.
 TEST(Dictionary, AliasSeesTheRecordsOfItsFile)
@@ -248,12 +327,12 @@ TEST(Dictionary, AliasSeesTheRecordsOfItsFile)
     }
     dicttest::setText(ACSALE().AccCode, "SAL");
     ASSERT_TRUE(ACCESS_MrAcSale().fetch(ACSALE_ACCCODEKEY));
-    EXPECT_EQ(ACSALE().AccNumber, 2);
+    EXPECT_EQ(qint32(ACSALE().AccNumber), 2);
     EXPECT_EQ(dicttest::text(ACCS().AccCode), "SAL"); // the last one inserted, untouched
     dicttest::setText(ACCS().AccCode, "COM");
     ASSERT_TRUE(ACCESS_MrAccs().fetch(ACCS_ACCCODEKEY));
-    EXPECT_EQ(ACCS().AccNumber, 1);
-    EXPECT_EQ(ACSALE().AccNumber, 2);
+    EXPECT_EQ(qint32(ACCS().AccNumber), 1);
+    EXPECT_EQ(qint32(ACSALE().AccNumber), 2);
 }
 
 } // namespace

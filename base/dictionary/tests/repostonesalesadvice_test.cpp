@@ -16,6 +16,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 
 namespace rt {
 // Decimals in failure messages as numbers.
@@ -148,7 +149,7 @@ TEST_F(Repost, OutstandingTakesDeductionsOffOnlyWhileSalesExceedPayments)
         ASSERT_TRUE(REPOSTONESALESADVICE());
         EXPECT_EQ(outstanding(DELNH()), money(c.expected));
         EXPECT_EQ(outstanding(storedNote(note)), money(c.expected));
-        EXPECT_EQ(DELNH().TotalPaid, c.paid);   // never changed here
+        EXPECT_EQ(rt::test::packed(DELNH().TotalPaid), c.paid);   // never changed here
     }
 }
 

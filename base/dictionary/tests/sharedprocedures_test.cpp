@@ -14,17 +14,11 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/restore.h"
 
 using dicttest::MessageBoxes;
 
 namespace {
-
-// Restores the language number a test changes.
-struct LanguageGuard
-{
-    qint16 saved = GLO_LANGUAGENO();
-    ~LanguageGuard() { GLO_LANGUAGENO() = saved; }
-};
 
 TEST(SharedProcedures, DeleteConfirmationSpeaksTheUsersLanguageAndDefaultsToNo)
 {
@@ -42,7 +36,7 @@ TEST(SharedProcedures, DeleteConfirmationSpeaksTheUsersLanguageAndDefaultsToNo)
         {2, QStringLiteral("Bevestig Skrap!"), afrikaans, QStringLiteral("&Nee")},
         {3, QStringLiteral("Confirm Delete!"), english, QStringLiteral("&No")},
     };
-    LanguageGuard guard;
+    const rt::test::Restore language(GLO_LANGUAGENO());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
         GLO_LANGUAGENO() = c.language;
@@ -57,7 +51,7 @@ TEST(SharedProcedures, DeleteConfirmationSpeaksTheUsersLanguageAndDefaultsToNo)
 
 TEST(SharedProcedures, DeleteConfirmationIsTrueOnlyForYes)
 {
-    LanguageGuard guard;
+    const rt::test::Restore language(GLO_LANGUAGENO());
     GLO_LANGUAGENO() = 2;
     MessageBoxes boxes(QStringLiteral("&Ja"));
     EXPECT_TRUE(FCDELETE());
@@ -93,7 +87,7 @@ TEST(SharedProcedures, ClearWorkReportsAWorkFileItCannotEmpty)
 TEST(SharedProcedures, ControlFilesFollowTheLanguage)
 {
     rt::test::TempDir program;
-    LanguageGuard guard;
+    const rt::test::Restore language(GLO_LANGUAGENO());
     GLO_PROGRAMDIR() = program.path() + QStringLiteral("   ");   // fixed-width: trailing blanks
     const rt::IniFile secwin(program.file(QStringLiteral("Secwin.Ini")));
 
@@ -118,13 +112,11 @@ TEST(SharedProcedures, ControlFilesFollowTheLanguage)
 TEST(SharedProcedures, ControlFilesUseTheDefaultProgramDirectoryUntilOneIsSet)
 {
     rt::test::TempDir home;
-    const QByteArray old = qgetenv("ORVA_HOME");
-    qputenv("ORVA_HOME", home.path().toUtf8());
+    const rt::test::EnvRestore orvaHome("ORVA_HOME", home.path().toUtf8());
     GLO_PROGRAMDIR().clear();
     EXPECT_TRUE(SETCONTROLFILES());
     EXPECT_EQ(GLO_SYS90(), home.file(QStringLiteral("QzS90")));
     EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("Secwin.Ini"))));
-    qputenv("ORVA_HOME", old);
 }
 
 TEST(SharedProcedures, ControlFilesReportASettingsFileThatCannotBeWritten)

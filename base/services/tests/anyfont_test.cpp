@@ -17,6 +17,7 @@
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using zrv01::ANYFONT;
 
@@ -50,8 +51,8 @@ protected:
     }
     void TearDown() override
     {
+        rt::test::endProcedureThreads();   // a closed frame leaves its threads asked to end
         QApplication::setFont(saved);
-        rt::ProcedureThreads::reset();   // a closed frame leaves its threads asked to end
     }
 
     static void expectNear(const QRect &actual, const QRect &expected)

@@ -1,7 +1,6 @@
 #include "base/services/kiestaal.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -9,19 +8,13 @@
 #include "base/services/protaalclass.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/procedurethreads.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using zrv01::KiesTaalWindow;
 
 namespace {
 
-bool pumpUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using rt::test::pumpUntil;
 
 class KiesTaalTest : public ::testing::Test
 {
@@ -31,7 +24,11 @@ protected:
         ASSERT_TRUE(zrv01::languagesetup::writeTables(dir.path() + QStringLiteral("/ZRVlan.vrx\\!")));
         engine.INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, 1, 0, 0);
     }
-    void TearDown() override { engine.KILL(); }
+    void TearDown() override
+    {
+        rt::test::endProcedureThreads();
+        engine.KILL();
+    }
 
     rt::test::TempDir dir;
     PROTAALCLASS engine;

@@ -9,6 +9,8 @@
 #include "messagecatcher.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/restore.h"
+#include "runtime/testsupport/packed.h"
 
 using zrv01::PackedDefinition;
 
@@ -104,10 +106,10 @@ TEST_F(PROTAALCLASSTest, FirstStartCreatesEveryTableAndHasNoLanguage)
 
 TEST_F(PROTAALCLASSTest, ProgramPathIsTheProgramDirectory)
 {
-    const QByteArray old = qgetenv("ORVA_HOME");
-    qputenv("ORVA_HOME", dir.path().toUtf8());
-    const QString name = engine.INIT(QStringLiteral("ZRV"), QStringLiteral("program path  "), 1, 1, 0, 0);
-    qputenv("ORVA_HOME", old);
+    const QString name = [&] {
+        const rt::test::EnvRestore home("ORVA_HOME", dir.path().toUtf8());
+        return engine.INIT(QStringLiteral("ZRV"), QStringLiteral("program path  "), 1, 1, 0, 0);
+    }();
     EXPECT_EQ(name, tableName(LanguageFile::Pro100));
 }
 
@@ -122,14 +124,14 @@ TEST_F(PROTAALCLASSTest, LanguagesAreSetNamedAndListed)
     EXPECT_EQ(engine.GETTAALNO(), 2);
     engine.STELTAAL(9);
     EXPECT_EQ(engine.GETTAALNO(), 2);
-    EXPECT_EQ(PROTAALCLASS::languageRecord().TAALNO, 2);
+    EXPECT_EQ(rt::test::packed(PROTAALCLASS::languageRecord().TAALNO), 2);
     EXPECT_EQ(engine.GETTAALNAAM(), QStringLiteral("Afrikaans"));
 
     QStringList list{QStringLiteral("old")};
     engine.GETTAALLYS(list);
     EXPECT_EQ(list, QStringList({QStringLiteral("01-English                  "),
                                  QStringLiteral("02-Afrikaans                ")}));
-    EXPECT_EQ(PROTAALCLASS::languageRecord().TAALNO, 2);
+    EXPECT_EQ(rt::test::packed(PROTAALCLASS::languageRecord().TAALNO), 2);
     EXPECT_EQ(LanguageFile::string(PROTAALCLASS::languageRecord().TAALBESKRYF, 25), QStringLiteral("Afrikaans"));
 
     auto f = openTable(LanguageFile::Pro100);

@@ -18,6 +18,7 @@
 #include "runtime/report/reportstructure.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using zrv01::FieldEntry;
 using zrv01::PackedDefinition;
@@ -54,7 +55,11 @@ protected:
                                        QStringLiteral("Window"), nullptr});
         zrv01::installWindowTranslation();
     }
-    void TearDown() override { engine.KILL(); }
+    void TearDown() override
+    {
+        rt::test::endProcedureThreads();
+        engine.KILL();
+    }
 
     std::unique_ptr<rt::RecordFile> table(LanguageFile::Table t)
     {

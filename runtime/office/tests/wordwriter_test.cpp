@@ -9,12 +9,14 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/officeerror.h"
 #include "runtime/testsupport/tempdir.h"
-#include "zipentries.h"
+#include "runtime/testsupport/zipentries.h"
 
 namespace {
 
 using namespace rt::office;
 using namespace rt::office::test;
+using rt::test::fileBytes;
+using rt::test::zipEntries;
 
 TEST(WordWriter, DocumentHoldsTheLinesFontsAndPageBreaks)
 {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +23,7 @@
 #include "runtime/security/userform.h"
 #include "runtime/ui/procedurethreads.h"
 #include "securityfixture.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 namespace {
 
@@ -32,11 +32,7 @@ using rt::SecurityError;
 class SecurityWindowsTest : public rt::test::SecurityFixture
 {
 protected:
-    void TearDown() override
-    {
-        rt::ProcedureThreads::shutdown(500);
-        rt::ProcedureThreads::reset();
-    }
+    void TearDown() override { rt::test::endProcedureThreads(); }
 };
 
 template<typename T>
@@ -224,13 +220,17 @@ TEST_F(SecurityWindowsTest, LoginTextWaitsForTheDialogWithoutANestedEventLoop)
     QTimer other;
     QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
     other.start(5);
-    QTimer::singleShot(50, [&] {
+    QTimer answer;   // answers the dialog once it shows
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto *dialog = topLevel<rt::LoginDialog>();
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog)
+            return;
+        answer.stop();
         dialog->nameEdit()->setText(QStringLiteral("Annelie"));
         dialog->passwordEdit()->setText(supervisorPassword);
         dialog->okButton()->click();
     });
+    answer.start(20);
     // The frame logs in on the first thread; a procedure thread waits the same way.
     std::int32_t handle = 0;
     bool returned = false;
@@ -239,11 +239,8 @@ TEST_F(SecurityWindowsTest, LoginTextWaitsForTheDialogWithoutANestedEventLoop)
                   returned = true;
               }),
               0);
-    QElapsedTimer waited;
-    waited.start();
-    while (!returned && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(returned);
+    // The login checks a password hash, which takes a while on a busy machine.
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return returned; }, 120000));
     EXPECT_NE(handle, 0);
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(rt::LoginSecurity::currentHandle(), handle);

@@ -1,7 +1,6 @@
 #include "runtime/security/windowrights.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,6 +14,7 @@
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 namespace {
 
@@ -24,17 +24,7 @@ using rt::Event;
 using rt::ProcedureThreads;
 using rt::Window;
 
-bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using rt::test::pumpUntil;
 
 // The delivery-address browse as its procedure runs it: rights first, then the window with
 // Insert, Change and Delete, whose own code enables Change again whenever Insert was used.
@@ -82,8 +72,7 @@ class WindowRightsTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        ProcedureThreads::shutdown(500);
-        ProcedureThreads::reset();
+        rt::test::endProcedureThreads();
         Window::clearGlobalHooks();
     }
 

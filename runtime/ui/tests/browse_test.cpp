@@ -34,14 +34,14 @@
 #include "runtime/ui/message.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
-#include "uitest.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using rt::Event;
 using rt::ProcedureThreads;
 using rt::test::FarmRecord;
 using rt::test::FixtureFiles;
 using rt::test::LandRecord;
-using uitest::pumpUntil;
+using rt::test::pumpUntil;
 
 namespace {
 
@@ -241,10 +241,10 @@ QTreeWidget *listOf(rt::Window *w)
 // Lets the window's thread handle what was posted.
 void settle()
 {
-    uitest::pump(100);
+    rt::test::pump(100);
 }
 
-using BrowseTest = uitest::WindowTest;
+using BrowseTest = rt::test::WindowTest;
 
 } // namespace
 
@@ -857,7 +857,7 @@ TEST_F(BrowseTest, ListWindowOpensAtItsDesignedWidthAndTheListTakesTheHeight)
         h.response = WideFarmBrowse(f, h).run();
     });
     ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
-    uitest::pump();
+    rt::test::pump();
     QTreeWidget *tree = listOf(h.window);
     auto *area = frame.widget()->findChild<QMdiArea *>();
     ASSERT_EQ(area->subWindowList().size(), 1);
@@ -881,7 +881,7 @@ TEST_F(BrowseTest, ListWindowOpensAtItsDesignedWidthAndTheListTakesTheHeight)
     EXPECT_LT(tabs->height(), tree->height());
     const int listHeight = tree->height(), tabsHeight = tabs->height();
     sub->resize(sub->width(), sub->height() + 200);
-    uitest::pump();
+    rt::test::pump();
     EXPECT_EQ(tabs->height(), tabsHeight);
     EXPECT_GE(tree->height(), listHeight + 190);
 
@@ -1033,7 +1033,7 @@ TEST_F(BrowseTest, MessageBoxStaysAboveTheFrameAndComesBackWhenItsWindowIsClicke
     h.window->alertKey(Qt::Key_F9);
     QTest::keyClick(listOf(h.window), Qt::Key_F9);
     QWidget *box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (box = uitest::topLevel(QStringLiteral("Duplicate Key Error"))) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Duplicate Key Error"))) != nullptr; }));
     ASSERT_TRUE(box->windowHandle());
     EXPECT_EQ(box->windowHandle()->transientParent(), frame.widget()->windowHandle());
 
@@ -1041,7 +1041,7 @@ TEST_F(BrowseTest, MessageBoxStaysAboveTheFrameAndComesBackWhenItsWindowIsClicke
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
     frame.widget()->activateWindow();
     QTest::mouseClick(listOf(h.window)->viewport(), Qt::LeftButton);
-    uitest::pump();
+    rt::test::pump();
     EXPECT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return answer == 1; }));

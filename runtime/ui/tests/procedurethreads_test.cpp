@@ -12,11 +12,11 @@
 
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/yield.h"
-#include "uitest.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using rt::ProcedureThreads;
 using rt::ThreadContext;
-using uitest::pumpUntil;
+using rt::test::pumpUntil;
 
 namespace {
 
@@ -43,7 +43,7 @@ struct SetOnDestroy
     ~SetOnDestroy() { *flag = true; }
 };
 
-using ProcedureThreadsTest = uitest::WindowTest;
+using ProcedureThreadsTest = rt::test::WindowTest;
 
 } // namespace
 
@@ -108,7 +108,7 @@ TEST_F(ProcedureThreadsTest, WaitSuspendsUntilWoken)
         ProcedureThreads::wait();
         step = 2;
     });
-    uitest::pump();
+    rt::test::pump();
     EXPECT_EQ(step, 1);
     EXPECT_EQ(ProcedureThreads::runningCount(), 1);
     ProcedureThreads::wake(n);
@@ -169,7 +169,7 @@ TEST_F(ProcedureThreadsTest, ShutdownUnwindsThreadsThatDoNotEnd)
                 afterWait = true;
         }
     });
-    uitest::pump();
+    rt::test::pump();
     ProcedureThreads::shutdown(50);
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(afterWait);

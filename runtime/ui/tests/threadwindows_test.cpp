@@ -19,16 +19,16 @@
 #include "runtime/core/yield.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
-#include "uitest.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using rt::ControlType;
 using rt::Event;
 using rt::ProcedureThreads;
 using rt::ThreadContext;
 using rt::Window;
-using uitest::buttonIn;
-using uitest::pumpUntil;
-using uitest::topLevel;
+using rt::test::buttonIn;
+using rt::test::pumpUntil;
+using rt::test::topLevel;
 
 namespace {
 
@@ -86,7 +86,7 @@ void click(QWidget *window, const QString &button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-using ThreadWindows = uitest::WindowTest;
+using ThreadWindows = rt::test::WindowTest;
 
 } // namespace
 

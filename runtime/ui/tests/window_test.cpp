@@ -30,14 +30,14 @@
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/message.h"
-#include "uitest.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using rt::ControlType;
 using rt::Event;
 using rt::ProcedureThreads;
 using rt::Window;
 using rt::WindowEvent;
-using uitest::pumpUntil;
+using rt::test::pumpUntil;
 
 namespace {
 
@@ -90,7 +90,7 @@ T *widgetOf(Running &r, int control)
     return qobject_cast<T *>(r.window->controlWidget(control));
 }
 
-using WindowTest = uitest::WindowTest;
+using WindowTest = rt::test::WindowTest;
 
 } // namespace
 
@@ -335,7 +335,7 @@ TEST_F(WindowTest, WidgetActionsBecomeEventsAndValues)
     w.setValue(list, 1);
     w.setValue(sheet, 1);
     w.setValue(check, false);
-    uitest::pump();
+    rt::test::pump();
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
     EXPECT_EQ(widgetOf<QTabWidget>(r, sheet)->currentIndex(), 0);
     EXPECT_FALSE(widgetOf<QCheckBox>(r, check)->isChecked());
@@ -487,7 +487,7 @@ TEST_F(WindowTest, ResizerKeepsTheDesignedSizeAsTheSmallest)
     const QRect okBefore = w.controlWidget(ok)->geometry();
 
     win->resize(designed * 2);
-    uitest::pump();
+    rt::test::pump();
     const QRect listAfter = w.controlWidget(list)->geometry();
     const QRect okAfter = w.controlWidget(ok)->geometry();
     EXPECT_GT(listAfter.width(), listBefore.width() * 3 / 2);
@@ -612,7 +612,7 @@ TEST_F(WindowTest, TimerAndFocusEvents)
     };
     ASSERT_TRUE(pumpUntil([&] { return count(first, Event::Timer) >= 2; }));
     first.window->setTimer(0);
-    uitest::pump();
+    rt::test::pump();
     const auto ticks = count(first, Event::Timer);
     QTest::qWait(30);
     EXPECT_EQ(count(first, Event::Timer), ticks);

@@ -27,16 +27,17 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/tempdir.h"
-#include "runtime/ui/tests/uitest.h"
+#include "runtime/testsupport/windowhelpers.h"
+#include "runtime/testsupport/zipentries.h"
 
 namespace {
 
 using namespace zrv01;
 using namespace zrv01::previewwindow;
-using uitest::buttonIn;
-using uitest::pump;
-using uitest::pumpUntil;
-using uitest::topLevel;
+using rt::test::buttonIn;
+using rt::test::pump;
+using rt::test::pumpUntil;
+using rt::test::topLevel;
 using zrv01::test::runTool;
 
 // A preview on its own procedure thread; the test reads its window through `window`.
@@ -48,7 +49,7 @@ struct RunningPreview
     qint32 result = -1;
 };
 
-class PreviewWindowTest : public uitest::WindowTest
+class PreviewWindowTest : public rt::test::WindowTest
 {
 protected:
     void SetUp() override
@@ -60,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        uitest::WindowTest::TearDown();
+        rt::test::WindowTest::TearDown();
         ASSERT_TRUE(QDir::setCurrent(cwd));
     }
 
@@ -515,7 +516,7 @@ TEST_F(PreviewWindowTest, HiddenModeSavesAnExcelWorkbookPrintsAndCloses)
     start(run, printed);
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }, 20000));
     EXPECT_EQ(run.result, 0);
-    const auto zip = zrv01::test::zipEntries(dir.file(QStringLiteral("PrintCropDeliveries.xlsx")));
+    const auto zip = rt::test::zipFileEntries(dir.file(QStringLiteral("PrintCropDeliveries.xlsx")));
     ASSERT_TRUE(zip);
     EXPECT_TRUE(zip->at(QStringLiteral("xl/sharedStrings.xml")).contains("Pears Forelle"));
     EXPECT_TRUE(QFile::exists(printed));
@@ -539,7 +540,7 @@ TEST_F(PreviewWindowTest, HiddenModeWritesBesideAnExistingFile)
     EXPECT_EQ(old.readAll(), "kept");
     const QStringList written = QDir(dir.path()).entryList({QStringLiteral("PrintCropDeliveries-*.xlsx")});
     ASSERT_EQ(written.size(), 1);
-    EXPECT_TRUE(zrv01::test::zipEntries(dir.file(written.front())));
+    EXPECT_TRUE(rt::test::zipFileEntries(dir.file(written.front())));
 }
 
 // A name typed in the preview resolves in the data set's directory; the set's own files there

@@ -4,7 +4,6 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include "runtime/report/page.h"
 #include "runtime/report/pagefile.h"
@@ -71,33 +70,6 @@ PRINTPREVIEWFILEQUEUE writeThreePageReport(const QString &folder)
         queue.append(name);
     }
     return queue;
-}
-
-std::optional<std::map<QString, QByteArray>> zipEntries(const QString &path)
-{
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!archive)
-        return std::nullopt;
-    std::map<QString, QByteArray> entries;
-    bool ok = true;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count && ok; ++i) {
-        zip_stat_t st;
-        zip_file_t *f = nullptr;
-        ok = zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0
-             && (f = zip_fopen_index(archive, zip_uint64_t(i), 0)) != nullptr;
-        if (!ok)
-            break;
-        QByteArray data(qsizetype(st.size), '\0');
-        ok = zip_fread(f, data.data(), st.size) == zip_int64_t(st.size);
-        zip_fclose(f);
-        entries[QString::fromUtf8(st.name)] = data;
-    }
-    zip_discard(archive);
-    if (!ok)
-        return std::nullopt;
-    return entries;
 }
 
 int runTool(const QString &program, const QStringList &arguments, QByteArray *output)

@@ -3,9 +3,6 @@
 // number) and a page footer "Page n of 3". Page 1 holds apples, page 2 pears, page 3 plums.
 #pragma once
 
-#include <map>
-#include <optional>
-
 #include <QByteArray>
 #include <QString>
 
@@ -14,9 +11,6 @@
 namespace zrv01::test {
 
 PRINTPREVIEWFILEQUEUE writeThreePageReport(const QString &folder);
-
-// Every entry of the zip file `path` by name, through libzip; std::nullopt when it is not a zip.
-std::optional<std::map<QString, QByteArray>> zipEntries(const QString &path);
 
 // Runs a program to its end and returns its exit code (-1 when it could not start); its
 // standard output goes to `output`.

@@ -11,6 +11,7 @@
 #include "runtime/office/tests/agiledecryptor.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/zipentries.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(PreviewerOutput, WorkbookHoldsTheDetailLinesAsRowsWithNumbers)
     const QString file = dir.file(QStringLiteral("PrintCropDeliveries.xlsx"));
     ASSERT_TRUE(writePagesFile(pages, options, SaveFormat::Excel, file))
         << rt::ThreadContext::current().errorText().toStdString();
-    const auto zip = zrv01::test::zipEntries(file);
+    const auto zip = rt::test::zipFileEntries(file);
     ASSERT_TRUE(zip);
     const QByteArray strings = zip->at(QStringLiteral("xl/sharedStrings.xml"));
     const QByteArray sheet = zip->at(QStringLiteral("xl/worksheets/sheet1.xml"));
@@ -184,7 +185,7 @@ TEST_F(PreviewerOutput, DocumentHoldsTheDetailLinesInTheReportFonts)
     const QString file = dir.file(QStringLiteral("PrintCropDeliveries.docx"));
     ASSERT_TRUE(writePagesFile(selectWantedPages(pages, {0, 1, 1}), options, SaveFormat::Word, file))
         << rt::ThreadContext::current().errorText().toStdString();
-    const auto zip = zrv01::test::zipEntries(file);
+    const auto zip = rt::test::zipFileEntries(file);
     ASSERT_TRUE(zip);
     const QByteArray body = zip->at(QStringLiteral("word/document.xml"));
     for (const char *line : {"Pears Packham", "Pears Forelle", "Plums Laetitia", "Crop deliveries", "2,500.00"})
@@ -202,7 +203,7 @@ TEST_F(PreviewerOutput, PasswordedWorkbookIsRefusedWithoutThePassword)
     const QString file = dir.file(QStringLiteral("Locked.xlsx"));
     ASSERT_TRUE(writePagesFile(pages, options, SaveFormat::Excel, file));
 
-    EXPECT_FALSE(zrv01::test::zipEntries(file)) << "an encrypted workbook is no plain zip";
+    EXPECT_FALSE(rt::test::zipFileEntries(file)) << "an encrypted workbook is no plain zip";
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

@@ -1,10 +1,11 @@
-#include "zipentries.h"
+// The zip reader of the tests; see the header.
+#include "runtime/testsupport/zipentries.h"
 
 #include <QFile>
 
 #include <zip.h>
 
-namespace rt::office::test {
+namespace rt::test {
 
 std::optional<std::map<QString, QByteArray>> zipEntries(const QByteArray &bytes)
 {
@@ -39,10 +40,18 @@ std::optional<std::map<QString, QByteArray>> zipEntries(const QByteArray &bytes)
     return entries;
 }
 
+std::optional<std::map<QString, QByteArray>> zipFileEntries(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return zipEntries(f.readAll());
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace rt::office::test
+} // namespace rt::test

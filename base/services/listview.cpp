@@ -1,5 +1,5 @@
-// The list reports' view over the thread's record files; see listview.h.
-#include "listings/listview.h"
+// The reports' view over the thread's record files; see listview.h.
+#include "base/services/listview.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 
-namespace zrv02 {
+namespace zrv01 {
 
 ListView::ListView(rt::FileManager &master, int key)
     : m_master(master)
@@ -169,4 +169,4 @@ QVariant ListView::value(const QString &field) const
     return QVariant();
 }
 
-} // namespace zrv02
+} // namespace zrv01

@@ -1,4 +1,4 @@
-// The view of a list report: one master file read in the order of one of its keys, at most one
+// The view of a report: one master file read in the order of one of its keys, at most one
 // file of child rows under it, and files looked up under the master or under the child row. Every
 // join is outer: a master record without children still gives one row with the child's buffer
 // cleared, and a look-up that finds nothing leaves its buffer cleared. Each row stands in the
@@ -11,15 +11,15 @@
 #include <QString>
 
 #include "runtime/report/recordsource.h"
-#include "zrv02_export.h"
+#include "zrv01_export.h"
 
 namespace rt {
 class FileManager;
 } // namespace rt
 
-namespace zrv02 {
+namespace zrv01 {
 
-class ORVA_ZRV02_EXPORT ListView final : public rt::RecordSource
+class ORVA_ZRV01_EXPORT ListView final : public rt::RecordSource
 {
 public:
     ListView(rt::FileManager &master, int key);
@@ -80,4 +80,4 @@ private:
     std::vector<rt::FileManager *> m_opened;
 };
 
-} // namespace zrv02
+} // namespace zrv01

@@ -1,0 +1,192 @@
+// Analysis rows and delivery-note costs; see analysisaccumulation.h.
+#include "analysis/analysisaccumulation.h"
+
+#include <cstring>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/services/workfilewriter.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+
+namespace zrv03 {
+
+namespace {
+
+template<size_t N>
+QString folded(const char (&field)[N])
+{
+    return rt::foldedString(rt::clipString(rt::fromStringField(field, int(N))));
+}
+
+// Whether a read loop ended at the end of its range rather than on an error.
+bool endedCleanly(const rt::RecordFile &file)
+{
+    return file.errorCode() == rt::fileerror::NoRecord || file.errorCode() == 0;
+}
+
+} // namespace
+
+const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote()
+{
+    const MrDelNHRecord &header = DELNH();
+    const QString number = folded(header.DNNumber);
+    if (auto found = m_notes.constFind(number); found != m_notes.constEnd())
+        return found.value();
+    Note note;
+    note.totalSales = rt::Decimal::fromDouble(header.TotalSales, 2);
+
+    rt::RecordFile &lines = ACCESS_MrPayD().file();
+    rt::RecordFile &costs = ACCESS_MrPayC().file();
+    MrPayDRecord &line = PAYD();
+    MrPayCRecord &cost = PAYC();
+    lines.clearBuffer();
+    std::memcpy(line.DnNumber, header.DNNumber, sizeof line.DnNumber);
+    lines.setFromBuffer(PAYD_DNNUMBERKEY);
+    while (lines.next() && folded(line.DnNumber) == number) {
+        if (!m_payments.insert({line.PayAutoNumber, number}).second)
+            continue;
+        costs.clearBuffer();
+        cost.PayAutoNumber = line.PayAutoNumber;
+        std::memcpy(cost.DnNumber, header.DNNumber, sizeof cost.DnNumber);
+        costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY);
+        while (costs.next() && cost.PayAutoNumber == line.PayAutoNumber && folded(cost.DnNumber) == number)
+            note.costs += cost.CostAmount;
+    }
+    return *m_notes.insert(number, note);
+}
+
+void DeliveryNoteCosts::clear()
+{
+    m_notes.clear();
+    m_payments.clear();
+}
+
+AnalysisAccumulation::Key AnalysisAccumulation::keyOf(const MrW50Record &r)
+{
+    return {QByteArray(r.SeasonCode, sizeof r.SeasonCode),
+            {qint64(r.AgentNumber), qint64(r.LandNumber), qint64(r.CropNumber), qint64(r.VarietyNumber),
+             qint64(r.GradeNumber), qint64(r.PackNumber), qint64(r.CountNumber), qint64(r.MarketNumber),
+             qint64(r.PickByCode)}};
+}
+
+const double *AnalysisAccumulation::packUnits(quint32 packNumber)
+{
+    auto found = m_packs.find(packNumber);
+    if (found == m_packs.end()) {
+        PACK().PackNumber = packNumber;
+        const bool have = ACCESS_MrPack().fetch(PACK_PACKNUMBERKEY);
+        found = m_packs.insert(packNumber, std::make_pair(have, have ? PACK().Units : 0.0));
+    }
+    return found->first ? &found->second : nullptr;
+}
+
+void AnalysisAccumulation::addLine(const MrW50Record &key, const MrDelNDRecord &line, const DeliveryNoteCosts::Note &note)
+{
+    auto [it, added] = m_rows.try_emplace(keyOf(key), key);
+    MrW50Record &row = it->second;
+    if (const double *units = packUnits(line.PackNumber))
+        row.ConvMass += (line.QtySold + line.Destroyed) * *units;
+    row.QtyLoaded += line.QtyLoaded;
+    row.QtySold += line.QtySold;
+    row.QtyDestroyed += line.Destroyed;
+    row.QtyShort += line.QtyLoaded - (line.QtySold + line.Destroyed);
+    row.SalesIncome += line.SalesIncome;
+    if (note.costs != 0 && !note.totalSales.isZero())
+        row.CostAmount += note.costs / note.totalSales.toDouble() * line.SalesIncome;
+    // Ratios of the running sums; a divisor of 0 keeps the previous ratio.
+    const double units = row.QtySold + row.QtyDestroyed;
+    if (units != 0)
+        row.AveIncome = (row.SalesIncome - row.CostAmount) / units;
+    if (row.ConvMass != 0)
+        row.AveMassUnit = row.SalesIncome / row.ConvMass;
+}
+
+const MrW50Record *AnalysisAccumulation::row(const MrW50Record &key) const
+{
+    const auto found = m_rows.find(keyOf(key));
+    return found == m_rows.end() ? nullptr : &found->second;
+}
+
+void AnalysisAccumulation::writeTo(zrv01::WorkFileWriter &writer)
+{
+    for (const auto &[key, row] : m_rows)
+        writer.add(row);
+    m_rows.clear();
+}
+
+void AnalysisAccumulation::clear()
+{
+    m_rows.clear();
+    m_packs.clear();
+}
+
+MrW50Record agentAnalysisKey(AgentLevel level, const MrDelNHRecord &header, const MrDelNDRecord &line)
+{
+    MrW50Record key;
+    std::memset(&key, 0, sizeof key);
+    // Strings of a cleared record are blank.
+    std::memset(key.VatCode, ' ', sizeof key.VatCode);
+    std::memset(key.SeasonCode, ' ', sizeof key.SeasonCode);
+    std::memset(key.Description, ' ', sizeof key.Description);
+    std::memset(key.DnNumber, ' ', sizeof key.DnNumber);
+    std::memset(key.Reference, ' ', sizeof key.Reference);
+    std::memset(key.SortCodes, ' ', sizeof key.SortCodes);
+    std::memset(key.AccCode, ' ', offsetof(MrW50Record, SalesDate) - offsetof(MrW50Record, AccCode));
+    std::memset(key.PalletNo, ' ', sizeof key.PalletNo);
+    key.AgentNumber = header.AgentNumber;
+    switch (level) {
+    case AgentLevel::Land:
+        key.LandNumber = line.LandNumber;
+        return key;
+    case AgentLevel::Variety:
+        key.VarietyNumber = line.VarietyNumber;
+        [[fallthrough]];
+    case AgentLevel::Count:
+        key.CountNumber = line.CountNumber;
+        [[fallthrough]];
+    case AgentLevel::Pack:
+        key.PackNumber = line.PackNumber;
+        [[fallthrough]];
+    case AgentLevel::Grade:
+        key.GradeNumber = line.GradeNumber;
+        [[fallthrough]];
+    case AgentLevel::Crop:
+        key.CropNumber = line.CropNumber;
+        break;
+    }
+    return key;
+}
+
+bool accumulateAgent(quint32 agentNumber, AgentLevel level, qint32 start, qint32 end, DeliveryNoteCosts &costs,
+                     AnalysisAccumulation &rows)
+{
+    rt::RecordFile &heads = ACCESS_MrDelNH().file();
+    rt::RecordFile &lines = ACCESS_MrDelND().file();
+    MrDelNHRecord &header = DELNH();
+    MrDelNDRecord &line = DELND();
+    // The notes are keyed by agent and date: the period's notes stand together.
+    heads.clearBuffer();
+    header.AgentNumber = agentNumber;
+    header.DNDate = start;
+    heads.setFromBuffer(DELNH_AGENTNUMBERKEY, 2);
+    while (heads.next()) {
+        if (header.AgentNumber != agentNumber || header.DNDate > end)
+            return true;
+        const quint32 note = header.HAutoNumber;
+        lines.clearBuffer();
+        line.HAutoNumber = note;
+        lines.setFromBuffer(DELND_HAUTONUMBERKEY);
+        while (lines.next()) {
+            if (line.HAutoNumber != note)
+                break;
+            rows.addLine(agentAnalysisKey(level, header, line), line, costs.forNote());
+        }
+        if (!endedCleanly(lines))
+            return false;
+    }
+    return endedCleanly(heads);
+}
+
+} // namespace zrv03

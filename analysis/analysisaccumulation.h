@@ -1,0 +1,85 @@
+// How delivery lines become the rows of an analysis in the work file: one row per analysis key
+// with the summed quantities, income and share of the market costs of every line under that key,
+// and the per-unit and per-mass ratios of those sums; and the market costs of a delivery note as
+// its payments recorded them (each note's costs gathered once per run, each payment's cost lines
+// for a note added once). Widget-free: the windows call it inside their fill, and tests call it
+// on the thread's record files.
+#pragma once
+
+#include <array>
+#include <map>
+#include <set>
+#include <utility>
+
+#include <QHash>
+#include <QString>
+
+#include "base/dictionary/tradefiles.h"
+#include "base/dictionary/workfile.h"
+#include "runtime/core/decimal.h"
+#include "zrv03_export.h"
+
+namespace zrv01 {
+class WorkFileWriter;
+} // namespace zrv01
+
+namespace zrv03 {
+
+class ORVA_ZRV03_EXPORT DeliveryNoteCosts
+{
+public:
+    struct Note
+    {
+        rt::Decimal totalSales;   // the note's total sales, held to 2 places
+        double costs = 0;         // the cost amounts of its payments
+    };
+
+    // The note whose header stands in the MrDelNH buffer. The first time a note is asked for,
+    // its payment lines (MrPayD by note number) and the cost lines of each payment for the note
+    // (MrPayC) are read; a payment met again for the same note adds nothing more.
+    const Note &forNote();
+    void clear();
+
+private:
+    QHash<QString, Note> m_notes;                   // by the folded note number
+    std::set<std::pair<qint32, QString>> m_payments;  // (payment number, folded note number) added
+};
+
+// The rows of one run, kept in memory by their work-file key until they are written.
+class ORVA_ZRV03_EXPORT AnalysisAccumulation
+{
+public:
+    // Adds the line to the row whose key fields `key` holds (every other field of `key` is 0 or
+    // blank), with its share of the note's costs. The line's pack (MrPack, read once per run)
+    // gives the mass; a missing pack adds no mass and says nothing.
+    void addLine(const MrW50Record &key, const MrDelNDRecord &line, const DeliveryNoteCosts::Note &note);
+    // Hands every row to `writer` in key order and forgets them.
+    void writeTo(zrv01::WorkFileWriter &writer);
+    size_t rowCount() const { return m_rows.size(); }
+    // The row of `key`, or nullptr.
+    const MrW50Record *row(const MrW50Record &key) const;
+    void clear();
+
+private:
+    // The full-code key: season, agent, land, crop, variety, grade, pack, count, market, harvester.
+    using Key = std::pair<QByteArray, std::array<qint64, 9>>;
+    static Key keyOf(const MrW50Record &row);
+    const double *packUnits(quint32 packNumber);
+
+    std::map<Key, MrW50Record> m_rows;
+    QHash<quint32, std::pair<bool, double>> m_packs;   // pack number -> (found, units)
+};
+
+// Analysis levels of the agent analysis window.
+enum class AgentLevel : int { Crop = 1, Grade = 2, Pack = 3, Count = 4, Variety = 5, Land = 6 };
+
+// The work-file key of the line at `level`: the note's agent and the level's fields of the line.
+ORVA_ZRV03_EXPORT MrW50Record agentAnalysisKey(AgentLevel level, const MrDelNHRecord &header,
+                                               const MrDelNDRecord &line);
+
+// Adds the lines of the notes of `agentNumber` dated from `start` to `end` (both inclusive) at
+// `level`. False when reading a file failed; the thread's error status says why.
+[[nodiscard]] ORVA_ZRV03_EXPORT bool accumulateAgent(quint32 agentNumber, AgentLevel level, qint32 start, qint32 end,
+                                                     DeliveryNoteCosts &costs, AnalysisAccumulation &rows);
+
+} // namespace zrv03

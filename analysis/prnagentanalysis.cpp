@@ -1,0 +1,84 @@
+// The agent analysis window; see prnagentanalysis.h.
+#include "analysis/prnagentanalysis.h"
+
+#include "analysis/agentrange.h"
+#include "analysis/agentreports.h"
+#include "analysis/zrv03library.h"
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/dictionary/workfile.h"
+#include "base/services/workfilewriter.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/message.h"
+
+namespace zrv03 {
+
+PrnAgentAnalysisWindow::PrnAgentAnalysisWindow()
+    : zrv01::ParameterWindow(QStringLiteral("PrnAgentAnalysis"), QStringLiteral("Print Agent Analysis"), agentRange(),
+                             {&ACCESS_MrW50(), &ACCESS_MrDelND(), &ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrLand(),
+                              &ACCESS_MrDelNH(), &ACCESS_MrPack(), &ACCESS_MrPayH(), &ACCESS_MrPayD(),
+                              &ACCESS_MrPayC()},
+                             QSize(242, 182))
+{
+    using rt::ControlType;
+    const int group = add({.type = ControlType::Option, .useName = QStringLiteral("?LOC:WhichAnalysis"),
+                           .text = QStringLiteral("&Which Analysis?"), .tip = QStringLiteral("1=Crop 2=Grade"),
+                           .at = {8, OptionsTop, 124, 80}});
+    Q_ASSERT(group == WhichAnalysis);
+    const char *levels[] = {"Crop", "Crop, Grade", "Crop, Grade, Pack", "Crop, Grade, Pack, Count",
+                            "Crop, Var, Grade, Pack, Count", "Land"};
+    for (int i = 0; i < 6; ++i)
+        add({.type = ControlType::Radio, .text = QString::fromLatin1(levels[i]), .parent = group,
+             .at = {6, 10 + 11 * i, 114, 10}});
+    const int financial = add({.type = ControlType::Check, .useName = QStringLiteral("?LOC:PrintFinancial"),
+                               .text = QStringLiteral("Print the Financial Analysis"), .at = {138, OptionsTop + 8, 100, 12}});
+    Q_ASSERT(financial == PrintFinancial);
+    finishControls(OptionsTop + 88);
+    on(rt::Event::OpenWindow, 0, [this] {
+        setValue(WhichAnalysis, 1);
+        setValue(PrintFinancial, false);
+    });
+}
+
+AgentLevel PrnAgentAnalysisWindow::level() const
+{
+    const int chosen = value(WhichAnalysis).toInt();
+    return AgentLevel(chosen >= 1 && chosen <= 6 ? chosen : 1);
+}
+
+void PrnAgentAnalysisWindow::startFill()
+{
+    m_costs.clear();
+    m_rows.clear();
+}
+
+bool PrnAgentAnalysisWindow::fillFor()
+{
+    if (accumulateAgent(AGENT().AgentNumber, level(), startDate(), endDate(), m_costs, m_rows))
+        return true;
+    rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
+    return false;
+}
+
+bool PrnAgentAnalysisWindow::finishFill()
+{
+    m_rows.writeTo(writer());
+    m_costs.clear();
+    return true;
+}
+
+void PrnAgentAnalysisWindow::printReport()
+{
+    printAgentReport(agentReportMember(int(level()), value(PrintFinancial).toBool()), fromCode(), toCode(),
+                     startDate(), endDate());
+}
+
+} // namespace zrv03
+
+void PRNAGENTANALYSIS()
+{
+    zrv03::PrnAgentAnalysisWindow window;
+    (void)window.run(zrv03::GlobalErrors());
+}

@@ -1,0 +1,182 @@
+// A small data set for the analysis tests, built in code in a temporary data-set directory: agents,
+// crops with varieties, grades and packs, lands, delivery notes with lines, and payments with
+// their cost lines; the thread's files stay open for the test.
+#pragma once
+
+#include <cstring>
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/dictionary/workfile.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/tempdir.h"
+
+namespace antest {
+
+template<size_t N>
+void put(char (&field)[N], const char *text)
+{
+    rt::toStringField(QString::fromUtf8(text), field, int(N));
+}
+
+struct Line
+{
+    quint32 crop = 0;
+    quint16 variety = 0;
+    quint32 grade = 0;
+    quint32 pack = 0;
+    qint32 count = 0;
+    quint32 land = 0;
+    double loaded = 0;
+    double sold = 0;
+    double destroyed = 0;
+    double income = 0;
+    double aveIncome = 0;
+};
+
+class DataSet
+{
+public:
+    DataSet()
+    {
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        rt::ErrorHandler::setDefaultSink(m_errors.sink());
+        for (rt::FileManager *f : files())
+            EXPECT_TRUE(f->open()) << f->label().toStdString();
+    }
+    ~DataSet()
+    {
+        for (rt::FileManager *f : files())
+            f->close();
+        rt::ErrorHandler::setDefaultSink({});
+        QDir::setCurrent(m_previousDir);
+    }
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    static std::vector<rt::FileManager *> files()
+    {
+        return {&ACCESS_MrAgent(), &ACCESS_MrCrop(),  &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(),
+                &ACCESS_MrCount(), &ACCESS_MrLand(),  &ACCESS_MrMark(),  &ACCESS_MrDelNH(), &ACCESS_MrDelND(),
+                &ACCESS_MrPayH(),  &ACCESS_MrPayD(),  &ACCESS_MrPayC(),  &ACCESS_MrW50()};
+    }
+
+    quint32 agent(const char *code, const char *name)
+    {
+        insert(ACCESS_MrAgent(), [&] { put(AGENT().AgentCode, code); put(AGENT().Name, name); });
+        return AGENT().AgentNumber;
+    }
+    quint32 crop(const char *code, const char *description)
+    {
+        insert(ACCESS_MrCrop(), [&] { put(CROP().CropCode, code); put(CROP().Description, description); });
+        return CROP().CropNumber;
+    }
+    quint16 variety(quint32 crop, const char *code, const char *description)
+    {
+        insert(ACCESS_MrCropV(), [&] {
+            CROPV().CropNumber = crop;
+            put(CROPV().VarietyCode, code);
+            put(CROPV().Description, description);
+        });
+        return CROPV().VarietyNumber;
+    }
+    quint32 grade(quint32 crop, const char *code)
+    {
+        insert(ACCESS_MrGrade(), [&] { GRADE().CropNumber = crop; put(GRADE().GradeCode, code); });
+        return GRADE().GradeNumber;
+    }
+    quint32 pack(const char *code, double units)
+    {
+        insert(ACCESS_MrPack(), [&] { put(PACK().PackCode, code); PACK().Units = units; });
+        return PACK().PackNumber;
+    }
+    qint32 count(const char *code)
+    {
+        insert(ACCESS_MrCount(), [&] { put(CNT().CountCode, code); });
+        return CNT().CountNumber;
+    }
+    quint32 land(const char *code)
+    {
+        insert(ACCESS_MrLand(), [&] { put(LAND().LandCode, code); });
+        return LAND().LandNumber;
+    }
+    qint32 market(const char *code)
+    {
+        insert(ACCESS_MrMark(), [&] { put(MARK().MarketCode, code); });
+        return MARK().MarketNumber;
+    }
+    // A note; returns its header number.
+    quint32 note(quint32 agent, const char *number, qint32 date, double totalSales = 0, const char *outstanding = "0",
+                 qint32 cratesOut = 0, qint32 cratesIn = 0, qint32 market = 0)
+    {
+        insert(ACCESS_MrDelNH(), [&] {
+            DELNH().AgentNumber = agent;
+            put(DELNH().DNNumber, number);
+            DELNH().DNDate = date;
+            DELNH().TotalSales = totalSales;
+            DELNH().CratesOut = cratesOut;
+            DELNH().CratesIn = cratesIn;
+            DELNH().MarketNumber = market;
+            EXPECT_TRUE(rt::Decimal::fromString(QString::fromLatin1(outstanding))->toPackedBcd(DELNH().TotalOutstanding, 7, 2));
+        });
+        return DELNH().HAutoNumber;
+    }
+    void line(quint32 note, const Line &l)
+    {
+        insert(ACCESS_MrDelND(), [&] {
+            DELND().HAutoNumber = note;
+            DELND().CropNumber = l.crop;
+            DELND().VarietyNumber = l.variety;
+            DELND().GradeNumber = l.grade;
+            DELND().PackNumber = l.pack;
+            DELND().CountNumber = l.count;
+            DELND().LandNumber = l.land;
+            DELND().QtyLoaded = l.loaded;
+            DELND().QtySold = l.sold;
+            DELND().Destroyed = l.destroyed;
+            DELND().SalesIncome = l.income;
+            DELND().AveIncome = l.aveIncome;
+        });
+    }
+    // A payment line of payment `pay` for note `number`, and a cost line of `amount`.
+    void paymentLine(qint32 pay, const char *number)
+    {
+        insert(ACCESS_MrPayD(), [&] { PAYD().PayAutoNumber = pay; put(PAYD().DnNumber, number); });
+    }
+    void cost(qint32 pay, const char *number, double amount)
+    {
+        insert(ACCESS_MrPayC(), [&] {
+            PAYC().PayAutoNumber = pay;
+            put(PAYC().DnNumber, number);
+            PAYC().CostAmount = amount;
+        });
+    }
+
+    const rt::test::TempDir &dir() const { return m_dir; }
+    rt::RecordingErrorSink &errors() { return m_errors; }
+
+private:
+    template<typename Fill>
+    void insert(rt::FileManager &file, Fill fill)
+    {
+        file.primeRecord();
+        fill();
+        EXPECT_TRUE(file.insert()) << file.label().toStdString();
+    }
+
+    rt::test::TempDir m_dir;
+    QString m_previousDir;
+    rt::RecordingErrorSink m_errors;
+};
+
+} // namespace antest

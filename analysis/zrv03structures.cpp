@@ -1,0 +1,26 @@
+// ZRV03's translatable structures, registered for the translation hook, the language build and the
+// coverage test: every report window and every report. Their Afrikaans texts are in analysis.af.txt.
+#include <memory>
+
+#include "analysis/agentreports.h"
+#include "analysis/prnagentanalysis.h"
+#include "analysis/zrv03library.h"
+#include "base/services/structureregistry.h"
+
+void ZRV03_registerStructures()
+{
+    using zrv01::OpenedStructure;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QString key = QStringLiteral("zrv03");
+    for (int member = 1; member <= zrv03::AgentReportCount; ++member)
+        zrv01::StructureRegistry::add({key, zrv03::agentReportName(member), QStringLiteral("report"), [member] {
+                                           return OpenedStructure::report(std::make_unique<rt::ReportStructure>(
+                                               zrv03::agentReportLayout(member).report));
+                                       }});
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnAgentAnalysis"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnAgentAnalysisWindow>());
+                                   }});
+}

@@ -1,0 +1,206 @@
+// The work-file reports' range line, fraction pictures, layout and run; see workfilereport.h.
+#include "base/services/workfilereport.h"
+
+#include <cmath>
+
+#include "base/dictionary/globals.h"
+#include "base/dictionary/workfile.h"
+#include "base/services/listview.h"
+#include "base/services/reportprocedure.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/core/picture.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+
+namespace zrv01 {
+
+namespace {
+
+constexpr qint32 LineHeight = 180;   // 1/1000 inch: one line of the 8-point report font
+constexpr double DigitWidth = 7.75;  // 1/1000 inch per point: one digit of the report font
+constexpr qint32 Gap = 60;           // between columns
+constexpr qint32 Margin = 500;
+
+QString dateText(qint32 day)
+{
+    static const std::optional<rt::Picture> d17 = rt::Picture::parse(u"@d17");
+    return d17->format(qint64(day));
+}
+
+// Whether the value, as three decimals show it, has a fraction.
+bool hasFraction(const QVariant &value)
+{
+    if (value.canConvert<rt::Decimal>() && value.userType() == qMetaTypeId<rt::Decimal>()) {
+        const rt::Decimal d = value.value<rt::Decimal>().roundedTo(3);
+        return d != d.roundedTo(0);
+    }
+    const double v = value.toDouble();
+    if (!std::isfinite(v))
+        return false;
+    const double thousandths = std::round(std::fabs(v) * 1000);
+    return std::fmod(thousandths, 1000) != 0;
+}
+
+} // namespace
+
+QString reportRangeLine(const QString &word, const QString &afrikaansWord, const QString &from, const QString &to,
+                        qint32 start, qint32 end)
+{
+    if (inAfrikaans())
+        return QStringLiteral("Vanaf ") + afrikaansWord + QLatin1Char(' ') + from + QStringLiteral(" tot ") + to
+               + QStringLiteral("    Vir periode ") + dateText(start) + QStringLiteral(" tot ") + dateText(end);
+    return QStringLiteral("From ") + word + QLatin1Char(' ') + from + QStringLiteral(" to ") + to
+           + QStringLiteral("    For period ") + dateText(start) + QStringLiteral(" to ") + dateText(end);
+}
+
+QString summarisedRangeLine(const QString &range)
+{
+    return rt::clipString(range) + (inAfrikaans() ? QStringLiteral("   Opgesom") : QStringLiteral("   Summarised"));
+}
+
+QString fractionPicture(const QVariant &value, int width, bool total)
+{
+    const QString picture = QStringLiteral("@n%1").arg(width) + (hasFraction(value) ? QStringLiteral(".3") : QString());
+    return total ? picture : picture + QLatin1Char('b');
+}
+
+rt::PictureRule fractionRule(int width, bool total)
+{
+    return [width, total](const QVariant &value) { return fractionPicture(value, width, total); };
+}
+
+WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
+{
+    using rt::BandKind;
+    using rt::ControlKind;
+    WorkFileLayout l;
+    rt::ReportStructure &r = l.report;
+    r.setName(spec.name);
+    r.setFont({.family = QStringLiteral("Arial"), .pointSize = spec.pointSize});
+    const qint32 CharWidth = qint32(DigitWidth * spec.pointSize + 0.5);
+    rt::PageSetup setup;
+    setup.orientation = spec.landscape ? rt::Orientation::Landscape : rt::Orientation::Portrait;
+    setup.margin = Margin;
+    r.setPageSetup(setup);
+    l.width = (spec.landscape ? setup.paperHeight : setup.paperWidth) - 2 * Margin;
+
+    // Columns left to right.
+    std::vector<qint32> xs;
+    std::vector<qint32> widths;
+    qint32 x = 0;
+    qint32 firstTotal = -1;
+    for (const ReportColumn &c : spec.columns) {
+        xs.push_back(x);
+        widths.push_back(c.chars * CharWidth);
+        if (firstTotal < 0 && !c.totalPicture.isEmpty())
+            firstTotal = x;
+        x += c.chars * CharWidth + Gap;
+    }
+    Q_ASSERT(x - Gap <= l.width);
+    if (firstTotal < 0)
+        firstTotal = 0;
+    auto align = [](const ReportColumn &c) { return c.left ? rt::TextAlign::Left : rt::TextAlign::Right; };
+
+    const PageHeaderControls header = addReportPageHeader(
+        r, {.title = spec.title, .width = l.width, .withRange = bool(spec.range), .range = spec.range,
+            .headsHeight = LineHeight});
+    l.pageNumber = header.pageNumber;
+    for (size_t i = 0; i < spec.columns.size(); ++i)
+        r.addControl(header.band, {.kind = ControlKind::Text, .x = xs[i], .y = header.headsTop, .width = widths[i],
+                                   .text = spec.columns[i].head, .align = align(spec.columns[i])});
+
+    // The sums of the totalled columns, reset at `breakId` (0: never), on `line` of `band`.
+    auto addSums = [&](int band, int breakId, qint32 y) {
+        for (size_t i = 0; i < spec.columns.size(); ++i) {
+            const ReportColumn &c = spec.columns[i];
+            if (c.totalPicture.isEmpty())
+                continue;
+            r.addControl(band, {.kind = ControlKind::Field, .x = xs[i], .y = y, .width = widths[i], .value = c.value,
+                                .picture = c.totalPicture,
+                                .pictureRule = c.totalFraction > 0 ? fractionRule(c.totalFraction, true) : rt::PictureRule(),
+                                .align = rt::TextAlign::Right, .total = rt::TotalKind::Sum,
+                                .reset = breakId ? rt::TotalReset::Group : rt::TotalReset::Never});
+        }
+    };
+    auto addLabel = [&](int band, qint32 y, const QString &label) {
+        r.addControl(band, {.kind = ControlKind::Text, .x = 0, .y = y, .text = label});
+    };
+
+    std::vector<int> breaks;
+    for (const ReportGroup &g : spec.groups)
+        breaks.push_back(r.addBreak({.value = g.breakValue}));
+    for (size_t gi = 0; gi < spec.groups.size(); ++gi) {
+        const ReportGroup &g = spec.groups[gi];
+        if (g.header.empty())
+            continue;
+        const int band = r.addBand({.kind = BandKind::GroupHeader, .height = g.headerLines * LineHeight + 60,
+                                    .breakId = breaks[gi]});
+        for (const ReportGroupField &f : g.header)
+            r.addControl(band, {.kind = ControlKind::Field, .x = f.x, .y = 30 + f.line * LineHeight,
+                                .width = f.chars * CharWidth, .value = f.value, .picture = f.picture, .font = f.font});
+    }
+
+    const int detail = r.addBand({.kind = BandKind::Detail, .height = LineHeight});
+    for (size_t i = 0; i < spec.columns.size(); ++i) {
+        const ReportColumn &c = spec.columns[i];
+        r.addControl(detail, {.kind = ControlKind::Field, .x = xs[i], .y = 0, .width = widths[i], .value = c.value,
+                              .picture = c.picture,
+                              .pictureRule = c.fraction > 0 ? fractionRule(c.fraction, false) : rt::PictureRule(),
+                              .align = align(c)});
+    }
+
+    // Footers, innermost last in declaration (the engine prints them innermost first).
+    for (size_t gi = 0; gi < spec.groups.size(); ++gi) {
+        const ReportGroup &g = spec.groups[gi];
+        const qint32 height = LineHeight + 120 + (g.closingRule ? 80 : 0);
+        const int band = r.addBand({.kind = BandKind::GroupFooter, .height = height, .breakId = breaks[gi]});
+        r.addControl(band, {.kind = ControlKind::Line, .x = firstTotal, .y = 30, .width = l.width - firstTotal});
+        addLabel(band, 80, g.footerLabel);
+        addSums(band, breaks[gi], 80);
+        for (const ReportGroupField &f : g.footer)
+            r.addControl(band, {.kind = ControlKind::Field, .x = xs[size_t(f.column)], .y = 80,
+                                .width = widths[size_t(f.column)], .value = f.value, .picture = f.picture,
+                                .align = rt::TextAlign::Right, .font = f.font});
+        if (g.closingRule)
+            r.addControl(band, {.kind = ControlKind::Line, .x = 0, .y = LineHeight + 140, .width = l.width});
+    }
+
+    const int totals = r.addBand({.kind = BandKind::ReportFooter, .height = LineHeight + 120});
+    r.addControl(totals, {.kind = ControlKind::Line, .x = 0, .y = 30, .width = l.width});
+    addLabel(totals, 80, spec.totalsLabel);
+    addSums(totals, 0, 80);
+
+    const int footer = r.addBand({.kind = BandKind::PageFooter, .height = 100});
+    r.addControl(footer, {.kind = ControlKind::Line, .x = 0, .y = 30, .width = l.width});
+    return l;
+}
+
+void runWorkFileReport(const QString &libraryKey, rt::ErrorHandler *errors, const WorkFileLayout &layout,
+                       ListView &view, int workKey, std::function<double()> progress,
+                       std::function<void()> beforeDetail)
+{
+    ReportProcedure procedure(libraryKey, layout.report.name(), errors);
+    if (!view.open())
+        return;   // the file manager has reported why
+    // The first and the last row bound the progress; the view then starts at its beginning.
+    rt::RecordFile &work = ACCESS_MrW50().file();
+    double low = 0;
+    double high = 1;
+    work.set(workKey);
+    if (work.next()) {
+        low = progress();
+        work.set(workKey);
+        if (work.previous())
+            high = progress();
+    }
+    work.clearBuffer();
+    work.set(workKey);
+    procedure.setPageNumberControl(layout.pageNumber);
+    procedure.setProgressByKey(std::move(progress), low, high > low ? high : low + 1);
+    procedure.setBeforeDetail(std::move(beforeDetail));
+    (void)procedure.run(layout.report, view);
+    view.close();
+}
+
+} // namespace zrv01
