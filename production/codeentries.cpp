@@ -1,6 +1,7 @@
 // Code entries checked against their master files (see codeentries.h).
 #include "production/codeentries.h"
 
+#include <utility>
 #include <vector>
 
 #include "base/dictionary/globals.h"
@@ -15,6 +16,7 @@ struct CodeEntries::Private
     std::vector<CodeEntry> entries;
     int entered = 0;       // the code entry the user is in (index + 1), 0 none
     bool checked = false;  // whether it was checked since the user entered it
+    bool refused = false;  // the last check of an accepted entry refused its code
 
     CodeEntry *entryOf(int control)
     {
@@ -75,17 +77,23 @@ CodeEntries::CodeEntries(rt::Window &window, bool viewOnly)
 {
     d->window = &window;
     d->viewOnly = viewOnly;
-    window.addEventFilter([this](rt::Window &, const rt::WindowEvent &e) {
+    window.addEventFilter([this](rt::Window &w, const rt::WindowEvent &e) {
         if (e.event == rt::Event::Accepted) {
             if (CodeEntry *entry = d->entryOf(e.control)) {
                 d->checked = true;
-                (void)d->check(*entry);
+                d->refused = !d->check(*entry);
                 return false;
             }
+            // Enter in an entry queues OK behind the entry's own check: a refused code keeps
+            // the form open without asking a second time.
+            if (std::exchange(d->refused, false) && e.control == w.number(QStringLiteral("?OK")))
+                return false;
         }
         if (e.event == rt::Event::Selected) {
-            // Leaving a code entry checks it, changed or not.
-            if (d->entered && !d->checked && d->entries[size_t(d->entered - 1)].entry != e.control) {
+            // Leaving a code entry for another entry checks it, changed or not; a button checks
+            // nothing here (OK checks every entry, Cancel leaves without saving).
+            if (d->entered && !d->checked && d->entries[size_t(d->entered - 1)].entry != e.control
+                && w.type(e.control) != rt::ControlType::Button) {
                 CodeEntry &left = d->entries[size_t(d->entered - 1)];
                 d->entered = 0;
                 if (!d->check(left))

@@ -1,7 +1,7 @@
 // Code entries of the pallet and land-action windows, checked against their master files. The
 // record stores the codes themselves; the windows have no lookup buttons:
-//   - once the user has been in a code entry, it is checked when the user leaves it, changed or
-//     not, and when its value is accepted;
+//   - once the user has been in a code entry, it is checked when the user leaves it for another
+//     entry, changed or not, and when its value is accepted;
 //   - a blank code passes; a code that is found passes as typed; a miss opens the file's lookup
 //     list (RequestSelect) and a choice copies its codes back; a cancelled list puts the cursor
 //     back in the entry and changes nothing else;
