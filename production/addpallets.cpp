@@ -54,9 +54,9 @@ std::unique_ptr<rt::Window> declare(bool mixed)
         e.tip = QString::fromUtf8(tip);
         w.add(e);
     };
-    auto description = [&w](const char *picture, const char *tip) {
-        rt::ControlDecl d{rt::ControlType::Entry, {}, {}, QString::fromLatin1(picture)};
-        d.readOnly = true;
+    // Descriptions are texts beside their entries: shown only, and passed over by Tab.
+    auto description = [&w](const char *, const char *tip) {
+        rt::ControlDecl d{rt::ControlType::String};
         d.tip = QString::fromUtf8(tip);
         w.add(d);
     };

@@ -67,7 +67,11 @@ struct CodeEntries::Private
             if (!e.description)
                 continue;
             const QString code = w.value(e.entry).toString().trimmed();
-            w.setValue(e.description, !code.isEmpty() && e.find(code) ? e.describe() : QString());
+            const QString shown = !code.isEmpty() && e.find(code) ? e.describe() : QString();
+            if (w.type(e.description) == rt::ControlType::String)
+                w.setText(e.description, shown);
+            else
+                w.setValue(e.description, shown);
         }
     }
 };

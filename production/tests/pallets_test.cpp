@@ -100,7 +100,7 @@ TEST_F(PalletWindows, AddingRowsBuildsPalletsAndRefusesADuplicateRow)
     // Only the cartons are cleared; the codes stay for the next pallet of the same kind.
     EXPECT_TRUE(m_window->value(Cartons).value<rt::Decimal>().isZero());
     EXPECT_EQ(m_window->value(Crop).toString(), "AP");
-    EXPECT_EQ(m_window->value(LandName).toString(), "Top block");
+    EXPECT_EQ(m_window->text(LandName), "Top block");
 
     row("a100", "A6", 20);
     p = pallet("A100");
@@ -142,7 +142,7 @@ TEST_F(PalletWindows, CodesAreCheckedAgainstTheirFilesAndTheirCrop)
     EXPECT_TRUE(m_window->isEnabled(Store));
 
     put(m_window, Crop, QStringLiteral("AP"));
-    EXPECT_EQ(m_window->value(CropName).toString(), "Apples");
+    EXPECT_EQ(m_window->text(CropName), "Apples");
     put(m_window, Variety, QStringLiteral("PK"));
     ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
     EXPECT_EQ(boxes.shown().back(), "Warning!: That Variety is not for that crop ...");
@@ -154,7 +154,7 @@ TEST_F(PalletWindows, CodesAreCheckedAgainstTheirFilesAndTheirCrop)
     // A pack is read under the crop typed: pears' pack A5 is another record than apples'.
     put(m_window, Pack, QStringLiteral("A5"));
     put(m_window, Count, QStringLiteral("120"));
-    EXPECT_EQ(m_window->value(CountName).toString(), "Hundred and twenty");
+    EXPECT_EQ(m_window->text(CountName), "Hundred and twenty");
 
     // A code that is not on file opens the crops list; closing it puts the cursor back and OK
     // asks again before anything is written.
