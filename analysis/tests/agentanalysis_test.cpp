@@ -4,6 +4,7 @@
 // of each procedure thread its own; and a fill that cannot write stopping the print.
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <sqlite3.h>
 
@@ -68,6 +69,7 @@ TEST(ReportMachinery, QuantitiesShowDecimalsOnlyForAFraction)
     } cases[] = {
         {12.5, false, "12.500"}, {12, false, "12"}, {0, false, ""}, {39.5, false, "39.500"},
         {25.5, true, "25.500"},  {26, true, "26"},  {0, true, "0"}, {-1.25, true, "-1.250"},
+        {0.1 + 0.2 + 0.7, true, "1"},   // a sum of tenths that is whole as printed
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
@@ -82,10 +84,12 @@ protected:
     {
         antest::ReportTest::SetUp();
         rt::Window::addGlobalAfterOpenHook([this](rt::Window &w) {
-            if (w.procedureName() == QLatin1String("PrnAgentAnalysis"))
+            if (w.procedureName() == QLatin1String("PrnAgentAnalysis")) {
                 m_window = static_cast<W *>(&w);
-            else
+            } else {
                 m_other = &w;
+                m_otherWidget = w.widget();
+            }
         });
     }
 
@@ -108,7 +112,9 @@ protected:
     }
 
     W *m_window = nullptr;
+    // The other window lives only while its procedure runs; its widget tells when it is gone.
     rt::Window *m_other = nullptr;
+    QPointer<QWidget> m_otherWidget;
     bool m_ended = false;
 };
 
@@ -139,9 +145,9 @@ TEST_F(AgentAnalysisTest, OpensWithTheWholeRangeAndTakesTypedCodes)
     auto *to = qobject_cast<QLineEdit *>(m_window->controlWidget(W::To));
     rt::test::typeInto(to, QStringLiteral("QQ"));
     rt::test::pressIn(to, Qt::Key_Tab);
-    ASSERT_TRUE(pumpUntil([&] { return m_other && m_other->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return m_otherWidget && m_other->isOpen(); }));
     m_other->post(rt::Event::CloseWindow);
-    ASSERT_TRUE(pumpUntil([&] { return !m_other->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !m_otherWidget || !m_otherWidget->isVisible(); }));
     EXPECT_EQ(m_window->value(W::To).toString(), QStringLiteral("QQ"));
     EXPECT_EQ(m_window->value(W::ToDesc).toString(), QStringLiteral("Zulu Agents"));
 

@@ -45,7 +45,7 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
     setProcedureName(procedureName);
     using rt::ControlType;
     auto lookupButton = [](const QString &use, const QString &tip, QRect at) {
-        rt::ControlDecl b{ControlType::Button, use, QString()};
+        rt::ControlDecl b{ControlType::Button, use, QStringLiteral("...")};
         b.icon = QStringLiteral("Find.ico");
         b.tip = tip;
         b.at = at;
@@ -56,13 +56,13 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
          .at = {72, 8, 30, 12}});
     add(lookupButton(QStringLiteral("?LookupFrom"), m_master.fromTip, {104, 7, 16, 14}));
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:FromDesc"), .picture = QStringLiteral("@s25"),
-         .at = {124, 8, 110, 12}, .readOnly = true});
+         .at = {124, 8, 150, 12}, .readOnly = true});
     add({.type = ControlType::Prompt, .text = m_master.toPrompt, .at = {8, 27, 62, 10}});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:To"), .picture = QStringLiteral("@s4"),
          .at = {72, 26, 30, 12}});
     add(lookupButton(QStringLiteral("?LookupTo"), m_master.toTip, {104, 25, 16, 14}));
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:ToDesc"), .picture = QStringLiteral("@s25"),
-         .at = {124, 26, 110, 12}, .readOnly = true});
+         .at = {124, 26, 150, 12}, .readOnly = true});
     add({.type = ControlType::Prompt, .text = QStringLiteral("&Starting date .:"), .at = {8, 45, 62, 10}});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:StartingDate"), .picture = QStringLiteral("@d17"),
          .at = {72, 44, 62, 12}});
@@ -82,12 +82,12 @@ ParameterWindow::~ParameterWindow() = default;
 void ParameterWindow::finishControls(int y)
 {
     using rt::ControlType;
-    m_percent = add({.type = ControlType::Progress, .useName = QStringLiteral("?LOC:Percent"), .at = {8, y + 2, 112, 10},
+    m_percent = add({.type = ControlType::Progress, .useName = QStringLiteral("?LOC:Percent"), .at = {8, y + 2, 150, 10},
                      .hidden = true});
     m_print = add({.type = ControlType::Button, .useName = QStringLiteral("?Print"), .text = QStringLiteral("Print"),
-                   .tip = QStringLiteral("Print the report"), .at = {134, y, 48, 14}, .defaultButton = true});
+                   .tip = QStringLiteral("Print the report"), .at = {174, y, 48, 14}, .defaultButton = true});
     m_cancel = add({.type = ControlType::Button, .useName = QStringLiteral("?Cancel"), .text = QStringLiteral("Cancel"),
-                    .tip = QStringLiteral("Cancel the report"), .at = {186, y, 48, 14}});
+                    .tip = QStringLiteral("Cancel the report"), .at = {226, y, 48, 14}});
     on(rt::Event::Accepted, m_print, [this] { print(); });
     on(rt::Event::Accepted, m_cancel, [this] {
         if (m_filling)
