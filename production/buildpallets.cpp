@@ -134,11 +134,17 @@ void run()
 
         // Both lists are read again after every change: a row's change moves its pallet's total.
         bool shown = false;
+        qint64 followed = -1;   // the pallet whose rows the content list shows (its position)
+        auto highlightedPallet = [&palletBrowse]() -> qint64 {
+            const int row = palletBrowse.highlighted();
+            return row < 0 ? 0 : palletBrowse.page()[size_t(row)].position;
+        };
         auto followPallet = [&] {
             if (palletBrowse.page().empty())
                 pallet.clearBuffer();
             else
                 (void)palletBrowse.fetchHighlighted();
+            followed = highlightedPallet();
             if (shown)
                 contentBrowse.refresh(true);
         };
@@ -150,7 +156,11 @@ void run()
             shown = true;
             followPallet();
         });
-        w.on(rt::Event::NewSelection, PalletList, followPallet);
+        // The highlight moves by mouse, arrows, paging and the locator alike.
+        w.addAfterEventHook([&](rt::Window &) {
+            if (shown && highlightedPallet() != followed)
+                followPallet();
+        });
 
         // A request of the pallet list needs its own right and the content rows' twin; the rows'
         // requests are guarded by their buttons.

@@ -242,6 +242,21 @@ TEST_F(PalletBrowse, RowsChangedAndRemovedMoveThePalletsTotal)
     ASSERT_TRUE(waitEnded());
 }
 
+// The content rows follow the highlight however it moves (keys post no selection event).
+TEST_F(PalletBrowse, TheRowsFollowThePalletHighlightedByKeys)
+{
+    logIn({{"BuildPallets", "1111111"}});
+    start([] { BUILDPALLETS(); });
+    ASSERT_TRUE(waitOpen(2));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 1; })) << "D1's row";
+    m_window->post(rt::Event::ScrollBottom, PalletList);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 2; })) << "P100's rows";
+    m_window->post(rt::Event::ScrollTop, PalletList);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 1; }));
+    ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(PalletBrowse, APalletOnADeliveryNoteIsNeitherChangedNorDeleted)
 {
     logIn({{"BuildPallets", "1111111"}});
