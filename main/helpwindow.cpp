@@ -47,6 +47,8 @@ constexpr TopicPage TopicPages[] = {
     {"EditDeliveryPalets", "deliverynotes"},
     {"EditPallets", "buildpallets"}, {"EditMixedPallets", "buildpallets"}, {"AddPallets", "buildpallets"},
     {"AddMixedPallets", "buildpallets"}, {"EditLandActions", "landactions"},
+    {"SalesAdvice", "salesadvices"}, {"ProdSalesAdvices", "salesadvices"}, {"SelectDeliveryNote", "salesadvices"},
+    {"ExportDestroyed", "exportproduce"}, {"ExportRejected", "exportproduce"},
     {"Premiere", "previewer"}, {"PremiereGetData", "previewer"}, {"SendEmail", "previewer"},
     {"PremiereCreateExcelFromQueue", "previewer"}, {"PremiereCreateWordFromQueue", "previewer"},
     {"PremiereCreatePDFFromQueue", "previewer"}, {"PROQVIEW", "previewer"},
@@ -61,6 +63,7 @@ constexpr TopicPage TopicPages[] = {
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
     {"ProRecordEdit", "supporttools"}, {"ProAttributeEdit", "supporttools"}, {"ProAttributeValue", "supporttools"},
+    {"OneTimePassword", "supporttools"}, {"OneTimePasswordGive", "supporttools"},
 };
 
 QString pageFile(HelpPage page)

@@ -61,7 +61,9 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv04::actionTypesWindow, zrv04::select4LandsWindow, orva::declareDataSets,
         orva::declareEditDataSets, orva::declareEditBankDetail, zrv05::deliveryNotesWindow,
         zrv05::editDeliveriesWindow, zrv05::editDeliveryDetailWindow, zrv05::editDeliveryPaletsWindow,
-        zrv05::palletsReceivedWindow, zrv06::buildPalletsWindow, zrv06::editPalletsWindow,
+        zrv05::palletsReceivedWindow, zrv05::salesAdviceWindow, zrv05::prodSalesAdvicesWindow,
+        zrv05::selectDeliveryNoteWindow, zrv05::exportDestroyedWindow, zrv05::exportRejectedWindow,
+        zrv06::buildPalletsWindow, zrv06::editPalletsWindow,
         zrv06::editMixedPalletsWindow, zrv06::addPalletsWindow, zrv06::addMixedPalletsWindow,
         zrv06::landActionsWindow, zrv06::editLandActionsWindow,
     };
