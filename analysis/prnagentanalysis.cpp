@@ -50,13 +50,15 @@ AgentLevel PrnAgentAnalysisWindow::level() const
 
 void PrnAgentAnalysisWindow::startFill()
 {
+    m_notes.clear();
     m_costs.clear();
     m_rows.clear();
 }
 
+// The agents' notes of the period are gathered agent by agent; their lines are read afterwards.
 bool PrnAgentAnalysisWindow::fillFor()
 {
-    if (accumulateAgent(AGENT().AgentNumber, level(), startDate(), endDate(), m_costs, m_rows))
+    if (m_notes.addAgent(AGENT().AgentNumber, startDate(), endDate()))
         return true;
     rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
     return false;
@@ -64,9 +66,19 @@ bool PrnAgentAnalysisWindow::fillFor()
 
 bool PrnAgentAnalysisWindow::finishFill()
 {
-    m_rows.writeTo(writer());
+    bool cancelled = false;
+    const bool read = m_notes.accumulate(level(), m_costs, m_rows, [&](int percent) {
+        cancelled = !keepAlive(percent);
+        return !cancelled;
+    });
+    if (!read && !cancelled)
+        rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
+    if (read)
+        m_rows.writeTo(writer());
+    m_notes.clear();
     m_costs.clear();
-    return true;
+    m_rows.clear();
+    return read;
 }
 
 void PrnAgentAnalysisWindow::printReport()

@@ -176,6 +176,7 @@ std::vector<rt::FileManager *> fillFiles()
 qint64 fill()
 {
     (void)FCCLEARWORK();
+    zrv03::AgentNotes notes;
     zrv03::DeliveryNoteCosts costs;
     zrv03::AnalysisAccumulation rows;
     zrv01::WorkFileWriter writer;
@@ -183,9 +184,8 @@ qint64 fill()
     agents.clearBuffer();
     agents.set(AGENT_AGENTCODEKEY);
     while (agents.next())
-        check(zrv03::accumulateAgent(AGENT().AgentNumber, zrv03::AgentLevel::Crop, firstDay(), rt::today(), costs,
-                                     rows),
-              "accumulate");
+        check(notes.addAgent(AGENT().AgentNumber, firstDay(), rt::today()), "notes");
+    check(notes.accumulate(zrv03::AgentLevel::Crop, costs, rows, [](int) { return true; }), "accumulate");
     rows.writeTo(writer);
     check(writer.flush(), "flush");
     return writer.written();

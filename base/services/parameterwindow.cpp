@@ -1,7 +1,7 @@
 // The range window and its work-file cycle; see parameterwindow.h.
 #include "base/services/parameterwindow.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/workfile.h"
@@ -204,6 +204,23 @@ void ParameterWindow::lookUp(bool from)
     select(from ? To : Start);
 }
 
+bool ParameterWindow::keepAlive(int percent)
+{
+    percent = qBound(0, percent, 100);
+    if (percent != m_shown) {
+        setValue(m_percent, percent);
+        m_shown = percent;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_sliceStart >= ProgressSliceMs) {
+        rt::yieldProcedureThread();
+        if (!handlePending())
+            m_cancelled = true;   // the window was closed or the program ends
+        m_sliceStart = QDateTime::currentMSecsSinceEpoch();
+    }
+    return !m_cancelled;
+}
+
 void ParameterWindow::print()
 {
     bool failed = false;
@@ -213,7 +230,8 @@ void ParameterWindow::print()
         rt::RecordFile &master = m_master.file->file();
         const qint64 total = master.records();
         qint64 read = 0;
-        int shown = -1;
+        m_shown = -1;
+        m_sliceStart = QDateTime::currentMSecsSinceEpoch();
         setValue(m_percent, 0);
         setHidden(m_percent, false);
         m_writer->clear();
@@ -225,8 +243,6 @@ void ParameterWindow::print()
         master.clearBuffer();
         m_master.setCode(fromCode());
         master.setFromBuffer(m_master.codeKey);
-        QElapsedTimer slice;
-        slice.start();
         while (!failed && !m_cancelled) {
             if (!master.next()) {
                 if (master.errorCode() != rt::fileerror::NoRecord) {
@@ -236,22 +252,12 @@ void ParameterWindow::print()
                 break;
             }
             ++read;
-            const int percent = total > 0 ? int(read * 100 / total) : 100;
-            if (percent != shown) {
-                setValue(m_percent, qMin(percent, 100));
-                shown = percent;
-            }
             if (compareCodes(m_master.code(), to) <= 0)
                 failed = !fillFor() || !m_writer->flushIfFull();
-            if (slice.elapsed() >= ProgressSliceMs) {
-                rt::yieldProcedureThread();
-                if (!handlePending())
-                    m_cancelled = true;   // the window was closed or the program ends
-                slice.restart();
-            }
+            (void)keepAlive(total > 0 ? int(read * 100 / total) : 100);
         }
         if (!failed && !m_cancelled)
-            failed = !finishFill() || !m_writer->flush();
+            failed = (!finishFill() && !m_cancelled) || !m_writer->flush();
         m_filling = false;
     }
     if (failed || m_cancelled) {

@@ -11,8 +11,10 @@
 #include "base/services/previewer/premierewriters.h"
 #include "base/services/queueviewer.h"
 #include "base/support/proattributeclass.h"
+#include "base/support/prodictionaryclass.h"
 #include "base/support/proonetimepasswordclass.h"
 #include "base/support/prorecordeditclass.h"
+#include "base/support/tagrecords.h"
 #include "runtime/ui/window.h"
 
 extern "C" void ZRV01_registerStructures()
@@ -64,4 +66,8 @@ extern "C" void ZRV01_registerStructures()
                             [] { return OpenedStructure::window(PROONETIMEPASSWORDCLASS::askWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("OneTimePasswordGive"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(PROONETIMEPASSWORDCLASS::giveWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProSelectField"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PRODICTIONARYCLASS::selectFieldWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("BrowseTag"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(tagRecordsWindow()); }});
 }
