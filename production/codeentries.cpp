@@ -17,6 +17,8 @@ struct CodeEntries::Private
     int entered = 0;       // the code entry the user is in (index + 1), 0 none
     bool checked = false;  // whether it was checked since the user entered it
     bool refused = false;  // the last check of an accepted entry refused its code
+    int refusedEntry = 0;  // the entry whose code was refused last, until a check passes it: the
+                           // cursor returning to it and leaving it again does not ask again
 
     CodeEntry *entryOf(int control)
     {
@@ -47,6 +49,7 @@ struct CodeEntries::Private
                 GLOBALRESPONSE() = 0;
             }
             if (!chosen) {
+                refusedEntry = e.entry;
                 w.select(e.entry);
                 return false;
             }
@@ -57,6 +60,8 @@ struct CodeEntries::Private
             w.select(e.entry);
             return false;
         }
+        if (refusedEntry == e.entry)
+            refusedEntry = 0;
         return true;
     }
 
@@ -107,7 +112,7 @@ CodeEntries::CodeEntries(rt::Window &window, bool viewOnly)
             for (size_t i = 0; i < d->entries.size(); ++i)
                 if (d->entries[i].entry == e.control) {
                     d->entered = int(i + 1);
-                    d->checked = false;
+                    d->checked = e.control == d->refusedEntry;
                 }
         }
         return true;

@@ -4,7 +4,8 @@
 //     entry, changed or not, and when its value is accepted;
 //   - a blank code passes; a code that is found passes as typed; a miss opens the file's lookup
 //     list (RequestSelect) and a choice copies its codes back; a cancelled list puts the cursor
-//     back in the entry and changes nothing else;
+//     back in the entry and changes nothing else (leaving it unchanged then asks no more; OK
+//     still refuses the code);
 //   - a check of its own after the code was found or chosen (a variety of another crop) may
 //     refuse it: the entry is blanked and the cursor goes back;
 //   - after every event the descriptions beside the entries show the records of their codes

@@ -169,6 +169,7 @@ TEST_F(PalletWindows, CodesAreCheckedAgainstTheirFilesAndTheirCrop)
     ASSERT_TRUE(nestedOpens(opened + 1));
     ASSERT_TRUE(closes(m_last, m_last->number("?Close")));
     EXPECT_FALSE(pallet("C1").found);
+    EXPECT_EQ(m_opened, opened + 2) << "the code refused asks once per check";
     ASSERT_TRUE(closes(m_window, Cancel));
     ASSERT_TRUE(waitEnded());
 }
