@@ -64,7 +64,8 @@ constexpr TopicPage TopicPages[] = {
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
     {"ProRecordEdit", "supporttools"}, {"ProAttributeEdit", "supporttools"}, {"ProAttributeValue", "supporttools"},
     {"OneTimePassword", "supporttools"}, {"ProSelectField", "supporttools"},
-    {"BrowseTag", "supporttools"}, {"OneTimePasswordGive", "supporttools"},
+    {"BrowseTag", "supporttools"}, {"ProEditText", "supporttools"}, {"ProEditTextSelect", "supporttools"},
+    {"ProEditTextSave", "supporttools"}, {"OneTimePasswordGive", "supporttools"},
 };
 
 QString pageFile(HelpPage page)
