@@ -47,6 +47,8 @@ constexpr TopicPage TopicPages[] = {
     {"SeasonHistoryAgents", "seasons"}, {"SeasonHistoryLands", "seasons"}, {"SeasonHistoryCrops", "seasons"},
     {"EditDeliveries", "deliverynotes"}, {"EditDeliveryDetail", "deliverynotes"},
     {"EditDeliveryPalets", "deliverynotes"},
+    {"EditPallets", "buildpallets"}, {"EditMixedPallets", "buildpallets"}, {"AddPallets", "buildpallets"},
+    {"AddMixedPallets", "buildpallets"}, {"EditLandActions", "landactions"},
     {"SalesAdvice", "salesadvices"}, {"ProdSalesAdvices", "salesadvices"}, {"SelectDeliveryNote", "salesadvices"},
     {"ExportDestroyed", "exportproduce"}, {"ExportRejected", "exportproduce"},
     {"Premiere", "previewer"}, {"PremiereGetData", "previewer"}, {"SendEmail", "previewer"},
