@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <QSet>
+
 #include "base/dictionary/farmfiles.h"
 #include "base/services/workfilewriter.h"
 #include "runtime/core/fixedstring.h"
@@ -30,31 +32,77 @@ bool endedCleanly(const rt::RecordFile &file)
 
 const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote()
 {
-    const MrDelNHRecord &header = DELNH();
-    const QString number = folded(header.DNNumber);
+    return forNote(DELNH().DNNumber, DELNH().TotalSales);
+}
+
+const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote(const char (&noteNumber)[10], double totalSales)
+{
+    const QString number = folded(noteNumber);
     if (auto found = m_notes.constFind(number); found != m_notes.constEnd())
         return found.value();
     Note note;
-    note.totalSales = rt::Decimal::fromDouble(header.TotalSales, 2);
+    note.totalSales = rt::Decimal::fromDouble(totalSales, 2);
 
     rt::RecordFile &lines = ACCESS_MrPayD().file();
     rt::RecordFile &costs = ACCESS_MrPayC().file();
     MrPayDRecord &line = PAYD();
     MrPayCRecord &cost = PAYC();
     lines.clearBuffer();
-    std::memcpy(line.DnNumber, header.DNNumber, sizeof line.DnNumber);
+    std::memcpy(line.DnNumber, noteNumber, sizeof line.DnNumber);
     lines.setFromBuffer(PAYD_DNNUMBERKEY);
     while (lines.next() && folded(line.DnNumber) == number) {
         if (!m_payments.insert({line.PayAutoNumber, number}).second)
             continue;
         costs.clearBuffer();
         cost.PayAutoNumber = line.PayAutoNumber;
-        std::memcpy(cost.DnNumber, header.DNNumber, sizeof cost.DnNumber);
+        std::memcpy(cost.DnNumber, noteNumber, sizeof cost.DnNumber);
         costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY);
         while (costs.next() && cost.PayAutoNumber == line.PayAutoNumber && folded(cost.DnNumber) == number)
             note.costs += cost.CostAmount;
     }
     return *m_notes.insert(number, note);
+}
+
+bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
+{
+    QHash<QString, double> wanted;   // folded note number -> total sales
+    for (const Wanted &w : notes) {
+        const QString number = rt::foldedString(rt::clipString(rt::fromStringField(w.number, 10)));
+        if (!m_notes.contains(number))
+            wanted.insert(number, w.totalSales);
+    }
+    rt::RecordFile &lines = ACCESS_MrPayD().file();
+    // Note by note costs about two reads per note; a pass reads every payment line once.
+    if (wanted.isEmpty() || qint64(wanted.size()) * 4 < lines.records())
+        return true;
+    QSet<std::pair<qint32, QString>> pairs;
+    lines.clearBuffer();
+    lines.set(PAYD_DNNUMBERKEY);
+    while (lines.next()) {
+        const QString number = folded(PAYD().DnNumber);
+        if (wanted.contains(number) && !m_payments.count({PAYD().PayAutoNumber, number}))
+            pairs.insert({PAYD().PayAutoNumber, number});
+    }
+    if (!endedCleanly(lines))
+        return false;
+    QHash<QString, double> sums;
+    if (!pairs.isEmpty()) {
+        rt::RecordFile &costs = ACCESS_MrPayC().file();
+        costs.clearBuffer();
+        costs.set(PAYC_PAYAUTONUMBERKEY);
+        while (costs.next()) {
+            const std::pair<qint32, QString> pair{PAYC().PayAutoNumber, folded(PAYC().DnNumber)};
+            if (pairs.contains(pair))
+                sums[pair.second] += PAYC().CostAmount;
+        }
+        if (!endedCleanly(costs))
+            return false;
+    }
+    for (const auto &pair : pairs)
+        m_payments.insert({pair.first, pair.second});
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
+        m_notes.insert(it.key(), {rt::Decimal::fromDouble(it.value(), 2), sums.value(it.key())});
+    return true;
 }
 
 void DeliveryNoteCosts::clear()
@@ -124,6 +172,11 @@ void AnalysisAccumulation::clear()
 
 MrW50Record agentAnalysisKey(AgentLevel level, const MrDelNHRecord &header, const MrDelNDRecord &line)
 {
+    return agentAnalysisKey(level, header.AgentNumber, line);
+}
+
+MrW50Record agentAnalysisKey(AgentLevel level, quint32 agentNumber, const MrDelNDRecord &line)
+{
     MrW50Record key;
     std::memset(&key, 0, sizeof key);
     // Strings of a cleared record are blank.
@@ -135,7 +188,7 @@ MrW50Record agentAnalysisKey(AgentLevel level, const MrDelNHRecord &header, cons
     std::memset(key.SortCodes, ' ', sizeof key.SortCodes);
     std::memset(key.AccCode, ' ', offsetof(MrW50Record, SalesDate) - offsetof(MrW50Record, AccCode));
     std::memset(key.PalletNo, ' ', sizeof key.PalletNo);
-    key.AgentNumber = header.AgentNumber;
+    key.AgentNumber = agentNumber;
     switch (level) {
     case AgentLevel::Land:
         key.LandNumber = line.LandNumber;
@@ -187,6 +240,85 @@ bool accumulateAgent(quint32 agentNumber, AgentLevel level, qint32 start, qint32
             return false;
     }
     return endedCleanly(heads);
+}
+
+} // namespace zrv03
+
+namespace zrv03 {
+
+bool AgentNotes::addAgent(quint32 agentNumber, qint32 start, qint32 end)
+{
+    rt::RecordFile &heads = ACCESS_MrDelNH().file();
+    MrDelNHRecord &header = DELNH();
+    heads.clearBuffer();
+    header.AgentNumber = agentNumber;
+    header.DNDate = start;
+    heads.setFromBuffer(DELNH_AGENTNUMBERKEY, 2);
+    while (heads.next()) {
+        if (header.AgentNumber != agentNumber || header.DNDate > end)
+            return true;
+        Note note{header.HAutoNumber, header.AgentNumber, {}, header.TotalSales};
+        std::memcpy(note.number, header.DNNumber, sizeof note.number);
+        m_notes.push_back(note);
+    }
+    return endedCleanly(heads);
+}
+
+bool AgentNotes::accumulate(AgentLevel level, DeliveryNoteCosts &costs, AnalysisAccumulation &rows,
+                            const std::function<bool(int)> &progress)
+{
+    if (m_notes.empty())
+        return true;
+    std::vector<DeliveryNoteCosts::Wanted> wanted;
+    wanted.reserve(m_notes.size());
+    QHash<quint32, qsizetype> byHeader;
+    quint32 low = m_notes.front().header;
+    quint32 high = low;
+    for (const Note &n : m_notes) {
+        wanted.push_back({n.number, n.totalSales});
+        byHeader.insert(n.header, qsizetype(&n - m_notes.data()));
+        low = qMin(low, n.header);
+        high = qMax(high, n.header);
+    }
+    if (!costs.gather(wanted))
+        return false;
+
+    rt::RecordFile &lines = ACCESS_MrDelND().file();
+    MrDelNDRecord &line = DELND();
+    auto add = [&](const Note &n) {
+        rows.addLine(agentAnalysisKey(level, n.agent, line), line, costs.forNote(n.number, n.totalSales));
+    };
+    const double span = double(high - low) + 1;
+    // The notes' lines lie close together when the notes fill much of their span of numbers:
+    // one pass over that span reads fewer rows than a look-up per note would cost.
+    if (span <= 4.0 * double(m_notes.size())) {
+        lines.clearBuffer();
+        line.HAutoNumber = low;
+        lines.setFromBuffer(DELND_HAUTONUMBERKEY);
+        qint64 read = 0;
+        while (lines.next()) {
+            if (line.HAutoNumber > high)
+                return true;
+            if (++read % 2000 == 0 && !progress(int((line.HAutoNumber - low) * 100.0 / span)))
+                return false;
+            if (const auto found = byHeader.constFind(line.HAutoNumber); found != byHeader.constEnd())
+                add(m_notes[size_t(found.value())]);
+        }
+        return endedCleanly(lines);
+    }
+    for (size_t i = 0; i < m_notes.size(); ++i) {
+        const Note &n = m_notes[i];
+        if (i % 200 == 0 && !progress(int(i * 100 / m_notes.size())))
+            return false;
+        lines.clearBuffer();
+        line.HAutoNumber = n.header;
+        lines.setFromBuffer(DELND_HAUTONUMBERKEY);
+        while (lines.next() && line.HAutoNumber == n.header)
+            add(n);
+        if (!endedCleanly(lines))
+            return false;
+    }
+    return true;
 }
 
 } // namespace zrv03

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <vector>
 #include <map>
 #include <set>
 #include <utility>
@@ -38,6 +40,15 @@ public:
     // its payment lines (MrPayD by note number) and the cost lines of each payment for the note
     // (MrPayC) are read; a payment met again for the same note adds nothing more.
     const Note &forNote();
+    const Note &forNote(const char (&number)[10], double totalSales);
+    // Gathers the costs of many notes at once, by one pass over MrPayD and one over MrPayC,
+    // when that reads less than asking note by note would; the notes are then at hand.
+    struct Wanted
+    {
+        const char *number;   // 10 characters
+        double totalSales;
+    };
+    [[nodiscard]] bool gather(const std::vector<Wanted> &notes);
     void clear();
 
 private:
@@ -70,12 +81,43 @@ private:
     QHash<quint32, std::pair<bool, double>> m_packs;   // pack number -> (found, units)
 };
 
+// The notes of the agents of one run, gathered agent by agent (in the order the agents are read),
+// whose lines are then accumulated: by one pass over the lines file when the notes' lines lie close
+// together in it (a long period), else note by note. Rows are sums, so the order in which lines
+// reach them does not change them.
+enum class AgentLevel : int;
+class ORVA_ZRV03_EXPORT AgentNotes
+{
+public:
+    // Adds the notes of `agentNumber` dated from `start` to `end` (both inclusive). False when
+    // reading failed; the thread's error status says why.
+    [[nodiscard]] bool addAgent(quint32 agentNumber, qint32 start, qint32 end);
+    size_t count() const { return m_notes.size(); }
+    // Accumulates every line of the gathered notes at `level`. `progress(percent)` runs now and
+    // then; when it answers false the reading stops and false is returned. False also when
+    // reading failed.
+    [[nodiscard]] bool accumulate(AgentLevel level, DeliveryNoteCosts &costs, AnalysisAccumulation &rows,
+                                  const std::function<bool(int)> &progress);
+    void clear() { m_notes.clear(); }
+
+private:
+    struct Note
+    {
+        quint32 header;      // DELNH:HAUTONUMBER
+        quint32 agent;
+        char number[10];     // DELNH:DNNUMBER
+        double totalSales;
+    };
+    std::vector<Note> m_notes;
+};
+
 // Analysis levels of the agent analysis window.
 enum class AgentLevel : int { Crop = 1, Grade = 2, Pack = 3, Count = 4, Variety = 5, Land = 6 };
 
 // The work-file key of the line at `level`: the note's agent and the level's fields of the line.
 ORVA_ZRV03_EXPORT MrW50Record agentAnalysisKey(AgentLevel level, const MrDelNHRecord &header,
                                                const MrDelNDRecord &line);
+ORVA_ZRV03_EXPORT MrW50Record agentAnalysisKey(AgentLevel level, quint32 agentNumber, const MrDelNDRecord &line);
 
 // Adds the lines of the notes of `agentNumber` dated from `start` to `end` (both inclusive) at
 // `level`. False when reading a file failed; the thread's error status says why.

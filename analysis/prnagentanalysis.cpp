@@ -20,20 +20,20 @@ PrnAgentAnalysisWindow::PrnAgentAnalysisWindow()
                              {&ACCESS_MrW50(), &ACCESS_MrDelND(), &ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrLand(),
                               &ACCESS_MrDelNH(), &ACCESS_MrPack(), &ACCESS_MrPayH(), &ACCESS_MrPayD(),
                               &ACCESS_MrPayC()},
-                             QSize(242, 182))
+                             QSize(282, 182))
 {
     using rt::ControlType;
     const int group = add({.type = ControlType::Option, .useName = QStringLiteral("?LOC:WhichAnalysis"),
                            .text = QStringLiteral("&Which Analysis?"), .tip = QStringLiteral("1=Crop 2=Grade"),
-                           .at = {8, OptionsTop, 124, 80}});
+                           .at = {8, OptionsTop, 150, 80}});
     Q_ASSERT(group == WhichAnalysis);
     const char *levels[] = {"Crop", "Crop, Grade", "Crop, Grade, Pack", "Crop, Grade, Pack, Count",
                             "Crop, Var, Grade, Pack, Count", "Land"};
     for (int i = 0; i < 6; ++i)
         add({.type = ControlType::Radio, .text = QString::fromLatin1(levels[i]), .parent = group,
-             .at = {6, 10 + 11 * i, 114, 10}});
+             .at = {6, 10 + 11 * i, 140, 10}});
     const int financial = add({.type = ControlType::Check, .useName = QStringLiteral("?LOC:PrintFinancial"),
-                               .text = QStringLiteral("Print the Financial Analysis"), .at = {138, OptionsTop + 8, 100, 12}});
+                               .text = QStringLiteral("Print the Financial Analysis"), .at = {164, OptionsTop + 8, 112, 12}});
     Q_ASSERT(financial == PrintFinancial);
     finishControls(OptionsTop + 88);
     on(rt::Event::OpenWindow, 0, [this] {
@@ -50,13 +50,15 @@ AgentLevel PrnAgentAnalysisWindow::level() const
 
 void PrnAgentAnalysisWindow::startFill()
 {
+    m_notes.clear();
     m_costs.clear();
     m_rows.clear();
 }
 
+// The agents' notes of the period are gathered agent by agent; their lines are read afterwards.
 bool PrnAgentAnalysisWindow::fillFor()
 {
-    if (accumulateAgent(AGENT().AgentNumber, level(), startDate(), endDate(), m_costs, m_rows))
+    if (m_notes.addAgent(AGENT().AgentNumber, startDate(), endDate()))
         return true;
     rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
     return false;
@@ -64,9 +66,19 @@ bool PrnAgentAnalysisWindow::fillFor()
 
 bool PrnAgentAnalysisWindow::finishFill()
 {
-    m_rows.writeTo(writer());
+    bool cancelled = false;
+    const bool read = m_notes.accumulate(level(), m_costs, m_rows, [&](int percent) {
+        cancelled = !keepAlive(percent);
+        return !cancelled;
+    });
+    if (!read && !cancelled)
+        rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
+    if (read)
+        m_rows.writeTo(writer());
+    m_notes.clear();
     m_costs.clear();
-    return true;
+    m_rows.clear();
+    return read;
 }
 
 void PrnAgentAnalysisWindow::printReport()

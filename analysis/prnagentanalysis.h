@@ -26,6 +26,7 @@ protected:
 private:
     AgentLevel level() const;
 
+    AgentNotes m_notes;
     DeliveryNoteCosts m_costs;
     AnalysisAccumulation m_rows;
 };

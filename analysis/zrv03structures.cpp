@@ -2,6 +2,7 @@
 // coverage test: every report window and every report. Their Afrikaans texts are in analysis.af.txt.
 #include <memory>
 
+#include "analysis/agentnotes.h"
 #include "analysis/agentreports.h"
 #include "analysis/prnagentanalysis.h"
 #include "analysis/zrv03library.h"
@@ -23,4 +24,16 @@ void ZRV03_registerStructures()
     zrv01::StructureRegistry::add({key, QStringLiteral("PrnAgentAnalysis"), QStringLiteral("QuickWindow"), [] {
                                        return OpenedStructure::window(std::make_unique<zrv03::PrnAgentAnalysisWindow>());
                                    }});
+    using zrv03::AgentNotesReport;
+    for (const AgentNotesReport r : {AgentNotesReport::Outstanding, AgentNotesReport::Completed, AgentNotesReport::Short,
+                                     AgentNotesReport::Crates}) {
+        zrv01::StructureRegistry::add({key, zrv03::agentNotesReportName(r), QStringLiteral("report"), [r] {
+                                           return OpenedStructure::report(std::make_unique<rt::ReportStructure>(
+                                               zrv03::agentNotesLayout(r).report));
+                                       }});
+        zrv01::StructureRegistry::add({key, zrv03::agentNotesWindowName(r), QStringLiteral("QuickWindow"), [r] {
+                                           return OpenedStructure::window(
+                                               std::make_unique<zrv03::PrnAgentNotesWindow>(r));
+                                       }});
+    }
 }

@@ -24,6 +24,11 @@ extern "C" ORVA_ZRV05_EXPORT void ZRV05_registerStructures()
         {"EditDeliveryDetail", zrv05::editDeliveryDetailWindow},
         {"EditDeliveryPalets", zrv05::editDeliveryPaletsWindow},
         {"PalletsReceived", zrv05::palletsReceivedWindow},
+        {"SalesAdvice", zrv05::salesAdviceWindow},
+        {"ProdSalesAdvices", zrv05::prodSalesAdvicesWindow},
+        {"SelectDeliveryNote", zrv05::selectDeliveryNoteWindow},
+        {"ExportDestroyed", zrv05::exportDestroyedWindow},
+        {"ExportRejected", zrv05::exportRejectedWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

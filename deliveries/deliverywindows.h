@@ -17,5 +17,10 @@ ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editDeliveriesWindow();
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editDeliveryDetailWindow();
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editDeliveryPaletsWindow();
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> palletsReceivedWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> salesAdviceWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> prodSalesAdvicesWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> selectDeliveryNoteWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> exportDestroyedWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> exportRejectedWindow();
 
 } // namespace zrv05

@@ -212,3 +212,69 @@ TEST(WorkFileWriter, RowsReachTheWorkFileInKeyOrder)
 }
 
 } // namespace
+
+namespace {
+
+// The window's way (notes gathered agent by agent, lines read afterwards in one pass or note by
+// note, costs gathered in passes) gives the rows that reading agent by agent gives.
+TEST(AgentNotes, GatheredNotesGiveTheRowsOfTheAgentByAgentReading)
+{
+    antest::DataSet data;
+    const quint32 few = data.agent("A1", "Agent one");
+    const quint32 many = data.agent("A2", "Agent two");
+    const quint32 apples = data.crop("APP", "Apples");
+    const quint32 pears = data.crop("PER", "Pears");
+    const quint32 p = data.pack("P10", 10);
+    // A1's two notes lie far apart among A2's forty: their lines are read note by note.
+    for (int i = 0; i < 42; ++i) {
+        const bool first = i == 0 || i == 41;
+        const QByteArray number = QByteArray("N") + QByteArray::number(i);
+        const quint32 note = data.note(first ? few : many, number.constData(), Day + i % 3, 100.0 + i);
+        data.line(note, {.crop = apples, .pack = p, .loaded = 3, .sold = 2, .income = 60.0 + i});
+        data.line(note, {.crop = pears, .pack = p, .loaded = 2, .sold = 1, .destroyed = 1, .income = 40});
+        if (i % 2 == 0) {
+            data.paymentLine(i + 1, number.constData());
+            data.cost(i + 1, number.constData(), 5);
+            data.cost(i + 1, number.constData(), 2.5);
+        }
+    }
+    auto same = [](const zrv03::AnalysisAccumulation &a, const zrv03::AnalysisAccumulation &b, const MrW50Record &k) {
+        const MrW50Record *x = a.row(k);
+        const MrW50Record *y = b.row(k);
+        ASSERT_TRUE(x && y);
+        EXPECT_DOUBLE_EQ(x->QtyLoaded, y->QtyLoaded);
+        EXPECT_DOUBLE_EQ(x->SalesIncome, y->SalesIncome);
+        EXPECT_NEAR(x->CostAmount, y->CostAmount, 1e-9);
+        EXPECT_NEAR(x->AveIncome, y->AveIncome, 1e-9);
+        EXPECT_DOUBLE_EQ(x->ConvMass, y->ConvMass);
+    };
+    for (const std::vector<quint32> &agents : {std::vector<quint32>{few}, std::vector<quint32>{few, many}}) {
+        SCOPED_TRACE(agents.size());
+        zrv03::DeliveryNoteCosts lazy;
+        zrv03::AnalysisAccumulation byAgent;
+        zrv03::AgentNotes notes;
+        for (quint32 agent : agents) {
+            ASSERT_TRUE(zrv03::accumulateAgent(agent, zrv03::AgentLevel::Crop, Day, Day + 5, lazy, byAgent));
+            ASSERT_TRUE(notes.addAgent(agent, Day, Day + 5));
+        }
+        zrv03::DeliveryNoteCosts gathered;
+        zrv03::AnalysisAccumulation rows;
+        int calls = 0;
+        ASSERT_TRUE(notes.accumulate(zrv03::AgentLevel::Crop, gathered, rows, [&](int) { return ++calls > 0; }));
+        ASSERT_EQ(rows.rowCount(), byAgent.rowCount());
+        for (quint32 agent : agents)
+            for (quint32 crop : {apples, pears})
+                same(rows, byAgent, key(agent, crop));
+    }
+    // A1's apples: income 60 + 101 with cost shares 7.5 / 100 * 60 (note N0) and none (N41 unpaid).
+    zrv03::DeliveryNoteCosts costs;
+    zrv03::AnalysisAccumulation rows;
+    zrv03::AgentNotes notes;
+    ASSERT_TRUE(notes.addAgent(few, Day, Day + 5));
+    ASSERT_TRUE(notes.accumulate(zrv03::AgentLevel::Crop, costs, rows, [](int) { return true; }));
+    ASSERT_TRUE(rows.row(key(few, apples)));
+    EXPECT_DOUBLE_EQ(rows.row(key(few, apples))->SalesIncome, 161);
+    EXPECT_NEAR(rows.row(key(few, apples))->CostAmount, 7.5 / 100 * 60, 1e-9);
+}
+
+} // namespace

@@ -69,6 +69,7 @@ TEST(ReportMachinery, QuantitiesShowDecimalsOnlyForAFraction)
     } cases[] = {
         {12.5, false, "12.500"}, {12, false, "12"}, {0, false, ""}, {39.5, false, "39.500"},
         {25.5, true, "25.500"},  {26, true, "26"},  {0, true, "0"}, {-1.25, true, "-1.250"},
+        {0.1 + 0.2 + 0.7, true, "1"},   // a sum of tenths that is whole as printed
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);

@@ -1,7 +1,7 @@
 // The range window and its work-file cycle; see parameterwindow.h.
 #include "base/services/parameterwindow.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/workfile.h"
@@ -45,7 +45,7 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
     setProcedureName(procedureName);
     using rt::ControlType;
     auto lookupButton = [](const QString &use, const QString &tip, QRect at) {
-        rt::ControlDecl b{ControlType::Button, use, QString()};
+        rt::ControlDecl b{ControlType::Button, use, QStringLiteral("...")};
         b.icon = QStringLiteral("Find.ico");
         b.tip = tip;
         b.at = at;
@@ -56,13 +56,13 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
          .at = {72, 8, 30, 12}});
     add(lookupButton(QStringLiteral("?LookupFrom"), m_master.fromTip, {104, 7, 16, 14}));
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:FromDesc"), .picture = QStringLiteral("@s25"),
-         .at = {124, 8, 110, 12}, .readOnly = true});
+         .at = {124, 8, 150, 12}, .readOnly = true});
     add({.type = ControlType::Prompt, .text = m_master.toPrompt, .at = {8, 27, 62, 10}});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:To"), .picture = QStringLiteral("@s4"),
          .at = {72, 26, 30, 12}});
     add(lookupButton(QStringLiteral("?LookupTo"), m_master.toTip, {104, 25, 16, 14}));
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:ToDesc"), .picture = QStringLiteral("@s25"),
-         .at = {124, 26, 110, 12}, .readOnly = true});
+         .at = {124, 26, 150, 12}, .readOnly = true});
     add({.type = ControlType::Prompt, .text = QStringLiteral("&Starting date .:"), .at = {8, 45, 62, 10}});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:StartingDate"), .picture = QStringLiteral("@d17"),
          .at = {72, 44, 62, 12}});
@@ -82,12 +82,12 @@ ParameterWindow::~ParameterWindow() = default;
 void ParameterWindow::finishControls(int y)
 {
     using rt::ControlType;
-    m_percent = add({.type = ControlType::Progress, .useName = QStringLiteral("?LOC:Percent"), .at = {8, y + 2, 112, 10},
+    m_percent = add({.type = ControlType::Progress, .useName = QStringLiteral("?LOC:Percent"), .at = {8, y + 2, 150, 10},
                      .hidden = true});
     m_print = add({.type = ControlType::Button, .useName = QStringLiteral("?Print"), .text = QStringLiteral("Print"),
-                   .tip = QStringLiteral("Print the report"), .at = {134, y, 48, 14}, .defaultButton = true});
+                   .tip = QStringLiteral("Print the report"), .at = {174, y, 48, 14}, .defaultButton = true});
     m_cancel = add({.type = ControlType::Button, .useName = QStringLiteral("?Cancel"), .text = QStringLiteral("Cancel"),
-                    .tip = QStringLiteral("Cancel the report"), .at = {186, y, 48, 14}});
+                    .tip = QStringLiteral("Cancel the report"), .at = {226, y, 48, 14}});
     on(rt::Event::Accepted, m_print, [this] { print(); });
     on(rt::Event::Accepted, m_cancel, [this] {
         if (m_filling)
@@ -204,6 +204,23 @@ void ParameterWindow::lookUp(bool from)
     select(from ? To : Start);
 }
 
+bool ParameterWindow::keepAlive(int percent)
+{
+    percent = qBound(0, percent, 100);
+    if (percent != m_shown) {
+        setValue(m_percent, percent);
+        m_shown = percent;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_sliceStart >= ProgressSliceMs) {
+        rt::yieldProcedureThread();
+        if (!handlePending())
+            m_cancelled = true;   // the window was closed or the program ends
+        m_sliceStart = QDateTime::currentMSecsSinceEpoch();
+    }
+    return !m_cancelled;
+}
+
 void ParameterWindow::print()
 {
     bool failed = false;
@@ -213,7 +230,8 @@ void ParameterWindow::print()
         rt::RecordFile &master = m_master.file->file();
         const qint64 total = master.records();
         qint64 read = 0;
-        int shown = -1;
+        m_shown = -1;
+        m_sliceStart = QDateTime::currentMSecsSinceEpoch();
         setValue(m_percent, 0);
         setHidden(m_percent, false);
         m_writer->clear();
@@ -225,8 +243,6 @@ void ParameterWindow::print()
         master.clearBuffer();
         m_master.setCode(fromCode());
         master.setFromBuffer(m_master.codeKey);
-        QElapsedTimer slice;
-        slice.start();
         while (!failed && !m_cancelled) {
             if (!master.next()) {
                 if (master.errorCode() != rt::fileerror::NoRecord) {
@@ -236,22 +252,12 @@ void ParameterWindow::print()
                 break;
             }
             ++read;
-            const int percent = total > 0 ? int(read * 100 / total) : 100;
-            if (percent != shown) {
-                setValue(m_percent, qMin(percent, 100));
-                shown = percent;
-            }
             if (compareCodes(m_master.code(), to) <= 0)
                 failed = !fillFor() || !m_writer->flushIfFull();
-            if (slice.elapsed() >= ProgressSliceMs) {
-                rt::yieldProcedureThread();
-                if (!handlePending())
-                    m_cancelled = true;   // the window was closed or the program ends
-                slice.restart();
-            }
+            (void)keepAlive(total > 0 ? int(read * 100 / total) : 100);
         }
         if (!failed && !m_cancelled)
-            failed = !finishFill() || !m_writer->flush();
+            failed = (!finishFill() && !m_cancelled) || !m_writer->flush();
         m_filling = false;
     }
     if (failed || m_cancelled) {

@@ -99,6 +99,9 @@ protected:
     // Prints the report over the filled work file.
     virtual void printReport() = 0;
     WorkFileWriter &writer();
+    // For long work in finishFill(): shows `percent` and now and then lets the window take its
+    // events; false once Cancel was pressed or the window closed.
+    bool keepAlive(int percent);
 
 private:
     void openWindow();
@@ -113,6 +116,8 @@ private:
     int m_percent = 0;
     bool m_filling = false;
     bool m_cancelled = false;
+    int m_shown = -1;           // the percentage the bar shows
+    qint64 m_sliceStart = 0;    // when the fill last let the window take its events (ms)
     std::unique_ptr<WorkFileWriter> m_writer;
 };
 

@@ -11,6 +11,8 @@
 #include "base/services/previewer/premierewriters.h"
 #include "base/services/queueviewer.h"
 #include "base/support/proattributeclass.h"
+#include "base/support/prodictionaryclass.h"
+#include "base/support/proonetimepasswordclass.h"
 #include "base/support/prorecordeditclass.h"
 #include "runtime/ui/window.h"
 
@@ -59,4 +61,10 @@ extern "C" void ZRV01_registerStructures()
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProAttributeValue"), QStringLiteral("Window"), [] {
                                 return OpenedStructure::window(PROATTRIBUTECLASS::valueWindow(QString(), QString()));
                             }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("OneTimePassword"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PROONETIMEPASSWORDCLASS::askWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("OneTimePasswordGive"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PROONETIMEPASSWORDCLASS::giveWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProSelectField"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PRODICTIONARYCLASS::selectFieldWindow()); }});
 }

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "runtime/core/filterexpression.h"
+#include "zrv01_export.h"
 
 namespace zrv01 {
 
-class CurrentRecordFields : public rt::FilterResolver
+class ORVA_ZRV01_EXPORT CurrentRecordFields : public rt::FilterResolver
 {
 public:
     int field(const QString &name) override;

@@ -18,6 +18,7 @@
 
 namespace rt {
 struct FileDecl;
+class Window;
 }
 
 // One field of a file of the dictionary's file list.
@@ -124,6 +125,12 @@ public:
     virtual void SETFILEDEFQ(FILEDEFQTYPE &files);
     // Makes the file with this label the current entry (true), else clears it (false).
     virtual bool SETTOFIELDQ(const QString &label);
+
+    // The field picker: a file and its fields; the chosen column name, file label or list of
+    // column names goes into `name` (unchanged when the window is closed without a choice).
+    virtual void SELECTFIELD(FILEDEFQTYPE &files, QString &name, bool usePrefix, int size = 1024);
+    // The field picker's window as designed (for the language build).
+    static std::unique_ptr<rt::Window> selectFieldWindow();
 
     // The current entry of the file list; a blank entry (no field list) when there is none.
     const FileDefEntry &current() const;

@@ -106,6 +106,7 @@ struct EditInPlace::Private
     int arrowAction = eipaction::Always | eipaction::Remain | eipaction::RetainColumn;
     std::function<void()> beforeSave;
     std::function<bool()> saveCheck;
+    std::function<void()> afterSave;
     std::function<bool(int)> cellDone;
     int keyColumn = -1;               // the column whose entry reported the key being handled
     std::map<int, std::function<QString()>> required;   // column -> its message
@@ -240,6 +241,7 @@ void EditInPlace::setActions(int enter, int tab, int focusLoss, int arrow)
 
 void EditInPlace::setBeforeSave(std::function<void()> hook) { d->beforeSave = std::move(hook); }
 void EditInPlace::setSaveCheck(std::function<bool()> check) { d->saveCheck = std::move(check); }
+void EditInPlace::setAfterSave(std::function<void()> hook) { d->afterSave = std::move(hook); }
 void EditInPlace::setCellDone(std::function<bool(int)> hook) { d->cellDone = std::move(hook); }
 void EditInPlace::setRequired(int column, std::function<QString()> message) { d->required[column] = std::move(message); }
 bool EditInPlace::isEditing() const { return d->editing; }
@@ -326,6 +328,8 @@ bool EditInPlace::save()
         return false;   // reported by the managers; the row stays open with its entries
     d->closeEditors();
     b.refreshAt(f.position());
+    if (d->afterSave)
+        d->afterSave();
     return true;
 }
 

@@ -57,6 +57,8 @@ public:
     void setBeforeSave(std::function<void()> hook);
     // Runs after `beforeSave`; false: the row is not written and stays open (the hook tells why).
     void setSaveCheck(std::function<bool()> check);
+    // Runs after a row was written and the list read again (the record is in the buffer).
+    void setAfterSave(std::function<void()> hook);
     // Runs when a key completes or leaves a cell (Tab, Shift+Tab, Enter, Up, Down; not Esc), with
     // the cell's column, before the key's own work; false keeps the entry on that cell and the
     // key does nothing more. The hook may change the row's texts (setText).

@@ -1,0 +1,94 @@
+// The rules of a delivery line's sales advices below the windows: what the other advices of the
+// line leave for one advice, the cap of its quantities, the price an income gives, and the
+// export produce that is destroyed or rejected after the sale. Widget-free: the windows show the
+// outcome and the messages.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QtGlobal>
+
+#include "zrv05_export.h"
+
+namespace zrv05 {
+
+// What the advices of one delivery line add up to.
+struct AdviceTotals
+{
+    double sold = 0;        // SAdv:QtySold
+    double destroyed = 0;   // SAdv:Destroyed
+    double rejected = 0;    // SAdv:ExportRejected
+    double sales = 0;       // SAdv:SalesIncome
+    double deductions = 0;  // SAdv:Deductions
+    int count = 0;          // advices read
+
+    double accounted() const { return sold + destroyed + rejected; }
+};
+
+// The advices of line `itemAutoNumber` (MrSAdv, opened by the caller) summed in key order. The
+// MrSAdv buffer is kept. False when a read failed (the totals then hold what was read).
+[[nodiscard]] ORVA_ZRV05_EXPORT bool sumAdvices(qint32 itemAutoNumber, AdviceTotals *totals);
+
+// The most that one advice of a line may account for (sold + destroyed + rejected): what was
+// loaded less what the line's other advices account for. `line` sums all stored advices of the
+// line; `ownStored` is what the advice itself accounted for when it was read (0 for a new one).
+[[nodiscard]] ORVA_ZRV05_EXPORT double adviceMaximum(double loaded, const AdviceTotals &line, double ownStored);
+
+// Whether `quantity` goes beyond `limit` (quantities are compared at their third decimal).
+[[nodiscard]] ORVA_ZRV05_EXPORT bool beyond(double quantity, double limit);
+
+// The quantity cap of an advice row. When sold + destroyed + rejected goes beyond `maximum` the
+// sold quantity is cut to what is left beside the destroyed and rejected ones (never below 0);
+// `stillOver` says that the destroyed and rejected quantities alone go beyond the maximum.
+struct Capped
+{
+    bool over = false;       // the row went beyond its maximum
+    double sold = 0;         // the sold quantity to keep
+    bool stillOver = false;  // beyond it even with nothing sold
+};
+[[nodiscard]] ORVA_ZRV05_EXPORT Capped capAdvice(double maximum, double sold, double destroyed, double rejected);
+
+// Income over quantity; 0 when nothing was sold.
+[[nodiscard]] ORVA_ZRV05_EXPORT double unitPrice(double income, double sold);
+// The price a typed income gives: an income of 0 leaves `price` as it is.
+[[nodiscard]] ORVA_ZRV05_EXPORT double priceFromIncome(double income, double sold, double price);
+
+// One line of an export note as the rejected-produce window opened on it.
+struct RejectedAtOpening
+{
+    qint32 itemAutoNumber = 0;
+    double rejected = 0;         // DelND:ExportRejected then
+    quint32 landNumber = 0, farmNumber = 0, storeNumber = 0, cropNumber = 0;
+    quint16 varietyNumber = 0;
+    quint32 gradeNumber = 0, packNumber = 0;
+};
+
+// The note that takes the newly rejected produce, for an internal market.
+struct RejectedTransfer
+{
+    QString dnNumber;
+    qint32 date = 0;
+    qint32 marketNumber = 0;
+    quint32 agentNumber = 0;
+};
+
+enum class RejectedOutcome : quint8 {
+    Done,
+    NumberBlank,    // the transfer has no note number: nothing written
+    NumberTaken,    // another note has that number: nothing written
+    Failed,         // a read or write failed: nothing kept (`failure` says why)
+};
+
+// The lines of the note in the MrDelNH buffer after their rejected quantities were edited: in
+// one transaction over MrDelNH, MrDelND and MrSAdv, the first advice of each changed line takes
+// the change of its rejected quantity and sells what is left of what the line loaded beside the
+// line's other advices, at its income's price. With a transfer, a new note is added with a line
+// for each line whose rejected quantity rose, holding the rise, and the line's loaded quantity
+// drops by that rise. Then the new note and the window's note are re-posted from their advices.
+// Afterwards the MrDelNH buffer holds the window's note as stored.
+[[nodiscard]] ORVA_ZRV05_EXPORT RejectedOutcome carryRejected(const std::vector<RejectedAtOpening> &opening,
+                                                              const RejectedTransfer *transfer,
+                                                              QString *failure = nullptr);
+
+} // namespace zrv05

@@ -1,0 +1,443 @@
+// The sales advices of delivery lines over the real record files: the cap of a row at what the
+// line has left beside its other advices, price and income, the complete note that takes no
+// change, the product-sales window that re-posts at once, destroyed export produce, and the
+// rejected produce carried into the advices and onto a new note in one transaction.
+#include <cmath>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/repostonesalesadvice.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/salesprocedures.h"
+#include "deliveries/sales/advicerules.h"
+#include "masterdata/tests/masterdatafixture.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/picturetext.h"
+#include "runtime/ui/window.h"
+
+using namespace mdtest;
+using namespace zrv05;
+
+namespace {
+
+struct Advice
+{
+    double sold = 0, destroyed = 0, rejected = 0, income = 0;
+};
+
+struct Note
+{
+    const char *number = "D1";
+    double loaded = 100;
+    std::vector<Advice> advices;
+    bool exportNote = false;
+    bool complete = false;
+    double totalSales = 0;   // as stored before anything re-posts it
+};
+
+void openFiles()
+{
+    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+        EXPECT_TRUE(f->open());
+}
+
+void closeFiles()
+{
+    for (rt::FileManager *f : {&ACCESS_MrSAdv(), &ACCESS_MrDelND(), &ACCESS_MrDelNH()})
+        f->close();
+}
+
+// A note with one line (crop 1, pack 1, land 7) and the line's advices; the note and the line are
+// left in their buffers. Files stay open (closeFiles()).
+void addNote(const Note &n)
+{
+    openFiles();
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, n.number);
+    DELNH().DNDate = rt::today();
+    DELNH().IsExport = n.exportNote ? 1 : 0;
+    DELNH().Complete = n.complete ? 1 : 0;
+    DELNH().TotalSales = n.totalSales;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    ACCESS_MrDelND().primeRecord();
+    setText(DELND().DNNumber, n.number);
+    DELND().HAutoNumber = DELNH().HAutoNumber;
+    DELND().DNDate = DELNH().DNDate;
+    DELND().QtyLoaded = n.loaded;
+    DELND().CropNumber = 1;
+    DELND().PackNumber = 1;
+    DELND().LandNumber = 7;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    for (const Advice &a : n.advices) {
+        ACCESS_MrSAdv().primeRecord();
+        setText(SADV().DNNumber, n.number);
+        SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+        SADV().QtySold = a.sold;
+        SADV().Destroyed = a.destroyed;
+        SADV().ExportRejected = a.rejected;
+        SADV().SalesIncome = a.income;
+        SADV().PriceSold = a.sold != 0 ? a.income / a.sold : 0;
+        ASSERT_TRUE(ACCESS_MrSAdv().insert());
+    }
+}
+
+// All records of a file in its first key's order, read on the test's own thread.
+template<typename Record>
+std::vector<Record> stored(rt::FileManager &file, const Record &buffer, int key)
+{
+    std::vector<Record> all;
+    EXPECT_TRUE(file.open());
+    file.file().set(key);
+    while (file.next())
+        all.push_back(buffer);
+    file.close();
+    return all;
+}
+
+std::vector<MrSAdvRecord> advices() { return stored(ACCESS_MrSAdv(), SADV(), SADV_ITEMAUTONUMBERKEY); }
+std::vector<MrDelNDRecord> lines() { return stored(ACCESS_MrDelND(), DELND(), DELND_ITEMAUTONUMBERKEY); }
+std::vector<MrDelNHRecord> notes() { return stored(ACCESS_MrDelNH(), DELNH(), DELNH_HAUTONUMBERKEY); }
+
+class SalesAdvices : public MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        logIn({{"SalesAdvice", "1111"}, {"ProdSalesAdvices", "1111"}, {"ExportDestroyed", "1111"},
+               {"ExportRejected", "1111"}});
+    }
+    // The entry over a cell (0-based column) of the row under edit in list `control`.
+    QLineEdit *cell(int control, int column) const
+    {
+        auto *tree = qobject_cast<QTreeWidget *>(m_window->controlWidget(control));
+        const int row = m_window->value(control).toInt();
+        if (!tree || row < 1)
+            return nullptr;
+        return qobject_cast<QLineEdit *>(tree->itemWidget(tree->topLevelItem(row - 1), column));
+    }
+    void type(int control, int column, const QString &keys)
+    {
+        QLineEdit *e = cell(control, column);
+        ASSERT_TRUE(e) << "no entry in column " << column;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, keys);
+    }
+    void press(int control, int column, Qt::Key key)
+    {
+        QLineEdit *e = cell(control, column);
+        ASSERT_TRUE(e) << "no entry in column " << column;
+        QTest::keyClick(e, key);
+        settle();
+    }
+    QString shown(int control, int column) const
+    {
+        QLineEdit *e = cell(control, column);
+        return e ? e->text() : QStringLiteral("<none>");
+    }
+    bool boxShown(const QString &caption) const
+    {
+        for (const QString &s : m_boxes.shown())
+            if (s.startsWith(caption + QStringLiteral(": ")))
+                return true;
+        return false;
+    }
+
+    MessageBoxes m_boxes;
+};
+
+// SALESADVICE: list 1, Insert 3, Edit 4, Delete 5; columns date 0, sold 2, destroyed 3,
+// price 5, income 6, VAT code 8.
+TEST_F(SalesAdvices, ANewRowStartsWithWhatTheLineHasLeftIsCappedAndKeepsPriceAndIncomeTogether)
+{
+    start([] {
+        addNote({"D1", 100, {{60, 0, 0, 600}, {0, 5, 0, 0}}});
+        SALESADVICE();
+        closeFiles();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    EXPECT_TRUE(m_window->caption().endsWith(QStringLiteral("(D1)")));
+    m_window->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitOpen(3));
+    ASSERT_TRUE(waitFor([&] { return shown(1, 2) == "35.000"; })) << shown(1, 2).toStdString();
+    EXPECT_EQ(shown(1, 0), rt::picturetext::format(QStringLiteral("@d17"), qint64(rt::today())));
+
+    type(1, 2, "40");
+    press(1, 2, Qt::Key_Tab);
+    EXPECT_TRUE(boxShown("Quantity Problems!"));
+    EXPECT_EQ(shown(1, 2), "35.000");
+
+    type(1, 2, "8");
+    press(1, 2, Qt::Key_Tab);
+    press(1, 3, Qt::Key_Tab);
+    type(1, 5, "12.5");
+    press(1, 5, Qt::Key_Tab);
+    EXPECT_EQ(shown(1, 6), "100.00");
+    type(1, 6, "90");
+    press(1, 6, Qt::Key_Tab);
+    EXPECT_EQ(shown(1, 5), "11.25000");
+    type(1, 6, "0");
+    press(1, 6, Qt::Key_Tab);
+    EXPECT_EQ(shown(1, 5), "11.25000");   // an income of 0 leaves the price
+    type(1, 6, "90");
+    press(1, 8, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return advices().size() == 3; }));
+
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    const auto all = advices();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2].QtySold, 8);
+    EXPECT_EQ(all[2].SalesIncome, 90);
+    EXPECT_DOUBLE_EQ(all[2].PriceSold, 11.25);
+    EXPECT_EQ(text(all[2].DNNumber), "D1");
+    EXPECT_EQ(all[2].CropNumber, 1u);
+    // Closing after a change re-posted the note and its line from the three advices.
+    EXPECT_EQ(lines()[0].QtySold, 68);
+    EXPECT_EQ(lines()[0].Destroyed, 5);
+    EXPECT_EQ(notes()[0].TotalSales, 690);
+}
+
+// Editing a stored advice: the others of the line are counted, the advice itself is not.
+TEST_F(SalesAdvices, AChangedAdviceIsCappedAtTheLineLessItsOtherAdvices)
+{
+    start([] {
+        addNote({"D1", 100, {{60, 0, 0, 600}, {20, 0, 10, 200}}});
+        SALESADVICE();
+        closeFiles();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    m_window->post(rt::Event::Accepted, 4);   // the first advice, sold 60
+    ASSERT_TRUE(waitFor([&] { return cell(1, 2) != nullptr; }));
+    type(1, 2, "75");   // 100 less the other's 30 leaves 70
+    press(1, 2, Qt::Key_Tab);
+    EXPECT_TRUE(boxShown("Quantity Problems!"));
+    EXPECT_EQ(shown(1, 2), "70.000");
+    press(1, 3, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return cell(1, 2) == nullptr; }));
+    EXPECT_EQ(advices()[0].QtySold, 70);
+    EXPECT_EQ(advices()[0].SalesIncome, 600);   // the price cell was not passed
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(SalesAdvices, TheAdvicesOfACompleteNoteAreNeitherAddedChangedNorDeleted)
+{
+    const struct
+    {
+        int button;
+        const char *note;
+    } cases[] = {{3, "C3"}, {4, "C4"}, {5, "C5"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        m_ended = false;
+        m_window = nullptr;
+        const int before = m_boxes.count();
+        const size_t stored = advices().size();
+        start([&c] {
+            addNote({c.note, 100, {{60, 0, 0, 600}}, false, true, 123});
+            SALESADVICE();
+            closeFiles();
+        });
+        ASSERT_TRUE(waitOpen(1));
+        m_window->post(rt::Event::Accepted, c.button);
+        ASSERT_TRUE(waitEnded());
+        ASSERT_EQ(m_boxes.count(), before + 1);
+        EXPECT_EQ(m_boxes.shown().back(), "Warning: Delivery completed, cannot edit");
+        EXPECT_EQ(advices().size(), stored + 1);   // the one this note was given
+        // Nothing changed, so nothing was re-posted.
+        EXPECT_EQ(notes().back().TotalSales, 123);
+    }
+}
+
+// PRODSALESADVICES: number 2, lines 7, advices 8, Insert 9, Edit 10, Delete 11.
+TEST_F(SalesAdvices, ProductSalesRepostsTheNoteAsSoonAsARowIsSavedAndLeavesExportNotesAlone)
+{
+    start([] {
+        addNote({"D1", 100, {{60, 0, 0, 600}}});
+        addNote({"E1", 50, {{50, 0, 0, 500}}, true});
+        closeFiles();
+        PRODSALESADVICES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    m_window->setValue(2, QStringLiteral("D1"));
+    m_window->post(rt::Event::Accepted, 2);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(7) == 1 && m_window->rowCount(8) == 1; }));
+    EXPECT_TRUE(m_window->isEnabled(9));
+    m_window->post(rt::Event::Accepted, 9);
+    ASSERT_TRUE(waitFor([&] { return shown(8, 1) == "40.000"; })) << shown(8, 1).toStdString();
+    type(8, 1, "10");
+    press(8, 1, Qt::Key_Tab);
+    press(8, 2, Qt::Key_Tab);
+    type(8, 4, "4");
+    press(8, 4, Qt::Key_Tab);
+    press(8, 5, Qt::Key_Return);
+    // The line shows the new advice at once: sold 70, total sales 640.
+    ASSERT_TRUE(waitFor([&] { return m_window->displayedRow(7, 1).value(8).trimmed() == "70.000"; }))
+        << m_window->displayedRow(7, 1).join('|').toStdString();
+    EXPECT_EQ(m_window->displayedRow(7, 1).value(11).trimmed(), "640.00");
+    EXPECT_EQ(lines()[0].QtySold, 70);
+
+    // An export note is shown and takes no change.
+    m_window->setValue(2, QStringLiteral("E1"));
+    m_window->post(rt::Event::Accepted, 2);
+    ASSERT_TRUE(waitFor([&] { return m_window->displayedRow(7, 1).value(7).trimmed() == "50.000"; }));
+    settle();
+    for (int c : {9, 10, 11})
+        EXPECT_FALSE(m_window->isEnabled(c)) << c;
+    m_window->post(rt::Event::Accepted, 9);
+    settle();
+    EXPECT_EQ(cell(8, 1), nullptr);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(advices().size(), 3u);
+}
+
+// EXPORTDESTROYED: list 1, Edit 4; the destroyed column is 2.
+TEST_F(SalesAdvices, DestroyedProduceSellsTheRestAtTheIncomesPrice)
+{
+    start([] {
+        addNote({"X1", 100, {{90, 0, 10, 450}}, true});
+        EXPORTDESTROYED();
+        closeFiles();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    m_window->post(rt::Event::Accepted, 4);
+    ASSERT_TRUE(waitFor([&] { return cell(1, 2) != nullptr; }));
+    type(1, 2, "95");
+    press(1, 2, Qt::Key_Return);
+    EXPECT_TRUE(boxShown("Probably a typing error!"));
+    EXPECT_EQ(shown(1, 2), "90.000");
+    type(1, 2, "20");
+    press(1, 2, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return cell(1, 2) == nullptr; }));
+    EXPECT_EQ(m_window->displayedRow(1, 1).value(1).trimmed(), "70.000");
+    EXPECT_EQ(m_window->displayedRow(1, 1).value(5).trimmed(), "6.43");
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    const MrSAdvRecord a = advices()[0];
+    EXPECT_EQ(a.QtySold, 70);
+    EXPECT_EQ(a.Destroyed, 20);
+    EXPECT_DOUBLE_EQ(a.PriceSold, 450.0 / 70);
+    EXPECT_EQ(lines()[0].Destroyed, 20);   // re-posted on closing
+}
+
+class RejectedProduce : public SalesAdvices
+{
+protected:
+    // Two lines of an export note: line 1 loaded 100 with rejected 2, line 2 loaded 40 with
+    // rejected 5, each with one advice; then line 1 rejects `first` and line 2 `second`, and
+    // the change is carried as the window's Close carries it.
+    RejectedOutcome carry(double first, double second, const RejectedTransfer *transfer, const char *number = "X1")
+    {
+        RejectedOutcome outcome = RejectedOutcome::Failed;
+        m_ended = false;
+        start([&] {
+            addNote({number, 100, {{98, 0, 2, 980}}, true});
+            const quint32 note = DELNH().HAutoNumber;
+            ACCESS_MrDelND().primeRecord();
+            setText(DELND().DNNumber, number);
+            DELND().HAutoNumber = DELNH().HAutoNumber;
+            DELND().QtyLoaded = 40;
+            DELND().CropNumber = 2;
+            ASSERT_TRUE(ACCESS_MrDelND().insert());
+            ACCESS_MrSAdv().primeRecord();
+            setText(SADV().DNNumber, number);
+            SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+            SADV().QtySold = 35;
+            SADV().ExportRejected = 5;
+            SADV().SalesIncome = 350;
+            ASSERT_TRUE(ACCESS_MrSAdv().insert());
+            ASSERT_TRUE(REPOSTONESALESADVICE());
+            std::vector<RejectedAtOpening> opening;
+            ACCESS_MrDelND().file().set(DELND_ITEMAUTONUMBERKEY);
+            while (ACCESS_MrDelND().next())
+                if (DELND().HAutoNumber == note)
+                    opening.push_back({DELND().ItemAutoNumber, DELND().ExportRejected, DELND().LandNumber,
+                                   DELND().FarmNumber, DELND().StoreNumber, DELND().CropNumber,
+                                   DELND().VarietyNumber, DELND().GradeNumber, DELND().PackNumber});
+            for (const RejectedAtOpening &entry : opening) {
+                DELND().ItemAutoNumber = entry.itemAutoNumber;
+                ASSERT_TRUE(ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY));
+                DELND().ExportRejected = entry.itemAutoNumber == opening[0].itemAutoNumber ? first : second;
+                ASSERT_TRUE(ACCESS_MrDelND().update());
+            }
+            outcome = carryRejected(opening, transfer);
+            closeFiles();
+        });
+        EXPECT_TRUE(waitEnded());
+        return outcome;
+    }
+};
+
+TEST_F(RejectedProduce, ARiseIsCarriedIntoTheFirstAdviceAndALoweringToo)
+{
+    ASSERT_EQ(carry(5, 2, nullptr), RejectedOutcome::Done);
+    const auto a = advices();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].ExportRejected, 5);   // 2 + 3
+    EXPECT_EQ(a[0].QtySold, 95);
+    EXPECT_DOUBLE_EQ(a[0].PriceSold, 980.0 / 95);
+    EXPECT_EQ(a[1].ExportRejected, 2);   // 5 - 3
+    EXPECT_EQ(a[1].QtySold, 38);
+    EXPECT_EQ(notes().size(), 1u);       // no note without the transfer
+    const auto l = lines();
+    EXPECT_EQ(l[0].QtyLoaded, 100);
+    EXPECT_EQ(l[0].ExportRejected, 5);   // re-posted from the advices
+}
+
+TEST_F(RejectedProduce, TheTransferTakesOnlyTheRiseToANewNote)
+{
+    RejectedTransfer to;
+    to.dnNumber = QStringLiteral("INT9");
+    to.date = 80000;
+    to.marketNumber = 3;
+    to.agentNumber = 4;
+    ASSERT_EQ(carry(5, 2, &to), RejectedOutcome::Done);
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].QtyLoaded, 97);   // the rise of 3 went to the new note
+    EXPECT_EQ(l[1].QtyLoaded, 40);   // a lowering moves nothing
+    EXPECT_EQ(text(l[2].DNNumber), "INT9");
+    EXPECT_EQ(l[2].QtyLoaded, 3);
+    EXPECT_EQ(l[2].LandNumber, 7u);
+    EXPECT_EQ(l[2].CropNumber, 1u);
+    EXPECT_EQ(l[2].PackNumber, 1u);
+    EXPECT_EQ(l[2].DNDate, 80000);
+    const auto n = notes();
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_EQ(text(n[1].DNNumber), "INT9");
+    EXPECT_EQ(n[1].MarketNumber, 3);
+    EXPECT_EQ(n[1].AgentNumber, 4u);
+    EXPECT_EQ(l[2].HAutoNumber, n[1].HAutoNumber);
+    EXPECT_EQ(n[1].UnitsLoaded, 3);   // re-posted
+    EXPECT_EQ(n[0].UnitsLoaded, 137);
+}
+
+TEST_F(RejectedProduce, ATransferToANumberInUseOrNoNumberWritesNothing)
+{
+    const struct
+    {
+        const char *note, *transfer;
+        RejectedOutcome outcome;
+    } cases[] = {{"X1", "X1", RejectedOutcome::NumberTaken}, {"X2", "  ", RejectedOutcome::NumberBlank}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].note);
+        RejectedTransfer to;
+        to.dnNumber = QString::fromLatin1(cases[i].transfer);
+        EXPECT_EQ(carry(5, 5, &to, cases[i].note), cases[i].outcome);
+        EXPECT_EQ(notes().size(), i + 1);
+        EXPECT_EQ(advices()[2 * i].ExportRejected, 2);
+        EXPECT_EQ(lines()[2 * i].QtyLoaded, 100);
+        EXPECT_EQ(lines()[2 * i + 1].QtyLoaded, 40);
+    }
+}
+
+} // namespace
