@@ -171,7 +171,9 @@ TEST_F(SalesAdvices, ANewRowStartsWithWhatTheLineHasLeftIsCappedAndKeepsPriceAnd
 
     type(1, 2, "40");
     press(1, 2, Qt::Key_Tab);
-    EXPECT_TRUE(boxShown("Quantity Problems!"));
+    // The procedure thread shows the message and puts the cell back in its own time.
+    EXPECT_TRUE(waitFor([&] { return boxShown("Quantity Problems!"); }));
+    (void)waitFor([&] { return shown(1, 2) == QLatin1String("35.000"); });
     EXPECT_EQ(shown(1, 2), "35.000");
 
     type(1, 2, "8");
@@ -218,7 +220,9 @@ TEST_F(SalesAdvices, AChangedAdviceIsCappedAtTheLineLessItsOtherAdvices)
     ASSERT_TRUE(waitFor([&] { return cell(1, 2) != nullptr; }));
     type(1, 2, "75");   // 100 less the other's 30 leaves 70
     press(1, 2, Qt::Key_Tab);
-    EXPECT_TRUE(boxShown("Quantity Problems!"));
+    // The procedure thread shows the message and puts the cell back in its own time.
+    EXPECT_TRUE(waitFor([&] { return boxShown("Quantity Problems!"); }));
+    (void)waitFor([&] { return shown(1, 2) == QLatin1String("70.000"); });
     EXPECT_EQ(shown(1, 2), "70.000");
     press(1, 3, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return cell(1, 2) == nullptr; }));
@@ -313,7 +317,9 @@ TEST_F(SalesAdvices, DestroyedProduceSellsTheRestAtTheIncomesPrice)
     ASSERT_TRUE(waitFor([&] { return cell(1, 2) != nullptr; }));
     type(1, 2, "95");
     press(1, 2, Qt::Key_Return);
-    EXPECT_TRUE(boxShown("Probably a typing error!"));
+    // The procedure thread shows the message and puts the cell back in its own time.
+    EXPECT_TRUE(waitFor([&] { return boxShown("Probably a typing error!"); }));
+    (void)waitFor([&] { return shown(1, 2) == QLatin1String("90.000"); });
     EXPECT_EQ(shown(1, 2), "90.000");
     type(1, 2, "20");
     press(1, 2, Qt::Key_Return);
