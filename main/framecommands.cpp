@@ -28,6 +28,7 @@
 #include "main/mainframe_p.h"
 #include "main/procedurecatalog.h"
 #include "main/programstate.h"
+#include "runtime/security/guardedprocedures.h"
 #include "main/settingsfiles.h"
 #include "runtime/core/inifile.h"
 #include "runtime/security/accessguard.h"
@@ -120,6 +121,27 @@ void MainFrame::Private::markUnavailable()
                                 .arg(withoutAccessKeys(action->text()));
         action->setToolTip(tip);
         action->setStatusTip(tip);
+    }
+}
+
+// A toolbar button that opens a window the user may not open is disabled, as its window would
+// refuse; it follows that window's own Access right (the menus' flags do not reach the toolbar),
+// read again whenever the frame becomes active, so a right given meanwhile brings it back.
+void MainFrame::Private::applyToolbarRights()
+{
+    const QStringList guarded = rt::GuardedProcedures::names();
+    for (const CommandEntry &e : commandTable()) {
+        if (!e.onToolbar || e.kind != CommandKind::Start || e.rightsOf || !ProcedureCatalog::find(e.procedure))
+            continue;
+        QAction *action = actions[e.control];
+        if (!action)
+            continue;
+        for (const QString &rightsName : guarded)
+            if (rightsName.compare(e.procedure, Qt::CaseInsensitive) == 0) {
+                const QString flags = rt::ds_UserAllowed(rt::LoginSecurity::currentHandle(), rightsName, QString(), 0, 0, 1);
+                action->setEnabled(flags.startsWith(QLatin1Char('1')));
+                break;
+            }
     }
 }
 

@@ -61,7 +61,8 @@ constexpr TopicPage TopicPages[] = {
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
     {"ProRecordEdit", "supporttools"}, {"ProAttributeEdit", "supporttools"}, {"ProAttributeValue", "supporttools"},
-    {"OneTimePassword", "supporttools"}, {"ProSelectField", "supporttools"}, {"OneTimePasswordGive", "supporttools"},
+    {"OneTimePassword", "supporttools"}, {"ProSelectField", "supporttools"},
+    {"BrowseTag", "supporttools"}, {"OneTimePasswordGive", "supporttools"},
 };
 
 QString pageFile(HelpPage page)

@@ -183,6 +183,7 @@ bool MainFrame::init()
 
     d->addGuards();
     d->markUnavailable();
+    d->applyToolbarRights();
     rt::FrameControls controls(*d->frame);
     d->guard->apply(controls);
 
@@ -198,6 +199,7 @@ bool MainFrame::init()
             if (d->guard && d->frame) {
                 rt::FrameControls c(*d->frame);
                 d->guard->focusGained(c);
+                d->applyToolbarRights();
             }
             afterEvent();
         },

@@ -61,6 +61,7 @@ struct MainFrame::Private
     void buildCommands(MainFrame &owner);
     void addGuards();
     void markUnavailable();
+    void applyToolbarRights();
     void runCommand(MainFrame &owner, const CommandEntry &entry);
     void startProcedure(const CommandEntry &entry);
     void fontDialog();

@@ -266,6 +266,14 @@ TEST(AgentNotes, GatheredNotesGiveTheRowsOfTheAgentByAgentReading)
             for (quint32 crop : {apples, pears})
                 same(rows, byAgent, key(agent, crop));
     }
+    // Cancelled from its progress, the reading stops and says so.
+    {
+        zrv03::DeliveryNoteCosts costs;
+        zrv03::AnalysisAccumulation rows;
+        zrv03::AgentNotes notes;
+        ASSERT_TRUE(notes.addAgent(few, Day, Day + 5));
+        EXPECT_FALSE(notes.accumulate(zrv03::AgentLevel::Crop, costs, rows, [](int) { return false; }));
+    }
     // A1's apples: income 60 + 101 with cost shares 7.5 / 100 * 60 (note N0) and none (N41 unpaid).
     zrv03::DeliveryNoteCosts costs;
     zrv03::AnalysisAccumulation rows;

@@ -34,6 +34,7 @@ void declareTradeFiles(std::vector<rt::FileDecl> &decls);
 void declareImportFiles(std::vector<rt::FileDecl> &decls);
 void declareSystemFiles(std::vector<rt::FileDecl> &decls);
 void declareWorkFiles(std::vector<rt::FileDecl> &decls);
+void registerAfrikaansDescriptions();
 } // namespace detail
 
 namespace {
@@ -50,6 +51,7 @@ const std::vector<rt::FileDecl> &declarations()
         detail::declareImportFiles(decls);
         detail::declareSystemFiles(decls);
         detail::declareWorkFiles(decls);
+        detail::registerAfrikaansDescriptions();
         Q_ASSERT(decls.size() == size_t(FileCount));
         return true;
     }();

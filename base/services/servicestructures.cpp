@@ -14,6 +14,7 @@
 #include "base/support/prodictionaryclass.h"
 #include "base/support/proonetimepasswordclass.h"
 #include "base/support/prorecordeditclass.h"
+#include "base/support/tagrecords.h"
 #include "runtime/ui/window.h"
 
 extern "C" void ZRV01_registerStructures()
@@ -67,4 +68,6 @@ extern "C" void ZRV01_registerStructures()
                             [] { return OpenedStructure::window(PROONETIMEPASSWORDCLASS::giveWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProSelectField"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(PRODICTIONARYCLASS::selectFieldWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("BrowseTag"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(tagRecordsWindow()); }});
 }

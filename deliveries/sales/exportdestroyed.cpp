@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <QSize>
+
 #include "base/dictionary/globals.h"
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
@@ -36,7 +38,7 @@ constexpr int DestroyedColumn = 2;
 std::unique_ptr<rt::Window> declare()
 {
     auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"),
-                                               QStringLiteral("Export Produce Destroyed"));
+                                               QStringLiteral("Export Produce Destroyed"), QSize(360, 160));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("ExportDestroyed"));
     w.add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},

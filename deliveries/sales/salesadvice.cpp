@@ -4,6 +4,8 @@
 // from their advices.
 #include "deliveries/salesprocedures.h"
 
+#include <QSize>
+
 #include "base/dictionary/globals.h"
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
@@ -33,11 +35,12 @@ enum Flag : int { InsertFlag = 2, ChangeFlag, DeleteFlag };
 
 std::unique_ptr<rt::Window> declare()
 {
-    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Sales Advices for"));
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Sales Advices for"),
+                                               QSize(500, 230));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("SalesAdvice"));
     w.add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
-           QStringLiteral("48R(2)|M~Sales Date~C(0)@d17@10C|M@n1b@52R(2)|M~Sold~C(0)@n13.3b@"
+           QStringLiteral("48R(2)|M~Sales Date~C(0)@d17@10C|M@s1@52R(2)|M~Sold~C(0)@n13.3b@"
                           "52R(2)|M~Destroyed~C(0)@n13.3b@52R(2)|M~Rejected~C(0)@n13.3b@"
                           "56R(2)|M~Price~C(0)@n-13.5b@56R(2)|M~Sales Income~C(0)@n-13.2b@"
                           "56R(2)|M~Prov Deduct~C(0)@n-13.2@24L(2)|M~Vat Code~@s2@"),

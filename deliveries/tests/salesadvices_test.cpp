@@ -142,7 +142,16 @@ protected:
         QLineEdit *e = cell(control, column);
         return e ? e->text() : QStringLiteral("<none>");
     }
-    bool boxShown(const QString &caption) const
+    // Waits until the cell shows `text` (the thread handles the key and its messages first).
+    bool shows(int control, int column, const QString &text)
+    {
+        return waitFor([&] { return shown(control, column) == text; });
+    }
+    bool boxShown(const QString &caption)
+    {
+        return waitFor([&] { return boxSeen(caption); });
+    }
+    bool boxSeen(const QString &caption) const
     {
         for (const QString &s : m_boxes.shown())
             if (s.startsWith(caption + QStringLiteral(": ")))
@@ -171,23 +180,21 @@ TEST_F(SalesAdvices, ANewRowStartsWithWhatTheLineHasLeftIsCappedAndKeepsPriceAnd
 
     type(1, 2, "40");
     press(1, 2, Qt::Key_Tab);
-    // The procedure thread shows the message and puts the cell back in its own time.
-    EXPECT_TRUE(waitFor([&] { return boxShown("Quantity Problems!"); }));
-    (void)waitFor([&] { return shown(1, 2) == QLatin1String("35.000"); });
-    EXPECT_EQ(shown(1, 2), "35.000");
+    EXPECT_TRUE(boxShown("Quantity Problems!"));
+    EXPECT_TRUE(shows(1, 2, QStringLiteral("35.000"))) << shown(1, 2).toStdString();
 
     type(1, 2, "8");
     press(1, 2, Qt::Key_Tab);
     press(1, 3, Qt::Key_Tab);
     type(1, 5, "12.5");
     press(1, 5, Qt::Key_Tab);
-    EXPECT_EQ(shown(1, 6), "100.00");
+    EXPECT_TRUE(shows(1, 6, QStringLiteral("100.00"))) << shown(1, 6).toStdString();
     type(1, 6, "90");
     press(1, 6, Qt::Key_Tab);
-    EXPECT_EQ(shown(1, 5), "11.25000");
+    EXPECT_TRUE(shows(1, 5, QStringLiteral("11.25000"))) << shown(1, 5).toStdString();
     type(1, 6, "0");
     press(1, 6, Qt::Key_Tab);
-    EXPECT_EQ(shown(1, 5), "11.25000");   // an income of 0 leaves the price
+    EXPECT_TRUE(shows(1, 5, QStringLiteral("11.25000"))) << shown(1, 5).toStdString();   // an income of 0 leaves the price
     type(1, 6, "90");
     press(1, 8, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return advices().size() == 3; }));
@@ -220,10 +227,8 @@ TEST_F(SalesAdvices, AChangedAdviceIsCappedAtTheLineLessItsOtherAdvices)
     ASSERT_TRUE(waitFor([&] { return cell(1, 2) != nullptr; }));
     type(1, 2, "75");   // 100 less the other's 30 leaves 70
     press(1, 2, Qt::Key_Tab);
-    // The procedure thread shows the message and puts the cell back in its own time.
-    EXPECT_TRUE(waitFor([&] { return boxShown("Quantity Problems!"); }));
-    (void)waitFor([&] { return shown(1, 2) == QLatin1String("70.000"); });
-    EXPECT_EQ(shown(1, 2), "70.000");
+    EXPECT_TRUE(boxShown("Quantity Problems!"));
+    EXPECT_TRUE(shows(1, 2, QStringLiteral("70.000"))) << shown(1, 2).toStdString();
     press(1, 3, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return cell(1, 2) == nullptr; }));
     EXPECT_EQ(advices()[0].QtySold, 70);
@@ -317,10 +322,8 @@ TEST_F(SalesAdvices, DestroyedProduceSellsTheRestAtTheIncomesPrice)
     ASSERT_TRUE(waitFor([&] { return cell(1, 2) != nullptr; }));
     type(1, 2, "95");
     press(1, 2, Qt::Key_Return);
-    // The procedure thread shows the message and puts the cell back in its own time.
-    EXPECT_TRUE(waitFor([&] { return boxShown("Probably a typing error!"); }));
-    (void)waitFor([&] { return shown(1, 2) == QLatin1String("90.000"); });
-    EXPECT_EQ(shown(1, 2), "90.000");
+    EXPECT_TRUE(boxShown("Probably a typing error!"));
+    EXPECT_TRUE(shows(1, 2, QStringLiteral("90.000"))) << shown(1, 2).toStdString();
     type(1, 2, "20");
     press(1, 2, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return cell(1, 2) == nullptr; }));

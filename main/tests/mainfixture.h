@@ -4,6 +4,8 @@
 // language file and users with rights.
 #pragma once
 
+#include <map>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -123,9 +125,9 @@ protected:
         ASSERT_TRUE(file.setValue(section, key, value));
     }
 
-    // The supervisor "Boss" and the user "Clerk" with `mainFlags` for "Main"; the next login
-    // is Clerk's.
-    void clerkWithMainRights(const QString &mainFlags)
+    // The supervisor "Boss" and the user "Clerk" with `mainFlags` for "Main" and `others` by
+    // rights name; the next login is Clerk's.
+    void clerkWithMainRights(const QString &mainFlags, const std::map<QString, QString> &others = {})
     {
         rt::ds_SetPath(home.path());
         ASSERT_TRUE(rt::ds_CreSec());
@@ -136,6 +138,8 @@ protected:
         ASSERT_EQ(service->addUser(boss, QStringLiteral("Clerk"), QStringLiteral("Clerk-Password-1"), false, &clerk),
                   rt::SecurityError::None);
         ASSERT_EQ(service->setFlags(boss, clerk, QStringLiteral("Main"), mainFlags), rt::SecurityError::None);
+        for (const auto &[rightsName, flags] : others)
+            ASSERT_EQ(service->setFlags(boss, clerk, rightsName, flags), rt::SecurityError::None);
         service->logout(boss);
         rt::ds_CloseTables();
         rt::ds_SetPath(QString());

@@ -58,6 +58,16 @@ protected:
     std::map<QString, int> started;
 };
 
+// Access to the windows of the first toolbar buttons (a toolbar button follows its window's
+// own Access right).
+std::map<QString, QString> toolbarWindowsOpen()
+{
+    std::map<QString, QString> rights;
+    for (const char *name : {"Farms", "Crops", "Pickers", "Markets", "Agents", "Transporters", "MarketAccounts"})
+        rights[QString::fromLatin1(name)] = QStringLiteral("1111111");
+    return rights;
+}
+
 TEST_F(MainFrameTest, TitleNamesTheDataSetInBothLanguages)
 {
     setShared(QStringLiteral("USER"), QStringLiteral("Name"), QStringLiteral("Farm A"));
@@ -311,7 +321,7 @@ TEST_F(MainFrameTest, MaintenanceRefusedDisablesTheMenuButNotItsToolbarButtons)
         if (e.kind == orva::CommandKind::Start && e.procedure != QLatin1String("DataSets"))
             provide(e.procedure);
     // Flags 1, 2 allowed, 3 (Maint) refused, the rest allowed.
-    clerkWithMainRights(QStringLiteral("110") + QString(40, QLatin1Char('1')));
+    clerkWithMainRights(QStringLiteral("110") + QString(40, QLatin1Char('1')), toolbarWindowsOpen());
     orva::MainFrame &f = openFrame();
     orva::setDataSetChosen(true);
 
@@ -345,7 +355,7 @@ TEST_F(MainFrameTest, CommandsThatRewriteDataAreGuarded)
     QString flags(40, QLatin1Char('1'));
     flags[orva::UpdateFlag - 1] = QLatin1Char('0');
     flags[27 - 1] = QLatin1Char('0');
-    clerkWithMainRights(flags);
+    clerkWithMainRights(flags, toolbarWindowsOpen());
     orva::MainFrame &f = openFrame();
     EXPECT_EQ(orva::frameActionList().split(QLatin1Char('|')).at(orva::UpdateFlag - 1), QStringLiteral("Update"));
     EXPECT_TRUE(frame().isMenuEnabled(-2));
@@ -370,12 +380,49 @@ TEST_F(MainFrameTest, TheToolbarImportFollowsTheTransactionsFlagToo)
     provide(QStringLiteral("FARMS"));
     QString flags(40, QLatin1Char('1'));
     flags[17 - 1] = QLatin1Char('0');
-    clerkWithMainRights(flags);
+    clerkWithMainRights(flags, toolbarWindowsOpen());
     orva::MainFrame &f = openFrame();
     EXPECT_FALSE(frame().isMenuEnabled(-44));
     EXPECT_FALSE(frame().isMenuEnabled(-172));
     EXPECT_FALSE(f.accept(-172));
     EXPECT_TRUE(frame().isMenuEnabled(-160)) << "the other toolbar buttons stay";
+}
+
+// A toolbar button that opens a window the user may not open is disabled and starts nothing; a
+// right given meanwhile brings it back when the frame is active again.
+TEST_F(MainFrameTest, ToolbarButtonsOfRefusedWindowsAreDisabled)
+{
+    for (const char *name : {"FARMS", "CROPS", "AGENTS"})
+        provide(QString::fromLatin1(name));
+    clerkWithMainRights(QString(41, QLatin1Char('1')),
+                        {{QStringLiteral("Farms"), QStringLiteral("1111111")}, {QStringLiteral("Crops"), QStringLiteral("0111")}});
+    orva::MainFrame &f = openFrame();
+    orva::setDataSetChosen(true);
+    EXPECT_TRUE(frame().isMenuEnabled(-160));
+    EXPECT_FALSE(frame().isMenuEnabled(-161)) << "Crops: Access refused";
+    EXPECT_FALSE(frame().isMenuEnabled(-164)) << "Agents: no rights at all";
+    EXPECT_FALSE(f.accept(-161));
+    EXPECT_FALSE(f.accept(-164));
+    EXPECT_TRUE(frame().isMenuEnabled(-25)) << "the menu item follows the menu's flags; its window refuses by name";
+
+    // The supervisor gives Crops; the frame reads the rights again when it becomes active.
+    rt::SecurityService *service = rt::LoginSecurity::service();
+    const std::int32_t boss = service->login(QStringLiteral("Boss"), QStringLiteral("Boss-Password-1")).handle;
+    ASSERT_NE(boss, 0);
+    std::int64_t clerk = 0;
+    for (const rt::UserInfo &u : service->users(boss).value_or(std::vector<rt::UserInfo>{}))
+        if (u.name == QStringLiteral("Clerk"))
+            clerk = u.id;
+    ASSERT_NE(clerk, 0);
+    ASSERT_EQ(service->setFlags(boss, clerk, QStringLiteral("Crops"), QStringLiteral("1111")), rt::SecurityError::None);
+    service->logout(boss);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(frame().widget(), &activate);
+    EXPECT_TRUE(frame().isMenuEnabled(-161));
+    EXPECT_FALSE(frame().isMenuEnabled(-164));
+    EXPECT_TRUE(f.accept(-161));
+    EXPECT_TRUE(pumpUntil([&] { return started[QStringLiteral("CROPS")] == 1; }));
+    EXPECT_EQ(started[QStringLiteral("AGENTS")], 0);
 }
 
 TEST_F(MainFrameTest, RefusedFrameNeverOpens)

@@ -143,6 +143,7 @@ struct Descriptions
 {
     std::mutex lock;
     std::map<QString, QString> byLabel;
+    std::map<QString, QString> afrikaans;   // by the English description
 };
 
 Descriptions &descriptions()
@@ -185,6 +186,23 @@ QString fileDescription(const QString &label)
     const std::lock_guard<std::mutex> hold(d.lock);
     const auto found = d.byLabel.find(label);
     return found != d.byLabel.end() ? found->second : label;
+}
+
+void setAfrikaansDescription(const QString &english, const QString &afrikaans)
+{
+    Descriptions &d = descriptions();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    d.afrikaans[english] = afrikaans;
+}
+
+QString descriptionForUser(const QString &english)
+{
+    if (pictureLanguage() != 2)
+        return english;
+    Descriptions &d = descriptions();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    const auto found = d.afrikaans.find(english);
+    return found != d.afrikaans.end() ? found->second : english;
 }
 
 QString ErrorMessage::displayText() const
@@ -248,7 +266,7 @@ ErrorMessage ErrorHandler::message(ErrorId id, const ErrorArgs &args) const
     m.title = QString::fromUtf8(s.title);
     ErrorArgs named = args;
     if (namesFileByDescription(id))
-        named.file = fileDescription(args.file);
+        named.file = descriptionForUser(fileDescription(args.file));
     m.text = fill(QString::fromUtf8(s.text), named);
     m.procedure = d->procedure;
     m.file = args.file;

@@ -2,7 +2,8 @@
 // messages with a title and a text whose %-words (%File, %ErrorText, %Message, %Key) are filled
 // in, shown through a sink that the window layer installs (message boxes) or that a test records.
 // Reporting also sets the current procedure thread's error status. The standard messages are in
-// English whatever the program's language.
+// the program's language (English or Afrikaans), and name files and keys by their descriptions in
+// that language (filedescription.h).
 #pragma once
 
 #include <functional>

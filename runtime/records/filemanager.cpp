@@ -26,14 +26,14 @@ ErrorHandler &fallbackHandler()
 QString keyForUser(const FileDecl &decl, const KeyDecl &key)
 {
     if (key.description != key.name)
-        return key.description;
+        return descriptionForUser(key.description);
     QStringList fields;
     for (const KeyComponent &c : key.components) {
         const QString described = c.field >= 0 && size_t(c.field) < decl.fields.size()
                                       ? decl.fields[size_t(c.field)].description : QString();
         if (described.isEmpty())
             return key.name;
-        fields << described;
+        fields << descriptionForUser(described);
     }
     return fields.join(QStringLiteral(", "));
 }

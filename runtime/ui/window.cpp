@@ -101,6 +101,28 @@ void setWidgetTreeEnabled(Window::Private *w, bool enabled)
         w->widget->setEnabled(enabled);
 }
 
+bool isActiveWidgetTree(const Window::Private *w)
+{
+    if (w->frameChild) {
+        QMdiArea *area = detail::frameArea();
+        return area && area->activeSubWindow() == w->frameChild && area->window()->isActiveWindow();
+    }
+    return w->widget && w->widget->isActiveWindow();
+}
+
+void activateWidgetTree(Window::Private *w)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->frameChild.data())) {
+        if (QMdiArea *area = detail::frameArea())
+            area->setActiveSubWindow(sub);
+        if (w->widget && !w->widget->isAncestorOf(QApplication::focusWidget()))
+            w->widget->setFocus(Qt::ActiveWindowFocusReason);
+    } else if (w->widget) {
+        w->widget->raise();
+        w->widget->activateWindow();
+    }
+}
+
 } // namespace
 
 namespace detail {
@@ -292,8 +314,14 @@ int Window::ask()
         dispatch(next);
     }
     const int result = d->response ? d->response : response::Cancelled;
+    // The window the user was in closes: the window it was opened over takes the keyboard again,
+    // so its Alt-keys are its own and not the frame's menus.
+    const bool wasActive = isActiveWidgetTree(d.get());
     kill();
     scope.reset();
+    if (wasActive)
+        if (const auto &tw = threadWindows(); !tw.open.empty() && tw.disabledDepth == 0)
+            activateWidgetTree(tw.open.back());
     return result;
 }
 

@@ -17,6 +17,8 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/records/fieldvalue.h"
+#include "runtime/core/filedescription.h"
+#include "runtime/core/picture.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -336,3 +338,34 @@ TEST(Dictionary, AliasSeesTheRecordsOfItsFile)
 }
 
 } // namespace
+
+// Messages name files and keys by their descriptions, and in an Afrikaans program by their
+// Afrikaans forms: every file's description and every field of a unique key has one.
+TEST(Dictionary, FilesAndUniqueKeysAreNamedInAfrikaansToo)
+{
+    struct Restore
+    {
+        ~Restore() { rt::setPictureLanguage(1); }
+    } restore;
+    rt::setPictureLanguage(2);
+    for (int i = 0; i < int(zrv01::FileCount); ++i) {
+        const rt::FileDecl &decl = zrv01::fileDecl(FileId(i));
+        SCOPED_TRACE(decl.label.toStdString());
+        EXPECT_NE(rt::descriptionForUser(decl.description).toStdString(), decl.description.toStdString());
+        for (const rt::KeyDecl &key : decl.keys) {
+            if (!key.unique && !key.primary && !key.autoNumber)
+                continue;
+            if (key.description != key.name)
+                EXPECT_NE(rt::descriptionForUser(key.description).toStdString(), key.description.toStdString());
+            for (const rt::KeyComponent &c : key.components) {
+                const QString &field = decl.fields.at(size_t(c.field)).description;
+                if (!field.isEmpty())
+                    EXPECT_NE(rt::descriptionForUser(field).toStdString(), field.toStdString()) << key.name.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(rt::descriptionForUser(QStringLiteral("The vat code")), QStringLiteral("Die BTW-kode"));
+    EXPECT_EQ(rt::descriptionForUser(QStringLiteral("Land file")), QStringLiteral("Die landlêer"));
+    rt::setPictureLanguage(1);
+    EXPECT_EQ(rt::descriptionForUser(QStringLiteral("The vat code")), QStringLiteral("The vat code"));
+}

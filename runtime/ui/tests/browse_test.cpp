@@ -1010,6 +1010,16 @@ TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
     EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == h.form->controlWidget(4); }));
     QTest::keyClick(h.form->controlWidget(4), Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    // Back in the list its Alt-keys are its own again: the list is the active window with the
+    // keyboard, and Alt+E opens the form a second time.
+    ASSERT_TRUE(pumpUntil([&] { return rt::Window::active() == h.window; }));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(h.window->widget()->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     EXPECT_EQ(menuEdits, 0);
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
