@@ -45,6 +45,8 @@ constexpr TopicPage TopicPages[] = {
     {"SelectItems", "packcodes"}, {"Select4Lands", "farms"},
     {"EditDeliveries", "deliverynotes"}, {"EditDeliveryDetail", "deliverynotes"},
     {"EditDeliveryPalets", "deliverynotes"},
+    {"EditPallets", "buildpallets"}, {"EditMixedPallets", "buildpallets"}, {"AddPallets", "buildpallets"},
+    {"AddMixedPallets", "buildpallets"}, {"EditLandActions", "landactions"},
     {"SalesAdvice", "salesadvices"}, {"ProdSalesAdvices", "salesadvices"}, {"SelectDeliveryNote", "salesadvices"},
     {"ExportDestroyed", "exportproduce"}, {"ExportRejected", "exportproduce"},
     {"Premiere", "previewer"}, {"PremiereGetData", "previewer"}, {"SendEmail", "previewer"},
