@@ -45,6 +45,8 @@ constexpr TopicPage TopicPages[] = {
     {"SelectItems", "packcodes"}, {"Select4Lands", "farms"},
     {"EditDeliveries", "deliverynotes"}, {"EditDeliveryDetail", "deliverynotes"},
     {"EditDeliveryPalets", "deliverynotes"},
+    {"EditPallets", "buildpallets"}, {"EditMixedPallets", "buildpallets"}, {"AddPallets", "buildpallets"},
+    {"AddMixedPallets", "buildpallets"}, {"EditLandActions", "landactions"},
     {"SalesAdvice", "salesadvices"}, {"ProdSalesAdvices", "salesadvices"}, {"SelectDeliveryNote", "salesadvices"},
     {"ExportDestroyed", "exportproduce"}, {"ExportRejected", "exportproduce"},
     {"Premiere", "previewer"}, {"PremiereGetData", "previewer"}, {"SendEmail", "previewer"},
@@ -62,7 +64,8 @@ constexpr TopicPage TopicPages[] = {
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
     {"ProRecordEdit", "supporttools"}, {"ProAttributeEdit", "supporttools"}, {"ProAttributeValue", "supporttools"},
     {"OneTimePassword", "supporttools"}, {"ProSelectField", "supporttools"},
-    {"BrowseTag", "supporttools"}, {"OneTimePasswordGive", "supporttools"},
+    {"BrowseTag", "supporttools"}, {"ProEditText", "supporttools"}, {"ProEditTextSelect", "supporttools"},
+    {"ProEditTextSave", "supporttools"}, {"OneTimePasswordGive", "supporttools"},
 };
 
 QString pageFile(HelpPage page)

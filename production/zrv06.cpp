@@ -18,8 +18,11 @@ ORVA_ZRV1A_EXPORT void ZRV1A_INIT(rt::ErrorHandler *errors, rt::IniFile *setting
 ORVA_ZRV1A_EXPORT void ZRV1A_KILL();
 ORVA_ZRV06_EXPORT void ZRV06_INIT(rt::ErrorHandler *errors, rt::IniFile *settings);
 ORVA_ZRV06_EXPORT void ZRV06_KILL();
+extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures();
 
 namespace zrv06 {
+
+void registerGuardedProcedures();   // guardedproduction.cpp
 
 ORVA_ZRV06_EXPORT rt::ErrorHandler *GlobalErrors();
 ORVA_ZRV06_EXPORT rt::IniFile *INIMgr();
@@ -29,6 +32,9 @@ namespace {
 
 // Built when the library is loaded, before the main program's start-up runs.
 zrv01::LibraryState g_library(QStringLiteral("zrv06.INI"), QString(), 1);
+// The translation hook finds this library's windows by their procedure names, and the rights
+// editor knows the guarded windows before anybody opens them.
+[[maybe_unused]] const bool g_registered = (ZRV06_registerStructures(), registerGuardedProcedures(), true);
 
 } // namespace
 

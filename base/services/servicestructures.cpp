@@ -70,4 +70,10 @@ extern "C" void ZRV01_registerStructures()
                             [] { return OpenedStructure::window(PRODICTIONARYCLASS::selectFieldWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("BrowseTag"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(tagRecordsWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProEditText"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PRODICTIONARYCLASS::editTextWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProEditTextSelect"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PRODICTIONARYCLASS::selectTextWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProEditTextSave"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PRODICTIONARYCLASS::saveTextWindow()); }});
 }

@@ -126,6 +126,14 @@ public:
     // Makes the file with this label the current entry (true), else clears it (false).
     virtual bool SETTOFIELDQ(const QString &label);
 
+    // Edits `text` beside the token list (a double-click inserts a token's expression at the
+    // caret); with ENABLETEXTHISTORY texts are saved under names in "Filter_<title>.xml". True after
+    // OK (the text holds the work text), false after Cancel (the text unchanged). Leaves the
+    // delimiters blank (INIT restores them).
+    virtual bool EDITTEXT(const QString &title, QString &text, bool singleLine, int size = 4096);
+    static std::unique_ptr<rt::Window> editTextWindow();
+    static std::unique_ptr<rt::Window> selectTextWindow();
+    static std::unique_ptr<rt::Window> saveTextWindow();
     // The field picker: a file and its fields; the chosen column name, file label or list of
     // column names goes into `name` (unchanged when the window is closed without a choice).
     virtual void SELECTFIELD(FILEDEFQTYPE &files, QString &name, bool usePrefix, int size = 1024);

@@ -120,6 +120,7 @@ struct UpdateForm::Private
     int cancel = 0;
     std::function<void()> priming;
     std::function<bool()> confirmDelete;
+    std::function<bool()> write;   // the form's own write, or none: the relation manager's
     bool inSeries = false;
     qint64 reserved = 0;         // the record its browse reserved for this insert, 0 when none
     QByteArray copy;             // the record as the form opened it (change detection; for an
@@ -306,6 +307,7 @@ void UpdateForm::setPriming(std::function<void()> priming) { d->priming = std::m
 void UpdateForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
 void UpdateForm::setHistoryFields(const std::vector<int> &controls) { d->window->setHistory(controls); }
 void UpdateForm::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
+void UpdateForm::setWrite(std::function<bool()> write) { d->write = std::move(write); }
 
 void UpdateForm::addCodeLookup(const CodeLookup &lookup)
 {
@@ -419,7 +421,8 @@ void UpdateForm::completeForm(int vcrRequest)
         QStringList before;
         const QByteArray entries = bufferOf(f);
         const bool reserving = d->reserved != 0;
-        if (reserving ? !d->writeReserved() : !d->insertNew(&renumbered)) {
+        const bool written = d->write ? d->write() : reserving ? d->writeReserved() : d->insertNew(&renumbered);
+        if (!written) {
             std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
             return;   // the managers said why; the entries stay
         }
@@ -462,7 +465,7 @@ void UpdateForm::completeForm(int vcrRequest)
         w.close(response::Completed);
         return;
     }
-    if (bufferOf(f) != d->copy && !d->relate->update())
+    if (bufferOf(f) != d->copy && !(d->write ? d->write() : d->relate->update()))
         return;
     ThreadContext::current().vcrRequest = vcrRequest;
     w.close(response::Completed);

@@ -60,6 +60,10 @@ public:
     void setHistoryFields(const std::vector<int> &controls);
     // The delete confirmation of RequestDelete; default: a Yes/No question.
     void setConfirmDelete(std::function<bool()> confirm);
+    // Writes the record on OK in place of the relation manager's insert or update, for a record
+    // that is written in one transaction with others. It returns false after telling the user
+    // why (what it wrote rolled back); the form then stays open with the user's entries.
+    void setWrite(std::function<bool()> write);
 
     // A code entry with a lookup button for a field that holds another file's record number:
     //  - a code typed and accepted is looked up by the code key; found, its number goes into the

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/dictionary/tests/dictionarytestsupport.h"
 #include "base/dictionary/tests/messageboxes.h"
 #include "base/support/proonetimepasswordclass.h"
 #include "runtime/core/inifile.h"
@@ -67,6 +68,7 @@ protected:
     }
 
     rt::test::TempDir dir;
+    dicttest::DataSet workDirectory;   // the current directory, where the window keeps its font
     PROONETIMEPASSWORDCLASS lock, giver;
     bool granted = false;
     bool ended = false;

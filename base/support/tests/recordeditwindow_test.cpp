@@ -34,7 +34,7 @@ class RecordEditWindowTest : public WindowTest
 {
 protected:
     RecordEditWindowTest()
-        : buffer(4 + 4 + 8 + 300 + 5000, 0),
+        : workDirectory(), buffer(4 + 4 + 8 + 300 + 5000, 0),
           record(buffer.data(), int(buffer.size()),
                  {{"T:CODE", FieldType::String, 0, 4},
                   {"T:COUNT", FieldType::ULong, 4, 4},
@@ -103,6 +103,7 @@ protected:
     bool finished() { return pumpUntil([&] { return ended; }); }
     QString field(int n) { return record.text(n, 1); }
 
+    dicttest::DataSet workDirectory;   // the current directory, where the window keeps its font
     std::vector<unsigned char> buffer;
     RecordGroup record;
     PRORECORDEDITCLASS editor;

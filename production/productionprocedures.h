@@ -1,0 +1,20 @@
+// The procedures of ZRV06 that the frame's commands start and other windows open, exported by
+// name. Each takes its request from GLOBALREQUEST and leaves its answer in GLOBALRESPONSE.
+#pragma once
+
+#include <QtGlobal>
+
+#include "zrv06_export.h"
+
+extern "C" {
+// Pallets and what stands on them
+ORVA_ZRV06_EXPORT void BUILDPALLETS();       // every pallet with its delivery note, and its content rows
+ORVA_ZRV06_EXPORT void EDITPALLETS();        // one content row of a pallet
+ORVA_ZRV06_EXPORT void EDITMIXEDPALLETS();   // content rows of the pallet in MrPallet's buffer, added in series
+ORVA_ZRV06_EXPORT void ADDPALLETS();         // content rows of any pallets, row by row
+// content rows of one pallet (its number and date given), row by row
+ORVA_ZRV06_EXPORT void ADDMIXEDPALLETS(qint32 datePacked, const char *palletNumber);
+// Actions done on lands and blocks
+ORVA_ZRV06_EXPORT void LANDACTIONS();
+ORVA_ZRV06_EXPORT void EDITLANDACTIONS();
+}

@@ -1,0 +1,37 @@
+// ZRV06's translatable structures, registered for the translation hook, the language build and
+// the coverage test. Every window of the library is added here; its Afrikaans texts are in
+// production.af.txt.
+#include <memory>
+
+#include "base/services/structureregistry.h"
+#include "production/productionwindows.h"
+#include "runtime/ui/window.h"
+#include "zrv06_export.h"
+
+extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
+{
+    using zrv01::OpenedStructure;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const struct
+    {
+        const char *procedure;
+        std::unique_ptr<rt::Window> (*window)();
+    } windows[] = {
+        {"BuildPallets", zrv06::buildPalletsWindow},
+        {"EditPallets", zrv06::editPalletsWindow},
+        {"EditMixedPallets", zrv06::editMixedPalletsWindow},
+        {"AddPallets", zrv06::addPalletsWindow},
+        {"AddMixedPallets", zrv06::addMixedPalletsWindow},
+        {"LandActions", zrv06::landActionsWindow},
+        {"EditLandActions", zrv06::editLandActionsWindow},
+    };
+    for (const auto &w : windows) {
+        auto make = w.window;
+        zrv01::StructureRegistry::add({QStringLiteral("zrv06"), QString::fromLatin1(w.procedure),
+                                       QStringLiteral("QuickWindow"),
+                                       [make] { return OpenedStructure::window(make()); }});
+    }
+}

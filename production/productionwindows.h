@@ -1,0 +1,23 @@
+// The windows of ZRV06's procedures as they open, controls declared and nothing read: what the
+// library registers for translation and text capture.
+#pragma once
+
+#include <memory>
+
+#include "zrv06_export.h"
+
+namespace rt {
+class Window;
+}
+
+namespace zrv06 {
+
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> buildPalletsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editPalletsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editMixedPalletsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> addPalletsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> addMixedPalletsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> landActionsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editLandActionsWindow();
+
+} // namespace zrv06

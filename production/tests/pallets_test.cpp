@@ -1,0 +1,348 @@
+// The pallet windows over real files: rows added one by one (pallets created, totals raised, the
+// duplicate refused, codes checked against their files), the pallet browse's Remove, Change and
+// Delete with the total following the rows, and pallets on a delivery note left alone.
+#include <QPointer>
+#include <QWidget>
+
+#include "base/dictionary/globals.h"
+#include "base/dictionary/tradefiles.h"
+#include "production/productionprocedures.h"
+#include "productionfixture.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/window.h"
+
+using namespace prodtest;
+
+namespace {
+
+// The adding windows' controls (see addpallets.cpp).
+enum AddControl : int {
+    Date = 2, Number = 4, Land = 6, LandName, Store = 9, Crop = 12, CropName, Variety = 15, Grade = 18, Pack = 21,
+    Count = 24, CountName, Cartons = 27, Ok, Cancel, Finished,
+};
+// The pallet browse's (see buildpallets.cpp).
+enum BrowseControl : int { PalletList = 1, ContentList, AddMulti, Delete, RowChange, RowRemove };
+
+class PalletWindows : public mdtest::MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        addMasters();
+    }
+    // Types `value` into an entry of `w` and leaves it, as Tab does.
+    void put(rt::Window *w, int control, const QVariant &value)
+    {
+        w->setValue(control, value);
+        w->post(rt::Event::Selected, control);
+        w->post(rt::Event::Accepted, control);
+        w->post(rt::Event::Selected, control + 1);
+        settle();
+    }
+    void cartons(rt::Window *w, int control, qint64 n)
+    {
+        put(w, control, QVariant::fromValue(rt::Decimal::fromScaled(n, 0)));
+    }
+    void press(rt::Window *w, int control)
+    {
+        w->post(rt::Event::Accepted, control);
+        settle();
+    }
+    bool nestedOpens(int before) { return waitFor([&] { return m_opened > before && m_last->isOpen(); }); }
+    bool closes(rt::Window *window, int control)
+    {
+        const QPointer<QWidget> widget = window->widget();
+        window->post(rt::Event::Accepted, control);
+        const bool gone = waitFor([&] { return widget.isNull() || !widget->isVisible(); });
+        settle();
+        return gone;
+    }
+    // One row in the adding window: pallet number, crop, variety, grade, pack, count, cartons.
+    void row(const char *number, const char *pack, qint64 n)
+    {
+        put(m_window, Number, QString::fromLatin1(number));
+        for (const auto &[control, code] : {std::pair{Crop, "AP"}, {Variety, "GS"}, {Grade, "X1"}, {Pack, pack},
+                                            {Count, "100"}})
+            put(m_window, control, QString::fromLatin1(code));
+        cartons(m_window, Cartons, n);
+        press(m_window, Ok);
+    }
+    void highlight(rt::Window *w, int list, int rowNumber)
+    {
+        w->setValue(list, rowNumber);
+        w->post(rt::Event::NewSelection, list);
+        settle();
+    }
+};
+
+TEST_F(PalletWindows, AddingRowsBuildsPalletsAndRefusesADuplicateRow)
+{
+    mdtest::MessageBoxes boxes;
+    start([] { ADDPALLETS(); });
+    ASSERT_TRUE(waitOpen());
+    EXPECT_EQ(m_window->value(Date).toLongLong(), rt::today()) << "the window starts at today";
+    put(m_window, Date, qint64(80123));
+    put(m_window, Land, QStringLiteral("L1"));
+    row("A100", "A5", 40);
+    StoredPallet p = pallet("A100");
+    ASSERT_TRUE(p.found);
+    EXPECT_EQ(p.cartons, 40);
+    EXPECT_EQ(p.datePacked, 80123);
+    EXPECT_EQ(p.mixed, 1);
+    EXPECT_EQ(p.mark, 0);
+    EXPECT_EQ(p.land, "L1");
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].cartons, 40);
+    // Only the cartons are cleared; the codes stay for the next pallet of the same kind.
+    EXPECT_TRUE(m_window->value(Cartons).value<rt::Decimal>().isZero());
+    EXPECT_EQ(m_window->value(Crop).toString(), "AP");
+    EXPECT_EQ(m_window->text(LandName), "Top block");
+
+    row("a100", "A6", 20);
+    p = pallet("A100");
+    EXPECT_EQ(p.cartons, 60);
+    EXPECT_EQ(p.datePacked, 80123);
+    EXPECT_EQ(p.variety, "GS");
+    EXPECT_EQ(rows().size(), 2u);
+
+    row("A100", "A6", 15);
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    EXPECT_TRUE(boxes.shown().back().startsWith("Warning!: Error adding mixed pallet ...")) << boxes.shown().back().toStdString();
+    EXPECT_EQ(pallet("A100").cartons, 60);
+    EXPECT_EQ(rows().size(), 2u);
+
+    // Nothing is written without a pallet number, with no cartons or with negative cartons.
+    const int before = boxes.count();
+    row("", "A5", 10);
+    row("B1", "A5", 0);
+    row("B1", "A5", -5);
+    EXPECT_FALSE(pallet("B1").found);
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == before + 1; }));
+    EXPECT_TRUE(boxes.shown().back().contains("may not be negative")) << boxes.shown().back().toStdString();
+    EXPECT_EQ(rows().size(), 2u);
+    ASSERT_TRUE(closes(m_window, Finished));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(PalletWindows, CodesAreCheckedAgainstTheirFilesAndTheirCrop)
+{
+    logIn({{"Crops", "11111"}});
+    mdtest::MessageBoxes boxes;
+    start([] { ADDPALLETS(); });
+    ASSERT_TRUE(waitOpen());
+    put(m_window, Store, QStringLiteral("S1"));
+    put(m_window, Land, QStringLiteral("L2"));
+    EXPECT_EQ(m_window->value(Store).toString(), "") << "a land clears the store";
+    EXPECT_FALSE(m_window->isEnabled(Store));
+    put(m_window, Land, QString());
+    EXPECT_TRUE(m_window->isEnabled(Store));
+
+    put(m_window, Crop, QStringLiteral("AP"));
+    EXPECT_EQ(m_window->text(CropName), "Apples");
+    put(m_window, Variety, QStringLiteral("PK"));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    EXPECT_EQ(boxes.shown().back(), "Warning!: That Variety is not for that crop ...");
+    EXPECT_EQ(m_window->value(Variety).toString(), "");
+    put(m_window, Grade, QStringLiteral("P1"));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 2; }));
+    EXPECT_EQ(boxes.shown().back(), "Warning!: That grade is not for that crop ...");
+    EXPECT_EQ(m_window->value(Grade).toString(), "");
+    // A pack is read under the crop typed: pears' pack A5 is another record than apples'.
+    put(m_window, Pack, QStringLiteral("A5"));
+    put(m_window, Count, QStringLiteral("120"));
+    EXPECT_EQ(m_window->text(CountName), "Hundred and twenty");
+
+    // A code that is not on file opens the crops list; closing it puts the cursor back and OK
+    // asks again before anything is written.
+    const int opened = m_opened;
+    put(m_window, Crop, QStringLiteral("ZZ"));
+    ASSERT_TRUE(nestedOpens(opened));
+    EXPECT_EQ(m_last->procedureName(), "Crops");
+    ASSERT_TRUE(closes(m_last, m_last->number("?Close")));
+    put(m_window, Number, QStringLiteral("C1"));
+    cartons(m_window, Cartons, 10);
+    press(m_window, Ok);
+    ASSERT_TRUE(nestedOpens(opened + 1));
+    ASSERT_TRUE(closes(m_last, m_last->number("?Close")));
+    EXPECT_FALSE(pallet("C1").found);
+    EXPECT_EQ(m_opened, opened + 2) << "the code refused asks once per check";
+    ASSERT_TRUE(closes(m_window, Cancel));
+    ASSERT_TRUE(waitEnded());
+}
+
+// The browse over pallet P100 (rows of 30 and 70) and D1, which went out on delivery note DN7.
+class PalletBrowse : public PalletWindows
+{
+protected:
+    void SetUp() override
+    {
+        PalletWindows::SetUp();
+        addPalletWithRows("P100", 0, {{"A5", 30}, {"A6", 70}});
+        addPalletWithRows("D1", 2, {{"A5", 12}});
+        ASSERT_TRUE(ACCESS_MrDelNH().open());
+        ACCESS_MrDelNH().file().clearBuffer();
+        DELNH().HAutoNumber = 1;
+        setText(DELNH().DNNumber, "DN7");
+        DELNH().DNDate = 80500;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        ACCESS_MrDelNH().close();
+    }
+};
+
+TEST_F(PalletBrowse, RowsChangedAndRemovedMoveThePalletsTotal)
+{
+    logIn({{"BuildPallets", "1111111"}});
+    mdtest::MessageBoxes boxes(QStringLiteral("&No"));
+    start([] { BUILDPALLETS(); });
+    ASSERT_TRUE(waitOpen(2));
+    EXPECT_EQ(shownRow(1).mid(0, 2), (QStringList{"D1", "12"}));
+    EXPECT_EQ(shownRow(1).at(3), "DN7");
+    EXPECT_EQ(shownRow(2).at(3), "") << "a pallet on no delivery note shows blank note columns";
+    highlight(m_window, PalletList, 2);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 2; }));
+
+    // Remove answered No changes nothing; Yes removes the row of 30.
+    press(m_window, RowRemove);
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    settle();
+    EXPECT_EQ(pallet("P100").cartons, 100);
+    boxes.setClick(QStringLiteral("&Yes"));
+    press(m_window, RowRemove);
+    ASSERT_TRUE(waitFor([&] { return pallet("P100").cartons == 70; }));
+    ASSERT_EQ(rows().size(), 2u);   // D1's and P100's A6
+    EXPECT_EQ(m_window->displayedRow(PalletList, 2).at(1), "70");
+
+    // Change 70 to 75 and OK raises the total by 5; the same with Cancel changes nothing.
+    for (const bool save : {false, true}) {
+        const int opened = m_opened;
+        press(m_window, RowChange);
+        ASSERT_TRUE(nestedOpens(opened));
+        rt::Window *form = m_last;
+        EXPECT_EQ(form->caption(), "Edit Pallet Detail");
+        EXPECT_TRUE(form->isReadOnly(2)) << "the pallet number cannot be changed";
+        cartons(form, form->number("?OK") - 1, 75);
+        ASSERT_TRUE(closes(form, form->number(save ? "?OK" : "?Cancel")));
+        EXPECT_EQ(pallet("P100").cartons, save ? 75 : 70);
+    }
+    ASSERT_EQ(rows().back().cartons, 75);
+
+    // A pallet with rows is not deleted; once its last row is gone (total 0) it is.
+    press(m_window, Delete);
+    ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
+    EXPECT_TRUE(pallet("P100").found);
+    EXPECT_EQ(m_errors.messages().back().title, "Referential Integrity Delete Error");
+    press(m_window, RowRemove);
+    ASSERT_TRUE(waitFor([&] { return pallet("P100").cartons == 0; }));
+    press(m_window, Delete);
+    ASSERT_TRUE(waitFor([&] { return !pallet("P100").found; }));
+    ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// The content rows follow the highlight however it moves (keys post no selection event).
+TEST_F(PalletBrowse, TheRowsFollowThePalletHighlightedByKeys)
+{
+    logIn({{"BuildPallets", "1111111"}});
+    start([] { BUILDPALLETS(); });
+    ASSERT_TRUE(waitOpen(2));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 1; })) << "D1's row";
+    m_window->post(rt::Event::ScrollBottom, PalletList);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 2; })) << "P100's rows";
+    m_window->post(rt::Event::ScrollTop, PalletList);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 1; }));
+    ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(PalletBrowse, APalletOnADeliveryNoteIsNeitherChangedNorDeleted)
+{
+    logIn({{"BuildPallets", "1111111"}});
+    mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+    start([] { BUILDPALLETS(); });
+    ASSERT_TRUE(waitOpen(2));
+    highlight(m_window, PalletList, 1);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 1; }));
+    const int opened = m_opened;
+    for (const int button : {int(Delete), int(RowRemove), int(RowChange)}) {
+        SCOPED_TRACE(button);
+        const int shown = boxes.count();
+        press(m_window, button);
+        ASSERT_TRUE(waitFor([&] { return boxes.count() == shown + 1; }));
+        EXPECT_EQ(boxes.shown().back(), "Build Pallets: Pallet D1 is on a delivery note and cannot be changed here.");
+    }
+    EXPECT_EQ(m_opened, opened) << "no form opened";
+    EXPECT_EQ(pallet("D1").cartons, 12);
+    EXPECT_EQ(rows().front().cartons, 12);
+    ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(PalletBrowse, RightsDisableTheRowButtonsButNeverInsert)
+{
+    const struct { const char *flags; bool change, remove; } cases[] = {
+        {"1111101", false, true},
+        {"1111110", true, false},
+        {"1000000", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        m_user.reset();
+        logIn({{"BuildPallets", QString::fromLatin1(c.flags)}});
+        m_window = nullptr;
+        m_ended = false;
+        start([] { BUILDPALLETS(); });
+        ASSERT_TRUE(waitOpen(2));
+        highlight(m_window, PalletList, 2);
+        ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 2; }));
+        EXPECT_EQ(m_window->isEnabled(RowChange), c.change);
+        EXPECT_EQ(m_window->isEnabled(RowRemove), c.remove);
+        EXPECT_TRUE(m_window->isEnabled(AddMulti));
+        ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
+        ASSERT_TRUE(waitEnded());
+    }
+}
+
+TEST_F(PalletBrowse, TheRowFormAddsNoRowAndTheMixedFormAddsRowsInSeries)
+{
+    mdtest::addCount("AP", "A6", "120", "Hundred and twenty");
+    mdtest::MessageBoxes boxes;
+    start([] {
+        GLOBALREQUEST() = RequestInsert;
+        EDITPALLETS();
+        // The mixed form adds to the pallet in MrPallet's buffer.
+        ASSERT_TRUE(ACCESS_MrPallet().open());
+        setText(PALL().PalletNumber, "P100");
+        ASSERT_TRUE(ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER));
+        setText(PALL().VarietyCode, "GS");
+        setText(PALL().GradeCode, "X1");
+        ACCESS_MrPallet().close();
+        GLOBALREQUEST() = RequestInsert;
+        EDITMIXEDPALLETS();
+    });
+    ASSERT_TRUE(waitOpen());
+    EXPECT_EQ(boxes.shown().value(0), "Invalid Request: This form cannot be used to insert a record");
+    rt::Window *form = m_window;
+    EXPECT_EQ(form->caption(), "Update Mixed Pallets");
+    const int ok = form->number("?OK");
+    const int crop = 10, pack = 19, count = 22, cartonsEntry = ok - 1;
+    EXPECT_EQ(form->value(crop).toString(), "AP");
+    EXPECT_TRUE(form->isReadOnly(crop));
+    for (const auto &[packCode, n] : {std::pair{"A5", 5}, {"A6", 6}}) {
+        put(form, pack, QString::fromLatin1(packCode));
+        put(form, count, QStringLiteral("120"));
+        cartons(form, cartonsEntry, n);
+        press(form, ok);
+        ASSERT_TRUE(form->isOpen());
+        EXPECT_EQ(form->value(crop).toString(), "AP") << "the next row starts from the pallet again";
+    }
+    EXPECT_EQ(pallet("P100").cartons, 111);
+    EXPECT_EQ(rows().size(), 5u);
+    ASSERT_TRUE(closes(form, form->number("?Cancel")));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace
