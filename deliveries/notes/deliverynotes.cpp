@@ -6,7 +6,9 @@
 // items disabled.
 #include "deliveries/deliveryprocedures.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "base/dictionary/agentfiles.h"
@@ -139,6 +141,25 @@ const Record &recordOf(const rt::BrowseRow &row)
     return *reinterpret_cast<const Record *>(row.record.constData());
 }
 
+// The tabs: key, the limit field (none: nullptr) and the filter.
+struct NoteTab
+{
+    int key;
+    const char *limit;
+    const char *filter;
+    rt::LocatorKind locator;
+};
+const NoteTab NoteTabs[] = {
+    {DELNH_DNNUMBERKEY, nullptr, "(~DelnH:DeliveryType)", rt::LocatorKind::Incremental},
+    {DELNH_AGENTNUMBERKEY, "DelnH:AgentNumber", "(~DelnH:DeliveryType)", rt::LocatorKind::Step},
+    {DELNH_MARKETDELDATENOKEY, "DelnH:MarketNumber", "(~DelnH:DeliveryType)", rt::LocatorKind::Step},
+    {DELNH_TRANSPORTNUMBERKEY, "DelnH:TransportNumber", "(~DelnH:DeliveryType)", rt::LocatorKind::Step},
+    {DELNH_TRANCODEKEY, nullptr, "(~DelnH:TranCode AND ~DelnH:DeliveryType)", rt::LocatorKind::Step},
+    {DELNH_TRANCODEKEY, nullptr, "(DelnH:TranCode AND ~DelnH:DeliveryType)", rt::LocatorKind::Step},
+    {DELNH_DNNUMBERKEY, nullptr, "(DelnH:IsExport)", rt::LocatorKind::Incremental},
+    {DELNH_KEYDATESTRINGDELNOTE, nullptr, "(~DelnH:DeliveryType)", rt::LocatorKind::Incremental},
+};
+
 struct Controls final : rt::GuardedControls
 {
     explicit Controls(rt::Window &w) : w(w) {}
@@ -154,7 +175,7 @@ public:
 
 private:
     void addNoteOrders(rt::Browse &notes, const rt::FileDecl &nd);
-    void sumNotes(rt::BrowseView &view);
+    void sumNotes(int order);
     void sumLines(rt::Browse &lines);
     void enableButtons(rt::Window &w, rt::Browse &notes, rt::Browse &lines);
     void chooseLimit(rt::Browse &notes, int tab);
@@ -179,14 +200,27 @@ bool DeliveryNotesWindow::allowed(int flag, int control) const
     return rt::ActionList::allows(m_guard->flags(), flag) && !m_guard->refuses(control);
 }
 
-void DeliveryNotesWindow::sumNotes(rt::BrowseView &view)
+// The notes' totals over every note of the tab in force, read through a view of their own
+// without the joined files.
+void DeliveryNotesWindow::sumNotes(int order)
 {
     rt::BusyCursor busy;
+    rt::RecordFile &notes = ACCESS_MrDelNH().file();
+    const rt::FileDecl &nd = notes.decl();
+    const NoteTab &tab = NoteTabs[std::clamp(order, 1, int(std::size(NoteTabs))) - 1];
+    rt::BrowseView view(notes);
+    view.addFilterFile(*m_limits);
+    view.setOrder(rt::BrowseView::keyOrder(nd, tab.key));
+    if (tab.limit)
+        view.addRangeField(nd.fieldIndex(QString::fromLatin1(tab.limit)), *m_limits,
+                           nd.fieldIndex(QString::fromLatin1(tab.limit)));
+    if (!view.setFilter(QString::fromLatin1(tab.filter)))
+        return;
     double paid = 0, due = 0;
     std::vector<rt::BrowseRow> rows;
     const rt::BrowseRow *from = nullptr;
     rt::BrowseRow last;
-    constexpr int Batch = 4000;
+    constexpr int Batch = 5000;
     while (true) {
         rows.clear();
         if (!view.read(from, true, Batch, &rows))
@@ -245,30 +279,14 @@ void DeliveryNotesWindow::enableButtons(rt::Window &w, rt::Browse &notes, rt::Br
 
 void DeliveryNotesWindow::addNoteOrders(rt::Browse &notes, const rt::FileDecl &nd)
 {
-    const QString marketOnly = QStringLiteral("(~DelnH:DeliveryType)");
     const rt::FileDecl &ld = m_limits->decl();
-    int o = notes.addSortOrder(DELNH_DNNUMBERKEY, -1, rt::LocatorKind::Incremental);
-    notes.setFilter(o, marketOnly);
-    o = notes.addSortOrder(DELNH_AGENTNUMBERKEY, -1, rt::LocatorKind::Step);
-    notes.addRange(o, nd.fieldIndex(QStringLiteral("DelnH:AgentNumber")), *m_limits,
-                   ld.fieldIndex(QStringLiteral("DelnH:AgentNumber")));
-    notes.setFilter(o, marketOnly);
-    o = notes.addSortOrder(DELNH_MARKETDELDATENOKEY, -1, rt::LocatorKind::Step);
-    notes.addRange(o, nd.fieldIndex(QStringLiteral("DelnH:MarketNumber")), *m_limits,
-                   ld.fieldIndex(QStringLiteral("DelnH:MarketNumber")));
-    notes.setFilter(o, marketOnly);
-    o = notes.addSortOrder(DELNH_TRANSPORTNUMBERKEY, -1, rt::LocatorKind::Step);
-    notes.addRange(o, nd.fieldIndex(QStringLiteral("DelnH:TransportNumber")), *m_limits,
-                   ld.fieldIndex(QStringLiteral("DelnH:TransportNumber")));
-    notes.setFilter(o, marketOnly);
-    o = notes.addSortOrder(DELNH_TRANCODEKEY, -1, rt::LocatorKind::Step);
-    notes.setFilter(o, QStringLiteral("(~DelnH:TranCode AND ~DelnH:DeliveryType)"));
-    o = notes.addSortOrder(DELNH_TRANCODEKEY, -1, rt::LocatorKind::Step);
-    notes.setFilter(o, QStringLiteral("(DelnH:TranCode AND ~DelnH:DeliveryType)"));
-    o = notes.addSortOrder(DELNH_DNNUMBERKEY, -1, rt::LocatorKind::Incremental);
-    notes.setFilter(o, QStringLiteral("(DelnH:IsExport)"));
-    o = notes.addSortOrder(DELNH_KEYDATESTRINGDELNOTE, -1, rt::LocatorKind::Incremental);
-    notes.setFilter(o, marketOnly);
+    for (const NoteTab &t : NoteTabs) {
+        const int o = notes.addSortOrder(t.key, -1, t.locator);
+        if (t.limit)
+            notes.addRange(o, nd.fieldIndex(QString::fromLatin1(t.limit)), *m_limits,
+                           ld.fieldIndex(QString::fromLatin1(t.limit)));
+        notes.setFilter(o, QString::fromLatin1(t.filter));
+    }
 }
 
 void DeliveryNotesWindow::chooseLimit(rt::Browse &notes, int tab)
@@ -440,8 +458,6 @@ int DeliveryNotesWindow::run()
     int answer = ResponseCancelled;
     {
         rt::Browse notes(w, NotesList, notesView, RELATE_MrDelNH());
-        // A new note's lines are written while its form is open and carry its number.
-        notes.setReservesNewRecords(true);
         notes.setSelectControl(Select);
         notes.setCloseControl(Close);
         notes.setInsertControl(Insert);
@@ -501,8 +517,6 @@ int DeliveryNotesWindow::run()
         join(linesView, ld, ACCESS_MrPack(), PACK_PACKNUMBERKEY, "DelND:PackNumber");
         join(linesView, ld, ACCESS_MrCount(), CNT_KEYCOUNTNUMBER, "DelND:CountNumber");
         rt::Browse lines(w, LinesList, linesView, RELATE_MrDelND());
-        // The line form fills in a line reserved here, its number drawn before the form opens.
-        lines.setReservesNewRecords(true);
         const int lineOrder = lines.addSortOrder(DELND_HAUTONUMBERKEY, -1, rt::LocatorKind::None);
         lines.addRange(lineOrder, ld.fieldIndex(QStringLiteral("DelND:HAutoNumber")), notesFile,
                        nd.fieldIndex(QStringLiteral("DelnH:HAutoNumber")));
@@ -570,8 +584,13 @@ int DeliveryNotesWindow::run()
             if (summed == m_summed)
                 return;
             m_summed = summed;
+            // Read once the page shows: the list answers at once, the totals follow.
+            w.setTimer(1);
+        });
+        w.on(rt::Event::Timer, 0, [&] {
+            w.setTimer(0);
             const QByteArray highlighted(reinterpret_cast<const char *>(notesFile.buffer()), nd.recordSize);
-            sumNotes(notesView);
+            sumNotes(notes.currentOrder());
             std::memcpy(notesFile.buffer(), highlighted.constData(), size_t(highlighted.size()));
         });
         lines.addAfterRefreshHook([&] { sumLines(lines); });

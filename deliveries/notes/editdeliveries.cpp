@@ -223,12 +223,16 @@ private:
     // The header's entries into the buffer before a nested window reads the note, and back after.
     void takeEntries();
     void showEntries();
+    // A new note is written when the first line, movement or pallet is about to be written for
+    // it (they carry its number); OK writes it over. False when it could not be written.
+    bool writeNewNote();
 
     rt::Window *m_window = nullptr;
     rt::UpdateForm *m_form = nullptr;
     int m_request = 0;
     std::optional<quint32> m_taken;   // the counter written when this insert took its number
     bool m_mayCloseWithoutOk = true;
+    bool m_written = false;           // a new note is on file (something was written for it)
     QByteArray m_storedNumber;        // the number the note has on file
 };
 
@@ -236,6 +240,20 @@ void EditDeliveriesWindow::takeEntries()
 {
     (void)m_form->takeRecord();
     DELNH().TranCode = quint8(std::max(0, m_window->value(DeliveryType).toInt() - 1));
+    const QByteArray date = noteDateString(DELNH().DNDate);
+    std::memcpy(DELNH().DateString, date.constData(), sizeof DELNH().DateString);
+}
+
+bool EditDeliveriesWindow::writeNewNote()
+{
+    if (m_request != RequestInsert || m_written)
+        return true;
+    takeEntries();
+    if (!m_form->writeNewRecordNow())
+        return false;
+    m_written = true;
+    m_storedNumber = QByteArray(DELNH().DNNumber, sizeof DELNH().DNNumber);
+    return true;
 }
 
 void EditDeliveriesWindow::showEntries()
@@ -261,14 +279,14 @@ bool EditDeliveriesWindow::cancelAllowed()
                     inLanguage("Warning!", "Waarskuwing!"), rt::MessageIcon::Exclamation);
         return false;
     }
-    if (m_request != RequestInsert)
+    if (m_request != RequestInsert || !m_written)
         return true;
     // The new note goes with the lines typed into it, and their packaging goes back to stock.
     const MrDelNHRecord kept = DELNH();
     const DeleteResult result = deleteDeliveryNote();
     DELNH() = kept;
     switch (result.outcome) {
-    case DeleteResult::Outcome::Deleted: return true;
+    case DeleteResult::Outcome::Deleted: m_written = false; return true;
     case DeleteResult::Outcome::Refused:
         rt::message(result.text, result.caption, rt::MessageIcon::Exclamation);
         return false;
@@ -282,7 +300,7 @@ bool EditDeliveriesWindow::cancelAllowed()
 void EditDeliveriesWindow::selectPallets()
 {
     takeEntries();
-    const MrDelNHRecord note = DELNH();
+    MrDelNHRecord note = DELNH();
     const int saved = GLOBALREQUEST();
     GLOBALREQUEST() = RequestSelect;
     GLOBALRESPONSE() = 0;
@@ -293,6 +311,9 @@ void EditDeliveriesWindow::selectPallets()
     DELNH() = note;
     if (answer == ResponseCancelled)
         return;
+    if (!writeNewNote())
+        return;
+    note = DELNH();
     BuiltPalletsRun run;
     {
         rt::BusyCursor busy;
@@ -326,22 +347,14 @@ int EditDeliveriesWindow::run()
         if (f->open())
             opened.push_back(f);
 
-    // A new note is numbered at once, and the record the browse reserved for it takes the
-    // number, so no blank number stands in the file while the form is open.
+    // A new note takes its number at once; nothing is written for it until OK or until the
+    // first line, movement or pallet is written for it.
     if (m_request == RequestInsert) {
         DELNH().PrintCopies = 1;
         m_taken = NEXTDELIVERYNUMBER();
-        if (const qint64 reserved = rt::reservedRecord(ACCESS_MrDelNH().file()); reserved > 0 && RELATE_MrDelNH().open()) {
-            const MrDelNHRecord note = DELNH();
-            if (ACCESS_MrDelNH().file().getPosition(reserved)) {
-                DELNH() = note;
-                (void)ACCESS_MrDelNH().tryUpdate();
-            }
-            DELNH() = note;
-            RELATE_MrDelNH().close();
-        }
+    } else {
+        m_storedNumber = QByteArray(DELNH().DNNumber, sizeof DELNH().DNNumber);
     }
-    m_storedNumber = QByteArray(DELNH().DNNumber, sizeof DELNH().DNNumber);
     // The transporters' own list once it is built; until then the selection list.
     std::function<void()> transporters = exportedProcedure("TRANSPORTERS");
     if (!transporters)
@@ -457,6 +470,8 @@ int EditDeliveriesWindow::run()
         // A nested window reads the note as the entries stand; the header buffer comes back as
         // it was, with the loaded total the lines now give.
         lines.setUpdateProcedure([this] {
+            if (GLOBALREQUEST() == RequestInsert && !writeNewNote())
+                return;
             takeEntries();
             const MrDelNHRecord note = DELNH();
             EDITDELIVERYDETAIL();
@@ -504,6 +519,8 @@ int EditDeliveriesWindow::run()
             moves.setDeleteControl(PalletRemove);
         }
         moves.setUpdateProcedure([this] {
+            if (GLOBALREQUEST() == RequestInsert && !writeNewNote())
+                return;
             takeEntries();
             const MrDelNHRecord note = DELNH();
             // A movement entered on a new note ties the note to OK.
@@ -519,6 +536,8 @@ int EditDeliveriesWindow::run()
         w.on(rt::Event::Accepted, BuildPallets, [&] {
             if (!build)
                 return;
+            if (!writeNewNote())
+                return;
             takeEntries();
             const MrDelNHRecord note = DELNH();
             build();
@@ -533,11 +552,9 @@ int EditDeliveriesWindow::run()
         });
 
         // OK: the date string for the date tab; Cancel and the close box of a new note.
-        w.addEventFilter([this](rt::Window &win, const rt::WindowEvent &e) {
+        w.addEventFilter([this](rt::Window &, const rt::WindowEvent &e) {
             if (e.event == rt::Event::Accepted && e.control == Ok && m_request != RequestView) {
-                const QByteArray date = noteDateString(qint32(win.value(Date).toLongLong()));
-                std::memcpy(DELNH().DateString, date.constData(), sizeof DELNH().DateString);
-                DELNH().TranCode = quint8(std::max(0, win.value(DeliveryType).toInt() - 1));
+                takeEntries();
                 m_mayCloseWithoutOk = true;
                 return true;
             }

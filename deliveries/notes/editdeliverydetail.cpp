@@ -176,7 +176,6 @@ private:
 
     rt::Window *m_window = nullptr;
     int m_request = 0;
-    qint64 m_reserved = 0;
     bool m_saved = false;
     bool m_required[CodeCount] = {};
     // What the line had when it was opened: the stock it holds and the figures it was saved with.
@@ -553,10 +552,7 @@ bool EditDeliveryDetailWindow::save(double typed)
         TRANSPORTTARIFF();
         const MrDelNDRecord line = DELND();
         rt::RecordFile &file = ACCESS_MrDelND().file();
-        if (m_request == RequestInsert && m_reserved > 0 && file.getPosition(m_reserved)) {
-            DELND() = line;
-            written = ACCESS_MrDelND().tryUpdate();
-        } else if (m_request == RequestInsert) {
+        if (m_request == RequestInsert) {
             DELND() = line;
             written = ACCESS_MrDelND().tryInsert();
         } else {
@@ -619,13 +615,9 @@ void EditDeliveryDetailWindow::ok()
     }
     // The next line of the series.
     m_carried = typed;
-    rt::takeReservedRecord(ACCESS_MrDelND().file());
-    m_reserved = 0;
+    // Nothing is written for it until its OK.
     ACCESS_MrDelND().primeRecord();
     primeLine();
-    if (rt::reserveNewRecord(RELATE_MrDelND()))
-        m_reserved = rt::takeReservedRecord(ACCESS_MrDelND().file());
-    primeLine();   // the reservation read the record back; the series' values go on it again
     w.setResponse(ResponseCompleted);
     showDescriptions();
     w.select(Memo);
@@ -633,10 +625,6 @@ void EditDeliveryDetailWindow::ok()
 
 void EditDeliveryDetailWindow::cancel()
 {
-    if (m_reserved > 0) {
-        rt::removeReservedRecord(RELATE_MrDelND(), m_reserved);
-        m_reserved = 0;
-    }
     m_window->close(m_saved ? ResponseCompleted : ResponseCancelled);
 }
 
@@ -658,9 +646,7 @@ int EditDeliveryDetailWindow::run()
     const std::unique_ptr<rt::Window> window = declare();
     rt::Window &w = *window;
     m_window = &w;
-    if (m_request == RequestInsert)
-        m_reserved = rt::takeReservedRecord(ACCESS_MrDelND().file());
-    else {
+    if (m_request != RequestInsert) {
         m_openingQuantity = DELND().QtyLoaded;
         m_openingPack = DELND().PackNumber;
         m_openingMoisture = DELND().OwnMoisture;
@@ -737,8 +723,6 @@ int EditDeliveryDetailWindow::run()
         return false;
     });
     const int answer = w.ask();
-    if (m_reserved > 0)
-        rt::removeReservedRecord(RELATE_MrDelND(), m_reserved);
     for (auto it = opened.rbegin(); it != opened.rend(); ++it)
         (*it)->close();
     RELATE_MrDelND().close();

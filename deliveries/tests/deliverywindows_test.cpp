@@ -32,7 +32,7 @@ constexpr int Notes = 1, Lines = 2, Insert = 4, Change = 5, Delete = 6, SalesAdv
 }
 namespace note {
 constexpr int Number = 2, Date = 4, Market = 6, Agent = 10, Lines = 36, LineInsert = 37, LineChange = 38,
-              PalletAdd = 44, Ok = 49, Cancel = 50;
+              PalletAdd = 44, SelectPallets = 48, Ok = 49, Cancel = 50;
 }
 namespace line {
 constexpr int Crop = 13, Grade = 21, Pack = 25, Count = 29, Loaded = 34, Moisture = 36, Ok = 37, Cancel = 38;
@@ -103,6 +103,37 @@ Seeded seed()
     return s;
 }
 
+// Built pallets of the seeded crop, pack and count in variety GS, grade 1A: P1 (30 cartons) and
+// P2 (20) ticked for the next note, P3 (40) free.
+void seedPallets()
+{
+    for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrPallet()})
+        EXPECT_TRUE(f->open());
+    ACCESS_MrCrop().file().clearBuffer();
+    setText(CROP().CropCode, "APL");
+    EXPECT_TRUE(ACCESS_MrCrop().tryFetch(CROP_CROPCODEKEY));
+    ACCESS_MrCropV().primeRecord();
+    CROPV().CropNumber = CROP().CropNumber;
+    setText(CROPV().VarietyCode, "GS");
+    EXPECT_TRUE(ACCESS_MrCropV().insert());
+    const struct { const char *number; qint32 cartons; quint8 mark; } pallets[] = {
+        {"P1", 30, 1}, {"P2", 20, 1}, {"P3", 40, 0}};
+    for (const auto &p : pallets) {
+        ACCESS_MrPallet().primeRecord();
+        setText(PALL().PalletNumber, p.number);
+        setText(PALL().CropCode, "APL");
+        setText(PALL().VarietyCode, "GS");
+        setText(PALL().GradeCode, "1A");
+        setText(PALL().PackCode, "CT");
+        setText(PALL().CountCode, "100");
+        PALL().Cartons = p.cartons;
+        PALL().MarkRecord = p.mark;
+        EXPECT_TRUE(ACCESS_MrPallet().insert());
+    }
+    for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrPallet()})
+        f->close();
+}
+
 class DeliveryWindows : public MasterTest
 {
 protected:
@@ -139,6 +170,16 @@ protected:
         while (ACCESS_MrDelND().next())
             all.push_back(DELND());
         ACCESS_MrDelND().close();
+        return all;
+    }
+    static std::vector<MrDelNHRecord> storedNotes()
+    {
+        std::vector<MrDelNHRecord> all;
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        ACCESS_MrDelNH().file().set(DELNH_HAUTONUMBERKEY);
+        while (ACCESS_MrDelNH().next())
+            all.push_back(DELNH());
+        ACCESS_MrDelNH().close();
         return all;
     }
     static qint32 stock(quint32 item)
@@ -193,14 +234,23 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     EXPECT_EQ(form->value(note::Number).toString().trimmed(), "1");   // a blank prefix and the first number
     enter(form, note::Market, QStringLiteral("JHB"));
     enter(form, note::Agent, QStringLiteral("AG1"));
+    // Nothing stands in the file for the new note while only its header is typed.
+    EXPECT_TRUE(storedNotes().empty());
 
     rt::Window *lineForm = open(form, note::LineInsert);
     ASSERT_TRUE(lineForm);
+    // The line needs the note's number, so the note is written as it stands; the line itself
+    // only at its OK.
+    ASSERT_EQ(storedNotes().size(), 1u);
+    EXPECT_EQ(text(storedNotes()[0].DNNumber), "1");
+    EXPECT_NE(storedNotes()[0].MarketNumber, 0);
+    EXPECT_TRUE(storedLines().empty());
     typeLine(lineForm, 10, 0);
-    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 2; }));   // the line and the next one reserved
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
+    EXPECT_EQ(storedLines()[0].HAutoNumber, storedNotes()[0].HAutoNumber);
     // 12.0 standard, 15.0 measured: 1000 is saved as (100 - 15) x 1000 / (100 - 12).
     typeLine(lineForm, 1000, 15);
-    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 2; }));
     EXPECT_EQ(lineForm->value(line::Loaded).value<rt::Decimal>().toDouble(), 1000);   // the next line starts from 1000
     EXPECT_EQ(lineForm->value(line::Moisture).value<rt::Decimal>().toDouble(), 0);
     lineForm->post(rt::Event::Accepted, line::Cancel);
@@ -209,6 +259,7 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     form->post(rt::Event::Accepted, note::Ok);
     ASSERT_TRUE(back(notes));
     ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+    ASSERT_EQ(storedNotes().size(), 1u);   // OK wrote over the note written for its lines
 
     const std::vector<MrDelNDRecord> lines = storedLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -252,7 +303,17 @@ TEST_F(DeliveryWindows, ACancelledNewNoteGivesItsNumberAndItsLinesPackagingBack)
     });
     ASSERT_TRUE(waitOpen(0));
     rt::Window *notes = m_window;
+    // A new note cancelled before anything was written for it leaves nothing and gives its
+    // number back.
     rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(nextNumber(), 2u);
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    EXPECT_TRUE(storedNotes().empty());
+    EXPECT_EQ(nextNumber(), 1u);
+
+    form = open(notes, browse::Insert);
     ASSERT_TRUE(form);
     rt::Window *lineForm = open(form, note::LineInsert);
     ASSERT_TRUE(lineForm);
@@ -305,6 +366,63 @@ TEST_F(DeliveryWindows, ACancelledNewNoteGivesItsNumberAndItsLinesPackagingBack)
     ASSERT_TRUE(waitEnded());
 }
 
+// Select Pallets on a new note: the list of built pallets opens, and the ticked pallets of one
+// specification become one line of their summed cartons on the note, written with the note; the
+// pallets are then on the note, their packaging taken, and the note must be finished with OK.
+TEST_F(DeliveryWindows, SelectPalletsMakesTheTickedPalletsOneLineOfTheNewNote)
+{
+    start([this] {
+        m_seeded = seed();
+        seedPallets();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    rt::Window *list = open(form, note::SelectPallets);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rowCount(1), 3);
+    EXPECT_TRUE(storedNotes().empty());
+    list->post(rt::Event::Accepted, 2);   // Select
+    ASSERT_TRUE(back(form));
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
+
+    const std::vector<MrDelNHRecord> stored = storedNotes();
+    ASSERT_EQ(stored.size(), 1u);
+    const std::vector<MrDelNDRecord> lines = storedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].QtyLoaded, 50);
+    EXPECT_EQ(lines[0].HAutoNumber, stored[0].HAutoNumber);
+    EXPECT_EQ(stock(m_seeded.itemOne), 2000 - 50);
+    EXPECT_EQ(stock(m_seeded.itemTwo), 2000 - 100);
+    EXPECT_TRUE(ACCESS_MrPallet().open());
+    for (const char *p : {"P1", "P2", "P3"}) {
+        ACCESS_MrPallet().file().clearBuffer();
+        setText(PALL().PalletNumber, p);
+        EXPECT_TRUE(ACCESS_MrPallet().tryFetch(PALL_KEYPALLETNUMBER)) << p;
+        const bool onNote = std::string(p) != "P3";
+        const int mark = PALL().MarkRecord;
+        const quint32 noteNumber = PALL().HAutoNumber;
+        EXPECT_EQ(mark, onNote ? 2 : 0) << p;
+        EXPECT_EQ(noteNumber, onNote ? stored[0].HAutoNumber : 0u) << p;
+    }
+    ACCESS_MrPallet().close();
+
+    const int shownBefore = m_boxes.count();
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == shownBefore + 1; }));
+    EXPECT_TRUE(m_boxes.shown().last().contains("you must use OK")) << m_boxes.shown().last().toStdString();
+    settle();
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+    EXPECT_EQ(storedNotes().size(), 1u);
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(DeliveryWindows, TheTabsListNotesToMarketsAndTheLinesShowDestroyedAndRejectedTogether)
 {
     start([] {
@@ -317,6 +435,7 @@ TEST_F(DeliveryWindows, TheTabsListNotesToMarketsAndTheLinesShowDestroyedAndReje
             setText(DELNH().DNNumber, n.number);
             DELNH().DeliveryType = n.type;
             DELNH().IsExport = n.isExport;
+            DELNH().TotalPaid = 10;
             EXPECT_TRUE(ACCESS_MrDelNH().insert());
         }
         ACCESS_MrDelNH().file().clearBuffer();
@@ -341,11 +460,15 @@ TEST_F(DeliveryWindows, TheTabsListNotesToMarketsAndTheLinesShowDestroyedAndReje
     EXPECT_EQ(notes->value(34).toString().trimmed(), "5");                      // its total
     EXPECT_TRUE(notes->isEnabled(browse::Additions));
     EXPECT_FALSE(notes->isEnabled(browse::Export));   // D1 is not an export note
+    // Paid over the notes of the tab: the two notes to markets, not the internal ones.
+    EXPECT_TRUE(waitFor([&] { return notes->value(26).toString().trimmed() == "20.00"; }))
+        << notes->value(26).toString().toStdString();
 
     // Exported: export notes of both kinds; Agent: empty until an agent is chosen.
     notes->setValue(browse::Sheet, 7);
     notes->post(rt::Event::NewSelection, browse::Sheet);
     ASSERT_TRUE(waitFor([&] { return notes->displayedRow(browse::Notes, 2).value(0).trimmed() == "INT2"; }));
+    EXPECT_TRUE(waitFor([&] { return notes->value(26).toString().trimmed() == "20.00"; }));   // D2 and INT2
     EXPECT_EQ(notes->displayedRow(browse::Notes, 1).value(0).trimmed(), "D2");
     EXPECT_EQ(notes->rowCount(browse::Notes), 2);
     notes->setValue(browse::Sheet, 2);

@@ -122,7 +122,9 @@ struct UpdateForm::Private
     std::function<bool()> confirmDelete;
     std::function<bool()> write;   // the form's own write, or none: the relation manager's
     bool inSeries = false;
-    qint64 reserved = 0;         // the record its browse reserved for this insert, 0 when none
+    qint64 reserved = 0;         // the record its browse reserved for this insert, or the one
+                                 // written before OK (writeNewRecordNow); 0 when none
+    bool browseReserves = false; // the browse reserves each new record before its form opens
     QByteArray copy;             // the record as the form opened it (change detection; for an
                                  // insert, as primed with the number shown)
     // Insert: the fields the caller primed (a parent's key, defaults) and their bytes, given
@@ -344,6 +346,7 @@ int UpdateForm::run()
     if (d->request == request::Insert) {
         RecordFile &f = d->file();
         d->reserved = takeReservedRecord(f);
+        d->browseReserves = d->reserved != 0;
         d->primed = bufferOf(f);
         f.clearBuffer();
         const QByteArray cleared = bufferOf(f);
@@ -418,7 +421,6 @@ void UpdateForm::completeForm(int vcrRequest)
     RecordFile &f = d->file();
     if (d->request == request::Insert) {
         std::vector<int> renumbered;
-        QStringList before;
         const QByteArray entries = bufferOf(f);
         const bool reserving = d->reserved != 0;
         const bool written = d->write ? d->write() : reserving ? d->writeReserved() : d->insertNew(&renumbered);
@@ -427,15 +429,7 @@ void UpdateForm::completeForm(int vcrRequest)
             return;   // the managers said why; the entries stay
         }
         d->reserved = 0;
-        if (!renumbered.empty()) {
-            for (int control : renumbered)
-                before << w.value(control).toString().trimmed();
-            showRecord();
-            QStringList after;
-            for (int control : renumbered)
-                after << w.value(control).toString().trimmed();
-            message(renumberedText(before, after), w.caption(), MessageIcon::Information);
-        }
+        tellRenumbered(renumbered);
         if (d->inSeries) {
             d->relate->fileManager().primeRecord();
             for (int field : d->primedFields) {
@@ -444,7 +438,7 @@ void UpdateForm::completeForm(int vcrRequest)
             }
             if (d->priming)
                 d->priming();
-            if (reserving) {
+            if (d->browseReserves) {
                 if (!reserveNewRecord(*d->relate)) {
                     w.close(response::Completed);
                     return;
@@ -469,6 +463,43 @@ void UpdateForm::completeForm(int vcrRequest)
         return;
     ThreadContext::current().vcrRequest = vcrRequest;
     w.close(response::Completed);
+}
+
+bool UpdateForm::writeNewRecordNow()
+{
+    if (d->request != request::Insert || d->reserved)
+        return true;
+    if (!takeRecord()) {
+        message(QStringLiteral("A value is too large for its field."), d->window->caption(), MessageIcon::Exclamation);
+        return false;
+    }
+    RecordFile &f = d->file();
+    const QByteArray entries = bufferOf(f);
+    std::vector<int> renumbered;
+    if (!d->insertNew(&renumbered)) {
+        std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
+        return false;
+    }
+    d->reserved = f.position();
+    tellRenumbered(renumbered);
+    return true;
+}
+
+// Shows the record again when taking the next free number changed what the form showed, and
+// tells the user which values changed.
+void UpdateForm::tellRenumbered(const std::vector<int> &controls)
+{
+    if (controls.empty())
+        return;
+    Window &w = *d->window;
+    QStringList before;
+    for (int control : controls)
+        before << w.value(control).toString().trimmed();
+    showRecord();
+    QStringList after;
+    for (int control : controls)
+        after << w.value(control).toString().trimmed();
+    message(renumberedText(before, after), w.caption(), MessageIcon::Information);
 }
 
 void UpdateForm::cancelForm()

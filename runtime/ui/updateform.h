@@ -104,8 +104,15 @@ public:
     // OK as the button does it; Cancel likewise.
     void completeForm(int vcrRequest = 0);
     void cancelForm();
+    // Insert: writes the new record now, with the entries as they stand, for children that must
+    // carry its auto-number while the form stays open (a note and its lines). OK then writes over
+    // it and Cancel removes it. True when written now or before (or not an insert); false when the
+    // managers refused, and said why.
+    [[nodiscard]] bool writeNewRecordNow();
 
 private:
+    void tellRenumbered(const std::vector<int> &controls);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
