@@ -24,10 +24,11 @@ namespace orva {
 
 void MainFrame::buildLanguageMenu()
 {
-    // The caption is a single text of the language file, so every language translates it.
+    // The caption is a single text of the language file, so every language translates it; its
+    // access key is one no other menu of the bar takes in that language.
     const QString caption =
         rt::clipString(d->translation.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"),
-                                                    QStringLiteral("LanguageMenu"), QStringLiteral("Language"), 0)
+                                                    QStringLiteral("LanguageMenu"), QStringLiteral("&Language"), 0)
                            .left(40));
     if (d->translation.GETTAALMODE() != PROTAALCLASS::ModeTranslate)
         return;

@@ -50,7 +50,7 @@ void registerMainStructures()
                                    [] { return std::make_unique<OpenedMainFrame>(); }});
     // The caption of the language menu, a single text of the language file.
     zrv01::StructureRegistry::add({QStringLiteral("orva"), QStringLiteral("Main"), QStringLiteral("LanguageMenu"), {},
-                                   QStringLiteral("Language")});
+                                   QStringLiteral("&Language")});
     // The data-set windows.
     const struct
     {

@@ -24,7 +24,7 @@ public:
             {"&Description:", "Crop:Description", "@s25", "The description of the crop"},
             {"&Units .:", "Crop:Units", "@n-12.3", "The no of units planted"},
             {"U&nit Description .:", "Crop:UnitDescription", "@s25", "A description of the units"},
-            {"C&ommission .:", "Crop:Commission", "@n5.2", "The commission %"},
+            {"Commi&ssion .:", "Crop:Commission", "@n5.2", "The commission %"},
             {"&Moisture % .:", "Crop:Moisture", "@n4.1", "The moisture % paying to when buying"},
         };
         for (const Row &r : rows) {

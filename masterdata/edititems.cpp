@@ -21,7 +21,7 @@ public:
         addHelpButton();
         setTip(addEntry(QStringLiteral("&Description .:"), QStringLiteral("Item:Description"), QStringLiteral("@s25")),
                QStringLiteral("The item description"));
-        setTip(addEntry(QStringLiteral("Stock &On Hand .:"), QStringLiteral("Item:StockOnHand"), QStringLiteral("@n-13")),
+        setTip(addEntry(QStringLiteral("Stoc&k On Hand .:"), QStringLiteral("Item:StockOnHand"), QStringLiteral("@n-13")),
                QStringLiteral("The stock on hand"));
         setTip(addEntry(QStringLiteral("Average Cost .:"), QStringLiteral("Item:AvePrice"), QStringLiteral("@n-12.3")),
                QStringLiteral("The average cost price"));

@@ -20,7 +20,7 @@ public:
             {"&Transporter Code .:", "Trans:TransportCode", "@s4", "The transporters code"},
             {"&Name .:", "Trans:Name", "@s25", "The transporters name"},
             {"&Address .:", "Trans:Add1", "@s25", "The transporters address"},
-            {"&Town / City .:", "Trans:Add2", "@s25", "The transporters address"},
+            {"Town / C&ity .:", "Trans:Add2", "@s25", "The transporters address"},
             {"&Post Code .:", "Trans:PostCode", "@s4", "The Post Code"},
             {"T&elephone .:", "Trans:Tel", "@s15", "The telephone number"},
             {"&Fax .:", "Trans:Fax", "@s15", "The fax number"},

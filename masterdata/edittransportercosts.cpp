@@ -62,7 +62,7 @@ public:
                             QStringLiteral("TrCo:PackNumber"), [] { ::PACKCODES(); }, true, true});
         setTip(m_pack, QStringLiteral("The packaging code"));
         setTip(m_pack + 2, QStringLiteral("The description"));
-        setTip(addEntry(QStringLiteral("C&ost .:"), QStringLiteral("TrCo:Cost"), QStringLiteral("@n13.2")),
+        setTip(addEntry(QStringLiteral("Co&st .:"), QStringLiteral("TrCo:Cost"), QStringLiteral("@n13.2")),
                QStringLiteral("The transport cost"));
         m_vat = addLookup(QStringLiteral("&Vat Code .:"),
                           {ACCESS_MrVat(), QStringLiteral("Vat:VatCodeKey"), QStringLiteral("Vat:VatCode"),

@@ -79,7 +79,7 @@ public:
             {"Points Per T&arget Unit .:", "RSpec:PointsPerTarget", "@n13", "The # of points per target"},
             {"&Dizivi No. .:", "RSpec:DiziviNo", "@s10", "The national Palet Reg #"},
             {"Delivernote number prefix .:", "RSpec:Prefix", "@s5", "Prefix for delivery number"},
-            {"Next available &Delivery Number .:", "RSpec:DeliveryNumber", "@n_6", "The starting delivery note number"},
+            {"Next available Delivery &Number .:", "RSpec:DeliveryNumber", "@n_6", "The starting delivery note number"},
             {"TechnoFresh Subscriber ID .:", "RSpec:VuvuVadDataDirectory", "@s128", "The VuvuVad Data Directory"},
             {"GGN .:", "RSpec:GABNr", "@s35", ""},
             {"Sim&Fini Data Directory .:", "RSpec:SimFiniDataDirectory", "@s128", "The SimFini Data directory"},

@@ -72,9 +72,9 @@ std::unique_ptr<rt::Window> declare(bool mixed)
     description("@s25", "The variety description");
     entry("&Grade .:", "@s4", "The Grade code");
     description("@s25", "The description");
-    entry("&Pack .:", "@s4", "The packaging code");
+    entry("P&ack .:", "@s4", "The packaging code");
     description("@s25", "The description");
-    entry("C&ount .:", "@s4", "The count code");
+    entry("Co&unt .:", "@s4", "The count code");
     description("@s40", "The description");
     entry("Carto&ns .:", "@n6", "The quantity cartons");
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};

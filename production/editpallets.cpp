@@ -49,8 +49,8 @@ public:
             {"&Crop .:", "PalC:CropCode", "@s25", &m_codes.crop},
             {"&Variety .:", "PalC:VarietyCode", "@s25", &m_codes.variety},
             {"&Grade .:", "PalC:GradeCode", "@s25", &m_codes.grade},
-            {"&Pack .:", "PalC:PackCode", "@s25", &m_codes.pack},
-            {"C&ount .:", "PalC:CountCode", "@s40", &m_codes.count},
+            {"P&ack .:", "PalC:PackCode", "@s25", &m_codes.pack},
+            {"Co&unt .:", "PalC:CountCode", "@s40", &m_codes.count},
         };
         for (const auto &c : codes) {
             *c.entry = addEntry(QString::fromLatin1(c.prompt), QString::fromLatin1(c.field), QStringLiteral("@s4"));

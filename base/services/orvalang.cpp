@@ -32,12 +32,20 @@
 //
 // USAGE
 //   orvalang --out FILE [--check] [--lib KEY=LIBRARY]... [--source KEY=FILE]...
-//   orvalang --verify FILE [--lib KEY=LIBRARY]...
+//   orvalang --verify FILE [--keys] [--lib KEY=LIBRARY]...
 // --check fails (exit 1) on any text without Afrikaans; without it they are only listed.
 // --verify opens every structure in Afrikaans over an existing language file and fails on any
-// message of the engine ("Not translated", an outdated definition). CMake runs the build for
-// bin/ZRVlan.vrx, and CTest runs --check and --verify as the coverage tests.
+// message of the engine ("Not translated", an outdated definition); with --keys it also fails on
+// two controls of one window that answer the same Alt-key, in English and in Afrikaans. CMake
+// runs the build for bin/ZRVlan.vrx, and CTest runs --check and --verify as the coverage tests.
+#include <map>
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +78,7 @@ struct Options
     QString out;
     QString verify;
     bool check = false;
+    bool keys = false;   // with --verify: no two controls of a window share an Alt-key
     QList<std::pair<QString, QString>> libraries;   // key, shared library path
     QList<std::pair<QString, QString>> sources;     // key, source file
 };
@@ -92,6 +101,78 @@ bool loadLibraries(const Options &o)
             err() << "orvalang: " << path << " has no " << symbol << "; it has no structures" << Qt::endl;
     }
     return true;
+}
+
+// The access key of a text: the letter after a single "&", lower-case; none when it has none.
+QChar accessKey(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i) == u'&') {
+            if (text.at(i + 1) == u'&') {
+                ++i;
+                continue;
+            }
+            return text.at(i + 1).toLower();
+        }
+    return {};
+}
+
+// Two controls of one window that answer the same Alt-key: the key then only moves the focus
+// between them instead of pressing either. Controls on different pages of a tab sheet may share
+// a key (only the shown page's controls take it); those on a page clash with those off the sheet.
+QStringList accessKeyClashes()
+{
+    struct Owner
+    {
+        QString text;
+        QList<const QWidget *> pages;   // the tab pages it sits on, outermost first
+    };
+    QStringList clashes;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        std::map<QChar, QList<Owner>> byKey;
+        const auto add = [&](const QWidget *w, const QString &text) {
+            const QChar key = accessKey(text);
+            if (key.isNull())
+                return;
+            Owner o{text, {}};
+            const QWidget *scopeTop = top;
+            for (const QWidget *p = w; p && p != top; p = p->parentWidget())
+                if (p->parentWidget() && qobject_cast<const QStackedWidget *>(p->parentWidget())
+                    && qobject_cast<const QTabWidget *>(p->parentWidget()->parentWidget()))
+                    o.pages.prepend(p);
+            if (!o.pages.isEmpty())
+                scopeTop = o.pages.last();
+            if (w != scopeTop && !w->isVisibleTo(scopeTop))
+                return;
+            byKey[key].append(o);
+        };
+        for (const QAbstractButton *b : top->findChildren<QAbstractButton *>())
+            add(b, b->text());
+        for (const QLabel *l : top->findChildren<QLabel *>())
+            if (l->buddy())
+                add(l, l->text());
+        for (const QTabBar *bar : top->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                add(bar, bar->tabText(i));
+        QString taken;
+        for (const auto &[key, owners] : byKey)
+            taken += key;
+        const qsizetype first = clashes.size();
+        for (const auto &[key, owners] : byKey)
+            for (qsizetype i = 0; i < owners.size(); ++i)
+                for (qsizetype j = i + 1; j < owners.size(); ++j) {
+                    const Owner &a = owners[i], &b = owners[j];
+                    const qsizetype n = qMin(a.pages.size(), b.pages.size());
+                    if (a.pages.mid(0, n) == b.pages.mid(0, n))
+                        clashes << QStringLiteral("Alt+%1 is taken by both \"%2\" and \"%3\"")
+                                       .arg(QString(key).toUpper(), a.text, b.text);
+                }
+        for (qsizetype i = first; i < clashes.size(); ++i)
+            clashes[i] += QStringLiteral(" (the window's keys: %1)").arg(taken);
+    }
+    return clashes;
 }
 
 qint32 structureNumber(const QString &base, const zrv01::StructureEntry &e)
@@ -218,8 +299,14 @@ int verify(const Options &o)
         if (!opened || !opened->open())
             continue;
         const qsizetype before = problems.size();
+        if (o.keys)
+            for (const QString &clash : accessKeyClashes())
+                problems << QStringLiteral("English: ") + clash;
         engine.VERTAALSTRUKTUUR(opened->target(), e.libraryKey, e.procedureName, e.structureName,
                                 opened->target().lastField(), 0);
+        if (o.keys)
+            for (const QString &clash : accessKeyClashes())
+                problems << QStringLiteral("Afrikaans: ") + clash;
         for (qsizetype i = before; i < problems.size(); ++i)
             problems[i] = QStringLiteral("%1 %2 %3: %4").arg(e.libraryKey, e.procedureName, e.structureName, problems[i]);
     }
@@ -254,13 +341,15 @@ int main(int argc, char **argv)
             o.out = args[++i];
         } else if (a == QStringLiteral("--verify") && i + 1 < args.size()) {
             o.verify = args[++i];
+        } else if (a == QStringLiteral("--keys")) {
+            o.keys = true;
         } else if (a == QStringLiteral("--lib") && i + 1 < args.size() && split(args[++i], &kv)) {
             o.libraries << kv;
         } else if (a == QStringLiteral("--source") && i + 1 < args.size() && split(args[++i], &kv)) {
             o.sources << kv;
         } else {
             err() << "usage: orvalang --out FILE [--check] [--lib KEY=LIBRARY]... [--source KEY=FILE]...\n"
-                     "       orvalang --verify FILE [--lib KEY=LIBRARY]..."
+                     "       orvalang --verify FILE [--keys] [--lib KEY=LIBRARY]..."
                   << Qt::endl;
             return 2;
         }

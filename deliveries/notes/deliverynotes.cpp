@@ -96,10 +96,10 @@ std::unique_ptr<rt::Window> declare()
     button("?Print", "&Print", "Print a Delivery Note for the highlighted record");
     button("?PrintSales", "Print Sales", "");
     button("?Export", "E&xport", "");
-    button("?Additions", "&Additions", "");
+    button("?Additions", "Addition&s", "");
     const int sheet = w.add({rt::ControlType::Sheet, QStringLiteral("?CurrentTab")});
-    for (const char *tab : {"Delivery &Note #", "Age&nt", "&Market", "&Transporter", "&Land Deliveries",
-                            "Stora&ge Deliveries", "E&xported", "D&ate"})
+    for (const char *tab : {"Delive&ry Note #", "Age&nt", "&Market", "&Transporter", "&Land Deliveries",
+                            "Stora&ge Deliveries", "Exp&orted", "D&ate"})
         w.add({rt::ControlType::Tab, {}, QString::fromUtf8(tab), {}, {}, {}, {}, {}, sheet});
     auto choose = [&w](const char *text, const char *tip, int tab) {
         rt::ControlDecl b{rt::ControlType::Button, {}, QString::fromUtf8(text)};

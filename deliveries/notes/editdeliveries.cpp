@@ -116,9 +116,9 @@ std::unique_ptr<rt::Window> declare()
     };
     prompt("Del &Note# .:");
     entry("@s10");
-    prompt("D&ate .:");
+    prompt("Date .:");
     entry("@d17");
-    prompt("&Market .:");
+    prompt("Mar&ket .:");
     entry("@s4");
     lookup("Look up the Markets");
     shown();
@@ -132,13 +132,13 @@ std::unique_ptr<rt::Window> declare()
     prompt("Addre&ss .:");
     entry("@s25");
     entry("@s25");
-    prompt("&Order Number .:");
+    prompt("Order Nu&mber .:");
     entry("@s12");
-    prompt("Tra&nsporter .:");
+    prompt("Transp&orter .:");
     entry("@s4");
     lookup("Look up the Transporters");
     shown();
-    prompt("Ve&hicle Reg # .:");
+    prompt("Vehicle Reg # .:");
     entry("@s30");
     const int option = add({rt::ControlType::Option, {}, QStringLiteral("Delivery T&ype")});
     add({rt::ControlType::Radio, {}, QStringLiteral("Land Delivery"), {}, {}, {}, {}, {}, option});
@@ -170,7 +170,7 @@ std::unique_ptr<rt::Window> declare()
     button("?Change:1", "&Change");
     button("?Delete:1", "&Remove");
     button("?BuildPallets", "&Build Pallets");
-    button("?SelectPallets", "&Select  Pallets", "Add built pallets");
+    button("?SelectPallets", "Select  &Pallets", "Add built pallets");
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
     ok.defaultButton = true;
     add(ok);

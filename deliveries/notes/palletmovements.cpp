@@ -42,7 +42,7 @@ public:
                QStringLiteral("A description of the transaction"));
         setTip(addEntry(QStringLiteral("Count &In .:"), QStringLiteral("PalT:CountIn"), QStringLiteral("@n13")),
                QStringLiteral("The # that came in"));
-        setTip(addEntry(ofNote ? QStringLiteral("Count &Out .:") : QStringLiteral("Count Out .:"),
+        setTip(addEntry(ofNote ? QStringLiteral("Count O&ut .:") : QStringLiteral("Count Out .:"),
                         QStringLiteral("PalT:CountOut"), QStringLiteral("@n13")),
                QStringLiteral("The number that went out"));
         if (ofNote)

@@ -203,7 +203,7 @@ TEST_F(MainFrameTest, TwelveLanguagesGiveAMessageAndTenItems)
     EXPECT_EQ(text, QStringLiteral("More than 10 languages"));
     EXPECT_EQ(caption, QStringLiteral("No Of Languages: 12"));
     ASSERT_NE(f.languageMenu(), 0);
-    EXPECT_EQ(frame().menuText(f.languageMenu()), QStringLiteral("Language"));
+    EXPECT_EQ(frame().menuText(f.languageMenu()), QStringLiteral("&Language"));
     ASSERT_EQ(f.languageItems().size(), 10);
     EXPECT_EQ(frame().menuText(f.languageItems().at(1)), QStringLiteral("Afrikaans"));
     EXPECT_EQ(frame().menuText(f.languageItems().at(9)), QStringLiteral("Language 10"));
@@ -299,14 +299,14 @@ TEST_F(MainFrameTest, TheLanguageMenuCaptionComesFromTheLanguageFile)
         auto *d = reinterpret_cast<PRO102Record *>(definitions.buffer());
         d->STRUKTUURNO = 1;
         d->TAALNO = 2;
-        definitions.setMemo(zrv01::PackedDefinition::packText(QStringLiteral("Taal")));
+        definitions.setMemo(zrv01::PackedDefinition::packText(QStringLiteral("T&aal")));
         ASSERT_TRUE(definitions.add());
     }
     orva::MainFrame &f = openFrame();
     ASSERT_NE(f.languageMenu(), 0);
-    EXPECT_EQ(frame().menuText(f.languageMenu()), QStringLiteral("Language"));
+    EXPECT_EQ(frame().menuText(f.languageMenu()), QStringLiteral("&Language"));
     EXPECT_TRUE(f.accept(f.languageItems().at(1)));
-    EXPECT_EQ(frame().menuText(f.languageMenu()), QStringLiteral("Taal"));
+    EXPECT_EQ(frame().menuText(f.languageMenu()), QStringLiteral("T&aal"));
 }
 
 TEST_F(MainFrameTest, NoLanguageMenuWithOneLanguageOrWhileSavingTexts)

@@ -253,7 +253,7 @@ TEST_F(NewUserTest, FirstStartToVatRatesKeptAcrossLanguageAndRestart)
             menus << a->text();
     ASSERT_FALSE(menus.isEmpty());
     EXPECT_EQ(menus.first(), QStringLiteral("&Lêer"));
-    EXPECT_EQ(menus.last(), QStringLiteral("Taal"));
+    EXPECT_EQ(menus.last(), QStringLiteral("T&aal"));
     openVatRates(2);
     EXPECT_EQ(vatRates->caption(), QStringLiteral("BTW-koerse"));
     QStringList buttons;

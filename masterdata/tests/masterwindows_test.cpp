@@ -51,7 +51,7 @@ TEST(MasterWindows, ControlsStandWhereTranslationAndRightsFindThem)
     EXPECT_EQ(specs->caption(), "Program Specifications");
     EXPECT_EQ(specs->text(1), "Price Evaluation &Units .:");
     EXPECT_EQ(specs->picture(2), "@n-10.2");
-    EXPECT_EQ(specs->text(13), "Next available &Delivery Number .:");
+    EXPECT_EQ(specs->text(13), "Next available Delivery &Number .:");
     EXPECT_EQ(specs->picture(14), "@n_6");
     EXPECT_EQ(specs->tip(16), "The VuvuVad Data Directory");
     EXPECT_EQ(specs->type(21), rt::ControlType::Check);
@@ -157,7 +157,7 @@ TEST(MasterWindows, ControlsMatchTheirDesign)
                        closeAt(10), helpAt(11)}),
          {{9, 8}}},
         {"EditItems", zrv04::editItemsWindow, 18, {},
-         {{2, "&Description .:", nullptr}, {3, nullptr, "The item description"}, {4, "Stock &On Hand .:", nullptr},
+         {{2, "&Description .:", nullptr}, {3, nullptr, "The item description"}, {4, "Stoc&k On Hand .:", nullptr},
           {5, nullptr, "The stock on hand"}, {6, "Average Cost .:", nullptr}, {7, nullptr, "The average cost price"},
           {8, "Mi&nimum Level .:", nullptr}, {9, nullptr, "The minimum level to reorder"},
           {10, "Ma&ximum Level .:", nullptr}, {11, nullptr, "The maximum level to order to"},

@@ -90,6 +90,8 @@ void UserBrowse::refill()
         if (u.id == keepId)
             keepRow = row;
     }
+    // The name column is as wide as its heading or its longest name, whichever is wider.
+    m_list->resizeColumnToContents(0);
     if (keepRow >= 0)
         m_list->selectRow(keepRow);
     m_change->setEnabled(!m_users.empty());
