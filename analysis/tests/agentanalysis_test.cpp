@@ -287,3 +287,22 @@ TEST_F(AgentAnalysisTest, AFillThatCannotWriteStopsThePrintAndSaysSo)
 }
 
 } // namespace
+
+namespace {
+
+// Every agent report fits its page: no column runs off the right edge, whatever its number of
+// code columns (a wide portrait report prints in a smaller font instead).
+TEST(AgentReportLayout, EveryReportFitsItsPage)
+{
+    for (int member = 1; member <= zrv03::AgentReportCount; ++member) {
+        SCOPED_TRACE(member);
+        const zrv01::WorkFileLayout l = zrv03::agentReportLayout(member);
+        ASSERT_GT(l.width, 0);
+        for (int c = 1; c <= l.report.lastControlNumber(); ++c)
+            if (const rt::ControlSpec *spec = l.report.control(c))
+                EXPECT_LE(spec->x + spec->width, l.width) << spec->text.toStdString();
+        EXPECT_GE(l.report.font().pointSize, 6);
+    }
+}
+
+} // namespace

@@ -77,13 +77,22 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
     WorkFileLayout l;
     rt::ReportStructure &r = l.report;
     r.setName(spec.name);
-    r.setFont({.family = QStringLiteral("Arial"), .pointSize = spec.pointSize});
-    const qint32 CharWidth = qint32(DigitWidth * spec.pointSize + 0.5);
     rt::PageSetup setup;
     setup.orientation = spec.landscape ? rt::Orientation::Landscape : rt::Orientation::Portrait;
     setup.margin = Margin;
     r.setPageSetup(setup);
     l.width = (spec.landscape ? setup.paperHeight : setup.paperWidth) - 2 * Margin;
+    // Columns that do not fit the page at the asked size are printed smaller (down to 6 points)
+    // rather than running off its edge.
+    qint32 chars = 0;
+    for (const ReportColumn &c : spec.columns)
+        chars += c.chars;
+    const qint32 gaps = spec.columns.empty() ? 0 : qint32(spec.columns.size() - 1) * Gap;
+    double pointSize = spec.pointSize;
+    while (pointSize > 6 && chars * qint32(DigitWidth * pointSize + 0.5) + gaps > l.width)
+        pointSize -= 0.5;
+    r.setFont({.family = QStringLiteral("Arial"), .pointSize = pointSize});
+    const qint32 CharWidth = qint32(DigitWidth * pointSize + 0.5);
 
     // Columns left to right.
     std::vector<qint32> xs;
