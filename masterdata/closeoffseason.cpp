@@ -68,13 +68,13 @@ public:
         using T = rt::ControlType;
         add({.type = T::Prompt, .text = QStringLiteral("&Crop .:")});
         add({.type = T::Entry, .useName = QStringLiteral("?LOC:CROPCODE"), .picture = QStringLiteral("@s4")});
-        add({.type = T::Button, .useName = QStringLiteral("?LOOKUPCROP"), .icon = QStringLiteral("Find.ico"),
+        add({.type = T::Button, .useName = QStringLiteral("?LOOKUPCROP"), .text = QStringLiteral("..."), .icon = QStringLiteral("Find.ico"),
              .tip = QStringLiteral("Look up a crop")});
         add({.type = T::Entry, .useName = QStringLiteral("?CROP:DESCRIPTION"), .picture = QStringLiteral("@s25"),
              .tip = QStringLiteral("The description of the crop"), .readOnly = true});
         add({.type = T::Prompt, .text = QStringLiteral("&Land .:")});
         add({.type = T::Entry, .useName = QStringLiteral("?LOC:LANDCODE"), .picture = QStringLiteral("@s4")});
-        add({.type = T::Button, .useName = QStringLiteral("?LOOKUPLAND"), .icon = QStringLiteral("Find.ico"),
+        add({.type = T::Button, .useName = QStringLiteral("?LOOKUPLAND"), .text = QStringLiteral("..."), .icon = QStringLiteral("Find.ico"),
              .tip = QStringLiteral("Look up a Land")});
         add({.type = T::Entry, .useName = QStringLiteral("?LAND:DESCRIPTION"), .picture = QStringLiteral("@s25"),
              .tip = QStringLiteral("A description of the land"), .readOnly = true});
