@@ -63,7 +63,7 @@ public:
         addColumn(QStringLiteral("Season:StartDate"));
         addColumn(QStringLiteral("Season:EndingDate"));
         m_closeOff = addGuardedButton(QStringLiteral("&Close Off"), CloseOffFlag);
-        m_history = addGuardedButton(QStringLiteral("&History"), HistoryFlag);
+        m_history = addGuardedButton(QStringLiteral("His&tory"), HistoryFlag);
         addTab(QStringLiteral("&Season Code"), QStringLiteral("Season:SeasonCodeKey"));
         setDesignSize(QSize(277, 169));
         setUpdateProcedure([] { ::EDITSEASONS(); });
