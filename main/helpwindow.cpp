@@ -43,6 +43,8 @@ constexpr TopicPage TopicPages[] = {
     {"EditTransporter", "transporters"}, {"TransporterCosts", "transporters"},
     {"EditTransporterCosts", "transporters"},
     {"SelectItems", "packcodes"}, {"Select4Lands", "farms"},
+    {"EditSeasons", "seasons"}, {"CloseOffSeason", "seasons"}, {"SeasonHistoryAll", "seasons"},
+    {"SeasonHistoryAgents", "seasons"}, {"SeasonHistoryLands", "seasons"}, {"SeasonHistoryCrops", "seasons"},
     {"EditDeliveries", "deliverynotes"}, {"EditDeliveryDetail", "deliverynotes"},
     {"EditDeliveryPalets", "deliverynotes"},
     {"EditPallets", "buildpallets"}, {"EditMixedPallets", "buildpallets"}, {"AddPallets", "buildpallets"},

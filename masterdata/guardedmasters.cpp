@@ -32,6 +32,7 @@ void registerGuardedProcedures()
     rt::GuardedProcedures::registerProcedure(QStringLiteral("SelectItems"), QStringLiteral("Access|Insert|Change|Delete"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("ActionTypes"), standard + QStringLiteral("|Insert|Change|Delete"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Select4Lands"), standard);
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("Seasons"), standard + QStringLiteral("|CloseOff|History"));
     for (const char *name : {"UnattachedGrades", "UnattachedVarieties"})
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), QStringLiteral("Access|Insert|Change|Delete"));
 }

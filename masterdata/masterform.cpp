@@ -64,7 +64,7 @@ struct MasterForm::Private
     QString caption;
     rt::RelationManager *relate = nullptr;
     struct Field { int kind; QString prompt; int field; QString picture; bool history; int lookup; int control; };
-    enum { Entry, Check, LookupField, Button, Display, Panel };
+    enum { Entry, Check, LookupField, Button, Display, Panel, Memo };
     std::vector<Field> fields;
     std::vector<Lookup> lookups;
     std::vector<rt::RelationManager *> alsoOpened;
@@ -96,6 +96,14 @@ int MasterForm::addEntry(const QString &prompt, const QString &field, const QStr
     Q_ASSERT_X(f >= 0, "MasterForm::addEntry", "unknown field");
     d->fields.push_back({Private::Entry, prompt, f, picture.isEmpty() ? decl.fields[size_t(f)].picture : picture,
                          history, -1, d->controls + 2});
+    d->controls += 2;
+    return d->controls;
+}
+
+int MasterForm::addMemo(const QString &prompt)
+{
+    Q_ASSERT_X(!d->file().decl().memo.name.isEmpty(), "MasterForm::addMemo", "the file has no memo");
+    d->fields.push_back({Private::Memo, prompt, -1, {}, true, -1, d->controls + 2});
     d->controls += 2;
     return d->controls;
 }
@@ -203,6 +211,10 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
             w.add({rt::ControlType::Entry, {}, {}, f.picture});
             continue;
         }
+        if (f.kind == Private::Memo) {
+            w.add({rt::ControlType::Text});
+            continue;
+        }
         const Lookup &l = d->lookups[size_t(f.lookup)];
         const rt::FieldDecl &code = l.other().decl().fields[size_t(l.codeField)];
         if (l.spec.codeEntry)
@@ -239,7 +251,13 @@ int MasterForm::run()
     rt::Window &w = *window;
     std::vector<std::pair<int, int>> bindings;
     std::vector<int> history;
+    int memo = 0;
     for (const auto &f : d->fields) {
+        if (f.kind == Private::Memo) {
+            memo = f.control;
+            history.push_back(f.control);
+            continue;
+        }
         if (f.kind == Private::LookupField || f.kind == Private::Button || f.kind == Private::Display
             || f.kind == Private::Panel)
             continue;
@@ -266,6 +284,8 @@ int MasterForm::run()
     rt::UpdateForm form(w, *d->relate);
     for (const auto &[control, field] : bindings)
         form.bind(control, field);
+    if (memo)
+        form.bindMemo(memo);
     form.setOkControl(ok);
     form.setCancelControl(cancel);
     form.setHistoryFields(history);

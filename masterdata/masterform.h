@@ -92,6 +92,8 @@ protected:
     int addEntry(const QString &prompt, const QString &field, const QString &picture = QString(),
                  bool history = true);
     int addCheck(const QString &text, const QString &field);
+    // A prompt and a multi-line entry bound to the file's memo; the entry's number.
+    int addMemo(const QString &prompt);
     // A panel (a frame without text) as the next control; its number.
     int addPanel();
     // A prompt and a button of the form's own (its handler goes in prepare()); the button's number.

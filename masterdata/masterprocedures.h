@@ -55,4 +55,12 @@ ORVA_ZRV04_EXPORT void VIEWLANDACTIONS();   // the actions of the land in MrLand
 ORVA_ZRV04_EXPORT void SELECTITEMS(quint32 packNumber);   // the stock items of a pack, edited in place
 ORVA_ZRV04_EXPORT void ACTIONTYPES();       // action types and the actions of each, edited in place
 ORVA_ZRV04_EXPORT void SELECT4LANDS();      // lands with their farms, edited in place; the land lookup
+// Seasons, the close-off of the season in MrSeas's buffer and its history views (over MrW50)
+ORVA_ZRV04_EXPORT void SEASONS();
+ORVA_ZRV04_EXPORT void EDITSEASONS();
+ORVA_ZRV04_EXPORT void CLOSEOFFSEASON();
+ORVA_ZRV04_EXPORT void SEASONHISTORYALL();
+ORVA_ZRV04_EXPORT void SEASONHISTORYAGENTS();
+ORVA_ZRV04_EXPORT void SEASONHISTORYLANDS();
+ORVA_ZRV04_EXPORT void SEASONHISTORYCROPS();
 }

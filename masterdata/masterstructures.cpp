@@ -61,6 +61,13 @@ extern "C" ORVA_ZRV04_EXPORT void ZRV04_registerStructures()
         {"SelectItems", zrv04::selectItemsWindow},
         {"ActionTypes", zrv04::actionTypesWindow},
         {"Select4Lands", zrv04::select4LandsWindow},
+        {"Seasons", zrv04::seasonsWindow},
+        {"EditSeasons", zrv04::editSeasonsWindow},
+        {"CloseOffSeason", zrv04::closeOffSeasonWindow},
+        {"SeasonHistoryAll", zrv04::seasonHistoryAllWindow},
+        {"SeasonHistoryAgents", zrv04::seasonHistoryAgentsWindow},
+        {"SeasonHistoryLands", zrv04::seasonHistoryLandsWindow},
+        {"SeasonHistoryCrops", zrv04::seasonHistoryCropsWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

@@ -55,5 +55,12 @@ ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> viewLandActionsWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> selectItemsWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> actionTypesWindow();
 ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> select4LandsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> seasonsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> editSeasonsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> closeOffSeasonWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> seasonHistoryAllWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> seasonHistoryAgentsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> seasonHistoryLandsWindow();
+ORVA_ZRV04_EXPORT std::unique_ptr<rt::Window> seasonHistoryCropsWindow();
 
 } // namespace zrv04

@@ -449,6 +449,7 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
     EXPECT_TRUE(frame().isMenuEnabled(-26));
     EXPECT_TRUE(frame().isMenuEnabled(-31)) << "VATRATES is exported by ZRV04 and found by its name";
     EXPECT_TRUE(frame().isMenuEnabled(-35)) << "TRANSPORTERS is exported by ZRV04 and found by its name";
+    EXPECT_TRUE(frame().isMenuEnabled(-56)) << "SEASONS is exported by ZRV04 and found by its name";
 }
 
 TEST_F(MainFrameTest, NothingStartsBeforeADataSetIsChosen)

@@ -18,7 +18,9 @@ Hooks &hooks()
     return h;
 }
 
-ThreadContext *g_current = nullptr;
+// Per operating-system thread: procedure threads are fibers on the GUI thread and swap it there;
+// a worker thread (runOnWorkerThread) makes its own context current on its own thread.
+thread_local ThreadContext *g_current = nullptr;
 
 } // namespace
 

@@ -46,8 +46,10 @@ public:
     ThreadContext &operator=(const ThreadContext &) = delete;
 
     // The context of the procedure thread that is running now; thread 1's before any other starts.
+    // A worker thread of the operating system (runOnWorkerThread) has its own current context.
     static ThreadContext &current();
-    // Makes `context` current (nullptr: thread 1's). Only the fiber switcher calls this.
+    // Makes `context` current on the calling operating-system thread (nullptr: thread 1's). Only
+    // the fiber switcher and the worker-thread runner call this.
     static void setCurrent(ThreadContext *context);
     // The main program's context, thread 1.
     static ThreadContext &mainThread();

@@ -9,6 +9,7 @@
 
 #include "runtime/ui/picturetext.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filedecl.h"
@@ -116,6 +117,8 @@ struct UpdateForm::Private
     RelationManager *relate = nullptr;
     int request = 0;
     std::vector<std::pair<int, int>> bindings;   // control, field
+    int memoControl = 0;                         // the control bound to the memo; 0: none
+    QByteArray copyMemo;                         // the memo as the form opened it
     int ok = 0;
     int cancel = 0;
     std::function<void()> priming;
@@ -280,6 +283,7 @@ UpdateForm::UpdateForm(Window &window, RelationManager &relate)
 UpdateForm::~UpdateForm() = default;
 
 void UpdateForm::bind(int control, int field) { d->bindings.emplace_back(control, field); }
+void UpdateForm::bindMemo(int control) { d->memoControl = control; }
 
 void UpdateForm::setOkControl(int control)
 {
@@ -363,6 +367,7 @@ int UpdateForm::run()
             d->priming();
     }
     d->copy = bufferOf(d->file());
+    d->copyMemo = d->file().memo();
     answer = d->window->ask();
     // A window closed without OK or Cancel (the thread ending) leaves no reserved record behind.
     if (answer != response::Completed && d->reserved)
@@ -389,6 +394,8 @@ void UpdateForm::showRecord()
             v = v.metaType() == QMetaType::fromType<Decimal>() ? !v.value<Decimal>().isZero() : v.toBool();
         d->window->setValue(control, v);
     }
+    if (d->memoControl)
+        d->window->setValue(d->memoControl, fromWindows1252(f.memo()));
     for (const auto &l : d->lookups)
         d->showLookup(l);
 }
@@ -402,6 +409,12 @@ bool UpdateForm::takeRecord()
         if (d->window->type(control) == ControlType::Check)
             v = qint64(v.toBool() ? 1 : 0);
         all = setFieldValue(f.decl().fields[size_t(field)], f.buffer(), v) && all;
+    }
+    if (d->memoControl) {
+        QByteArray memo = toWindows1252(d->window->value(d->memoControl).toString());
+        if (f.decl().memo.size > 0 && memo.size() > f.decl().memo.size)
+            memo.truncate(f.decl().memo.size);
+        f.setMemo(memo);
     }
     return all;
 }
@@ -446,6 +459,7 @@ void UpdateForm::completeForm(int vcrRequest)
                 d->reserved = takeReservedRecord(f);
             }
             d->copy = bufferOf(f);
+            d->copyMemo = f.memo();
             w.setResponse(response::Completed);
             showRecord();
             // The next record starts at the form's first field.
@@ -459,7 +473,7 @@ void UpdateForm::completeForm(int vcrRequest)
         w.close(response::Completed);
         return;
     }
-    if (bufferOf(f) != d->copy && !(d->write ? d->write() : d->relate->update()))
+    if ((bufferOf(f) != d->copy || f.memo() != d->copyMemo) && !(d->write ? d->write() : d->relate->update()))
         return;
     ThreadContext::current().vcrRequest = vcrRequest;
     w.close(response::Completed);
@@ -509,8 +523,11 @@ void UpdateForm::cancelForm()
         d->reserved = 0;
     }
     RecordFile &f = d->file();
-    if (d->copy.size() == f.decl().recordSize)
+    if (d->copy.size() == f.decl().recordSize) {
         std::memcpy(f.buffer(), d->copy.constData(), size_t(d->copy.size()));
+        if (d->memoControl)
+            f.setMemo(d->copyMemo);
+    }
     d->window->close(response::Cancelled);
 }
 

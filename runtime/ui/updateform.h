@@ -50,6 +50,9 @@ public:
 
     // ---- settings ----
     void bind(int control, int field);            // a field of the primary file
+    // A memo control (ControlType::Text) bound to the primary file's memo; a text longer than the
+    // memo holds is cut to it. A change of the memo alone is a change of the record.
+    void bindMemo(int control);
     void setOkControl(int control);
     void setCancelControl(int control);
     // Sets the fields of a new record (after the browse primed it, and for each record added in

@@ -1,0 +1,714 @@
+// The close-off run (see seasoncloseoff.h). Every pass reads its file in key order a batch of
+// records at a time and writes through a second handle on the same file, so a pass over a
+// million lines costs one query per batch plus the writes, and holds no more than one batch in
+// memory. The reader goes on from the last key it read, so records removed or marked behind it
+// are never met again.
+#include "masterdata/seasoncloseoff.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+#include <QDir>
+#include <QLockFile>
+
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace zrv04 {
+
+int CloseOffProgress::percent() const
+{
+    const qint64 t = total.load();
+    if (t <= 0)
+        return 0;
+    const qint64 percent = done.load() * 100 / t;
+    return int(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+}
+
+namespace {
+
+using zrv01::FileId;
+
+constexpr int BatchSize = 500;
+constexpr int LockSeconds = 5;
+// A note with this much or more outstanding is unpaid.
+const rt::Decimal UnpaidFrom = rt::Decimal::fromInt(100);
+
+// One record file of the run with its own buffer.
+template<typename Record>
+struct File
+{
+    explicit File(FileId id) : file(zrv01::fileDecl(id), &rec) {}
+    Record rec{};
+    rt::RecordFile file;
+};
+
+// A record read by a pass, with where it is.
+template<typename Record>
+struct Read
+{
+    Record rec;
+    qint64 position;
+};
+
+rt::Decimal decimalOf(const unsigned char *bytes, int width)
+{
+    return rt::Decimal::fromPackedBcd(bytes, width, 2);
+}
+
+double cents(double value)
+{
+    return rt::Decimal::fromDouble(value, 2).toDouble();
+}
+
+class Run
+{
+public:
+    Run(const CloseOffOptions &options, CloseOffProgress &progress, CloseOffResult &result)
+        : o(options), p(progress), r(result)
+    {
+        std::memset(m_season, ' ', sizeof m_season);
+        std::memcpy(m_season, o.seasonCode.constData(), size_t(qMin<qsizetype>(o.seasonCode.size(), 4)));
+    }
+
+    CloseOffResult::Outcome run()
+    {
+        for (rt::RecordFile *f : all())
+            if (!f->open())
+                return failed(*f);
+        const bool linePass = o.cropNumber != 0 || o.landNumber != 0;
+        const qint64 lineCount = linePass ? lineReader.file.records() : 0;
+        const qint64 noteCount = noteReader.file.records();
+        if (lineCount < 0)
+            return failed(lineReader.file);
+        if (noteCount < 0)
+            return failed(noteReader.file);
+        p.total = lineCount + noteCount;
+
+        rt::Transaction transaction;
+        if (!transaction.begin(LockSeconds, all()))
+            return failedText(rt::ThreadContext::current().errorText());
+        auto outcome = CloseOffResult::Outcome::Completed;
+        auto pass = [&outcome](CloseOffResult::Outcome o) {
+            outcome = o;
+            return o == CloseOffResult::Outcome::Completed;
+        };
+        if (linePass && !pass(linePassRun()))
+            return outcome;
+        if (o.closePackStores && !pass(packStorePass()))
+            return outcome;
+        if (!o.leavePurchases && !pass(purchasePass()))
+            return outcome;
+        if (!pass(emptyNotePass()))
+            return outcome;
+        if (p.cancel)
+            return CloseOffResult::Outcome::Cancelled;
+        if (!transaction.commit())
+            return failedText(rt::ThreadContext::current().errorText());
+        return CloseOffResult::Outcome::Completed;
+    }
+
+private:
+    using Outcome = CloseOffResult::Outcome;
+
+    std::vector<rt::RecordFile *> all()
+    {
+        return {&lineReader.file, &line.file, &noteReader.file, &note.file, &history.file, &advices.file,
+                &payLines.file, &payments.file, &costs.file, &stores.file, &purchases.file,
+                &purchaseWriter.file, &purchaseLines.file, &movements.file, &pallets.file, &noteNotes.file};
+    }
+
+    Outcome failed(const rt::RecordFile &file)
+    {
+        return failedText(QStringLiteral("%1: %2").arg(file.decl().description, file.databaseErrorText()));
+    }
+
+    Outcome failedText(const QString &text)
+    {
+        r.error = text;
+        return Outcome::Failed;
+    }
+
+    bool inSeason(qint32 date) const { return date >= o.startDate && date <= o.endDate; }
+
+    bool unpaid(const MrDelNHRecord &n) const
+    {
+        return o.leaveUnpaid && decimalOf(n.TotalOutstanding, sizeof n.TotalOutstanding) >= UnpaidFrom;
+    }
+
+    // Counts one record examined; false when the run is to stop.
+    bool step()
+    {
+        const qint64 done = ++p.done;
+        if (p.onStep)
+            p.onStep(done);
+        return !p.cancel;
+    }
+
+    // The next batch of `reader`, in the order it was set to; false on a read error (in r.error).
+    template<typename Record>
+    bool nextBatch(File<Record> &reader, std::vector<Read<Record>> &batch)
+    {
+        batch.clear();
+        while (int(batch.size()) < BatchSize && reader.file.next())
+            batch.push_back({reader.rec, reader.file.position()});
+        if (reader.file.errorCode() != rt::fileerror::NoError && reader.file.errorCode() != rt::fileerror::NoRecord) {
+            failed(reader.file);
+            return false;
+        }
+        return true;
+    }
+
+    // Every record of `f` from the key values `set` puts in its buffer (the first `components`
+    // of `key`) while `match` holds; their positions.
+    template<typename Record, typename Set, typename Match>
+    bool collect(File<Record> &f, int key, int components, Set set, Match match, std::vector<Read<Record>> &out)
+    {
+        out.clear();
+        f.file.clearBuffer();
+        set(f.rec);
+        f.file.setFromBuffer(key, components);
+        while (f.file.next()) {
+            if (!match(f.rec))
+                return true;
+            out.push_back({f.rec, f.file.position()});
+        }
+        if (f.file.errorCode() != rt::fileerror::NoRecord) {
+            failed(f.file);
+            return false;
+        }
+        return true;
+    }
+
+    template<typename Record>
+    bool removeAt(File<Record> &f, qint64 position)
+    {
+        if (f.file.getPosition(position) && f.file.remove())
+            return true;
+        failed(f.file);
+        return false;
+    }
+
+    template<typename Record, typename Set, typename Match>
+    bool removeAll(File<Record> &f, int key, int components, Set set, Match match)
+    {
+        std::vector<Read<Record>> found;
+        if (!collect(f, key, components, set, match, found))
+            return false;
+        for (const auto &x : found)
+            if (!removeAt(f, x.position))
+                return false;
+        return true;
+    }
+
+    // Pallets that `set` and `match` select become free again.
+    template<typename Set, typename Match>
+    bool releasePallets(int key, Set set, Match match)
+    {
+        std::vector<Read<MrPalletRecord>> found;
+        if (!collect(pallets, key, 1, set, match, found))
+            return false;
+        for (const auto &x : found) {
+            if (!pallets.file.getPosition(x.position))
+                return failed(pallets.file), false;
+            pallets.rec.HAutoNumber = 0;
+            pallets.rec.ItemAutoNumber = 0;
+            pallets.rec.MarkRecord = 0;
+            if (!pallets.file.put())
+                return failed(pallets.file), false;
+        }
+        return true;
+    }
+
+    // ---- history ----
+
+    bool addToHistory(const MrDelNDRecord &l, const MrDelNHRecord &n)
+    {
+        if (l.Posted != 0)
+            return true;
+        auto key = [&] {
+            history.file.clearBuffer();
+            std::memcpy(history.rec.SeasonCode, m_season, sizeof m_season);
+            history.rec.LandNumber = l.LandNumber;
+            history.rec.AgentNumber = n.AgentNumber;
+            history.rec.CropNumber = l.CropNumber;
+            history.rec.GradeNumber = l.GradeNumber;
+            history.rec.PackNumber = l.PackNumber;
+        };
+        key();
+        if (!history.file.get(HIST_FULLCODEKEY)) {
+            if (history.file.errorCode() != rt::fileerror::NotFound)
+                return failed(history.file), false;
+            key();
+            if (!history.file.add())
+                return failed(history.file), false;
+            ++r.historyRows;
+        }
+        MrHistRecord &h = history.rec;
+        h.QtyLoaded += l.QtyLoaded;
+        h.QtySold += l.QtySold;
+        h.Destroyed += l.Destroyed;
+        h.QtyShort += l.QtyShort;
+        const rt::Decimal income = decimalOf(h.SalesIncome, sizeof h.SalesIncome) + rt::Decimal::fromDouble(l.SalesIncome, 2);
+        // An average over nothing sold is 0.
+        const rt::Decimal sold = rt::Decimal::fromDouble(h.QtySold, 6);
+        const rt::Decimal average = sold.isZero() ? rt::Decimal() : (income / sold).roundedTo(2);
+        if (!income.toPackedBcd(h.SalesIncome, sizeof h.SalesIncome, 2)
+            || !average.toPackedBcd(h.AveIncome, sizeof h.AveIncome, 2))
+            return failedText(QStringLiteral("%1: the sales income %2 does not fit the history.")
+                                  .arg(history.file.decl().description, income.toString())),
+                   false;
+        if (!history.file.put())
+            return failed(history.file), false;
+        return true;
+    }
+
+    // ---- removing ----
+
+    // The line at `position`: its advices and the line go, its pallets are freed.
+    bool removeLine(const MrDelNDRecord &l, qint64 position)
+    {
+        const qint32 item = l.ItemAutoNumber;
+        if (!removeAll(advices, SADV_ITEMAUTONUMBERKEY, 1, [item](MrSAdvRecord &a) { a.ItemAutoNumber = item; },
+                       [item](const MrSAdvRecord &a) { return a.ItemAutoNumber == item; }))
+            return false;
+        if (item != 0
+            && !releasePallets(PALL_KEYDELNOTEDETAIL, [item](MrPalletRecord &x) { x.ItemAutoNumber = item; },
+                               [item](const MrPalletRecord &x) { return x.ItemAutoNumber == item; }))
+            return false;
+        if (!removeAt(line, position))
+            return false;
+        ++r.linesRemoved;
+        m_emptied.insert(l.HAutoNumber);
+        return true;
+    }
+
+    // The payment lines of the note `dn` and the costs booked against it; each payment touched
+    // is worked out again from what is left, or goes when it has no line left.
+    bool removePayments(const char (&dn)[10])
+    {
+        if (o.leavePayments)
+            return true;
+        std::vector<Read<MrPayDRecord>> lines;
+        auto sameNote = [&dn](const char *other) { return std::memcmp(other, dn, sizeof dn) == 0; };
+        if (!collect(payLines, PAYD_DNNUMBERKEY, 1, [&dn](MrPayDRecord &x) { std::memcpy(x.DnNumber, dn, sizeof dn); },
+                     [&](const MrPayDRecord &x) { return sameNote(x.DnNumber); }, lines))
+            return false;
+        std::vector<qint32> touched;
+        for (const auto &x : lines) {
+            if (std::find(touched.begin(), touched.end(), x.rec.PayAutoNumber) == touched.end())
+                touched.push_back(x.rec.PayAutoNumber);
+            if (!removeAt(payLines, x.position))
+                return false;
+        }
+        for (const qint32 payment : touched) {
+            if (!removeAll(costs, PAYC_PAYAUTONUMBERKEY, 2,
+                           [&](MrPayCRecord &c) { c.PayAutoNumber = payment; std::memcpy(c.DnNumber, dn, sizeof dn); },
+                           [&](const MrPayCRecord &c) { return c.PayAutoNumber == payment && sameNote(c.DnNumber); }))
+                return false;
+            if (!settlePayment(payment))
+                return false;
+        }
+        return true;
+    }
+
+    bool settlePayment(qint32 payment)
+    {
+        std::vector<Read<MrPayDRecord>> left;
+        if (!collect(payLines, PAYD_PAYAUTONUMBERKEY, 1, [payment](MrPayDRecord &x) { x.PayAutoNumber = payment; },
+                     [payment](const MrPayDRecord &x) { return x.PayAutoNumber == payment; }, left))
+            return false;
+        std::vector<Read<MrPayCRecord>> leftCosts;
+        if (!collect(costs, PAYC_PAYAUTONUMBERKEY, 1, [payment](MrPayCRecord &c) { c.PayAutoNumber = payment; },
+                     [payment](const MrPayCRecord &c) { return c.PayAutoNumber == payment; }, leftCosts))
+            return false;
+        payments.file.clearBuffer();
+        payments.rec.PayAutoNumber = payment;
+        const bool found = payments.file.get(PAYH_PAYAUTONUMBERKEY);
+        if (!found && payments.file.errorCode() != rt::fileerror::NotFound)
+            return failed(payments.file), false;
+        if (left.empty()) {
+            // The payment paid only closed notes: it goes with the rest of its costs.
+            for (const auto &c : leftCosts)
+                if (!removeAt(costs, c.position))
+                    return false;
+            if (found) {
+                if (!payments.file.remove())
+                    return failed(payments.file), false;
+                ++r.paymentsRemoved;
+            }
+            return true;
+        }
+        if (!found)
+            return true;
+        MrPayHRecord &h = payments.rec;
+        double paid = 0, vat = 0, adjustments = 0, vatPaid = 0;
+        for (const auto &x : left) {
+            paid += x.rec.AmountPaid;
+            vat += decimalOf(x.rec.VatAmount, sizeof x.rec.VatAmount).toDouble();
+        }
+        for (const auto &c : leftCosts) {
+            adjustments += c.rec.CostAmount;
+            vatPaid += c.rec.VatPart;
+        }
+        h.GrossAmount = cents(paid);
+        h.TotalPaid = cents(paid);
+        h.VatAmount = cents(vat);
+        h.TotalAdjustments = cents(adjustments);
+        h.VatPaid = cents(vatPaid);
+        h.NettIncome = cents(h.TotalPaid - (h.TotalAdjustments + h.VatPaid));
+        if (!payments.file.put())
+            return failed(payments.file), false;
+        return true;
+    }
+
+    // The note `n` at `position`, which has no lines left: its pallet movements, notes and
+    // payments go, its pallets are freed, then the note.
+    bool removeNote(const MrDelNHRecord &n, qint64 position)
+    {
+        const quint32 h = n.HAutoNumber;
+        if (!removeAll(movements, PALT_HAUTONUMBERKEY, 1, [h](MrPalTRecord &x) { x.HAutoNumber = h; },
+                       [h](const MrPalTRecord &x) { return x.HAutoNumber == h; }))
+            return false;
+        if (!removeAll(noteNotes, DNNOTE_KEYDNNOTE, 1, [h](MrDNNoteRecord &x) { x.HAutoNumber = h; },
+                       [h](const MrDNNoteRecord &x) { return x.HAutoNumber == h; }))
+            return false;
+        if (h != 0
+            && !releasePallets(PALL_KEYDELNOTEHEADER, [h](MrPalletRecord &x) { x.HAutoNumber = h; },
+                               [h](const MrPalletRecord &x) { return x.HAutoNumber == h; }))
+            return false;
+        if (!removePayments(n.DNNumber))
+            return false;
+        if (!removeAt(note, position))
+            return false;
+        ++r.notesRemoved;
+        return true;
+    }
+
+    // The note of line `l`, read once for all its lines; false when there is none.
+    bool noteOf(const MrDelNDRecord &l, bool *error)
+    {
+        *error = false;
+        if (m_noteValid && m_note.HAutoNumber == l.HAutoNumber)
+            return true;
+        m_noteValid = false;
+        note.file.clearBuffer();
+        note.rec.HAutoNumber = l.HAutoNumber;
+        if (!note.file.get(DELNH_HAUTONUMBERKEY)) {
+            if (note.file.errorCode() != rt::fileerror::NotFound) {
+                failed(note.file);
+                *error = true;
+            }
+            return false;
+        }
+        m_note = note.rec;
+        m_notePaymentsDone = false;
+        m_noteValid = true;
+        return true;
+    }
+
+    // Removes line `l` of the current note and, with the first of them, the note's payments.
+    bool closeLine(const MrDelNDRecord &l, qint64 position)
+    {
+        if (!removeLine(l, position))
+            return false;
+        if (!m_notePaymentsDone) {
+            m_notePaymentsDone = true;
+            if (!removePayments(m_note.DNNumber))
+                return false;
+        }
+        return true;
+    }
+
+    // ---- the passes ----
+
+    Outcome linePassRun()
+    {
+        const bool byCrop = o.cropNumber != 0;
+        lineReader.file.set(DELND_HAUTONUMBERKEY);
+        std::vector<Read<MrDelNDRecord>> batch;
+        for (;;) {
+            if (!nextBatch(lineReader, batch))
+                return Outcome::Failed;
+            if (batch.empty())
+                return Outcome::Completed;
+            for (const auto &x : batch) {
+                if (!step())
+                    return Outcome::Cancelled;
+                const MrDelNDRecord &l = x.rec;
+                if (byCrop ? l.CropNumber != o.cropNumber : l.LandNumber != o.landNumber)
+                    continue;
+                bool error = false;
+                if (!noteOf(l, &error)) {
+                    if (error)
+                        return Outcome::Failed;
+                    if (byCrop)
+                        r.notices << QStringLiteral("Cannot find Delivery # ")
+                                         + QString::fromLatin1(l.DNNumber, int(sizeof l.DNNumber));
+                    continue;
+                }
+                if (!inSeason(m_note.DNDate))
+                    continue;
+                if (!o.discard && !addToHistory(l, m_note))
+                    return Outcome::Failed;
+                if (unpaid(m_note)) {
+                    ++r.linesKept;
+                    if (l.Posted == 1)
+                        continue;
+                    if (!line.file.getPosition(x.position))
+                        return failed(line.file);
+                    line.rec.Posted = 1;
+                    if (!line.file.put())
+                        return failed(line.file);
+                    continue;
+                }
+                if (!closeLine(l, x.position))
+                    return Outcome::Failed;
+            }
+        }
+    }
+
+    Outcome packStorePass()
+    {
+        std::vector<quint32> storeNumbers;
+        stores.file.set(PSTORE_STORENUMBERKEY);
+        while (stores.file.next())
+            storeNumbers.push_back(stores.rec.StoreNumber);
+        if (stores.file.errorCode() != rt::fileerror::NoRecord)
+            return failed(stores.file);
+        for (const quint32 store : storeNumbers) {
+            // The store's notes of the season, by their date.
+            noteReader.file.clearBuffer();
+            noteReader.rec.StoreNumber = store;
+            noteReader.rec.DNDate = o.startDate;
+            noteReader.file.setFromBuffer(DELNH_STORENUMBERKEY, 2);
+            std::vector<Read<MrDelNHRecord>> notes;
+            for (bool more = true; more;) {
+                if (!nextBatch(noteReader, notes))
+                    return Outcome::Failed;
+                more = !notes.empty();
+                for (const auto &x : notes) {
+                    if (p.cancel)
+                        return Outcome::Cancelled;
+                    if (x.rec.StoreNumber != store || x.rec.DNDate > o.endDate) {
+                        more = false;
+                        break;
+                    }
+                    if (!inSeason(x.rec.DNDate) || unpaid(x.rec))
+                        continue;
+                    m_note = x.rec;
+                    m_noteValid = true;
+                    m_notePaymentsDone = false;
+                    const quint32 h = x.rec.HAutoNumber;
+                    std::vector<Read<MrDelNDRecord>> lines;
+                    if (!collect(line, DELND_HAUTONUMBERKEY, 1, [h](MrDelNDRecord &l) { l.HAutoNumber = h; },
+                                 [h](const MrDelNDRecord &l) { return l.HAutoNumber == h; }, lines))
+                        return Outcome::Failed;
+                    for (const auto &l : lines)
+                        if (!closeLine(l.rec, l.position))
+                            return Outcome::Failed;
+                    if (!removeNote(x.rec, x.position))
+                        return Outcome::Failed;
+                    m_noteValid = false;
+                }
+            }
+            // Lines packed out of the store on notes of other stores or lands.
+            lineReader.file.clearBuffer();
+            lineReader.rec.StoreNumber = store;
+            lineReader.file.setFromBuffer(DELND_STORENUMBERKEY, 1);
+            std::vector<Read<MrDelNDRecord>> lines;
+            for (bool more = true; more;) {
+                if (!nextBatch(lineReader, lines))
+                    return Outcome::Failed;
+                more = !lines.empty();
+                for (const auto &x : lines) {
+                    if (p.cancel)
+                        return Outcome::Cancelled;
+                    if (x.rec.StoreNumber != store) {
+                        more = false;
+                        break;
+                    }
+                    bool error = false;
+                    if (!noteOf(x.rec, &error)) {
+                        if (error)
+                            return Outcome::Failed;
+                        continue;
+                    }
+                    if (!inSeason(m_note.DNDate) || unpaid(m_note))
+                        continue;
+                    if (!closeLine(x.rec, x.position))
+                        return Outcome::Failed;
+                }
+            }
+            m_noteValid = false;
+        }
+        return Outcome::Completed;
+    }
+
+    Outcome purchasePass()
+    {
+        purchases.file.set(PURCH_PURCHASENUMBERKEY);
+        std::vector<Read<MrPurcHRecord>> batch;
+        for (;;) {
+            if (!nextBatch(purchases, batch))
+                return Outcome::Failed;
+            if (batch.empty())
+                return Outcome::Completed;
+            for (const auto &x : batch) {
+                if (p.cancel)
+                    return Outcome::Cancelled;
+                if (!inSeason(x.rec.PurchaseDate))
+                    continue;
+                const qint32 n = x.rec.PurchaseNumber;
+                if (!removeAll(purchaseLines, PURCD_PURCHASENUMBERKEY, 1, [n](MrPurcDRecord &d) { d.PurchaseNumber = n; },
+                               [n](const MrPurcDRecord &d) { return d.PurchaseNumber == n; }))
+                    return Outcome::Failed;
+                // The reader's own handle deletes: its key position stays where it read.
+                if (!purchaseWriter.file.getPosition(x.position) || !purchaseWriter.file.remove())
+                    return failed(purchaseWriter.file);
+                ++r.purchasesRemoved;
+            }
+        }
+    }
+
+    Outcome emptyNotePass()
+    {
+        noteReader.file.set(DELNH_HAUTONUMBERKEY);
+        std::vector<Read<MrDelNHRecord>> batch;
+        for (;;) {
+            if (!nextBatch(noteReader, batch))
+                return Outcome::Failed;
+            if (batch.empty())
+                return Outcome::Completed;
+            for (const auto &x : batch) {
+                if (!step())
+                    return Outcome::Cancelled;
+                const quint32 h = x.rec.HAutoNumber;
+                if (!inSeason(x.rec.DNDate) && m_emptied.count(h) == 0)
+                    continue;
+                line.file.clearBuffer();
+                line.rec.HAutoNumber = h;
+                if (line.file.get(DELND_HAUTONUMBERKEY, 1))
+                    continue;
+                if (line.file.errorCode() != rt::fileerror::NotFound)
+                    return failed(line.file);
+                if (!removeNote(x.rec, x.position))
+                    return Outcome::Failed;
+            }
+        }
+    }
+
+    const CloseOffOptions &o;
+    CloseOffProgress &p;
+    CloseOffResult &r;
+    char m_season[4];
+
+    File<MrDelNDRecord> lineReader{FileId::MrDelND};
+    File<MrDelNDRecord> line{FileId::MrDelND};
+    File<MrDelNHRecord> noteReader{FileId::MrDelNH};
+    File<MrDelNHRecord> note{FileId::MrDelNH};
+    File<MrHistRecord> history{FileId::MrHist};
+    File<MrSAdvRecord> advices{FileId::MrSAdv};
+    File<MrPayDRecord> payLines{FileId::MrPayD};
+    File<MrPayHRecord> payments{FileId::MrPayH};
+    File<MrPayCRecord> costs{FileId::MrPayC};
+    File<MrPStoreRecord> stores{FileId::MrPStore};
+    File<MrPurcHRecord> purchases{FileId::MrPurcH};
+    File<MrPurcHRecord> purchaseWriter{FileId::MrPurcH};
+    File<MrPurcDRecord> purchaseLines{FileId::MrPurcD};
+    File<MrPalTRecord> movements{FileId::MrPalT};
+    File<MrPalletRecord> pallets{FileId::MrPallet};
+    File<MrDNNoteRecord> noteNotes{FileId::MrDNNote};
+
+    MrDelNHRecord m_note{};            // the note of the lines being closed
+    bool m_noteValid = false;
+    bool m_notePaymentsDone = false;   // its payments were removed in this run
+    std::unordered_set<quint32> m_emptied;   // notes this run removed lines of
+};
+
+} // namespace
+
+CloseOffResult closeOffSeason(const CloseOffOptions &options, CloseOffProgress &progress)
+{
+    CloseOffResult result;
+    {
+        Run run(options, progress, result);
+        result.outcome = run.run();
+    }
+    if (result.outcome != CloseOffResult::Outcome::Completed) {
+        // Nothing of the run was kept.
+        result.historyRows = result.linesRemoved = result.linesKept = result.notesRemoved = 0;
+        result.paymentsRemoved = result.purchasesRemoved = 0;
+    }
+    return result;
+}
+
+// ---- the lock ----
+
+namespace {
+
+std::mutex &heldMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::set<QString> &held()
+{
+    static std::set<QString> h;
+    return h;
+}
+
+} // namespace
+
+struct CloseOffLock::Private
+{
+    QString directory;
+    std::unique_ptr<QLockFile> file;
+};
+
+CloseOffLock::CloseOffLock() : d(std::make_unique<Private>()) {}
+
+CloseOffLock::~CloseOffLock()
+{
+    if (d->file)
+        d->file->unlock();
+    const std::lock_guard lock(heldMutex());
+    held().erase(d->directory);
+}
+
+std::unique_ptr<CloseOffLock> CloseOffLock::take(const QString &directory)
+{
+    const QString canonical = QDir(directory).canonicalPath().isEmpty() ? QDir(directory).absolutePath()
+                                                                         : QDir(directory).canonicalPath();
+    {
+        // Within this program: another window's close-off.
+        const std::lock_guard lock(heldMutex());
+        if (!held().insert(canonical).second)
+            return nullptr;
+    }
+    std::unique_ptr<CloseOffLock> taken(new CloseOffLock);
+    taken->d->directory = canonical;
+    // Between programs: a lock file in the data set's directory, which a crashed program leaves
+    // stale and the next one takes over.
+    taken->d->file = std::make_unique<QLockFile>(canonical + QStringLiteral("/orva-closeoff.lock"));
+    taken->d->file->setStaleLockTime(0);
+    if (!taken->d->file->tryLock(0)) {
+        taken->d->file.reset();
+        return nullptr;
+    }
+    return taken;
+}
+
+} // namespace zrv04

@@ -1,0 +1,504 @@
+// The season close-off over small data sets built here: what goes into the history, what is
+// kept, removed or released, and that a cancelled run leaves everything as it was.
+#include "masterdata/seasoncloseoff.h"
+
+#include <cstring>
+#include <vector>
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/workerthread.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/tempdir.h"
+
+namespace {
+
+using zrv01::FileId;
+using zrv04::CloseOffOptions;
+using zrv04::CloseOffProgress;
+using zrv04::CloseOffResult;
+
+constexpr qint32 Start = 80000;   // the season: day 80000 to day 80100
+constexpr qint32 End = 80100;
+constexpr quint32 Apples = 1, Pears = 2;
+constexpr quint32 LandA = 11, LandB = 12;
+
+template<typename Record>
+Record blank(FileId id)
+{
+    Record r;
+    rt::RecordFile f(zrv01::fileDecl(id), &r);
+    f.clearBuffer();
+    return r;
+}
+
+template<size_t N>
+void setText(char (&field)[N], const char *text)
+{
+    std::memset(field, ' ', N);
+    std::memcpy(field, text, qMin(N, std::strlen(text)));
+}
+
+template<size_t N>
+void setMoney(unsigned char (&field)[N], const char *amount)
+{
+    ASSERT_TRUE(rt::Decimal::fromString(QString::fromLatin1(amount))->toPackedBcd(field, N, 2));
+}
+
+template<size_t N>
+QString money(const unsigned char (&field)[N])
+{
+    return rt::Decimal::fromPackedBcd(field, N, 2).roundedTo(2).toString();
+}
+
+template<typename Record>
+void add(FileId id, const Record &record)
+{
+    Record rec;
+    rt::RecordFile f(zrv01::fileDecl(id), &rec);
+    ASSERT_TRUE(f.open());
+    rec = record;   // opening clears the buffer
+    ASSERT_TRUE(f.add()) << f.label().toStdString() << " " << f.duplicateKey() << " " << f.errorText().toStdString();
+}
+
+template<typename Record>
+std::vector<Record> all(FileId id)
+{
+    std::vector<Record> out;
+    Record rec;
+    rt::RecordFile f(zrv01::fileDecl(id), &rec);
+    EXPECT_TRUE(f.open());
+    f.set(-1);
+    while (f.next())
+        out.push_back(rec);
+    return out;
+}
+
+// Every stored record of the files the close-off reads or writes, byte for byte.
+QByteArray snapshot()
+{
+    QByteArray out;
+    for (FileId id : {FileId::MrDelND, FileId::MrDelNH, FileId::MrHist, FileId::MrSAdv, FileId::MrPayD,
+                      FileId::MrPayH, FileId::MrPayC, FileId::MrPurcH, FileId::MrPurcD, FileId::MrPalT,
+                      FileId::MrPallet, FileId::MrDNNote, FileId::MrPStore}) {
+        const rt::FileDecl &decl = zrv01::fileDecl(id);
+        QByteArray buffer(decl.recordSize, '\0');
+        rt::RecordFile f(decl, buffer.data());
+        EXPECT_TRUE(f.open());
+        f.set(-1);
+        while (f.next())
+            out += decl.label.toLatin1() + buffer;
+    }
+    return out;
+}
+
+class SeasonCloseOff : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    }
+    void TearDown() override { QDir::setCurrent(m_previous); }
+
+    // A note with its number, date, agent and outstanding amount.
+    static void note(quint32 h, qint32 date, quint32 agent = 1, const char *outstanding = "0", quint32 store = 0)
+    {
+        auto n = blank<MrDelNHRecord>(FileId::MrDelNH);
+        n.HAutoNumber = h;
+        setText(n.DNNumber, QByteArray::number(1000 + h).constData());
+        n.DNDate = date;
+        n.AgentNumber = agent;
+        n.StoreNumber = store;
+        setMoney(n.TotalOutstanding, outstanding);
+        add(FileId::MrDelNH, n);
+    }
+
+    struct Line
+    {
+        quint32 h;
+        qint32 item;
+        quint32 crop = Apples, land = LandA, grade = 1, pack = 1;
+        double loaded = 0, sold = 0, income = 0, destroyed = 0, shortQty = 0;
+        quint32 store = 0;
+    };
+    static void line(const Line &l)
+    {
+        auto d = blank<MrDelNDRecord>(FileId::MrDelND);
+        d.HAutoNumber = l.h;
+        d.ItemAutoNumber = l.item;
+        setText(d.DNNumber, QByteArray::number(1000 + l.h).constData());
+        d.CropNumber = l.crop;
+        d.LandNumber = l.land;
+        d.GradeNumber = l.grade;
+        d.PackNumber = l.pack;
+        d.QtyLoaded = l.loaded;
+        d.QtySold = l.sold;
+        d.SalesIncome = l.income;
+        d.Destroyed = l.destroyed;
+        d.QtyShort = l.shortQty;
+        d.StoreNumber = l.store;
+        add(FileId::MrDelND, d);
+    }
+    static void advice(qint32 item)
+    {
+        auto a = blank<MrSAdvRecord>(FileId::MrSAdv);
+        a.ItemAutoNumber = item;
+        add(FileId::MrSAdv, a);
+    }
+    static void payment(qint32 pay)
+    {
+        auto h = blank<MrPayHRecord>(FileId::MrPayH);
+        h.PayAutoNumber = pay;
+        h.GrossAmount = h.TotalPaid = 999;   // stale figures, worked out again when a note goes
+        add(FileId::MrPayH, h);
+    }
+    static void payLine(qint32 pay, quint32 noteNumber, double amount, const char *vat = "0")
+    {
+        auto d = blank<MrPayDRecord>(FileId::MrPayD);
+        d.PayAutoNumber = pay;
+        setText(d.DnNumber, QByteArray::number(1000 + noteNumber).constData());
+        d.AmountPaid = amount;
+        setMoney(d.VatAmount, vat);
+        add(FileId::MrPayD, d);
+    }
+    static void cost(qint32 pay, quint32 noteNumber, double amount, double vatPart)
+    {
+        auto c = blank<MrPayCRecord>(FileId::MrPayC);
+        c.PayAutoNumber = pay;
+        setText(c.DnNumber, QByteArray::number(1000 + noteNumber).constData());
+        c.CostAmount = amount;
+        c.VatPart = vatPart;
+        add(FileId::MrPayC, c);
+    }
+    static void pallet(const char *number, quint32 h, qint32 item)
+    {
+        auto p = blank<MrPalletRecord>(FileId::MrPallet);
+        setText(p.PalletNumber, number);
+        p.HAutoNumber = h;
+        p.ItemAutoNumber = item;
+        p.MarkRecord = 2;
+        add(FileId::MrPallet, p);
+    }
+
+    static CloseOffOptions crop(quint32 number)
+    {
+        CloseOffOptions o;
+        o.seasonCode = "S25";
+        o.startDate = Start;
+        o.endDate = End;
+        o.cropNumber = number;
+        return o;
+    }
+
+    static CloseOffResult run(const CloseOffOptions &o)
+    {
+        CloseOffProgress progress;
+        return zrv04::closeOffSeason(o, progress);
+    }
+
+    rt::test::TempDir m_dir;
+    QString m_previous;
+};
+
+TEST_F(SeasonCloseOff, LinesOfOneGroupMakeOneHistoryRowWithTheAverageToTwoDecimals)
+{
+    note(1, Start, 7);
+    line({.h = 1, .item = 1, .loaded = 12, .sold = 10, .income = 100.00, .destroyed = 1, .shortQty = 1});
+    line({.h = 1, .item = 2, .loaded = 21, .sold = 20, .income = 150.50, .destroyed = 0.5, .shortQty = 0.5});
+    note(2, End, 8);   // the same line data under another agent: a row of its own
+    line({.h = 2, .item = 3, .loaded = 5, .sold = 5, .income = 10});
+    note(3, End + 1, 7);   // a day after the season
+    line({.h = 3, .item = 4, .loaded = 5, .sold = 5, .income = 10});
+    line({.h = 1, .item = 5, .crop = Pears, .loaded = 3, .sold = 3, .income = 3});
+
+    // Through a worker thread, as the window runs it.
+    CloseOffResult result;
+    CloseOffProgress progress;
+    rt::runOnWorkerThread([&] { result = zrv04::closeOffSeason(crop(Apples), progress); }, {});
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+
+    const auto history = all<MrHistRecord>(FileId::MrHist);
+    ASSERT_EQ(history.size(), 2u);
+    const MrHistRecord &h = history[0];
+    EXPECT_EQ(QByteArray(h.SeasonCode, 4), QByteArray("S25 "));
+    EXPECT_EQ(h.AgentNumber, 7u);
+    EXPECT_EQ(h.LandNumber, LandA);
+    EXPECT_EQ(h.CropNumber, Apples);
+    EXPECT_DOUBLE_EQ(h.QtyLoaded, 33);
+    EXPECT_DOUBLE_EQ(h.QtySold, 30);
+    EXPECT_DOUBLE_EQ(h.Destroyed, 1.5);
+    EXPECT_DOUBLE_EQ(h.QtyShort, 1.5);
+    EXPECT_EQ(money(h.SalesIncome), QStringLiteral("250.50"));
+    EXPECT_EQ(money(h.AveIncome), QStringLiteral("8.35"));   // 250.50 / 30 = 8.35
+    EXPECT_EQ(history[1].AgentNumber, 8u);
+    EXPECT_EQ(money(history[1].AveIncome), QStringLiteral("2.00"));
+
+    // The pears line keeps note 1; note 2 went empty; note 3 is outside the season.
+    const auto lines = all<MrDelNDRecord>(FileId::MrDelND);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].ItemAutoNumber, 4);
+    EXPECT_EQ(lines[1].ItemAutoNumber, 5);
+    const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].HAutoNumber, 1u);
+    EXPECT_EQ(notes[1].HAutoNumber, 3u);
+    EXPECT_EQ(progress.percent(), 100);
+
+    // A second run finds nothing more to add.
+    const QByteArray before = snapshot();
+    const CloseOffResult again = run(crop(Apples));
+    EXPECT_EQ(again.outcome, CloseOffResult::Outcome::Completed);
+    EXPECT_EQ(again.historyRows, 0);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(SeasonCloseOff, UnpaidNotesKeepTheirLinesFromOneHundredOutstanding)
+{
+    const struct
+    {
+        const char *name;
+        const char *outstanding;
+        bool leaveUnpaid;
+        bool discard;
+        bool kept;
+        size_t historyRows;
+    } cases[] = {
+        {"exactly 100.00 left unpaid", "100.00", true, false, true, 1},
+        {"99.99 counts as paid", "99.99", true, false, false, 1},
+        {"100.00 closed when unpaid notes are not left", "100.00", false, false, false, 1},
+        {"discarded figures: kept line marked, no history", "100.00", true, true, true, 0},
+        {"discarded figures: closed line, no history", "0", true, true, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::test::TempDir dir;
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        note(1, Start + 5, 1, c.outstanding);
+        line({.h = 1, .item = 1, .loaded = 10, .sold = 10, .income = 50});
+        advice(1);
+        payment(1);
+        payLine(1, 1, 40);
+        CloseOffOptions o = crop(Apples);
+        o.leaveUnpaid = c.leaveUnpaid;
+        o.discard = c.discard;
+        const CloseOffResult result = run(o);
+        ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+        EXPECT_EQ(all<MrHistRecord>(FileId::MrHist).size(), c.historyRows);
+        const auto lines = all<MrDelNDRecord>(FileId::MrDelND);
+        EXPECT_EQ(lines.size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(lines[0].Posted, 1);
+        }
+        EXPECT_EQ(all<MrSAdvRecord>(FileId::MrSAdv).size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(all<MrPayDRecord>(FileId::MrPayD).size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(all<MrPayHRecord>(FileId::MrPayH).size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(all<MrDelNHRecord>(FileId::MrDelNH).size(), c.kept ? 1u : 0u);
+
+        // A kept line is never counted again, whatever a later run does with it.
+        if (c.kept && !c.discard) {
+            const QByteArray rowBefore = QByteArray(reinterpret_cast<const char *>(&all<MrHistRecord>(FileId::MrHist)[0]),
+                                                    sizeof(MrHistRecord));
+            o.leaveUnpaid = false;
+            ASSERT_EQ(run(o).outcome, CloseOffResult::Outcome::Completed);
+            EXPECT_TRUE(all<MrDelNDRecord>(FileId::MrDelND).empty());
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&all<MrHistRecord>(FileId::MrHist)[0]), sizeof(MrHistRecord)),
+                      rowBefore);
+        }
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    }
+}
+
+TEST_F(SeasonCloseOff, WithoutCropOrLandOnlyEmptyNotesOfTheSeasonAndPurchasesGo)
+{
+    note(1, Start);        // has lines: stays
+    line({.h = 1, .item = 1, .loaded = 1, .sold = 1, .income = 1});
+    note(2, Start + 1);    // without lines, in the season: goes with its pallet movements
+    auto movement = blank<MrPalTRecord>(FileId::MrPalT);
+    movement.HAutoNumber = 2;
+    add(FileId::MrPalT, movement);
+    note(3, Start - 400);  // without lines from an earlier season: not this run's to remove
+    note(4, End + 3);      // without lines, just started by another user: stays
+    auto purchase = blank<MrPurcHRecord>(FileId::MrPurcH);
+    purchase.PurchaseNumber = 1;
+    purchase.PurchaseDate = End;
+    add(FileId::MrPurcH, purchase);
+    purchase.PurchaseNumber = 2;
+    purchase.PurchaseDate = End + 1;
+    add(FileId::MrPurcH, purchase);
+    auto purchaseLine = blank<MrPurcDRecord>(FileId::MrPurcD);
+    purchaseLine.PurchaseNumber = 1;
+    purchaseLine.TranNumber = 1;
+    add(FileId::MrPurcD, purchaseLine);
+    purchaseLine.PurchaseNumber = 2;
+    purchaseLine.TranNumber = 2;
+    add(FileId::MrPurcD, purchaseLine);
+
+    CloseOffOptions o = crop(0);
+    const CloseOffResult result = run(o);
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+    EXPECT_TRUE(all<MrHistRecord>(FileId::MrHist).empty());
+    EXPECT_EQ(all<MrDelNDRecord>(FileId::MrDelND).size(), 1u);
+    std::vector<quint32> notes;
+    for (const auto &n : all<MrDelNHRecord>(FileId::MrDelNH))
+        notes.push_back(n.HAutoNumber);
+    EXPECT_EQ(notes, (std::vector<quint32>{1, 3, 4}));
+    EXPECT_TRUE(all<MrPalTRecord>(FileId::MrPalT).empty());
+    const auto purchases = all<MrPurcHRecord>(FileId::MrPurcH);
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0].PurchaseNumber, 2);
+    ASSERT_EQ(all<MrPurcDRecord>(FileId::MrPurcD).size(), 1u);
+
+    // Purchases left when asked.
+    o.leavePurchases = true;
+    purchase.PurchaseNumber = 3;
+    purchase.PurchaseDate = Start;
+    add(FileId::MrPurcH, purchase);
+    ASSERT_EQ(run(o).outcome, CloseOffResult::Outcome::Completed);
+    EXPECT_EQ(all<MrPurcHRecord>(FileId::MrPurcH).size(), 2u);
+}
+
+TEST_F(SeasonCloseOff, APaymentOfSeveralNotesLosesOnlyTheClosedNotesShare)
+{
+    note(1, Start);
+    line({.h = 1, .item = 1, .crop = Apples, .sold = 10, .income = 100});
+    line({.h = 1, .item = 2, .crop = Apples, .sold = 10, .income = 100});
+    note(2, Start);
+    line({.h = 2, .item = 3, .crop = Pears, .sold = 10, .income = 100});
+    payment(1);
+    payLine(1, 1, 100.00, "15.00");
+    payLine(1, 2, 60.50, "9.00");
+    cost(1, 1, 10, 1.5);
+    cost(1, 2, 4.25, 0.60);
+
+    ASSERT_EQ(run(crop(Apples)).outcome, CloseOffResult::Outcome::Completed);
+    const auto lines = all<MrPayDRecord>(FileId::MrPayD);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(QByteArray(lines[0].DnNumber, 4), QByteArray("1002"));
+    const auto costs = all<MrPayCRecord>(FileId::MrPayC);
+    ASSERT_EQ(costs.size(), 1u);
+    EXPECT_DOUBLE_EQ(costs[0].CostAmount, 4.25);
+    const auto headers = all<MrPayHRecord>(FileId::MrPayH);
+    ASSERT_EQ(headers.size(), 1u);
+    const MrPayHRecord &h = headers[0];
+    EXPECT_DOUBLE_EQ(h.GrossAmount, 60.50);
+    EXPECT_DOUBLE_EQ(h.TotalPaid, 60.50);
+    EXPECT_DOUBLE_EQ(h.VatAmount, 9.00);
+    EXPECT_DOUBLE_EQ(h.TotalAdjustments, 4.25);
+    EXPECT_DOUBLE_EQ(h.VatPaid, 0.60);
+    EXPECT_DOUBLE_EQ(h.NettIncome, 55.65);   // 60.50 - (4.25 + 0.60)
+
+    // The last note's close-off takes the payment.
+    ASSERT_EQ(run(crop(Pears)).outcome, CloseOffResult::Outcome::Completed);
+    EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
+    EXPECT_TRUE(all<MrPayCRecord>(FileId::MrPayC).empty());
+    EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
+}
+
+TEST_F(SeasonCloseOff, PackStoreNotesGoWithWhatHangsOnThemAndTheirPalletsAreFreed)
+{
+    auto store = blank<MrPStoreRecord>(FileId::MrPStore);
+    store.StoreNumber = 5;
+    add(FileId::MrPStore, store);
+    note(1, Start + 2, 1, "0", 5);
+    line({.h = 1, .item = 1, .crop = Pears});
+    advice(1);
+    pallet("P1", 1, 1);
+    pallet("P2", 1, 0);
+    auto memo = blank<MrDNNoteRecord>(FileId::MrDNNote);
+    memo.HAutoNumber = 1;
+    add(FileId::MrDNNote, memo);
+    payment(1);
+    payLine(1, 1, 10);
+    note(2, Start + 2, 1, "0", 5);   // an empty note of the store in the season goes too
+    note(3, Start - 50, 1, "0", 5);  // a store's note of another season stays
+    line({.h = 3, .item = 3});
+    note(4, Start + 3);              // a land's note with one line packed out of the store
+    line({.h = 4, .item = 4, .store = 5});
+    line({.h = 4, .item = 5});
+
+    CloseOffOptions o = crop(0);
+    ASSERT_EQ(run(o).outcome, CloseOffResult::Outcome::Completed);
+    std::vector<quint32> notes;
+    for (const auto &n : all<MrDelNHRecord>(FileId::MrDelNH))
+        notes.push_back(n.HAutoNumber);
+    EXPECT_EQ(notes, (std::vector<quint32>{3, 4}));
+    std::vector<qint32> lines;
+    for (const auto &l : all<MrDelNDRecord>(FileId::MrDelND))
+        lines.push_back(l.ItemAutoNumber);
+    EXPECT_EQ(lines, (std::vector<qint32>{3, 5}));
+    EXPECT_TRUE(all<MrSAdvRecord>(FileId::MrSAdv).empty());
+    EXPECT_TRUE(all<MrDNNoteRecord>(FileId::MrDNNote).empty());
+    EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
+    EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
+    for (const auto &p : all<MrPalletRecord>(FileId::MrPallet)) {
+        EXPECT_EQ(p.HAutoNumber, 0u);
+        EXPECT_EQ(p.ItemAutoNumber, 0);
+        EXPECT_EQ(p.MarkRecord, 0);
+    }
+}
+
+TEST_F(SeasonCloseOff, AMissingNoteIsNamedInCropModeOnly)
+{
+    line({.h = 9, .item = 1, .crop = Apples, .land = LandA});
+    CloseOffResult result = run(crop(Apples));
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+    EXPECT_EQ(result.notices, QStringList{QStringLiteral("Cannot find Delivery # 1009      ")});
+    CloseOffOptions byLand = crop(0);
+    byLand.landNumber = LandA;
+    result = run(byLand);
+    EXPECT_TRUE(result.notices.isEmpty());
+    EXPECT_EQ(all<MrDelNDRecord>(FileId::MrDelND).size(), 1u);
+}
+
+TEST_F(SeasonCloseOff, ACancelledRunChangesNothing)
+{
+    auto store = blank<MrPStoreRecord>(FileId::MrPStore);
+    store.StoreNumber = 5;
+    add(FileId::MrPStore, store);
+    for (quint32 h = 1; h <= 40; ++h) {
+        note(h, Start + qint32(h), 1 + h % 3, "0", h % 5 == 0 ? 5 : 0);
+        for (qint32 i = 0; i < 3; ++i) {
+            const qint32 item = qint32(h) * 10 + i;
+            line({.h = h, .item = item, .crop = i == 2 ? Pears : Apples, .land = LandA + h % 2, .sold = 1, .income = 2});
+            advice(item);
+        }
+        payment(qint32(h));
+        payLine(qint32(h), h, 6);
+    }
+    note(99, Start);   // an empty note
+    const QByteArray before = snapshot();
+    for (const qint64 at : {qint64(1), qint64(60), qint64(150)}) {
+        SCOPED_TRACE(at);
+        CloseOffProgress progress;
+        progress.onStep = [&progress, at](qint64 done) {
+            if (done == at)
+                progress.cancel = true;
+        };
+        const CloseOffResult result = zrv04::closeOffSeason(crop(Apples), progress);
+        EXPECT_EQ(result.outcome, CloseOffResult::Outcome::Cancelled);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(SeasonCloseOff, OnlyOneCloseOffHoldsADataSet)
+{
+    auto first = zrv04::CloseOffLock::take(m_dir.path());
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(zrv04::CloseOffLock::take(m_dir.path()));
+    EXPECT_FALSE(zrv04::CloseOffLock::take(m_dir.path() + QStringLiteral("/.")));
+    rt::test::TempDir other;
+    EXPECT_TRUE(zrv04::CloseOffLock::take(other.path()));
+    first.reset();
+    EXPECT_TRUE(zrv04::CloseOffLock::take(m_dir.path()));
+}
+
+} // namespace
