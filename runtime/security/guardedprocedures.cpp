@@ -181,6 +181,20 @@ constexpr CommonEntry kCommonEntries[] = {
     {"Print", "Print", "Druk"},
     {"Export", "Export", "Voer uit"},
     {"History", "History", "Geskiedenis"},
+    // Entries of one window or a few, by the button or command they allow.
+    {"Lands", "Lands", "Lande"},
+    {"Unattac", "Unattached lands", "Ongekoppelde lande"},
+    {"Actions", "Land actions", "Landaksies"},
+    {"DelAdr", "Delivery addresses", "Afleweringsadresse"},
+    {"Deduct", "Deductions", "Aftrekkings"},
+    {"MarkAcc", "Market accounts", "Markrekeninge"},
+    {"Other", "Other (varieties and grades of other crops)", "Ander (variëteite en grade van ander gewasse)"},
+    {"Cost", "Transport costs", "Vervoerkoste"},
+    {"SalesAdv", "Sales advices", "Verkoopsadvies"},
+    {"Payment", "Payments", "Betalings"},
+    {"Additions", "Additions", "Byvoegings"},
+    {"PrnSales", "Print sales", "Druk verkope"},
+    {"CloseOff", "Close off the season", "Sluit die seisoen af"},
 };
 } // namespace
 

@@ -38,14 +38,16 @@ class ListKeys : public QObject
 {
 public:
     ListKeys(Window &window, int list, QTreeWidget *tree, int insert, int del, bool rowClicks)
-        : QObject(tree), m_window(&window), m_list(list), m_tree(tree), m_insert(insert), m_delete(del),
-          m_rowClicks(rowClicks)
+        : QObject(tree), m_window(&window), m_list(list), m_tree(tree), m_viewport(tree->viewport()),
+          m_insert(insert), m_delete(del), m_rowClicks(rowClicks)
     {
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (m_rowClicks && watched == m_tree->viewport()
+        // The viewport is compared as kept: the filter also sees the events of the tree's own
+        // destruction, when the tree can no longer be asked for it.
+        if (m_rowClicks && watched == m_viewport
             && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
             // Ctrl+click, Shift+click and double-clicks on a row go to the procedure instead of
             // moving the highlight (a plain press still highlights the row).
@@ -106,6 +108,7 @@ private:
     Window *m_window;
     int m_list;
     QTreeWidget *m_tree;
+    QObject *m_viewport;
     int m_insert;
     int m_delete;
     bool m_rowClicks;

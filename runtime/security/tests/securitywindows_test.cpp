@@ -179,22 +179,23 @@ TEST_F(SecurityWindowsTest, RightsEditorSetsFlagsForOtherUsersOfAnyProcedure)
     ASSERT_EQ(editor.userList()->count(), 1);
     EXPECT_EQ(editor.userList()->item(0)->text(), QStringLiteral("Pieter"));
     ASSERT_EQ(editor.entryList()->count(), 5);
-    // Each entry by what it allows beside its name; one the editor cannot name, by its name.
+    // Each entry by what it allows beside its name, the window's own ones too.
     EXPECT_EQ(editor.entryList()->item(0)->text(), QStringLiteral("Open the window (Access)"));
     EXPECT_EQ(editor.entryList()->item(1)->text(), QStringLiteral("Insert (Insert:3)"));
     EXPECT_EQ(editor.entryList()->item(3)->text(), QStringLiteral("Delete (Delete:3)"));
-    EXPECT_EQ(editor.entryList()->item(4)->text(), QStringLiteral("DelAdr"));
+    EXPECT_EQ(editor.entryList()->item(4)->text(), QStringLiteral("Delivery addresses (DelAdr)"));
     {
         rt::RightsEditor afrikaans(*service, boss, QStringLiteral("agents"), 2);
         ASSERT_EQ(afrikaans.entryList()->count(), 5);
         EXPECT_EQ(afrikaans.entryList()->item(2)->text(), QStringLiteral("Verander (Change:3)"));
+        EXPECT_EQ(afrikaans.entryList()->item(4)->text(), QStringLiteral("Afleweringsadresse (DelAdr)"));
         // A source the program installs names the entries first (the frame by its menus).
         rt::GuardedProcedures::setFlagCaptionSource([](const QString &name, int position) {
-            return name == QLatin1String("Agents") && position == 5 ? QStringLiteral("Afleweringsadresse") : QString();
+            return name == QLatin1String("Agents") && position == 5 ? QStringLiteral("Adresse") : QString();
         });
         rt::RightsEditor named(*service, boss, QStringLiteral("agents"), 2);
         rt::GuardedProcedures::setFlagCaptionSource(nullptr);
-        EXPECT_EQ(named.entryList()->item(4)->text(), QStringLiteral("Afleweringsadresse (DelAdr)"));
+        EXPECT_EQ(named.entryList()->item(4)->text(), QStringLiteral("Adresse (DelAdr)"));
     }
 
     for (int i : {0, 1, 3})
