@@ -9,6 +9,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "masterdata/masterwindows.h"
+#include "masterdata/pairedlists.h"
 #include "masterdata/procedurename.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
@@ -58,30 +59,9 @@ std::unique_ptr<rt::Window> declare(bool selecting)
     return window;
 }
 
-struct Controls final : rt::GuardedControls
+// A list's row editor: the code column in upper case, and saved as the frame saves rows.
+void editRows(rt::EditInPlace &eip)
 {
-    explicit Controls(rt::Window &w) : w(w) {}
-    bool isControlDisabled(int c) const override { return !w.isEnabled(c); }
-    void disableControl(int c) override { w.setEnabled(c, false); }
-    rt::Window &w;
-};
-
-// One list's browse with its buttons, the rights of its three flags and its row editor: the
-// code column in upper case, and saved as the frame saves rows.
-void setUpList(rt::Browse &browse, rt::EditInPlace &eip, rt::AccessGuard &guard, int firstFlag, int insert,
-               int change, int remove)
-{
-    if (browse.request() != RequestView) {
-        browse.setInsertControl(insert);
-        browse.setChangeControl(change);
-        browse.setDeleteControl(remove);
-    }
-    browse.setRequestAllowed([&guard, firstFlag, insert, change, remove](int request) {
-        const int offset = request == RequestInsert ? 0 : request == RequestChange ? 1 : 2;
-        const int control = offset == 0 ? insert : offset == 1 ? change : remove;
-        return rt::ActionList::allows(guard.flags(), firstFlag + offset) && !guard.refuses(control);
-    });
-    browse.setConfirmDelete([] { return FCDELETE(); });
     eip.setActions(rt::eipaction::Always, rt::eipaction::Always, rt::eipaction::Always,
                    rt::eipaction::Always | rt::eipaction::Remain | rt::eipaction::RetainColumn);
     eip.setUpperCase(0);
@@ -131,7 +111,8 @@ int run()
         for (const char *f : {"ActH:ActionTypeCode", "ActH:Description"})
             typeBrowse.addColumn(td.fieldIndex(QString::fromLatin1(f)));
         rt::EditInPlace typeRows(typeBrowse);
-        setUpList(typeBrowse, typeRows, guard, 2, Insert, Change, Delete);
+        guardListButtons(typeBrowse, guard, 2, {Insert, Change, Delete});
+        editRows(typeRows);
         typeRows.setBeforeSave([] { upperCase(ACTH().ActionTypeCode); });
 
         // The action list is never a lookup; it is view-only when the window is.
@@ -147,51 +128,16 @@ int run()
             actionBrowse.addColumn(ad.fieldIndex(QString::fromLatin1(f)));
         actionBrowse.addHidden(ad.fieldIndex(QStringLiteral("ActD:ActionTypeCode")));
         rt::EditInPlace actionRows(actionBrowse);
-        setUpList(actionBrowse, actionRows, guard, 5, Add, ActionChange, Remove);
+        guardListButtons(actionBrowse, guard, 5, {Add, ActionChange, Remove});
+        editRows(actionRows);
         // An action is written under the highlighted type, whatever the row held.
         actionRows.setBeforeSave([] {
             upperCase(ACTD().ActionCode);
             std::copy(std::begin(ACTH().ActionTypeCode), std::end(ACTH().ActionTypeCode), ACTD().ActionTypeCode);
         });
-        if (request != RequestView) {
-            guard.addGuard(2, Insert);
-            guard.addGuard(3, Change);
-            guard.addGuard(4, Delete);
-            guard.addGuard(5, Add);
-            guard.addGuard(6, ActionChange);
-            guard.addGuard(7, Remove);
-        }
-        rt::attachAccessGuard(w, guard);
-
-        // The actions follow the highlighted type; with none there are none to show.
-        bool actionsShown = false;
-        auto followType = [&] {
-            if (typeBrowse.page().empty())
-                types.clearBuffer();
-            if (actionsShown)
-                actionBrowse.refresh(true);
-        };
-        w.addAfterOpenHook([&actionsShown](rt::Window &) { actionsShown = true; });
-        w.on(rt::Event::NewSelection, TypeList, followType);
-        typeBrowse.addAfterRefreshHook(followType);
-
-        auto rightsAgain = [&w, &guard] {
-            Controls controls(w);
-            guard.apply(controls);
-        };
-        typeBrowse.addAfterRefreshHook(rightsAgain);
-        actionBrowse.addAfterRefreshHook(rightsAgain);
-        // Add needs a type; the rights applied after each event may disable it again, and a
-        // press that comes anyway while there is no type is dropped.
-        w.addEventFilter([&typeBrowse](rt::Window &win, const rt::WindowEvent &e) {
-            if (win.isOpen())
-                win.setEnabled(Add, !typeBrowse.page().empty());
-            return !(e.event == rt::Event::Accepted && e.control == Add && typeBrowse.page().empty());
-        });
-        w.addAfterOpenHook([&typeBrowse, rightsAgain](rt::Window &win) {
-            win.setEnabled(Add, !typeBrowse.page().empty());
-            rightsAgain();
-        });
+        // The actions follow the highlighted type; Add needs a type.
+        const PairedLists paired(w, guard, TypeList, typeBrowse, types, {Insert, Change, Delete}, actionBrowse,
+                                 {Add, ActionChange, Remove});
         answer = w.ask();
     }
     if (typesOpen)

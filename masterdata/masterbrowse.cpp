@@ -169,13 +169,7 @@ void MasterBrowse::setup(rt::Window &window, rt::Browse &browse)
     });
     // The browse enables Change and Delete when the list has rows; rights disable them again.
     browse.addAfterRefreshHook([&window, &guard] {
-        struct Controls final : rt::GuardedControls
-        {
-            explicit Controls(rt::Window &w) : w(w) {}
-            bool isControlDisabled(int c) const override { return !w.isEnabled(c); }
-            void disableControl(int c) override { w.setEnabled(c, false); }
-            rt::Window &w;
-        } controls(window);
+        rt::WindowControls controls(window);
         guard.apply(controls);
     });
     browse.setConfirmDelete([] { return FCDELETE(); });

@@ -2,9 +2,11 @@
 // delete confirmation, the error handler's procedure name, and the code lookups.
 #include "masterdata/masterform.h"
 
+
 #include <vector>
 
 #include <QByteArray>
+#include <QSet>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -186,9 +188,22 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
     auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), d->caption);
     rt::Window &w = *window;
     w.setProcedureName(d->key);
+    // Each control of a field is named after it ("?Item:Description"); a field shown twice keeps
+    // the name on its first control.
+    QSet<QString> named;
+    auto unique = [&named](const QString &name) {
+        if (name.size() < 2 || named.contains(name.toLower()))
+            return QString();
+        named.insert(name.toLower());
+        return name;
+    };
+    const rt::FileDecl &decl = d->file().decl();
+    auto useName = [&](int field) {
+        return field < 0 ? QString() : unique(QLatin1Char('?') + decl.fields[size_t(field)].name);
+    };
     for (const auto &f : d->fields) {
         if (f.kind == Private::Check) {
-            w.add({rt::ControlType::Check, {}, f.prompt});
+            w.add({rt::ControlType::Check, useName(f.field), f.prompt});
             continue;
         }
         if (f.kind == Private::Panel) {
@@ -202,13 +217,13 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
             continue;
         }
         if (f.kind == Private::Display) {
-            rt::ControlDecl display{rt::ControlType::Entry, {}, {}, f.picture};
+            rt::ControlDecl display{rt::ControlType::Entry, useName(f.field), {}, f.picture};
             display.readOnly = true;
             w.add(display);
             continue;
         }
         if (f.kind == Private::Entry) {
-            w.add({rt::ControlType::Entry, {}, {}, f.picture});
+            w.add({rt::ControlType::Entry, useName(f.field), {}, f.picture});
             continue;
         }
         if (f.kind == Private::Memo) {
@@ -217,10 +232,12 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
         }
         const Lookup &l = d->lookups[size_t(f.lookup)];
         const rt::FieldDecl &code = l.other().decl().fields[size_t(l.codeField)];
+        const QString lookupName = unique(QLatin1Char('?') + l.spec.recordField);
         if (l.spec.codeEntry)
-            w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s%1").arg(code.size)});
-        w.add({rt::ControlType::Button, {}, QStringLiteral("...")});
-        w.add({rt::ControlType::String});
+            w.add({rt::ControlType::Entry, lookupName, {}, QStringLiteral("@s%1").arg(code.size)});
+        w.add({rt::ControlType::Button, lookupName.isEmpty() ? QString() : lookupName + QStringLiteral(":Lookup"),
+               QStringLiteral("...")});
+        w.add({rt::ControlType::String, lookupName.isEmpty() ? QString() : lookupName + QStringLiteral(":Description")});
         if (!l.spec.codeEntry) {
             rt::ControlDecl number{rt::ControlType::Entry, {}, {}, QStringLiteral("@n-13")};
             number.hidden = true;

@@ -10,6 +10,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "masterdata/masterwindows.h"
+#include "masterdata/pairedlists.h"
 #include "masterdata/procedurename.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -66,32 +67,6 @@ std::unique_ptr<rt::Window> declare(bool selecting)
     return window;
 }
 
-// The guard's view of the window's controls.
-struct Controls final : rt::GuardedControls
-{
-    explicit Controls(rt::Window &w) : w(w) {}
-    bool isControlDisabled(int c) const override { return !w.isEnabled(c); }
-    void disableControl(int c) override { w.setEnabled(c, false); }
-    rt::Window &w;
-};
-
-// One list's browse with its buttons and the rights of its three flags.
-void guardBrowse(rt::Browse &browse, rt::AccessGuard &guard, int firstFlag, int insert, int change, int remove)
-{
-    const bool view = browse.request() == RequestView;
-    if (!view) {
-        browse.setInsertControl(insert);
-        browse.setChangeControl(change);
-        browse.setDeleteControl(remove);
-    }
-    browse.setRequestAllowed([&guard, firstFlag, insert, change, remove](int request) {
-        const int offset = request == RequestInsert ? 0 : request == RequestChange ? 1 : 2;
-        const int control = offset == 0 ? insert : offset == 1 ? change : remove;
-        return rt::ActionList::allows(guard.flags(), firstFlag + offset) && !guard.refuses(control);
-    });
-    browse.setConfirmDelete([] { return FCDELETE(); });
-}
-
 int run()
 {
     const ProcedureName named(ACCESS_MrPack().errors(), QStringLiteral("PackCodes"));
@@ -136,7 +111,7 @@ int run()
         for (const char *f : {"Pack:PackNumber", "Pack:CropCode"})
             packBrowse.addHidden(pd.fieldIndex(QString::fromLatin1(f)));
         packBrowse.setUpdateProcedure([] { EDITPACKCODES(); });
-        guardBrowse(packBrowse, guard, 2, Insert, Change, Delete);
+        guardListButtons(packBrowse, guard, 2, {Insert, Change, Delete});
 
         // The count list is never a lookup; it is view-only when the window is.
         GLOBALREQUEST() = request == RequestView ? RequestView : 0;
@@ -163,47 +138,11 @@ int run()
             std::memcpy(packs.buffer(), pack.constData(), size_t(pack.size()));
             std::memcpy(crop.buffer(), owner.constData(), size_t(owner.size()));
         });
-        guardBrowse(countBrowse, guard, 5, Add, CountChange, Remove);
-        if (request != RequestView) {
-            guard.addGuard(2, Insert);
-            guard.addGuard(3, Change);
-            guard.addGuard(4, Delete);
-            guard.addGuard(5, Add);
-            guard.addGuard(6, CountChange);
-            guard.addGuard(7, Remove);
-        }
-        rt::attachAccessGuard(w, guard);
-
-        // The counts follow the highlighted pack code; with none, there are none to show.
-        bool countsShown = false;
-        auto followPack = [&] {
-            if (packBrowse.page().empty())
-                packs.clearBuffer();
-            if (countsShown)
-                countBrowse.refresh(true);
-        };
-        w.addAfterOpenHook([&countsShown](rt::Window &) { countsShown = true; });
-        w.on(rt::Event::NewSelection, PackList, followPack);
-        packBrowse.addAfterRefreshHook(followPack);
-
-        // Add needs a pack code of a crop that keeps counts; the rights applied after each event
-        // may disable it again. A press that comes anyway while the crop keeps none is dropped.
-        auto rightsAgain = [&w, &guard] {
-            Controls controls(w);
-            guard.apply(controls);
-        };
-        packBrowse.addAfterRefreshHook(rightsAgain);
-        countBrowse.addAfterRefreshHook(rightsAgain);
-        w.addEventFilter([&packBrowse](rt::Window &win, const rt::WindowEvent &e) {
-            const bool keepsCounts = CROP().ThisCropUsesCounts != 0;
-            if (win.isOpen())
-                win.setEnabled(Add, keepsCounts && !packBrowse.page().empty());
-            return !(e.event == rt::Event::Accepted && e.control == Add && (!keepsCounts || packBrowse.page().empty()));
-        });
-        w.addAfterOpenHook([&packBrowse, rightsAgain](rt::Window &win) {
-            win.setEnabled(Add, CROP().ThisCropUsesCounts != 0 && !packBrowse.page().empty());
-            rightsAgain();
-        });
+        guardListButtons(countBrowse, guard, 5, {Add, CountChange, Remove});
+        // The counts follow the highlighted pack code; Add needs a pack code of a crop that keeps
+        // counts.
+        const PairedLists paired(w, guard, PackList, packBrowse, packs, {Insert, Change, Delete}, countBrowse,
+                                 {Add, CountChange, Remove}, [] { return CROP().ThisCropUsesCounts != 0; });
         answer = w.ask();
     }
     if (countsOpen)

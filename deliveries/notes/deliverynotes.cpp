@@ -18,6 +18,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/quantitypicture.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/notes/linecodes.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/notes/deliverydeletes.h"
 #include "deliveries/notes/noterules.h"
@@ -158,14 +159,6 @@ const NoteTab NoteTabs[] = {
     {DELNH_TRANCODEKEY, nullptr, "(DelnH:TranCode AND ~DelnH:DeliveryType)", rt::LocatorKind::Step},
     {DELNH_DNNUMBERKEY, nullptr, "(DelnH:IsExport)", rt::LocatorKind::Incremental},
     {DELNH_KEYDATESTRINGDELNOTE, nullptr, "(~DelnH:DeliveryType)", rt::LocatorKind::Incremental},
-};
-
-struct Controls final : rt::GuardedControls
-{
-    explicit Controls(rt::Window &w) : w(w) {}
-    bool isControlDisabled(int c) const override { return !w.isEnabled(c); }
-    void disableControl(int c) override { w.setEnabled(c, false); }
-    rt::Window &w;
 };
 
 class DeliveryNotesWindow
@@ -509,25 +502,12 @@ int DeliveryNotesWindow::run()
         GLOBALREQUEST() = 0;
         rt::BrowseView linesView(linesFile);
         linesView.addFilterFile(notesFile);
-        join(linesView, ld, ACCESS_MrLand(), LAND_LANDNUMBERKEY, "DelND:LandNumber");
-        join(linesView, ld, ACCESS_MrPStore(), PSTORE_STORENUMBERKEY, "DelND:StoreNumber");
-        join(linesView, ld, ACCESS_MrCrop(), CROP_CROPNUMBERKEY, "DelND:CropNumber");
-        join(linesView, ld, ACCESS_MrCropV(), CROPV_VARIETYNUMBERKEY, "DelND:VarietyNumber");
-        join(linesView, ld, ACCESS_MrGrade(), GRADE_GRADENUMBERKEY, "DelND:GradeNumber");
-        join(linesView, ld, ACCESS_MrPack(), PACK_PACKNUMBERKEY, "DelND:PackNumber");
-        join(linesView, ld, ACCESS_MrCount(), CNT_KEYCOUNTNUMBER, "DelND:CountNumber");
+        joinLineCodes(linesView, AllLineCodes);
         rt::Browse lines(w, LinesList, linesView, RELATE_MrDelND());
         const int lineOrder = lines.addSortOrder(DELND_HAUTONUMBERKEY, -1, rt::LocatorKind::None);
         lines.addRange(lineOrder, ld.fieldIndex(QStringLiteral("DelND:HAutoNumber")), notesFile,
                        nd.fieldIndex(QStringLiteral("DelnH:HAutoNumber")));
-        const struct { rt::FileManager *file; const char *code; } codes[] = {
-            {&ACCESS_MrLand(), "Land:LandCode"}, {&ACCESS_MrPStore(), "PStore:StoreCode"},
-            {&ACCESS_MrCrop(), "Crop:CropCode"}, {&ACCESS_MrCropV(), "CropV:VarietyCode"},
-            {&ACCESS_MrGrade(), "Grade:GradeCode"}, {&ACCESS_MrPack(), "Pack:PackCode"},
-            {&ACCESS_MrCount(), "Cnt:CountCode"},
-        };
-        for (int j = 0; j < int(std::size(codes)); ++j)
-            lines.addColumn(codes[j].file->file().decl().fieldIndex(QString::fromLatin1(codes[j].code)), j);
+        showLineCodes(lines, AllLineCodes);
         for (const char *f : {"DelND:QtyLoaded", "DelND:QtySold", "DelND:Destroyed", "DelND:QtyShort",
                               "DelND:SalesIncome", "DelND:AveIncome", "DelND:PalletNo"})
             lines.addColumn(ld.fieldIndex(QString::fromLatin1(f)));

@@ -23,6 +23,7 @@
 #include "base/trade/deliverynumber.h"
 #include "base/trade/quantitypicture.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/notes/linecodes.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/notes/addbuiltpallets.h"
 #include "deliveries/notes/deliverydeletes.h"
@@ -434,28 +435,12 @@ int EditDeliveriesWindow::run()
         const rt::FileDecl &ld = linesFile.decl();
         rt::BrowseView linesView(linesFile);
         linesView.addFilterFile(notesFile);
-        auto join = [&ld](rt::BrowseView &v, rt::FileManager &other, int key, const char *f) {
-            v.addJoin(other.file(), key, {ld.fieldIndex(QString::fromLatin1(f))});
-        };
-        join(linesView, ACCESS_MrLand(), LAND_LANDNUMBERKEY, "DelND:LandNumber");
-        join(linesView, ACCESS_MrPStore(), PSTORE_STORENUMBERKEY, "DelND:StoreNumber");
-        join(linesView, ACCESS_MrCrop(), CROP_CROPNUMBERKEY, "DelND:CropNumber");
-        join(linesView, ACCESS_MrCropV(), CROPV_VARIETYNUMBERKEY, "DelND:VarietyNumber");
-        join(linesView, ACCESS_MrGrade(), GRADE_GRADENUMBERKEY, "DelND:GradeNumber");
-        join(linesView, ACCESS_MrPack(), PACK_PACKNUMBERKEY, "DelND:PackNumber");
-        join(linesView, ACCESS_MrCount(), CNT_KEYCOUNTNUMBER, "DelND:CountNumber");
+        joinLineCodes(linesView, AllLineCodes);
         rt::Browse lines(w, LinesList, linesView, RELATE_MrDelND());
         const int lineOrder = lines.addSortOrder(DELND_HAUTONUMBERKEY, -1, rt::LocatorKind::None);
         lines.addRange(lineOrder, ld.fieldIndex(QStringLiteral("DelND:HAutoNumber")), notesFile,
                        nd.fieldIndex(QStringLiteral("DelnH:HAutoNumber")));
-        const struct { rt::FileManager *file; const char *code; } codes[] = {
-            {&ACCESS_MrLand(), "Land:LandCode"}, {&ACCESS_MrPStore(), "PStore:StoreCode"},
-            {&ACCESS_MrCrop(), "Crop:CropCode"}, {&ACCESS_MrCropV(), "CropV:VarietyCode"},
-            {&ACCESS_MrGrade(), "Grade:GradeCode"}, {&ACCESS_MrPack(), "Pack:PackCode"},
-            {&ACCESS_MrCount(), "Cnt:CountCode"},
-        };
-        for (int j = 0; j < int(std::size(codes)); ++j)
-            lines.addColumn(codes[j].file->file().decl().fieldIndex(QString::fromLatin1(codes[j].code)), j);
+        showLineCodes(lines, AllLineCodes);
         lines.addColumn(ld.fieldIndex(QStringLiteral("DelND:QtyLoaded")));
         lines.addColumn(ld.fieldIndex(QStringLiteral("DelND:PalletNo")));
         lines.addHidden(ld.fieldIndex(QStringLiteral("DelND:ItemAutoNumber")));

@@ -142,13 +142,7 @@ int ExportDestroyed::run()
             b.addColumn(ad.fieldIndex(QString::fromLatin1(f)));
         b.addAfterRefreshHook([this, &w, &guard] {
             (void)sumAdvices(DELND().ItemAutoNumber, &m_totals);
-            struct Controls final : rt::GuardedControls
-            {
-                explicit Controls(rt::Window &w) : w(w) {}
-                bool isControlDisabled(int c) const override { return !w.isEnabled(c); }
-                void disableControl(int c) override { w.setEnabled(c, false); }
-                rt::Window &w;
-            } controls(w);
+            rt::WindowControls controls(w);
             guard.apply(controls);
         });
         rt::EditInPlace eip(b);

@@ -17,6 +17,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/notes/linecodes.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/sales/advicerules.h"
 #include "masterdata/masterprocedures.h"
@@ -353,19 +354,8 @@ int ExportRejected::run()
         const rt::FileDecl &ld = lines.decl();
         rt::BrowseView view(lines);
         view.addFilterFile(ACCESS_MrDelNH().file());
-        const struct
-        {
-            rt::FileManager *file;
-            int key;
-            const char *field, *code;
-        } joins[] = {
-            {&ACCESS_MrCrop(), CROP_CROPNUMBERKEY, "DelND:CropNumber", "Crop:CropCode"},
-            {&ACCESS_MrCropV(), CROPV_VARIETYNUMBERKEY, "DelND:VarietyNumber", "CropV:VarietyCode"},
-            {&ACCESS_MrGrade(), GRADE_GRADENUMBERKEY, "DelND:GradeNumber", "Grade:GradeCode"},
-            {&ACCESS_MrPack(), PACK_PACKNUMBERKEY, "DelND:PackNumber", "Pack:PackCode"},
-        };
-        for (const auto &j : joins)
-            view.addJoin(j.file->file(), j.key, {ld.fieldIndex(QString::fromLatin1(j.field))});
+        constexpr LineCode codes[] = {LineCode::Crop, LineCode::Variety, LineCode::Grade, LineCode::Pack};
+        joinLineCodes(view, codes);
         rt::Browse b(w, List, view, RELATE_MrDelND());
         m_browse = &b;
         b.setChangeControl(Change);
@@ -373,20 +363,13 @@ int ExportRejected::run()
         b.addRange(order, ld.fieldIndex(QStringLiteral("DelND:HAutoNumber")), ACCESS_MrDelNH().file(),
                    ACCESS_MrDelNH().file().decl().fieldIndex(QStringLiteral("DelnH:HAutoNumber")));
         b.addColumn(ld.fieldIndex(QStringLiteral("DelND:DNDate")));
-        for (int j = 0; j < int(std::size(joins)); ++j)
-            b.addColumn(joins[j].file->file().decl().fieldIndex(QString::fromLatin1(joins[j].code)), j);
+        showLineCodes(b, codes);
         for (const char *f : {"DelND:QtyLoaded", "DelND:Destroyed", "DelND:ExportRejected"})
             b.addColumn(ld.fieldIndex(QString::fromLatin1(f)));
         b.addHidden(ld.fieldIndex(QStringLiteral("DelND:ItemAutoNumber")));
         b.addAfterRefreshHook([this, &w, &guard] {
             readLines(false);
-            struct Controls final : rt::GuardedControls
-            {
-                explicit Controls(rt::Window &w) : w(w) {}
-                bool isControlDisabled(int c) const override { return !w.isEnabled(c); }
-                void disableControl(int c) override { w.setEnabled(c, false); }
-                rt::Window &w;
-            } controls(w);
+            rt::WindowControls controls(w);
             guard.apply(controls);
         });
         rt::EditInPlace eip(b);

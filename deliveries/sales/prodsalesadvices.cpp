@@ -16,6 +16,7 @@
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/notes/linecodes.h"
 #include "deliveries/sales/advicelist.h"
 #include "masterdata/rowtexts.h"
 #include "runtime/core/decimal.h"
@@ -109,14 +110,6 @@ std::unique_ptr<rt::Window> declare()
     static_assert(std::size(Places) == Help + 1);
     return window;
 }
-
-struct Controls final : rt::GuardedControls
-{
-    explicit Controls(rt::Window &w) : w(w) {}
-    bool isControlDisabled(int c) const override { return !w.isEnabled(c); }
-    void disableControl(int c) override { w.setEnabled(c, false); }
-    rt::Window &w;
-};
 
 template<size_t N>
 QString textOf(const char (&field)[N])
@@ -254,29 +247,13 @@ int ProductSales::run()
         const rt::FileDecl &ld = linesFile.decl();
         rt::BrowseView linesView(linesFile);
         linesView.addFilterFile(notesFile);
-        const struct
-        {
-            rt::FileManager *file;
-            int key;
-            const char *field, *code;
-        } joins[] = {
-            {&ACCESS_MrLand(), LAND_LANDNUMBERKEY, "DelND:LandNumber", "Land:LandCode"},
-            {&ACCESS_MrPStore(), PSTORE_STORENUMBERKEY, "DelND:StoreNumber", "PStore:StoreCode"},
-            {&ACCESS_MrCrop(), CROP_CROPNUMBERKEY, "DelND:CropNumber", "Crop:CropCode"},
-            {&ACCESS_MrCropV(), CROPV_VARIETYNUMBERKEY, "DelND:VarietyNumber", "CropV:VarietyCode"},
-            {&ACCESS_MrGrade(), GRADE_GRADENUMBERKEY, "DelND:GradeNumber", "Grade:GradeCode"},
-            {&ACCESS_MrPack(), PACK_PACKNUMBERKEY, "DelND:PackNumber", "Pack:PackCode"},
-            {&ACCESS_MrCount(), CNT_KEYCOUNTNUMBER, "DelND:CountNumber", "Cnt:CountCode"},
-        };
-        for (const auto &j : joins)
-            linesView.addJoin(j.file->file(), j.key, {ld.fieldIndex(QString::fromLatin1(j.field))});
+        joinLineCodes(linesView, AllLineCodes);
         rt::Browse lines(w, LinesList, linesView, RELATE_MrDelND());
         m_lines = &lines;
         const int order = lines.addSortOrder(DELND_HAUTONUMBERKEY, -1, rt::LocatorKind::None);
         lines.addRange(order, ld.fieldIndex(QStringLiteral("DelND:HAutoNumber")), notesFile,
                        notesFile.decl().fieldIndex(QStringLiteral("DelnH:HAutoNumber")));
-        for (int j = 0; j < int(std::size(joins)); ++j)
-            lines.addColumn(joins[j].file->file().decl().fieldIndex(QString::fromLatin1(joins[j].code)), j);
+        showLineCodes(lines, AllLineCodes);
         for (const char *f : {"DelND:QtyLoaded", "DelND:QtySold", "DelND:Destroyed", "DelND:ExportRejected",
                               "DelND:SalesIncome", "DelND:AveIncome", "DelND:PalletNo"})
             lines.addColumn(ld.fieldIndex(QString::fromLatin1(f)));
@@ -340,7 +317,7 @@ int ProductSales::run()
             } else {
                 w.setEnabled(Insert, !lines.page().empty());
             }
-            Controls controls(w);
+            rt::WindowControls controls(w);
             guard.apply(controls);
         };
         adviceBrowse.addAfterRefreshHook(enable);

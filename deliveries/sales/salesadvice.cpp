@@ -68,14 +68,6 @@ std::unique_ptr<rt::Window> declare()
     return window;
 }
 
-struct Controls final : rt::GuardedControls
-{
-    explicit Controls(rt::Window &w) : w(w) {}
-    bool isControlDisabled(int c) const override { return !w.isEnabled(c); }
-    void disableControl(int c) override { w.setEnabled(c, false); }
-    rt::Window &w;
-};
-
 QVariant amount(double value, int places)
 {
     return QVariant::fromValue(rt::Decimal::fromDouble(value, places));
@@ -140,7 +132,7 @@ int run()
         });
         // The list enables Edit and Delete when it has rows; the rights disable them again.
         b.addAfterRefreshHook([&w, &guard] {
-            Controls controls(w);
+            rt::WindowControls controls(w);
             guard.apply(controls);
         });
         answer = w.ask();

@@ -13,6 +13,7 @@
 #include "deliveries/notes/deliverydeletes.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 
 using dicttest::setText;
 
@@ -146,13 +147,13 @@ TEST_F(AddBuiltPallets, PalletsOfOneSpecificationMakeOneSummedLine)
     const std::vector<MrDelNDRecord> all = lines();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].QtyLoaded, 100);
-    EXPECT_EQ(all[0].DNDate, 80000);
+    EXPECT_EQ(rt::test::packed(all[0].DNDate), 80000);
     EXPECT_EQ(dicttest::text(all[0].DNNumber), QStringLiteral("DN1"));
     for (const char *p : {"P1", "P2"}) {
         const MrPalletRecord used = pallet(p);
         EXPECT_EQ(used.MarkRecord, 2);
-        EXPECT_EQ(used.ItemAutoNumber, all[0].ItemAutoNumber);
-        EXPECT_EQ(used.HAutoNumber, DELNH().HAutoNumber);
+        EXPECT_EQ(rt::test::packed(used.ItemAutoNumber), rt::test::packed(all[0].ItemAutoNumber));
+        EXPECT_EQ(rt::test::packed(used.HAutoNumber), rt::test::packed(DELNH().HAutoNumber));
     }
     EXPECT_EQ(stock(), 1000 - 100 * 2);
 }
@@ -212,8 +213,8 @@ TEST_F(DeliveryDeletes, DeletingALineGivesItsStockBackAndFreesItsPallets)
     EXPECT_EQ(stock(), 1000);
     const MrPalletRecord freed = pallet("P1");
     EXPECT_EQ(freed.MarkRecord, 0);
-    EXPECT_EQ(freed.HAutoNumber, 0u);
-    EXPECT_EQ(freed.ItemAutoNumber, 0);
+    EXPECT_EQ(rt::test::packed(freed.HAutoNumber), 0u);
+    EXPECT_EQ(rt::test::packed(freed.ItemAutoNumber), 0);
 }
 
 TEST_F(DeliveryDeletes, ALineWithASalesAdviceOrAPaymentIsNotDeleted)
@@ -256,7 +257,7 @@ TEST_F(DeliveryDeletes, AMixedPalletSplitOverLinesIsFreedWithItsLastLine)
     readLine(split[1].ItemAutoNumber);
     ASSERT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Deleted);
     EXPECT_EQ(pallet("M1").MarkRecord, 2);
-    EXPECT_EQ(pallet("M1").ItemAutoNumber, split[0].ItemAutoNumber);
+    EXPECT_EQ(rt::test::packed(pallet("M1").ItemAutoNumber), rt::test::packed(split[0].ItemAutoNumber));
     readLine(split[0].ItemAutoNumber);
     ASSERT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Deleted);
     EXPECT_EQ(pallet("M1").MarkRecord, 0);

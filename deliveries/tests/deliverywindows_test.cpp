@@ -20,6 +20,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/packed.h"
 
 using namespace mdtest;
 
@@ -243,11 +244,11 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     // only at its OK.
     ASSERT_EQ(storedNotes().size(), 1u);
     EXPECT_EQ(text(storedNotes()[0].DNNumber), "1");
-    EXPECT_NE(storedNotes()[0].MarketNumber, 0);
+    EXPECT_NE(rt::test::packed(storedNotes()[0].MarketNumber), 0);
     EXPECT_TRUE(storedLines().empty());
     typeLine(lineForm, 10, 0);
     ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
-    EXPECT_EQ(storedLines()[0].HAutoNumber, storedNotes()[0].HAutoNumber);
+    EXPECT_EQ(rt::test::packed(storedLines()[0].HAutoNumber), rt::test::packed(storedNotes()[0].HAutoNumber));
     // 12.0 standard, 15.0 measured: 1000 is saved as (100 - 15) x 1000 / (100 - 12).
     typeLine(lineForm, 1000, 15);
     ASSERT_TRUE(waitFor([&] { return storedLines().size() == 2; }));
@@ -394,7 +395,7 @@ TEST_F(DeliveryWindows, SelectPalletsMakesTheTickedPalletsOneLineOfTheNewNote)
     const std::vector<MrDelNDRecord> lines = storedLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].QtyLoaded, 50);
-    EXPECT_EQ(lines[0].HAutoNumber, stored[0].HAutoNumber);
+    EXPECT_EQ(rt::test::packed(lines[0].HAutoNumber), rt::test::packed(stored[0].HAutoNumber));
     EXPECT_EQ(stock(m_seeded.itemOne), 2000 - 50);
     EXPECT_EQ(stock(m_seeded.itemTwo), 2000 - 100);
     EXPECT_TRUE(ACCESS_MrPallet().open());

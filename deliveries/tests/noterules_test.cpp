@@ -9,6 +9,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 
 using dicttest::setText;
 
@@ -96,8 +97,8 @@ TEST_F(NoteRules, TheNumberAndDateGoToLinesThatCarryAnotherAndToTheirAdvices)
         lines.push_back(DELND());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(dicttest::text(lines[0].DNNumber), "NEW1");
-    EXPECT_EQ(lines[0].DNDate, n.DNDate);
-    EXPECT_EQ(lines[1].DNDate, 2);   // it already carried the note's number: left as it was
+    EXPECT_EQ(rt::test::packed(lines[0].DNDate), rt::test::packed(n.DNDate));
+    EXPECT_EQ(rt::test::packed(lines[1].DNDate), 2);   // it already carried the note's number: left as it was
     ACCESS_MrSAdv().file().set(-1);
     while (ACCESS_MrSAdv().next())
         EXPECT_EQ(dicttest::text(SADV().DNNumber), "NEW1");

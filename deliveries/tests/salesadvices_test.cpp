@@ -20,6 +20,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/packed.h"
 
 using namespace mdtest;
 using namespace zrv05;
@@ -203,15 +204,15 @@ TEST_F(SalesAdvices, ANewRowStartsWithWhatTheLineHasLeftIsCappedAndKeepsPriceAnd
     ASSERT_TRUE(waitEnded());
     const auto all = advices();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[2].QtySold, 8);
-    EXPECT_EQ(all[2].SalesIncome, 90);
+    EXPECT_EQ(rt::test::packed(all[2].QtySold), 8);
+    EXPECT_EQ(rt::test::packed(all[2].SalesIncome), 90);
     EXPECT_DOUBLE_EQ(all[2].PriceSold, 11.25);
     EXPECT_EQ(text(all[2].DNNumber), "D1");
-    EXPECT_EQ(all[2].CropNumber, 1u);
+    EXPECT_EQ(rt::test::packed(all[2].CropNumber), 1u);
     // Closing after a change re-posted the note and its line from the three advices.
-    EXPECT_EQ(lines()[0].QtySold, 68);
+    EXPECT_EQ(rt::test::packed(lines()[0].QtySold), 68);
     EXPECT_EQ(lines()[0].Destroyed, 5);
-    EXPECT_EQ(notes()[0].TotalSales, 690);
+    EXPECT_EQ(rt::test::packed(notes()[0].TotalSales), 690);
 }
 
 // Editing a stored advice: the others of the line are counted, the advice itself is not.
@@ -262,7 +263,7 @@ TEST_F(SalesAdvices, TheAdvicesOfACompleteNoteAreNeitherAddedChangedNorDeleted)
         EXPECT_EQ(m_boxes.shown().back(), "Warning: Delivery completed, cannot edit");
         EXPECT_EQ(advices().size(), stored + 1);   // the one this note was given
         // Nothing changed, so nothing was re-posted.
-        EXPECT_EQ(notes().back().TotalSales, 123);
+        EXPECT_EQ(rt::test::packed(notes().back().TotalSales), 123);
     }
 }
 
@@ -292,7 +293,7 @@ TEST_F(SalesAdvices, ProductSalesRepostsTheNoteAsSoonAsARowIsSavedAndLeavesExpor
     ASSERT_TRUE(waitFor([&] { return m_window->displayedRow(7, 1).value(8).trimmed() == "70.000"; }))
         << m_window->displayedRow(7, 1).join('|').toStdString();
     EXPECT_EQ(m_window->displayedRow(7, 1).value(11).trimmed(), "640.00");
-    EXPECT_EQ(lines()[0].QtySold, 70);
+    EXPECT_EQ(rt::test::packed(lines()[0].QtySold), 70);
 
     // An export note is shown and takes no change.
     m_window->setValue(2, QStringLiteral("E1"));
@@ -394,12 +395,12 @@ TEST_F(RejectedProduce, ARiseIsCarriedIntoTheFirstAdviceAndALoweringToo)
     EXPECT_EQ(a[0].ExportRejected, 5);   // 2 + 3
     EXPECT_EQ(a[0].QtySold, 95);
     EXPECT_DOUBLE_EQ(a[0].PriceSold, 980.0 / 95);
-    EXPECT_EQ(a[1].ExportRejected, 2);   // 5 - 3
-    EXPECT_EQ(a[1].QtySold, 38);
+    EXPECT_EQ(rt::test::packed(a[1].ExportRejected), 2);   // 5 - 3
+    EXPECT_EQ(rt::test::packed(a[1].QtySold), 38);
     EXPECT_EQ(notes().size(), 1u);       // no note without the transfer
     const auto l = lines();
     EXPECT_EQ(l[0].QtyLoaded, 100);
-    EXPECT_EQ(l[0].ExportRejected, 5);   // re-posted from the advices
+    EXPECT_EQ(rt::test::packed(l[0].ExportRejected), 5);   // re-posted from the advices
 }
 
 TEST_F(RejectedProduce, TheTransferTakesOnlyTheRiseToANewNote)
@@ -413,11 +414,11 @@ TEST_F(RejectedProduce, TheTransferTakesOnlyTheRiseToANewNote)
     const auto l = lines();
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0].QtyLoaded, 97);   // the rise of 3 went to the new note
-    EXPECT_EQ(l[1].QtyLoaded, 40);   // a lowering moves nothing
+    EXPECT_EQ(rt::test::packed(l[1].QtyLoaded), 40);   // a lowering moves nothing
     EXPECT_EQ(text(l[2].DNNumber), "INT9");
-    EXPECT_EQ(l[2].QtyLoaded, 3);
-    EXPECT_EQ(l[2].LandNumber, 7u);
-    EXPECT_EQ(l[2].CropNumber, 1u);
+    EXPECT_EQ(rt::test::packed(l[2].QtyLoaded), 3);
+    EXPECT_EQ(rt::test::packed(l[2].LandNumber), 7u);
+    EXPECT_EQ(rt::test::packed(l[2].CropNumber), 1u);
     EXPECT_EQ(l[2].PackNumber, 1u);
     EXPECT_EQ(l[2].DNDate, 80000);
     const auto n = notes();
@@ -426,8 +427,8 @@ TEST_F(RejectedProduce, TheTransferTakesOnlyTheRiseToANewNote)
     EXPECT_EQ(n[1].MarketNumber, 3);
     EXPECT_EQ(n[1].AgentNumber, 4u);
     EXPECT_EQ(l[2].HAutoNumber, n[1].HAutoNumber);
-    EXPECT_EQ(n[1].UnitsLoaded, 3);   // re-posted
-    EXPECT_EQ(n[0].UnitsLoaded, 137);
+    EXPECT_EQ(rt::test::packed(n[1].UnitsLoaded), 3);   // re-posted
+    EXPECT_EQ(rt::test::packed(n[0].UnitsLoaded), 137);
 }
 
 TEST_F(RejectedProduce, ATransferToANumberInUseOrNoNumberWritesNothing)
@@ -443,9 +444,9 @@ TEST_F(RejectedProduce, ATransferToANumberInUseOrNoNumberWritesNothing)
         to.dnNumber = QString::fromLatin1(cases[i].transfer);
         EXPECT_EQ(carry(5, 5, &to, cases[i].note), cases[i].outcome);
         EXPECT_EQ(notes().size(), i + 1);
-        EXPECT_EQ(advices()[2 * i].ExportRejected, 2);
-        EXPECT_EQ(lines()[2 * i].QtyLoaded, 100);
-        EXPECT_EQ(lines()[2 * i + 1].QtyLoaded, 40);
+        EXPECT_EQ(rt::test::packed(advices()[2 * i].ExportRejected), 2);
+        EXPECT_EQ(rt::test::packed(lines()[2 * i].QtyLoaded), 100);
+        EXPECT_EQ(rt::test::packed(lines()[2 * i + 1].QtyLoaded), 40);
     }
 }
 

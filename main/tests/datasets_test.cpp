@@ -421,7 +421,7 @@ TEST_F(DataSetsTest, AnEarlierLayoutIsMigratedWithAllItsSetsAndKeptAsACopy)
         ASSERT_EQ(all.size(), 3u);
         const char *names[] = {"Farm A", "Farm B", "Farm C"};
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(all[size_t(i)].DataSetNumber, i + 1);
+            EXPECT_EQ(rt::test::packed(all[size_t(i)].DataSetNumber), i + 1);
             EXPECT_EQ(text(all[size_t(i)].DataSetName, 25), QString::fromUtf8(names[i]));
             EXPECT_EQ(text(all[size_t(i)].VATRegistration, 20), QStringLiteral("VAT ") + QString::fromUtf8(names[i]));
             EXPECT_EQ(text(all[size_t(i)].Cell, 20), QString());

@@ -179,13 +179,13 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     rt::Window *items = m_window;
     rt::Window *form = open(items, 3);
     ASSERT_TRUE(form);
-    form->setValue(3, QStringLiteral("Cartons"));   // behind the panel
-    form->setValue(5, QStringLiteral("250"));
-    rt::Window *suppliers = open(form, 13);
+    form->setValue(form->number("?Item:Description"), QStringLiteral("Cartons"));
+    form->setValue(form->number("?Item:StockOnHand"), QStringLiteral("250"));
+    rt::Window *suppliers = open(form, form->number("?Item:SuppNumber:Lookup"));
     ASSERT_TRUE(suppliers);
     ASSERT_TRUE(waitFor([&] { return suppliers->rowCount(1) == 1; }));
     ASSERT_TRUE(pressAndWaitGone(suppliers, 2));
-    ASSERT_TRUE(waitFor([&] { return form->text(14) == "Box Makers"; }));
+    ASSERT_TRUE(waitFor([&] { return form->text(form->number("?Item:SuppNumber:Description")) == "Box Makers"; }));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitOpen(1));
     ASSERT_TRUE(closeWindow(items));
@@ -199,15 +199,15 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     rt::Window *crops = m_window;
     form = open(crops, 3);
     ASSERT_TRUE(form);
-    const int packaging = 13, counts = 14;
-    form->setValue(2, QStringLiteral("AP"));
-    form->setValue(4, QStringLiteral("Apples"));
+    const int packaging = form->number("?Crop:ThisCropUsesPackCodes"), counts = form->number("?Crop:ThisCropUsesCounts");
+    form->setValue(form->number("?Crop:CropCode"), QStringLiteral("AP"));
+    form->setValue(form->number("?Crop:Description"), QStringLiteral("Apples"));
     form->setValue(packaging, true);
     form->post(rt::Event::Accepted, packaging);
     form->setValue(counts, true);
     form->post(rt::Event::Accepted, counts);
     form->post(rt::Event::Accepted, form->number("?OK"));
-    ASSERT_TRUE(waitFor([&] { return form->value(2).toString().trimmed().isEmpty(); }));   // the next in series
+    ASSERT_TRUE(waitFor([&] { return form->value(form->number("?Crop:CropCode")).toString().trimmed().isEmpty(); }));   // the next in series
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
     ASSERT_TRUE(waitOpen(1));
     rt::Window *varieties = fromPopup(crops, QStringLiteral("&Varieties"));
@@ -229,18 +229,18 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     const int packInsert = 4, countAdd = 11, countList = 2;
     form = open(packs, packInsert);
     ASSERT_TRUE(form);
-    form->setValue(3, QStringLiteral("C1"));   // behind the panel
-    form->setValue(5, QStringLiteral("Carton"));
+    form->setValue(form->number("?Pack:PackCode"), QStringLiteral("C1"));
+    form->setValue(form->number("?Pack:Description"), QStringLiteral("Carton"));
     form->post(rt::Event::Accepted, form->number("?OK"));
-    ASSERT_TRUE(waitFor([&] { return form->value(3).toString().trimmed().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return form->value(form->number("?Pack:PackCode")).toString().trimmed().isEmpty(); }));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
     ASSERT_TRUE(waitFor([&] { return packs->rowCount(1) == 1 && packs->isEnabled(countAdd); }));
     form = open(packs, countAdd);
     ASSERT_TRUE(form);
-    form->setValue(9, QStringLiteral("72"));   // behind the panel
-    form->setValue(11, QStringLiteral("Seventy two"));
+    form->setValue(form->number("?Cnt:CountCode"), QStringLiteral("72"));
+    form->setValue(form->number("?Cnt:Description"), QStringLiteral("Seventy two"));
     form->post(rt::Event::Accepted, form->number("?OK"));
-    ASSERT_TRUE(waitFor([&] { return form->value(9).toString().trimmed().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return form->value(form->number("?Cnt:CountCode")).toString().trimmed().isEmpty(); }));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
     ASSERT_TRUE(waitFor([&] { return packs->rowCount(countList) == 1; }));
     ASSERT_TRUE(closeWindow(packs));
@@ -255,10 +255,10 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     rt::Window *accounts = m_window;
     form = open(accounts, 3);
     ASSERT_TRUE(form);
-    form->setValue(2, QStringLiteral("A1"));
-    form->setValue(4, QStringLiteral("Market commission"));
-    form->setValue(7, QVariant::fromValue(rt::Decimal::fromInt(2)));
-    form->setValue(15, QStringLiteral("E"));
+    form->setValue(form->number("?Accs:AccCode"), QStringLiteral("A1"));
+    form->setValue(form->number("?Accs:Description"), QStringLiteral("Market commission"));
+    form->setValue(form->number("?Accs:TypeOfDeduction"), QVariant::fromValue(rt::Decimal::fromInt(2)));
+    form->setValue(form->number("?Accs:VatStatus"), QStringLiteral("E"));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitOpen(1));
     ASSERT_TRUE(closeWindow(accounts));
@@ -299,28 +299,30 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     rt::Window *agents = m_window;
     form = open(agents, 3);
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->value(2).toString().trimmed(), "1");   // the code primed from the number
-    form->setValue(4, QStringLiteral("Fresh Agents"));
+    EXPECT_EQ(form->value(form->number("?Agent:AgentCode")).toString().trimmed(), "1");   // the code primed from the number
+    form->setValue(form->number("?Agent:Name"), QStringLiteral("Fresh Agents"));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitOpen(1));
     rt::Window *addresses = open(agents, 6);
     ASSERT_TRUE(addresses);
     form = open(addresses, 3);
     ASSERT_TRUE(form);
-    form->setValue(4, QStringLiteral("Stall 12"));
-    form->setValue(8, QStringLiteral("M1"));
-    form->post(rt::Event::Accepted, 8);
-    ASSERT_TRUE(waitFor([&] { return form->text(10) == "Market One"; }));
+    const int market = form->number("?AgnDel:MarketNumber");
+    const int marketName = form->number("?AgnDel:MarketNumber:Description");
+    form->setValue(form->number("?AgnDel:Add1"), QStringLiteral("Stall 12"));
+    form->setValue(market, QStringLiteral("M1"));
+    form->post(rt::Event::Accepted, market);
+    ASSERT_TRUE(waitFor([&] { return form->text(marketName) == "Market One"; }));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitFor([&] { return addresses->rowCount(1) == 1; }));
     form = open(addresses, 3);
     ASSERT_TRUE(form);
-    form->setValue(2, QStringLiteral("Second Yard"));
-    rt::Window *marketList = open(form, 9);
+    form->setValue(form->number("?AgnDel:ToWhom"), QStringLiteral("Second Yard"));
+    rt::Window *marketList = open(form, form->number("?AgnDel:MarketNumber:Lookup"));
     ASSERT_TRUE(marketList);
     ASSERT_TRUE(waitFor([&] { return marketList->rowCount(1) == 1; }));
     ASSERT_TRUE(pressAndWaitGone(marketList, 2));
-    ASSERT_TRUE(waitFor([&] { return form->text(10) == "Market One"; }));
+    ASSERT_TRUE(waitFor([&] { return form->text(form->number("?AgnDel:MarketNumber:Description")) == "Market One"; }));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitFor([&] { return addresses->rowCount(1) == 2; }));
     ASSERT_TRUE(closeWindow(addresses));
@@ -357,7 +359,7 @@ TEST_F(NewUser, EntersMasterDataThroughTheWindowsAndFindsItAgainAfterARestart)
     EXPECT_EQ(items->displayedRow(1, 1).value(1).trimmed(), "250");
     form = open(items, 4);
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->text(14), "Box Makers");
+    EXPECT_EQ(form->text(form->number("?Item:SuppNumber:Description")), "Box Makers");
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
     ASSERT_TRUE(closeWindow(items));
     ASSERT_TRUE(waitEnded());

@@ -17,6 +17,7 @@
 #include "runtime/core/workerthread.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/packed.h"
 
 namespace {
 
@@ -239,17 +240,17 @@ TEST_F(SeasonCloseOff, LinesOfOneGroupMakeOneHistoryRowWithTheAverageToTwoDecima
     EXPECT_DOUBLE_EQ(h.QtyShort, 1.5);
     EXPECT_EQ(money(h.SalesIncome), QStringLiteral("250.50"));
     EXPECT_EQ(money(h.AveIncome), QStringLiteral("8.35"));   // 250.50 / 30 = 8.35
-    EXPECT_EQ(history[1].AgentNumber, 8u);
+    EXPECT_EQ(rt::test::packed(history[1].AgentNumber), 8u);
     EXPECT_EQ(money(history[1].AveIncome), QStringLiteral("2.00"));
 
     // The pears line keeps note 1; note 2 went empty; note 3 is outside the season.
     const auto lines = all<MrDelNDRecord>(FileId::MrDelND);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].ItemAutoNumber, 4);
-    EXPECT_EQ(lines[1].ItemAutoNumber, 5);
+    EXPECT_EQ(rt::test::packed(lines[0].ItemAutoNumber), 4);
+    EXPECT_EQ(rt::test::packed(lines[1].ItemAutoNumber), 5);
     const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0].HAutoNumber, 1u);
+    EXPECT_EQ(rt::test::packed(notes[0].HAutoNumber), 1u);
     EXPECT_EQ(notes[1].HAutoNumber, 3u);
     EXPECT_EQ(progress.percent(), 100);
 
@@ -349,7 +350,7 @@ TEST_F(SeasonCloseOff, WithoutCropOrLandOnlyEmptyNotesOfTheSeasonAndPurchasesGo)
     EXPECT_EQ(all<MrDelNDRecord>(FileId::MrDelND).size(), 1u);
     std::vector<quint32> notes;
     for (const auto &n : all<MrDelNHRecord>(FileId::MrDelNH))
-        notes.push_back(n.HAutoNumber);
+        notes.push_back(rt::test::packed(n.HAutoNumber));
     EXPECT_EQ(notes, (std::vector<quint32>{1, 3, 4}));
     EXPECT_TRUE(all<MrPalTRecord>(FileId::MrPalT).empty());
     const auto purchases = all<MrPurcHRecord>(FileId::MrPurcH);
@@ -429,19 +430,19 @@ TEST_F(SeasonCloseOff, PackStoreNotesGoWithWhatHangsOnThemAndTheirPalletsAreFree
     ASSERT_EQ(run(o).outcome, CloseOffResult::Outcome::Completed);
     std::vector<quint32> notes;
     for (const auto &n : all<MrDelNHRecord>(FileId::MrDelNH))
-        notes.push_back(n.HAutoNumber);
+        notes.push_back(rt::test::packed(n.HAutoNumber));
     EXPECT_EQ(notes, (std::vector<quint32>{3, 4}));
     std::vector<qint32> lines;
     for (const auto &l : all<MrDelNDRecord>(FileId::MrDelND))
-        lines.push_back(l.ItemAutoNumber);
+        lines.push_back(rt::test::packed(l.ItemAutoNumber));
     EXPECT_EQ(lines, (std::vector<qint32>{3, 5}));
     EXPECT_TRUE(all<MrSAdvRecord>(FileId::MrSAdv).empty());
     EXPECT_TRUE(all<MrDNNoteRecord>(FileId::MrDNNote).empty());
     EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
     EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
     for (const auto &p : all<MrPalletRecord>(FileId::MrPallet)) {
-        EXPECT_EQ(p.HAutoNumber, 0u);
-        EXPECT_EQ(p.ItemAutoNumber, 0);
+        EXPECT_EQ(rt::test::packed(p.HAutoNumber), 0u);
+        EXPECT_EQ(rt::test::packed(p.ItemAutoNumber), 0);
         EXPECT_EQ(p.MarkRecord, 0);
     }
 }

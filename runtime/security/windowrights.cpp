@@ -8,17 +8,6 @@ namespace rt {
 
 namespace {
 
-// A window's controls as guarded controls.
-class WindowControls final : public GuardedControls
-{
-public:
-    explicit WindowControls(Window &window) : m_window(window) {}
-    bool isControlDisabled(int control) const override { return !m_window.isEnabled(control); }
-    void disableControl(int control) override { m_window.setEnabled(control, false); }
-
-private:
-    Window &m_window;
-};
 
 constexpr int kRightsEditorKey = int(Qt::ControlModifier) | Qt::Key_F8;
 
@@ -49,6 +38,16 @@ void attachAccessGuard(Window &window, AccessGuard &guard)
         else
             guard.apply(controls);
     });
+}
+
+bool WindowControls::isControlDisabled(int control) const
+{
+    return !m_window.isEnabled(control);
+}
+
+void WindowControls::disableControl(int control)
+{
+    m_window.setEnabled(control, false);
 }
 
 bool FrameControls::isControlDisabled(int control) const

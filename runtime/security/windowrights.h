@@ -21,6 +21,18 @@ class Window;
 // Hooks `guard` into `window`. Call before window.init() (after guard.initialise() allowed it).
 ORVA_RUNTIME_EXPORT void attachAccessGuard(Window &window, AccessGuard &guard);
 
+// A window's controls as guarded controls: a refused control is disabled.
+class ORVA_RUNTIME_EXPORT WindowControls final : public GuardedControls
+{
+public:
+    explicit WindowControls(Window &window) : m_window(window) {}
+    bool isControlDisabled(int control) const override;
+    void disableControl(int control) override;
+
+private:
+    Window &m_window;
+};
+
 // The frame's menus, items and toolbar buttons as guarded controls, by their negative numbers.
 // A refused toolbar button is disabled like the menu item that starts the same procedure, so
 // it never starts what the menu may not.

@@ -168,23 +168,23 @@ TEST_F(Repost, LinesAddUpTheirAdvicesAndASecondRunChangesNothing)
     readNote(note);
     ASSERT_TRUE(REPOSTONESALESADVICE());
     const MrDelNDRecord a = storedLine(sold);
-    EXPECT_EQ(a.QtySold, 15);
-    EXPECT_EQ(a.SalesIncome, 160.00);
+    EXPECT_EQ(rt::test::packed(a.QtySold), 15);
+    EXPECT_EQ(rt::test::packed(a.SalesIncome), 160.00);
     EXPECT_NEAR(a.AveIncome, 10.6667, 0.00005);
-    EXPECT_EQ(a.QtyShort, 5);
-    EXPECT_EQ(a.QtyPaid, 7);
-    EXPECT_EQ(a.Deductions, 3);
+    EXPECT_EQ(rt::test::packed(a.QtyShort), 5);
+    EXPECT_EQ(rt::test::packed(a.QtyPaid), 7);
+    EXPECT_EQ(rt::test::packed(a.Deductions), 3);
     EXPECT_EQ(a.Posted, 1);
     const MrDelNDRecord b = storedLine(unsold);
-    EXPECT_EQ(b.QtySold, 0);
-    EXPECT_EQ(b.SalesIncome, 0);
-    EXPECT_EQ(b.AveIncome, 0);
-    EXPECT_EQ(b.QtyShort, 0);
+    EXPECT_EQ(rt::test::packed(b.QtySold), 0);
+    EXPECT_EQ(rt::test::packed(b.SalesIncome), 0);
+    EXPECT_EQ(rt::test::packed(b.AveIncome), 0);
+    EXPECT_EQ(rt::test::packed(b.QtyShort), 0);
     const MrDelNHRecord h = storedNote(note);
-    EXPECT_EQ(h.UnitsLoaded, 28);
-    EXPECT_EQ(h.UnitsSold, 15);
-    EXPECT_EQ(h.TotalSales, 160.00);
-    EXPECT_EQ(h.ProvDeductions, 7.50);
+    EXPECT_EQ(rt::test::packed(h.UnitsLoaded), 28);
+    EXPECT_EQ(rt::test::packed(h.UnitsSold), 15);
+    EXPECT_EQ(rt::test::packed(h.TotalSales), 160.00);
+    EXPECT_EQ(rt::test::packed(h.ProvDeductions), 7.50);
 
     ASSERT_TRUE(REPOSTONESALESADVICE());
     const MrDelNHRecord h2 = storedNote(note);
@@ -202,11 +202,11 @@ TEST_F(Repost, ALineWithNothingSoldAveragesZero)
     readNote(note);
     ASSERT_TRUE(REPOSTONESALESADVICE());
     const MrDelNDRecord l = storedLine(line);
-    EXPECT_EQ(l.AveIncome, 0);
-    EXPECT_EQ(l.QtyShort, 0);
+    EXPECT_EQ(rt::test::packed(l.AveIncome), 0);
+    EXPECT_EQ(rt::test::packed(l.QtyShort), 0);
     EXPECT_EQ(l.Destroyed, 6);
-    EXPECT_EQ(l.ExportRejected, 4);
-    EXPECT_EQ(storedNote(note).UnitsDestroyed, 6);
+    EXPECT_EQ(rt::test::packed(l.ExportRejected), 4);
+    EXPECT_EQ(rt::test::packed(storedNote(note).UnitsDestroyed), 6);
 }
 
 TEST_F(Repost, AdvicesWithoutALineOfTheNoteAreLeftOutAndReportedOnce)
@@ -229,11 +229,11 @@ TEST_F(Repost, AdvicesWithoutALineOfTheNoteAreLeftOutAndReportedOnce)
     EXPECT_TRUE(text.contains("DN2"));
 
     const MrDelNHRecord h = storedNote(note);
-    EXPECT_EQ(h.TotalSales, 20.00);
-    EXPECT_EQ(h.UnitsSold, 2);
+    EXPECT_EQ(rt::test::packed(h.TotalSales), 20.00);
+    EXPECT_EQ(rt::test::packed(h.UnitsSold), 2);
     EXPECT_EQ(outstanding(h), money("20.00"));
-    EXPECT_EQ(storedLine(line).QtySold, 2);
-    EXPECT_EQ(storedLine(otherLine).QtySold, 0);
+    EXPECT_EQ(rt::test::packed(storedLine(line).QtySold), 2);
+    EXPECT_EQ(rt::test::packed(storedLine(otherLine).QtySold), 0);
 }
 
 TEST_F(Repost, AFailedWriteStoresNothingAndIsReported)
@@ -261,11 +261,11 @@ TEST_F(Repost, AFailedWriteStoresNothingAndIsReported)
     EXPECT_NE(rt::ThreadContext::current().errorCode(), 0);
 
     const MrDelNDRecord l = storedLine(line);   // the line's rewrite went back with the rest
-    EXPECT_EQ(l.QtySold, 99);
-    EXPECT_EQ(l.SalesIncome, 99);
+    EXPECT_EQ(rt::test::packed(l.QtySold), 99);
+    EXPECT_EQ(rt::test::packed(l.SalesIncome), 99);
     const MrDelNHRecord h = storedNote(note);
-    EXPECT_EQ(h.TotalPaid, 150.00);
-    EXPECT_EQ(h.TotalSales, 0);
+    EXPECT_EQ(rt::test::packed(h.TotalPaid), 150.00);
+    EXPECT_EQ(rt::test::packed(h.TotalSales), 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "runtime/records/filedecl.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/packed.h"
 
 using zrv01::FieldQueue;
 
@@ -101,7 +102,7 @@ TEST_F(RecordCopies, EveryFieldRoundTripsThroughTheFile)
     EXPECT_EQ(QByteArray(row->name, 10), QByteArray("Apples    "));
     EXPECT_EQ(rt::Decimal::fromPackedBcd(row->price, 7, 2), rt::Decimal::fromScaled(1250, 2));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(row->planted), 4), QByteArray("\x01\x03\xe8\x07", 4));
-    EXPECT_EQ(row->area, 2.5);
+    EXPECT_EQ(rt::test::packed(row->area), 2.5);
     check.close();
 
     EXPECT_EQ(fileRows(), rows);

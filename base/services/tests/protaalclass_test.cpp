@@ -202,7 +202,7 @@ TEST_F(PROTAALCLASSTest, SavedTextsAreNumberedAndMarkedWhenChanged)
     EXPECT_EQ(rows[0].STRUKTUURNO, 1);
     EXPECT_EQ(LanguageFile::string(rows[0].STRUKTUURNAAM, 32), QStringLiteral("LanguageMenu"));
     EXPECT_EQ(rows[0].TIPE, 2);
-    EXPECT_EQ(rows[1].STRUKTUURNO, 2);
+    EXPECT_EQ(rt::test::packed(rows[1].STRUKTUURNO), 2);
     EXPECT_EQ(definition(1, 1), PackedDefinition::packText(QStringLiteral("Language")));
 
     // Recorded again unchanged: nothing is marked.

@@ -1,4 +1,4 @@
-// The description table against the documented list of files and fields: 63 files in label
+// The description table against the files and fields a data set holds: 63 files in label
 // order, their field rows in declaration order with their types' pictures, and the descriptions
 // that carry codes or rules.
 #include <QStringList>
@@ -11,7 +11,7 @@
 
 namespace {
 
-struct DocumentedFile
+struct ExpectedFile
 {
     const char *label;
     const char *description;
@@ -21,7 +21,7 @@ struct DocumentedFile
     const char *fields;      // "Name, Name (\"@pic\"), ..." in declaration order
 };
 
-const DocumentedFile documentedFiles[] = {
+const ExpectedFile expectedFiles[] = {
     {"MrA01", "The Account types", "A01", "", 2,
      R"x(TypeOfDeduction ("@n4"), Description)x"},
     {"MrAEval", "Agent Evaluation File", "AEval", "", 14,
@@ -150,14 +150,14 @@ const DocumentedFile documentedFiles[] = {
      R"x(DataSetNumber, CellNumber, AccountName, BankName, AccountNumber, BranchCode, BranchName, CompCode)x"},
 };
 
-struct DocumentedDescription
+struct ExpectedDescription
 {
     const char *file;
     const char *field;
     const char *description;
 };
 
-const DocumentedDescription documentedDescriptions[] = {
+const ExpectedDescription expectedDescriptions[] = {
     {"MrAccs", "TypeOfDeduction", "Type 1=Fxd, 2=%, 3=Fxd bag, 4=FxdKg 5=In"},
     {"MrAccs", "VatStatus", "Whether the default Incl or Excl"},
     {"MrATrgt", "EvalPeriod", "Evaluate Weekly/Monthly"},
@@ -204,15 +204,15 @@ const DocumentedDescription documentedDescriptions[] = {
     {"QzS92", "CompCode", "Company code for Standard Bank (CATS)"},
 };
 
-struct DocumentedField
+struct ExpectedField
 {
     QString name;
     QString picture;   // empty: the type's default
 };
 
-std::vector<DocumentedField> parseFields(const char *text)
+std::vector<ExpectedField> parseFields(const char *text)
 {
-    std::vector<DocumentedField> fields;
+    std::vector<ExpectedField> fields;
     static const QRegularExpression item(QStringLiteral(R"re(^(\w+)(?: \("([^"]+)"\))?$)re"));
     for (const QString &part : QString::fromUtf8(text).split(QStringLiteral(", "))) {
         const auto m = item.match(part.trimmed());
@@ -250,12 +250,12 @@ protected:
 
 } // namespace
 
-TEST_F(DescriptionTable, ListsEveryFileAndFieldAsDocumented)
+TEST_F(DescriptionTable, ListsEveryFileAndFieldOfADataSet)
 {
-    ASSERT_EQ(files.size(), std::size(documentedFiles));
+    ASSERT_EQ(files.size(), std::size(expectedFiles));
     int rows = 0;
     for (size_t f = 0; f < files.size(); ++f) {
-        const DocumentedFile &doc = documentedFiles[f];
+        const ExpectedFile &doc = expectedFiles[f];
         const FileDefEntry &file = files[f];
         SCOPED_TRACE(doc.label);
         EXPECT_EQ(file.FILENAME, QString::fromUtf8(doc.label));
@@ -266,9 +266,9 @@ TEST_F(DescriptionTable, ListsEveryFileAndFieldAsDocumented)
         else
             EXPECT_NE(file.FILEDRIVER, QStringLiteral("ASCII"));
         ASSERT_TRUE(file.FIELDQ);
-        const std::vector<DocumentedField> fields = parseFields(doc.fields);
+        const std::vector<ExpectedField> fields = parseFields(doc.fields);
         ASSERT_EQ(int(fields.size()), doc.rows);
-        // The data sets' layout carries one field more than documented: the mark of a removed set,
+        // The data sets' layout carries one field more than listed here: the mark of a removed set,
         // which the data-set list keeps so that a removed set can be brought back.
         const bool removedMark = file.FILENAME == QLatin1String("QzS90");
         ASSERT_EQ(file.FIELDQ->size(), fields.size() + (removedMark ? 1 : 0));
@@ -300,7 +300,7 @@ TEST_F(DescriptionTable, ListsEveryFileAndFieldAsDocumented)
 
 TEST_F(DescriptionTable, DescriptionsThatCarryCodesAndRules)
 {
-    for (const DocumentedDescription &doc : documentedDescriptions) {
+    for (const ExpectedDescription &doc : expectedDescriptions) {
         SCOPED_TRACE(std::string(doc.file) + " " + doc.field);
         ASSERT_TRUE(dictionary.SETTOFIELDQ(QString::fromUtf8(doc.file)));
         const FieldDefQ &fields = *dictionary.current().FIELDQ;
@@ -349,7 +349,7 @@ TEST_F(DescriptionTable, LandSeasonsAndAliases)
 TEST_F(DescriptionTable, ASecondRunAddsEverythingAgain)
 {
     DescribeAllFiles(dictionary);
-    ASSERT_EQ(files.size(), 2 * std::size(documentedFiles));
+    ASSERT_EQ(files.size(), 2 * std::size(expectedFiles));
     // Sorted by label: each file's two entries stand side by side, each with its own rows.
     EXPECT_EQ(files[0].FILENAME, files[1].FILENAME);
     EXPECT_EQ(files[0].FIELDQ->size(), files[1].FIELDQ->size());

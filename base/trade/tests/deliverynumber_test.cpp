@@ -10,6 +10,7 @@
 #include "base/trade/deliverynumber.h"
 #include "runtime/core/daynumber.h"
 #include "tradefixture.h"
+#include "runtime/testsupport/packed.h"
 
 using dicttest::MessageBoxes;
 
@@ -43,7 +44,7 @@ TEST_F(DeliveryNumber, AnEmptyFileStartsAtOneWithItsDefaults)
     ASSERT_TRUE(taken);
     EXPECT_EQ(*taken, 2u);
     EXPECT_EQ(dicttest::text(DELNH().DNNumber), QStringLiteral("1"));
-    EXPECT_EQ(DELNH().DNDate, rt::today());
+    EXPECT_EQ(rt::test::packed(DELNH().DNDate), rt::today());
     EXPECT_EQ(DELNH().TranCode, 0);
     const MrSpecRecord spec = storedSettings();
     EXPECT_EQ(spec.DeliveryNumber, 2u);

@@ -5,6 +5,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/transaction.h"
 #include "tradefixture.h"
+#include "runtime/testsupport/packed.h"
 
 using dicttest::MessageBoxes;
 
@@ -57,7 +58,7 @@ TEST_F(PostPayment, ANewLinePostsByVariantBAndAChangePostsTheDifference)
     primeLine("DN1", 90);
     ASSERT_EQ(POSTPAYMENT({}), PaymentPosting::Posted);
     MrDelNHRecord note = storedNote("DN1");
-    EXPECT_EQ(note.TotalPaid, 90);
+    EXPECT_EQ(rt::test::packed(note.TotalPaid), 90);
     EXPECT_EQ(outstanding(note), money("10.00"));
     EXPECT_EQ(note.Complete, 0);
     EXPECT_EQ(storedLines(), 1);
@@ -66,12 +67,12 @@ TEST_F(PostPayment, ANewLinePostsByVariantBAndAChangePostsTheDifference)
     PAYD().AmountPaid = 100;
     ASSERT_EQ(POSTPAYMENT({true, QStringLiteral("DN1"), 90}), PaymentPosting::Posted);
     note = storedNote("DN1");
-    EXPECT_EQ(note.TotalPaid, 100);
+    EXPECT_EQ(rt::test::packed(note.TotalPaid), 100);
     EXPECT_EQ(outstanding(note), money("0.00"));
     EXPECT_EQ(note.Complete, 1);
     EXPECT_EQ(storedLines(), 1);
     readLine();
-    EXPECT_EQ(PAYD().AmountPaid, 100);
+    EXPECT_EQ(rt::test::packed(PAYD().AmountPaid), 100);
 }
 
 TEST_F(PostPayment, ALineMovedToAnotherNoteLeavesItsOldNote)
@@ -84,9 +85,9 @@ TEST_F(PostPayment, ALineMovedToAnotherNoteLeavesItsOldNote)
     setText(PAYD().DnNumber, "DN2");
     PAYD().AmountPaid = 70;
     ASSERT_EQ(POSTPAYMENT({true, QStringLiteral("DN1"), 60}), PaymentPosting::Posted);
-    EXPECT_EQ(storedNote("DN1").TotalPaid, 0);
+    EXPECT_EQ(rt::test::packed(storedNote("DN1").TotalPaid), 0);
     EXPECT_EQ(outstanding(storedNote("DN1")), money("100.00"));
-    EXPECT_EQ(storedNote("DN2").TotalPaid, 70);
+    EXPECT_EQ(rt::test::packed(storedNote("DN2").TotalPaid), 70);
     EXPECT_EQ(outstanding(storedNote("DN2")), money("130.00"));
 }
 
@@ -126,8 +127,8 @@ TEST_F(PostPayment, AnExportNoteIsRepostedAndTheLineMarkedWithItsUnitPrice)
     EXPECT_EQ(PAYD().IsExport, 1);
     EXPECT_DOUBLE_EQ(PAYD().UnitPrice, 750.0 / 40);
     const MrDelNHRecord note = storedNote("EX1");
-    EXPECT_EQ(note.TotalSales, 800);   // re-posted from its advice
-    EXPECT_EQ(note.TotalPaid, 750);
+    EXPECT_EQ(rt::test::packed(note.TotalSales), 800);   // re-posted from its advice
+    EXPECT_EQ(rt::test::packed(note.TotalPaid), 750);
     EXPECT_EQ(outstanding(note), money("0.00"));   // variant (A) of the re-posting
     EXPECT_EQ(note.Complete, 0);   // from the posting, before the re-posting knew the units
 
@@ -139,7 +140,7 @@ TEST_F(PostPayment, AnExportNoteIsRepostedAndTheLineMarkedWithItsUnitPrice)
     ASSERT_TRUE(ACCESS_MrSAdv().next());
     EXPECT_EQ(SADV().SalesIncome, 800);
     const MrDelNHRecord reversed = storedNote("EX1");
-    EXPECT_EQ(reversed.TotalPaid, 0);
+    EXPECT_EQ(rt::test::packed(reversed.TotalPaid), 0);
     EXPECT_EQ(outstanding(reversed), money("750.00"));
 }
 
@@ -153,7 +154,7 @@ TEST_F(PostPayment, ReversingTheOnlyLineOfACompleteNoteOpensItAgain)
     readLine();
     ASSERT_EQ(REVERSEPAYMENT(), PaymentPosting::Posted);
     const MrDelNHRecord note = storedNote("DN1");
-    EXPECT_EQ(note.TotalPaid, 0);
+    EXPECT_EQ(rt::test::packed(note.TotalPaid), 0);
     EXPECT_EQ(outstanding(note), money("90.00"));   // variant (A)
     EXPECT_EQ(note.Complete, 0);
     EXPECT_EQ(storedLines(), 0);
@@ -192,8 +193,8 @@ TEST_F(PostPayment, ALineThatCannotBeWrittenLeavesTheNoteAsItWas)
     EXPECT_EQ(POSTPAYMENT({true, QStringLiteral("DN1"), 40}), PaymentPosting::Failed);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Transaction Error - ")));
-    EXPECT_EQ(PAYD().AmountPaid, 90);   // the form still shows what the user typed
-    EXPECT_EQ(storedNote("DN1").TotalPaid, 40);
+    EXPECT_EQ(rt::test::packed(PAYD().AmountPaid), 90);   // the form still shows what the user typed
+    EXPECT_EQ(rt::test::packed(storedNote("DN1").TotalPaid), 40);
     EXPECT_EQ(outstanding(storedNote("DN1")), money("60.00"));
 }
 
@@ -210,7 +211,7 @@ TEST_F(PostPayment, InsideTheCallersTransactionNothingIsShownAndTheCallerDecides
         // the caller gives up: rolled back with its transaction
     }
     EXPECT_EQ(storedLines(), 1);
-    EXPECT_EQ(storedNote("DN1").TotalPaid, 40);
+    EXPECT_EQ(rt::test::packed(storedNote("DN1").TotalPaid), 40);
 }
 
 } // namespace

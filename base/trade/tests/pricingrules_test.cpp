@@ -5,6 +5,7 @@
 #include "base/dictionary/tests/messageboxes.h"
 #include "base/trade/pricingrules.h"
 #include "tradefixture.h"
+#include "runtime/testsupport/packed.h"
 
 using dicttest::MessageBoxes;
 
@@ -127,7 +128,7 @@ TEST_F(PricingRules, TariffsOfAnotherCropPackOrMarketAreNeverUsed)
     deliver(7, 3, 500, 2);
     DELND().TransportCosts = 12;   // what the line had before
     TRANSPORTTARIFF();
-    EXPECT_EQ(DELND().TransportCosts, 12);   // no tariff for the date: kept
+    EXPECT_EQ(rt::test::packed(DELND().TransportCosts), 12);   // no tariff for the date: kept
 }
 
 TEST_F(PricingRules, NoMarketOrTransporterClearsTransportAndNoPackLeavesIt)
@@ -148,7 +149,7 @@ TEST_F(PricingRules, NoMarketOrTransporterClearsTransportAndNoPackLeavesIt)
         DELND().TransportCosts = 12;
         DELND().TransportVAT = 1.8;
         TRANSPORTTARIFF();
-        EXPECT_EQ(DELND().TransportCosts, c.costs);
+        EXPECT_EQ(rt::test::packed(DELND().TransportCosts), rt::test::packed(c.costs));
         EXPECT_EQ(DELND().TransportVAT, c.costs != 0 ? 1.8 : 0);
         EXPECT_EQ(dicttest::text(DELND().VatCode), c.costs != 0 ? QStringLiteral("S") : QString());
     }

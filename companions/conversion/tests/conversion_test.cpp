@@ -23,6 +23,7 @@
 #include "runtime/records/layoutupgrade.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/packed.h"
 
 namespace {
 
@@ -213,11 +214,11 @@ TEST_F(ConversionTest, AnOlderLayoutIsConvertedWithEveryValueKept)
     ITEM().ItemNumber = 1;
     ASSERT_TRUE(items.file().get(ITEM_ITEMNUMBERKEY));
     EXPECT_EQ(text(ITEM().Description), QStringLiteral("Cartons 15 kg"));
-    EXPECT_EQ(ITEM().StockOnHand, 120);
-    EXPECT_EQ(ITEM().AvePrice, 4.25);
-    EXPECT_EQ(ITEM().SuppNumber, 3);
+    EXPECT_EQ(rt::test::packed(ITEM().StockOnHand), 120);
+    EXPECT_EQ(rt::test::packed(ITEM().AvePrice), 4.25);
+    EXPECT_EQ(rt::test::packed(ITEM().SuppNumber), 3);
     EXPECT_EQ(text(ITEM().BreakUpItem), QString());
-    EXPECT_EQ(ITEM().BreakUpQuantity, 0);
+    EXPECT_EQ(rt::test::packed(ITEM().BreakUpQuantity), 0);
     EXPECT_EQ(items.file().records(), 2);
     items.close();
     // The second declaration of the same file reads the converted fields by its own names.
@@ -233,8 +234,8 @@ TEST_F(ConversionTest, AnOlderLayoutIsConvertedWithEveryValueKept)
     seasons.file().set(-1);
     ASSERT_TRUE(seasons.file().next());
     EXPECT_EQ(text(SEASON().Description), QStringLiteral("Season 2024"));
-    EXPECT_EQ(SEASON().StartDate, rt::dayNumber(2024, 1, 1));
-    EXPECT_EQ(SEASON().EndingDate, 0);
+    EXPECT_EQ(rt::test::packed(SEASON().StartDate), rt::dayNumber(2024, 1, 1));
+    EXPECT_EQ(rt::test::packed(SEASON().EndingDate), 0);
     EXPECT_EQ(seasons.file().memo(), QByteArray("Plant early"));
     seasons.close();
 
@@ -379,7 +380,7 @@ protected:
             return all;
         f.file().set(PAYD_KEYAUTONUMBER);
         while (f.file().next())
-            all.emplace_back(PAYD().NettAmount, PAYD().DetailCostNumber);
+            all.emplace_back(rt::test::packed(PAYD().NettAmount), rt::test::packed(PAYD().DetailCostNumber));
         f.close();
         return all;
     }
@@ -391,7 +392,7 @@ protected:
             return all;
         f.file().set(PAYC_PAYAUTONUMBERKEY);
         while (f.file().next())
-            all.push_back(PAYC().DetailCostNumber);
+            all.push_back(rt::test::packed(PAYC().DetailCostNumber));
         f.close();
         return all;
     }

@@ -10,6 +10,7 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/packed.h"
 
 using namespace rt;
 using namespace rt::test;
@@ -68,7 +69,7 @@ protected:
     {
         std::vector<qint32> numbers;
         while (forward ? f.landFile.next() : f.landFile.previous())
-            numbers.push_back(f.land.LandNumber);
+            numbers.push_back(rt::test::packed(f.land.LandNumber));
         return numbers;
     }
 };
@@ -91,10 +92,10 @@ TEST_F(ReadAheadTest, EveryKeyGivesItsOrderInBothDirectionsWithTurnsAndRestarts)
         f.landFile.set(key);
         for (int i = 0; i < 100; ++i)
             ASSERT_TRUE(f.landFile.next());
-        EXPECT_EQ(f.land.LandNumber, order[99]);
+        EXPECT_EQ(rt::test::packed(f.land.LandNumber), order[99]);
         for (int i = 1; i <= 40; ++i) {
             ASSERT_TRUE(f.landFile.previous());
-            EXPECT_EQ(f.land.LandNumber, order[size_t(99 - i)]);
+            EXPECT_EQ(rt::test::packed(f.land.LandNumber), order[size_t(99 - i)]);
         }
         std::vector<qint32> rest = readAll(true);
         EXPECT_EQ(rest, std::vector<qint32>(order.begin() + 60, order.end()));

@@ -15,6 +15,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/packed.h"
 
 using namespace rt;
 using namespace rt::test;
@@ -160,7 +161,7 @@ TEST_F(RecordFileTest, PositionsOnARecordAndSeesRecordsAddedMeanwhile)
     ASSERT_TRUE(f.landFile.getPosition(f.landFile.position())); // "d"
     ASSERT_TRUE(f.landFile.setPosition(landkey::Code, 2));      // "b", read first
     ASSERT_TRUE(f.landFile.next());
-    EXPECT_EQ(f.land.LandNumber, b);
+    EXPECT_EQ(rt::test::packed(f.land.LandNumber), b);
     f.addLand(1, "c"); // lands between the record read and the next one
     EXPECT_EQ(readLandCodes(f, true), QStringList({"c", "d"}));
     EXPECT_EQ(f.landFile.records(), 4);

@@ -35,6 +35,7 @@
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/windowhelpers.h"
+#include "runtime/testsupport/packed.h"
 
 using rt::Event;
 using rt::ProcedureThreads;
@@ -463,7 +464,7 @@ TEST_F(BrowseTest, LookupLeavesTheChosenRecordOrPutsTheBufferBack)
         if (choose) {
             EXPECT_EQ(h.response, rt::response::Completed);
             EXPECT_EQ(rt::test::text(h.farmAfter.FarmCode), "CB");
-            EXPECT_EQ(h.farmAfter.FarmNumber, 4u);
+            EXPECT_EQ(rt::test::packed(h.farmAfter.FarmNumber), 4u);
             EXPECT_EQ(rt::test::text(h.farmAfter.Description), "Banana");
         } else {
             EXPECT_EQ(h.response, rt::response::Cancelled);
