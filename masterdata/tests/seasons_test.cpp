@@ -58,7 +58,8 @@ void addMasters()
     landNumber = LAND().LandNumber;
 }
 
-// History of season S25: agent 1 with two grades, agent 2 with grade 1, all on land L11.
+// History of season S25: agent 1 with two grades in pack 1, agent 2 with grade 1 in pack 2, all
+// on land L11. Read by season, land, crop, grade and pack: (AG1, G1), (AG2, G1), (AG1, G2).
 void addHistory()
 {
     const struct { quint32 agent, grade; double sold; const char *income; } rows[] = {
@@ -70,7 +71,7 @@ void addHistory()
             HIST().LandNumber = landNumber;
             HIST().CropNumber = 1;
             HIST().GradeNumber = r.grade;
-            HIST().PackNumber = 1;
+            HIST().PackNumber = r.agent;
             HIST().QtySold = r.sold;
             HIST().QtyLoaded = r.sold;
             ASSERT_TRUE(rt::Decimal::fromString(QString::fromLatin1(r.income))->toPackedBcd(HIST().SalesIncome, 7, 2));
@@ -131,10 +132,12 @@ TEST_F(SeasonsTest, HistoryViewsGroupTheRowsAndNameTheSeason)
         const char *title;
         QStringList firstRow;   // as the view shows it
         int rows;
+        QStringList secondRow = {};   // the rows stand in the order the fill added them
     } cases[] = {
         {"All Detail", "All History for Season (Summer 2025)", {"AP", "G1", "14.000", "14.000", "140.00", "10.00", "", ""}, 2},
         {"Agent Summarised", "Agents History for Season (Summer 2025)", {"AG1", "AP", "", "15.000", "15.000", "120.00", "8.00", "", ""}, 2},
-        {"Agent Detail", "Agents History for Season (Summer 2025)", {"AG1", "AP", "G1", "10.000", "10.000", "100.00", "10.00", "", ""}, 3},
+        {"Agent Detail", "Agents History for Season (Summer 2025)", {"AG1", "AP", "G1", "10.000", "10.000", "100.00", "10.00", "", ""}, 3,
+         {"AG2", "AP", "G1", "4.000", "4.000", "40.00", "10.00", "", ""}},
         {"Land Summarised", "Land History for Season (Summer 2025)", {"L11", "AP", "", "19.000", "19.000", "160.00", "8.42", "", ""}, 1},
         {"Land Detail", "Land History for Season (Summer 2025)", {"L11", "AP", "G1", "14.000", "14.000", "140.00", "10.00", "", ""}, 2},
         {"Crop Detail", "Crop History for Season (Summer 2025)", {"AP", "G1", "14.000", "14.000", "140.00", "10.00", "", ""}, 2},
@@ -155,6 +158,8 @@ TEST_F(SeasonsTest, HistoryViewsGroupTheRowsAndNameTheSeason)
         EXPECT_EQ(view->caption(), QString::fromLatin1(c.title));
         EXPECT_EQ(view->rowCount(1), c.rows);
         EXPECT_EQ(view->displayedRow(1, 1), c.firstRow);
+        if (!c.secondRow.isEmpty())
+            EXPECT_EQ(view->displayedRow(1, 2), c.secondRow);
         ASSERT_TRUE(closeNested(view));
     }
     // The work file is empty again once a view has closed.
