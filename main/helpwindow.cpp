@@ -66,6 +66,7 @@ constexpr TopicPage TopicPages[] = {
     {"PrnAgentCompleted", "agentreports"}, {"PrnAgentDeliveriesShort", "agentreports"},
     {"PrnCrateAnalysis", "agentreports"},
     {"PrnCropAnalysis", "cropmarketreports"}, {"PrnMarketAnalysis", "cropmarketreports"},
+    {"PrnLandAnalysis", "cropmarketreports"},
     {"KIESTAAL", "language"},
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
