@@ -19,23 +19,33 @@ CropAnalysis::CropAnalysis(CropLevel level, bool mass, qint32 start, qint32 end)
 {
 }
 
+rt::FileManager &CropAnalysis::masterFile() const
+{
+    return ACCESS_MrCrop();
+}
+
 int CropAnalysis::lineKey() const
 {
     return DELND_CROPNUMBERKEY;
 }
 
-// Every line of the crop, whatever its own average income.
-quint32 CropAnalysis::startMaster()
+quint32 CropAnalysis::masterOf(const MrDelNDRecord &line) const
 {
-    std::memcpy(m_cropCode, CROP().CropCode, sizeof m_cropCode);
-    m_cropArea = rt::Decimal::fromPackedBcd(CROP().Units, int(sizeof CROP().Units), 3).toDouble();
-    DELND().CropNumber = CROP().CropNumber;
-    return CROP().CropNumber;
+    return line.CropNumber;
 }
 
-bool CropAnalysis::belongs(const MrDelNDRecord &line, quint32 master) const
+void CropAnalysis::linkLines(quint32 master) const
 {
-    return line.CropNumber == master;
+    DELND().CropNumber = master;
+}
+
+// Every line of the crop is read, whatever its own average income.
+quint32 CropAnalysis::takeMaster()
+{
+    Crop crop{{}, rt::Decimal::fromPackedBcd(CROP().Units, int(sizeof CROP().Units), 3).toDouble()};
+    std::memcpy(crop.code, CROP().CropCode, sizeof crop.code);
+    m_crops.insert(CROP().CropNumber, crop);
+    return CROP().CropNumber;
 }
 
 MrW50Record CropAnalysis::keyOf(const MrDelNDRecord &line, quint32 agent, qint32 market) const
@@ -70,7 +80,9 @@ MrW50Record CropAnalysis::keyOf(const MrDelNDRecord &line, quint32 agent, qint32
 void CropAnalysis::codeRow(MrW50Record &row) const
 {
     char *at = row.SortCodes;
-    std::memcpy(at, m_cropCode, 4);
+    const auto crop = m_crops.constFind(row.CropNumber);
+    if (crop != m_crops.constEnd())
+        std::memcpy(at, crop->code, 4);
     at += 4;
     auto grade = [&] {
         copyCode(ACCESS_MrGrade(), GRADE_GRADENUMBERKEY, [&] { GRADE().GradeNumber = row.GradeNumber; },
@@ -136,7 +148,7 @@ double CropAnalysis::varietyArea(quint16 variety)
 void CropAnalysis::areaRatios(MrW50Record &row, const MrDelNDRecord &line)
 {
     const bool byVariety = m_level == CropLevel::Variety || m_level == CropLevel::VarietyCount;
-    row.AveYield = ratio(row.QtySold + row.QtyDestroyed, byVariety ? varietyArea(line.VarietyNumber) : m_cropArea);
+    row.AveYield = ratio(row.QtySold + row.QtyDestroyed, byVariety ? varietyArea(line.VarietyNumber) : m_crops.value(line.CropNumber).area);
 }
 
 AnalysisAccumulation::Order CropAnalysis::order() const

@@ -18,14 +18,16 @@ class ORVA_ZRV03_EXPORT CropAnalysis final : public LinesAnalysis
 public:
     CropAnalysis(CropLevel level, bool mass, qint32 start, qint32 end);
 
-    // The lines of the crop in the MrCrop buffer.
-    [[nodiscard]] bool addCrop(const std::function<bool()> &keepAlive = {}) { return addMaster(keepAlive); }
+    // Takes the crop in the MrCrop buffer.
+    [[nodiscard]] bool addCrop() { return addMaster(); }
     MrW50Record keyOf(const MrDelNDRecord &line, quint32 agent, qint32 market) const override;
 
 protected:
+    rt::FileManager &masterFile() const override;
     int lineKey() const override;
-    quint32 startMaster() override;
-    bool belongs(const MrDelNDRecord &line, quint32 master) const override;
+    quint32 masterOf(const MrDelNDRecord &line) const override;
+    void linkLines(quint32 master) const override;
+    quint32 takeMaster() override;
     void codeRow(MrW50Record &row) const override;
     void areaRatios(MrW50Record &row, const MrDelNDRecord &line) override;
     AnalysisAccumulation::Order order() const override;
@@ -33,9 +35,13 @@ protected:
 private:
     double varietyArea(quint16 variety);
 
+    struct Crop
+    {
+        char code[4];
+        double area;
+    };
     CropLevel m_level;
-    char m_cropCode[4] = {' ', ' ', ' ', ' '};   // the crop being read
-    double m_cropArea = 0;
+    QHash<quint32, Crop> m_crops;   // the crops taken
     QHash<quint16, double> m_varietyAreas;
 };
 

@@ -16,24 +16,32 @@ LandAnalysis::LandAnalysis(int level, bool mass, qint32 start, qint32 end)
 {
 }
 
+rt::FileManager &LandAnalysis::masterFile() const
+{
+    return ACCESS_MrLand();
+}
+
 int LandAnalysis::lineKey() const
 {
     return DELND_LANDNUMBERKEY;
 }
 
-quint32 LandAnalysis::startMaster()
+quint32 LandAnalysis::masterOf(const MrDelNDRecord &line) const
 {
-    m_landNumber = LAND().LandNumber;
-    m_farmNumber = LAND().FarmNumber;
-    std::memcpy(m_landCode, LAND().LandCode, sizeof m_landCode);
-    m_area = LAND().Units;
-    DELND().LandNumber = m_landNumber;
-    return m_landNumber;
+    return line.LandNumber;
 }
 
-bool LandAnalysis::belongs(const MrDelNDRecord &line, quint32 master) const
+void LandAnalysis::linkLines(quint32 master) const
 {
-    return line.LandNumber == master;
+    DELND().LandNumber = master;
+}
+
+quint32 LandAnalysis::takeMaster()
+{
+    Land land{LAND().FarmNumber, {}, LAND().Units};
+    std::memcpy(land.code, LAND().LandCode, sizeof land.code);
+    m_lands.insert(LAND().LandNumber, land);
+    return LAND().LandNumber;
 }
 
 MrW50Record LandAnalysis::keyOf(const MrDelNDRecord &line, quint32, qint32) const
@@ -56,9 +64,10 @@ MrW50Record LandAnalysis::keyOf(const MrDelNDRecord &line, quint32, qint32) cons
 // gone), and the sort code made of them.
 void LandAnalysis::codeRow(MrW50Record &row) const
 {
-    const quint32 farm = m_farmNumber;
-    copyCode(ACCESS_MrFarm(), FARM_FARMNUMBERKEY, [farm] { FARM().FarmNumber = farm; }, FARM().FarmCode, row.FarmCode);
-    std::memcpy(row.LandCode, m_landCode, 4);
+    const Land land = m_lands.value(row.LandNumber, Land{0, {' ', ' ', ' ', ' '}, 0});
+    copyCode(ACCESS_MrFarm(), FARM_FARMNUMBERKEY, [&land] { FARM().FarmNumber = land.farm; }, FARM().FarmCode,
+             row.FarmCode);
+    std::memcpy(row.LandCode, land.code, 4);
     copyCode(ACCESS_MrCrop(), CROP_CROPNUMBERKEY, [&] { CROP().CropNumber = row.CropNumber; }, CROP().CropCode,
              row.CropCode);
     char *at = row.SortCodes;
@@ -92,10 +101,11 @@ void LandAnalysis::codeRow(MrW50Record &row) const
     }
 }
 
-void LandAnalysis::areaRatios(MrW50Record &row, const MrDelNDRecord &)
+void LandAnalysis::areaRatios(MrW50Record &row, const MrDelNDRecord &line)
 {
-    row.AveYield = ratio(row.QtySold + row.QtyDestroyed, m_area);
-    row.IncomePerHA = ratio(row.SalesIncome, m_area);
+    const double area = m_lands.value(line.LandNumber).area;
+    row.AveYield = ratio(row.QtySold + row.QtyDestroyed, area);
+    row.IncomePerHA = ratio(row.SalesIncome, area);
 }
 
 } // namespace zrv03

@@ -16,23 +16,28 @@ public:
     // `level` 1 to 6; any other value is level 6.
     LandAnalysis(int level, bool mass, qint32 start, qint32 end);
 
-    // The lines of the land in the MrLand buffer.
-    [[nodiscard]] bool addLand(const std::function<bool()> &keepAlive = {}) { return addMaster(keepAlive); }
+    // Takes the land in the MrLand buffer.
+    [[nodiscard]] bool addLand() { return addMaster(); }
     MrW50Record keyOf(const MrDelNDRecord &line, quint32 agent, qint32 market) const override;
 
 protected:
+    rt::FileManager &masterFile() const override;
     int lineKey() const override;
-    quint32 startMaster() override;
-    bool belongs(const MrDelNDRecord &line, quint32 master) const override;
+    quint32 masterOf(const MrDelNDRecord &line) const override;
+    void linkLines(quint32 master) const override;
+    quint32 takeMaster() override;
     void codeRow(MrW50Record &row) const override;
     void areaRatios(MrW50Record &row, const MrDelNDRecord &line) override;
 
 private:
+    struct Land
+    {
+        quint32 farm;
+        char code[4];
+        double area;
+    };
     int m_level;
-    quint32 m_landNumber = 0;     // the land being read
-    quint32 m_farmNumber = 0;
-    char m_landCode[4] = {' ', ' ', ' ', ' '};
-    double m_area = 0;
+    QHash<quint32, Land> m_lands;   // the lands taken
 };
 
 } // namespace zrv03

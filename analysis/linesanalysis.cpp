@@ -58,7 +58,7 @@ bool LinesAnalysis::readNotes()
     while (heads.next()) {
         if (h.DNDate < m_start || h.DNDate > m_end)
             continue;
-        Head head{h.AgentNumber, h.MarketNumber, {}, h.TotalSales};
+        Head head{h.AgentNumber, h.MarketNumber, {}, h.TotalSales, nullptr};
         std::memcpy(head.number, h.DNNumber, sizeof head.number);
         m_heads.insert(h.HAutoNumber, head);
     }
@@ -74,41 +74,78 @@ bool LinesAnalysis::readNotes()
     return true;
 }
 
-bool LinesAnalysis::addMaster(const std::function<bool()> &keepAlive)
+bool LinesAnalysis::addMaster()
 {
     if (!m_notesRead && !readNotes())
         return false;
+    m_masters.insert(takeMaster());
+    return true;
+}
+
+void LinesAnalysis::addLine(const MrDelNDRecord &line)
+{
+    // Lines of notes outside the period, or of notes that are gone, are passed over.
+    const auto head = m_heads.find(line.HAutoNumber);
+    if (head == m_heads.end())
+        return;
+    double scale = 1;
+    if (m_mass) {
+        const double *units = m_rows.packUnits(line.PackNumber);
+        if (!units) {
+            const QString number = rt::clipString(rt::fromStringField(head->number, 10));
+            if (!m_withoutPack.contains(number))
+                m_withoutPack << number;
+            return;
+        }
+        scale = *units;
+    }
+    MrW50Record key = keyOf(line, head->agent, head->market);
+    if (!m_rows.row(key))
+        codeRow(key);   // set once, when the row is added
+    // The note's costs are looked up once; the costs of the notes met stay where they are.
+    if (!head->costs)
+        head->costs = &m_costs.forNote(head->number, head->totalSales);
+    MrW50Record &row = m_rows.addLine(key, line, *head->costs, scale);
+    areaRatios(row, line);
+}
+
+bool LinesAnalysis::read(const std::function<bool(int)> &progress)
+{
+    if (m_masters.isEmpty())
+        return true;
     rt::RecordFile &lines = ACCESS_MrDelND().file();
     const MrDelNDRecord &line = DELND();
-    lines.clearBuffer();
-    const quint32 master = startMaster();
-    lines.setFromBuffer(lineKey(), 1);
+    const qint64 total = lines.records();
     qint64 read = 0;
-    while (lines.next() && belongs(line, master)) {
-        if (++read % 2000 == 0 && keepAlive && !keepAlive())
-            return false;
-        // Lines of notes outside the period, or of notes that are gone, are passed over.
-        const auto head = m_heads.constFind(line.HAutoNumber);
-        if (head == m_heads.constEnd())
-            continue;
-        double scale = 1;
-        if (m_mass) {
-            const double *units = m_rows.packUnits(line.PackNumber);
-            if (!units) {
-                const QString number = rt::clipString(rt::fromStringField(head->number, 10));
-                if (!m_withoutPack.contains(number))
-                    m_withoutPack << number;
-                continue;
-            }
-            scale = *units;
+    auto goOn = [&] {
+        return ++read % 2000 != 0 || !progress || progress(total > 0 ? int(read * 100 / total) : 100);
+    };
+    // Masters that are many of the file hold most of its lines: one pass over the file reads them
+    // in its own order, which is quicker than by the key, master by master.
+    if (4 * qint64(m_masters.size()) >= masterFile().file().records()) {
+        lines.clearBuffer();
+        lines.set(-1);
+        while (lines.next()) {
+            if (!goOn())
+                return false;
+            if (m_masters.contains(masterOf(line)))
+                addLine(line);
         }
-        MrW50Record key = keyOf(line, head->agent, head->market);
-        if (!m_rows.row(key))
-            codeRow(key);   // set once, when the row is added
-        MrW50Record &row = m_rows.addLine(key, line, m_costs.forNote(head->number, head->totalSales), scale);
-        areaRatios(row, line);
+        return endedCleanly(lines);
     }
-    return endedCleanly(lines);
+    for (const quint32 master : std::as_const(m_masters)) {
+        lines.clearBuffer();
+        linkLines(master);
+        lines.setFromBuffer(lineKey(), 1);
+        while (lines.next() && masterOf(line) == master) {
+            if (!goOn())
+                return false;
+            addLine(line);
+        }
+        if (!endedCleanly(lines))
+            return false;
+    }
+    return true;
 }
 
 void LinesAnalysis::writeTo(zrv01::WorkFileWriter &writer)
@@ -125,6 +162,7 @@ void LinesAnalysis::writeTo(zrv01::WorkFileWriter &writer)
     m_heads.clear();
     m_costs.clear();
     m_rows.clear();
+    m_masters.clear();
     m_notesRead = false;
 }
 

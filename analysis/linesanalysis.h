@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include "analysis/analysisaccumulation.h"
@@ -28,10 +29,13 @@ public:
     LinesAnalysis(const LinesAnalysis &) = delete;
     LinesAnalysis &operator=(const LinesAnalysis &) = delete;
 
-    // Adds the lines of the master record in its buffer. `keepAlive` runs now and then; when it
-    // answers false the reading stops. False when stopped or when reading failed (the thread's
-    // error status says why).
-    [[nodiscard]] bool addMaster(const std::function<bool()> &keepAlive = {});
+    // Takes the master record in its buffer into the analysis; its lines are read by read().
+    // False when reading the period's notes failed (the thread's error status says why).
+    [[nodiscard]] bool addMaster();
+    // Reads the lines of the masters taken: by one pass over the lines file when they hold much of
+    // it, else master by master. `progress(percent)` runs now and then; when it answers false the
+    // reading stops. False when stopped or when reading failed (the thread's error status says why).
+    [[nodiscard]] bool read(const std::function<bool(int)> &progress = {});
     // Hands the rows to `writer` in the order their report prints them, and forgets them.
     void writeTo(zrv01::WorkFileWriter &writer);
     size_t rowCount() const { return m_rows.rowCount(); }
@@ -42,12 +46,15 @@ public:
     virtual MrW50Record keyOf(const MrDelNDRecord &line, quint32 agent, qint32 market) const = 0;
 
 protected:
-    // The key of the lines file whose first component is the master's number, and that number
-    // taken from the master's buffer (which the reading may not keep).
+    // The master file, the key of the lines file whose first component is the master's number,
+    // and the number of a line's master.
+    virtual rt::FileManager &masterFile() const = 0;
     virtual int lineKey() const = 0;
-    virtual quint32 startMaster() = 0;
-    // Whether the line read still belongs to the master of number `master`.
-    virtual bool belongs(const MrDelNDRecord &line, quint32 master) const = 0;
+    virtual quint32 masterOf(const MrDelNDRecord &line) const = 0;
+    // Puts `master` in the lines buffer as the key's first component.
+    virtual void linkLines(quint32 master) const = 0;
+    // Keeps what the rows need of the master in its buffer (codes, area); returns its number.
+    virtual quint32 takeMaster() = 0;
     // Fills the codes and sort code of a row about to be added.
     virtual void codeRow(MrW50Record &row) const = 0;
     // The ratios over an area, after the line was added to `row`.
@@ -62,8 +69,10 @@ private:
         qint32 market;
         char number[10];
         double totalSales;
+        const DeliveryNoteCosts::Note *costs;   // once asked for
     };
     bool readNotes();
+    void addLine(const MrDelNDRecord &line);
 
     bool m_mass;
     qint32 m_start;
@@ -73,6 +82,7 @@ private:
     DeliveryNoteCosts m_costs;
     AnalysisAccumulation m_rows;
     QStringList m_withoutPack;
+    QSet<quint32> m_masters;                   // the masters taken
 };
 
 // The message that names the notes whose lines were left out for want of their pack, in the

@@ -47,25 +47,29 @@ void LinesAnalysisWindow::startFill()
 
 bool LinesAnalysisWindow::fillFor()
 {
-    bool cancelled = false;
-    if (m_analysis->addMaster([&] {
-            cancelled = !keepAlive();
-            return !cancelled;
-        }))
+    if (m_analysis->addMaster())
         return true;
-    if (!cancelled)
-        rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
+    rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
     return false;
 }
 
+// The masters' lines are read after the last master.
 bool LinesAnalysisWindow::finishFill()
 {
+    bool cancelled = false;
+    const bool read = m_analysis->read([&](int percent) {
+        cancelled = !keepAlive(percent);
+        return !cancelled;
+    });
+    if (!read && !cancelled)
+        rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
     // The lines left out for want of their pack, named once.
-    if (!m_analysis->notesWithoutPack().isEmpty())
+    if (read && !m_analysis->notesWithoutPack().isEmpty())
         rt::message(notesWithoutPackMessage(m_analysis->notesWithoutPack()), caption(), rt::MessageIcon::Exclamation);
-    m_analysis->writeTo(writer());
+    if (read)
+        m_analysis->writeTo(writer());
     m_analysis.reset();
-    return true;
+    return read;
 }
 
 } // namespace zrv03

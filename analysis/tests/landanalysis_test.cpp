@@ -49,6 +49,7 @@ TEST(LandAnalysis, RowsCarryTheirCodesAndSortByFarmLandCropAndLevel)
         LAND().LandNumber = land;
         ASSERT_TRUE(ACCESS_MrLand().fetch(LAND_LANDNUMBERKEY));
         ASSERT_TRUE(a.addLand());
+        ASSERT_TRUE(a.read());
         ASSERT_EQ(a.rowCount(), 1u);
         MrDelNDRecord line{};
         line.LandNumber = land;
