@@ -4,6 +4,7 @@
 
 #include "base/services/structureregistry.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/other/otherwindows.h"
 #include "deliveries/printouts/notewindows.h"
 #include "deliveries/printouts/printouts.h"
 #include "runtime/ui/window.h"
@@ -34,6 +35,8 @@ extern "C" ORVA_ZRV05_EXPORT void ZRV05_registerStructures()
         {"DeliveryNoteNotes", zrv05::deliveryNoteNotesWindow},
         {"EditDeliveryNotes", zrv05::editDeliveryNotesWindow},
         {"ViewDNBuiltPallets", zrv05::viewDNBuiltPalletsWindow},
+        {"AveragePrices", zrv05::averagePricesWindow},
+        {"EditAveragePrices", zrv05::editAveragePricesWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

@@ -66,6 +66,7 @@ constexpr TopicPage TopicPages[] = {
     {"PrintDeliveryPallets", "deliveryprintouts"}, {"PrintSalesDetail1", "deliveryprintouts"},
     {"DeliveryNoteNotes", "deliverynotenotes"}, {"EditDeliveryNotes", "deliverynotenotes"},
     {"ViewDNBuiltPallets", "deliverynotenotes"},
+    {"AveragePrices", "averageprices"}, {"EditAveragePrices", "averageprices"},
     {"KIESTAAL", "language"},
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},

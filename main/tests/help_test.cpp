@@ -12,6 +12,7 @@
 #include "main/editdatasets.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/other/otherwindows.h"
 #include "deliveries/printouts/notewindows.h"
 #include "main/helpwindow.h"
 #include "main/programstate.h"
@@ -65,6 +66,7 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv05::palletsReceivedWindow, zrv05::salesAdviceWindow, zrv05::prodSalesAdvicesWindow,
         zrv05::selectDeliveryNoteWindow, zrv05::exportDestroyedWindow, zrv05::exportRejectedWindow,
         zrv05::deliveryNoteNotesWindow, zrv05::editDeliveryNotesWindow, zrv05::viewDNBuiltPalletsWindow,
+        zrv05::averagePricesWindow, zrv05::editAveragePricesWindow,
         zrv06::buildPalletsWindow, zrv06::editPalletsWindow,
         zrv06::editMixedPalletsWindow, zrv06::addPalletsWindow, zrv06::addMixedPalletsWindow,
         zrv06::landActionsWindow, zrv06::editLandActionsWindow,
