@@ -7,6 +7,7 @@
 #include "deliveries/other/otherwindows.h"
 #include "deliveries/printouts/notewindows.h"
 #include "deliveries/printouts/printouts.h"
+#include "deliveries/payments/paymentwindows.h"
 #include "runtime/ui/window.h"
 #include "zrv05_export.h"
 
@@ -37,6 +38,16 @@ extern "C" ORVA_ZRV05_EXPORT void ZRV05_registerStructures()
         {"ViewDNBuiltPallets", zrv05::viewDNBuiltPalletsWindow},
         {"AveragePrices", zrv05::averagePricesWindow},
         {"EditAveragePrices", zrv05::editAveragePricesWindow},
+        {"Payments", zrv05::paymentsWindow},
+        {"EditPayHeader", zrv05::editPayHeaderWindow},
+        {"EditPayDeliveries", zrv05::editPayDeliveriesWindow},
+        {"EditPayDeliveryDetail", zrv05::editPayDeliveryDetailWindow},
+        {"SelectDeliveries", zrv05::selectDeliveriesWindow},
+        {"SelectDeliveryDetail", zrv05::selectDeliveryDetailWindow},
+        {"EditPaymentDeductions", zrv05::editPaymentDeductionsWindow},
+        {"SelectSalesAccounts", zrv05::selectSalesAccountsWindow},
+        {"EditSalesAccounts", zrv05::editSalesAccountsWindow},
+        {"DeliveryNotePayments", zrv05::deliveryNotePaymentsWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

@@ -14,6 +14,7 @@
 #include "deliveries/deliverywindows.h"
 #include "deliveries/other/otherwindows.h"
 #include "deliveries/printouts/notewindows.h"
+#include "deliveries/payments/paymentwindows.h"
 #include "main/helpwindow.h"
 #include "main/programstate.h"
 #include "main/tests/mainfixture.h"
@@ -67,6 +68,10 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv05::selectDeliveryNoteWindow, zrv05::exportDestroyedWindow, zrv05::exportRejectedWindow,
         zrv05::deliveryNoteNotesWindow, zrv05::editDeliveryNotesWindow, zrv05::viewDNBuiltPalletsWindow,
         zrv05::averagePricesWindow, zrv05::editAveragePricesWindow,
+        zrv05::paymentsWindow, zrv05::editPayHeaderWindow, zrv05::editPayDeliveriesWindow,
+        zrv05::editPayDeliveryDetailWindow, zrv05::selectDeliveriesWindow, zrv05::selectDeliveryDetailWindow,
+        zrv05::editPaymentDeductionsWindow, zrv05::selectSalesAccountsWindow, zrv05::editSalesAccountsWindow,
+        zrv05::deliveryNotePaymentsWindow,
         zrv06::buildPalletsWindow, zrv06::editPalletsWindow,
         zrv06::editMixedPalletsWindow, zrv06::addPalletsWindow, zrv06::addMixedPalletsWindow,
         zrv06::landActionsWindow, zrv06::editLandActionsWindow,
