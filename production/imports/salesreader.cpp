@@ -210,7 +210,8 @@ bool parseSalesLine(MarketService service, const QString &line, QzA91Record *row
     return service == MarketService::TechnoFresh ? technoFresh(columns, *row, reason) : agritel(columns, *row, reason);
 }
 
-StagedSales stageSalesLines(MarketService service, const QStringList &lines)
+StagedSales stageSalesLines(MarketService service, const QStringList &lines, const std::atomic<bool> *cancel,
+                            std::atomic<int> *done)
 {
     StagedSales result;
     std::vector<QzA91Record> rows;
@@ -237,6 +238,12 @@ StagedSales stageSalesLines(MarketService service, const QStringList &lines)
         return result;
     }
     for (const QzA91Record &row : rows) {
+        if (cancel && cancel->load()) {
+            result.cancelled = true;
+            return result;
+        }
+        if (done)
+            ++*done;
         A91() = row;
         if (!staging.file().add()) {
             result.error = rt::ThreadContext::current().errorText();

@@ -4,6 +4,7 @@
 // quoted value with a comma in it cannot stage shifted columns.
 #pragma once
 
+#include <atomic>
 #include <optional>
 
 #include <QList>
@@ -36,13 +37,18 @@ ORVA_ZRV06_EXPORT bool parseSalesLine(MarketService service, const QString &line
 
 struct StagedSales
 {
-    bool ok = false;              // false: nothing was staged (`error` says why)
+    bool ok = false;              // false: nothing was staged (`error` says why, or cancelled)
+    bool cancelled = false;       // the user cancelled: nothing was staged
     int staged = 0;               // rows added
     QList<RejectedLine> rejected; // lines refused
     QString error;
 };
 // Stages every good line of `lines` in one transaction over QzA91 (opened by the caller);
-// rows already staged stay. A failed add rolls all of this file's rows back.
-ORVA_ZRV06_EXPORT StagedSales stageSalesLines(MarketService service, const QStringList &lines);
+// rows already staged stay. A failed add rolls all of this file's rows back, and so does a
+// `cancel` set meanwhile; `done` counts the lines handled (both may be null, and may be shared
+// with another thread: the staging may run on a worker thread).
+ORVA_ZRV06_EXPORT StagedSales stageSalesLines(MarketService service, const QStringList &lines,
+                                              const std::atomic<bool> *cancel = nullptr,
+                                              std::atomic<int> *done = nullptr);
 
 } // namespace zrv06::imports
