@@ -58,9 +58,14 @@ public:
 
     void choose()
     {
+        // Names are matched whatever their case ("_Sales" ends in "sales"), as the services write them.
+        const QString pattern = QString::fromLatin1(s.pattern);
+        const QString patterns = QStringList{pattern.toLower(), pattern.left(1) + pattern.at(1).toUpper() + pattern.mid(2).toLower(),
+                                             pattern.toUpper()}
+                                     .join(QLatin1Char(' '));
         const std::optional<QString> chosen =
             rt::openFileDialog(inLanguage("Select the Import file", "Kies die invoerlêer"), startDirectory(s),
-                               inLanguage("All Files (%1)", "Alle lêers (%1)").arg(QString::fromLatin1(s.pattern)));
+                               inLanguage("All Files (%1)", "Alle lêers (%1)").arg(patterns));
         w.setValue(FileName, chosen.value_or(QString()));
         if (chosen && !chosen->isEmpty()) {
             showLines();
