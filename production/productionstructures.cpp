@@ -44,6 +44,7 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"UpdatePayments", zrv06::updatePaymentsWindow},
         {"EditImportPayments", zrv06::editImportPaymentsWindow},
         {"TransferPayData", zrv06::transferPayDataWindow},
+        {"UpdateDeductDates", zrv06::updateDeductDatesWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;
