@@ -72,6 +72,12 @@ bool writeLinesFile(const QString &path, const QStringList &lines, QString *erro
 UnpackedPackage unpackMarketPackage(const QString &dataDir, const QString &id)
 {
     UnpackedPackage result;
+    if (id.isEmpty()) {
+        result.outcome = UnpackedPackage::Outcome::Refused;
+        result.message = inLanguage("No TechnoFresh subscriber id is set in the program specifications, so no package was read.",
+                                    "Geen TechnoFresh-intekenaar-id is in die programspesifikasies gestel nie, dus is geen pakket gelees nie.");
+        return result;
+    }
     if (!validSubscriberId(id)) {
         result.outcome = UnpackedPackage::Outcome::Refused;
         result.message = inLanguage("The TechnoFresh subscriber id \"%1\" in the program specifications may hold only "

@@ -197,7 +197,6 @@ void TRANSFERPAYDATA()
     if (!RELATE_QzA93().open())
         return;
     {
-        const rt::BusyCursor busy;
         (void)zrv06::imports::walkRows(QStringLiteral("TransferPayData"), QStringLiteral("Transfer Imported data"),
                                        ACCESS_QzA93().file(), [] {
                                            const qint64 position = ACCESS_QzA93().file().position();

@@ -64,8 +64,8 @@ imports::StagingSettings settings(bool technoFresh)
     s.caption = technoFresh ? "Import TechnoFresh Sales Data" : "Import Agritel Sales Data";
     s.format = "24L(2)|M~Mark~@s4@24L(2)|M~Agent~@s4@24L(2)|M~Crop~@s4@24L(2)|M~Varty~@s4@"
                "24L(2)|M~Grde~@s4@24L(2)|M~Pack~@s4@44L(2)|M~DelNote#~@s10@"
-               "48R(2)|M~Date Sold~@d17@56R(2)|M~Qty Sold~@n13.3b@56R(2)|M~Sales~@n13.2b@"
-               "56R(2)|M~Unit Sale~@n13.2b@";
+               "60R(2)|M~Date Sold~@d17@60R(2)|M~Qty Sold~@n13.3b@56R(2)|M~Sales~@n13.2b@"
+               "60R(2)|M~Unit Sale~@n13.2b@";
     s.listTip = "The imported sales lines";
     s.zapQuestion = "Delete ALL the imported sales lines, posted or not, of every user of this data set?";
     s.zapQuestionAf = "Skrap AL die ingevoerde verkoopslyne, oorgedra of nie, van elke gebruiker van hierdie datastel?";

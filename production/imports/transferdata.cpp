@@ -33,7 +33,6 @@ void TRANSFERDATA()
     if (!RELATE_QzA91().open())
         return;
     {
-        const rt::BusyCursor busy;
         (void)zrv06::imports::walkRows(QStringLiteral("TransferData"), QStringLiteral("Transfer Imported data"),
                                        ACCESS_QzA91().file(), [] {
                                            const qint64 position = ACCESS_QzA91().file().position();

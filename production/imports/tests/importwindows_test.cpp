@@ -39,7 +39,7 @@ const QString saleLine = QStringLiteral(
 
 // Master records, a delivery note with one line, the mapping of the sale's texts and the
 // subscriber id; written on the procedure thread that runs the windows.
-void prepareData()
+void prepareData(bool learned = true)
 {
     ASSERT_TRUE(ACCESS_MrMark().open());
     ACCESS_MrMark().file().clearBuffer();
@@ -79,6 +79,10 @@ void prepareData()
     ACCESS_MrDelNH().close();
 
     ASSERT_TRUE(ACCESS_QzA92().open());
+    if (!learned) {
+        ACCESS_QzA92().close();
+        return;
+    }
     ACCESS_QzA92().file().clearBuffer();
     setText(A92().MarketCode, "JHB");
     setText(A92().Product, "APPLES");
@@ -210,6 +214,48 @@ TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
     EXPECT_DOUBLE_EQ(income, 100);
     ACCESS_MrSAdv().close();
     EXPECT_EQ(records(ACCESS_QzA91()), 0);
+}
+
+TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
+{
+    start([] {
+        prepareData(false);   // nothing learned yet
+        ASSERT_TRUE(ACCESS_QzA91().open());
+        QString reason;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(zrv06::imports::parseSalesLine(zrv06::imports::MarketService::TechnoFresh, saleLine, &A91(), &reason));
+            ASSERT_TRUE(ACCESS_QzA91().file().add());
+        }
+        ACCESS_QzA91().close();
+        UPDATEIMPORTS();
+    });
+    rt::Window *form = waitWindow(QStringLiteral("Changing a QzA91 Record"));
+    ASSERT_TRUE(form);
+    // The own codes typed, each taken when its entry is left.
+    const struct { int entry; const char *code; } typed[] = {{5, "JHB"}, {15, "AP"}, {30, "CTN"}};
+    for (const auto &t : typed) {
+        auto *entry = qobject_cast<QLineEdit *>(form->controlWidget(t.entry));
+        ASSERT_TRUE(entry) << t.entry;
+        rt::test::typeInto(entry, QString::fromLatin1(t.code));
+        rt::test::pressIn(entry, Qt::Key_Tab);
+        rt::test::pump();
+    }
+    press(form, "?OK");
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(m_opened, 2);   // the progress window and the form once: nothing for the second row
+
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    ACCESS_QzA91().file().set(-1);
+    int rows = 0;
+    while (ACCESS_QzA91().next()) {
+        ++rows;
+        const quint32 market = A91().MarketNumber, crop = A91().CropNumber, pack = A91().PackNumber;
+        EXPECT_EQ(market, 3u);
+        EXPECT_EQ(crop, 1u);
+        EXPECT_EQ(pack, 4u);
+    }
+    ACCESS_QzA91().close();
+    EXPECT_EQ(rows, 2);
 }
 
 TEST_F(ImportWindows, ZapAsksBeforeItDeletesAndTheBrowsesShowEachServicesNettSales)
