@@ -23,7 +23,7 @@ namespace header {
 constexpr int AgentCode = 4, Gross = 10, Lines = 12, LineInsert = 13, Ok = 32, Cancel = 33;
 }
 namespace line {
-constexpr int Note = 2, AccountCode = 7, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21;
+constexpr int Note = 2, AccountCode = 7, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
 }
 namespace cost {
 constexpr int AccountCode = 2, Amount = 6, VatCode = 12, Status = 16, Part = 18, Ok = 19;
@@ -153,6 +153,14 @@ TEST_F(PaymentWindows, APaymentLineOnAnInclusiveAccountPaysTheNoteWithoutItsVat)
     // The line is posted at its OK.
     EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 100);
     EXPECT_DOUBLE_EQ(decimal(payment, header::Gross), 100);
+    // The next line starts with the account last confirmed, kept when its note is chosen.
+    rt::Window *next = open(payment, header::LineInsert);
+    ASSERT_TRUE(next);
+    enter(next, line::Note, QStringLiteral("D1"));
+    EXPECT_EQ(next->value(line::AccountCode).toString().trimmed(), "S1");
+    next->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+    EXPECT_EQ(payment->rowCount(header::Lines), 1);
     payment->post(rt::Event::Accepted, header::Ok);
     ASSERT_TRUE(back(m_window));
     ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
