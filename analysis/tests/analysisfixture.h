@@ -66,7 +66,7 @@ public:
 
     static std::vector<rt::FileManager *> files()
     {
-        return {&ACCESS_MrAgent(), &ACCESS_MrCrop(),  &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(),
+        return {&ACCESS_MrAgent(), &ACCESS_MrCrop(),  &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrFarm(),
                 &ACCESS_MrCount(), &ACCESS_MrLand(),  &ACCESS_MrMark(),  &ACCESS_MrDelNH(), &ACCESS_MrDelND(),
                 &ACCESS_MrPayH(),  &ACCESS_MrPayD(),  &ACCESS_MrPayC(),  &ACCESS_MrW50()};
     }
@@ -76,17 +76,23 @@ public:
         insert(ACCESS_MrAgent(), [&] { put(AGENT().AgentCode, code); put(AGENT().Name, name); });
         return AGENT().AgentNumber;
     }
-    quint32 crop(const char *code, const char *description)
+    // `area`: the area planted, as a decimal text.
+    quint32 crop(const char *code, const char *description, const char *area = "0")
     {
-        insert(ACCESS_MrCrop(), [&] { put(CROP().CropCode, code); put(CROP().Description, description); });
+        insert(ACCESS_MrCrop(), [&] {
+            put(CROP().CropCode, code);
+            put(CROP().Description, description);
+            EXPECT_TRUE(rt::Decimal::fromString(QString::fromLatin1(area))->toPackedBcd(CROP().Units, 5, 3));
+        });
         return CROP().CropNumber;
     }
-    quint16 variety(quint32 crop, const char *code, const char *description)
+    quint16 variety(quint32 crop, const char *code, const char *description, const char *area = "0")
     {
         insert(ACCESS_MrCropV(), [&] {
             CROPV().CropNumber = crop;
             put(CROPV().VarietyCode, code);
             put(CROPV().Description, description);
+            EXPECT_TRUE(rt::Decimal::fromString(QString::fromLatin1(area))->toPackedBcd(CROPV().Units, 5, 3));
         });
         return CROPV().VarietyNumber;
     }
@@ -105,14 +111,24 @@ public:
         insert(ACCESS_MrCount(), [&] { put(CNT().CountCode, code); });
         return CNT().CountNumber;
     }
-    quint32 land(const char *code)
+    quint32 land(const char *code, quint32 farm = 0, double area = 0, const char *description = "")
     {
-        insert(ACCESS_MrLand(), [&] { put(LAND().LandCode, code); });
+        insert(ACCESS_MrLand(), [&] {
+            put(LAND().LandCode, code);
+            LAND().FarmNumber = farm;
+            LAND().Units = area;
+            put(LAND().Description, description);
+        });
         return LAND().LandNumber;
     }
-    qint32 market(const char *code)
+    quint32 farm(const char *code)
     {
-        insert(ACCESS_MrMark(), [&] { put(MARK().MarketCode, code); });
+        insert(ACCESS_MrFarm(), [&] { put(FARM().FarmCode, code); });
+        return FARM().FarmNumber;
+    }
+    qint32 market(const char *code, const char *description = "")
+    {
+        insert(ACCESS_MrMark(), [&] { put(MARK().MarketCode, code); put(MARK().Description, description); });
         return MARK().MarketNumber;
     }
     // A note; returns its header number.

@@ -47,6 +47,7 @@ struct ReportColumn
     QString totalPicture;         // the picture of the column's sums; empty: no sums
     int totalFraction = 0;        // > 0: the sums' pictures follow fractionPicture() at this width
     bool left = false;            // codes and dates stand left, numbers right
+    bool reportTotal = true;      // the report totals carry its sums too
 };
 
 // A value printed in a group header (at a position) or a footer (under a column).
@@ -57,7 +58,7 @@ struct ReportGroupField
     qint32 x = 0;                 // header: 1/1000 inch from the left
     int chars = 0;                // header: width in characters
     int line = 0;                 // header: 0-based line of the band
-    int column = -1;              // footer: the column it stands under
+    int column = -1;              // the column it stands under (a header's: -1, at x)
     rt::ReportFont font;
 };
 
@@ -69,6 +70,7 @@ struct ReportGroup
     QString footerLabel;                      // e.g. "Agent Totals .:"
     std::vector<ReportGroupField> footer;     // printed beside the sums (per-unit figures)
     bool closingRule = false;                 // a full-width rule ends the footer
+    bool footerless = false;                  // a header only: no footer, no sums
 };
 
 struct WorkFileReportSpec
@@ -79,6 +81,7 @@ struct WorkFileReportSpec
     std::vector<ReportColumn> columns;
     std::vector<ReportGroup> groups;          // outermost first
     QString totalsLabel;                      // the report totals' label ("Report Totals .:")
+    std::vector<ReportGroupField> totals;     // printed beside the report totals' sums
     std::function<QString()> range;           // the range line
     double pointSize = 8;                     // the report font's size (a wide portrait report: 7)
 };

@@ -33,7 +33,7 @@ constexpr int Notes = 1, Lines = 2, Insert = 4, Change = 5, Delete = 6, SalesAdv
 }
 namespace note {
 constexpr int Number = 2, Date = 4, Market = 6, Agent = 10, Lines = 36, LineInsert = 37, LineChange = 38,
-              PalletAdd = 44, SelectPallets = 48, Ok = 49, Cancel = 50;
+              PalletAdd = 44, BuildPallets = 47, SelectPallets = 48, Ok = 49, Cancel = 50;
 }
 namespace line {
 constexpr int Crop = 13, Grade = 21, Pack = 25, Count = 29, Loaded = 34, Moisture = 36, Ok = 37, Cancel = 38;
@@ -141,7 +141,7 @@ protected:
     void SetUp() override
     {
         MasterTest::SetUp();
-        logIn({{"DeliveryNotes", "1111111111"}});
+        logIn({{"DeliveryNotes", "1111111111"}, {"BuildPallets", "1111111"}});
     }
     // Presses `control` of `window` and waits for the next window to open.
     rt::Window *open(rt::Window *window, int control)
@@ -420,6 +420,90 @@ TEST_F(DeliveryWindows, SelectPalletsMakesTheTickedPalletsOneLineOfTheNewNote)
     ASSERT_TRUE(back(notes));
     ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
     EXPECT_EQ(storedNotes().size(), 1u);
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Select Pallets that adds nothing (the one ticked pallet has a grade that is not on file): the
+// pallet is skipped with a warning and stays ticked, and Cancel of the new note is still allowed,
+// taking the note that the selection wrote away again.
+TEST_F(DeliveryWindows, APalletSkippedForABadGradeLeavesTheNewNoteFreeToCancel)
+{
+    start([this] {
+        m_seeded = seed();
+        EXPECT_TRUE(ACCESS_MrPallet().open());
+        ACCESS_MrPallet().primeRecord();
+        setText(PALL().PalletNumber, "PX");
+        setText(PALL().CropCode, "APL");
+        setText(PALL().GradeCode, "ZZ");
+        setText(PALL().PackCode, "CT");
+        setText(PALL().CountCode, "100");
+        PALL().Cartons = 10;
+        PALL().MarkRecord = 1;
+        EXPECT_TRUE(ACCESS_MrPallet().insert());
+        ACCESS_MrPallet().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    rt::Window *list = open(form, note::SelectPallets);
+    ASSERT_TRUE(list);
+    const int shownBefore = m_boxes.count();
+    list->post(rt::Event::Accepted, 2);   // Select
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() > shownBefore; }));
+    ASSERT_TRUE(back(form));
+    settle();
+    EXPECT_EQ(form->rowCount(note::Lines), 0);
+    EXPECT_EQ(storedNotes().size(), 1u);
+    const int warned = m_boxes.count();
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    settle();
+    EXPECT_EQ(m_boxes.count(), warned);   // no "you must use OK"
+    EXPECT_TRUE(storedNotes().empty());
+    EXPECT_TRUE(ACCESS_MrPallet().open());
+    ACCESS_MrPallet().file().clearBuffer();
+    setText(PALL().PalletNumber, "PX");
+    EXPECT_TRUE(ACCESS_MrPallet().tryFetch(PALL_KEYPALLETNUMBER));
+    const int mark = PALL().MarkRecord;
+    ACCESS_MrPallet().close();
+    EXPECT_EQ(mark, 1);
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Build Pallets on a new note: the note is written with its header as typed before the pallets
+// window opens, and OK afterwards writes over it: one note, not two.
+TEST_F(DeliveryWindows, BuildPalletsWritesTheNewNoteFirstAndTiesItToOk)
+{
+    start([this] {
+        m_seeded = seed();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    ASSERT_TRUE(form->isEnabled(note::BuildPallets));
+    EXPECT_TRUE(storedNotes().empty());
+    rt::Window *pallets = open(form, note::BuildPallets);
+    ASSERT_TRUE(pallets);
+    std::vector<MrDelNHRecord> stored = storedNotes();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(text(stored[0].DNNumber), "1");
+    EXPECT_NE(stored[0].MarketNumber, 0);
+    pallets->post(rt::Event::Accepted, pallets->number("?Close"));
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+    stored = storedNotes();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(text(stored[0].DNNumber), "1");
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
