@@ -78,6 +78,7 @@ constexpr TopicPage TopicPages[] = {
     {"ViewDNBuiltPallets", "deliverynotenotes"},
     {"AveragePrices", "averageprices"}, {"EditAveragePrices", "averageprices"},
     {"PrnCropAnalysis", "cropmarketreports"}, {"PrnMarketAnalysis", "cropmarketreports"},
+    {"PrnLandAnalysis", "cropmarketreports"},
     {"KIESTAAL", "language"},
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
