@@ -71,6 +71,8 @@ constexpr TopicPage TopicPages[] = {
     {"DeliveryNoteNotes", "deliverynotenotes"}, {"EditDeliveryNotes", "deliverynotenotes"},
     {"ViewDNBuiltPallets", "deliverynotenotes"},
     {"AveragePrices", "averageprices"}, {"EditAveragePrices", "averageprices"},
+    {"Memowords", "memowords"}, {"EditMemowords", "memowords"}, {"SelectMemoLands", "memowords"},
+    {"SelectMemoStores", "memowords"},
     {"PrnCropAnalysis", "cropmarketreports"}, {"PrnMarketAnalysis", "cropmarketreports"},
     {"KIESTAAL", "language"},
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
