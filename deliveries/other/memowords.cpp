@@ -75,10 +75,10 @@ public:
         addJoin(ACCESS_MrPack(), QStringLiteral("Pack:PackNumberKey"), {"Memo:PackNumber"});
         addJoin(ACCESS_MrCount(), QStringLiteral("Cnt:KeyCountNumber"), {"Memo:CountNumber"});
         const bool maintain = kind == MemoList::Maintain;
-        setFormat(QStringLiteral("64L(2)|M~Memo Words~@s15@100L(2)|M~Land~@s30@100L(2)|M~Storage~@s30@"
-                                 "100L(2)|M~Crop~@s30@")
-                  + (maintain ? QStringLiteral("100L(2)|M~Variety~@s30@") : QString())
-                  + QStringLiteral("100L(2)|M~Grade~@s30@100L(2)|M~Packaging~@s30@")
+        setFormat(QStringLiteral("64L(2)|M~Memo Words~@s15@72L(2)|M~Land~@s30@72L(2)|M~Storage~@s30@"
+                                 "72L(2)|M~Crop~@s30@")
+                  + (maintain ? QStringLiteral("72L(2)|M~Variety~@s30@") : QString())
+                  + QStringLiteral("72L(2)|M~Grade~@s30@72L(2)|M~Packaging~@s30@")
                   + (maintain ? QString()
                               : kind == MemoList::Lands ? QStringLiteral("80L(2)|M~Cnt~@s20@")
                                                         : QStringLiteral("100L(2)|M~Cnt~@s30@")));
