@@ -80,6 +80,7 @@ constexpr TopicPage TopicPages[] = {
     {"Memowords", "memowords"}, {"EditMemowords", "memowords"}, {"SelectMemoLands", "memowords"},
     {"SelectMemoStores", "memowords"},
     {"PrnCropAnalysis", "cropmarketreports"}, {"PrnMarketAnalysis", "cropmarketreports"},
+    {"PrnLandAnalysis", "cropmarketreports"},
     {"KIESTAAL", "language"},
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},
