@@ -12,6 +12,7 @@
 #include "reportfixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 
 namespace {
 
@@ -82,12 +83,12 @@ TEST(CropAnalysis, EachLevelKeysItsRowsAndJoinsItsCodesFourCharactersEach)
         ASSERT_TRUE(row);
         EXPECT_EQ(sortCode(row), QString::fromLatin1(c.sortCode).leftJustified(30));
         const MrW50Record r = *row;
-        EXPECT_EQ(r.CropNumber, crop);
-        EXPECT_EQ(r.AgentNumber, c.level == CropLevel::Agent ? agent : 0u);
-        EXPECT_EQ(r.MarketNumber, c.level == CropLevel::Market ? market : 0);
-        EXPECT_EQ(r.GradeNumber, c.level == CropLevel::Grade || c.level == CropLevel::Agent
+        EXPECT_EQ(rt::test::packed(r.CropNumber), crop);
+        EXPECT_EQ(rt::test::packed(r.AgentNumber), c.level == CropLevel::Agent ? agent : 0u);
+        EXPECT_EQ(rt::test::packed(r.MarketNumber), c.level == CropLevel::Market ? market : 0);
+        EXPECT_EQ(rt::test::packed(r.GradeNumber), c.level == CropLevel::Grade || c.level == CropLevel::Agent
                                          || c.level == CropLevel::Market ? l.grade : 0u);
-        EXPECT_DOUBLE_EQ(r.QtyLoaded, 5);
+        EXPECT_DOUBLE_EQ(rt::test::packed(r.QtyLoaded), 5);
     }
 }
 
@@ -110,14 +111,14 @@ TEST(CropAnalysis, MassModeCountsPackMassesAndLeavesOutLinesWithoutTheirPack)
     const MrW50Record *row = rowOf(*a, {.crop = crop, .grade = g1});
     ASSERT_TRUE(row);
     const MrW50Record r = *row;
-    EXPECT_DOUBLE_EQ(r.QtyLoaded, 25);
-    EXPECT_DOUBLE_EQ(r.QtySold, 20);
-    EXPECT_DOUBLE_EQ(r.QtyDestroyed, 2.5);
-    EXPECT_DOUBLE_EQ(r.QtyShort, 2.5);
-    EXPECT_DOUBLE_EQ(r.ConvMass, 22.5);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.QtyLoaded), 25);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.QtySold), 20);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.QtyDestroyed), 2.5);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.QtyShort), 2.5);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.ConvMass), 22.5);
     // The lines without their pack add nothing at all, income included.
-    EXPECT_DOUBLE_EQ(r.SalesIncome, 80);
-    EXPECT_DOUBLE_EQ(r.AveYield, 22.5 / 4);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.SalesIncome), 80);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.AveYield), 22.5 / 4);
     EXPECT_EQ(a->notesWithoutPack(), QStringList({QStringLiteral("N2"), QStringLiteral("N3")}));
     EXPECT_EQ(zrv03::notesWithoutPackMessage(a->notesWithoutPack()),
               QStringLiteral("Unable to find Packaging for Delivery # N2, N3"));
@@ -125,9 +126,9 @@ TEST(CropAnalysis, MassModeCountsPackMassesAndLeavesOutLinesWithoutTheirPack)
     // In units the same lines all count, and nothing is named.
     const auto units = analyse({crop}, CropLevel::Grade, false);
     const MrW50Record u = *rowOf(*units, {.crop = crop, .grade = g1});
-    EXPECT_DOUBLE_EQ(u.QtyLoaded, 16);
-    EXPECT_DOUBLE_EQ(u.SalesIncome, 130);
-    EXPECT_DOUBLE_EQ(u.ConvMass, 22.5);
+    EXPECT_DOUBLE_EQ(rt::test::packed(u.QtyLoaded), 16);
+    EXPECT_DOUBLE_EQ(rt::test::packed(u.SalesIncome), 130);
+    EXPECT_DOUBLE_EQ(rt::test::packed(u.ConvMass), 22.5);
     EXPECT_TRUE(units->notesWithoutPack().isEmpty());
 }
 
@@ -152,9 +153,9 @@ TEST(CropAnalysis, ReadsEveryLineOfTheCropInThePeriodWhateverItsAverageIncome)
     const auto a = analyse({crop}, CropLevel::Grade);
     ASSERT_EQ(a->rowCount(), 1u);
     const MrW50Record r = *rowOf(*a, {.crop = crop, .grade = g});
-    EXPECT_DOUBLE_EQ(r.QtyLoaded, 6);
-    EXPECT_DOUBLE_EQ(r.QtyShort, 6);   // nothing sold yet: all short, no price
-    EXPECT_DOUBLE_EQ(r.AveIncome, 0);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.QtyLoaded), 6);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.QtyShort), 6);   // nothing sold yet: all short, no price
+    EXPECT_DOUBLE_EQ(rt::test::packed(r.AveIncome), 0);
 }
 
 TEST(CropAnalysis, CostsSharesRatiosAndYieldsFollowTheRowsSums)
@@ -179,23 +180,23 @@ TEST(CropAnalysis, CostsSharesRatiosAndYieldsFollowTheRowsSums)
     const auto byGrade = analyse({crop}, CropLevel::Grade);
     const MrW50Record r1 = *rowOf(*byGrade, {.crop = crop, .grade = g1});
     const MrW50Record r2 = *rowOf(*byGrade, {.crop = crop, .grade = g2});
-    EXPECT_DOUBLE_EQ(r1.CostAmount, 20);
-    EXPECT_DOUBLE_EQ(r2.CostAmount, 10);
-    EXPECT_DOUBLE_EQ(r1.AveIncome, (210.0 - 20) / 10);
-    EXPECT_DOUBLE_EQ(r2.AveIncome, 90.0 / 5);
-    EXPECT_DOUBLE_EQ(r1.AveYield, 10.0 / 10);   // over the crop's area
-    EXPECT_DOUBLE_EQ(r2.AveYield, 5.0 / 10);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r1.CostAmount), 20);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r2.CostAmount), 10);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r1.AveIncome), (210.0 - 20) / 10);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r2.AveIncome), 90.0 / 5);
+    EXPECT_DOUBLE_EQ(rt::test::packed(r1.AveYield), 10.0 / 10);   // over the crop's area
+    EXPECT_DOUBLE_EQ(rt::test::packed(r2.AveYield), 5.0 / 10);
 
     // At the variety level over the variety's area; an area of 0 gives 0.
     const auto byVariety = analyse({crop}, CropLevel::Variety);
-    EXPECT_DOUBLE_EQ(rowOf(*byVariety, {.crop = crop, .variety = v1})->AveYield, 10.0 / 2);
-    EXPECT_DOUBLE_EQ(rowOf(*byVariety, {.crop = crop, .variety = v0})->AveYield, 0);
+    EXPECT_DOUBLE_EQ(rt::test::packed(rowOf(*byVariety, {.crop = crop, .variety = v1})->AveYield), 10.0 / 2);
+    EXPECT_DOUBLE_EQ(rt::test::packed(rowOf(*byVariety, {.crop = crop, .variety = v0})->AveYield), 0);
 
     // A row whose only line sells 5 and destroys -5 divides by 0: its price is 0.
     const quint32 pears = data.crop("PE", "Pears");
     data.line(data.note(agent, "N9", Day, 10), {.crop = pears, .sold = 5, .destroyed = -5, .income = 10});
     const auto cancelled = analyse({pears}, CropLevel::Grade);
-    EXPECT_DOUBLE_EQ(rowOf(*cancelled, {.crop = pears})->AveIncome, 0);
+    EXPECT_DOUBLE_EQ(rt::test::packed(rowOf(*cancelled, {.crop = pears})->AveIncome), 0);
 }
 
 TEST(CropReports, RangeLinesEndForUnitsOrMassesInBothLanguages)
@@ -331,7 +332,7 @@ TEST_F(CropAnalysisTest, EachLevelAndVariantPrintsItsReportAndEmptiesTheWorkFile
             const size_t before = m_previews.size();
             print(CropLevel(level), financial, false, day, day);
             ASSERT_EQ(m_previews.size(), before + 1);
-            EXPECT_EQ(m_previews.back().options.REPORTNAME, zrv03::cropReportName(CropLevel(level), financial));
+            EXPECT_EQ(rt::test::packed(m_previews.back().options.REPORTNAME), zrv03::cropReportName(CropLevel(level), financial));
             EXPECT_FALSE(lineWith(QStringLiteral("AP Apples 5.000")).isEmpty()) << lastText().toStdString();
             EXPECT_FALSE(lineWith(QStringLiteral(" 40 39.500 ")).isEmpty()) << lastText().toStdString();
             EXPECT_FALSE(lineWith(QStringLiteral("From Crop AP to AP For period")).isEmpty());
@@ -358,7 +359,7 @@ TEST_F(CropAnalysisTest, MassModeNamesTheNotesWithoutPackOnceAndPrintsMassesInAf
         << m_messages.front().toStdString();
     // The financial option gives way to mass: the analysis prints, in masses.
     ASSERT_EQ(m_previews.size(), 1u);
-    EXPECT_EQ(m_previews.back().options.REPORTNAME, QStringLiteral("PrintCropGradeAnalysis"));
+    EXPECT_EQ(rt::test::packed(m_previews.back().options.REPORTNAME), QStringLiteral("PrintCropGradeAnalysis"));
     EXPECT_FALSE(lineWith(QStringLiteral("Gewas Graadontleding Verslag")).isEmpty()) << lastText().toStdString();
     EXPECT_TRUE(lineWith(QStringLiteral("Vanaf Gewas AP")).endsWith(QStringLiteral("- Massa")));
     // 25 loaded, 20 sold, 2.5 destroyed and short; the yield 22.5 / 4 as a whole number.

@@ -10,6 +10,7 @@
 #include "reportfixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ TEST(LandAnalysis, RowsCarryTheirCodesAndSortByFarmLandCropAndLevel)
         EXPECT_EQ(QString::fromLatin1(r.CropCode, 4), QStringLiteral("AP  "));
         EXPECT_EQ(QString::fromLatin1(r.VarietyCode, 4), c.level == 5 ? QStringLiteral("GD  ") : QStringLiteral("    "));
         // A land without area: yield and income per area 0.
-        EXPECT_DOUBLE_EQ(r.AveYield, 0);
-        EXPECT_DOUBLE_EQ(r.IncomePerHA, 0);
-        EXPECT_DOUBLE_EQ(r.AveIncome, 10);
+        EXPECT_DOUBLE_EQ(rt::test::packed(r.AveYield), 0);
+        EXPECT_DOUBLE_EQ(rt::test::packed(r.IncomePerHA), 0);
+        EXPECT_DOUBLE_EQ(rt::test::packed(r.AveIncome), 10);
     }
 }
 
@@ -118,7 +119,7 @@ TEST_F(LandAnalysisTest, EachLevelAndVariantPrintsItsReport)
             const size_t before = m_previews.size();
             print(level, financial, day, day);
             ASSERT_EQ(m_previews.size(), before + 1);
-            EXPECT_EQ(m_previews.back().options.REPORTNAME, zrv03::landReportName(level, financial));
+            EXPECT_EQ(rt::test::packed(m_previews.back().options.REPORTNAME), zrv03::landReportName(level, financial));
             // The land's header: its area and its income over it.
             EXPECT_TRUE(lineWith(QStringLiteral("L1 Bottom block 5.000")).endsWith(QStringLiteral("79.000")))
                 << lastText().toStdString();

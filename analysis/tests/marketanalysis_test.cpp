@@ -9,6 +9,7 @@
 #include "reportfixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 
 namespace {
 
@@ -52,11 +53,11 @@ TEST(MarketAnalysis, RowsPerLevelFromTheMarketsNotesOfThePeriod)
         const MrW50Record *row = rows.row(zrv03::marketAnalysisKey(level, a1, market, line));
         ASSERT_TRUE(row);
         const MrW50Record r = *row;
-        EXPECT_EQ(r.MarketNumber, market);
-        EXPECT_EQ(r.CropNumber, crop);
-        EXPECT_EQ(r.GradeNumber, level == 2 || level == 4 ? g : 0u);
-        EXPECT_EQ(r.AgentNumber, level >= 3 ? a1 : 0u);
-        EXPECT_DOUBLE_EQ(r.QtyLoaded, level >= 3 ? 1 : 3);
+        EXPECT_EQ(rt::test::packed(r.MarketNumber), market);
+        EXPECT_EQ(rt::test::packed(r.CropNumber), crop);
+        EXPECT_EQ(rt::test::packed(r.GradeNumber), level == 2 || level == 4 ? g : 0u);
+        EXPECT_EQ(rt::test::packed(r.AgentNumber), level >= 3 ? a1 : 0u);
+        EXPECT_DOUBLE_EQ(rt::test::packed(r.QtyLoaded), level >= 3 ? 1 : 3);
     }
 }
 
@@ -111,7 +112,7 @@ TEST_F(MarketAnalysisTest, EachLevelAndVariantPrintsItsReportWithTheBestPricedAg
             const size_t before = m_previews.size();
             print(level, financial, day, day);
             ASSERT_EQ(m_previews.size(), before + 1);
-            EXPECT_EQ(m_previews.back().options.REPORTNAME, zrv03::marketReportName(level, financial));
+            EXPECT_EQ(rt::test::packed(m_previews.back().options.REPORTNAME), zrv03::marketReportName(level, financial));
             const QString text = lastText();
             EXPECT_FALSE(lineWith(QStringLiteral("MK Market Hall")).isEmpty()) << text.toStdString();
             EXPECT_FALSE(lineWith(QStringLiteral("From Market MK to MK For period")).isEmpty());

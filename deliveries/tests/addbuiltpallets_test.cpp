@@ -146,12 +146,12 @@ TEST_F(AddBuiltPallets, PalletsOfOneSpecificationMakeOneSummedLine)
     EXPECT_TRUE(run.warnings.isEmpty());
     const std::vector<MrDelNDRecord> all = lines();
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].QtyLoaded, 100);
+    EXPECT_EQ(rt::test::packed(all[0].QtyLoaded), 100);
     EXPECT_EQ(rt::test::packed(all[0].DNDate), 80000);
     EXPECT_EQ(dicttest::text(all[0].DNNumber), QStringLiteral("DN1"));
     for (const char *p : {"P1", "P2"}) {
         const MrPalletRecord used = pallet(p);
-        EXPECT_EQ(used.MarkRecord, 2);
+        EXPECT_EQ(rt::test::packed(used.MarkRecord), 2);
         EXPECT_EQ(rt::test::packed(used.ItemAutoNumber), rt::test::packed(all[0].ItemAutoNumber));
         EXPECT_EQ(rt::test::packed(used.HAutoNumber), rt::test::packed(DELNH().HAutoNumber));
     }
@@ -171,7 +171,7 @@ TEST_F(AddBuiltPallets, AMixedPalletOfThreeContentsMakesThreeLines)
     for (const MrDelNDRecord &l : all)
         EXPECT_EQ(dicttest::text(l.PalletNo), QStringLiteral("M1"));
     EXPECT_EQ(all[0].QtyLoaded + all[1].QtyLoaded + all[2].QtyLoaded, 60);
-    EXPECT_EQ(pallet("M1").MarkRecord, 2);
+    EXPECT_EQ(rt::test::packed(pallet("M1").MarkRecord), 2);
 }
 
 TEST_F(AddBuiltPallets, APalletWithABadGradeIsSkippedWithAWarningAndStaysTicked)
@@ -185,8 +185,8 @@ TEST_F(AddBuiltPallets, APalletWithABadGradeIsSkippedWithAWarningAndStaysTicked)
     ASSERT_EQ(run.warnings.size(), 2);
     EXPECT_TRUE(run.warnings[0].contains(QStringLiteral("has an invalid Grade code ..."))) << run.warnings[0].toStdString();
     EXPECT_TRUE(lines().empty());
-    EXPECT_EQ(pallet("P1").MarkRecord, 1);
-    EXPECT_EQ(pallet("M1").MarkRecord, 1);
+    EXPECT_EQ(rt::test::packed(pallet("P1").MarkRecord), 1);
+    EXPECT_EQ(rt::test::packed(pallet("M1").MarkRecord), 1);
     EXPECT_EQ(stock(), 1000);
 }
 
@@ -212,7 +212,7 @@ TEST_F(DeliveryDeletes, DeletingALineGivesItsStockBackAndFreesItsPallets)
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(stock(), 1000);
     const MrPalletRecord freed = pallet("P1");
-    EXPECT_EQ(freed.MarkRecord, 0);
+    EXPECT_EQ(rt::test::packed(freed.MarkRecord), 0);
     EXPECT_EQ(rt::test::packed(freed.HAutoNumber), 0u);
     EXPECT_EQ(rt::test::packed(freed.ItemAutoNumber), 0);
 }
@@ -242,7 +242,7 @@ TEST_F(DeliveryDeletes, ALineWithASalesAdviceOrAPaymentIsNotDeleted)
     EXPECT_TRUE(note.text.contains(QStringLiteral("MrPallet"))) << note.text.toStdString();
     EXPECT_EQ(lines().size(), 2u);
     EXPECT_EQ(stock(), 1000 - 40);
-    EXPECT_EQ(pallet("P1").MarkRecord, 2);
+    EXPECT_EQ(rt::test::packed(pallet("P1").MarkRecord), 2);
 }
 
 TEST_F(DeliveryDeletes, AMixedPalletSplitOverLinesIsFreedWithItsLastLine)
@@ -256,11 +256,11 @@ TEST_F(DeliveryDeletes, AMixedPalletSplitOverLinesIsFreedWithItsLastLine)
     // The pallet points at its last line; deleting that one leaves it on the other.
     readLine(split[1].ItemAutoNumber);
     ASSERT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Deleted);
-    EXPECT_EQ(pallet("M1").MarkRecord, 2);
+    EXPECT_EQ(rt::test::packed(pallet("M1").MarkRecord), 2);
     EXPECT_EQ(rt::test::packed(pallet("M1").ItemAutoNumber), rt::test::packed(split[0].ItemAutoNumber));
     readLine(split[0].ItemAutoNumber);
     ASSERT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Deleted);
-    EXPECT_EQ(pallet("M1").MarkRecord, 0);
+    EXPECT_EQ(rt::test::packed(pallet("M1").MarkRecord), 0);
     EXPECT_EQ(stock(), 1000);
 }
 

@@ -264,10 +264,10 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
 
     const std::vector<MrDelNDRecord> lines = storedLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].QtyLoaded, 10);
+    EXPECT_EQ(rt::test::packed(lines[0].QtyLoaded), 10);
     const double converted = 85.0 * 1000 / 88;   // 965.909...
-    EXPECT_NEAR(lines[1].QtyLoaded, converted, 1e-9);
-    EXPECT_NEAR(lines[1].ConvMass, converted, 1e-9);
+    EXPECT_NEAR(rt::test::packed(lines[1].QtyLoaded), converted, 1e-9);
+    EXPECT_NEAR(rt::test::packed(lines[1].ConvMass), converted, 1e-9);
     for (const MrDelNDRecord &l : lines)
         EXPECT_EQ(text(l.DNNumber), "1");
     // 10 + 966 of the item used once per pack, 20 + 1932 of the one used twice.
@@ -288,7 +288,7 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     ASSERT_TRUE(back(form));
     form->post(rt::Event::Accepted, note::Ok);
     ASSERT_TRUE(back(notes));
-    EXPECT_NEAR(storedLines()[1].QtyLoaded, converted, 1e-9);
+    EXPECT_NEAR(rt::test::packed(storedLines()[1].QtyLoaded), converted, 1e-9);
     EXPECT_EQ(stock(m_seeded.itemTwo), 2000 - 20 - 1932);
     EXPECT_TRUE(notes->isEnabled(browse::Additions));
 
@@ -359,9 +359,9 @@ TEST_F(DeliveryWindows, ACancelledNewNoteGivesItsNumberAndItsLinesPackagingBack)
     ASSERT_TRUE(ACCESS_MrPalT().open());
     ACCESS_MrPalT().file().set(-1);
     ASSERT_TRUE(ACCESS_MrPalT().next());
-    EXPECT_EQ(PALT().TranDate, noteDate);
-    EXPECT_EQ(PALT().CountIn, 12u);
-    EXPECT_NE(PALT().HAutoNumber, 0u);
+    EXPECT_EQ(rt::test::packed(PALT().TranDate), noteDate);
+    EXPECT_EQ(rt::test::packed(PALT().CountIn), 12u);
+    EXPECT_NE(rt::test::packed(PALT().HAutoNumber), 0u);
     ACCESS_MrPalT().close();
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
@@ -394,7 +394,7 @@ TEST_F(DeliveryWindows, SelectPalletsMakesTheTickedPalletsOneLineOfTheNewNote)
     ASSERT_EQ(stored.size(), 1u);
     const std::vector<MrDelNDRecord> lines = storedLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].QtyLoaded, 50);
+    EXPECT_EQ(rt::test::packed(lines[0].QtyLoaded), 50);
     EXPECT_EQ(rt::test::packed(lines[0].HAutoNumber), rt::test::packed(stored[0].HAutoNumber));
     EXPECT_EQ(stock(m_seeded.itemOne), 2000 - 50);
     EXPECT_EQ(stock(m_seeded.itemTwo), 2000 - 100);
@@ -584,10 +584,10 @@ TEST_F(DeliveryWindows, PalletsReceivedStoresOneMovementApartFromNotesOnlyWithAT
     EXPECT_EQ(ACCESS_MrPalT().file().records(), 1) << m_boxes.shown().join(" / ").toStdString();
     ACCESS_MrPalT().file().set(-1);
     ASSERT_TRUE(ACCESS_MrPalT().next());
-    EXPECT_EQ(PALT().TranDate, day);
-    EXPECT_NE(PALT().PalNumber, 0u);
-    EXPECT_EQ(PALT().HAutoNumber, 0u);
-    EXPECT_EQ(PALT().MarketNumber, 0);
+    EXPECT_EQ(rt::test::packed(PALT().TranDate), day);
+    EXPECT_NE(rt::test::packed(PALT().PalNumber), 0u);
+    EXPECT_EQ(rt::test::packed(PALT().HAutoNumber), 0u);
+    EXPECT_EQ(rt::test::packed(PALT().MarketNumber), 0);
     ACCESS_MrPalT().close();
 }
 

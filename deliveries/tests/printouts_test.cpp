@@ -26,6 +26,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/procedurethreads.h"
+#include "runtime/testsupport/packed.h"
 
 using dicttest::setText;
 
@@ -463,14 +464,14 @@ TEST_F(SalesDetail, LinesTakeTheirShareOfTheCostsAndTheirAveragePrice)
     ASSERT_EQ(filled, 3) << m_messages.join(u'|').toStdString();
     ASSERT_EQ(rows.size(), 3U);
     const MrW50Record noteRow = rows[0], first = rows[1], second = rows[2];
-    EXPECT_EQ(noteRow.ItemAutoNumber, 0);
-    EXPECT_EQ(noteRow.TotalSales, 300);
-    EXPECT_EQ(first.ItemAutoNumber, m_lines[0]);
-    EXPECT_DOUBLE_EQ(first.CostAmount, 20);           // 50 x 40 / 100, the payment counted once
-    EXPECT_DOUBLE_EQ(first.AveIncome, 8);             // (300 - 20) / (30 + 5)
-    EXPECT_DOUBLE_EQ(first.QtyShort, 3);              // 40 - (30 + 5 + 2): rejected is not short
-    EXPECT_DOUBLE_EQ(second.CostAmount, 30);
-    EXPECT_DOUBLE_EQ(second.AveIncome, 0);            // nothing sold or destroyed
+    EXPECT_EQ(rt::test::packed(noteRow.ItemAutoNumber), 0);
+    EXPECT_EQ(rt::test::packed(noteRow.TotalSales), 300);
+    EXPECT_EQ(rt::test::packed(first.ItemAutoNumber), m_lines[0]);
+    EXPECT_DOUBLE_EQ(rt::test::packed(first.CostAmount), 20);           // 50 x 40 / 100, the payment counted once
+    EXPECT_DOUBLE_EQ(rt::test::packed(first.AveIncome), 8);             // (300 - 20) / (30 + 5)
+    EXPECT_DOUBLE_EQ(rt::test::packed(first.QtyShort), 3);              // 40 - (30 + 5 + 2): rejected is not short
+    EXPECT_DOUBLE_EQ(rt::test::packed(second.CostAmount), 30);
+    EXPECT_DOUBLE_EQ(rt::test::packed(second.AveIncome), 0);            // nothing sold or destroyed
     run([&] {
         filled = zrv05::fillSalesDetail(QStringLiteral("NONE"));
         rows = workRows();

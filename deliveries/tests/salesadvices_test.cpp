@@ -206,12 +206,12 @@ TEST_F(SalesAdvices, ANewRowStartsWithWhatTheLineHasLeftIsCappedAndKeepsPriceAnd
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(rt::test::packed(all[2].QtySold), 8);
     EXPECT_EQ(rt::test::packed(all[2].SalesIncome), 90);
-    EXPECT_DOUBLE_EQ(all[2].PriceSold, 11.25);
+    EXPECT_DOUBLE_EQ(rt::test::packed(all[2].PriceSold), 11.25);
     EXPECT_EQ(text(all[2].DNNumber), "D1");
     EXPECT_EQ(rt::test::packed(all[2].CropNumber), 1u);
     // Closing after a change re-posted the note and its line from the three advices.
     EXPECT_EQ(rt::test::packed(lines()[0].QtySold), 68);
-    EXPECT_EQ(lines()[0].Destroyed, 5);
+    EXPECT_EQ(rt::test::packed(lines()[0].Destroyed), 5);
     EXPECT_EQ(rt::test::packed(notes()[0].TotalSales), 690);
 }
 
@@ -232,8 +232,8 @@ TEST_F(SalesAdvices, AChangedAdviceIsCappedAtTheLineLessItsOtherAdvices)
     EXPECT_TRUE(shows(1, 2, QStringLiteral("70.000"))) << shown(1, 2).toStdString();
     press(1, 3, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return cell(1, 2) == nullptr; }));
-    EXPECT_EQ(advices()[0].QtySold, 70);
-    EXPECT_EQ(advices()[0].SalesIncome, 600);   // the price cell was not passed
+    EXPECT_EQ(rt::test::packed(advices()[0].QtySold), 70);
+    EXPECT_EQ(rt::test::packed(advices()[0].SalesIncome), 600);   // the price cell was not passed
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
@@ -333,10 +333,10 @@ TEST_F(SalesAdvices, DestroyedProduceSellsTheRestAtTheIncomesPrice)
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
     const MrSAdvRecord a = advices()[0];
-    EXPECT_EQ(a.QtySold, 70);
-    EXPECT_EQ(a.Destroyed, 20);
-    EXPECT_DOUBLE_EQ(a.PriceSold, 450.0 / 70);
-    EXPECT_EQ(lines()[0].Destroyed, 20);   // re-posted on closing
+    EXPECT_EQ(rt::test::packed(a.QtySold), 70);
+    EXPECT_EQ(rt::test::packed(a.Destroyed), 20);
+    EXPECT_DOUBLE_EQ(rt::test::packed(a.PriceSold), 450.0 / 70);
+    EXPECT_EQ(rt::test::packed(lines()[0].Destroyed), 20);   // re-posted on closing
 }
 
 class RejectedProduce : public SalesAdvices
@@ -392,14 +392,14 @@ TEST_F(RejectedProduce, ARiseIsCarriedIntoTheFirstAdviceAndALoweringToo)
     ASSERT_EQ(carry(5, 2, nullptr), RejectedOutcome::Done);
     const auto a = advices();
     ASSERT_EQ(a.size(), 2u);
-    EXPECT_EQ(a[0].ExportRejected, 5);   // 2 + 3
-    EXPECT_EQ(a[0].QtySold, 95);
-    EXPECT_DOUBLE_EQ(a[0].PriceSold, 980.0 / 95);
+    EXPECT_EQ(rt::test::packed(a[0].ExportRejected), 5);   // 2 + 3
+    EXPECT_EQ(rt::test::packed(a[0].QtySold), 95);
+    EXPECT_DOUBLE_EQ(rt::test::packed(a[0].PriceSold), 980.0 / 95);
     EXPECT_EQ(rt::test::packed(a[1].ExportRejected), 2);   // 5 - 3
     EXPECT_EQ(rt::test::packed(a[1].QtySold), 38);
     EXPECT_EQ(notes().size(), 1u);       // no note without the transfer
     const auto l = lines();
-    EXPECT_EQ(l[0].QtyLoaded, 100);
+    EXPECT_EQ(rt::test::packed(l[0].QtyLoaded), 100);
     EXPECT_EQ(rt::test::packed(l[0].ExportRejected), 5);   // re-posted from the advices
 }
 
@@ -413,20 +413,20 @@ TEST_F(RejectedProduce, TheTransferTakesOnlyTheRiseToANewNote)
     ASSERT_EQ(carry(5, 2, &to), RejectedOutcome::Done);
     const auto l = lines();
     ASSERT_EQ(l.size(), 3u);
-    EXPECT_EQ(l[0].QtyLoaded, 97);   // the rise of 3 went to the new note
+    EXPECT_EQ(rt::test::packed(l[0].QtyLoaded), 97);   // the rise of 3 went to the new note
     EXPECT_EQ(rt::test::packed(l[1].QtyLoaded), 40);   // a lowering moves nothing
     EXPECT_EQ(text(l[2].DNNumber), "INT9");
     EXPECT_EQ(rt::test::packed(l[2].QtyLoaded), 3);
     EXPECT_EQ(rt::test::packed(l[2].LandNumber), 7u);
     EXPECT_EQ(rt::test::packed(l[2].CropNumber), 1u);
-    EXPECT_EQ(l[2].PackNumber, 1u);
-    EXPECT_EQ(l[2].DNDate, 80000);
+    EXPECT_EQ(rt::test::packed(l[2].PackNumber), 1u);
+    EXPECT_EQ(rt::test::packed(l[2].DNDate), 80000);
     const auto n = notes();
     ASSERT_EQ(n.size(), 2u);
     EXPECT_EQ(text(n[1].DNNumber), "INT9");
-    EXPECT_EQ(n[1].MarketNumber, 3);
-    EXPECT_EQ(n[1].AgentNumber, 4u);
-    EXPECT_EQ(l[2].HAutoNumber, n[1].HAutoNumber);
+    EXPECT_EQ(rt::test::packed(n[1].MarketNumber), 3);
+    EXPECT_EQ(rt::test::packed(n[1].AgentNumber), 4u);
+    EXPECT_EQ(rt::test::packed(l[2].HAutoNumber), rt::test::packed(n[1].HAutoNumber));
     EXPECT_EQ(rt::test::packed(n[1].UnitsLoaded), 3);   // re-posted
     EXPECT_EQ(rt::test::packed(n[0].UnitsLoaded), 137);
 }

@@ -292,7 +292,7 @@ TEST_F(DataSetsTest, ClosingAnEmptySelectionWarnsAndMakesTheFirstSetInBothLangua
         EXPECT_EQ(rt::IniFile(program.file(QStringLiteral("Bramb.Ini"))).value(u"USER", u"LastUsed"), QStringLiteral("1"));
         const auto all = sets();
         ASSERT_EQ(all.size(), 1u);
-        EXPECT_EQ(all[0].DataSetNumber, 1);
+        EXPECT_EQ(rt::test::packed(all[0].DataSetNumber), 1);
         EXPECT_EQ(text(all[0].DataSetDirectory, 64), set);
         QDir::setCurrent(home.path());
     }
@@ -425,7 +425,7 @@ TEST_F(DataSetsTest, AnEarlierLayoutIsMigratedWithAllItsSetsAndKeptAsACopy)
             EXPECT_EQ(text(all[size_t(i)].DataSetName, 25), QString::fromUtf8(names[i]));
             EXPECT_EQ(text(all[size_t(i)].VATRegistration, 20), QStringLiteral("VAT ") + QString::fromUtf8(names[i]));
             EXPECT_EQ(text(all[size_t(i)].Cell, 20), QString());
-            EXPECT_EQ(all[size_t(i)].Removed, i == 2 ? 1 : 0);
+            EXPECT_EQ(rt::test::packed(all[size_t(i)].Removed), i == 2 ? 1 : 0);
         }
 
         rt::RecordFile copy(*layout);
@@ -567,11 +567,11 @@ TEST_F(DataSetsTest, ARemovedSetIsHiddenAndItsNameServesANewSet)
     EXPECT_EQ(rowsAfterRemoval, 1);
     const auto all = sets();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].Removed, 0);
-    EXPECT_EQ(all[1].Removed, 1);
+    EXPECT_EQ(rt::test::packed(all[0].Removed), 0);
+    EXPECT_EQ(rt::test::packed(all[1].Removed), 1);
     EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("#2 Farm B"));
     EXPECT_EQ(text(all[1].DataSetDirectory, 64), home.file(QStringLiteral("DATA002")));
-    EXPECT_EQ(all[2].Removed, 0);
+    EXPECT_EQ(rt::test::packed(all[2].Removed), 0);
     EXPECT_EQ(text(all[2].DataSetName, 25), QStringLiteral("Farm B"));
     EXPECT_EQ(text(all[2].DataSetDirectory, 64), home.file(QStringLiteral("DATA003")));
     EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("DATA003"))).isDir());   // created once confirmed
@@ -684,7 +684,7 @@ TEST_F(DataSetsTest, InsertEditAndDeleteFollowTheirRights)
     EXPECT_TRUE(boxes.empty());   // no "delete?" question
     const auto all = sets();
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].Removed, 0);
+    EXPECT_EQ(rt::test::packed(all[0].Removed), 0);
 }
 
 // A removed set keeps its directory and data; choosing that directory for a new set offers it
@@ -725,7 +725,7 @@ TEST_F(DataSetsTest, ARemovedSetIsBroughtBackWhenItsDirectoryIsChosenAgain)
     EXPECT_EQ(rowsAfter, 2);
     const auto all = sets();
     ASSERT_EQ(all.size(), 2u);   // no third set
-    EXPECT_EQ(all[1].Removed, 0);
+    EXPECT_EQ(rt::test::packed(all[1].Removed), 0);
     EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("Farm B"));
 }
 
@@ -823,7 +823,7 @@ TEST_F(DataSetsTest, OnlyASupervisorBringsARemovedSetBackFromTheList)
             << boxes[0].text.toStdString();
         const auto all = sets();
         ASSERT_EQ(all.size(), 3u);   // Farm C went to the other directory
-        EXPECT_EQ(all[1].Removed, 1);
+        EXPECT_EQ(rt::test::packed(all[1].Removed), 1);
         EXPECT_EQ(text(all[2].DataSetName, 25), QStringLiteral("Farm C"));
     }
 
@@ -868,7 +868,7 @@ TEST_F(DataSetsTest, OnlyASupervisorBringsARemovedSetBackFromTheList)
     }
     const auto all = sets();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[1].Removed, 0);
+    EXPECT_EQ(rt::test::packed(all[1].Removed), 0);
     EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("Farm B"));
     EXPECT_EQ(QDir::cleanPath(text(all[1].DataSetDirectory, 64)), home.file(QStringLiteral("DATA002")));
     QFile file(data);

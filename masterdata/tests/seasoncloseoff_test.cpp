@@ -231,13 +231,13 @@ TEST_F(SeasonCloseOff, LinesOfOneGroupMakeOneHistoryRowWithTheAverageToTwoDecima
     ASSERT_EQ(history.size(), 2u);
     const MrHistRecord &h = history[0];
     EXPECT_EQ(QByteArray(h.SeasonCode, 4), QByteArray("S25 "));
-    EXPECT_EQ(h.AgentNumber, 7u);
-    EXPECT_EQ(h.LandNumber, LandA);
-    EXPECT_EQ(h.CropNumber, Apples);
-    EXPECT_DOUBLE_EQ(h.QtyLoaded, 33);
-    EXPECT_DOUBLE_EQ(h.QtySold, 30);
-    EXPECT_DOUBLE_EQ(h.Destroyed, 1.5);
-    EXPECT_DOUBLE_EQ(h.QtyShort, 1.5);
+    EXPECT_EQ(rt::test::packed(h.AgentNumber), 7u);
+    EXPECT_EQ(rt::test::packed(h.LandNumber), LandA);
+    EXPECT_EQ(rt::test::packed(h.CropNumber), Apples);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.QtyLoaded), 33);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.QtySold), 30);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.Destroyed), 1.5);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.QtyShort), 1.5);
     EXPECT_EQ(money(h.SalesIncome), QStringLiteral("250.50"));
     EXPECT_EQ(money(h.AveIncome), QStringLiteral("8.35"));   // 250.50 / 30 = 8.35
     EXPECT_EQ(rt::test::packed(history[1].AgentNumber), 8u);
@@ -251,7 +251,7 @@ TEST_F(SeasonCloseOff, LinesOfOneGroupMakeOneHistoryRowWithTheAverageToTwoDecima
     const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(rt::test::packed(notes[0].HAutoNumber), 1u);
-    EXPECT_EQ(notes[1].HAutoNumber, 3u);
+    EXPECT_EQ(rt::test::packed(notes[1].HAutoNumber), 3u);
     EXPECT_EQ(progress.percent(), 100);
 
     // A second run finds nothing more to add.
@@ -297,7 +297,7 @@ TEST_F(SeasonCloseOff, UnpaidNotesKeepTheirLinesFromOneHundredOutstanding)
         const auto lines = all<MrDelNDRecord>(FileId::MrDelND);
         EXPECT_EQ(lines.size(), c.kept ? 1u : 0u);
         if (c.kept) {
-            EXPECT_EQ(lines[0].Posted, 1);
+            EXPECT_EQ(rt::test::packed(lines[0].Posted), 1);
         }
         EXPECT_EQ(all<MrSAdvRecord>(FileId::MrSAdv).size(), c.kept ? 1u : 0u);
         EXPECT_EQ(all<MrPayDRecord>(FileId::MrPayD).size(), c.kept ? 1u : 0u);
@@ -355,7 +355,7 @@ TEST_F(SeasonCloseOff, WithoutCropOrLandOnlyEmptyNotesOfTheSeasonAndPurchasesGo)
     EXPECT_TRUE(all<MrPalTRecord>(FileId::MrPalT).empty());
     const auto purchases = all<MrPurcHRecord>(FileId::MrPurcH);
     ASSERT_EQ(purchases.size(), 1u);
-    EXPECT_EQ(purchases[0].PurchaseNumber, 2);
+    EXPECT_EQ(rt::test::packed(purchases[0].PurchaseNumber), 2);
     ASSERT_EQ(all<MrPurcDRecord>(FileId::MrPurcD).size(), 1u);
 
     // Purchases left when asked.
@@ -386,16 +386,16 @@ TEST_F(SeasonCloseOff, APaymentOfSeveralNotesLosesOnlyTheClosedNotesShare)
     EXPECT_EQ(QByteArray(lines[0].DnNumber, 4), QByteArray("1002"));
     const auto costs = all<MrPayCRecord>(FileId::MrPayC);
     ASSERT_EQ(costs.size(), 1u);
-    EXPECT_DOUBLE_EQ(costs[0].CostAmount, 4.25);
+    EXPECT_DOUBLE_EQ(rt::test::packed(costs[0].CostAmount), 4.25);
     const auto headers = all<MrPayHRecord>(FileId::MrPayH);
     ASSERT_EQ(headers.size(), 1u);
     const MrPayHRecord &h = headers[0];
-    EXPECT_DOUBLE_EQ(h.GrossAmount, 60.50);
-    EXPECT_DOUBLE_EQ(h.TotalPaid, 60.50);
-    EXPECT_DOUBLE_EQ(h.VatAmount, 9.00);
-    EXPECT_DOUBLE_EQ(h.TotalAdjustments, 4.25);
-    EXPECT_DOUBLE_EQ(h.VatPaid, 0.60);
-    EXPECT_DOUBLE_EQ(h.NettIncome, 55.65);   // 60.50 - (4.25 + 0.60)
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.GrossAmount), 60.50);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.TotalPaid), 60.50);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.VatAmount), 9.00);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.TotalAdjustments), 4.25);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.VatPaid), 0.60);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.NettIncome), 55.65);   // 60.50 - (4.25 + 0.60)
 
     // The last note's close-off takes the payment.
     ASSERT_EQ(run(crop(Pears)).outcome, CloseOffResult::Outcome::Completed);
@@ -443,7 +443,7 @@ TEST_F(SeasonCloseOff, PackStoreNotesGoWithWhatHangsOnThemAndTheirPalletsAreFree
     for (const auto &p : all<MrPalletRecord>(FileId::MrPallet)) {
         EXPECT_EQ(rt::test::packed(p.HAutoNumber), 0u);
         EXPECT_EQ(rt::test::packed(p.ItemAutoNumber), 0);
-        EXPECT_EQ(p.MarkRecord, 0);
+        EXPECT_EQ(rt::test::packed(p.MarkRecord), 0);
     }
 }
 

@@ -170,11 +170,11 @@ TEST_F(Repost, LinesAddUpTheirAdvicesAndASecondRunChangesNothing)
     const MrDelNDRecord a = storedLine(sold);
     EXPECT_EQ(rt::test::packed(a.QtySold), 15);
     EXPECT_EQ(rt::test::packed(a.SalesIncome), 160.00);
-    EXPECT_NEAR(a.AveIncome, 10.6667, 0.00005);
+    EXPECT_NEAR(rt::test::packed(a.AveIncome), 10.6667, 0.00005);
     EXPECT_EQ(rt::test::packed(a.QtyShort), 5);
     EXPECT_EQ(rt::test::packed(a.QtyPaid), 7);
     EXPECT_EQ(rt::test::packed(a.Deductions), 3);
-    EXPECT_EQ(a.Posted, 1);
+    EXPECT_EQ(rt::test::packed(a.Posted), 1);
     const MrDelNDRecord b = storedLine(unsold);
     EXPECT_EQ(rt::test::packed(b.QtySold), 0);
     EXPECT_EQ(rt::test::packed(b.SalesIncome), 0);
@@ -204,7 +204,7 @@ TEST_F(Repost, ALineWithNothingSoldAveragesZero)
     const MrDelNDRecord l = storedLine(line);
     EXPECT_EQ(rt::test::packed(l.AveIncome), 0);
     EXPECT_EQ(rt::test::packed(l.QtyShort), 0);
-    EXPECT_EQ(l.Destroyed, 6);
+    EXPECT_EQ(rt::test::packed(l.Destroyed), 6);
     EXPECT_EQ(rt::test::packed(l.ExportRejected), 4);
     EXPECT_EQ(rt::test::packed(storedNote(note).UnitsDestroyed), 6);
 }

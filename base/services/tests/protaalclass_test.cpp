@@ -182,7 +182,7 @@ TEST_F(PROTAALCLASSTest, ControlTypesAreLoadedFromTheFile)
     open();
     const std::optional<ControlType> list = PROTAALCLASS::controlType(14);
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->CONTROLNAAM, QStringLiteral("List"));
+    EXPECT_EQ(rt::test::packed(list->CONTROLNAAM), QStringLiteral("List"));
     EXPECT_FALSE(list->TEXTTOELAATBAAR);
     EXPECT_TRUE(list->HLPTOELAATBAAR);
     EXPECT_TRUE(list->TIPTOELAATBAAR);
@@ -199,22 +199,22 @@ TEST_F(PROTAALCLASSTest, SavedTextsAreNumberedAndMarkedWhenChanged)
                          QStringLiteral("Other"), 0);
     QList<PRO101Record> rows = structures();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].STRUKTUURNO, 1);
+    EXPECT_EQ(rt::test::packed(rows[0].STRUKTUURNO), 1);
     EXPECT_EQ(LanguageFile::string(rows[0].STRUKTUURNAAM, 32), QStringLiteral("LanguageMenu"));
-    EXPECT_EQ(rows[0].TIPE, 2);
+    EXPECT_EQ(rt::test::packed(rows[0].TIPE), 2);
     EXPECT_EQ(rt::test::packed(rows[1].STRUKTUURNO), 2);
     EXPECT_EQ(definition(1, 1), PackedDefinition::packText(QStringLiteral("Language")));
 
     // Recorded again unchanged: nothing is marked.
     engine.VERTAALSTRING(QStringLiteral("orva"), QStringLiteral("Main"), QStringLiteral("LanguageMenu"),
                          QStringLiteral("Language"), 0);
-    EXPECT_EQ(structures()[0].GEWYSIG, 0);
+    EXPECT_EQ(rt::test::packed(structures()[0].GEWYSIG), 0);
 
     engine.VERTAALSTRING(QStringLiteral("ORVA"), QStringLiteral("main"), QStringLiteral("LanguageMenu"),
                          QStringLiteral("Languages"), 0);
     rows = structures();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].GEWYSIG, 1);
+    EXPECT_EQ(rt::test::packed(rows[0].GEWYSIG), 1);
     EXPECT_EQ(definition(1, 1), PackedDefinition::packText(QStringLiteral("Languages")));
 }
 

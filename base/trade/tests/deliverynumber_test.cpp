@@ -45,13 +45,13 @@ TEST_F(DeliveryNumber, AnEmptyFileStartsAtOneWithItsDefaults)
     EXPECT_EQ(*taken, 2u);
     EXPECT_EQ(dicttest::text(DELNH().DNNumber), QStringLiteral("1"));
     EXPECT_EQ(rt::test::packed(DELNH().DNDate), rt::today());
-    EXPECT_EQ(DELNH().TranCode, 0);
+    EXPECT_EQ(rt::test::packed(DELNH().TranCode), 0);
     const MrSpecRecord spec = storedSettings();
-    EXPECT_EQ(spec.DeliveryNumber, 2u);
+    EXPECT_EQ(rt::test::packed(spec.DeliveryNumber), 2u);
     EXPECT_EQ(rt::Decimal::fromPackedBcd(spec.PriceEvalUnits, 4, 2), money("0.05"));
-    EXPECT_EQ(spec.PointsPerPrice, 1u);
-    EXPECT_EQ(spec.TargetEvalUnits, 100u);
-    EXPECT_EQ(spec.PointsPerTarget, 1u);
+    EXPECT_EQ(rt::test::packed(spec.PointsPerPrice), 1u);
+    EXPECT_EQ(rt::test::packed(spec.TargetEvalUnits), 100u);
+    EXPECT_EQ(rt::test::packed(spec.PointsPerTarget), 1u);
     EXPECT_EQ(ACCESS_MrSpec().file().records(), 1);
 }
 
@@ -71,7 +71,7 @@ TEST_F(DeliveryNumber, ThePrefixWithoutItsBlanksComesFirst)
     setSettings("AB", 125);
     ASSERT_TRUE(NEXTDELIVERYNUMBER());
     EXPECT_EQ(dicttest::text(DELNH().DNNumber), QStringLiteral("AB125"));
-    EXPECT_EQ(storedSettings().DeliveryNumber, 126u);
+    EXPECT_EQ(rt::test::packed(storedSettings().DeliveryNumber), 126u);
 }
 
 TEST_F(DeliveryNumber, ANumberLongerThanItsFieldIsRefusedNotCut)
@@ -82,7 +82,7 @@ TEST_F(DeliveryNumber, ANumberLongerThanItsFieldIsRefusedNotCut)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("ABCDE123456"))) << boxes.shown()[0].text.toStdString();
     EXPECT_EQ(dicttest::text(DELNH().DNNumber), QString());
-    EXPECT_EQ(storedSettings().DeliveryNumber, 123456u);
+    EXPECT_EQ(rt::test::packed(storedSettings().DeliveryNumber), 123456u);
 }
 
 TEST_F(DeliveryNumber, ANumberGoesBackOnlyWhileNobodyTookTheNext)
@@ -91,14 +91,14 @@ TEST_F(DeliveryNumber, ANumberGoesBackOnlyWhileNobodyTookTheNext)
     const std::optional<quint32> mine = NEXTDELIVERYNUMBER();
     ASSERT_TRUE(mine);
     EXPECT_TRUE(GIVEBACKDELIVERYNUMBER(*mine));
-    EXPECT_EQ(storedSettings().DeliveryNumber, 10u);
+    EXPECT_EQ(rt::test::packed(storedSettings().DeliveryNumber), 10u);
     ASSERT_TRUE(NEXTDELIVERYNUMBER());
     EXPECT_EQ(dicttest::text(DELNH().DNNumber), QStringLiteral("10"));   // the same number again
 
     const std::optional<quint32> first = NEXTDELIVERYNUMBER();
     ASSERT_TRUE(NEXTDELIVERYNUMBER());   // someone else takes the next one meanwhile
     EXPECT_FALSE(GIVEBACKDELIVERYNUMBER(*first));
-    EXPECT_EQ(storedSettings().DeliveryNumber, 13u);
+    EXPECT_EQ(rt::test::packed(storedSettings().DeliveryNumber), 13u);
 }
 
 TEST_F(DeliveryNumber, TwoProcessesTakingNumbersAtOnceNeverShareOne)
@@ -127,7 +127,7 @@ TEST_F(DeliveryNumber, TwoProcessesTakingNumbersAtOnceNeverShareOne)
     }
     EXPECT_EQ(taken, 2 * perProcess);
     ASSERT_TRUE(ACCESS_MrSpec().open());
-    EXPECT_EQ(storedSettings().DeliveryNumber, quint32(2 * perProcess + 1));
+    EXPECT_EQ(rt::test::packed(storedSettings().DeliveryNumber), quint32(2 * perProcess + 1));
 }
 
 } // namespace

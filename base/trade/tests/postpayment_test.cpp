@@ -60,7 +60,7 @@ TEST_F(PostPayment, ANewLinePostsByVariantBAndAChangePostsTheDifference)
     MrDelNHRecord note = storedNote("DN1");
     EXPECT_EQ(rt::test::packed(note.TotalPaid), 90);
     EXPECT_EQ(outstanding(note), money("10.00"));
-    EXPECT_EQ(note.Complete, 0);
+    EXPECT_EQ(rt::test::packed(note.Complete), 0);
     EXPECT_EQ(storedLines(), 1);
 
     readLine();
@@ -69,7 +69,7 @@ TEST_F(PostPayment, ANewLinePostsByVariantBAndAChangePostsTheDifference)
     note = storedNote("DN1");
     EXPECT_EQ(rt::test::packed(note.TotalPaid), 100);
     EXPECT_EQ(outstanding(note), money("0.00"));
-    EXPECT_EQ(note.Complete, 1);
+    EXPECT_EQ(rt::test::packed(note.Complete), 1);
     EXPECT_EQ(storedLines(), 1);
     readLine();
     EXPECT_EQ(rt::test::packed(PAYD().AmountPaid), 100);
@@ -124,13 +124,13 @@ TEST_F(PostPayment, AnExportNoteIsRepostedAndTheLineMarkedWithItsUnitPrice)
     PAYD().IsExport = 0;   // whatever the form showed
     ASSERT_EQ(POSTPAYMENT({}), PaymentPosting::Posted);
     readLine();
-    EXPECT_EQ(PAYD().IsExport, 1);
-    EXPECT_DOUBLE_EQ(PAYD().UnitPrice, 750.0 / 40);
+    EXPECT_EQ(rt::test::packed(PAYD().IsExport), 1);
+    EXPECT_DOUBLE_EQ(rt::test::packed(PAYD().UnitPrice), 750.0 / 40);
     const MrDelNHRecord note = storedNote("EX1");
     EXPECT_EQ(rt::test::packed(note.TotalSales), 800);   // re-posted from its advice
     EXPECT_EQ(rt::test::packed(note.TotalPaid), 750);
     EXPECT_EQ(outstanding(note), money("0.00"));   // variant (A) of the re-posting
-    EXPECT_EQ(note.Complete, 0);   // from the posting, before the re-posting knew the units
+    EXPECT_EQ(rt::test::packed(note.Complete), 0);   // from the posting, before the re-posting knew the units
 
     // Reversal: the advice keeps its income (posting never added to it); the note is re-posted.
     readLine();
@@ -138,7 +138,7 @@ TEST_F(PostPayment, AnExportNoteIsRepostedAndTheLineMarkedWithItsUnitPrice)
     EXPECT_EQ(storedLines(), 0);
     ACCESS_MrSAdv().file().set(-1);
     ASSERT_TRUE(ACCESS_MrSAdv().next());
-    EXPECT_EQ(SADV().SalesIncome, 800);
+    EXPECT_EQ(rt::test::packed(SADV().SalesIncome), 800);
     const MrDelNHRecord reversed = storedNote("EX1");
     EXPECT_EQ(rt::test::packed(reversed.TotalPaid), 0);
     EXPECT_EQ(outstanding(reversed), money("750.00"));
@@ -150,13 +150,13 @@ TEST_F(PostPayment, ReversingTheOnlyLineOfACompleteNoteOpensItAgain)
     allSold("DN1", 50);
     primeLine("DN1", 100);
     ASSERT_EQ(POSTPAYMENT({}), PaymentPosting::Posted);
-    ASSERT_EQ(storedNote("DN1").Complete, 1);
+    ASSERT_EQ(rt::test::packed(storedNote("DN1").Complete), 1);
     readLine();
     ASSERT_EQ(REVERSEPAYMENT(), PaymentPosting::Posted);
     const MrDelNHRecord note = storedNote("DN1");
     EXPECT_EQ(rt::test::packed(note.TotalPaid), 0);
     EXPECT_EQ(outstanding(note), money("90.00"));   // variant (A)
-    EXPECT_EQ(note.Complete, 0);
+    EXPECT_EQ(rt::test::packed(note.Complete), 0);
     EXPECT_EQ(storedLines(), 0);
 }
 

@@ -68,7 +68,7 @@ TEST_F(PricingRules, SalesAdviceVatIsTheIncomeAtTheRateInCents)
         SADV().SalesIncome = c.income;
         SALESADVICEVAT();
         EXPECT_EQ(rt::Decimal::fromPackedBcd(SADV().VatAmount, 5, 2), money(c.vat));
-        EXPECT_EQ(SADV().SalesIncome, c.income);   // never reduced
+        EXPECT_EQ(rt::test::packed(SADV().SalesIncome), c.income);   // never reduced
     }
 }
 
@@ -99,8 +99,8 @@ TEST_F(PricingRules, TariffValidOnTheNoteDateWithBothEndsIncluded)
         SCOPED_TRACE(c.date);
         deliver(7, 3, c.date, 2);
         TRANSPORTTARIFF();
-        EXPECT_NEAR(DELND().TransportCosts, c.costs, 1e-9);
-        EXPECT_NEAR(DELND().TransportVAT, c.vat, 1e-9);
+        EXPECT_NEAR(rt::test::packed(DELND().TransportCosts), c.costs, 1e-9);
+        EXPECT_NEAR(rt::test::packed(DELND().TransportVAT), c.vat, 1e-9);
         EXPECT_EQ(dicttest::text(DELND().VatCode), c.costs != 0 ? QStringLiteral("S") : QString());
     }
 }
@@ -114,8 +114,8 @@ TEST_F(PricingRules, TheLastTariffHoldingTheDateWinsAndInclusiveCostLosesItsVat)
     addTariff(7, 3, 1, 2, 400, 500, "9.00", "Z", "");   // another season
     deliver(7, 3, 200, 2);
     TRANSPORTTARIFF();
-    EXPECT_NEAR(DELND().TransportCosts, 100, 1e-9);   // 115.00 with its 15.00 VAT taken off
-    EXPECT_NEAR(DELND().TransportVAT, 15, 1e-9);
+    EXPECT_NEAR(rt::test::packed(DELND().TransportCosts), 100, 1e-9);   // 115.00 with its 15.00 VAT taken off
+    EXPECT_NEAR(rt::test::packed(DELND().TransportVAT), 15, 1e-9);
     EXPECT_EQ(dicttest::text(DELND().VatCode), QStringLiteral("S"));
 }
 
@@ -150,7 +150,7 @@ TEST_F(PricingRules, NoMarketOrTransporterClearsTransportAndNoPackLeavesIt)
         DELND().TransportVAT = 1.8;
         TRANSPORTTARIFF();
         EXPECT_EQ(rt::test::packed(DELND().TransportCosts), rt::test::packed(c.costs));
-        EXPECT_EQ(DELND().TransportVAT, c.costs != 0 ? 1.8 : 0);
+        EXPECT_EQ(rt::test::packed(DELND().TransportVAT), c.costs != 0 ? 1.8 : 0);
         EXPECT_EQ(dicttest::text(DELND().VatCode), c.costs != 0 ? QStringLiteral("S") : QString());
     }
 }

@@ -16,6 +16,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 
 using namespace zrv06::imports;
 using mdtest::setText;
@@ -208,12 +209,12 @@ TEST_F(PaymentCore, ALineBecomesAPaymentPostedToItsNoteAndNumbersFollowOneAnothe
     PAYH().PayAutoNumber = 1;
     ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
     const MrPayHRecord h = PAYH();
-    EXPECT_DOUBLE_EQ(h.VatPaid, 8.40);
-    EXPECT_DOUBLE_EQ(h.TotalAdjustments, 191.60);
-    EXPECT_DOUBLE_EQ(h.TotalPaid, 800.00);
-    EXPECT_DOUBLE_EQ(h.NettIncome, 800.00);
-    EXPECT_DOUBLE_EQ(h.GrossAmount, 1000.00);
-    EXPECT_EQ(h.AgentNumber, 5u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.VatPaid), 8.40);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.TotalAdjustments), 191.60);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.TotalPaid), 800.00);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.NettIncome), 800.00);
+    EXPECT_DOUBLE_EQ(rt::test::packed(h.GrossAmount), 1000.00);
+    EXPECT_EQ(rt::test::packed(h.AgentNumber), 5u);
 
     std::vector<MrPayDRecord> details;
     ACCESS_MrPayD().file().set(-1);

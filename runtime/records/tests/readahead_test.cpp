@@ -200,7 +200,7 @@ TEST_F(ReadAheadTest, ALoopSeesItsOwnWritesAtItsNextRead)
     ASSERT_TRUE(other.put());
     ASSERT_TRUE(f.landFile.next());
     EXPECT_EQ(text(f.land.LandCode), "L014");
-    EXPECT_EQ(f.land.Size, 42);
+    EXPECT_EQ(rt::test::packed(f.land.Size), 42);
     // And a put() of the record just read still finds it unchanged by others.
     f.land.Size = 43;
     EXPECT_TRUE(f.landFile.put());
@@ -255,7 +255,7 @@ TEST_F(ReadAheadTest, ALoopSeesEveryCommitOfAnotherConnectionAtItsNextRead)
     EXPECT_EQ(text(f.land.LandCode), "L011");
     ASSERT_TRUE(f.landFile.next());
     EXPECT_EQ(text(f.land.LandCode), "L014");
-    EXPECT_EQ(f.land.Size, 7);
+    EXPECT_EQ(rt::test::packed(f.land.Size), 7);
 
     // A change that is rolled back is never seen.
     otherThread([&](FixtureFiles &g) {

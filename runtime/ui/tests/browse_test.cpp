@@ -494,7 +494,7 @@ TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
     EXPECT_EQ(h.formRequest, rt::request::Insert);
     records = stored();
     EXPECT_EQ(records, 8);
-    EXPECT_EQ(h.files->farm.FarmNumber, 9u);
+    EXPECT_EQ(rt::test::packed(h.files->farm.FarmNumber), 9u);
     h.form->post(Event::Accepted, h.form->number("?Cancel"));
     ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     settle();
