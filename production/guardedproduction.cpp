@@ -9,6 +9,7 @@ void registerGuardedProcedures()
     rt::GuardedProcedures::registerProcedure(QStringLiteral("BuildPallets"),
                                              QStringLiteral("Access|Insert|Change|Delete|Insert:2|Change:2|Delete:2"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("LandActions"), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("AgentTargets"), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));
 }
 
 } // namespace zrv06

@@ -17,4 +17,11 @@ ORVA_ZRV06_EXPORT void ADDMIXEDPALLETS(qint32 datePacked, const char *palletNumb
 // Actions done on lands and blocks
 ORVA_ZRV06_EXPORT void LANDACTIONS();
 ORVA_ZRV06_EXPORT void EDITLANDACTIONS();
+// Agents' targets and their evaluations
+ORVA_ZRV06_EXPORT void AGENTTARGETS();
+ORVA_ZRV06_EXPORT void EDITAGENTTARGETS();
+ORVA_ZRV06_EXPORT void PRICEEVALUATIONS();
+ORVA_ZRV06_EXPORT void READPRICEEVALUATIONS();      // price rows of one crop and day, from its sales advices
+ORVA_ZRV06_EXPORT void TARGETEVALUATIONS();
+ORVA_ZRV06_EXPORT void READTARGETEVALUATIONS();     // target rows of one crop over a range of days
 }

@@ -27,6 +27,12 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"AddMixedPallets", zrv06::addMixedPalletsWindow},
         {"LandActions", zrv06::landActionsWindow},
         {"EditLandActions", zrv06::editLandActionsWindow},
+        {"AgentTargets", zrv06::agentTargetsWindow},
+        {"EditAgentTargets", zrv06::editAgentTargetsWindow},
+        {"PriceEvaluations", zrv06::priceEvaluationsWindow},
+        {"ReadPriceEvaluations", zrv06::readPriceEvaluationsWindow},
+        {"TargetEvaluations", zrv06::targetEvaluationsWindow},
+        {"ReadTargetEvaluations", zrv06::readTargetEvaluationsWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

@@ -19,5 +19,11 @@ ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> addPalletsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> addMixedPalletsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> landActionsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editLandActionsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> agentTargetsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editAgentTargetsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> priceEvaluationsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> readPriceEvaluationsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> targetEvaluationsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> readTargetEvaluationsWindow();
 
 } // namespace zrv06
