@@ -4,6 +4,7 @@
 
 #include "base/services/structureregistry.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/payments/paymentwindows.h"
 #include "runtime/ui/window.h"
 #include "zrv05_export.h"
 
@@ -29,6 +30,16 @@ extern "C" ORVA_ZRV05_EXPORT void ZRV05_registerStructures()
         {"SelectDeliveryNote", zrv05::selectDeliveryNoteWindow},
         {"ExportDestroyed", zrv05::exportDestroyedWindow},
         {"ExportRejected", zrv05::exportRejectedWindow},
+        {"Payments", zrv05::paymentsWindow},
+        {"EditPayHeader", zrv05::editPayHeaderWindow},
+        {"EditPayDeliveries", zrv05::editPayDeliveriesWindow},
+        {"EditPayDeliveryDetail", zrv05::editPayDeliveryDetailWindow},
+        {"SelectDeliveries", zrv05::selectDeliveriesWindow},
+        {"SelectDeliveryDetail", zrv05::selectDeliveryDetailWindow},
+        {"EditPaymentDeductions", zrv05::editPaymentDeductionsWindow},
+        {"SelectSalesAccounts", zrv05::selectSalesAccountsWindow},
+        {"EditSalesAccounts", zrv05::editSalesAccountsWindow},
+        {"DeliveryNotePayments", zrv05::deliveryNotePaymentsWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

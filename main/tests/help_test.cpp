@@ -12,6 +12,7 @@
 #include "main/editdatasets.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/payments/paymentwindows.h"
 #include "main/helpwindow.h"
 #include "main/programstate.h"
 #include "main/tests/mainfixture.h"
@@ -63,6 +64,10 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv05::editDeliveriesWindow, zrv05::editDeliveryDetailWindow, zrv05::editDeliveryPaletsWindow,
         zrv05::palletsReceivedWindow, zrv05::salesAdviceWindow, zrv05::prodSalesAdvicesWindow,
         zrv05::selectDeliveryNoteWindow, zrv05::exportDestroyedWindow, zrv05::exportRejectedWindow,
+        zrv05::paymentsWindow, zrv05::editPayHeaderWindow, zrv05::editPayDeliveriesWindow,
+        zrv05::editPayDeliveryDetailWindow, zrv05::selectDeliveriesWindow, zrv05::selectDeliveryDetailWindow,
+        zrv05::editPaymentDeductionsWindow, zrv05::selectSalesAccountsWindow, zrv05::editSalesAccountsWindow,
+        zrv05::deliveryNotePaymentsWindow,
         zrv06::buildPalletsWindow, zrv06::editPalletsWindow,
         zrv06::editMixedPalletsWindow, zrv06::addPalletsWindow, zrv06::addMixedPalletsWindow,
         zrv06::landActionsWindow, zrv06::editLandActionsWindow,
