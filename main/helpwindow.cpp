@@ -68,6 +68,7 @@ constexpr TopicPage TopicPages[] = {
     {"PrnAgentAnalysis", "agentreports"}, {"PrnAgentOutstanding", "agentreports"},
     {"PrnAgentCompleted", "agentreports"}, {"PrnAgentDeliveriesShort", "agentreports"},
     {"PrnCrateAnalysis", "agentreports"},
+    {"PrnCropAnalysis", "cropmarketreports"}, {"PrnMarketAnalysis", "cropmarketreports"},
     {"KIESTAAL", "language"},
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},

@@ -24,4 +24,15 @@ ORVA_ZRV06_EXPORT void PRICEEVALUATIONS();
 ORVA_ZRV06_EXPORT void READPRICEEVALUATIONS();      // price rows of one crop and day, from its sales advices
 ORVA_ZRV06_EXPORT void TARGETEVALUATIONS();
 ORVA_ZRV06_EXPORT void READTARGETEVALUATIONS();     // target rows of one crop over a range of days
+// Production summed from the delivery lines, into the work file
+ORVA_ZRV06_EXPORT void CROPPRODUCTION();
+ORVA_ZRV06_EXPORT void LANDPRODUCTION();
+ORVA_ZRV06_EXPORT void PACKSTOREPRODUCTION();
+// Transactions of a period
+ORVA_ZRV06_EXPORT void VIEWACCOUNTSDATES();
+ORVA_ZRV06_EXPORT void VIEWALLACCOUNTSDATES();
+ORVA_ZRV06_EXPORT void VIEWDELIVERIESDATES();
+ORVA_ZRV06_EXPORT void VIEWPAYMENTSDATES();
+// Payment costs dated, payment totals and sales-advice codes worked out again
+ORVA_ZRV06_EXPORT void UPDATEDEDUCTDATES();
 }

@@ -33,6 +33,7 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"ReadPriceEvaluations", zrv06::readPriceEvaluationsWindow},
         {"TargetEvaluations", zrv06::targetEvaluationsWindow},
         {"ReadTargetEvaluations", zrv06::readTargetEvaluationsWindow},
+        {"UpdateDeductDates", zrv06::updateDeductDatesWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

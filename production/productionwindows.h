@@ -25,5 +25,6 @@ ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> priceEvaluationsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> readPriceEvaluationsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> targetEvaluationsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> readTargetEvaluationsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> updateDeductDatesWindow();
 
 } // namespace zrv06
