@@ -52,6 +52,8 @@ constexpr TopicPage TopicPages[] = {
     {"EditAgentTargets", "agenttargets"}, {"PriceEvaluations", "evaluations"},
     {"ReadPriceEvaluations", "evaluations"}, {"TargetEvaluations", "evaluations"},
     {"ReadTargetEvaluations", "evaluations"},
+    {"EditRecon", "reconciletransport"}, {"ReconcileDeliveries", "reconciletransport"},
+    {"PrintRecon", "reconciletransport"},
     {"SalesAdvice", "salesadvices"}, {"ProdSalesAdvices", "salesadvices"}, {"SelectDeliveryNote", "salesadvices"},
     {"ExportDestroyed", "exportproduce"}, {"ExportRejected", "exportproduce"},
     {"Payments", "payments"}, {"EditPayHeader", "payments"}, {"EditPayDeliveries", "payments"},

@@ -10,6 +10,7 @@ void registerGuardedProcedures()
                                              QStringLiteral("Access|Insert|Change|Delete|Insert:2|Change:2|Delete:2"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("LandActions"), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("AgentTargets"), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("ReconcileTransport"), QStringLiteral("Access|Insert|Change|Delete|Print"));
 }
 
 } // namespace zrv06

@@ -35,4 +35,9 @@ ORVA_ZRV06_EXPORT void VIEWDELIVERIESDATES();
 ORVA_ZRV06_EXPORT void VIEWPAYMENTSDATES();
 // Payment costs dated, payment totals and sales-advice codes worked out again
 ORVA_ZRV06_EXPORT void UPDATEDEDUCTDATES();
+// Transport reconciliations
+ORVA_ZRV06_EXPORT void RECONCILETRANSPORT();
+ORVA_ZRV06_EXPORT void EDITRECON();
+ORVA_ZRV06_EXPORT void RECONCILEDELIVERIES();   // ticks the work file's rows that EDITRECON filled
+ORVA_ZRV06_EXPORT void PRINTRECON();            // the reconciliation in MrRecon's buffer
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/services/structureregistry.h"
+#include "production/printrecon.h"
 #include "production/productionwindows.h"
 #include "runtime/ui/window.h"
 #include "zrv06_export.h"
@@ -34,6 +35,9 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"TargetEvaluations", zrv06::targetEvaluationsWindow},
         {"ReadTargetEvaluations", zrv06::readTargetEvaluationsWindow},
         {"UpdateDeductDates", zrv06::updateDeductDatesWindow},
+        {"ReconcileTransport", zrv06::reconcileTransportWindow},
+        {"EditRecon", zrv06::editReconWindow},
+        {"ReconcileDeliveries", zrv06::reconcileDeliveriesWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;
@@ -41,4 +45,9 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
                                        QStringLiteral("QuickWindow"),
                                        [make] { return OpenedStructure::window(make()); }});
     }
+    zrv01::StructureRegistry::add({QStringLiteral("zrv06"), QStringLiteral("PrintRecon"), QStringLiteral("report"), [] {
+        auto statement = std::make_shared<const zrv06::ReconStatement>();
+        return OpenedStructure::report(
+            std::make_unique<rt::ReportStructure>(zrv06::printReconLayout(statement).report));
+    }});
 }

@@ -26,5 +26,8 @@ ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> readPriceEvaluationsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> targetEvaluationsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> readTargetEvaluationsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> updateDeductDatesWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> reconcileTransportWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editReconWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> reconcileDeliveriesWindow();
 
 } // namespace zrv06

@@ -76,6 +76,7 @@ struct ReportProcedure::Private
     double low = 0;
     double high = 0;
     std::function<void()> beforeDetail;
+    std::function<int()> chooseBand;
 };
 
 ReportProcedure::ReportProcedure(const QString &libraryKey, const QString &name, rt::ErrorHandler *errors)
@@ -105,6 +106,11 @@ void ReportProcedure::setBeforeDetail(std::function<void()> hook)
     d->beforeDetail = std::move(hook);
 }
 
+void ReportProcedure::setDetailBandChooser(std::function<int()> choose)
+{
+    d->chooseBand = std::move(choose);
+}
+
 ReportProcedure::Previewer ReportProcedure::setPreviewer(Previewer p)
 {
     Previewer old = std::move(previewer());
@@ -129,6 +135,8 @@ rt::ProcessResult ReportProcedure::run(const rt::ReportStructure &report, rt::Re
             (void)engine.structure().setPicture(d->pageNumber, pageNumberPicture());
         if (d->beforeDetail)
             d->beforeDetail();
+        if (d->chooseBand)
+            engine.setDetailBand(d->chooseBand());
     });
 
     // The progress window lives on this thread's stack; the user may close it while we yield.

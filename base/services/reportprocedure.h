@@ -67,6 +67,9 @@ public:
     void setProgressByKey(std::function<double()> key, double low, double high);
     // Runs before each row's detail prints (per-row values).
     void setBeforeDetail(std::function<void()> hook);
+    // Chooses each row's detail band after the before-detail hook (0: none), for a report whose
+    // rows print in bands of several kinds.
+    void setDetailBandChooser(std::function<int()> choose);
 
     // Runs `report` over `source` as the comment at the top says. Takes the request from
     // GLOBALREQUEST, clears both globals, and leaves Completed, or Cancelled when the user
