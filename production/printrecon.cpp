@@ -272,7 +272,7 @@ void printRecon(const MrReconRecord &recon)
 
     zrv01::ReportProcedure procedure(QStringLiteral("zrv06"), QStringLiteral("PrintRecon"), GlobalErrors());
     size_t next = 0;
-    procedure.setDetailBandChooser([&bands, &next] { return next < bands.size() ? bands[next++] : 0; });
+    procedure.setDetailBand([&bands, &next] { return next < bands.size() ? bands[next++] : 0; });
     (void)procedure.run(layout.report, rows);
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/services/structureregistry.h"
 #include "production/printrecon.h"
+#include "production/imports/importwindows.h"
 #include "production/productionwindows.h"
 #include "runtime/ui/window.h"
 #include "zrv06_export.h"
@@ -34,6 +35,22 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"ReadPriceEvaluations", zrv06::readPriceEvaluationsWindow},
         {"TargetEvaluations", zrv06::targetEvaluationsWindow},
         {"ReadTargetEvaluations", zrv06::readTargetEvaluationsWindow},
+        {"TechnoFreshImports", zrv06::technoFreshImportsWindow},
+        {"AgritelImports", zrv06::agritelImportsWindow},
+        {"ImportVuvuVad", zrv06::importVuvuVadWindow},
+        {"ImportAgriTel", zrv06::importAgritelWindow},
+        {"TranImport", zrv06::tranImportWindow},
+        {"TranImportAgritel", zrv06::tranImportAgritelWindow},
+        {"UpdateImports", zrv06::updateImportsWindow},
+        {"EditImport", zrv06::editImportWindow},
+        {"TransferData", zrv06::transferDataWindow},
+        {"ImportPayData", zrv06::importPayDataWindow},
+        {"ImportAgritelPayData", zrv06::importAgritelPayDataWindow},
+        {"PayImport", zrv06::payImportWindow},
+        {"PayImportAgritel", zrv06::payImportAgritelWindow},
+        {"UpdatePayments", zrv06::updatePaymentsWindow},
+        {"EditImportPayments", zrv06::editImportPaymentsWindow},
+        {"TransferPayData", zrv06::transferPayDataWindow},
         {"UpdateDeductDates", zrv06::updateDeductDatesWindow},
         {"ReconcileTransport", zrv06::reconcileTransportWindow},
         {"EditRecon", zrv06::editReconWindow},
