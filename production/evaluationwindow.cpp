@@ -195,6 +195,7 @@ private:
         case Outcome::Completed:
             break;
         }
+        setValue(m_percent, 100);
         if (!result.notices.isEmpty()) {
             QStringList shown = result.notices.mid(0, 20);
             if (result.notices.size() > 20)
