@@ -289,3 +289,4 @@ TEST_F(PaymentCore, AFileStagedBeforeIsKnownByItsContent)
 }
 
 } // namespace
+
