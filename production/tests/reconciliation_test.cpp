@@ -26,6 +26,7 @@
 #include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/procedurethreads.h"
+#include "runtime/testsupport/packed.h"
 
 namespace {
 
@@ -337,8 +338,8 @@ TEST_F(PrintedRecon, TheStatementPrintsWholeQuantitiesWithoutDecimalsInBothLangu
         }));
         ASSERT_TRUE(rt::test::pumpUntil([&] { return ended; }, 20000));
         ASSERT_FALSE(m_pdf.isEmpty());
-        EXPECT_EQ(m_options.PDFFILENAME, QStringLiteral("PrintRecon.pdf"));
-        EXPECT_EQ(m_options.PDFPERMISSIONS, 2);   // printing only
+        EXPECT_EQ(rt::test::packed(m_options.PDFFILENAME), QStringLiteral("PrintRecon.pdf"));
+        EXPECT_EQ(rt::test::packed(m_options.PDFPERMISSIONS), 2);   // printing only
         const QString text = printed();
         // 10 and 12.5 loaded: 115.00 and 57.50; D1's notes once: 20.00 and -5.00.
         EXPECT_EQ(lineWith(text, QStringLiteral("Apples of the v")), QStringLiteral("10 Apples of the v Extra Carton 100.00 15.00 115.00"));
