@@ -419,7 +419,7 @@ PROBROWSECLASS *Offered::browserOf(const QString &label) const
 
 namespace {
 
-enum : int { Panel = 1, FileList, SearchText, BrowseButton, SearchPrompt, CloseButton };
+enum : int { FileList = 1, SearchText, BrowseButton, SearchPrompt, CloseButton };
 
 class BrowseAnyTableWindow final : public rt::Window
 {
@@ -428,7 +428,6 @@ public:
         : rt::Window(QStringLiteral("Window"), QStringLiteral("Browse Any Dictionary Table"), QSize(420, 220))
     {
         setProcedureName(QStringLiteral("BrowseAnyTable"));
-        add({.type = rt::ControlType::Group, .useName = QStringLiteral("?PANEL1")});
         add({.type = rt::ControlType::List, .useName = QStringLiteral("?FILEQ"),
              .format = QStringLiteral("18L(2)|M~#~@s4@140L(2)|M~File~@s64@60L(2)|M~Prefix~@s15@70L(2)|M~Driver~@s30@"
                                       "36C(2)|M~Columns~@n8@320L(2)|M~Description~@s80@")});

@@ -466,7 +466,7 @@ using namespace zrv01::browse;
 
 std::unique_ptr<rt::Window> PROBROWSECLASS::browseWindow()
 {
-    return std::make_unique<BrowseWindow>(QStringLiteral("60L(2)|M~Column~@s20@"));
+    return std::make_unique<BrowseWindow>(QStringLiteral("60L(2)|M@s20@"));
 }
 
 void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, int keyField)
@@ -619,7 +619,7 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
         int answer = rt::response::Cancelled;
         if (request == rt::request::Insert) {
             s.editor.HIDEALL(false);
-            const int edited = s.editor.EDIT(*s.record, QStringLiteral("Insert"));
+            const int edited = s.editor.EDIT(*s.record, inLanguage("Insert", "Voeg by"));
             if (edited != 0 && relation.fileManager().insert())
                 answer = rt::response::Completed;
             s.applyDisableColumns();
