@@ -75,7 +75,8 @@ public:
         for (const char *field : {"W50:QtyLoaded", "W50:QtySold", "W50:SalesIncome", "W50:AveIncome",
                                   "W50:QtyDestroyed", "W50:QtyShort"})
             addColumn(QString::fromLatin1(field));
-        addTab(QString(), QStringLiteral("W50:FullCodeKey"), rt::LocatorKind::Step);
+        // The fill numbers its rows as it adds them: this key lists them in that order.
+        addTab(QString(), QStringLiteral("W50:KeyItemAutoNumber"), rt::LocatorKind::Step);
         m_totalsText = addText(QStringLiteral("Totals .:"), false);
         for (int i = 0; i < 5; ++i)
             m_totals[i] = addText(QString(), false);

@@ -153,6 +153,7 @@ void fillSeasonHistory(int choice)
     rt::RecordFile &h = history.file();
     w.stream();
     const MrSeasRecord season = SEASON();
+    qint32 added = 0;
     h.clearBuffer();
     std::memcpy(HIST().SeasonCode, season.SeasonCode, sizeof season.SeasonCode);
     h.setFromBuffer(HIST_SEASONCODEKEY, 1);
@@ -172,6 +173,8 @@ void fillSeasonHistory(int choice)
         group();
         if (!work.tryFetch(W50_FULLCODEKEY)) {
             group();
+            // The row's place in the fill: the views list the rows in the order they were added.
+            W50().ItemAutoNumber = ++added;
             if (!work.tryInsert())
                 continue;
         }

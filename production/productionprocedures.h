@@ -17,4 +17,15 @@ ORVA_ZRV06_EXPORT void ADDMIXEDPALLETS(qint32 datePacked, const char *palletNumb
 // Actions done on lands and blocks
 ORVA_ZRV06_EXPORT void LANDACTIONS();
 ORVA_ZRV06_EXPORT void EDITLANDACTIONS();
+// Production summed from the delivery lines, into the work file
+ORVA_ZRV06_EXPORT void CROPPRODUCTION();
+ORVA_ZRV06_EXPORT void LANDPRODUCTION();
+ORVA_ZRV06_EXPORT void PACKSTOREPRODUCTION();
+// Transactions of a period
+ORVA_ZRV06_EXPORT void VIEWACCOUNTSDATES();
+ORVA_ZRV06_EXPORT void VIEWALLACCOUNTSDATES();
+ORVA_ZRV06_EXPORT void VIEWDELIVERIESDATES();
+ORVA_ZRV06_EXPORT void VIEWPAYMENTSDATES();
+// Payment costs dated, payment totals and sales-advice codes worked out again
+ORVA_ZRV06_EXPORT void UPDATEDEDUCTDATES();
 }

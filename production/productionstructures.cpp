@@ -27,6 +27,7 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"AddMixedPallets", zrv06::addMixedPalletsWindow},
         {"LandActions", zrv06::landActionsWindow},
         {"EditLandActions", zrv06::editLandActionsWindow},
+        {"UpdateDeductDates", zrv06::updateDeductDatesWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

@@ -19,5 +19,6 @@ ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> addPalletsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> addMixedPalletsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> landActionsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editLandActionsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> updateDeductDatesWindow();
 
 } // namespace zrv06

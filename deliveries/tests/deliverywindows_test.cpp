@@ -32,7 +32,7 @@ constexpr int Notes = 1, Lines = 2, Insert = 4, Change = 5, Delete = 6, SalesAdv
 }
 namespace note {
 constexpr int Number = 2, Date = 4, Market = 6, Agent = 10, Lines = 36, LineInsert = 37, LineChange = 38,
-              PalletAdd = 44, SelectPallets = 48, Ok = 49, Cancel = 50;
+              PalletAdd = 44, BuildPallets = 47, SelectPallets = 48, Ok = 49, Cancel = 50;
 }
 namespace line {
 constexpr int Crop = 13, Grade = 21, Pack = 25, Count = 29, Loaded = 34, Moisture = 36, Ok = 37, Cancel = 38;
@@ -140,7 +140,7 @@ protected:
     void SetUp() override
     {
         MasterTest::SetUp();
-        logIn({{"DeliveryNotes", "1111111111"}});
+        logIn({{"DeliveryNotes", "1111111111"}, {"BuildPallets", "1111111"}});
     }
     // Presses `control` of `window` and waits for the next window to open.
     rt::Window *open(rt::Window *window, int control)
@@ -419,6 +419,39 @@ TEST_F(DeliveryWindows, SelectPalletsMakesTheTickedPalletsOneLineOfTheNewNote)
     ASSERT_TRUE(back(notes));
     ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
     EXPECT_EQ(storedNotes().size(), 1u);
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Build Pallets on a new note: the note is written with its header as typed before the pallets
+// window opens, and OK afterwards writes over it: one note, not two.
+TEST_F(DeliveryWindows, BuildPalletsWritesTheNewNoteFirstAndTiesItToOk)
+{
+    start([this] {
+        m_seeded = seed();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    ASSERT_TRUE(form->isEnabled(note::BuildPallets));
+    EXPECT_TRUE(storedNotes().empty());
+    rt::Window *pallets = open(form, note::BuildPallets);
+    ASSERT_TRUE(pallets);
+    std::vector<MrDelNHRecord> stored = storedNotes();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(text(stored[0].DNNumber), "1");
+    EXPECT_NE(stored[0].MarketNumber, 0);
+    pallets->post(rt::Event::Accepted, pallets->number("?Close"));
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+    stored = storedNotes();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(text(stored[0].DNNumber), "1");
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

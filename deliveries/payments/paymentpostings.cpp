@@ -1,0 +1,93 @@
+// AUTOCOSTS and REPOSTPAYMENTS: the two payment procedures without a window of their own.
+#include "deliveries/paymentprocedures.h"
+
+#include <cstring>
+
+#include "base/dictionary/globals.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/frame/frame.h"
+#include "deliveries/payments/paymentrules.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/ui/message.h"
+
+void AUTOCOSTS()
+{
+    QStringList messages;
+    const MrPayDRecord line = PAYD();
+    const std::vector<zrv05::GeneratedCost> costs = zrv05::marketCostsOfLine(messages);
+    // The note, market and account messages are the same English text in both languages.
+    for (const QString &text : messages)
+        (void)rt::message(text, QString(), rt::MessageIcon::None);
+    PAYD() = line;
+    const zrv05::PaymentResult written = zrv05::writeGeneratedCosts(costs);
+    PAYD() = line;
+    if (!written.ok)
+        zrv05::reportTransactionError(written.reason);
+}
+
+void REPOSTPAYMENTS()
+{
+    for (rt::FileManager *f : {&ACCESS_MrPayH(), &ACCESS_MrPayD(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(),
+                               &ACCESS_MrPack()})
+        if (!f->useFile())
+            return;
+    const MrPayHRecord payment = PAYH();
+    double mass = 0;
+    QStringList missing;
+    QString failure;
+    {
+        rt::Transaction transaction;
+        if (!transaction.begin(1, {&ACCESS_MrPayH().file()})) {
+            zrv05::reportTransactionError(rt::ThreadContext::current().errorText());
+            return;
+        }
+        rt::RecordFile &lines = ACCESS_MrPayD().file();
+        lines.clearBuffer();
+        PAYD().PayAutoNumber = payment.PayAutoNumber;
+        lines.setFromBuffer(PAYD_KEYAUTONUMBER);
+        std::vector<MrPayDRecord> paid;
+        while (ACCESS_MrPayD().next() && PAYD().PayAutoNumber == payment.PayAutoNumber)
+            paid.push_back(PAYD());
+        for (const MrPayDRecord &line : paid) {
+            ACCESS_MrDelNH().file().clearBuffer();
+            std::memcpy(DELNH().DNNumber, line.DnNumber, sizeof line.DnNumber);
+            if (!ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY)) {
+                missing << rt::ThreadContext::current().errorText();
+                continue;
+            }
+            const quint32 note = DELNH().HAutoNumber;
+            rt::RecordFile &noteLines = ACCESS_MrDelND().file();
+            noteLines.clearBuffer();
+            DELND().HAutoNumber = note;
+            noteLines.setFromBuffer(DELND_HAUTONUMBERKEY);
+            while (ACCESS_MrDelND().next() && DELND().HAutoNumber == note) {
+                ACCESS_MrPack().file().clearBuffer();
+                PACK().PackNumber = DELND().PackNumber;
+                if (!ACCESS_MrPack().tryFetch(PACK_PACKNUMBERKEY))
+                    continue;
+                mass += DELND().QtyLoaded * (PACK().Units != 0 ? PACK().Units : double(PACK().ProdCount));
+            }
+        }
+        ACCESS_MrPayH().file().clearBuffer();
+        PAYH().PayAutoNumber = payment.PayAutoNumber;
+        if (ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY)) {
+            PAYH().TotalMass = mass;
+            if (!ACCESS_MrPayH().tryUpdate() || !transaction.commit())
+                failure = rt::ThreadContext::current().errorText();
+        } else {
+            PAYH() = payment;
+            PAYH().TotalMass = mass;
+        }
+    }
+    for (const QString &text : missing)
+        (void)rt::message(QStringLiteral("Error Posting to DelnH ...|Error ") + text);
+    if (!failure.isEmpty()) {
+        PAYH() = payment;
+        zrv05::reportTransactionError(failure);
+    }
+}

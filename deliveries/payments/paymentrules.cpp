@@ -1,0 +1,543 @@
+// Payment rules. Every writing rule checks and writes inside one transaction over the files it
+// changes and leaves its messages to the caller, after the transaction has ended.
+#include "deliveries/payments/paymentrules.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/repostonesalesadvice.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/trade/outstanding.h"
+#include "base/trade/pricingrules.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace zrv05 {
+namespace {
+
+constexpr int LockSeconds = 1;
+constexpr int DeductionAmountWidth = 8;   // MDed:Amount is DECIMAL 8,6
+constexpr int DeductionAmountPlaces = 6;
+
+template<size_t N>
+QString textOf(const char (&field)[N])
+{
+    return QString::fromLatin1(field, int(N)).trimmed();
+}
+
+template<size_t N>
+void putText(char (&field)[N], const QString &text)
+{
+    const QByteArray bytes = text.toLatin1().left(int(N));
+    std::memset(field, ' ', N);
+    std::memcpy(field, bytes.constData(), size_t(bytes.size()));
+}
+
+QString reason()
+{
+    return rt::ThreadContext::current().errorText();
+}
+
+PaymentResult failed()
+{
+    PaymentResult r;
+    r.reason = reason();
+    return r;
+}
+
+bool useFiles(std::initializer_list<rt::FileManager *> files)
+{
+    for (rt::FileManager *f : files)
+        if (!f->useFile())
+            return false;
+    return true;
+}
+
+// The files a payment's writes touch; one transaction covers their database.
+std::vector<rt::RecordFile *> paymentFiles()
+{
+    return {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file(),
+            &ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file()};
+}
+
+bool openPaymentFiles()
+{
+    return useFiles({&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayH(), &ACCESS_MrPayD(),
+                     &ACCESS_MrPayC()});
+}
+
+bool fetchNote(const QString &number)
+{
+    ACCESS_MrDelNH().file().clearBuffer();
+    putText(DELNH().DNNumber, number);
+    return ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY);
+}
+
+double cents(double v)
+{
+    return rt::Decimal::fromDouble(v, 2).toDouble();
+}
+
+// Visits the costs of payment `payment` (PAYC:PAYAUTOKEY order) while `visit` answers true.
+template<typename Visit>
+bool eachCost(qint32 payment, Visit visit)
+{
+    rt::RecordFile &file = ACCESS_MrPayC().file();
+    file.clearBuffer();
+    PAYC().PayAutoNumber = payment;
+    file.setFromBuffer(PAYC_PAYAUTOKEY);
+    while (ACCESS_MrPayC().next() && PAYC().PayAutoNumber == payment)
+        if (!visit())
+            return false;
+    return true;
+}
+
+template<typename Visit>
+bool eachLine(qint32 payment, Visit visit)
+{
+    rt::RecordFile &file = ACCESS_MrPayD().file();
+    file.clearBuffer();
+    PAYD().PayAutoNumber = payment;
+    file.setFromBuffer(PAYD_KEYAUTONUMBER);
+    while (ACCESS_MrPayD().next() && PAYD().PayAutoNumber == payment)
+        if (!visit())
+            return false;
+    return true;
+}
+
+bool sameCostLine(const MrPayCRecord &cost, qint32 payment, const char (&dn)[10], qint32 link)
+{
+    return cost.PayAutoNumber == payment && cost.DetailCostNumber == link
+           && textOf(cost.DnNumber).compare(textOf(dn), Qt::CaseInsensitive) == 0;
+}
+
+// The export line's first sales advice loses `amount`; its price follows the income that remains.
+bool takeOffAdvice(qint32 item, double amount)
+{
+    ACCESS_MrSAdv().file().clearBuffer();
+    SADV().ItemAutoNumber = item;
+    ACCESS_MrSAdv().file().setFromBuffer(SADV_ITEMAUTONUMBERKEY);
+    if (!ACCESS_MrSAdv().next() || SADV().ItemAutoNumber != item)
+        return true;
+    MrSAdvRecord &a = SADV();
+    a.SalesIncome -= amount;
+    const double units = a.QtySold - (a.Destroyed + a.ExportRejected);
+    a.PriceSold = units != 0 ? a.SalesIncome / units : 0;
+    return ACCESS_MrSAdv().tryUpdate();
+}
+
+} // namespace
+
+double quantityPaidOnNote(const QString &dnNumber)
+{
+    if (!ACCESS_MrPayD().useFile())
+        return 0;
+    const MrPayDRecord kept = PAYD();
+    rt::RecordFile &file = ACCESS_MrPayD().file();
+    file.clearBuffer();
+    putText(PAYD().DnNumber, dnNumber);
+    const QByteArray number(PAYD().DnNumber, sizeof PAYD().DnNumber);
+    file.setFromBuffer(PAYD_DNNUMBERKEY);
+    rt::Decimal sum = rt::Decimal::fromInt(0);
+    while (ACCESS_MrPayD().next() && QByteArray(PAYD().DnNumber, sizeof PAYD().DnNumber) == number)
+        sum = sum + rt::Decimal::fromDouble(PAYD().QtyPaid, 3);
+    PAYD() = kept;
+    return sum.toDouble();
+}
+
+bool proposePaymentLine()
+{
+    if (!useFiles({&ACCESS_MrDelNH(), &ACCESS_MrPayD()}) || !fetchNote(textOf(PAYD().DnNumber)))
+        return false;
+    MrPayDRecord &line = PAYD();
+    if (cents(line.AmountPaid) != 0)
+        return true;
+    const MrDelNHRecord note = DELNH();
+    const double q = quantityPaidOnNote(textOf(line.DnNumber));
+    line.QtyPaid = std::max(0.0, note.UnitsSold - q);
+    line.UnitPrice = note.UnitsSold != 0 ? note.TotalSales / note.UnitsSold : 0;
+    line.AmountPaid = std::max(0.0, note.TotalSales - note.TotalPaid);
+    DELNH() = note;
+    return true;
+}
+
+bool deliveryLinePaidOnPayment(qint32 payment, qint32 item, qint32 exceptLink)
+{
+    if (!ACCESS_MrPayDA().useFile())
+        return false;
+    rt::RecordFile &file = ACCESS_MrPayDA().file();
+    file.clearBuffer();
+    PAYDA().PayAutoNumber = payment;
+    PAYDA().ItemAutoNumber = item;
+    file.setFromBuffer(PAYDA_KEYPAYAUTOITEMAUTO);
+    while (ACCESS_MrPayDA().next() && PAYDA().PayAutoNumber == payment && PAYDA().ItemAutoNumber == item)
+        if (exceptLink == 0 || PAYDA().DetailCostNumber != exceptLink)
+            return true;
+    return false;
+}
+
+qint32 highestCostLink(qint32 payment)
+{
+    const MrPayDRecord kept = PAYD();
+    qint32 highest = 0;
+    (void)eachLine(payment, [&highest] {
+        highest = std::max(highest, PAYD().DetailCostNumber);
+        return true;
+    });
+    PAYD() = kept;
+    return highest;
+}
+
+PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
+{
+    if (!openPaymentFiles()) {
+        if (why)
+            *why = reason();
+        return PaymentPosting::Failed;
+    }
+    const MrPayDRecord asCalled = PAYD();
+    PaymentPosting result = PaymentPosting::Failed;
+    {
+        rt::Transaction transaction;
+        if (!transaction.begin(LockSeconds, paymentFiles())) {
+            if (why)
+                *why = reason();
+            return PaymentPosting::Failed;
+        }
+        if (!before.stored)
+            PAYD().DetailCostNumber = highestCostLink(asCalled.PayAutoNumber) + 1;
+        const MrPayDRecord line = PAYD();
+        result = POSTPAYMENT(before);
+        // The costs of a line moved to another note go with it.
+        const QString paid = textOf(line.DnNumber);
+        if (result == PaymentPosting::Posted && before.stored
+            && before.dnNumber.trimmed().compare(paid, Qt::CaseInsensitive) != 0) {
+            const MrPayDRecord saved = PAYD();
+            char oldNumber[10];
+            putText(oldNumber, before.dnNumber.trimmed());
+            const bool walked = eachCost(line.PayAutoNumber, [&] {
+                if (!sameCostLine(PAYC(), line.PayAutoNumber, oldNumber, line.DetailCostNumber))
+                    return true;
+                putText(PAYC().DnNumber, paid);
+                return ACCESS_MrPayC().tryUpdate();
+            });
+            PAYD() = saved;
+            if (!walked)
+                result = PaymentPosting::Failed;
+        }
+        if (result == PaymentPosting::Posted && !transaction.commit())
+            result = PaymentPosting::Failed;
+        if (result != PaymentPosting::Posted && why)
+            *why = reason();
+    }
+    if (result != PaymentPosting::Posted)
+        PAYD() = asCalled;
+    return result;
+}
+
+PaymentResult deletePaymentLine()
+{
+    const MrPayDRecord line = PAYD();
+    if (!openPaymentFiles())
+        return failed();
+    PaymentResult r;
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, paymentFiles()))
+        return failed();
+    std::vector<qint64> costs;
+    if (!eachCost(line.PayAutoNumber, [&] {
+            if (sameCostLine(PAYC(), line.PayAutoNumber, line.DnNumber, line.DetailCostNumber))
+                return ACCESS_MrPayC().tryDelete();
+            return true;
+        }))
+        return failed();
+    // The line is read again: the reversal deletes the record read.
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = line.PayAutoNumber;
+    std::memcpy(PAYD().DnNumber, line.DnNumber, sizeof line.DnNumber);
+    PAYD().DetailCostNumber = line.DetailCostNumber;
+    if (!ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY))
+        return failed();
+    const PaymentPosting posted = REVERSEPAYMENT();
+    if (posted == PaymentPosting::Failed || !transaction.commit())
+        return failed();
+    if (posted == PaymentPosting::NoteMissing)
+        r.notesMissing << textOf(line.DnNumber);
+    r.ok = true;
+    return r;
+}
+
+std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
+{
+    std::vector<GeneratedCost> costs;
+    if (!useFiles({&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrMark(), &ACCESS_MrMDed(), &ACCESS_MrAccs(),
+                   &ACCESS_MrVat()}))
+        return costs;
+    const MrPayDRecord line = PAYD();
+    const MrPayHRecord payment = PAYH();
+    const QString number = textOf(line.DnNumber);
+    if (!fetchNote(number)) {
+        messages << QStringLiteral("Unable to find Delivery Note # ") + number;
+        return costs;
+    }
+    ACCESS_MrMark().file().clearBuffer();
+    MARK().MarketNumber = DELNH().MarketNumber;
+    if (!ACCESS_MrMark().tryFetch(MARK_MARKETNUMBERKEY)) {
+        messages << QStringLiteral("Unable to find Market for Delivery Note # ") + number;
+        return costs;
+    }
+    const qint32 market = DELNH().MarketNumber;
+    // The crop of the note's first line.
+    quint32 crop = 0;
+    ACCESS_MrDelND().file().clearBuffer();
+    DELND().HAutoNumber = DELNH().HAutoNumber;
+    ACCESS_MrDelND().file().setFromBuffer(DELND_HAUTONUMBERKEY);
+    if (ACCESS_MrDelND().next() && DELND().HAutoNumber == DELNH().HAutoNumber)
+        crop = DELND().CropNumber;
+
+    std::map<qint32, GeneratedCost> byAccount;
+    double nett = line.AmountPaid;
+    rt::RecordFile &rows = ACCESS_MrMDed().file();
+    rows.clearBuffer();
+    MDED().MarketNumber = market;
+    MDED().CropNumber = crop;
+    MDED().SequenceNumber = 0;
+    rows.setFromBuffer(MDED_MARKETCROPSEQKEY);
+    while (ACCESS_MrMDed().next() && MDED().MarketNumber == market) {
+        const MrMDedRecord row = MDED();
+        if (row.CropNumber != crop)
+            continue;
+        ACCESS_MrAccs().file().clearBuffer();
+        ACCS().AccNumber = row.AccNumber;
+        if (!ACCESS_MrAccs().tryFetch(ACCS_ACCNUMBERKEY)) {
+            messages << QStringLiteral("Unable to find Account # ") + QString::number(row.AccNumber);
+            continue;
+        }
+        const rt::Decimal a = rt::Decimal::fromPackedBcd(row.Amount, DeductionAmountWidth, DeductionAmountPlaces);
+        double amount = 0;
+        switch (ACCS().TypeOfDeduction) {
+        case 1: amount = a.toDouble(); break;
+        case 2:
+            amount = (a / rt::Decimal::fromInt(100)).toDouble() * (row.DeductType == 2 ? nett : line.AmountPaid);
+            break;
+        case 3: amount = line.QtyPaid * a.toDouble(); break;
+        case 4: amount = payment.TotalMass * a.toDouble(); break;
+        default: break;
+        }
+        nett -= amount;
+        const QString code = textOf(row.VatCode);
+        VatPart vat{0, amount};
+        if (!code.isEmpty())
+            vat = CALCVATPART(amount, code, textOf(row.VatStatus));
+        auto [it, first] = byAccount.try_emplace(row.AccNumber);
+        GeneratedCost &cost = it->second;
+        if (first) {
+            cost.account = row.AccNumber;
+            cost.vatCode = code;
+        }
+        cost.amount += vat.amount;
+        cost.vatPart += vat.vat;
+    }
+    for (const auto &[account, cost] : byAccount)
+        costs.push_back(cost);
+    return costs;
+}
+
+PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
+{
+    PaymentResult r;
+    if (costs.empty()) {
+        r.ok = true;
+        return r;
+    }
+    const MrPayDRecord line = PAYD();
+    const qint32 payment = PAYH().PayAutoNumber;
+    if (!openPaymentFiles())
+        return failed();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, paymentFiles()))
+        return failed();
+    if (!eachCost(payment, [&] {
+            if (!sameCostLine(PAYC(), payment, line.DnNumber, line.DetailCostNumber))
+                return true;
+            for (const GeneratedCost &c : costs)
+                if (c.account == PAYC().AccNumber)
+                    return ACCESS_MrPayC().tryDelete();
+            return true;
+        }))
+        return failed();
+    for (const GeneratedCost &c : costs) {
+        ACCESS_MrPayC().file().clearBuffer();
+        MrPayCRecord &cost = PAYC();
+        cost.PayAutoNumber = payment;
+        cost.AccNumber = c.account;
+        cost.CostAmount = c.amount;
+        putText(cost.VatCode, c.vatCode);
+        cost.VatPart = c.vatPart;
+        std::memcpy(cost.DnNumber, line.DnNumber, sizeof line.DnNumber);
+        cost.DetailCostNumber = line.DetailCostNumber;
+        if (!ACCESS_MrPayC().tryInsert())
+            return failed();
+    }
+    if (!transaction.commit())
+        return failed();
+    r.ok = true;
+    return r;
+}
+
+int costsWithoutNote(qint32 payment)
+{
+    if (!ACCESS_MrPayC().useFile())
+        return 0;
+    const MrPayCRecord kept = PAYC();
+    int n = 0;
+    (void)eachCost(payment, [&n] {
+        if (textOf(PAYC().DnNumber).isEmpty())
+            ++n;
+        return true;
+    });
+    PAYC() = kept;
+    return n;
+}
+
+PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
+{
+    PaymentResult r;
+    if (!openPaymentFiles())
+        return failed();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, paymentFiles()))
+        return failed();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = payment;
+    if (payment == 0 || !ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY)) {
+        r.ok = true;
+        return r;
+    }
+    MrPayHRecord header = PAYH();
+    // Costs: dated with the payment, summed in total and per line.
+    double costSum = 0, vatSum = 0;
+    std::map<std::pair<QString, qint32>, double> perLine;
+    if (!eachCost(payment, [&] {
+            MrPayCRecord &cost = PAYC();
+            const QString dn = textOf(cost.DnNumber).toUpper();
+            if (dn.isEmpty() && dropCostsWithoutNote)
+                return ACCESS_MrPayC().tryDelete();
+            costSum += cost.CostAmount;
+            vatSum += cost.VatPart;
+            perLine[{dn, cost.DetailCostNumber}] += cost.CostAmount + cost.VatPart;
+            if (cost.TranDate == header.DatePaid)
+                return true;
+            cost.TranDate = header.DatePaid;
+            return ACCESS_MrPayC().tryUpdate();
+        }))
+        return failed();
+    // Lines: each its own nett.
+    if (!eachLine(payment, [&] {
+            MrPayDRecord &line = PAYD();
+            const auto it = perLine.find({textOf(line.DnNumber).toUpper(), line.DetailCostNumber});
+            const double nett = line.AmountPaid - (it != perLine.end() ? it->second : 0);
+            if (line.NettAmount == nett)
+                return true;
+            line.NettAmount = nett;
+            return ACCESS_MrPayD().tryUpdate();
+        }))
+        return failed();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = payment;
+    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
+        return failed();
+    PAYH().TotalAdjustments = costSum;
+    PAYH().VatPaid = vatSum;
+    PAYH().NettIncome = PAYH().GrossAmount - (costSum + vatSum);
+    header = PAYH();
+    if (!ACCESS_MrPayH().tryUpdate() || !transaction.commit())
+        return failed();
+    PAYH() = header;
+    r.ok = true;
+    return r;
+}
+
+PaymentResult deleteWholePayment(qint32 payment)
+{
+    PaymentResult r;
+    if (!openPaymentFiles())
+        return failed();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, paymentFiles()))
+        return failed();
+    std::vector<MrPayDRecord> lines;
+    if (!eachLine(payment, [&lines] {
+            lines.push_back(PAYD());
+            return true;
+        }))
+        return failed();
+    for (const MrPayDRecord &line : lines) {
+        const QString number = textOf(line.DnNumber);
+        if (!fetchNote(number)) {
+            if (ACCESS_MrDelNH().file().errorCode() != rt::fileerror::NotFound)
+                return failed();
+            if (!r.notesMissing.contains(number))
+                r.notesMissing << number;
+            continue;
+        }
+        if (line.IsExport == 1) {
+            QStringList leftOut;
+            if (!takeOffAdvice(line.ItemAutoNumber, line.AmountPaid) || !zrv01::repostNote(leftOut))
+                return failed();
+            if (!fetchNote(number))
+                return failed();
+        }
+        DELNH().TotalPaid -= line.AmountPaid;
+        if (!CALCOUTSTANDING(OutstandingVariant::A))
+            return failed();
+        CALCCOMPLETE();
+        if (!ACCESS_MrDelNH().tryUpdate())
+            return failed();
+    }
+    if (!eachCost(payment, [] { return ACCESS_MrPayC().tryDelete(); })
+        || !eachLine(payment, [] { return ACCESS_MrPayD().tryDelete(); }))
+        return failed();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = payment;
+    if (ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY) && !ACCESS_MrPayH().tryDelete())
+        return failed();
+    if (!transaction.commit())
+        return failed();
+    r.ok = true;
+    return r;
+}
+
+bool reconcileNotePaid(double paidOnLines)
+{
+    const MrDelNHRecord before = DELNH();
+    // The note as it stands on file now, so that the write goes over what is stored.
+    if (!fetchNote(textOf(before.DNNumber))) {
+        DELNH() = before;
+        return ACCESS_MrDelNH().file().errorCode() == rt::fileerror::NotFound;
+    }
+    MrDelNHRecord &note = DELNH();
+    const double storedPaid = note.TotalPaid;
+    if (cents(note.TotalPaid) != cents(paidOnLines))
+        note.TotalPaid = paidOnLines;
+    const rt::Decimal stored = rt::Decimal::fromPackedBcd(note.TotalOutstanding, int(sizeof note.TotalOutstanding), 2);
+    const rt::Decimal wanted =
+        zrv01::trade::outstandingAmount(note.TotalSales, note.TotalPaid, note.ProvDeductions, OutstandingVariant::B);
+    // A stored outstanding amount of 0 is left alone unless the paid total moved.
+    if (note.TotalPaid == storedPaid && (stored == rt::Decimal::fromInt(0) || stored == wanted))
+        return true;
+    if (!CALCOUTSTANDING(OutstandingVariant::B) || !ACCESS_MrDelNH().tryUpdate()) {
+        note = before;
+        return false;
+    }
+    return true;
+}
+
+} // namespace zrv05

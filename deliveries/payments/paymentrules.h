@@ -1,0 +1,93 @@
+// The rules of payments without their windows: a payment line saved with its posting and its
+// costs, a line deleted with its costs, the costs a market deducts generated for a line, the
+// totals written when a payment's form closes, a new payment cancelled, a whole payment deleted,
+// the total mass of a payment and a note's paid total kept in step with its payment lines. Each
+// writing rule is one transaction; none shows a window, so payments imported from files post
+// through the same rules. They work on the calling thread's record buffers (MrPayH, MrPayD,
+// MrPayC, MrDelNH) as each says.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include "base/trade/postpayment.h"
+#include "zrv05_export.h"
+
+namespace zrv05 {
+
+// The outcome of a writing rule. Failed: nothing was written and `reason` holds the driver's
+// text for the transaction error report.
+struct PaymentResult
+{
+    bool ok = false;
+    QString reason;
+    QStringList notesMissing;   // delivery notes that a line names and that are not on file
+};
+
+// The proposal for the line in the MrPayD buffer from the note PayD:DnNumber names, read into the
+// MrDelNH buffer. False when the note is not on file. Only while PayD:AmountPaid is 0: quantity
+// := units sold less the quantity on every payment line of the note (0 when negative), unit price
+// := sales / units sold (0 without units sold), amount := sales less paid (0 when negative).
+[[nodiscard]] ORVA_ZRV05_EXPORT bool proposePaymentLine();
+
+// The sum of PayD:QtyPaid over every payment line of note `dnNumber`, at 3 decimals.
+[[nodiscard]] ORVA_ZRV05_EXPORT double quantityPaidOnNote(const QString &dnNumber);
+
+// Whether payment `payment` has a line other than `except` (0: none) for delivery line `item`.
+[[nodiscard]] ORVA_ZRV05_EXPORT bool deliveryLinePaidOnPayment(qint32 payment, qint32 item, qint32 exceptLink);
+
+// The highest PayD:DetailCostNumber of payment `payment`'s lines (0 without lines).
+[[nodiscard]] ORVA_ZRV05_EXPORT qint32 highestCostLink(qint32 payment);
+
+// Saves the payment line in the MrPayD buffer with its posting to its note (POSTPAYMENT), in one
+// transaction: a new line takes the cost link highest + 1; a line moved to another note takes
+// its costs with it. NoteMissing: the note PayD:DnNumber names is not on file and nothing is
+// written. The caller reports Failed with the reason.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *reason);
+
+// Deletes the payment line in the MrPayD buffer with its costs and takes its amount off its note
+// (REVERSEPAYMENT), in one transaction. A missing note is named in notesMissing.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deletePaymentLine();
+
+// A cost that the market's deduction table gives a payment line, per account.
+struct GeneratedCost
+{
+    qint32 account = 0;
+    double amount = 0;
+    QString vatCode;
+    double vatPart = 0;
+};
+
+// The costs of the line in the MrPayD buffer of the payment in the MrPayH buffer from the
+// deduction rows of its note's market for the crop of the note's first line, summed per account
+// in account order. `messages` gets the texts of a missing note, market or account.
+[[nodiscard]] ORVA_ZRV05_EXPORT std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages);
+
+// AUTOCOSTS' writing: the costs given replace the line's costs on the same accounts (a second
+// run gives the same costs, not twice as many), in one transaction.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs);
+
+// The number of costs of payment `payment` that belong to no delivery note.
+[[nodiscard]] ORVA_ZRV05_EXPORT int costsWithoutNote(qint32 payment);
+
+// What a payment's form writes when it closes, in one transaction: every cost takes the payment's
+// date; costs without a note are deleted when `dropCostsWithoutNote`, else kept and counted; each
+// line's nett amount := its own amount less its own costs and their VAT; the header (read again
+// by its number) gets its costs, their VAT and its nett income and is written. A payment no longer
+// on file writes nothing and succeeds.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote);
+
+// Deletes payment `payment` with all its lines and costs, in one transaction: each line's amount
+// comes off its note (an export line's first sales advice loses it too and the note is re-posted
+// from its advices); a note not on file is named in notesMissing and its lines still go.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deleteWholePayment(qint32 payment);
+
+// A note's paid total from its payment lines (the note in the MrDelNH buffer, read from file):
+// when it differs from DelnH:TotalPaid, or the outstanding amount stands wrong, the note gets the
+// total and its outstanding amount by variant (B) and is written. False when a write failed.
+[[nodiscard]] ORVA_ZRV05_EXPORT bool reconcileNotePaid(double paidOnLines);
+
+} // namespace zrv05

@@ -1,0 +1,26 @@
+// The payment windows of ZRV05 as they open, their controls declared and nothing read: for the
+// language build, the coverage test and the help test.
+#pragma once
+
+#include <memory>
+
+#include "zrv05_export.h"
+
+namespace rt {
+class Window;
+}
+
+namespace zrv05 {
+
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> paymentsWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editPayHeaderWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editPayDeliveriesWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editPayDeliveryDetailWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> selectDeliveriesWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> selectDeliveryDetailWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editPaymentDeductionsWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> selectSalesAccountsWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editSalesAccountsWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> deliveryNotePaymentsWindow();
+
+} // namespace zrv05

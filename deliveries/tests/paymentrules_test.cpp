@@ -1,0 +1,381 @@
+// The payment rules without windows: the proposal of a line from its note, a line saved with its
+// posting and cost link, moved to another note with its costs, deleted with its costs, the
+// market's costs of a line, the totals written when a payment closes, a whole payment deleted
+// and a note's paid total kept in step.
+#include <gtest/gtest.h>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/paymentprocedures.h"
+#include "deliveries/payments/paymentrules.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+
+using dicttest::setText;
+
+namespace {
+
+std::vector<rt::FileManager *> files()
+{
+    return {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayH(), &ACCESS_MrPayD(),
+            &ACCESS_MrPayC(), &ACCESS_MrMark(), &ACCESS_MrMDed(), &ACCESS_MrAccs(), &ACCESS_MrVat(), &ACCESS_MrPack()};
+}
+
+class PaymentRules : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (rt::FileManager *f : files())
+            ASSERT_TRUE(f->open());
+    }
+    void TearDown() override
+    {
+        for (rt::FileManager *f : files())
+            f->close();
+    }
+    static void addNote(const char *number, double sales, double unitsSold, double paid)
+    {
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, number);
+        DELNH().TotalSales = sales;
+        DELNH().UnitsSold = unitsSold;
+        DELNH().UnitsLoaded = unitsSold;
+        DELNH().TotalPaid = paid;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    }
+    static MrDelNHRecord note(const char *number)
+    {
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, number);
+        EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY)) << number;
+        return DELNH();
+    }
+    static double outstanding(const MrDelNHRecord &n)
+    {
+        return rt::Decimal::fromPackedBcd(n.TotalOutstanding, 7, 2).toDouble();
+    }
+    static qint32 addPayment(double mass = 0)
+    {
+        ACCESS_MrPayH().primeRecord();
+        PAYH().TotalMass = mass;
+        EXPECT_TRUE(ACCESS_MrPayH().insert());
+        return PAYH().PayAutoNumber;
+    }
+    // A line saved as the line form saves it; its cost link.
+    static qint32 payLine(qint32 payment, const char *number, double amount, double qty = 0)
+    {
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = payment;
+        setText(PAYD().DnNumber, number);
+        PAYD().AmountPaid = amount;
+        PAYD().QtyPaid = qty;
+        QString why;
+        EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
+        return PAYD().DetailCostNumber;
+    }
+    static void addCost(qint32 payment, const char *number, qint32 link, qint32 account, double amount, double vat)
+    {
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = payment;
+        setText(PAYC().DnNumber, number);
+        PAYC().DetailCostNumber = link;
+        PAYC().AccNumber = account;
+        PAYC().CostAmount = amount;
+        PAYC().VatPart = vat;
+        ASSERT_TRUE(ACCESS_MrPayC().insert());
+    }
+    static std::vector<MrPayCRecord> costs(qint32 payment)
+    {
+        std::vector<MrPayCRecord> all;
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = payment;
+        ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+        while (ACCESS_MrPayC().next() && PAYC().PayAutoNumber == payment)
+            all.push_back(PAYC());
+        return all;
+    }
+    static std::vector<MrPayDRecord> lines(qint32 payment)
+    {
+        std::vector<MrPayDRecord> all;
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = payment;
+        ACCESS_MrPayD().file().setFromBuffer(PAYD_KEYAUTONUMBER);
+        while (ACCESS_MrPayD().next() && PAYD().PayAutoNumber == payment)
+            all.push_back(PAYD());
+        return all;
+    }
+    static bool readLine(qint32 payment, const char *number, qint32 link)
+    {
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = payment;
+        setText(PAYD().DnNumber, number);
+        PAYD().DetailCostNumber = link;
+        return ACCESS_MrPayD().fetch(PAYD_PAYAUTODNDETAILCOSTKEY);
+    }
+    static qint32 addAccount(const char *code, quint16 type)
+    {
+        ACCESS_MrAccs().primeRecord();
+        setText(ACCS().AccCode, code);
+        ACCS().TypeOfDeduction = type;
+        EXPECT_TRUE(ACCESS_MrAccs().insert());
+        return ACCS().AccNumber;
+    }
+
+    dicttest::DataSet m_dataSet;
+};
+
+TEST_F(PaymentRules, TheProposalIsWhatTheNoteSoldLessWhatIsPaid)
+{
+    addNote("D1", 1000, 100, 400);
+    const qint32 other = addPayment();
+    (void)payLine(other, "D1", 0, 40);   // 40 units on a line of another payment
+    addNote("OVER", 1000, 100, 1200);
+    struct Case { const char *note; double amountBefore, qty, price, amount; };
+    for (const Case c : {Case{"D1", 0, 60, 10, 600}, Case{"D1", 250, 0, 0, 250}, Case{"OVER", 0, 100, 10, 0}}) {
+        ACCESS_MrPayD().file().clearBuffer();
+        setText(PAYD().DnNumber, c.note);
+        PAYD().AmountPaid = c.amountBefore;
+        ASSERT_TRUE(zrv05::proposePaymentLine()) << c.note;
+        const MrPayDRecord line = PAYD();
+        EXPECT_DOUBLE_EQ(line.QtyPaid, c.qty) << c.note;
+        EXPECT_DOUBLE_EQ(line.UnitPrice, c.price) << c.note;
+        EXPECT_DOUBLE_EQ(line.AmountPaid, c.amount) << c.note;
+    }
+    ACCESS_MrPayD().file().clearBuffer();
+    setText(PAYD().DnNumber, "NONE");
+    EXPECT_FALSE(zrv05::proposePaymentLine());
+}
+
+TEST_F(PaymentRules, ALineIsPostedLinkedAfterTheHighestAndMovesWithItsCosts)
+{
+    addNote("D1", 1000, 100, 0);
+    addNote("D2", 500, 50, 0);
+    const qint32 p = addPayment();
+    EXPECT_EQ(payLine(p, "D1", 300), 1);
+    const qint32 second = payLine(p, "D1", 100);
+    EXPECT_EQ(second, 2);
+    // The first line goes: the next line still takes the highest + 1, not the count + 1.
+    ASSERT_TRUE(readLine(p, "D1", 1));
+    ASSERT_TRUE(zrv05::deletePaymentLine().ok);
+    EXPECT_EQ(payLine(p, "D1", 50), 3);
+    EXPECT_DOUBLE_EQ(note("D1").TotalPaid, 150);
+    EXPECT_DOUBLE_EQ(outstanding(note("D1")), 850);
+
+    // Line 2 moves to D2 with its cost; line 3's cost stays on D1.
+    addCost(p, "D1", 2, 7, 10, 1.5);
+    addCost(p, "D1", 3, 7, 5, 0);
+    ASSERT_TRUE(readLine(p, "D1", 2));
+    PaymentLineBefore before{true, QStringLiteral("D1"), 100};
+    setText(PAYD().DnNumber, "D2");
+    PAYD().AmountPaid = 120;
+    QString why;
+    ASSERT_EQ(zrv05::savePaymentLine(before, &why), PaymentPosting::Posted) << why.toStdString();
+    EXPECT_DOUBLE_EQ(note("D1").TotalPaid, 50);
+    EXPECT_DOUBLE_EQ(note("D2").TotalPaid, 120);
+    for (const MrPayCRecord &c : costs(p)) {
+        const qint32 link = c.DetailCostNumber;
+        EXPECT_EQ(dicttest::text(c.DnNumber), link == 2 ? "D2" : "D1") << link;
+    }
+    // A line for a note that does not exist writes nothing.
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = p;
+    setText(PAYD().DnNumber, "NONE");
+    PAYD().AmountPaid = 10;
+    EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::NoteMissing);
+    EXPECT_EQ(lines(p).size(), 2u);
+
+    // Deleting line 2 takes its cost with it and its amount off D2.
+    ASSERT_TRUE(readLine(p, "D2", 2));
+    ASSERT_TRUE(zrv05::deletePaymentLine().ok);
+    EXPECT_DOUBLE_EQ(note("D2").TotalPaid, 0);
+    const std::vector<MrPayCRecord> left = costs(p);
+    ASSERT_EQ(left.size(), 1u);
+    const qint32 link = left[0].DetailCostNumber;
+    EXPECT_EQ(link, 3);
+}
+
+TEST_F(PaymentRules, AutoCostsFollowTheMarketsRowsPerAccountAndDoNotDoubleOnASecondRun)
+{
+    ACCESS_MrMark().primeRecord();
+    setText(MARK().MarketCode, "JHB");
+    ASSERT_TRUE(ACCESS_MrMark().insert());
+    const qint32 market = MARK().MarketNumber;
+    ACCESS_MrVat().file().clearBuffer();
+    setText(VAT().VatCode, "S");
+    VAT().VatRate = 15;
+    ASSERT_TRUE(ACCESS_MrVat().insert());
+    const qint32 fixed = addAccount("FIX", 1), percent = addAccount("COM", 2), perMass = addAccount("KG", 4);
+    struct Row { qint32 account; double amount; const char *vat; const char *status; quint8 deductType; };
+    quint16 sequence = 0;
+    for (const Row r : {Row{fixed, 100, "S", "E", 1}, Row{percent, 10, "", "", 2}, Row{perMass, 2, "", "", 1},
+                        Row{fixed, 20, "", "", 1}, Row{9999, 1, "", "", 1}}) {
+        ACCESS_MrMDed().file().clearBuffer();
+        MDED().MarketNumber = market;
+        MDED().AccNumber = r.account;
+        ASSERT_TRUE(rt::Decimal::fromDouble(r.amount, 6).toPackedBcd(MDED().Amount, 8, 6));
+        setText(MDED().VatCode, r.vat);
+        setText(MDED().VatStatus, r.status);
+        MDED().DeductType = r.deductType;
+        MDED().SequenceNumber = ++sequence;
+        ASSERT_TRUE(ACCESS_MrMDed().insert());
+    }
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "D1");
+    DELNH().MarketNumber = market;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    const qint32 p = addPayment(0);
+    const qint32 link = payLine(p, "D1", 1000);
+    ASSERT_TRUE(readLine(p, "D1", link));
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = p;
+    ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+
+    for (int run = 0; run < 2; ++run) {
+        QStringList messages;
+        const std::vector<zrv05::GeneratedCost> generated = zrv05::marketCostsOfLine(messages);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Unable to find Account # 9999")});
+        ASSERT_TRUE(zrv05::writeGeneratedCosts(generated).ok);
+        const std::vector<MrPayCRecord> stored = costs(p);
+        ASSERT_EQ(stored.size(), 3u) << "run " << run;
+        for (const MrPayCRecord &c : stored) {
+            const qint32 account = c.AccNumber;
+            const double amount = c.CostAmount, vat = c.VatPart;
+            const qint32 costLink = c.DetailCostNumber;
+            EXPECT_EQ(costLink, link);
+            EXPECT_EQ(dicttest::text(c.DnNumber), "D1");
+            if (account == fixed) {            // 100 with 15 % on top, then 20 more on the same account
+                EXPECT_DOUBLE_EQ(amount, 120);
+                EXPECT_DOUBLE_EQ(vat, 15);
+                EXPECT_EQ(dicttest::text(c.VatCode), "S");
+            } else if (account == percent) {   // 10 % of the nett after the fixed 100
+                EXPECT_NEAR(amount, 90, 1e-9);
+                EXPECT_DOUBLE_EQ(vat, 0);
+            } else {                           // per mass unit on a payment without mass
+                EXPECT_EQ(account, perMass);
+                EXPECT_DOUBLE_EQ(amount, 0);
+            }
+        }
+    }
+}
+
+TEST_F(PaymentRules, ClosingDatesTheCostsAndTotalsEachLineAndTheHeader)
+{
+    addNote("D1", 1000, 100, 0);
+    addNote("D2", 1000, 100, 0);
+    const qint32 p = addPayment();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = p;
+    ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+    PAYH().DatePaid = 80000;
+    PAYH().GrossAmount = 1500;
+    ASSERT_TRUE(ACCESS_MrPayH().update());
+    const qint32 one = payLine(p, "D1", 1000);
+    const qint32 two = payLine(p, "D2", 500);
+    addCost(p, "D1", one, 1, 100, 15);
+    addCost(p, "D2", two, 1, 50, 0);
+    addCost(p, "", 0, 1, 7, 0);
+    EXPECT_EQ(zrv05::costsWithoutNote(p), 1);
+
+    // Kept: the loose cost counts in the header's costs.
+    ASSERT_TRUE(zrv05::settlePayment(p, false).ok);
+    for (const MrPayCRecord &c : costs(p)) {
+        const qint32 date = c.TranDate;
+        EXPECT_EQ(date, 80000);
+    }
+    for (const MrPayDRecord &l : lines(p)) {
+        const double nett = l.NettAmount;
+        EXPECT_DOUBLE_EQ(nett, dicttest::text(l.DnNumber) == "D1" ? 1000 - 115 : 500 - 50);
+    }
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = p;
+    ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+    MrPayHRecord h = PAYH();
+    EXPECT_DOUBLE_EQ(h.TotalAdjustments, 157);
+    EXPECT_DOUBLE_EQ(h.VatPaid, 15);
+    EXPECT_DOUBLE_EQ(h.NettIncome, 1500 - 172);
+
+    // Dropped: the loose cost goes.
+    ASSERT_TRUE(zrv05::settlePayment(p, true).ok);
+    EXPECT_EQ(costs(p).size(), 2u);
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = p;
+    ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+    h = PAYH();
+    EXPECT_DOUBLE_EQ(h.TotalAdjustments, 150);
+}
+
+TEST_F(PaymentRules, APaymentOverThreeNotesDeletedTakesOnlyItsOwnLinesOffEachNote)
+{
+    for (const char *n : {"A", "B", "C"})
+        addNote(n, 1000, 100, 0);
+    const qint32 other = addPayment();
+    (void)payLine(other, "B", 200);
+    const qint32 p = addPayment();
+    (void)payLine(p, "A", 100);
+    (void)payLine(p, "B", 300);
+    const qint32 link = payLine(p, "C", 400);
+    (void)payLine(p, "C", 50);
+    addCost(p, "C", link, 1, 10, 0);
+    ASSERT_TRUE(zrv05::deleteWholePayment(p).ok);
+    EXPECT_DOUBLE_EQ(note("A").TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(note("B").TotalPaid, 200);
+    EXPECT_DOUBLE_EQ(note("C").TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(outstanding(note("B")), 800);
+    EXPECT_TRUE(lines(p).empty());
+    EXPECT_TRUE(costs(p).empty());
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = p;
+    EXPECT_FALSE(ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY));
+    EXPECT_EQ(lines(other).size(), 1u);
+}
+
+TEST_F(PaymentRules, ANotesPaidTotalFollowsItsPaymentLines)
+{
+    addNote("D1", 1000, 100, 250);
+    MrDelNHRecord n = note("D1");
+    ASSERT_TRUE(zrv05::reconcileNotePaid(0));
+    n = note("D1");
+    EXPECT_DOUBLE_EQ(n.TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(outstanding(n), 1000);
+}
+
+TEST_F(PaymentRules, TheTotalMassOfAPaymentComesFromItsNotesLinesAndPacks)
+{
+    ACCESS_MrPack().primeRecord();
+    setText(PACK().PackCode, "KG");
+    PACK().Units = 12.5;
+    ASSERT_TRUE(ACCESS_MrPack().insert());
+    const quint32 kg = PACK().PackNumber;
+    ACCESS_MrPack().primeRecord();
+    setText(PACK().PackCode, "CNT");
+    PACK().ProdCount = 4;
+    ASSERT_TRUE(ACCESS_MrPack().insert());
+    const quint32 count = PACK().PackNumber;
+    addNote("D1", 1000, 100, 0);
+    const quint32 header = note("D1").HAutoNumber;
+    for (const auto &[pack, qty] : {std::pair{kg, 10.0}, {count, 3.0}, {9999u, 100.0}}) {
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = header;
+        DELND().PackNumber = pack;
+        DELND().QtyLoaded = qty;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+    }
+    const qint32 p = addPayment(5);
+    (void)payLine(p, "D1", 10);
+    (void)payLine(p, "D1", 20);   // a note paid by two lines counts twice
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = p;
+    ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+    REPOSTPAYMENTS();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = p;
+    ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+    const double mass = PAYH().TotalMass;
+    EXPECT_DOUBLE_EQ(mass, 2 * (10 * 12.5 + 3 * 4));
+}
+
+} // namespace

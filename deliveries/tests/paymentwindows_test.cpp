@@ -1,0 +1,288 @@
+// The payment windows over the real record files, offscreen: a payment entered from its list
+// with a line whose account includes VAT, a new payment cancelled (what its line posted comes off
+// the note), a market cost proposed from a percentage account with its VAT split once, and the
+// payments window of one note (its paid total in step, a whole payment deleted).
+#include <QTest>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/paymentprocedures.h"
+#include "deliveries/payments/paymentrules.h"
+#include "masterdata/tests/masterdatafixture.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/window.h"
+
+using namespace mdtest;
+
+namespace {
+
+namespace header {
+constexpr int AgentCode = 4, Gross = 10, Lines = 12, LineInsert = 13, Ok = 32, Cancel = 33;
+}
+namespace line {
+constexpr int Note = 2, AccountCode = 7, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21;
+}
+namespace cost {
+constexpr int AccountCode = 2, Amount = 6, VatCode = 12, Status = 16, Part = 18, Ok = 19;
+}
+
+std::vector<rt::FileManager *> seededFiles()
+{
+    return {&ACCESS_MrAgent(), &ACCESS_MrAccs(), &ACCESS_MrVat(), &ACCESS_MrDelNH(), &ACCESS_MrPayH(),
+            &ACCESS_MrPayD(), &ACCESS_MrPayC()};
+}
+
+// Agent AG1, VAT code S at 15 %, an income account S1 whose amounts include VAT at S, a
+// commission account COM of 15 %, and note D1 of the agent with sales 115 on 1 unit.
+void seed()
+{
+    for (rt::FileManager *f : seededFiles())
+        EXPECT_TRUE(f->open());
+    ACCESS_MrAgent().primeRecord();
+    setText(AGENT().AgentCode, "AG1");
+    setText(AGENT().Name, "First Agent");
+    EXPECT_TRUE(ACCESS_MrAgent().insert());
+    const quint32 agent = AGENT().AgentNumber;
+    ACCESS_MrVat().file().clearBuffer();
+    setText(VAT().VatCode, "S");
+    VAT().VatRate = 15;
+    EXPECT_TRUE(ACCESS_MrVat().insert());
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, "S1");
+    setText(ACCS().Description, "Sales");
+    ACCS().TypeOfDeduction = 5;
+    setText(ACCS().VatCode, "S");
+    setText(ACCS().VatStatus, "I");
+    EXPECT_TRUE(ACCESS_MrAccs().insert());
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, "COM");
+    setText(ACCS().Description, "Commission");
+    ACCS().TypeOfDeduction = 2;
+    ACCS().Commission = 15;
+    EXPECT_TRUE(ACCESS_MrAccs().insert());
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "D1");
+    DELNH().AgentNumber = agent;
+    DELNH().TotalSales = 115;
+    DELNH().UnitsSold = 1;
+    DELNH().UnitsLoaded = 1;
+    EXPECT_TRUE(ACCESS_MrDelNH().insert());
+    for (rt::FileManager *f : seededFiles())
+        f->close();
+}
+
+class PaymentWindows : public MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        logIn({{"Payments", "1111"}, {"SelectSalesAccounts", "1111"}, {"DeliveryNotePayments", "11"}});
+    }
+    rt::Window *open(rt::Window *window, int control)
+    {
+        const int before = m_opened;
+        window->post(rt::Event::Accepted, control);
+        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
+            return nullptr;
+        return m_last;
+    }
+    void enter(rt::Window *window, int control, const QVariant &value)
+    {
+        window->setValue(control, value);
+        window->post(rt::Event::Accepted, control);
+        settle();
+    }
+    bool back(rt::Window *window)
+    {
+        return waitFor([&] { return window->widget() && window->widget()->isEnabled(); });
+    }
+    static double decimal(rt::Window *w, int control) { return w->value(control).value<rt::Decimal>().toDouble(); }
+    static MrDelNHRecord storedNote(const char *number)
+    {
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, number);
+        EXPECT_TRUE(ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY));
+        const MrDelNHRecord n = DELNH();
+        ACCESS_MrDelNH().close();
+        return n;
+    }
+    // Opens the payments, a new payment for AG1 and a line for D1 on account S1: the proposal
+    // (1 at 115.00) and the VAT the inclusive account takes out (15.00 of 115.00).
+    rt::Window *newPaymentWithLine()
+    {
+        start([] {
+            seed();
+            PAYMENTS();
+        });
+        if (!waitOpen(0))
+            return nullptr;
+        rt::Window *payment = open(m_window, 3);
+        EXPECT_TRUE(payment);
+        if (!payment)
+            return nullptr;
+        enter(payment, header::AgentCode, QStringLiteral("AG1"));
+        rt::Window *form = open(payment, header::LineInsert);
+        EXPECT_TRUE(form);
+        if (!form)
+            return nullptr;
+        enter(form, line::Note, QStringLiteral("D1"));
+        EXPECT_DOUBLE_EQ(decimal(form, line::Qty), 1);
+        EXPECT_DOUBLE_EQ(decimal(form, line::Price), 115);
+        EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 115);
+        enter(form, line::AccountCode, QStringLiteral("S1"));
+        EXPECT_DOUBLE_EQ(decimal(form, line::Vat), 15);
+        EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 100);
+        form->post(rt::Event::Accepted, line::Ok);
+        EXPECT_TRUE(back(payment));
+        EXPECT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 1; }));
+        return payment;
+    }
+
+    MessageBoxes m_boxes{QStringLiteral("&Yes")};
+};
+
+TEST_F(PaymentWindows, APaymentLineOnAnInclusiveAccountPaysTheNoteWithoutItsVat)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    // The line is posted at its OK.
+    EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 100);
+    EXPECT_DOUBLE_EQ(decimal(payment, header::Gross), 100);
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    EXPECT_TRUE(ACCESS_MrPayH().open());
+    ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
+    ASSERT_TRUE(ACCESS_MrPayH().next());
+    const MrPayHRecord h = PAYH();
+    ACCESS_MrPayH().close();
+    EXPECT_DOUBLE_EQ(h.GrossAmount, 100);
+    EXPECT_DOUBLE_EQ(h.NettIncome, 100);
+    EXPECT_NE(h.AgentNumber, 0u);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(PaymentWindows, ACancelledNewPaymentTakesItsLinesOffTheirNotes)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 100);
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    settle();
+    EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 0);
+    EXPECT_EQ(records(ACCESS_MrPayH()), 0);
+    EXPECT_EQ(records(ACCESS_MrPayD()), 0);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
+{
+    start([] {
+        seed();
+        for (rt::FileManager *f : seededFiles())
+            EXPECT_TRUE(f->open());
+        PAYH() = MrPayHRecord{};
+        PAYH().PayAutoNumber = 7;
+        PAYH().GrossAmount = 200;
+        PAYH().DatePaid = 80000;
+        PAYD() = MrPayDRecord{};
+        PAYD().PayAutoNumber = 7;
+        setText(PAYD().DnNumber, "D1");
+        PAYD().DetailCostNumber = 3;
+        ACCESS_MrPayC().primeRecord();
+        GLOBALREQUEST() = RequestInsert;
+        EDITPAYMENTDEDUCTIONS();
+        for (rt::FileManager *f : seededFiles())
+            f->close();
+    });
+    ASSERT_TRUE(waitFor([&] { return m_window && m_window->isOpen(); }));
+    rt::Window *form = m_window;
+    // A 15 % account on a gross amount of 200.00, without a VAT code.
+    enter(form, cost::AccountCode, QStringLiteral("COM"));
+    EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 30);
+    EXPECT_DOUBLE_EQ(decimal(form, cost::Part), 0);
+    // 115.00 including VAT at 15 %: leaving the status splits it, leaving it again does not.
+    enter(form, cost::Amount, QVariant::fromValue(rt::Decimal::fromDouble(115, 2)));
+    enter(form, cost::VatCode, QStringLiteral("S"));
+    enter(form, cost::Status, QStringLiteral("I"));
+    EXPECT_DOUBLE_EQ(decimal(form, cost::Part), 15);
+    EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 100);
+    EXPECT_EQ(form->value(cost::Status).toString().trimmed(), "E");
+    enter(form, cost::Status, QStringLiteral("E"));
+    EXPECT_DOUBLE_EQ(decimal(form, cost::Part), 15);
+    EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 100);
+    form->post(rt::Event::Accepted, cost::Ok);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_TRUE(ACCESS_MrPayC().open());
+    ACCESS_MrPayC().file().set(PAYC_PAYAUTOKEY);
+    ASSERT_TRUE(ACCESS_MrPayC().next());
+    const MrPayCRecord c = PAYC();
+    ACCESS_MrPayC().close();
+    EXPECT_EQ(text(c.DnNumber), "D1");
+    const qint32 link = c.DetailCostNumber, payment = c.PayAutoNumber, date = c.TranDate;
+    const double amount = c.CostAmount, vat = c.VatPart;
+    EXPECT_EQ(link, 3);
+    EXPECT_EQ(payment, 7);
+    EXPECT_EQ(date, 80000);
+    EXPECT_DOUBLE_EQ(amount, 100);
+    EXPECT_DOUBLE_EQ(vat, 15);
+}
+
+// The payments of one note: its paid total follows its lines once they are read, and Delete
+// deletes the whole payment of the highlighted line from every note it pays.
+TEST_F(PaymentWindows, ANotesPaymentsKeepItsPaidTotalAndDeleteAWholePayment)
+{
+    start([] {
+        seed();
+        for (rt::FileManager *f : seededFiles())
+            EXPECT_TRUE(f->open());
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "D2");
+        DELNH().TotalSales = 500;
+        EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        ACCESS_MrPayH().primeRecord();
+        EXPECT_TRUE(ACCESS_MrPayH().insert());
+        const qint32 p = PAYH().PayAutoNumber;
+        for (const auto &[number, amount] : {std::pair{"D1", 40.0}, {"D2", 200.0}}) {
+            ACCESS_MrPayD().file().clearBuffer();
+            PAYD().PayAutoNumber = p;
+            setText(PAYD().DnNumber, number);
+            PAYD().AmountPaid = amount;
+            QString why;
+            EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
+        }
+        // D1's paid total stands wrong on file.
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, "D1");
+        EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+        DELNH().TotalPaid = 99;
+        EXPECT_TRUE(ACCESS_MrDelNH().update());
+        for (rt::FileManager *f : seededFiles())
+            f->close();
+        DELIVERYNOTEPAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *w = m_window;
+    ASSERT_TRUE(waitFor([&] { return storedNote("D1").TotalPaid == 40; }));
+    const int del = w->number("?Delete");
+    ASSERT_TRUE(waitFor([&] { return w->isEnabled(del); }));
+    w->post(rt::Event::Accepted, del);
+    ASSERT_TRUE(waitFor([&] { return w->rowCount(1) == 0; }));
+    EXPECT_FALSE(w->isEnabled(del));
+    EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(storedNote("D2").TotalPaid, 0);
+    EXPECT_EQ(records(ACCESS_MrPayH()), 0);
+    EXPECT_EQ(records(ACCESS_MrPayD()), 0);
+    w->post(rt::Event::Accepted, w->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace
