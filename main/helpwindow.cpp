@@ -49,6 +49,8 @@ constexpr TopicPage TopicPages[] = {
     {"EditDeliveryPalets", "deliverynotes"},
     {"EditPallets", "buildpallets"}, {"EditMixedPallets", "buildpallets"}, {"AddPallets", "buildpallets"},
     {"AddMixedPallets", "buildpallets"}, {"EditLandActions", "landactions"},
+    {"CropProduction", "productionviews"}, {"LandProduction", "productionviews"},
+    {"PackStoreProduction", "productionviews"},
     {"SalesAdvice", "salesadvices"}, {"ProdSalesAdvices", "salesadvices"}, {"SelectDeliveryNote", "salesadvices"},
     {"ExportDestroyed", "exportproduce"}, {"ExportRejected", "exportproduce"},
     {"Payments", "payments"}, {"EditPayHeader", "payments"}, {"EditPayDeliveries", "payments"},

@@ -28,6 +28,9 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"LandActions", zrv06::landActionsWindow},
         {"EditLandActions", zrv06::editLandActionsWindow},
         {"UpdateDeductDates", zrv06::updateDeductDatesWindow},
+        {"CropProduction", zrv06::cropProductionWindow},
+        {"LandProduction", zrv06::landProductionWindow},
+        {"PackStoreProduction", zrv06::packStoreProductionWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

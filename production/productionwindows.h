@@ -20,5 +20,8 @@ ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> addMixedPalletsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> landActionsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editLandActionsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> updateDeductDatesWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> cropProductionWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> landProductionWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> packStoreProductionWindow();
 
 } // namespace zrv06
