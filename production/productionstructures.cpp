@@ -31,6 +31,10 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"CropProduction", zrv06::cropProductionWindow},
         {"LandProduction", zrv06::landProductionWindow},
         {"PackStoreProduction", zrv06::packStoreProductionWindow},
+        {"ViewAccountsDates", zrv06::viewAccountsDatesWindow},
+        {"ViewAllAccountsDates", zrv06::viewAllAccountsDatesWindow},
+        {"ViewDeliveriesDates", zrv06::viewDeliveriesDatesWindow},
+        {"ViewPaymentsDates", zrv06::viewPaymentsDatesWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

@@ -23,5 +23,9 @@ ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> updateDeductDatesWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> cropProductionWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> landProductionWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> packStoreProductionWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> viewAccountsDatesWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> viewAllAccountsDatesWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> viewDeliveriesDatesWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> viewPaymentsDatesWindow();
 
 } // namespace zrv06

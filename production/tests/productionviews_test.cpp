@@ -9,6 +9,8 @@
 #include "cropdata.h"
 #include "masterdatafixture.h"
 #include "production/productionprocedures.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/window.h"
 
@@ -105,6 +107,107 @@ TEST_F(ProductionViews, TheCropViewShowsTheRowsOfTheGradeOrOfTheWholeCropWithThe
     EXPECT_EQ(total(1), "1,325");
     EXPECT_EQ(total(3), "870.00");
 
+    m_window->post(rt::Event::Accepted, m_window->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Notes dated 31 and 30 days ago and today; the one of today is owed 50.00 more than its sales.
+void addNotes()
+{
+    const qint32 today = rt::today();
+    const struct { quint32 h; qint32 date; double sales; const char *outstanding; } notes[] = {
+        {1, today - 31, 100, "100.00"}, {2, today - 30, 200, "150.00"}, {3, today, 300, "-350.00"}};
+    for (const auto &n : notes)
+        add<MrDelNHRecord>(FileId::MrDelNH, [&n](MrDelNHRecord &r) {
+            r.HAutoNumber = n.h;
+            mdtest::setText(r.DNNumber, QByteArray::number(1000 + int(n.h)).constData());
+            r.DNDate = n.date;
+            r.TotalSales = n.sales;
+            ASSERT_TRUE(rt::Decimal::fromString(QString::fromLatin1(n.outstanding))
+                            ->toPackedBcd(r.TotalOutstanding, int(sizeof r.TotalOutstanding), 2));
+        });
+    for (qint32 item : {1, 2})
+        add<MrDelNDRecord>(FileId::MrDelND, [item](MrDelNDRecord &r) {
+            r.HAutoNumber = 2;
+            r.ItemAutoNumber = item;
+            r.QtyLoaded = 10 * item;
+            r.QtySold = 5 * item;
+        });
+}
+
+TEST_F(ProductionViews, DeliveriesBetweenDatesListTheLast30DaysWithTheirTotals)
+{
+    logIn({});
+    start([] {
+        addNotes();
+        VIEWDELIVERIESDATES();
+    });
+    ASSERT_TRUE(waitOpen());
+    const int notes = m_window->number(QStringLiteral("?List"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(notes) == 2; }));
+    settle();
+    // Both ends of the period count; the note of 31 days ago does not.
+    EXPECT_EQ(m_window->displayedRow(notes, 1).value(0), "1002");
+    EXPECT_EQ(m_window->displayedRow(notes, 2).value(0), "1003");
+    auto shown = [this](const char *name) {
+        return m_window->text(m_window->number(QString::fromLatin1(name))).trimmed();
+    };
+    EXPECT_EQ(shown("?List:Total1"), "500.00");
+    EXPECT_EQ(shown("?List:Total3"), "-200.00");   // a negative sum keeps its sign
+    // The lines of the highlighted note (the first) and their sums.
+    const int lines = m_window->number(QStringLiteral("?List:2"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(lines) == 2; }));
+    settle();
+    EXPECT_EQ(shown("?List:2:Total1"), "30.000");
+    EXPECT_EQ(shown("?List:2:Total2"), "15.000");
+
+    // A period that ends 31 days ago: only the first note.
+    const int end = m_window->number(QStringLiteral("?LOC:ENDDATE"));
+    m_window->setValue(m_window->number(QStringLiteral("?LOC:STARTDATE")), qint64(rt::today() - 40));
+    m_window->setValue(end, qint64(rt::today() - 31));
+    m_window->post(rt::Event::Accepted, end);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(notes) == 1; }));
+    settle();
+    EXPECT_EQ(m_window->displayedRow(notes, 1).value(0), "1001");
+    EXPECT_EQ(shown("?List:Total1"), "100.00");
+    EXPECT_EQ(m_window->rowCount(lines), 0);
+    EXPECT_EQ(shown("?List:2:Total1"), "");
+
+    m_window->post(rt::Event::Accepted, m_window->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(ProductionViews, TheAccountViewLeavesOutSalesAccounts)
+{
+    logIn({});
+    start([] {
+        const struct { qint32 number; const char *code; quint16 type; } accounts[] = {{1, "COM", 2}, {2, "SAL", 5}};
+        for (const auto &a : accounts)
+            add<MrAccsRecord>(FileId::MrAccs, [&a](MrAccsRecord &r) {
+                r.AccNumber = a.number;
+                mdtest::setText(r.AccCode, a.code);
+                mdtest::setText(r.Description, a.code);
+                r.TypeOfDeduction = a.type;
+            });
+        for (qint32 acc : {1, 2})
+            add<MrPayCRecord>(FileId::MrPayC, [acc](MrPayCRecord &r) {
+                r.PayAutoNumber = acc;
+                r.AccNumber = acc;
+                r.CostAmount = 10 * acc;
+                r.VatPart = 1.5 * acc;
+                r.TranDate = rt::today();
+            });
+        VIEWACCOUNTSDATES();
+    });
+    ASSERT_TRUE(waitOpen());
+    const int accounts = m_window->number(QStringLiteral("?List"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(accounts) == 1; }));
+    settle();
+    EXPECT_EQ(m_window->displayedRow(accounts, 1).value(0), "COM");
+    const int costs = m_window->number(QStringLiteral("?List:3"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(costs) == 1; }));
+    EXPECT_EQ(m_window->text(m_window->number(QStringLiteral("?List:3:Total1"))).trimmed(), "10.00");
+    EXPECT_EQ(m_window->text(m_window->number(QStringLiteral("?List:3:Total2"))).trimmed(), "1.50");
     m_window->post(rt::Event::Accepted, m_window->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
 }
