@@ -5,7 +5,10 @@
 // Close empties the work file; the views change nothing else.
 #include "production/productionprocedures.h"
 
+#include <algorithm>
 #include <vector>
+
+#include <QRect>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -51,6 +54,7 @@ struct MasterSpec
     std::vector<const char *> columns;
     const char *rangeField = nullptr;
     const char *parentField = nullptr;
+    int width = 130;            // dialog units
 };
 
 // An order of the work rows: its key and the master whose number limits it.
@@ -84,9 +88,9 @@ const ViewSpec &spec(ProductionView view)
     static const ViewSpec crop{
         ProductionView::Crop, "CropProduction", "Crop Productions",
         {{ACCESS_MrCrop, RELATE_MrCrop, "Crop:CropCodeKey", "Crop:CropCode", "22L(2)|M~Crop Code~@s4@100L(2)|M~Description~@s25@",
-          {"Crop:CropCode", "Crop:Description"}},
+          {"Crop:CropCode", "Crop:Description"}, nullptr, nullptr, 130},
          {ACCESS_MrGrade, RELATE_MrGrade, "Grade:CropNumberKey", "Grade:Description", "26L(2)|M~Grade~@s4@100L(2)|M~Description~@s25@",
-          {"Grade:GradeCode", "Grade:Description"}, "Grade:CropNumber", "Crop:CropNumber"}},
+          {"Grade:GradeCode", "Grade:Description"}, "Grade:CropNumber", "Crop:CropNumber", 134}},
         {{"Produced .:", Total::Produced, "@n13b"}, {"Sales / Unit .:", Total::IncomeUnit, "@n13.2b"},
          {"Sales .:", Total::Income, "@n14.2b"}, {"Loaded .:", Total::Loaded, "@n13.3b"},
          {"Sold .:", Total::Sold, "@n13.3b"}, {"Destroyed .:", Total::Destroyed, "@n13.3b"},
@@ -103,11 +107,11 @@ const ViewSpec &spec(ProductionView view)
     static const ViewSpec land{
         ProductionView::Land, "LandProduction", "Land Productions",
         {{ACCESS_MrFarm, RELATE_MrFarm, "Farm:FarmCodeKey", "Farm:FarmCode", "26L(2)|M~Code~@s4@106L(2)|M~Description~@s25@",
-          {"Farm:FarmCode", "Farm:Description"}},
+          {"Farm:FarmCode", "Farm:Description"}, nullptr, nullptr, 140},
          {ACCESS_MrLand, RELATE_MrLand, "Land:FarmNumberKey", "Land:Description",
           "24L(2)|M~Code~@s4@80L(2)|M~Description~@s25@40R(2)|M~Land Units~@n10.2b@60L(2)|M~~@s25@",
           {"Land:LandCode", "Land:Description", "Land:Units", "Land:UnitDescription"}, "Land:FarmNumber",
-          "Farm:FarmNumber"}},
+          "Farm:FarmNumber", 214}},
         {{"Produced .:", Total::Produced, "@n14b"}, {"Ave Yield .:", Total::AverageYield, "@n13.3b"},
          {"Sales / Unit .:", Total::IncomeUnit, "@n13.2b"}, {"Sales .:", Total::Income, "@n14.2b"},
          {"Loaded .:", Total::Loaded, "@n13.3b"}, {"Sold .:", Total::Sold, "@n13.3b"},
@@ -126,7 +130,8 @@ const ViewSpec &spec(ProductionView view)
         {{ACCESS_MrPStore, RELATE_MrPStore, "PStore:StoreCodeKey", "PStore:StoreCode",
           "26L(2)|M~Code~@s4@80L(2)|M~Description~@s25@80L(2)|M~Received Description~@s25@"
           "100L(2)|M~Sold Description~@s25@",
-          {"PStore:StoreCode", "PStore:Description", "PStore:ReceivedDescription", "PStore:SoldDescription"}}},
+          {"PStore:StoreCode", "PStore:Description", "PStore:ReceivedDescription", "PStore:SoldDescription"}, nullptr,
+          nullptr, 296}},
         {{"Received .:", Total::Received, "@n14.3b"}, {"Loaded .:", Total::MassSold, "@n14.3"},
          {"Loaded .:", Total::Loaded, "@n13.3b"}, {"Sold .:", Total::Sold, "@n13.3b"},
          {"Destroyed .:", Total::Destroyed, "@n13.3b"}, {"Short .:", Total::Short, "@n13.3b"},
@@ -166,30 +171,47 @@ std::unique_ptr<rt::Window> declare(const ViewSpec &s, Controls *c = nullptr)
     w.setProcedureName(QString::fromLatin1(s.procedure));
     Controls local;
     Controls &n = c ? *c : local;
-    int listNumber = 1;
+    // The master lists side by side at the top, the totals in a column at their right, the work
+    // rows across the lower half (under the tabs when there are), Close and the progress bar
+    // along the bottom.
+    int x = 4, listNumber = 1;
+    constexpr int MasterHeight = 96, RowHeight = 11;
     for (const MasterSpec &m : s.masters) {
         const QString use = listNumber == 1 ? QStringLiteral("?List") : QStringLiteral("?List:%1").arg(listNumber);
         n.masters.push_back(w.add({rt::ControlType::List, use, {}, {}, QString::fromLatin1(m.format), {}, {},
-                                   QStringLiteral("Browsing Records")}));
+                                   QStringLiteral("Browsing Records"), 0, QRect(x, 4, m.width, MasterHeight)}));
+        x += m.width + 6;
         ++listNumber;
     }
+    int y = 4;
     for (size_t i = 0; i < s.totals.size(); ++i) {
-        if (int(i) == s.packagedBefore)
-            w.add({rt::ControlType::String, {}, QStringLiteral("Packaged")});
-        w.add({rt::ControlType::String, {}, QString::fromLatin1(s.totals[i].label)});
-        n.totals.push_back(w.add({rt::ControlType::String, QStringLiteral("?Total%1").arg(i + 1), QString()}));
+        if (int(i) == s.packagedBefore) {
+            w.add({rt::ControlType::String, {}, QStringLiteral("Packaged"), {}, {}, {}, {}, {}, 0, QRect(x, y, 60, 10)});
+            y += RowHeight;
+        }
+        w.add({rt::ControlType::String, {}, QString::fromLatin1(s.totals[i].label), {}, {}, {}, {}, {}, 0,
+               QRect(x, y, 74, 10)});
+        n.totals.push_back(w.add({rt::ControlType::String, QStringLiteral("?Total%1").arg(i + 1), QString(), {}, {}, {},
+                                  {}, {}, 0, QRect(x + 74, y, 60, 10)}));
+        y += RowHeight;
     }
+    const int width = x + 138;
+    y = std::max(y, 4 + MasterHeight) + 6;
     if (!s.tabs.empty()) {
-        n.sheet = w.add({rt::ControlType::Sheet, QStringLiteral("?CurrentTab")});
+        n.sheet = w.add({rt::ControlType::Sheet, QStringLiteral("?CurrentTab"), {}, {}, {}, {}, {}, {}, 0,
+                         QRect(4, y, width - 8, 16)});
         for (size_t t = 0; t < s.tabs.size(); ++t)
             w.add({rt::ControlType::Tab, QStringLiteral("?Tab%1").arg(t + 1), QString::fromLatin1(s.tabs[t]), {}, {}, {},
                    {}, {}, n.sheet});
+        y += 18;
     }
     n.work = w.add({rt::ControlType::List, QStringLiteral("?List:3"), {}, {}, QString::fromLatin1(s.workFormat), {}, {},
-                    QStringLiteral("Browsing Records")});
+                    QStringLiteral("Browsing Records"), 0, QRect(4, y, width - 8, 110)});
+    y += 114;
     n.close = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?Close"), .text = QStringLiteral("Close"),
-                     .tip = QStringLiteral("Close this window")});
-    n.percent = w.add({.type = rt::ControlType::Progress, .useName = QStringLiteral("?LOC:PERCENT"), .hidden = true});
+                     .tip = QStringLiteral("Close this window"), .at = QRect(width - 52, y, 48, 14)});
+    n.percent = w.add({.type = rt::ControlType::Progress, .useName = QStringLiteral("?LOC:PERCENT"),
+                       .at = QRect(4, y + 2, 160, 10), .hidden = true});
     return window;
 }
 
