@@ -2,7 +2,9 @@
 #include "analysis/agentrange.h"
 
 #include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
 #include "lookups/lookupprocedures.h"
+#include "masterdata/masterprocedures.h"
 #include "runtime/core/fixedstring.h"
 
 namespace zrv03 {
@@ -21,6 +23,34 @@ zrv01::RangeMaster agentRange()
             .fromTip = QStringLiteral("Look up the Agents tables"),
             .toPrompt = QStringLiteral("&To Agent .:"),
             .toTip = QStringLiteral("Look up the Agents table")};
+}
+
+zrv01::RangeMaster cropRange()
+{
+    return {.file = &ACCESS_MrCrop(),
+            .codeKey = CROP_CROPCODEKEY,
+            .code = [] { return rt::fromStringField(CROP().CropCode, int(sizeof CROP().CropCode)); },
+            .name = [] { return rt::fromStringField(CROP().Description, int(sizeof CROP().Description)); },
+            .setCode = [](const QString &code) {
+                rt::toStringField(code, CROP().CropCode, int(sizeof CROP().CropCode));
+            },
+            .lookup = [] { SELECTCROPS(); },
+            .fromPrompt = QStringLiteral("&From Crop .:"),
+            .toPrompt = QStringLiteral("&To Crop .:")};
+}
+
+zrv01::RangeMaster marketRange()
+{
+    return {.file = &ACCESS_MrMark(),
+            .codeKey = MARK_MARKETCODEKEY,
+            .code = [] { return rt::fromStringField(MARK().MarketCode, int(sizeof MARK().MarketCode)); },
+            .name = [] { return rt::fromStringField(MARK().Description, int(sizeof MARK().Description)); },
+            .setCode = [](const QString &code) {
+                rt::toStringField(code, MARK().MarketCode, int(sizeof MARK().MarketCode));
+            },
+            .lookup = [] { MARKETS(); },
+            .fromPrompt = QStringLiteral("&From Market .:"),
+            .toPrompt = QStringLiteral("&To Market .:")};
 }
 
 } // namespace zrv03

@@ -1,5 +1,6 @@
-// The agent range of the report windows of this library: MrAgent by code, its name, and the
-// agents' selection list as the look-up.
+// The ranges of the report windows of this library: agents (MrAgent by code, its name, the agents'
+// selection list), crops (MrCrop, its description, the crops' selection list) and markets (MrMark,
+// its description, the markets' browse as the look-up).
 #pragma once
 
 #include "base/services/parameterwindow.h"
@@ -7,5 +8,7 @@
 namespace zrv03 {
 
 zrv01::RangeMaster agentRange();
+zrv01::RangeMaster cropRange();
+zrv01::RangeMaster marketRange();
 
 } // namespace zrv03

@@ -1,6 +1,8 @@
 // The agent analysis reports; see agentreports.h.
 #include "analysis/agentreports.h"
 
+#include "analysis/analysisreportparts.h"
+
 #include <memory>
 
 #include "analysis/zrv03library.h"
@@ -19,28 +21,6 @@ namespace {
 using zrv01::ReportColumn;
 using zrv01::ReportGroup;
 using zrv01::ReportGroupField;
-
-template<size_t N>
-QVariant code(const char (&field)[N])
-{
-    return rt::clipString(rt::fromStringField(field, int(N)));
-}
-
-// Row and group values of the financial reports, kept while a report runs.
-struct Financial
-{
-    double grossAve = 0;           // the row's income per unit sold or destroyed
-    double costUnit = 0;           // the row's costs per unit
-    QVariant nettAmount;           // income - costs (a Decimal of 2 places, or a REAL)
-    double crop[3] = {0, 0, 0};    // the crop group's income, units and costs
-    double variety[3] = {0, 0, 0}; // the variety group's
-    quint32 lastAgent = 0;
-    quint32 lastCrop = 0;
-    quint16 lastVariety = 0;
-    bool started = false;
-
-    static double ratio(double a, double b) { return b != 0 ? a / b : 0; }
-};
 
 struct Member
 {
@@ -69,27 +49,6 @@ const Member Members[AgentReportCount] = {
     {"PrintAgentLandFinancial", "Agent Land Financial Analysis", 6, true, false},
 };
 
-ReportColumn codeColumn(const char *head, rt::ValueCallback value)
-{
-    return {.head = QString::fromLatin1(head), .chars = 5, .value = std::move(value), .picture = QStringLiteral("@s4"),
-            .left = true};
-}
-
-ReportColumn quantity(const char *head, rt::ValueCallback value, bool totals = true)
-{
-    return {.head = QString::fromLatin1(head), .chars = 12, .value = std::move(value),
-            .picture = QStringLiteral("@n11.3b"), .fraction = 11,
-            .totalPicture = totals ? QStringLiteral("@n12.3b") : QString(), .totalFraction = totals ? 12 : 0};
-}
-
-ReportColumn amount(const QString &head, rt::ValueCallback value, const QString &picture, bool totals)
-{
-    const int chars = qMax(picture.mid(2).section(QLatin1Char('.'), 0, 0).remove(QLatin1Char('-')).toInt(),
-                           int(head.size()));
-    return {.head = head, .chars = chars, .value = std::move(value), .picture = picture,
-            .totalPicture = totals ? picture : QString()};
-}
-
 // The row codes of a member: the level's own fields after the groups above them.
 std::vector<ReportColumn> codeColumns(int member, int level)
 {
@@ -107,23 +66,6 @@ std::vector<ReportColumn> codeColumns(int member, int level)
     }
 }
 
-// The heads of the financial columns after "Loaded" and "Sold", by member.
-struct FinancialHeads
-{
-    const char *gross, *costs, *grossUnit, *costUnit, *nett, *ave, *mass;
-};
-
-FinancialHeads financialHeads(int member)
-{
-    switch (member) {
-    case 4: return {"Gross Inc", "Costs", "Gross/Unit", "Cost/Unit", "Nett Amt", "Ave price", "Inc/Unit"};
-    case 6: return {"Gross Income", "Costs", "GrossUnit", "CostUnit", "Nett Income", "Ave price", "Inc/Mass"};
-    case 8:
-    case 10: return {"GrossInc", "Costs", "GrossUnit", "CostUnit", "NettInc", "Ave price", "Inc/Mass"};
-    default: return {"Gross Inc", "Costs", "Gross/Un", "Cost/Un", "Nett Inc", "Ave price", "Inc/Mass"};
-    }
-}
-
 QString massPicture(int member)
 {
     switch (member) {
@@ -134,87 +76,54 @@ QString massPicture(int member)
     }
 }
 
-void addFinancialColumns(std::vector<ReportColumn> &c, int member, const std::shared_ptr<Financial> &f)
+// The financial columns of a member: their heads and pictures.
+FinancialColumns financialColumns(int member)
 {
-    const FinancialHeads h = financialHeads(member);
+    FinancialColumns h;
+    switch (member) {
+    case 4: h = {.grossUnit = "Gross/Unit", .costUnit = "Cost/Unit", .nett = "Nett Amt", .ave = "Ave price",
+                 .mass = "Inc/Unit"};
+        break;
+    case 6: h = {.gross = "Gross Income", .grossUnit = "GrossUnit", .costUnit = "CostUnit", .nett = "Nett Income",
+                 .ave = "Ave price", .mass = "Inc/Mass"};
+        break;
+    case 8:
+    case 10: h = {.gross = "GrossInc", .grossUnit = "GrossUnit", .costUnit = "CostUnit", .nett = "NettInc",
+                  .ave = "Ave price", .mass = "Inc/Mass"};
+        break;
+    default: h = {.grossUnit = "Gross/Un", .costUnit = "Cost/Un", .nett = "Nett Inc", .ave = "Ave price",
+                  .mass = "Inc/Mass"};
+    }
     const bool wideIncome = member <= 8;   // members 2 to 8 print income in 15 places, 10 and 12 in 13
-    const QString income = wideIncome ? QStringLiteral("@n15.2b") : QStringLiteral("@n13.2b");
-    const QString costs = member <= 6 ? QStringLiteral("@n-15.2b") : QStringLiteral("@n13.2b");
-    const QString nett = wideIncome ? QStringLiteral("@n15.2") : QStringLiteral("@n13.2");
-    const QString ave = member <= 8 ? QStringLiteral("@n-13.2b") : QStringLiteral("@n-9.2b");
-    c.push_back(quantity("Loaded", [] { return W50().QtyLoaded; }));
-    c.push_back(quantity("Sold", [] { return W50().QtySold; }));
-    c.push_back(amount(QString::fromLatin1(h.gross), [] { return W50().SalesIncome; }, income, true));
-    c.push_back(amount(QString::fromLatin1(h.costs), [] { return W50().CostAmount; }, costs, true));
-    c.push_back(amount(QString::fromLatin1(h.grossUnit), [f] { return f->grossAve; }, QStringLiteral("@n10.2"), false));
-    c.push_back(amount(QString::fromLatin1(h.costUnit), [f] { return f->costUnit; }, QStringLiteral("@n10.2"), false));
-    c.push_back(amount(QString::fromLatin1(h.nett), [f] { return f->nettAmount; }, nett, true));
-    c.push_back(amount(QString::fromLatin1(h.ave), [] { return W50().AveIncome; }, ave, false));
-    c.push_back(amount(QString::fromLatin1(h.mass), [] { return W50().AveMassUnit; }, massPicture(member), false));
+    h.incomePicture = wideIncome ? QStringLiteral("@n15.2b") : QStringLiteral("@n13.2b");
+    h.costsPicture = member <= 6 ? QStringLiteral("@n-15.2b") : QStringLiteral("@n13.2b");
+    h.nettPicture = wideIncome ? QStringLiteral("@n15.2") : QStringLiteral("@n13.2");
+    h.avePicture = member <= 8 ? QStringLiteral("@n-13.2b") : QStringLiteral("@n-9.2b");
+    h.massPicture = massPicture(member);
+    return h;
 }
 
 void addAnalysisColumns(std::vector<ReportColumn> &c, int member)
 {
     const bool narrow = member >= 9;   // members 9 and 11 print income in 13 places
-    c.push_back(quantity("Loaded", [] { return W50().QtyLoaded; }));
-    c.push_back(quantity("Sold", [] { return W50().QtySold; }));
-    c.push_back(quantity("Destroyed", [] { return W50().QtyDestroyed; }));
-    c.push_back(quantity("Short", [] { return W50().QtyShort; }));
-    c.push_back(amount(QStringLiteral("Income"), [] { return W50().SalesIncome; },
+    addQuantityColumns(c);
+    c.push_back(amountColumn(QStringLiteral("Income"), [] { return W50().SalesIncome; },
                        narrow ? QStringLiteral("@n13.2b") : QStringLiteral("@n15.2b"), true));
-    c.push_back(amount(QStringLiteral("Costs"), [] { return W50().CostAmount; }, QStringLiteral("@n13.2b"), true));
-    c.push_back(amount(QStringLiteral("Ave price"), [] { return W50().AveIncome; },
+    c.push_back(amountColumn(QStringLiteral("Costs"), [] { return W50().CostAmount; }, QStringLiteral("@n13.2b"), true));
+    c.push_back(amountColumn(QStringLiteral("Ave price"), [] { return W50().AveIncome; },
                        narrow ? QStringLiteral("@n-11.2b") : QStringLiteral("@n8.2b"), false));
-    c.push_back(amount(QStringLiteral("Inc/Unit"), [] { return W50().AveMassUnit; }, QStringLiteral("@n11.3b"), false));
+    c.push_back(amountColumn(QStringLiteral("Inc/Unit"), [] { return W50().AveMassUnit; }, QStringLiteral("@n11.3b"), false));
 }
 
-// Runs before each row's detail line of a financial member.
-void computeFinancial(Financial &f, int member)
+// The groups whose sums the financial members' footers show: agent, crop and variety.
+GroupSums agentGroups()
 {
-    const MrW50Record &w = W50();
-    const bool cropGroups = member == 4 || member == 6 || member == 8 || member == 10;
-    if (cropGroups) {
-        if (!f.started || w.AgentNumber != f.lastAgent) {
-            f.crop[0] = f.crop[1] = f.crop[2] = 0;
-            f.variety[0] = f.variety[1] = f.variety[2] = 0;
-            f.lastAgent = w.AgentNumber;
-            f.lastCrop = w.CropNumber;
-            f.lastVariety = w.VarietyNumber;
-        }
-        if (w.CropNumber != f.lastCrop) {
-            f.crop[0] = f.crop[1] = f.crop[2] = 0;
-            f.variety[0] = f.variety[1] = f.variety[2] = 0;
-            f.lastCrop = w.CropNumber;
-            f.lastVariety = w.VarietyNumber;
-        }
-        if (w.VarietyNumber != f.lastVariety) {
-            f.variety[0] = f.variety[1] = f.variety[2] = 0;
-            f.lastVariety = w.VarietyNumber;
-        }
-        f.started = true;
-    }
-    const double units = w.QtySold + w.QtyDestroyed;
-    f.grossAve = Financial::ratio(w.SalesIncome, units);
-    f.costUnit = Financial::ratio(w.CostAmount, units);
-    // Member 8 holds the nett income to cents; the others keep it whole.
-    if (member == 8)
-        f.nettAmount = QVariant::fromValue(rt::Decimal::fromDouble(w.SalesIncome - w.CostAmount, 2));
-    else
-        f.nettAmount = w.SalesIncome - w.CostAmount;
-    for (double *sums : {f.crop, f.variety}) {
-        sums[0] += w.SalesIncome;
-        sums[1] += units;
-        sums[2] += w.CostAmount;
-    }
-}
-
-ReportGroupField perUnit(int column, rt::ValueCallback value, const char *picture)
-{
-    return {.value = std::move(value), .picture = QString::fromLatin1(picture), .column = column};
+    return GroupSums({[] { return qint64(W50().AgentNumber); }, [] { return qint64(W50().CropNumber); },
+                      [] { return qint64(W50().VarietyNumber); }});
 }
 
 zrv01::WorkFileLayout layoutWith(int member, const QString &from, const QString &to, qint32 start, qint32 end,
-                                 const std::shared_ptr<Financial> &f)
+                                 const std::shared_ptr<FinancialRow> &f)
 {
     const Member &m = Members[member - 1];
     zrv01::WorkFileReportSpec spec;
@@ -228,7 +137,7 @@ zrv01::WorkFileLayout layoutWith(int member, const QString &from, const QString 
     spec.columns = codeColumns(member, m.level);
     const int codes = int(spec.columns.size());
     if (m.financial)
-        addFinancialColumns(spec.columns, member, f);
+        (void)addFinancialColumns(spec.columns, financialColumns(member), f);
     else
         addAnalysisColumns(spec.columns, member);
 
@@ -261,11 +170,7 @@ zrv01::WorkFileLayout layoutWith(int member, const QString &from, const QString 
                          .footerLabel = label("Crop")};
         if (m.financial) {
             // Under the gross-per-unit, cost-per-unit and "Ave price" columns.
-            const char *nettPicture = member == 10 ? "@n-9.2" : "@n10.2";
-            crop.footer = {perUnit(codes + 4, [f] { return Financial::ratio(f->crop[0], f->crop[1]); }, "@n10.2"),
-                           perUnit(codes + 5, [f] { return Financial::ratio(f->crop[2], f->crop[1]); }, "@n10.2"),
-                           perUnit(codes + 7, [f] { return Financial::ratio(f->crop[0] - f->crop[2], f->crop[1]); },
-                                   nettPicture)};
+            crop.footer = financialAverages(codes, f, 2, member == 10 ? QStringLiteral("@n-9.2") : QStringLiteral("@n10.2"));
         }
         spec.groups.push_back(crop);
     }
@@ -278,11 +183,7 @@ zrv01::WorkFileLayout layoutWith(int member, const QString &from, const QString 
                                         .picture = QStringLiteral("@s25"), .x = 500, .chars = 30, .font = font}},
                             .footerLabel = label("Variety")};
         if (m.financial)
-            variety.footer = {
-                perUnit(codes + 4, [f] { return Financial::ratio(f->variety[0], f->variety[1]); }, "@n10.2"),
-                perUnit(codes + 5, [f] { return Financial::ratio(f->variety[2], f->variety[1]); }, "@n10.2"),
-                perUnit(codes + 7, [f] { return Financial::ratio(f->variety[0] - f->variety[2], f->variety[1]); },
-                        "@n-10.2")};
+            variety.footer = financialAverages(codes, f, 3, QStringLiteral("@n-10.2"));
         spec.groups.push_back(variety);
     }
     spec.totalsLabel = label("Report");
@@ -298,13 +199,13 @@ QString agentReportName(int member)
 
 zrv01::WorkFileLayout agentReportLayout(int member, const QString &from, const QString &to, qint32 start, qint32 end)
 {
-    return layoutWith(member, from, to, start, end, std::make_shared<Financial>());
+    return layoutWith(member, from, to, start, end, std::make_shared<FinancialRow>(agentGroups()));
 }
 
 void printAgentReport(int member, const QString &from, const QString &to, qint32 start, qint32 end)
 {
     const Member &m = Members[member - 1];
-    auto f = std::make_shared<Financial>();
+    auto f = std::make_shared<FinancialRow>(agentGroups());
     const zrv01::WorkFileLayout layout = layoutWith(member, from, to, start, end, f);
     // The rows in agent order, then by the level's fields (every other number field is 0).
     zrv01::ListView view(ACCESS_MrW50(), W50_FULLCODEKEY);
@@ -323,7 +224,7 @@ void printAgentReport(int member, const QString &from, const QString &to, qint32
         view.addLookup(ACCESS_MrLand(), LAND_LANDNUMBERKEY, [] { LAND().LandNumber = W50().LandNumber; });
     std::function<void()> beforeDetail;
     if (m.financial)
-        beforeDetail = [f, member] { computeFinancial(*f, member); };
+        beforeDetail = [f, member] { f->compute(member == 8); };   // member 8 holds the nett income to cents
     zrv01::runWorkFileReport(QStringLiteral("zrv03"), GlobalErrors(), layout, view, W50_FULLCODEKEY,
                              [] { return double(W50().AgentNumber); }, beforeDetail);
 }

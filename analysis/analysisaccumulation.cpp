@@ -1,6 +1,7 @@
 // Analysis rows and delivery-note costs; see analysisaccumulation.h.
 #include "analysis/analysisaccumulation.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QSet>
@@ -130,25 +131,25 @@ const double *AnalysisAccumulation::packUnits(quint32 packNumber)
     return found->first ? &found->second : nullptr;
 }
 
-void AnalysisAccumulation::addLine(const MrW50Record &key, const MrDelNDRecord &line, const DeliveryNoteCosts::Note &note)
+MrW50Record &AnalysisAccumulation::addLine(const MrW50Record &key, const MrDelNDRecord &line,
+                                          const DeliveryNoteCosts::Note &note, double scale)
 {
     auto [it, added] = m_rows.try_emplace(keyOf(key), key);
     MrW50Record &row = it->second;
     if (const double *units = packUnits(line.PackNumber))
         row.ConvMass += (line.QtySold + line.Destroyed) * *units;
-    row.QtyLoaded += line.QtyLoaded;
-    row.QtySold += line.QtySold;
-    row.QtyDestroyed += line.Destroyed;
-    row.QtyShort += line.QtyLoaded - (line.QtySold + line.Destroyed);
+    row.QtyLoaded += line.QtyLoaded * scale;
+    row.QtySold += line.QtySold * scale;
+    row.QtyDestroyed += line.Destroyed * scale;
+    row.QtyShort += (line.QtyLoaded - (line.QtySold + line.Destroyed)) * scale;
     row.SalesIncome += line.SalesIncome;
     if (note.costs != 0 && !note.totalSales.isZero())
         row.CostAmount += note.costs / note.totalSales.toDouble() * line.SalesIncome;
-    // Ratios of the running sums; a divisor of 0 keeps the previous ratio.
+    // Ratios of the running sums. Sold and destroyed that cancel out divide by 0, which gives 0.
     const double units = row.QtySold + row.QtyDestroyed;
-    if (units != 0)
-        row.AveIncome = (row.SalesIncome - row.CostAmount) / units;
-    if (row.ConvMass != 0)
-        row.AveMassUnit = row.SalesIncome / row.ConvMass;
+    row.AveIncome = units != 0 ? (row.SalesIncome - row.CostAmount) / units : 0;
+    row.AveMassUnit = row.ConvMass != 0 ? row.SalesIncome / row.ConvMass : 0;
+    return row;
 }
 
 const MrW50Record *AnalysisAccumulation::row(const MrW50Record &key) const
@@ -157,10 +158,21 @@ const MrW50Record *AnalysisAccumulation::row(const MrW50Record &key) const
     return found == m_rows.end() ? nullptr : &found->second;
 }
 
-void AnalysisAccumulation::writeTo(zrv01::WorkFileWriter &writer)
+void AnalysisAccumulation::writeTo(zrv01::WorkFileWriter &writer, const Order &before)
 {
-    for (const auto &[key, row] : m_rows)
-        writer.add(row);
+    if (!before) {
+        for (const auto &[key, row] : m_rows)
+            writer.add(row);
+    } else {
+        std::vector<const MrW50Record *> rows;
+        rows.reserve(m_rows.size());
+        for (const auto &[key, row] : m_rows)
+            rows.push_back(&row);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&before](const MrW50Record *a, const MrW50Record *b) { return before(*a, *b); });
+        for (const MrW50Record *row : rows)
+            writer.add(*row);
+    }
     m_rows.clear();
 }
 
@@ -175,7 +187,7 @@ MrW50Record agentAnalysisKey(AgentLevel level, const MrDelNHRecord &header, cons
     return agentAnalysisKey(level, header.AgentNumber, line);
 }
 
-MrW50Record agentAnalysisKey(AgentLevel level, quint32 agentNumber, const MrDelNDRecord &line)
+MrW50Record clearedWorkRow()
 {
     MrW50Record key;
     std::memset(&key, 0, sizeof key);
@@ -188,6 +200,12 @@ MrW50Record agentAnalysisKey(AgentLevel level, quint32 agentNumber, const MrDelN
     std::memset(key.SortCodes, ' ', sizeof key.SortCodes);
     std::memset(key.AccCode, ' ', offsetof(MrW50Record, SalesDate) - offsetof(MrW50Record, AccCode));
     std::memset(key.PalletNo, ' ', sizeof key.PalletNo);
+    return key;
+}
+
+MrW50Record agentAnalysisKey(AgentLevel level, quint32 agentNumber, const MrDelNDRecord &line)
+{
+    MrW50Record key = clearedWorkRow();
     key.AgentNumber = agentNumber;
     switch (level) {
     case AgentLevel::Land:
@@ -210,6 +228,29 @@ MrW50Record agentAnalysisKey(AgentLevel level, quint32 agentNumber, const MrDelN
         break;
     }
     return key;
+}
+
+MrW50Record marketAnalysisKey(int level, quint32 agent, qint32 market, const MrDelNDRecord &line)
+{
+    MrW50Record key = clearedWorkRow();
+    key.MarketNumber = market;
+    key.CropNumber = line.CropNumber;
+    if (level == 2 || level == 4)
+        key.GradeNumber = line.GradeNumber;
+    if (level == 3 || level == 4)
+        key.AgentNumber = agent;
+    return key;
+}
+
+bool marketRowBefore(const MrW50Record &a, const MrW50Record &b)
+{
+    if (a.MarketNumber != b.MarketNumber)
+        return a.MarketNumber < b.MarketNumber;
+    if (a.CropNumber != b.CropNumber)
+        return a.CropNumber < b.CropNumber;
+    if (a.GradeNumber != b.GradeNumber)
+        return a.GradeNumber < b.GradeNumber;
+    return a.AveIncome > b.AveIncome;
 }
 
 bool accumulateAgent(quint32 agentNumber, AgentLevel level, qint32 start, qint32 end, DeliveryNoteCosts &costs,
@@ -248,16 +289,30 @@ namespace zrv03 {
 
 bool AgentNotes::addAgent(quint32 agentNumber, qint32 start, qint32 end)
 {
+    ACCESS_MrDelNH().file().clearBuffer();
+    DELNH().AgentNumber = agentNumber;
+    DELNH().DNDate = start;
+    return addNotes(DELNH_AGENTNUMBERKEY, [agentNumber] { return DELNH().AgentNumber == agentNumber; }, end);
+}
+
+bool AgentNotes::addMarket(qint32 marketNumber, qint32 start, qint32 end)
+{
+    ACCESS_MrDelNH().file().clearBuffer();
+    DELNH().MarketNumber = marketNumber;
+    DELNH().DNDate = start;
+    return addNotes(DELNH_MARKETDELDATENOKEY, [marketNumber] { return DELNH().MarketNumber == marketNumber; }, end);
+}
+
+bool AgentNotes::addNotes(int key, const std::function<bool()> &same, qint32 end)
+{
+    // The notes are keyed by number and date: the period's notes stand together.
     rt::RecordFile &heads = ACCESS_MrDelNH().file();
     MrDelNHRecord &header = DELNH();
-    heads.clearBuffer();
-    header.AgentNumber = agentNumber;
-    header.DNDate = start;
-    heads.setFromBuffer(DELNH_AGENTNUMBERKEY, 2);
+    heads.setFromBuffer(key, 2);
     while (heads.next()) {
-        if (header.AgentNumber != agentNumber || header.DNDate > end)
+        if (!same() || header.DNDate > end)
             return true;
-        Note note{header.HAutoNumber, header.AgentNumber, {}, header.TotalSales};
+        Note note{header.HAutoNumber, header.AgentNumber, header.MarketNumber, {}, header.TotalSales};
         std::memcpy(note.number, header.DNNumber, sizeof note.number);
         m_notes.push_back(note);
     }
@@ -265,6 +320,13 @@ bool AgentNotes::addAgent(quint32 agentNumber, qint32 start, qint32 end)
 }
 
 bool AgentNotes::accumulate(AgentLevel level, DeliveryNoteCosts &costs, AnalysisAccumulation &rows,
+                            const std::function<bool(int)> &progress)
+{
+    return accumulate([level](const Note &n, const MrDelNDRecord &line) { return agentAnalysisKey(level, n.agent, line); },
+                      costs, rows, progress);
+}
+
+bool AgentNotes::accumulate(const KeyOf &keyOf, DeliveryNoteCosts &costs, AnalysisAccumulation &rows,
                             const std::function<bool(int)> &progress)
 {
     if (m_notes.empty())
@@ -286,7 +348,7 @@ bool AgentNotes::accumulate(AgentLevel level, DeliveryNoteCosts &costs, Analysis
     rt::RecordFile &lines = ACCESS_MrDelND().file();
     MrDelNDRecord &line = DELND();
     auto add = [&](const Note &n) {
-        rows.addLine(agentAnalysisKey(level, n.agent, line), line, costs.forNote(n.number, n.totalSales));
+        rows.addLine(keyOf(n, line), line, costs.forNote(n.number, n.totalSales));
     };
     const double span = double(high - low) + 1;
     // The notes' lines lie close together when the notes fill much of their span of numbers:

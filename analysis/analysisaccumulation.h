@@ -61,11 +61,19 @@ class ORVA_ZRV03_EXPORT AnalysisAccumulation
 {
 public:
     // Adds the line to the row whose key fields `key` holds (every other field of `key` is 0 or
-    // blank), with its share of the note's costs. The line's pack (MrPack, read once per run)
-    // gives the mass; a missing pack adds no mass and says nothing.
-    void addLine(const MrW50Record &key, const MrDelNDRecord &line, const DeliveryNoteCosts::Note &note);
-    // Hands every row to `writer` in key order and forgets them.
-    void writeTo(zrv01::WorkFileWriter &writer);
+    // blank; a new row is a copy of `key`), with its share of the note's costs, and returns the
+    // row. The line's pack (MrPack, read once per run) gives the mass; a missing pack adds no
+    // mass and says nothing. `scale` multiplies the four quantities (a pack's mass per unit, to
+    // count them as mass). The ratios follow the row's sums; a divisor of 0 gives 0, a sum as a
+    // divisor counting as a whole.
+    MrW50Record &addLine(const MrW50Record &key, const MrDelNDRecord &line, const DeliveryNoteCosts::Note &note,
+                         double scale = 1);
+    // The mass of one unit of the pack, or nullptr when the pack does not exist.
+    const double *packUnits(quint32 packNumber);
+    // Hands every row to `writer` and forgets them: in key order, or, given `before`, in the order
+    // it gives (rows it finds equal stay in key order).
+    using Order = std::function<bool(const MrW50Record &, const MrW50Record &)>;
+    void writeTo(zrv01::WorkFileWriter &writer, const Order &before = {});
     size_t rowCount() const { return m_rows.size(); }
     // The row of `key`, or nullptr.
     const MrW50Record *row(const MrW50Record &key) const;
@@ -75,49 +83,69 @@ private:
     // The full-code key: season, agent, land, crop, variety, grade, pack, count, market, harvester.
     using Key = std::pair<QByteArray, std::array<qint64, 9>>;
     static Key keyOf(const MrW50Record &row);
-    const double *packUnits(quint32 packNumber);
 
     std::map<Key, MrW50Record> m_rows;
     QHash<quint32, std::pair<bool, double>> m_packs;   // pack number -> (found, units)
 };
 
-// The notes of the agents of one run, gathered agent by agent (in the order the agents are read),
-// whose lines are then accumulated: by one pass over the lines file when the notes' lines lie close
-// together in it (a long period), else note by note. Rows are sums, so the order in which lines
+// The notes of one run, gathered agent by agent or market by market (in the order the masters are
+// read), whose lines are then accumulated: by one pass over the lines file when the notes' lines lie
+// close together in it (a long period), else note by note. Rows are sums, so the order in which lines
 // reach them does not change them.
 enum class AgentLevel : int;
 class ORVA_ZRV03_EXPORT AgentNotes
 {
 public:
-    // Adds the notes of `agentNumber` dated from `start` to `end` (both inclusive). False when
-    // reading failed; the thread's error status says why.
+    struct Note
+    {
+        quint32 header;      // DELNH:HAUTONUMBER
+        quint32 agent;
+        qint32 market;
+        char number[10];     // DELNH:DNNUMBER
+        double totalSales;
+    };
+    // The work-file key of a line of a note.
+    using KeyOf = std::function<MrW50Record(const Note &, const MrDelNDRecord &)>;
+
+    // Adds the notes of `agentNumber` (of `marketNumber`) dated from `start` to `end` (both
+    // inclusive). False when reading failed; the thread's error status says why.
     [[nodiscard]] bool addAgent(quint32 agentNumber, qint32 start, qint32 end);
+    [[nodiscard]] bool addMarket(qint32 marketNumber, qint32 start, qint32 end);
     size_t count() const { return m_notes.size(); }
-    // Accumulates every line of the gathered notes at `level`. `progress(percent)` runs now and
-    // then; when it answers false the reading stops and false is returned. False also when
+    // Accumulates every line of the gathered notes under its key. `progress(percent)` runs now
+    // and then; when it answers false the reading stops and false is returned. False also when
     // reading failed.
+    [[nodiscard]] bool accumulate(const KeyOf &keyOf, DeliveryNoteCosts &costs, AnalysisAccumulation &rows,
+                                  const std::function<bool(int)> &progress);
+    // The same at an agent analysis level.
     [[nodiscard]] bool accumulate(AgentLevel level, DeliveryNoteCosts &costs, AnalysisAccumulation &rows,
                                   const std::function<bool(int)> &progress);
     void clear() { m_notes.clear(); }
 
 private:
-    struct Note
-    {
-        quint32 header;      // DELNH:HAUTONUMBER
-        quint32 agent;
-        char number[10];     // DELNH:DNNUMBER
-        double totalSales;
-    };
+    // Adds the notes of key `key` whose first component is in the buffer, from `start` to `end`.
+    bool addNotes(int key, const std::function<bool()> &same, qint32 end);
+
     std::vector<Note> m_notes;
 };
 
 // Analysis levels of the agent analysis window.
 enum class AgentLevel : int { Crop = 1, Grade = 2, Pack = 3, Count = 4, Variety = 5, Land = 6 };
 
+// A work-file row with every number 0 and every string blank.
+ORVA_ZRV03_EXPORT MrW50Record clearedWorkRow();
+
 // The work-file key of the line at `level`: the note's agent and the level's fields of the line.
 ORVA_ZRV03_EXPORT MrW50Record agentAnalysisKey(AgentLevel level, const MrDelNHRecord &header,
                                                const MrDelNDRecord &line);
 ORVA_ZRV03_EXPORT MrW50Record agentAnalysisKey(AgentLevel level, quint32 agentNumber, const MrDelNDRecord &line);
+
+// The work-file key of a line of a note of `agent` to `market` at a market analysis level: 1 crop,
+// 2 crop and grade, 3 crop and agent, 4 crop, grade and agent (all under the market).
+ORVA_ZRV03_EXPORT MrW50Record marketAnalysisKey(int level, quint32 agent, qint32 market, const MrDelNDRecord &line);
+// The order the market reports print the rows of one market in: crop, grade, then the best nett
+// price per unit first.
+ORVA_ZRV03_EXPORT bool marketRowBefore(const MrW50Record &a, const MrW50Record &b);
 
 // Adds the lines of the notes of `agentNumber` dated from `start` to `end` (both inclusive) at
 // `level`. False when reading a file failed; the thread's error status says why.

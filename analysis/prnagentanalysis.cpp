@@ -16,7 +16,7 @@
 namespace zrv03 {
 
 PrnAgentAnalysisWindow::PrnAgentAnalysisWindow()
-    : zrv01::ParameterWindow(QStringLiteral("PrnAgentAnalysis"), QStringLiteral("Print Agent Analysis"), agentRange(),
+    : NotesAnalysisWindow(QStringLiteral("PrnAgentAnalysis"), QStringLiteral("Print Agent Analysis"), agentRange(),
                              {&ACCESS_MrW50(), &ACCESS_MrDelND(), &ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrLand(),
                               &ACCESS_MrDelNH(), &ACCESS_MrPack(), &ACCESS_MrPayH(), &ACCESS_MrPayD(),
                               &ACCESS_MrPayC()},
@@ -48,37 +48,16 @@ AgentLevel PrnAgentAnalysisWindow::level() const
     return AgentLevel(chosen >= 1 && chosen <= 6 ? chosen : 1);
 }
 
-void PrnAgentAnalysisWindow::startFill()
+bool PrnAgentAnalysisWindow::addNotes(AgentNotes &notes)
 {
-    m_notes.clear();
-    m_costs.clear();
-    m_rows.clear();
+    return notes.addAgent(AGENT().AgentNumber, startDate(), endDate());
 }
 
-// The agents' notes of the period are gathered agent by agent; their lines are read afterwards.
-bool PrnAgentAnalysisWindow::fillFor()
+AgentNotes::KeyOf PrnAgentAnalysisWindow::keyOf() const
 {
-    if (m_notes.addAgent(AGENT().AgentNumber, startDate(), endDate()))
-        return true;
-    rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
-    return false;
-}
-
-bool PrnAgentAnalysisWindow::finishFill()
-{
-    bool cancelled = false;
-    const bool read = m_notes.accumulate(level(), m_costs, m_rows, [&](int percent) {
-        cancelled = !keepAlive(percent);
-        return !cancelled;
-    });
-    if (!read && !cancelled)
-        rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
-    if (read)
-        m_rows.writeTo(writer());
-    m_notes.clear();
-    m_costs.clear();
-    m_rows.clear();
-    return read;
+    return [level = level()](const AgentNotes::Note &n, const MrDelNDRecord &line) {
+        return agentAnalysisKey(level, n.agent, line);
+    };
 }
 
 void PrnAgentAnalysisWindow::printReport()

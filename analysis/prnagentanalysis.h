@@ -4,12 +4,12 @@
 #pragma once
 
 #include "analysis/analysisaccumulation.h"
-#include "base/services/parameterwindow.h"
+#include "analysis/notesanalysiswindow.h"
 #include "zrv03_export.h"
 
 namespace zrv03 {
 
-class ORVA_ZRV03_EXPORT PrnAgentAnalysisWindow final : public zrv01::ParameterWindow
+class ORVA_ZRV03_EXPORT PrnAgentAnalysisWindow final : public NotesAnalysisWindow
 {
 public:
     static constexpr int WhichAnalysis = 13;   // the option group; its radios follow
@@ -18,17 +18,12 @@ public:
     PrnAgentAnalysisWindow();
 
 protected:
-    void startFill() override;
-    bool fillFor() override;
-    bool finishFill() override;
+    bool addNotes(AgentNotes &notes) override;
+    AgentNotes::KeyOf keyOf() const override;
     void printReport() override;
 
 private:
     AgentLevel level() const;
-
-    AgentNotes m_notes;
-    DeliveryNoteCosts m_costs;
-    AnalysisAccumulation m_rows;
 };
 
 } // namespace zrv03

@@ -4,7 +4,11 @@
 
 #include "analysis/agentnotes.h"
 #include "analysis/agentreports.h"
+#include "analysis/cropreports.h"
+#include "analysis/marketreports.h"
 #include "analysis/prnagentanalysis.h"
+#include "analysis/prncropanalysis.h"
+#include "analysis/prnmarketanalysis.h"
 #include "analysis/zrv03library.h"
 #include "base/services/structureregistry.h"
 
@@ -23,6 +27,27 @@ void ZRV03_registerStructures()
                                        }});
     zrv01::StructureRegistry::add({key, QStringLiteral("PrnAgentAnalysis"), QStringLiteral("QuickWindow"), [] {
                                        return OpenedStructure::window(std::make_unique<zrv03::PrnAgentAnalysisWindow>());
+                                   }});
+    auto addReport = [&key](const QString &name, std::function<zrv01::WorkFileLayout()> layout) {
+        zrv01::StructureRegistry::add({key, name, QStringLiteral("report"), [layout] {
+                                           return OpenedStructure::report(
+                                               std::make_unique<rt::ReportStructure>(layout().report));
+                                       }});
+    };
+    for (int level = 1; level <= 8; ++level)
+        for (bool financial : {false, true}) {
+            const auto l = zrv03::CropLevel(level);
+            addReport(zrv03::cropReportName(l, financial), [l, financial] { return zrv03::cropReportLayout(l, financial); });
+        }
+    for (int level = 1; level <= 4; ++level)
+        for (bool financial : {false, true})
+            addReport(zrv03::marketReportName(level, financial),
+                      [level, financial] { return zrv03::marketReportLayout(level, financial); });
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnCropAnalysis"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnCropAnalysisWindow>());
+                                   }});
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnMarketAnalysis"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnMarketAnalysisWindow>());
                                    }});
     using zrv03::AgentNotesReport;
     for (const AgentNotesReport r : {AgentNotesReport::Outstanding, AgentNotesReport::Completed, AgentNotesReport::Short,

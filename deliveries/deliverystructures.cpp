@@ -4,6 +4,9 @@
 
 #include "base/services/structureregistry.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/other/otherwindows.h"
+#include "deliveries/printouts/notewindows.h"
+#include "deliveries/printouts/printouts.h"
 #include "deliveries/payments/paymentwindows.h"
 #include "runtime/ui/window.h"
 #include "zrv05_export.h"
@@ -30,6 +33,11 @@ extern "C" ORVA_ZRV05_EXPORT void ZRV05_registerStructures()
         {"SelectDeliveryNote", zrv05::selectDeliveryNoteWindow},
         {"ExportDestroyed", zrv05::exportDestroyedWindow},
         {"ExportRejected", zrv05::exportRejectedWindow},
+        {"DeliveryNoteNotes", zrv05::deliveryNoteNotesWindow},
+        {"EditDeliveryNotes", zrv05::editDeliveryNotesWindow},
+        {"ViewDNBuiltPallets", zrv05::viewDNBuiltPalletsWindow},
+        {"AveragePrices", zrv05::averagePricesWindow},
+        {"EditAveragePrices", zrv05::editAveragePricesWindow},
         {"Payments", zrv05::paymentsWindow},
         {"EditPayHeader", zrv05::editPayHeaderWindow},
         {"EditPayDeliveries", zrv05::editPayDeliveriesWindow},
@@ -47,4 +55,15 @@ extern "C" ORVA_ZRV05_EXPORT void ZRV05_registerStructures()
                                        QStringLiteral("QuickWindow"),
                                        [make] { return OpenedStructure::window(make()); }});
     }
+    auto report = [](const QString &name, std::function<rt::ReportStructure()> layout) {
+        zrv01::StructureRegistry::add({QStringLiteral("zrv05"), name, QStringLiteral("report"), [layout] {
+                                           return OpenedStructure::report(std::make_unique<rt::ReportStructure>(layout()));
+                                       }});
+    };
+    for (int m = 1; m <= zrv05::NotePrintoutCount; ++m) {
+        const auto member = zrv05::NotePrintout(m);
+        report(zrv05::notePrintoutName(member), [member] { return zrv05::notePrintoutLayout(member, nullptr); });
+    }
+    report(QStringLiteral("PrintDeliveryPallets"), [] { return zrv05::palletPrintoutLayout(nullptr); });
+    report(QStringLiteral("PrintSalesDetail1"), [] { return zrv05::salesDetailLayout(QString(), QString()); });
 }

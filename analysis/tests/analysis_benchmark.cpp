@@ -1,4 +1,4 @@
-// The agent analysis by crop over 100,000 delivery notes with 1,000,000 lines and 3,000,000 sales
+// The agent analysis by crop, and the crop analysis by grade, over 100,000 delivery notes with 1,000,000 lines and 3,000,000 sales
 // advices (offscreen): the work file filled as the window fills it (every agent read in code order,
 // its notes and lines accumulated with the notes' payment costs, the rows written) against the same
 // totals by one SQL GROUP BY (the floor), and the filled work file laid out as the report (without
@@ -14,6 +14,7 @@
 
 #include "analysis/agentreports.h"
 #include "analysis/analysisaccumulation.h"
+#include "analysis/cropanalysis.h"
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -235,6 +236,69 @@ void AgentAnalysis_RawSql(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(AgentAnalysis_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::vector<rt::FileManager *> cropFiles()
+{
+    return {&ACCESS_MrCrop(), &ACCESS_MrW50(),  &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrPack(),
+            &ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrGrade(), &ACCESS_MrCropV()};
+}
+
+// The crop analysis window's fill by grade over the whole period: every crop read in code order.
+void CropAnalysis_Fill(benchmark::State &state)
+{
+    dataSet();
+    for (rt::FileManager *f : cropFiles())
+        check(f->open(), "open");
+    qint64 written = 0;
+    for (auto _ : state) {
+        (void)FCCLEARWORK();
+        zrv03::CropAnalysis analysis(zrv03::CropLevel::Grade, false, firstDay(), rt::today());
+        zrv01::WorkFileWriter writer;
+        rt::RecordFile &crops = ACCESS_MrCrop().file();
+        crops.clearBuffer();
+        crops.set(CROP_CROPCODEKEY);
+        while (crops.next())
+            check(analysis.addCrop(), "crop");
+        analysis.writeTo(writer);
+        check(writer.flush(), "flush");
+        written = writer.written();
+    }
+    for (rt::FileManager *f : cropFiles())
+        f->close();
+    state.counters["rows"] = double(written);
+}
+BENCHMARK(CropAnalysis_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void CropAnalysis_RawSql(benchmark::State &state)
+{
+    const QByteArray file = (dataSet() + QStringLiteral("/orva.vrx")).toUtf8();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        state.SkipWithError("cannot open the database");
+    qint64 rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT d.CropNumber, d.GradeNumber, SUM(d.QtyLoaded), SUM(d.QtySold), SUM(d.Destroyed), "
+                           "SUM(d.QtyLoaded - d.QtySold - d.Destroyed), SUM(d.SalesIncome) "
+                           "FROM MRDELND d JOIN MRDELNH h ON h.HAutoNumber = d.HAutoNumber "
+                           "WHERE h.DNDate BETWEEN ?1 AND ?2 GROUP BY d.CropNumber, d.GradeNumber",
+                           -1, &stmt, nullptr);
+        sqlite3_bind_int(stmt, 1, firstDay());
+        sqlite3_bind_int(stmt, 2, rt::today());
+        rows = 0;
+        double income = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            income += sqlite3_column_double(stmt, 6);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(income);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(CropAnalysis_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void AgentAnalysis_ReportLaidOut(benchmark::State &state)
 {

@@ -76,17 +76,23 @@ public:
         insert(ACCESS_MrAgent(), [&] { put(AGENT().AgentCode, code); put(AGENT().Name, name); });
         return AGENT().AgentNumber;
     }
-    quint32 crop(const char *code, const char *description)
+    // `area`: the area planted, as a decimal text.
+    quint32 crop(const char *code, const char *description, const char *area = "0")
     {
-        insert(ACCESS_MrCrop(), [&] { put(CROP().CropCode, code); put(CROP().Description, description); });
+        insert(ACCESS_MrCrop(), [&] {
+            put(CROP().CropCode, code);
+            put(CROP().Description, description);
+            EXPECT_TRUE(rt::Decimal::fromString(QString::fromLatin1(area))->toPackedBcd(CROP().Units, 5, 3));
+        });
         return CROP().CropNumber;
     }
-    quint16 variety(quint32 crop, const char *code, const char *description)
+    quint16 variety(quint32 crop, const char *code, const char *description, const char *area = "0")
     {
         insert(ACCESS_MrCropV(), [&] {
             CROPV().CropNumber = crop;
             put(CROPV().VarietyCode, code);
             put(CROPV().Description, description);
+            EXPECT_TRUE(rt::Decimal::fromString(QString::fromLatin1(area))->toPackedBcd(CROPV().Units, 5, 3));
         });
         return CROPV().VarietyNumber;
     }
@@ -110,9 +116,9 @@ public:
         insert(ACCESS_MrLand(), [&] { put(LAND().LandCode, code); });
         return LAND().LandNumber;
     }
-    qint32 market(const char *code)
+    qint32 market(const char *code, const char *description = "")
     {
-        insert(ACCESS_MrMark(), [&] { put(MARK().MarketCode, code); });
+        insert(ACCESS_MrMark(), [&] { put(MARK().MarketCode, code); put(MARK().Description, description); });
         return MARK().MarketNumber;
     }
     // A note; returns its header number.

@@ -5,6 +5,8 @@
 
 #include "base/dictionary/globals.h"
 #include "base/services/previewer/premiereprocedures.h"
+#include "base/services/previewer/premierewriters.h"
+#include "base/services/previewer/previeweroutput.h"
 #include "base/services/structureregistry.h"
 #include "base/services/windowplacement.h"
 #include "runtime/core/daynumber.h"
@@ -76,6 +78,8 @@ struct ReportProcedure::Private
     double low = 0;
     double high = 0;
     std::function<void()> beforeDetail;
+    std::function<int()> detailBand;
+    int outputFormat = 0;
 };
 
 ReportProcedure::ReportProcedure(const QString &libraryKey, const QString &name, rt::ErrorHandler *errors)
@@ -105,6 +109,28 @@ void ReportProcedure::setBeforeDetail(std::function<void()> hook)
     d->beforeDetail = std::move(hook);
 }
 
+void ReportProcedure::setDetailBand(std::function<int()> band)
+{
+    d->detailBand = std::move(band);
+}
+
+void ReportProcedure::setOutputFormat(int format)
+{
+    d->outputFormat = format;
+}
+
+int ReportProcedure::chooseOutputFormat()
+{
+    const bool af = inAfrikaans();
+    const int pressed = rt::message(af ? QStringLiteral("Waarheen moet die verslag gaan?")
+                                       : QStringLiteral("Where must the report go?"),
+                                    af ? QStringLiteral("Verslag") : QStringLiteral("Report"),
+                                    rt::MessageIcon::Question,
+                                    af ? QStringLiteral("&Voorskou en druk|&PDF|&Excel|&Word|Kanselleer")
+                                       : QStringLiteral("&Preview and print|&PDF|&Excel|&Word|Cancel"));
+    return pressed >= 1 && pressed <= 4 ? pressed - 1 : -1;
+}
+
 ReportProcedure::Previewer ReportProcedure::setPreviewer(Previewer p)
 {
     Previewer old = std::move(previewer());
@@ -129,6 +155,8 @@ rt::ProcessResult ReportProcedure::run(const rt::ReportStructure &report, rt::Re
             (void)engine.structure().setPicture(d->pageNumber, pageNumberPicture());
         if (d->beforeDetail)
             d->beforeDetail();
+        if (d->detailBand)
+            engine.setDetailBand(d->detailBand());
     });
 
     // The progress window lives on this thread's stack; the user may close it while we yield.
@@ -156,6 +184,12 @@ rt::ProcessResult ReportProcedure::run(const rt::ReportStructure &report, rt::Re
             PREMIEREPREVIEWEROPTIONS options = PREMIEREPREVIEWEROPTIONS::forReport(d->name, &engine.structure());
             if (previewer())
                 previewer()(engine.pageQueue(), &engine.structure(), options);
+            else if (d->outputFormat == int(SaveFormat::Pdf))
+                (void)PremiereCreatePDFFromQueue(engine.pageQueue(), options);
+            else if (d->outputFormat == int(SaveFormat::Excel))
+                (void)PremiereCreateExcelFromQueue(engine.pageQueue(), options);
+            else if (d->outputFormat == int(SaveFormat::Word))
+                (void)PremiereCreateWordFromQueue(engine.pageQueue(), options);
             else
                 (void)PREMIERE(engine.pageQueue(), &engine.structure(), options);
         }

@@ -67,6 +67,17 @@ public:
     void setProgressByKey(std::function<double()> key, double low, double high);
     // Runs before each row's detail prints (per-row values).
     void setBeforeDetail(std::function<void()> hook);
+    // Chooses the detail band of each row (after the before-detail hook): a report whose rows
+    // are of several kinds prints each kind in its own band; 0 prints none.
+    void setDetailBand(std::function<int()> band);
+
+    // Where the pages go once laid out: the previewer (the default), or straight to the writer
+    // of a document (1 PDF, 2 Excel, 3 Word, as the previewer's SaveFormat), for a report that
+    // asked the user for its target before it read anything.
+    void setOutputFormat(int format);
+    // Asks the user where the report is to go: 0 the previewer, 1 PDF, 2 Excel, 3 Word, or -1
+    // when cancelled.
+    static int chooseOutputFormat();
 
     // Runs `report` over `source` as the comment at the top says. Takes the request from
     // GLOBALREQUEST, clears both globals, and leaves Completed, or Cancelled when the user

@@ -123,7 +123,7 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
     auto addSums = [&](int band, int breakId, qint32 y) {
         for (size_t i = 0; i < spec.columns.size(); ++i) {
             const ReportColumn &c = spec.columns[i];
-            if (c.totalPicture.isEmpty())
+            if (c.totalPicture.isEmpty() || (breakId == 0 && !c.reportTotal))
                 continue;
             r.addControl(band, {.kind = ControlKind::Field, .x = xs[i], .y = y, .width = widths[i], .value = c.value,
                                 .picture = c.totalPicture,
@@ -159,6 +159,13 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
                               .align = align(c)});
     }
 
+    // Values beside a footer's sums, each under its column.
+    auto addUnderColumns = [&](int band, const std::vector<ReportGroupField> &fields) {
+        for (const ReportGroupField &f : fields)
+            r.addControl(band, {.kind = ControlKind::Field, .x = xs[size_t(f.column)], .y = 80,
+                                .width = widths[size_t(f.column)], .value = f.value, .picture = f.picture,
+                                .align = rt::TextAlign::Right, .font = f.font});
+    };
     // Footers, innermost last in declaration (the engine prints them innermost first).
     for (size_t gi = 0; gi < spec.groups.size(); ++gi) {
         const ReportGroup &g = spec.groups[gi];
@@ -167,10 +174,7 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
         r.addControl(band, {.kind = ControlKind::Line, .x = firstTotal, .y = 30, .width = l.width - firstTotal});
         addLabel(band, 80, g.footerLabel);
         addSums(band, breaks[gi], 80);
-        for (const ReportGroupField &f : g.footer)
-            r.addControl(band, {.kind = ControlKind::Field, .x = xs[size_t(f.column)], .y = 80,
-                                .width = widths[size_t(f.column)], .value = f.value, .picture = f.picture,
-                                .align = rt::TextAlign::Right, .font = f.font});
+        addUnderColumns(band, g.footer);
         if (g.closingRule)
             r.addControl(band, {.kind = ControlKind::Line, .x = 0, .y = LineHeight + 140, .width = l.width});
     }
@@ -179,6 +183,7 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
     r.addControl(totals, {.kind = ControlKind::Line, .x = 0, .y = 30, .width = l.width});
     addLabel(totals, 80, spec.totalsLabel);
     addSums(totals, 0, 80);
+    addUnderColumns(totals, spec.totals);
 
     const int footer = r.addBand({.kind = BandKind::PageFooter, .height = 100});
     r.addControl(footer, {.kind = ControlKind::Line, .x = 0, .y = 30, .width = l.width});

@@ -47,6 +47,7 @@ struct ReportColumn
     QString totalPicture;         // the picture of the column's sums; empty: no sums
     int totalFraction = 0;        // > 0: the sums' pictures follow fractionPicture() at this width
     bool left = false;            // codes and dates stand left, numbers right
+    bool reportTotal = true;      // the report totals carry its sums too
 };
 
 // A value printed in a group header (at a position) or a footer (under a column).
@@ -79,6 +80,7 @@ struct WorkFileReportSpec
     std::vector<ReportColumn> columns;
     std::vector<ReportGroup> groups;          // outermost first
     QString totalsLabel;                      // the report totals' label ("Report Totals .:")
+    std::vector<ReportGroupField> totals;     // printed beside the report totals' sums
     std::function<QString()> range;           // the range line
     double pointSize = 8;                     // the report font's size (a wide portrait report: 7)
 };

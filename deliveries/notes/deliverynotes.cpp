@@ -21,10 +21,12 @@
 #include "deliveries/frame/frame.h"
 #include "deliveries/notes/deliverydeletes.h"
 #include "deliveries/notes/noterules.h"
+#include "deliveries/printouts/printouts.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/rowtexts.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/picture.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
@@ -413,7 +415,7 @@ int DeliveryNotesWindow::run()
     m_window = &w;
     m_salesAdvice = exportedProcedure("SALESADVICE");
     m_payments = exportedProcedure("DELIVERYNOTEPAYMENTS");
-    m_printSales = exportedProcedure("PRNSALESDETAIL1");
+    m_printSales = [] { PRNSALESDETAIL1(rt::fromStringField(DELNH().DNNumber, int(sizeof DELNH().DNNumber))); };
     // The transporters' own list once it is built; until then the selection list.
     m_transporters = exportedProcedure("TRANSPORTERS");
     if (!m_transporters)

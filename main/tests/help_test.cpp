@@ -12,6 +12,8 @@
 #include "main/editdatasets.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "deliveries/deliverywindows.h"
+#include "deliveries/other/otherwindows.h"
+#include "deliveries/printouts/notewindows.h"
 #include "deliveries/payments/paymentwindows.h"
 #include "main/helpwindow.h"
 #include "main/programstate.h"
@@ -64,6 +66,8 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv05::editDeliveriesWindow, zrv05::editDeliveryDetailWindow, zrv05::editDeliveryPaletsWindow,
         zrv05::palletsReceivedWindow, zrv05::salesAdviceWindow, zrv05::prodSalesAdvicesWindow,
         zrv05::selectDeliveryNoteWindow, zrv05::exportDestroyedWindow, zrv05::exportRejectedWindow,
+        zrv05::deliveryNoteNotesWindow, zrv05::editDeliveryNotesWindow, zrv05::viewDNBuiltPalletsWindow,
+        zrv05::averagePricesWindow, zrv05::editAveragePricesWindow,
         zrv05::paymentsWindow, zrv05::editPayHeaderWindow, zrv05::editPayDeliveriesWindow,
         zrv05::editPayDeliveryDetailWindow, zrv05::selectDeliveriesWindow, zrv05::selectDeliveryDetailWindow,
         zrv05::editPaymentDeductionsWindow, zrv05::selectSalesAccountsWindow, zrv05::editSalesAccountsWindow,
@@ -75,7 +79,9 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
     QStringList topics = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"), QStringLiteral("KIESTAAL"), QStringLiteral("Login"),
                           QStringLiteral("ChangePassword"), QStringLiteral("FirstSupervisor"),
                           QStringLiteral("Users"), QStringLiteral("EditUser"), QStringLiteral("Rights"),
-                          QStringLiteral("PrnAgents"), QStringLiteral("PrintFarms"), QStringLiteral("PrintITems")};
+                          QStringLiteral("PrnAgents"), QStringLiteral("PrintFarms"), QStringLiteral("PrintITems"),
+                          QStringLiteral("PrintDeliveryCountWithNotes"), QStringLiteral("PrintDeliveryPallets"),
+                          QStringLiteral("PrintSalesDetail1")};
     for (Make make : windows)
         topics << rt::helpTopic(*make());
     const QString help = orva::programOwnDirectory() + QStringLiteral("/help/");

@@ -445,7 +445,7 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
     ASSERT_TRUE(reconcile);
     EXPECT_FALSE(frame().isMenuEnabled(-62));
     EXPECT_TRUE(reconcile->toolTip().contains(QStringLiteral("not available yet")));
-    EXPECT_FALSE(f.accept(-171));
+    EXPECT_FALSE(f.accept(-62));
     EXPECT_TRUE(frame().isMenuEnabled(-26));
     EXPECT_TRUE(frame().isMenuEnabled(-31)) << "VATRATES is exported by ZRV04 and found by its name";
     EXPECT_TRUE(frame().isMenuEnabled(-35)) << "TRANSPORTERS is exported by ZRV04 and found by its name";

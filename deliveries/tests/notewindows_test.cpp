@@ -1,0 +1,150 @@
+// The notes of a delivery note typed through their list and form offscreen (in series, listed in
+// code order, one per code), and the read-only view of the note's built pallets.
+#include <QTreeWidget>
+
+#include "base/dictionary/globals.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/printouts/notewindows.h"
+#include "masterdata/tests/masterdatafixture.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/window.h"
+
+using namespace mdtest;
+
+namespace {
+
+namespace form {
+constexpr int Code = 2, Qty = 6, Amount = 8, Ok = 10;
+}
+
+class NoteWindows : public MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        logIn({{"DeliveryNoteNotes", "1111"}});
+    }
+    // A delivery note "N1" and the standard notes A, B and C; the note stays in the buffer.
+    static quint32 seed()
+    {
+        for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrNotes()})
+            EXPECT_TRUE(f->open());
+        for (const char *code : {"A", "B", "C"}) {
+            ACCESS_MrNotes().primeRecord();
+            setText(NOTES().NoteCode, code);
+            setText(NOTES().Description, (QByteArray("Note ") + code).constData());
+            EXPECT_TRUE(ACCESS_MrNotes().insert());
+        }
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "N1");
+        EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        const quint32 note = DELNH().HAutoNumber;
+        for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrNotes()})
+            f->close();
+        return note;
+    }
+    rt::Window *open(rt::Window *window, int control)
+    {
+        const int before = m_opened;
+        window->post(rt::Event::Accepted, control);
+        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
+            return nullptr;
+        return m_last;
+    }
+    void enter(rt::Window *window, int control, const QVariant &value)
+    {
+        window->setValue(control, value);
+        window->post(rt::Event::Accepted, control);
+        settle();
+    }
+    // One note typed into the form and saved with OK; the form stays open for the next.
+    void typeNote(rt::Window *f, const char *code, const char *amount)
+    {
+        enter(f, form::Code, QString::fromLatin1(code));
+        f->setValue(form::Qty, QVariant::fromValue(rt::Decimal::fromInt(1)));
+        f->setValue(form::Amount, QVariant::fromValue(*rt::Decimal::fromString(QString::fromLatin1(amount))));
+        f->post(rt::Event::Accepted, form::Ok);
+        settle();
+    }
+
+    MessageBoxes m_boxes;
+};
+
+TEST_F(NoteWindows, NotesAreTypedInSeriesAndListedByCode)
+{
+    start([] {
+        seed();
+        DELIVERYNOTENOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    EXPECT_EQ(browse->caption(), QStringLiteral("Notes for Delivery N1        "));
+    rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->caption().startsWith(u"Update Notes for Delivery N1"));
+    int saved = 0;
+    for (const auto &[code, amount] : {std::pair{"C", "-700"}, std::pair{"A", "15.5"}, std::pair{"B", "0"}}) {
+        typeNote(f, code, amount);
+        ++saved;
+        ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrDNNote()) == saved; })) << code;
+        ASSERT_TRUE(waitFor([&] { return f->widget() && f->widget()->isEnabled(); }));
+    }
+    ASSERT_TRUE(f->isOpen());          // in series until Cancel
+    f->post(rt::Event::Accepted, f->number(QStringLiteral("?Cancel")));
+    // The list shows them in code order once the form has closed.
+    ASSERT_TRUE(waitFor([&] { return list()->topLevelItemCount() == 3; }));
+    EXPECT_EQ(shownRow(1).value(0), QStringLiteral("A"));
+    EXPECT_EQ(shownRow(1).value(1), QStringLiteral("Note A"));
+    EXPECT_EQ(shownRow(2).value(0), QStringLiteral("B"));
+    EXPECT_EQ(shownRow(3).value(0), QStringLiteral("C"));
+    EXPECT_TRUE(shownRow(3).value(3).contains(u"-700.00")) << shownRow(3).join(u'|').toStdString();
+    settle();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(NoteWindows, TheBuiltPalletsShowWholeNumbersTheMixedMarkAndTheHighlightedContents)
+{
+    start([] {
+        const quint32 note = seed();
+        EXPECT_TRUE(ACCESS_MrPallet().open());
+        EXPECT_TRUE(ACCESS_MrPallC().open());
+        struct P { const char *number; quint8 mixed; quint32 note; };
+        for (const P p : {P{"MIXEDPALLET0000001", 1, note}, P{"MIXEDPALLET0000002", 0, note}, P{"OTHER", 0, note + 1}}) {
+            ACCESS_MrPallet().primeRecord();
+            setText(PALL().PalletNumber, p.number);
+            PALL().MixedPallet = p.mixed;
+            PALL().HAutoNumber = p.note;
+            PALL().Cartons = 50;
+            EXPECT_TRUE(ACCESS_MrPallet().insert());
+        }
+        for (const char *grade : {"G1", "G2"}) {
+            ACCESS_MrPallC().primeRecord();
+            setText(PALC().PalletNumber, "MIXEDPALLET0000001");
+            setText(PALC().GradeCode, grade);
+            PALC().Cartons = 25;
+            EXPECT_TRUE(ACCESS_MrPallC().insert());
+        }
+        ACCESS_MrPallC().close();
+        ACCESS_MrPallet().close();
+        VIEWDNBUILTPALLETS();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    EXPECT_EQ(m_window->caption(), QStringLiteral("View Built Pallets for DN N1        "));
+    const QStringList first = shownRow(1), second = shownRow(2);
+    EXPECT_EQ(first.value(0), QStringLiteral("MIXEDPALLET0000001"));
+    EXPECT_EQ(first.value(4), QStringLiteral("x"));
+    EXPECT_EQ(second.value(0), QStringLiteral("MIXEDPALLET0000002"));
+    EXPECT_TRUE(second.value(4).isEmpty());
+    auto *contents = qobject_cast<QTreeWidget *>(m_window->controlWidget(2));
+    ASSERT_NE(contents, nullptr);
+    EXPECT_TRUE(waitFor([&] { return contents->topLevelItemCount() == 2; }));
+    m_window->post(rt::Event::Accepted, m_window->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// The market average prices offscreen: the market tab opens on the market with the lowest code,
+// and "Another" saves the price shown before it starts the next.
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "deliveries/other/otherwindows.h"
+#include "masterdata/tests/masterdatafixture.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/window.h"
+
+using namespace mdtest;
+
+namespace {
+
+namespace form {
+constexpr int Date = 2, Market = 4, Crop = 8, Price = 20, Another = 22;
+}
+
+class AveragePriceWindows : public MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        logIn({{"AveragePrices", "1111"}});
+    }
+    // Markets "ZZZ" and "AAA" and a crop "APL".
+    static void seed()
+    {
+        for (rt::FileManager *f : {&ACCESS_MrMark(), &ACCESS_MrCrop()})
+            EXPECT_TRUE(f->open());
+        for (const char *code : {"ZZZ", "AAA"}) {
+            ACCESS_MrMark().primeRecord();
+            setText(MARK().MarketCode, code);
+            setText(MARK().Description, code);
+            EXPECT_TRUE(ACCESS_MrMark().insert());
+        }
+        ACCESS_MrCrop().primeRecord();
+        setText(CROP().CropCode, "APL");
+        EXPECT_TRUE(ACCESS_MrCrop().insert());
+        for (rt::FileManager *f : {&ACCESS_MrMark(), &ACCESS_MrCrop()})
+            f->close();
+    }
+    rt::Window *open(rt::Window *window, int control)
+    {
+        const int before = m_opened;
+        window->post(rt::Event::Accepted, control);
+        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
+            return nullptr;
+        return m_last;
+    }
+    void enter(rt::Window *window, int control, const QVariant &value)
+    {
+        window->setValue(control, value);
+        window->post(rt::Event::Accepted, control);
+        settle();
+    }
+    void typePrice(rt::Window *f, const char *market, const char *price)
+    {
+        f->setValue(form::Date, qint64(rt::dayNumber(2026, 4, 1)));
+        enter(f, form::Market, QString::fromLatin1(market));
+        enter(f, form::Crop, QStringLiteral("APL"));
+        f->setValue(form::Price, QVariant::fromValue(*rt::Decimal::fromString(QString::fromLatin1(price))));
+    }
+    MessageBoxes m_boxes;
+};
+
+TEST_F(AveragePriceWindows, AnotherSavesThePriceShownAndTheMarketTabShowsTheLowestCode)
+{
+    start([] {
+        seed();
+        AVERAGEPRICES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
+    ASSERT_NE(f, nullptr);
+    typePrice(f, "AAA", "12.50");
+    f->post(rt::Event::Accepted, form::Another);
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAvePr()) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return f->widget() && f->widget()->isEnabled(); }));
+    EXPECT_TRUE(f->isOpen());
+    // The next price starts afresh: another market's price, saved with OK.
+    typePrice(f, "ZZZ", "9.00");
+    f->post(rt::Event::Accepted, f->number(QStringLiteral("?OK")));
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAvePr()) == 2; }));
+    // The market tab lists only the prices of "AAA", the lowest code.
+    ASSERT_TRUE(waitFor([&] { return list()->topLevelItemCount() == 1; })) << list()->topLevelItemCount();
+    EXPECT_EQ(shownRow(1).value(0), QStringLiteral("AAA"));
+    EXPECT_TRUE(shownRow(1).value(5).contains(u"12.50"));
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.shown().join(" / ").toStdString();
+    settle();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace
