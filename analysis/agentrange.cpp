@@ -53,4 +53,18 @@ zrv01::RangeMaster marketRange()
             .toPrompt = QStringLiteral("&To Market .:")};
 }
 
+zrv01::RangeMaster landRange()
+{
+    return {.file = &ACCESS_MrLand(),
+            .codeKey = LAND_LANDCODEKEY,
+            .code = [] { return rt::fromStringField(LAND().LandCode, int(sizeof LAND().LandCode)); },
+            .name = [] { return rt::fromStringField(LAND().Description, int(sizeof LAND().Description)); },
+            .setCode = [](const QString &code) {
+                rt::toStringField(code, LAND().LandCode, int(sizeof LAND().LandCode));
+            },
+            .lookup = [] { SELECTALLLANDS(); },
+            .fromPrompt = QStringLiteral("&From Land .:"),
+            .toPrompt = QStringLiteral("&To Land .:")};
+}
+
 } // namespace zrv03

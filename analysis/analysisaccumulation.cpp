@@ -39,8 +39,8 @@ const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote()
 const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote(const char (&noteNumber)[10], double totalSales)
 {
     const QString number = folded(noteNumber);
-    if (auto found = m_notes.constFind(number); found != m_notes.constEnd())
-        return found.value();
+    if (auto found = m_notes.find(number); found != m_notes.end())
+        return found->second;
     Note note;
     note.totalSales = rt::Decimal::fromDouble(totalSales, 2);
 
@@ -61,7 +61,7 @@ const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote(const char (&noteNumbe
         while (costs.next() && cost.PayAutoNumber == line.PayAutoNumber && folded(cost.DnNumber) == number)
             note.costs += cost.CostAmount;
     }
-    return *m_notes.insert(number, note);
+    return m_notes.insert_or_assign(number, note).first->second;
 }
 
 bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
@@ -69,7 +69,7 @@ bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
     QHash<QString, double> wanted;   // folded note number -> total sales
     for (const Wanted &w : notes) {
         const QString number = rt::foldedString(rt::clipString(rt::fromStringField(w.number, 10)));
-        if (!m_notes.contains(number))
+        if (!m_notes.count(number))
             wanted.insert(number, w.totalSales);
     }
     rt::RecordFile &lines = ACCESS_MrPayD().file();
@@ -102,7 +102,7 @@ bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
     for (const auto &pair : pairs)
         m_payments.insert({pair.first, pair.second});
     for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
-        m_notes.insert(it.key(), {rt::Decimal::fromDouble(it.value(), 2), sums.value(it.key())});
+        m_notes.insert_or_assign(it.key(), Note{rt::Decimal::fromDouble(it.value(), 2), sums.value(it.key())});
     return true;
 }
 

@@ -36,7 +36,7 @@ public:
         double costs = 0;         // the cost amounts of its payments
     };
 
-    // The note whose header stands in the MrDelNH buffer. The first time a note is asked for,
+    // The note whose header stands in the MrDelNH buffer (the reference stays valid until clear()). The first time a note is asked for,
     // its payment lines (MrPayD by note number) and the cost lines of each payment for the note
     // (MrPayC) are read; a payment met again for the same note adds nothing more.
     const Note &forNote();
@@ -52,7 +52,8 @@ public:
     void clear();
 
 private:
-    QHash<QString, Note> m_notes;                   // by the folded note number
+    // By the folded note number; a note once asked for stays where it is.
+    std::map<QString, Note> m_notes;
     std::set<std::pair<qint32, QString>> m_payments;  // (payment number, folded note number) added
 };
 

@@ -99,7 +99,9 @@ int addFinancialColumns(std::vector<ReportColumn> &c, const FinancialColumns &h,
                              false));
     c.push_back(amountColumn(QString::fromLatin1(h.nett), [f] { return f->nettAmount; }, h.nettPicture, true));
     c.push_back(amountColumn(QString::fromLatin1(h.ave), [] { return W50().AveIncome; }, h.avePicture, false));
-    c.push_back(amountColumn(QString::fromLatin1(h.mass), [] { return W50().AveMassUnit; }, h.massPicture, false));
+    c.push_back(amountColumn(QString::fromLatin1(h.mass),
+                             h.massValue ? h.massValue : rt::ValueCallback([] { return W50().AveMassUnit; }),
+                             h.massPicture, false));
     return first;
 }
 

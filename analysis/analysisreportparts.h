@@ -104,6 +104,7 @@ struct FinancialColumns
     QString nettPicture = QStringLiteral("@n13.2");
     QString avePicture = QStringLiteral("@n9.2b");
     QString massPicture = QStringLiteral("@n10.3b");
+    rt::ValueCallback massValue;   // the last column's value; empty: the income per mass unit
 };
 
 // Appends Loaded, Sold and the financial columns; returns the number of the first of them.

@@ -8,9 +8,6 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
-#include "base/services/workfilewriter.h"
-#include "runtime/core/threadcontext.h"
-#include "runtime/ui/message.h"
 
 namespace zrv03 {
 
@@ -31,7 +28,7 @@ const Radio Radios[8] = {
 } // namespace
 
 PrnCropAnalysisWindow::PrnCropAnalysisWindow()
-    : zrv01::ParameterWindow(QStringLiteral("PrnCropAnalysis"), QStringLiteral("Print Crop Analysis"), cropRange(),
+    : LinesAnalysisWindow(QStringLiteral("PrnCropAnalysis"), QStringLiteral("Print Crop Analysis"), cropRange(),
                              {&ACCESS_MrAgent(), &ACCESS_MrW50(), &ACCESS_MrDelND(), &ACCESS_MrGrade(),
                               &ACCESS_MrLand(), &ACCESS_MrDelNH(), &ACCESS_MrPack(), &ACCESS_MrCropV(),
                               &ACCESS_MrMark(), &ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrCount()},
@@ -44,28 +41,10 @@ PrnCropAnalysisWindow::PrnCropAnalysisWindow()
     for (int i = 0; i < 8; ++i)
         add({.type = ControlType::Radio, .text = QString::fromLatin1(Radios[i].text), .parent = group,
              .at = {6 + (i % 2) * 70, 10 + 11 * (i / 2), 68, 10}});
-    const int mass = add({.type = ControlType::Check, .useName = QStringLiteral("?LOC:PrintMass"),
-                          .text = QStringLiteral("Print the delivered mass"),
-                          .tip = QStringLiteral("Pruint the mass instead of the units"),
-                          .at = {164, OptionsTop + 8, 112, 12}});
+    const int mass = addMassAndFinancial(OptionsTop + 8);
     Q_ASSERT(mass == PrintMass);
-    const int financial = add({.type = ControlType::Check, .useName = QStringLiteral("?LOC:PrintFinancial"),
-                               .text = QStringLiteral("Print the Financial Analysis"),
-                               .at = {164, OptionsTop + 24, 112, 12}});
-    Q_ASSERT(financial == PrintFinancial);
     finishControls(OptionsTop + 64);
-    on(rt::Event::OpenWindow, 0, [this] {
-        setValue(WhichAnalysis, radioOfLevel(CropLevel::Grade));
-        setValue(PrintMass, false);
-        setValue(PrintFinancial, false);
-    });
-    // The financial reports count units: mass leaves them out.
-    on(rt::Event::Accepted, PrintMass, [this] {
-        const bool mass = value(PrintMass).toBool();
-        if (mass)
-            setValue(PrintFinancial, false);
-        setEnabled(PrintFinancial, !mass);
-    });
+    on(rt::Event::OpenWindow, 0, [this] { setValue(WhichAnalysis, radioOfLevel(CropLevel::Grade)); });
 }
 
 CropLevel PrnCropAnalysisWindow::levelOfRadio(int position)
@@ -86,39 +65,14 @@ CropLevel PrnCropAnalysisWindow::level() const
     return levelOfRadio(value(WhichAnalysis).toInt());
 }
 
-void PrnCropAnalysisWindow::startFill()
+std::unique_ptr<LinesAnalysis> PrnCropAnalysisWindow::makeAnalysis()
 {
-    m_analysis = std::make_unique<CropAnalysis>(level(), value(PrintMass).toBool(), startDate(), endDate());
-}
-
-bool PrnCropAnalysisWindow::fillFor()
-{
-    bool cancelled = false;
-    if (m_analysis->addCrop([&] {
-            cancelled = !keepAlive();
-            return !cancelled;
-        }))
-        return true;
-    if (!cancelled)
-        rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
-    return false;
-}
-
-bool PrnCropAnalysisWindow::finishFill()
-{
-    // The lines left out for want of their pack, named once.
-    if (!m_analysis->notesWithoutPack().isEmpty())
-        rt::message(notesWithoutPackMessage(m_analysis->notesWithoutPack()), caption(), rt::MessageIcon::Exclamation);
-    m_analysis->writeTo(writer());
-    m_analysis.reset();
-    return true;
+    return std::make_unique<CropAnalysis>(level(), massChosen(), startDate(), endDate());
 }
 
 void PrnCropAnalysisWindow::printReport()
 {
-    const bool mass = value(PrintMass).toBool();
-    printCropReport(level(), !mass && value(PrintFinancial).toBool(), fromCode(), toCode(), startDate(), endDate(),
-                    mass);
+    printCropReport(level(), financialChosen(), fromCode(), toCode(), startDate(), endDate(), massChosen());
 }
 
 } // namespace zrv03

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "analysis/cropanalysis.h"
-#include "base/services/parameterwindow.h"
+#include "analysis/linesanalysiswindow.h"
 #include "zrv03_export.h"
 
 namespace zrv03 {
 
-class ORVA_ZRV03_EXPORT PrnCropAnalysisWindow final : public zrv01::ParameterWindow
+class ORVA_ZRV03_EXPORT PrnCropAnalysisWindow final : public LinesAnalysisWindow
 {
 public:
     static constexpr int WhichAnalysis = 13;   // the option group; its eight radios follow
@@ -25,15 +25,11 @@ public:
     static int radioOfLevel(CropLevel level);
 
 protected:
-    void startFill() override;
-    bool fillFor() override;
-    bool finishFill() override;
+    std::unique_ptr<LinesAnalysis> makeAnalysis() override;
     void printReport() override;
 
 private:
     CropLevel level() const;
-
-    std::unique_ptr<CropAnalysis> m_analysis;
 };
 
 } // namespace zrv03

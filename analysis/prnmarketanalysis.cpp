@@ -15,7 +15,7 @@ PrnMarketAnalysisWindow::PrnMarketAnalysisWindow()
     : NotesAnalysisWindow(QStringLiteral("PrnMarketAnalysis"), QStringLiteral("Print Market Analysis"), marketRange(),
                           {&ACCESS_MrAgent(), &ACCESS_MrW50(), &ACCESS_MrDelND(), &ACCESS_MrCrop(), &ACCESS_MrGrade(),
                            &ACCESS_MrLand(), &ACCESS_MrDelNH(), &ACCESS_MrPack(), &ACCESS_MrPayD(), &ACCESS_MrPayC()},
-                          QSize(282, 140))
+                          QSize(282, 160))
 {
     using rt::ControlType;
     const int group = add({.type = ControlType::Option, .useName = QStringLiteral("?LOC:WhichAnalysis"),

@@ -5,9 +5,11 @@
 #include "analysis/agentnotes.h"
 #include "analysis/agentreports.h"
 #include "analysis/cropreports.h"
+#include "analysis/landreports.h"
 #include "analysis/marketreports.h"
 #include "analysis/prnagentanalysis.h"
 #include "analysis/prncropanalysis.h"
+#include "analysis/prnlandanalysis.h"
 #include "analysis/prnmarketanalysis.h"
 #include "analysis/zrv03library.h"
 #include "base/services/structureregistry.h"
@@ -43,6 +45,13 @@ void ZRV03_registerStructures()
         for (bool financial : {false, true})
             addReport(zrv03::marketReportName(level, financial),
                       [level, financial] { return zrv03::marketReportLayout(level, financial); });
+    for (int level = 1; level <= 6; ++level)
+        for (bool financial : {false, true})
+            addReport(zrv03::landReportName(level, financial),
+                      [level, financial] { return zrv03::landReportLayout(level, financial); });
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnLandAnalysis"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnLandAnalysisWindow>());
+                                   }});
     zrv01::StructureRegistry::add({key, QStringLiteral("PrnCropAnalysis"), QStringLiteral("QuickWindow"), [] {
                                        return OpenedStructure::window(std::make_unique<zrv03::PrnCropAnalysisWindow>());
                                    }});

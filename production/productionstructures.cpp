@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/services/structureregistry.h"
+#include "production/imports/importwindows.h"
 #include "production/productionwindows.h"
 #include "runtime/ui/window.h"
 #include "zrv06_export.h"
@@ -27,6 +28,22 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"AddMixedPallets", zrv06::addMixedPalletsWindow},
         {"LandActions", zrv06::landActionsWindow},
         {"EditLandActions", zrv06::editLandActionsWindow},
+        {"TechnoFreshImports", zrv06::technoFreshImportsWindow},
+        {"AgritelImports", zrv06::agritelImportsWindow},
+        {"ImportVuvuVad", zrv06::importVuvuVadWindow},
+        {"ImportAgriTel", zrv06::importAgritelWindow},
+        {"TranImport", zrv06::tranImportWindow},
+        {"TranImportAgritel", zrv06::tranImportAgritelWindow},
+        {"UpdateImports", zrv06::updateImportsWindow},
+        {"EditImport", zrv06::editImportWindow},
+        {"TransferData", zrv06::transferDataWindow},
+        {"ImportPayData", zrv06::importPayDataWindow},
+        {"ImportAgritelPayData", zrv06::importAgritelPayDataWindow},
+        {"PayImport", zrv06::payImportWindow},
+        {"PayImportAgritel", zrv06::payImportAgritelWindow},
+        {"UpdatePayments", zrv06::updatePaymentsWindow},
+        {"EditImportPayments", zrv06::editImportPaymentsWindow},
+        {"TransferPayData", zrv06::transferPayDataWindow},
         {"UpdateDeductDates", zrv06::updateDeductDatesWindow},
         {"CropProduction", zrv06::cropProductionWindow},
         {"LandProduction", zrv06::landProductionWindow},

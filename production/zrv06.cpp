@@ -23,6 +23,7 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures();
 namespace zrv06 {
 
 void registerGuardedProcedures();   // guardedproduction.cpp
+void registerGuardedImports();      // imports/guardedimports.cpp
 
 ORVA_ZRV06_EXPORT rt::ErrorHandler *GlobalErrors();
 ORVA_ZRV06_EXPORT rt::IniFile *INIMgr();
@@ -34,7 +35,7 @@ namespace {
 zrv01::LibraryState g_library(QStringLiteral("zrv06.INI"), QString(), 1);
 // The translation hook finds this library's windows by their procedure names, and the rights
 // editor knows the guarded windows before anybody opens them.
-[[maybe_unused]] const bool g_registered = (ZRV06_registerStructures(), registerGuardedProcedures(), true);
+[[maybe_unused]] const bool g_registered = (ZRV06_registerStructures(), registerGuardedProcedures(), registerGuardedImports(), true);
 
 } // namespace
 

@@ -259,6 +259,7 @@ void CropAnalysis_Fill(benchmark::State &state)
         crops.set(CROP_CROPCODEKEY);
         while (crops.next())
             check(analysis.addCrop(), "crop");
+        check(analysis.read(), "lines");
         analysis.writeTo(writer);
         check(writer.flush(), "flush");
         written = writer.written();

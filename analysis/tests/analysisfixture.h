@@ -66,7 +66,7 @@ public:
 
     static std::vector<rt::FileManager *> files()
     {
-        return {&ACCESS_MrAgent(), &ACCESS_MrCrop(),  &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(),
+        return {&ACCESS_MrAgent(), &ACCESS_MrCrop(),  &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrFarm(),
                 &ACCESS_MrCount(), &ACCESS_MrLand(),  &ACCESS_MrMark(),  &ACCESS_MrDelNH(), &ACCESS_MrDelND(),
                 &ACCESS_MrPayH(),  &ACCESS_MrPayD(),  &ACCESS_MrPayC(),  &ACCESS_MrW50()};
     }
@@ -111,10 +111,20 @@ public:
         insert(ACCESS_MrCount(), [&] { put(CNT().CountCode, code); });
         return CNT().CountNumber;
     }
-    quint32 land(const char *code)
+    quint32 land(const char *code, quint32 farm = 0, double area = 0, const char *description = "")
     {
-        insert(ACCESS_MrLand(), [&] { put(LAND().LandCode, code); });
+        insert(ACCESS_MrLand(), [&] {
+            put(LAND().LandCode, code);
+            LAND().FarmNumber = farm;
+            LAND().Units = area;
+            put(LAND().Description, description);
+        });
         return LAND().LandNumber;
+    }
+    quint32 farm(const char *code)
+    {
+        insert(ACCESS_MrFarm(), [&] { put(FARM().FarmCode, code); });
+        return FARM().FarmNumber;
     }
     qint32 market(const char *code, const char *description = "")
     {

@@ -33,6 +33,7 @@ std::unique_ptr<zrv03::CropAnalysis> analyse(const std::vector<quint32> &crops, 
         EXPECT_TRUE(ACCESS_MrCrop().fetch(CROP_CROPNUMBERKEY));
         EXPECT_TRUE(analysis->addCrop());
     }
+    EXPECT_TRUE(analysis->read());
     return analysis;
 }
 
@@ -136,6 +137,9 @@ TEST(CropAnalysis, ReadsEveryLineOfTheCropInThePeriodWhateverItsAverageIncome)
     const quint32 agent = data.agent("A1", "Agent one");
     const quint32 crop = data.crop("AP", "Apples");
     const quint32 other = data.crop("PE", "Pears");
+    // One crop of five: its lines are read by the crop's key, not in one pass over all lines.
+    for (const char *code : {"C1", "C2", "C3"})
+        data.crop(code, "Other");
     const quint32 g = data.grade(crop, "G1");
     data.line(data.note(agent, "BEFORE", Day - 11), {.crop = crop, .grade = g, .loaded = 1});
     data.line(data.note(agent, "FIRST", Day - 10), {.crop = crop, .grade = g, .loaded = 2});

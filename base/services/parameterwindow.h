@@ -102,8 +102,6 @@ protected:
     // For long work in finishFill(): shows `percent` and now and then lets the window take its
     // events; false once Cancel was pressed or the window closed.
     bool keepAlive(int percent);
-    // The same, keeping the percentage shown.
-    bool keepAlive() { return keepAlive(qMax(m_shown, 0)); }
 
 private:
     void openWindow();

@@ -145,9 +145,15 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
             continue;
         const int band = r.addBand({.kind = BandKind::GroupHeader, .height = g.headerLines * LineHeight + 60,
                                     .breakId = breaks[gi]});
-        for (const ReportGroupField &f : g.header)
-            r.addControl(band, {.kind = ControlKind::Field, .x = f.x, .y = 30 + f.line * LineHeight,
-                                .width = f.chars * CharWidth, .value = f.value, .picture = f.picture, .font = f.font});
+        for (const ReportGroupField &f : g.header) {
+            // A header value may stand under a column instead of at a position of its own.
+            const bool under = f.column >= 0;
+            r.addControl(band, {.kind = ControlKind::Field, .x = under ? xs[size_t(f.column)] : f.x,
+                                .y = 30 + f.line * LineHeight,
+                                .width = under ? widths[size_t(f.column)] : f.chars * CharWidth, .value = f.value,
+                                .picture = f.picture, .align = under ? rt::TextAlign::Right : rt::TextAlign::Left,
+                                .font = f.font});
+        }
     }
 
     const int detail = r.addBand({.kind = BandKind::Detail, .height = LineHeight});
@@ -169,6 +175,8 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
     // Footers, innermost last in declaration (the engine prints them innermost first).
     for (size_t gi = 0; gi < spec.groups.size(); ++gi) {
         const ReportGroup &g = spec.groups[gi];
+        if (g.footerless)
+            continue;
         const qint32 height = LineHeight + 120 + (g.closingRule ? 80 : 0);
         const int band = r.addBand({.kind = BandKind::GroupFooter, .height = height, .breakId = breaks[gi]});
         r.addControl(band, {.kind = ControlKind::Line, .x = firstTotal, .y = 30, .width = l.width - firstTotal});

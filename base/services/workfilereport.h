@@ -58,7 +58,7 @@ struct ReportGroupField
     qint32 x = 0;                 // header: 1/1000 inch from the left
     int chars = 0;                // header: width in characters
     int line = 0;                 // header: 0-based line of the band
-    int column = -1;              // footer: the column it stands under
+    int column = -1;              // the column it stands under (a header's: -1, at x)
     rt::ReportFont font;
 };
 
@@ -70,6 +70,7 @@ struct ReportGroup
     QString footerLabel;                      // e.g. "Agent Totals .:"
     std::vector<ReportGroupField> footer;     // printed beside the sums (per-unit figures)
     bool closingRule = false;                 // a full-width rule ends the footer
+    bool footerless = false;                  // a header only: no footer, no sums
 };
 
 struct WorkFileReportSpec

@@ -119,6 +119,8 @@ Deductions marketDeductions(double income, double quantity, qint32 market, quint
             PACK().PackNumber = pack;
             if (ACCESS_MrPack().fetch(PACK_PACKNUMBERKEY))
                 result.amount += quantity * PACK().Units * a;
+            else
+                ++result.missingPacks;
             break;
         default:
             break;

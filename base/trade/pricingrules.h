@@ -38,6 +38,7 @@ struct Deductions
 {
     double amount = 0;        // the deductions, not rounded
     int missingAccounts = 0;  // rows that deducted nothing because MrAccs has no such account
+    int missingPacks = 0;     // per-mass-unit rows that deducted nothing because the pack is missing
 };
 
 // The deductions of a sale of `quantity` units for `income` at `market` of a line of `crop` in

@@ -327,7 +327,9 @@ void EditDeliveriesWindow::selectPallets()
         rt::message(inLanguage("Problems creating detail record ...|Error ", "Probleem met skep van detail rekord ...|Fout ")
                         + run.failure,
                     inLanguage("Warning!", "Waarskuwing!"), rt::MessageIcon::Exclamation);
-    if (m_request == RequestInsert)
+    // Only pallets that went onto the note tie it to OK; a run that skipped them all leaves
+    // nothing that Cancel would have to take back.
+    if (m_request == RequestInsert && run.committed && run.palletsUsed > 0)
         m_mayCloseWithoutOk = false;
 }
 

@@ -42,14 +42,14 @@ enum Control : int {
 
 const QRect Places[] = {
     {},
-    {6, 8, 76, 10}, {84, 6, 50, 12}, {136, 6, 16, 12}, {156, 6, 56, 12}, {216, 6, 110, 12},
-    {6, 24, 76, 10}, {84, 22, 34, 12}, {120, 22, 16, 12}, {140, 22, 150, 12},
-    {6, 40, 76, 10}, {84, 38, 16, 14}, {104, 40, 222, 12},
-    {6, 58, 76, 10}, {84, 56, 70, 12},
-    {6, 72, 76, 10}, {84, 70, 70, 12},
-    {6, 86, 76, 10}, {84, 84, 70, 12},
-    {6, 100, 76, 10}, {84, 98, 70, 12},
-    {168, 120, 50, 14}, {222, 120, 50, 14}, {276, 120, 50, 14},
+    {6, 8, 96, 10}, {104, 6, 50, 12}, {156, 6, 16, 12}, {176, 6, 56, 12}, {236, 6, 110, 12},
+    {6, 24, 96, 10}, {104, 22, 34, 12}, {140, 22, 16, 12}, {160, 22, 150, 12},
+    {6, 40, 96, 10}, {104, 38, 16, 14}, {124, 40, 222, 12},
+    {6, 58, 96, 10}, {104, 56, 70, 12},
+    {6, 72, 96, 10}, {104, 70, 70, 12},
+    {6, 86, 96, 10}, {104, 84, 70, 12},
+    {6, 100, 96, 10}, {104, 98, 70, 12},
+    {188, 120, 50, 14}, {242, 120, 50, 14}, {296, 120, 50, 14},
 };
 
 // The account code confirmed last in this form, in any window of the process.
@@ -71,7 +71,7 @@ void setLastAccount(const QString &code)
 std::unique_ptr<rt::Window> declare()
 {
     auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"),
-                                               QStringLiteral("Which Delivery Notes are being paid?"), QSize(332, 140));
+                                               QStringLiteral("Which Delivery Notes are being paid?"), QSize(352, 140));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("EditPayDeliveries"));
     auto add = [&w](rt::ControlDecl d) {
@@ -201,11 +201,22 @@ private:
     void accountTaken();
     void setExport(bool isExport);
 
+    // The entries from the buffer; an account code typed but not yet taken stays as typed.
+    void showRecord();
+
     rt::Window *m_window = nullptr;
     rt::UpdateForm *m_form = nullptr;
     quint32 m_account = 0;   // the account last applied
     bool m_noteIsExport = false;
 };
+
+void EditPayDeliveriesWindow::showRecord()
+{
+    const QVariant typed = m_window->value(AccountCode);
+    m_form->showRecord();
+    if (PAYD().AccNumber == 0)
+        m_window->setValue(AccountCode, typed);
+}
 
 void EditPayDeliveriesWindow::setExport(bool isExport)
 {
@@ -236,12 +247,12 @@ void EditPayDeliveriesWindow::noteChosen()
     std::memcpy(PAYD().DnNumber, DELNH().DNNumber, sizeof PAYD().DnNumber);
     if (!proposePaymentLine()) {
         rt::message(QStringLiteral("Unable to find Delivery Note ") + textOf(PAYD().DnNumber));
-        m_form->showRecord();
+        showRecord();
         return;
     }
     m_noteIsExport = DELNH().IsExport != 0;
     showNote();
-    m_form->showRecord();
+    showRecord();
     m_window->select(AccountCode);
 }
 
@@ -264,7 +275,7 @@ void EditPayDeliveriesWindow::accountTaken()
     }
     line.IsExport = m_noteIsExport ? 1 : 0;
     setExport(m_noteIsExport);
-    m_form->showRecord();
+    showRecord();
     m_window->select(ExportButton);
 }
 
@@ -375,20 +386,20 @@ int EditPayDeliveriesWindow::run()
                 return;
             }
             w.setValue(Crop, crop);
-            form.showRecord();
+            showRecord();
             w.select(Amount);
         });
         w.on(rt::Event::Accepted, Price, [&] {
             (void)form.takeRecord();
             if (rt::Decimal::fromDouble(PAYD().AmountPaid, 2) == rt::Decimal::fromInt(0)) {
                 PAYD().AmountPaid = PAYD().QtyPaid * PAYD().UnitPrice;
-                form.showRecord();
+                showRecord();
             }
         });
         w.on(rt::Event::Accepted, Amount, [&] {
             (void)form.takeRecord();
             PAYD().UnitPrice = PAYD().QtyPaid != 0 ? PAYD().AmountPaid / PAYD().QtyPaid : 0;
-            form.showRecord();
+            showRecord();
         });
         // The account the code lookup took.
         w.addAfterEventHook([&](rt::Window &) {

@@ -423,6 +423,57 @@ TEST_F(DeliveryWindows, SelectPalletsMakesTheTickedPalletsOneLineOfTheNewNote)
     ASSERT_TRUE(waitEnded());
 }
 
+// Select Pallets that adds nothing (the one ticked pallet has a grade that is not on file): the
+// pallet is skipped with a warning and stays ticked, and Cancel of the new note is still allowed,
+// taking the note that the selection wrote away again.
+TEST_F(DeliveryWindows, APalletSkippedForABadGradeLeavesTheNewNoteFreeToCancel)
+{
+    start([this] {
+        m_seeded = seed();
+        EXPECT_TRUE(ACCESS_MrPallet().open());
+        ACCESS_MrPallet().primeRecord();
+        setText(PALL().PalletNumber, "PX");
+        setText(PALL().CropCode, "APL");
+        setText(PALL().GradeCode, "ZZ");
+        setText(PALL().PackCode, "CT");
+        setText(PALL().CountCode, "100");
+        PALL().Cartons = 10;
+        PALL().MarkRecord = 1;
+        EXPECT_TRUE(ACCESS_MrPallet().insert());
+        ACCESS_MrPallet().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    rt::Window *list = open(form, note::SelectPallets);
+    ASSERT_TRUE(list);
+    const int shownBefore = m_boxes.count();
+    list->post(rt::Event::Accepted, 2);   // Select
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() > shownBefore; }));
+    ASSERT_TRUE(back(form));
+    settle();
+    EXPECT_EQ(form->rowCount(note::Lines), 0);
+    EXPECT_EQ(storedNotes().size(), 1u);
+    const int warned = m_boxes.count();
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    settle();
+    EXPECT_EQ(m_boxes.count(), warned);   // no "you must use OK"
+    EXPECT_TRUE(storedNotes().empty());
+    EXPECT_TRUE(ACCESS_MrPallet().open());
+    ACCESS_MrPallet().file().clearBuffer();
+    setText(PALL().PalletNumber, "PX");
+    EXPECT_TRUE(ACCESS_MrPallet().tryFetch(PALL_KEYPALLETNUMBER));
+    const int mark = PALL().MarkRecord;
+    ACCESS_MrPallet().close();
+    EXPECT_EQ(mark, 1);
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // Build Pallets on a new note: the note is written with its header as typed before the pallets
 // window opens, and OK afterwards writes over it: one note, not two.
 TEST_F(DeliveryWindows, BuildPalletsWritesTheNewNoteFirstAndTiesItToOk)

@@ -378,4 +378,52 @@ TEST_F(PaymentRules, TheTotalMassOfAPaymentComesFromItsNotesLinesAndPacks)
     EXPECT_DOUBLE_EQ(mass, 2 * (10 * 12.5 + 3 * 4));
 }
 
+// An export payment deleted as a whole: the first advice of its delivery line loses the amount
+// (its price follows what is left over the units sold) and the note is re-posted from its advices.
+TEST_F(PaymentRules, ADeletedExportPaymentTakesItsAmountOffTheLinesAdvice)
+{
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "EX1");
+    DELNH().IsExport = 1;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    const quint32 header = DELNH().HAutoNumber;
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = header;
+    setText(DELND().DNNumber, "EX1");
+    DELND().QtyLoaded = 12;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    const qint32 item = DELND().ItemAutoNumber;
+    ACCESS_MrSAdv().primeRecord();
+    setText(SADV().DNNumber, "EX1");
+    SADV().ItemAutoNumber = item;
+    SADV().QtySold = 12;
+    SADV().Destroyed = 1;
+    SADV().ExportRejected = 1;
+    SADV().SalesIncome = 500;
+    SADV().PriceSold = 50;
+    ASSERT_TRUE(ACCESS_MrSAdv().insert());
+    const qint32 p = addPayment();
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = p;
+    setText(PAYD().DnNumber, "EX1");
+    PAYD().ItemAutoNumber = item;
+    PAYD().AmountPaid = 200;
+    QString why;
+    ASSERT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
+    EXPECT_DOUBLE_EQ(note("EX1").TotalPaid, 200);
+
+    ASSERT_TRUE(zrv05::deleteWholePayment(p).ok);
+    ACCESS_MrSAdv().file().clearBuffer();
+    SADV().ItemAutoNumber = item;
+    ACCESS_MrSAdv().file().setFromBuffer(SADV_ITEMAUTONUMBERKEY);
+    ASSERT_TRUE(ACCESS_MrSAdv().next());
+    const double income = SADV().SalesIncome, price = SADV().PriceSold;
+    EXPECT_DOUBLE_EQ(income, 300);
+    EXPECT_DOUBLE_EQ(price, 30);   // 300 over 12 sold less 1 destroyed and 1 rejected
+    const MrDelNHRecord n = note("EX1");
+    EXPECT_DOUBLE_EQ(n.TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(n.TotalSales, 300);
+    EXPECT_TRUE(lines(p).empty());
+}
+
 } // namespace

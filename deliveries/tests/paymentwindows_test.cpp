@@ -23,7 +23,7 @@ namespace header {
 constexpr int AgentCode = 4, Gross = 10, Lines = 12, LineInsert = 13, Ok = 32, Cancel = 33;
 }
 namespace line {
-constexpr int Note = 2, AccountCode = 7, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21;
+constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
 }
 namespace cost {
 constexpr int AccountCode = 2, Amount = 6, VatCode = 12, Status = 16, Part = 18, Ok = 19;
@@ -153,6 +153,14 @@ TEST_F(PaymentWindows, APaymentLineOnAnInclusiveAccountPaysTheNoteWithoutItsVat)
     // The line is posted at its OK.
     EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 100);
     EXPECT_DOUBLE_EQ(decimal(payment, header::Gross), 100);
+    // The next line starts with the account last confirmed, kept when its note is chosen.
+    rt::Window *next = open(payment, header::LineInsert);
+    ASSERT_TRUE(next);
+    enter(next, line::Note, QStringLiteral("D1"));
+    EXPECT_EQ(next->value(line::AccountCode).toString().trimmed(), "S1");
+    next->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+    EXPECT_EQ(payment->rowCount(header::Lines), 1);
     payment->post(rt::Event::Accepted, header::Ok);
     ASSERT_TRUE(back(m_window));
     ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
@@ -283,6 +291,63 @@ TEST_F(PaymentWindows, ANotesPaymentsKeepItsPaidTotalAndDeleteAWholePayment)
     EXPECT_EQ(records(ACCESS_MrPayD()), 0);
     w->post(rt::Event::Accepted, w->number("?Close"));
     ASSERT_TRUE(waitEnded());
+}
+
+// An export note's line paid once on a payment cannot be paid again by a second line of it.
+TEST_F(PaymentWindows, ASecondLineForTheSameExportLineOfAPaymentIsRefused)
+{
+    start([] {
+        seed();
+        for (rt::FileManager *f : seededFiles())
+            EXPECT_TRUE(f->open());
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, "D1");
+        EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+        DELNH().IsExport = 1;
+        EXPECT_TRUE(ACCESS_MrDelNH().update());
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        setText(DELND().DNNumber, "D1");
+        DELND().QtyLoaded = 10;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        const qint32 item = DELND().ItemAutoNumber;
+        ACCESS_MrPayH().primeRecord();
+        EXPECT_TRUE(ACCESS_MrPayH().insert());
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = PAYH().PayAutoNumber;
+        setText(PAYD().DnNumber, "D1");
+        PAYD().ItemAutoNumber = item;
+        PAYD().AmountPaid = 50;
+        QString why;
+        EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
+        ACCESS_MrPayD().primeRecord();
+        ACCESS_MrDelND().close();
+        for (rt::FileManager *f : seededFiles())
+            f->close();
+        GLOBALREQUEST() = RequestInsert;
+        EDITPAYDELIVERIES();
+    });
+    ASSERT_TRUE(waitFor([&] { return m_window && m_window->isOpen(); }));
+    rt::Window *form = m_window;
+    enter(form, line::Note, QStringLiteral("D1"));
+    enter(form, line::AccountCode, QStringLiteral("S1"));
+    ASSERT_TRUE(form->isEnabled(line::ExportButton));
+    EXPECT_FALSE(form->isEnabled(line::Qty));
+    rt::Window *lines = open(form, line::ExportButton);
+    ASSERT_TRUE(lines);
+    ASSERT_TRUE(waitFor([&] { return lines->rowCount(1) == 1; }));
+    const int before = m_boxes.count();
+    lines->post(rt::Event::Accepted, 2);   // Select
+    const bool warned = waitFor([&] { return m_boxes.count() == before + 1; });
+    ASSERT_TRUE(warned) << decimal(form, line::Qty) << " " << lines->isOpen() << " " << m_boxes.count();
+    EXPECT_TRUE(m_boxes.shown().last().startsWith("Warning!: That Detail line has already been paid"))
+        << m_boxes.shown().last().toStdString();
+    ASSERT_TRUE(back(form));
+    EXPECT_DOUBLE_EQ(decimal(form, line::Qty), 0);
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrPayD()), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Exact decimal arithmetic on 128-bit scaled integers; see decimal.h for the rules.
 #include "runtime/core/decimal.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,13 +13,19 @@ namespace {
 
 __extension__ using Int128 = __int128;
 
+// 10^0 .. 10^38, the powers an Int128 holds.
+constexpr std::array<Int128, 39> Powers = [] {
+    std::array<Int128, 39> t{};
+    t[0] = 1;
+    for (size_t i = 1; i < t.size(); ++i)
+        t[i] = t[i - 1] * 10;
+    return t;
+}();
+
 Int128 pow10(int n)
 {
     Q_ASSERT(n >= 0 && n <= 38);
-    Int128 r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
+    return Powers[size_t(n)];
 }
 
 Int128 absValue(Int128 v) { return v < 0 ? -v : v; }
@@ -34,6 +41,18 @@ bool scaleUp(Int128 value, int n, Int128 *out)
 // numerator / denominator rounded half away from zero; denominator != 0.
 Int128 divideRounded(Int128 numerator, Int128 denominator)
 {
+    // Most values are far below 2^62: the same in 64-bit arithmetic, which is much cheaper.
+    constexpr Int128 Small = Int128(1) << 62;
+    if (numerator > -Small && numerator < Small && denominator > -Small && denominator < Small) {
+        const qint64 n = qint64(numerator);
+        const qint64 d = qint64(denominator);
+        qint64 q = n / d;
+        const qint64 r = n % d < 0 ? -(n % d) : n % d;
+        const qint64 ad = d < 0 ? -d : d;
+        if (r >= ad - r)
+            q += ((n < 0) != (d < 0)) ? -1 : 1;
+        return q;
+    }
     Int128 q = numerator / denominator;
     const Int128 r = absValue(numerator % denominator);
     if (r >= absValue(denominator) - r)
@@ -149,27 +168,52 @@ Decimal Decimal::fromDouble(double v, int places)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
     if (result.ec != std::errc())
         return invalid();
-    auto parsed = parseNumber(buffer, result.ptr);
-    if (!parsed)
+    // The digits as parseNumber() keeps them (no leading zeros of the whole part), read in place.
+    const char *p = buffer;
+    const char *const end = result.ptr;
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    char digits[sizeof buffer];
+    int count = 0;
+    int decimals = 0;
+    bool sawDigit = false;
+    bool sawPoint = false;
+    for (; p != end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            sawDigit = true;
+            if (!(count == 0 && *p == '0') || sawPoint)
+                digits[count++] = *p;
+            if (sawPoint)
+                ++decimals;
+        } else if (*p == '.' && !sawPoint) {
+            sawPoint = true;
+        } else {
+            return invalid();
+        }
+    }
+    if (!sawDigit)
         return invalid();
     // Round the shortest form half away from zero at `places`.
-    const int intDigits = int(parsed->digits.size()) - parsed->decimals;
+    const int intDigits = count - decimals;
     bool roundUp = false;
-    if (parsed->decimals > places) {
-        roundUp = parsed->digits.at(intDigits + places) >= '5';
-        parsed->digits.truncate(intDigits + places);
-        parsed->decimals = places;
+    if (decimals > places) {
+        roundUp = digits[intDigits + places] >= '5';
+        count = intDigits + places;
+        decimals = places;
     }
     if (intDigits + places > MaxDigits)
         return invalid();
     Int128 value = 0;
-    for (char c : parsed->digits)
-        value = value * 10 + (c - '0');
-    if (!scaleUp(value, places - parsed->decimals, &value))
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + (digits[i] - '0');
+    if (!scaleUp(value, places - decimals, &value))
         return invalid();
     if (roundUp)
         ++value;
-    return make(parsed->negative ? -value : value, places);
+    return make(negative ? -value : value, places);
 }
 
 Decimal Decimal::fromPackedBcd(const unsigned char *bytes, int width, int places)
@@ -257,19 +301,37 @@ QString Decimal::toString() const
 {
     if (!m_valid)
         return QStringLiteral("#");
+    // At most 39 digits (an Int128), a point and a sign.
+    char text[48];
+    char *const end = text + sizeof text;
+    char *p = end;
     Int128 magnitude = absValue(m_value);
-    QByteArray digits;
-    do {
-        digits.prepend(char('0' + int(magnitude % 10)));
+    int digits = 0;
+    // The digits beyond 64 bits first, then the rest in 64-bit arithmetic.
+    while (magnitude > Int128(std::numeric_limits<quint64>::max())) {
+        *--p = char('0' + int(magnitude % 10));
         magnitude /= 10;
-    } while (magnitude != 0);
-    while (digits.size() <= m_places)
-        digits.prepend('0');
-    if (m_places > 0)
-        digits.insert(digits.size() - m_places, '.');
+        ++digits;
+    }
+    quint64 low = quint64(magnitude);
+    do {
+        *--p = char('0' + int(low % 10));
+        low /= 10;
+        ++digits;
+    } while (low != 0);
+    while (digits <= m_places) {
+        *--p = '0';
+        ++digits;
+    }
+    if (m_places > 0) {
+        // The point goes before the last m_places digits.
+        std::memmove(p - 1, p, size_t(digits - m_places));
+        --p;
+        end[-m_places - 1] = '.';
+    }
     if (m_value < 0)
-        digits.prepend('-');
-    return QString::fromLatin1(digits);
+        *--p = '-';
+    return QString::fromLatin1(p, qsizetype(end - p));
 }
 
 int Decimal::sign() const

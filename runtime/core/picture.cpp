@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include <QList>
 
@@ -264,38 +265,78 @@ QString Picture::formatNumber(const Decimal &value) const
     if (m_blank && r.isZero())
         return repeated(u' ', m_width);
 
-    const QString plain = r.abs().toString();
-    const qsizetype point = plain.indexOf(u'.');
-    QString whole = point < 0 ? plain : plain.first(point);
-    const QString fraction = point < 0 ? QString() : plain.sliced(point);
-    if (m_fill == Fill::Grouped || m_fill == Fill::Asterisk) {
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-            whole.insert(i, u',');
+    // The plain text of the magnitude ("1234.50"), built in place: a list formats thousands of
+    // these per page.
+    char plain[64];
+    qsizetype plainSize = 0;
+    bool fits = false;
+    const qint64 scaled = r.scaledTo(r.places(), &fits);
+    if (fits) {
+        quint64 magnitude = scaled < 0 ? 0 - quint64(scaled) : quint64(scaled);
+        char digits[24];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + int(magnitude % 10));
+            magnitude /= 10;
+        } while (magnitude != 0);
+        while (n <= r.places())
+            digits[n++] = '0';
+        while (n > 0) {
+            if (n == r.places() && r.places() > 0)
+                plain[plainSize++] = '.';
+            plain[plainSize++] = digits[--n];
+        }
+    } else {
+        const QByteArray text = r.abs().toString().toLatin1();
+        plainSize = qMin<qsizetype>(text.size(), qsizetype(sizeof plain));
+        std::memcpy(plain, text.constData(), size_t(plainSize));
     }
+    qsizetype point = 0;
+    while (point < plainSize && plain[point] != '.')
+        ++point;
+    const bool grouped = m_fill == Fill::Grouped || m_fill == Fill::Asterisk;
+    const qsizetype separators = grouped && point > 3 ? (point - 1) / 3 : 0;
     const bool negative = r.isNegative();
-    QString prefix, suffix;
+    char16_t prefix = 0;
+    char16_t suffix = 0;
     switch (m_sign) {
     case Sign::Leading:
-        prefix = negative ? QStringLiteral("-") : QString();
+        prefix = negative ? u'-' : 0;
         break;
     case Sign::Trailing:
-        suffix = negative ? QStringLiteral("-") : QStringLiteral(" ");
+        suffix = negative ? u'-' : u' ';
         break;
     case Sign::Parentheses:
-        prefix = negative ? QStringLiteral("(") : QString();
-        suffix = negative ? QStringLiteral(")") : QStringLiteral(" ");
+        prefix = negative ? u'(' : 0;
+        suffix = negative ? u')' : u' ';
         break;
     }
-    QString body = whole + fraction;
-    const int room = m_width - int(prefix.size() + body.size() + suffix.size());
+    const qsizetype bodySize = plainSize + separators;
+    const int room = m_width - int((prefix ? 1 : 0) + bodySize + (suffix ? 1 : 0));
     if (room < 0)
         return repeated(u'#', m_width);
+    // Every form takes exactly the width: blanks, asterisks or zeros make up the room.
+    QString out(m_width, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    const char16_t pad = m_fill == Fill::Asterisk ? u'*' : u' ';
+    if (m_fill != Fill::Zero)
+        for (int i = 0; i < room; ++i)
+            *o++ = pad;
+    if (prefix)
+        *o++ = prefix;
     if (m_fill == Fill::Zero)
-        body.prepend(repeated(u'0', room));
-    QString out = prefix + body + suffix;
-    if (m_fill == Fill::Asterisk)
-        out.prepend(repeated(u'*', room));
-    return out.rightJustified(m_width, u' ');
+        for (int i = 0; i < room; ++i)
+            *o++ = u'0';
+    for (qsizetype i = 0; i < plainSize; ++i) {
+        // A "," before every group of three digits of the whole part but the first.
+        if (i > 0 && i < point && separators && (point - i) % 3 == 0)
+            *o++ = u',';
+        *o++ = char16_t(plain[i]);
+    }
+    if (suffix)
+        *o++ = suffix;
+    Q_ASSERT(o == reinterpret_cast<char16_t *>(out.data()) + m_width);
+    return out;
 }
 
 QString Picture::formatDate(qint64 n) const

@@ -34,6 +34,24 @@ QVariant fromStored(const records::Value &v)
     }
 }
 
+// fromStored(records::columnValue(stmt, column)), read straight from the statement.
+QVariant storedVariant(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL: return QVariant(qint64(0));
+    case SQLITE_BLOB: {
+        const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QVariant(QByteArray(text, sqlite3_column_bytes(stmt, column)));
+    }
+    }
+}
+
 void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &v)
 {
     switch (v.typeId()) {
@@ -211,12 +229,17 @@ struct BrowseView::Private : FilterResolver
         const QString &m = decl().memo.name;
         return records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1));
     }
+    mutable QByteArray selectLists[2];   // without and with the memo, made on first use
     QByteArray selectList() const
     {
-        QByteArray list = "rowid";
+        const bool withMemo = filterReadsMemo();
+        QByteArray &list = selectLists[withMemo ? 1 : 0];
+        if (!list.isEmpty())
+            return list;
+        list = "rowid";
         for (const auto &f : decl().fields)
             list += ", " + records::quoteIdentifier(f.column);
-        if (filterReadsMemo())
+        if (withMemo)
             list += ", " + memoColumn();   // last, after every field
         return list;
     }
@@ -396,8 +419,9 @@ struct BrowseView::Private : FilterResolver
             records::decodeColumn(decl().fields[f], stmt, int(f) + 1, rec);
         if (filterReadsMemo())
             evaluatingMemo = records::decodeMemo(decl().memo, stmt, int(decl().fields.size()) + 1);
+        row.cursor.reserve(order.size());
         for (const auto &c : order)
-            row.cursor.push_back(fromStored(records::columnValue(stmt, c.field + 1)));
+            row.cursor.push_back(storedVariant(stmt, c.field + 1));
         return row;
     }
 

@@ -268,9 +268,14 @@ bool Connection::stamp(Stamp *stamp) const
     if (!m_walIndex)
         return false;
     stamp->writes = m_writes;
-    // The header as the last committer left it (a torn read only makes the stamp differ).
-    for (int i = 0; i < WalHeaderBytes; ++i)
-        stamp->wal[i] = m_walIndex[i];
+    // The header as the last committer left it (a torn read only makes the stamp differ), read
+    // a word at a time: the view starts on a page, so its words are aligned.
+    static_assert(WalHeaderBytes % sizeof(quint64) == 0);
+    const auto *words = reinterpret_cast<const volatile quint64 *>(m_walIndex);
+    for (size_t i = 0; i < WalHeaderBytes / sizeof(quint64); ++i) {
+        const quint64 word = words[i];
+        std::memcpy(stamp->wal + i * sizeof(quint64), &word, sizeof word);
+    }
     return true;
 }
 

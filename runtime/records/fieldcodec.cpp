@@ -84,6 +84,13 @@ void writeInteger(FieldType type, qint64 v, unsigned char *p)
 void putText(const FieldDecl &field, const char *utf8, qsizetype size, unsigned char *record)
 {
     unsigned char *out = record + field.offset;
+    if (isAscii(utf8, size)) {
+        // Nearly every stored text: its bytes are the field's, with no copy in between.
+        const qsizetype n = qMin<qsizetype>(size, field.size);
+        std::memcpy(out, utf8, size_t(n));
+        std::memset(out + n, ' ', size_t(field.size - n));
+        return;
+    }
     const QByteArray bytes = utf8ToWindows1252(utf8, size);
     const qsizetype n = qMin<qsizetype>(bytes.size(), field.size);
     std::memcpy(out, bytes.constData(), size_t(n));
@@ -237,28 +244,56 @@ void bindValue(sqlite3_stmt *stmt, int index, const Value &value)
 Value columnValue(sqlite3_stmt *stmt, int column)
 {
     Value v;
+    columnValue(stmt, column, &v);
+    return v;
+}
+
+void columnValue(sqlite3_stmt *stmt, int column, Value *value)
+{
+    Value &v = *value;
+    const auto takeBytes = [&](const void *data, int size) {
+        // A detached array keeps its room: no allocation for a value no longer than the last.
+        if (size <= 0) {
+            // As QByteArray(data, 0): empty text stays text ("", not null), as it was read.
+            v.bytes = QByteArray(static_cast<const char *>(data), 0);
+            return;
+        }
+        v.bytes.resize(size);
+        std::memcpy(v.bytes.data(), data, size_t(size));
+    };
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER:
+        v.kind = Value::Kind::Int;
         v.i = sqlite3_column_int64(stmt, column);
+        v.r = 0;
+        v.bytes.clear();
         break;
     case SQLITE_FLOAT:
         v.kind = Value::Kind::Real;
+        v.i = 0;
         v.r = sqlite3_column_double(stmt, column);
+        v.bytes.clear();
         break;
-    case SQLITE_BLOB:
+    case SQLITE_BLOB: {
         v.kind = Value::Kind::Blob;
-        v.bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
-                             sqlite3_column_bytes(stmt, column));
-        break;
-    case SQLITE_NULL:
-        break;
-    default:
-        v.kind = Value::Kind::Text;
-        v.bytes = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column));
+        v.i = 0;
+        v.r = 0;
+        const void *data = sqlite3_column_blob(stmt, column);
+        takeBytes(data, sqlite3_column_bytes(stmt, column));
         break;
     }
-    return v;
+    case SQLITE_NULL:
+        v = Value();
+        break;
+    default: {
+        v.kind = Value::Kind::Text;
+        v.i = 0;
+        v.r = 0;
+        const unsigned char *text = sqlite3_column_text(stmt, column);
+        takeBytes(text, sqlite3_column_bytes(stmt, column));
+        break;
+    }
+    }
 }
 
 void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsigned char *record)

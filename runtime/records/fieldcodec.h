@@ -35,6 +35,8 @@ void clearField(const FieldDecl &field, unsigned char *record);
 
 void bindValue(sqlite3_stmt *stmt, int index, const Value &value);
 Value columnValue(sqlite3_stmt *stmt, int column);
+// The same into `value`, reusing the room its bytes already have.
+void columnValue(sqlite3_stmt *stmt, int column, Value *value);
 // Reads column `column` straight into `field`, without an intermediate Value.
 void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsigned char *record);
 

@@ -2,6 +2,7 @@
 #include "runtime/records/fieldvalue.h"
 
 #include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/records/fieldcodec.h"
 #include "runtime/records/filedecl.h"
 
@@ -30,6 +31,17 @@ Decimal toDecimal(const QVariant &v)
 
 QVariant fieldValue(const FieldDecl &field, const unsigned char *record)
 {
+    if (field.type == FieldType::String) {
+        // The stored text without its trailing blanks, straight from the buffer's bytes.
+        const char *p = reinterpret_cast<const char *>(record + field.offset);
+        qsizetype n = field.size;
+        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
+            --n;
+        bool ascii = true;
+        for (qsizetype i = 0; ascii && i < n; ++i)
+            ascii = static_cast<unsigned char>(p[i]) < 0x80;
+        return ascii ? QString::fromLatin1(p, n) : fromWindows1252(QByteArrayView(p, n));
+    }
     const records::Value v = records::encodeField(field, record);
     switch (field.type) {
     case FieldType::String:

@@ -39,28 +39,34 @@ RecordFile::Private::Step RecordFile::Private::fill(sqlite3_stmt *stmt, int key,
     a.count = a.next = 0;
     const size_t size = size_t(decl->recordSize);
     const bool withMemo = !decl->memo.name.isEmpty();
-    const int keyParts = key >= 0 ? int(decl->keys[size_t(key)].components.size()) : 0;
+    const int fieldCount = int(decl->fields.size());
+    const FieldDecl *fields = decl->fields.data();
+    const KeyComponent *components = key >= 0 ? decl->keys[size_t(key)].components.data() : nullptr;
+    const size_t keyParts = key >= 0 ? decl->keys[size_t(key)].components.size() : 0;
+    a.keyParts = int(keyParts);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const int i = a.count++;
-        if (int(a.rowids.size()) < a.count) {
-            a.rowids.resize(size_t(a.count));
-            a.keyValues.resize(size_t(a.count));
-            a.memos.resize(size_t(a.count));
+        const size_t i = size_t(a.count++);
+        if (a.rowids.size() <= i) {
+            // Room for the whole batch at once; kept for later batches.
+            const size_t rows = qMax(i + 1, size_t(a.limit));
+            a.rowids.resize(rows);
+            if (withMemo)
+                a.memos.resize(rows);
         }
-        if (a.records.size() < qsizetype(size) * a.count)
-            a.records.resize(qsizetype(size) * qMax(a.count, a.limit));
-        auto *rec = reinterpret_cast<unsigned char *>(a.records.data()) + size * size_t(i);
-        a.rowids[size_t(i)] = sqlite3_column_int64(stmt, 0);
-        for (size_t f = 0; f < decl->fields.size(); ++f)
-            records::decodeColumn(decl->fields[f], stmt, int(f) + 1, rec);
+        if (a.keyValues.size() < (i + 1) * keyParts)
+            a.keyValues.resize(qMax(i + 1, size_t(a.limit)) * keyParts);
+        if (size_t(a.records.size()) < size * (i + 1))
+            a.records.resize(qsizetype(size * qMax(i + 1, size_t(a.limit))));
+        auto *rec = reinterpret_cast<unsigned char *>(a.records.data()) + size * i;
+        a.rowids[i] = sqlite3_column_int64(stmt, 0);
+        for (int f = 0; f < fieldCount; ++f)
+            records::decodeColumn(fields[f], stmt, f + 1, rec);
         if (withMemo)
-            a.memos[size_t(i)] = records::decodeMemo(decl->memo, stmt, int(decl->fields.size()) + 1);
-        std::vector<records::Value> &values = a.keyValues[size_t(i)];
-        values.resize(size_t(keyParts));
-        for (int c = 0; c < keyParts; ++c)
-            values[size_t(c)] = records::columnValue(
-                stmt, decl->keys[size_t(key)].components[size_t(c)].field + 1);
+            a.memos[i] = records::decodeMemo(decl->memo, stmt, fieldCount + 1);
+        records::Value *values = a.keyValues.data() + i * keyParts;
+        for (size_t c = 0; c < keyParts; ++c)
+            records::columnValue(stmt, components[c].field + 1, &values[c]);
     }
     if (rc != SQLITE_DONE) {
         failDatabase();
@@ -90,7 +96,11 @@ void RecordFile::Private::takeAhead()
     }
     cursorKey = a.key;
     cursorRowid = current;
-    cursorValues.swap(a.keyValues[size_t(i)]);
+    // Each row is handed out once: its values go to the cursor, and the cursor's earlier ones
+    // (their room) to the batch.
+    const auto values = a.keyValues.begin() + ptrdiff_t(i) * a.keyParts;
+    cursorValues.resize(size_t(a.keyParts));
+    std::swap_ranges(values, values + a.keyParts, cursorValues.begin());
     cursorMode = AtRecord;
 }
 

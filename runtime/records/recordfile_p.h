@@ -88,7 +88,8 @@ struct RecordFile::Private
         int limit = FirstLimit;
         records::Connection::Stamp stamp;
         std::vector<qint64> rowids;
-        std::vector<std::vector<records::Value>> keyValues;
+        int keyParts = 0;                       // key values per row
+        std::vector<records::Value> keyValues;  // keyParts per row, row after row
         std::vector<QByteArray> memos;
         QByteArray records; // count records of recordSize bytes
     };

@@ -151,6 +151,48 @@ bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &e
     return true;
 }
 
+bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes, QByteArray *content,
+                      QString *error)
+{
+    content->clear();
+    if (!isSafeEntryName(name) || name.endsWith(QLatin1Char('/'))) {
+        setError(error, QStringLiteral("%1: %2: not a plain entry name").arg(archivePath, name));
+        return false;
+    }
+    Archive z = openForReading(archivePath, error);
+    if (!z)
+        return false;
+    const QByteArray wanted = name.toUtf8();
+    const zip_int64_t index = zip_name_locate(z.get(), wanted.constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+        setError(error, QStringLiteral("%1: no entry %2").arg(archivePath, name));
+        return false;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (isSpecialEntry(z.get(), zip_uint64_t(index)) || zip_stat_index(z.get(), zip_uint64_t(index), 0, &st) < 0
+        || ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > zip_uint64_t(maxBytes))) {
+        setError(error, QStringLiteral("%1: %2: not a plain file of at most %3 bytes").arg(archivePath, name).arg(maxBytes));
+        return false;
+    }
+    QByteArray bytes;
+    const bool read = readEntry(
+        z.get(), zip_uint64_t(index), archivePath,
+        [&](const char *data, zip_int64_t n) {
+            if (bytes.size() + n > maxBytes) {
+                setError(error, QStringLiteral("%1: %2: more than %3 bytes").arg(archivePath, name).arg(maxBytes));
+                return false;
+            }
+            bytes.append(data, qsizetype(n));
+            return true;
+        },
+        error);
+    if (!read)
+        return false;
+    *content = bytes;
+    return true;
+}
+
 bool listArchive(const QString &archivePath, QStringList *names, QString *error)
 {
     Archive z = openForReading(archivePath, error);

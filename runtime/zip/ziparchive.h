@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,11 @@ ORVA_RUNTIME_EXPORT bool listArchive(const QString &archivePath, QStringList *na
 // no backslash or drive letter.
 ORVA_RUNTIME_EXPORT bool isSafeEntryName(const QString &name);
 
+// Reads the one entry named exactly `name` (a safe entry name, see isSafeEntryName) into
+// `content`, checking its CRC; no other entry is read. False when the archive cannot be read,
+// holds no such entry, the entry is not a plain file, or it holds more than `maxBytes`.
+ORVA_RUNTIME_EXPORT bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes,
+                                          QByteArray *content, QString *error);
 // Unpacks every entry of the archive into the existing folder `targetDir`. Refuses the whole
 // archive, before writing anything, when an entry name is not safe, an entry is a link or a
 // folder tree entry other than a plain folder, or two entries share a name; every entry is

@@ -1,0 +1,47 @@
+// Reading a market-data text file from outside, and moving it aside once it has been staged.
+// Everything in such a file is untrusted: its size and line lengths are bounded, its text is
+// read as UTF-8 when valid and as Windows-1252 otherwise, and no path is ever built from it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "zrv06_export.h"
+
+namespace zrv06::imports {
+
+// The most a market-data file may hold; a larger file is refused whole.
+constexpr qint64 MaxImportFileBytes = 64LL * 1024 * 1024;
+
+struct ImportText
+{
+    bool ok = false;
+    QString error;          // why the file could not be read (in the user's language)
+    QStringList lines;      // the file's lines, CR LF or LF ends removed
+    QByteArray checksum;    // SHA-256 of the file's bytes, as hex
+};
+
+// Reads the file at `path` into its lines. A missing or unreadable file, or one beyond
+// MaxImportFileBytes, gives ok = false and the reason.
+ORVA_ZRV06_EXPORT ImportText readImportFile(const QString &path);
+// The same from bytes already read.
+ORVA_ZRV06_EXPORT QStringList importLines(const QByteArray &bytes);
+
+// The name the file takes once read: its own extension replaced by ".his" (added when it has
+// none), in its own folder; a dot in a folder name does not count.
+ORVA_ZRV06_EXPORT QString historyName(const QString &path);
+// Moves the file to its history name, replacing an older history file of that name and nothing
+// else. False with the reason in `error` when the move failed (the file then keeps its name).
+ORVA_ZRV06_EXPORT bool moveToHistory(const QString &path, QString *error);
+
+// One line that a reader refused, for the list shown at the end of a read.
+struct RejectedLine
+{
+    int lineNumber = 0;   // 1-based line of the file
+    QString reason;       // in the user's language
+};
+// The refused lines as the lines of a message ("|" between them), at most `shown` of them.
+ORVA_ZRV06_EXPORT QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown = 20);
+
+} // namespace zrv06::imports

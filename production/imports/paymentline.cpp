@@ -1,0 +1,151 @@
+// The payment readers' line checks (no record files, so the fuzz target links them alone); see
+// paymentreader.h.
+#include "production/imports/paymentreader.h"
+
+#include <cstring>
+
+#include "base/dictionary/globals.h"
+#include "production/imports/splitline.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
+
+namespace zrv06::imports {
+namespace {
+
+QString inLanguage(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
+}
+
+QString clipped(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+template<size_t N>
+void put(char (&field)[N], QStringView text)
+{
+    rt::toStringField(text, field, int(N));
+}
+
+// An amount column into a DECIMAL field of `width` bytes, 2 places; `add` adds to what it holds.
+bool amount(const QStringList &c, int column, unsigned char *field, int width, QString *reason, bool add = false)
+{
+    const std::optional<rt::Decimal> d = rt::Decimal::fromString(c.at(column - 1));
+    rt::Decimal value = d ? *d : rt::Decimal();
+    if (d && add)
+        value = value + rt::Decimal::fromPackedBcd(field, width, 2);
+    if (!d || !value.toPackedBcd(field, width, 2)) {
+        *reason = inLanguage("column %1 is not an amount", "kolom %1 is nie 'n bedrag nie").arg(column);
+        return false;
+    }
+    return true;
+}
+
+bool digits(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar ch : s)
+        if (!ch.isDigit())
+            return false;
+    return true;
+}
+
+bool technoFresh(const QStringList &c, QzA93Record &l, QString *reason)
+{
+    const QString &date = c.at(2);
+    std::optional<qint32> day;
+    if (date.size() >= 11 && date.at(0) == QLatin1Char('"') && digits(QStringView(date).mid(1, 4)))
+        day = twoDigitYearDate(QStringView(date).mid(3, 2), QStringView(date).mid(6, 2), QStringView(date).mid(9, 2));
+    if (!day) {
+        *reason = inLanguage("column %1 is not a date", "kolom %1 is nie 'n datum nie").arg(3);
+        return false;
+    }
+    put(l.PaymentDate, date.mid(3, 8));
+    l.StdDatePay = *day;
+    const struct { int column; unsigned char *field; int width; } amounts[] = {
+        {5, l.GrossSales, 6}, {6, l.Vat, 5}, {7, l.NettSales, 6}, {8, l.Levy, 5}, {9, l.LevyVat, 5},
+        {10, l.Dues, 5}, {11, l.DuesVat, 5}, {12, l.Commission, 5}, {13, l.CommissionVat, 5},
+        {14, l.BankCharges, 5}, {15, l.BankChargesVat, 5}, {16, l.FloorCharges, 5}, {17, l.FloorChargesVat, 5},
+        {18, l.ColdStorage, 5}, {19, l.ColdStorageVat, 5}, {20, l.Transport, 5}, {21, l.TransportVat, 5},
+        {22, l.OtherDeductions, 5}, {23, l.OtherDeductionsVat, 5},
+    };
+    for (const auto &a : amounts)
+        if (!amount(c, a.column, a.field, a.width, reason))
+            return false;
+    put(l.OrvaDeliveryNo, clipped(c.at(23).mid(5, 20)).left(10));
+    return true;
+}
+
+bool agritel(const QStringList &c, QzA93Record &l, QString *reason)
+{
+    put(l.OrvaDeliveryNo, c.at(1).left(10));
+    const QString &date = c.at(5);
+    std::optional<qint32> day;
+    if (date.size() >= 10 && !date.at(2).isDigit() && !date.at(5).isDigit() && digits(QStringView(date).mid(6, 4)))
+        day = twoDigitYearDate(QStringView(date).mid(8, 2), QStringView(date).mid(3, 2), QStringView(date).mid(0, 2));
+    if (!day) {
+        *reason = inLanguage("column %1 is not a date", "kolom %1 is nie 'n datum nie").arg(6);
+        return false;
+    }
+    put(l.PaymentDate, date.left(8));
+    l.StdDatePay = *day;
+    const struct { int column; unsigned char *field; int width; bool add; } amounts[] = {
+        {8, l.GrossSales, 6, false}, {9, l.NettSales, 6, false}, {10, l.Commission, 5, false},
+        {11, l.CommissionVat, 5, false}, {12, l.Commission, 5, true}, {13, l.CommissionVat, 5, true},
+        {14, l.ColdStorage, 5, false}, {15, l.ColdStorageVat, 5, false}, {16, l.FloorCharges, 5, false},
+        {17, l.FloorChargesVat, 5, false}, {18, l.Levy, 5, false}, {19, l.LevyVat, 5, false},
+        {20, l.OtherDeductions, 5, false}, {21, l.OtherDeductionsVat, 5, false}, {22, l.Dues, 5, false},
+        {23, l.Transport, 5, false}, {24, l.TransportVat, 5, false}, {25, l.BankCharges, 5, false},
+        {26, l.BankChargesVat, 5, false},
+    };
+    for (const auto &a : amounts)
+        if (!amount(c, a.column, a.field, a.width, reason, a.add))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool parsePaymentLine(MarketService service, const QString &text, QzA93Record *line, QString *reason)
+{
+    std::memset(line, 0, sizeof(QzA93Record));
+    // Text fields start blank, amounts 0.
+    for (auto *f : {line->MRSDeliveryID, line->OrvaDeliveryNo})
+        std::memset(f, ' ', 10);
+    std::memset(line->SalesAccountNo, ' ', sizeof line->SalesAccountNo);
+    std::memset(line->PaymentDate, ' ', sizeof line->PaymentDate);
+    std::memset(line->PaymentType, ' ', sizeof line->PaymentType);
+    for (char *code : {line->VatCode, line->LevyVatCode, line->DuesVatCode, line->CommissionVatCode,
+                       line->BankChargesVatCode, line->FloorChargesVatCode, line->ColdStorageVatCode,
+                       line->TransportVatCode, line->OtherDeductionsVayCode})
+        std::memset(code, ' ', 2);
+    for (char *acc : {line->OrvaSalesAcc, line->OrvaLevyAcc, line->OrvaDuesAcc, line->OrvaCommissionAcc,
+                      line->OrvaBankChargesAcc, line->OrvaFloorChargesAcc, line->OrvaColdStorageAcc,
+                      line->OrvaTransportAcc, line->OrvaOtherDeductionsAcc})
+        std::memset(acc, ' ', 4);
+    reason->clear();
+    if (text.size() > MaxLineLength) {
+        *reason = inLanguage("the line is longer than %1 characters", "die reël is langer as %1 karakters").arg(MaxLineLength);
+        return false;
+    }
+    QStringList columns;
+    SPLITLINE(columns, text, QStringLiteral(","));
+    if (columns.isEmpty())
+        return false;
+    const int expected = service == MarketService::TechnoFresh ? TechnoFreshPaymentColumns : AgritelPaymentColumns;
+    if (columns.size() != expected) {
+        *reason = inLanguage("%1 columns where %2 are expected", "%1 kolomme waar %2 verwag word")
+                      .arg(columns.size())
+                      .arg(expected);
+        return false;
+    }
+    return service == MarketService::TechnoFresh ? technoFresh(columns, *line, reason) : agritel(columns, *line, reason);
+}
+
+} // namespace zrv06::imports

@@ -1,0 +1,45 @@
+// The payment readers' core: a TechnoFresh or Agritel payment line checked column by column into
+// a staging line of QzA93, a file's lines staged in one transaction, and the checksums of the
+// payment files already staged, so that the same file is never staged twice.
+#pragma once
+
+#include <atomic>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "base/dictionary/importfiles.h"
+#include "production/imports/importfile.h"
+#include "production/imports/salesreader.h"
+#include "zrv06_export.h"
+
+namespace zrv06::imports {
+
+constexpr int TechnoFreshPaymentColumns = 24;
+constexpr int AgritelPaymentColumns = 26;
+
+// One line into `line` (cleared first); false with the reason (blank lines: no reason).
+ORVA_ZRV06_EXPORT bool parsePaymentLine(MarketService service, const QString &text, QzA93Record *line, QString *reason);
+
+struct StagedPayments
+{
+    bool ok = false;
+    bool cancelled = false;
+    int staged = 0;
+    QList<RejectedLine> rejected;
+    QString error;
+};
+// Stages every good line in one transaction over QzA93 (see stageSalesLines).
+ORVA_ZRV06_EXPORT StagedPayments stagePaymentLines(MarketService service, const QStringList &lines,
+                                                   const std::atomic<bool> *cancel = nullptr,
+                                                   std::atomic<int> *done = nullptr);
+
+// Whether a payment file with this content was staged before in this data set, and remembering
+// one that was (in "imports.INI" of the current directory). remember: false when it could not be
+// written.
+[[nodiscard]] ORVA_ZRV06_EXPORT bool paymentFileStagedBefore(const QByteArray &checksum);
+[[nodiscard]] ORVA_ZRV06_EXPORT bool rememberStagedPaymentFile(const QByteArray &checksum);
+
+} // namespace zrv06::imports

@@ -1,0 +1,199 @@
+// Transfer of staged payment lines; see paymenttransfer.h.
+#include "production/imports/paymenttransfer.h"
+
+#include <array>
+#include <cstring>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/importfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/trade/postpayment.h"
+#include "production/imports/paymentmapping.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace zrv06::imports {
+namespace {
+
+QString inLanguage(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
+}
+
+double value(const unsigned char *field, int width)
+{
+    return rt::Decimal::fromPackedBcd(field, width, 2).toDouble();
+}
+
+// The eight deduction kinds of a line in their order: amount, VAT, VAT code, account code.
+struct Kind
+{
+    const unsigned char *amount;
+    const unsigned char *vat;
+    const char *vatCode;
+    const char *account;
+};
+
+std::array<Kind, 8> kinds(const QzA93Record &l)
+{
+    return {{{l.Levy, l.LevyVat, l.LevyVatCode, l.OrvaLevyAcc},
+             {l.Dues, l.DuesVat, l.DuesVatCode, l.OrvaDuesAcc},
+             {l.Commission, l.CommissionVat, l.CommissionVatCode, l.OrvaCommissionAcc},
+             {l.BankCharges, l.BankChargesVat, l.BankChargesVatCode, l.OrvaBankChargesAcc},
+             {l.FloorCharges, l.FloorChargesVat, l.FloorChargesVatCode, l.OrvaFloorChargesAcc},
+             {l.ColdStorage, l.ColdStorageVat, l.ColdStorageVatCode, l.OrvaColdStorageAcc},
+             {l.Transport, l.TransportVat, l.TransportVatCode, l.OrvaTransportAcc},
+             {l.OtherDeductions, l.OtherDeductionsVat, l.OtherDeductionsVayCode, l.OrvaOtherDeductionsAcc}}};
+}
+
+// Sums of amounts at cents, so that 0.10 + 0.20 is 0.30.
+double cents(double v)
+{
+    return rt::Decimal::fromDouble(v, 2).toDouble();
+}
+
+} // namespace
+
+PaymentFigures paymentFigures(const QzA93Record &line, bool technoFresh)
+{
+    PaymentFigures f;
+    rt::Decimal cost = rt::Decimal::fromInt(0), vat = rt::Decimal::fromInt(0);
+    for (const Kind &k : kinds(line)) {
+        cost = cost + rt::Decimal::fromPackedBcd(k.amount, 5, 2);
+        vat = vat + rt::Decimal::fromPackedBcd(k.vat, 5, 2);
+    }
+    f.totalCost = cost.toDouble();
+    f.costVat = vat.toDouble();
+    const rt::Decimal gross = rt::Decimal::fromPackedBcd(line.GrossSales, 6, 2);
+    const rt::Decimal nett = rt::Decimal::fromPackedBcd(line.NettSales, 6, 2);
+    f.nettSales = technoFresh ? (gross - rt::Decimal::fromPackedBcd(line.Vat, 5, 2)).toDouble() : nett.toDouble();
+    f.nettPayment = (nett - cost).toDouble();
+    return f;
+}
+
+RowTransfer transferPaymentLine(qint64 position, QList<TransferWarning> *warnings, QString *error, qint32 *paymentNumber)
+{
+    if (paymentNumber)
+        *paymentNumber = 0;
+    rt::FileManager &staging = ACCESS_QzA93();
+    for (rt::FileManager *f : {&staging, &ACCESS_MrPayH(), &ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrDelNH(),
+                               &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrAccs()})
+        if (!f->useFile()) {
+            *error = rt::ThreadContext::current().errorText();
+            return RowTransfer::Failed;
+        }
+    rt::Transaction transaction;
+    if (!transaction.begin(1, {&staging.file(), &ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file(),
+                               &ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file()})) {
+        *error = rt::ThreadContext::current().errorText();
+        return RowTransfer::Failed;
+    }
+    if (!staging.file().getPosition(position))
+        return RowTransfer::NotPosted;   // another user took the line away meanwhile
+    if (A93().Posted != 0)
+        return RowTransfer::AlreadyPosted;
+    const QzA93Record line = A93();
+    const QString dnNumber = rt::fromStringField(line.OrvaDeliveryNo, 10).trimmed();
+
+    ACCESS_MrDelNH().file().clearBuffer();
+    std::memcpy(DELNH().DNNumber, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo);
+    if (!ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY)) {
+        warnings->append({inLanguage("Warning! Missing data", "Waarskuwing! Data tekort"),
+                          inLanguage("Cannot find delivery note # %1", "Kry nie Afleweringsnota # %1").arg(dnNumber)});
+        return RowTransfer::NotPosted;
+    }
+    const quint32 agent = DELNH().AgentNumber;
+
+    // The number: one above the highest, drawn inside this transaction so no other line takes it.
+    rt::RecordFile &headers = ACCESS_MrPayH().file();
+    headers.set(PAYH_PAYAUTONUMBERKEY);
+    const qint32 number = headers.previous() ? PAYH().PayAutoNumber + 1 : 1;
+
+    const double gross = value(line.GrossSales, 6), nett = value(line.NettSales, 6), vat = value(line.Vat, 5);
+    double vatPaid = 0;
+    for (const Kind &k : kinds(line))
+        vatPaid += value(k.vat, 5);
+    vatPaid = cents(vatPaid);
+    const double adjustments = cents(cents(gross - nett) - vatPaid);
+    bool anyCost = false;
+    for (const Kind &k : kinds(line))
+        anyCost = anyCost || value(k.amount, 5) != 0;
+
+    const bool anything = nett != 0 || gross != 0 || anyCost;
+    if (anything) {
+        headers.clearBuffer();
+        MrPayHRecord &h = PAYH();
+        h.PayAutoNumber = number;
+        h.AgentNumber = agent;
+        h.DatePaid = line.StdDatePay;
+        rt::toStringField(dnNumber, h.Reference, int(sizeof h.Reference));
+        h.GrossAmount = gross;
+        h.TotalPaid = nett;
+        h.NettIncome = nett;
+        h.AccNumber = qint32(line.OrvaSalesAccNo);
+        h.VatAmount = vat;
+        h.VatPaid = vatPaid;
+        h.TotalAdjustments = adjustments;
+        if (!headers.add()) {
+            *error = rt::ThreadContext::current().errorText();
+            return RowTransfer::Failed;
+        }
+    }
+    if (gross != 0) {
+        ACCESS_MrPayD().file().clearBuffer();
+        MrPayDRecord &d = PAYD();
+        d.PayAutoNumber = number;
+        std::memcpy(d.DnNumber, line.OrvaDeliveryNo, sizeof d.DnNumber);
+        d.AccNumber = line.OrvaSalesAccNo;
+        d.AmountPaid = gross;
+        (void)rt::Decimal::fromPackedBcd(line.Vat, 5, 2).toPackedBcd(d.VatAmount, 7, 2);
+        d.NettAmount = cents(gross - (adjustments + vatPaid));
+        // The deliveries' own rule posts the line to its note inside this transaction.
+        if (POSTPAYMENT(PaymentLineBefore{}) != PaymentPosting::Posted) {
+            *error = rt::ThreadContext::current().errorText();
+            return RowTransfer::Failed;
+        }
+    }
+    for (const Kind &k : kinds(line)) {
+        const double amount = value(k.amount, 5);
+        if (amount == 0)
+            continue;
+        qint32 account = 0;
+        ACCESS_MrAccs().file().clearBuffer();
+        std::memcpy(ACCS().AccCode, k.account, 4);
+        if (ACCESS_MrAccs().fetch(ACCS_ACCCODEKEY))
+            account = ACCS().AccNumber;
+        ACCESS_MrPayC().file().clearBuffer();
+        MrPayCRecord &c = PAYC();
+        c.PayAutoNumber = number;
+        std::memcpy(c.DnNumber, line.OrvaDeliveryNo, sizeof c.DnNumber);
+        c.AccNumber = account;
+        c.CostAmount = amount;
+        std::memcpy(c.VatCode, k.vatCode, 2);
+        c.VatPart = value(k.vat, 5);
+        c.TranDate = line.StdDatePay;
+        if (!ACCESS_MrPayC().file().add()) {
+            *error = rt::ThreadContext::current().errorText();
+            return RowTransfer::Failed;
+        }
+    }
+    if (!staging.file().getPosition(position)) {
+        *error = rt::ThreadContext::current().errorText();
+        return RowTransfer::Failed;
+    }
+    A93().Posted = 1;
+    if (!staging.file().put() || !transaction.commit()) {
+        *error = rt::ThreadContext::current().errorText();
+        return RowTransfer::Failed;
+    }
+    if (paymentNumber && anything)
+        *paymentNumber = number;
+    return RowTransfer::Posted;
+}
+
+} // namespace zrv06::imports

@@ -1,0 +1,216 @@
+// The payment imports' windows: IMPORTPAYDATA and IMPORTAGRITELPAYDATA (the staged payment lines,
+// see stagingbrowse.h), PAYIMPORT and PAYIMPORTAGRITEL (the readers, see filereader.h; a file
+// whose content was staged before is refused), UPDATEPAYMENTS (every line gets the default
+// accounts it lacks, or the form while the defaults are incomplete) and TRANSFERPAYDATA (each
+// line one transaction, see paymenttransfer.h).
+#include "production/imports/paymentprocedures.h"
+
+#include "base/dictionary/globals.h"
+#include "base/dictionary/importfiles.h"
+#include "base/dictionary/sharedprocedures.h"
+#include "base/dictionary/tradefiles.h"
+#include "production/imports/filereader.h"
+#include "production/imports/importwindows.h"
+#include "production/imports/paymentmapping.h"
+#include "production/imports/paymentreader.h"
+#include "production/imports/paymenttransfer.h"
+#include "production/imports/rowprogress.h"
+#include "production/imports/stagingbrowse.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/window.h"
+
+namespace zrv06 {
+namespace {
+
+QString inLanguage(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
+}
+
+QVariant amount(double value)
+{
+    return QVariant::fromValue(rt::Decimal::fromDouble(value, 2));
+}
+
+QVariant bcd(const unsigned char *field, int width)
+{
+    return QVariant::fromValue(rt::Decimal::fromPackedBcd(field, width, 2));
+}
+
+imports::StagingSettings browseSettings(bool technoFresh)
+{
+    imports::StagingSettings s;
+    s.procedure = technoFresh ? "ImportPayData" : "ImportAgritelPayData";
+    s.caption = technoFresh ? "Import TechnoFresh Payment Data" : "Import Agritel Payment Data";
+    s.format = "44L(2)|M~DelNote#~@s10@48R(2)|M~Pay Date~@d17@64R(2)|M~Gross Sales~@n-15.2@56R(2)|M~Vat~@n-13.2@"
+               "64R(2)|M~Nett Sales~@n-15.2@64R(2)|M~Total Cost~@n-15.2@56R(2)|M~Vat~@n-13.2@"
+               "64R(2)|M~Nett Payment~@n-15.2@";
+    s.listTip = "The imported payment lines";
+    s.zapQuestion = "Delete ALL the imported payment lines, posted or not, of every user of this data set?";
+    s.zapQuestionAf = "Skrap AL die ingevoerde betalingslyne, oorgedra of nie, van elke gebruiker van hierdie datastel?";
+    s.file = &ACCESS_QzA93();
+    s.relate = &RELATE_QzA93();
+    s.row = [technoFresh]() -> QVariantList {
+        const QzA93Record l = A93();
+        const imports::PaymentFigures f = imports::paymentFigures(l, technoFresh);
+        return {rt::fromStringField(l.OrvaDeliveryNo, 10).trimmed(), qint64(l.StdDatePay), bcd(l.GrossSales, 6),
+                bcd(l.Vat, 5), amount(f.nettSales), amount(f.totalCost), amount(f.costVat), amount(f.nettPayment)};
+    };
+    s.posted = [] { return A93().Posted != 0; };
+    s.open = [] { return false; };
+    s.form = [] { ::EDITIMPORTPAYMENTS(); };
+    s.reader = technoFresh ? &::PAYIMPORT : &::PAYIMPORTAGRITEL;
+    s.transfer = [] { ::TRANSFERPAYDATA(); };
+    return s;
+}
+
+imports::ReaderSettings readerSettings(imports::MarketService service)
+{
+    const bool tf = service == imports::MarketService::TechnoFresh;
+    imports::ReaderSettings s;
+    s.procedure = tf ? "PayImport" : "PayImportAgritel";
+    s.caption = tf ? "Import TechnoFresh Electronic Payment Data" : "Import Agritel Electronic Payment Data";
+    s.pattern = "*pay";
+    s.startInSubscriberFolder = tf;
+    s.stage = [service](const imports::ImportText &text, const std::atomic<bool> *cancel, std::atomic<int> *done) {
+        const imports::StagedPayments staged = imports::stagePaymentLines(service, text.lines, cancel, done);
+        imports::StageOutcome o;
+        o.ok = staged.ok;
+        o.cancelled = staged.cancelled;
+        o.staged = staged.staged;
+        o.rejected = staged.rejected;
+        o.error = staged.error;
+        return o;
+    };
+    s.refuse = [](const imports::ImportText &text) {
+        return imports::paymentFileStagedBefore(text.checksum)
+                   ? inLanguage("This payment file was imported before; it is not imported again.",
+                                "Hierdie betalingslêer is al voorheen ingevoer; dit word nie weer ingevoer nie.")
+                   : QString();
+    };
+    s.remember = [](const imports::ImportText &text) { return imports::rememberStagedPaymentFile(text.checksum); };
+    s.afterwards = [] {
+        if (ACCESS_QzA93().useFile() && ACCESS_QzA93().file().records() > 0)
+            ::UPDATEPAYMENTS();
+    };
+    return s;
+}
+
+const imports::ReaderSettings &technoFreshReader()
+{
+    static const imports::ReaderSettings s = readerSettings(imports::MarketService::TechnoFresh);
+    return s;
+}
+
+const imports::ReaderSettings &agritelReader()
+{
+    static const imports::ReaderSettings s = readerSettings(imports::MarketService::Agritel);
+    return s;
+}
+
+} // namespace
+
+std::unique_ptr<rt::Window> importPayDataWindow()
+{
+    return imports::declareStagingBrowse(browseSettings(true));
+}
+
+std::unique_ptr<rt::Window> importAgritelPayDataWindow()
+{
+    return imports::declareStagingBrowse(browseSettings(false));
+}
+
+std::unique_ptr<rt::Window> payImportWindow()
+{
+    return imports::declareReaderWindow(technoFreshReader());
+}
+
+std::unique_ptr<rt::Window> payImportAgritelWindow()
+{
+    return imports::declareReaderWindow(agritelReader());
+}
+
+std::unique_ptr<rt::Window> updatePaymentsWindow()
+{
+    return imports::declareRowProgress(QStringLiteral("UpdatePayments"), QStringLiteral("Link Imports to Own Data"));
+}
+
+std::unique_ptr<rt::Window> transferPayDataWindow()
+{
+    return imports::declareRowProgress(QStringLiteral("TransferPayData"), QStringLiteral("Transfer Imported data"));
+}
+
+} // namespace zrv06
+
+void IMPORTPAYDATA()
+{
+    zrv06::imports::runStagingBrowse(zrv06::browseSettings(true));
+}
+
+void IMPORTAGRITELPAYDATA()
+{
+    zrv06::imports::runStagingBrowse(zrv06::browseSettings(false));
+}
+
+void PAYIMPORT()
+{
+    zrv06::imports::runReader(zrv06::technoFreshReader());
+}
+
+void PAYIMPORTAGRITEL()
+{
+    zrv06::imports::runReader(zrv06::agritelReader());
+}
+
+void UPDATEPAYMENTS()
+{
+    const int request = GLOBALREQUEST();
+    GLOBALREQUEST() = 0;
+    if (!RELATE_QzA93().open())
+        return;
+    (void)zrv06::imports::walkRows(QStringLiteral("UpdatePayments"), QStringLiteral("Link Imports to Own Data"),
+                                   ACCESS_QzA93().file(), [] {
+                                       const QzA94Record defaults = zrv06::imports::readDefaults();
+                                       if (zrv06::imports::defaultsComplete(defaults)) {
+                                           zrv06::imports::stampAccounts(A93(), defaults);
+                                           return ACCESS_QzA93().file().put();
+                                       }
+                                       // The form's account choices become the defaults of the lines after it.
+                                       GLOBALREQUEST() = RequestChange;
+                                       ::EDITIMPORTPAYMENTS();
+                                       GLOBALREQUEST() = 0;
+                                       return true;
+                                   });
+    RELATE_QzA93().close();
+    GLOBALREQUEST() = request;
+}
+
+void TRANSFERPAYDATA()
+{
+    const int request = GLOBALREQUEST();
+    GLOBALREQUEST() = 0;
+    if (!RELATE_QzA93().open())
+        return;
+    {
+        (void)zrv06::imports::walkRows(QStringLiteral("TransferPayData"), QStringLiteral("Transfer Imported data"),
+                                       ACCESS_QzA93().file(), [] {
+                                           const qint64 position = ACCESS_QzA93().file().position();
+                                           QList<zrv06::imports::TransferWarning> warnings;
+                                           QString error;
+                                           const auto outcome =
+                                               zrv06::imports::transferPaymentLine(position, &warnings, &error);
+                                           for (const zrv06::imports::TransferWarning &warning : warnings)
+                                               (void)rt::message(warning.text, warning.title, rt::MessageIcon::Exclamation);
+                                           if (outcome == zrv06::imports::RowTransfer::Failed)
+                                               zrv01::reportTransactionError(error);
+                                           return true;
+                                       });
+    }
+    RELATE_QzA93().close();
+    GLOBALREQUEST() = request;
+}

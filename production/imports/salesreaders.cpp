@@ -1,0 +1,75 @@
+// TRANIMPORT and TRANIMPORTAGRITEL: the sales readers' windows (see filereader.h); after the
+// staging every staged row is mapped to the own codes (UPDATEIMPORTS).
+#include "production/imports/importprocedures.h"
+
+#include "base/dictionary/importfiles.h"
+#include "production/imports/filereader.h"
+#include "production/imports/importwindows.h"
+#include "production/imports/salesreader.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/window.h"
+
+namespace zrv06 {
+namespace {
+
+imports::ReaderSettings settings(imports::MarketService service)
+{
+    const bool tf = service == imports::MarketService::TechnoFresh;
+    imports::ReaderSettings s;
+    s.procedure = tf ? "TranImport" : "TranImportAgritel";
+    s.caption = tf ? "Import TechnoFresh Electronic Sales Data" : "Import Agritel Electronic Sales Data";
+    s.pattern = tf ? "*sales" : "*Sales";
+    s.startInSubscriberFolder = tf;
+    s.stage = [service](const imports::ImportText &text, const std::atomic<bool> *cancel, std::atomic<int> *done) {
+        const imports::StagedSales staged = imports::stageSalesLines(service, text.lines, cancel, done);
+        imports::StageOutcome o;
+        o.ok = staged.ok;
+        o.cancelled = staged.cancelled;
+        o.staged = staged.staged;
+        o.rejected = staged.rejected;
+        o.error = staged.error;
+        return o;
+    };
+    s.afterwards = [] {
+        if (ACCESS_QzA91().useFile() && ACCESS_QzA91().file().records() > 0)
+            ::UPDATEIMPORTS();
+    };
+    return s;
+}
+
+const imports::ReaderSettings &technoFresh()
+{
+    static const imports::ReaderSettings s = settings(imports::MarketService::TechnoFresh);
+    return s;
+}
+
+const imports::ReaderSettings &agritel()
+{
+    static const imports::ReaderSettings s = settings(imports::MarketService::Agritel);
+    return s;
+}
+
+} // namespace
+
+std::unique_ptr<rt::Window> tranImportWindow()
+{
+    return imports::declareReaderWindow(technoFresh());
+}
+
+std::unique_ptr<rt::Window> tranImportAgritelWindow()
+{
+    return imports::declareReaderWindow(agritel());
+}
+
+} // namespace zrv06
+
+void TRANIMPORT()
+{
+    zrv06::imports::runReader(zrv06::technoFresh());
+}
+
+void TRANIMPORTAGRITEL()
+{
+    zrv06::imports::runReader(zrv06::agritel());
+}

@@ -1,0 +1,296 @@
+// The import windows offscreen, driven as a user drives them: the package window unpacks the
+// market-data package and opens the sales browse, Import reads "_Sales" through the file dialog,
+// the rows map to the own codes learned before, and Transfer turns them into sales advices and
+// clears them; Zap asks first; the payment browse shows each service's nett sales.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/importfiles.h"
+#include "base/dictionary/systemfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "masterdatafixture.h"
+#include "production/imports/importprocedures.h"
+#include "production/imports/paymentprocedures.h"
+#include "production/imports/paymentreader.h"
+#include "production/imports/salesreader.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/windowhelpers.h"
+#include "runtime/ui/window.h"
+#include "runtime/zip/ziparchive.h"
+
+using mdtest::setText;
+using mdtest::text;
+
+namespace {
+
+const QString saleLine = QStringLiteral(
+    "\"1\",x,\"2023-03-25\",10,a,b,100.00,PR01 D1,JHB,Jhb Agents,APPLES,GOLDEN,CLASS1,CARTON,LOOSE");
+
+// Master records, a delivery note with one line, the mapping of the sale's texts and the
+// subscriber id; written on the procedure thread that runs the windows.
+void prepareData(bool learned = true)
+{
+    ASSERT_TRUE(ACCESS_MrMark().open());
+    ACCESS_MrMark().file().clearBuffer();
+    MARK().MarketNumber = 3;
+    setText(MARK().MarketCode, "JHB");
+    ASSERT_TRUE(ACCESS_MrMark().file().add());
+    ACCESS_MrMark().close();
+    ASSERT_TRUE(ACCESS_MrCrop().open());
+    ACCESS_MrCrop().file().clearBuffer();
+    CROP().CropNumber = 1;
+    setText(CROP().CropCode, "AP");
+    ASSERT_TRUE(ACCESS_MrCrop().file().add());
+    ACCESS_MrCrop().close();
+    ASSERT_TRUE(ACCESS_MrPack().open());
+    ACCESS_MrPack().file().clearBuffer();
+    PACK().PackNumber = 4;
+    setText(PACK().PackCode, "CTN");
+    setText(PACK().CropCode, "AP");
+    ASSERT_TRUE(ACCESS_MrPack().file().add());
+    ACCESS_MrPack().close();
+
+    ASSERT_TRUE(ACCESS_MrDelNH().open());
+    ASSERT_TRUE(ACCESS_MrDelND().open());
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "D1");
+    DELNH().MarketNumber = 3;
+    DELNH().AgentNumber = 5;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = DELNH().HAutoNumber;
+    DELND().QtyLoaded = 10;
+    DELND().CropNumber = 1;
+    DELND().GradeNumber = 2;
+    DELND().PackNumber = 4;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    ACCESS_MrDelND().close();
+    ACCESS_MrDelNH().close();
+
+    ASSERT_TRUE(ACCESS_QzA92().open());
+    if (!learned) {
+        ACCESS_QzA92().close();
+        return;
+    }
+    ACCESS_QzA92().file().clearBuffer();
+    setText(A92().MarketCode, "JHB");
+    setText(A92().Product, "APPLES");
+    setText(A92().Variety, "GOLDEN");
+    setText(A92().Class, "CLASS1");
+    setText(A92().ContainerCode, "CARTON - LOOSE");
+    setText(A92().AgentCode, "Jhb Agents");
+    setText(A92().GoodsRecNumber, "");
+    A92().MarketNumber = 3;
+    A92().AgentNumber = 5;
+    A92().CropNumber = 1;
+    A92().GradeNumber = 2;
+    A92().PackNumber = 4;
+    ASSERT_TRUE(ACCESS_QzA92().file().add());
+    ACCESS_QzA92().close();
+
+    ASSERT_TRUE(ACCESS_MrSpec().open());
+    ACCESS_MrSpec().file().clearBuffer();
+    setText(RSPEC().VuvuVadDataDirectory, "ID1");
+    ASSERT_TRUE(ACCESS_MrSpec().file().add());
+    ACCESS_MrSpec().close();
+}
+
+class ImportWindows : public mdtest::MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        logIn({{"TechnoFreshImports", "1"}, {"ImportVuvuVad", "1111"}, {"ImportPayData", "1111"},
+               {"ImportAgritelPayData", "1111"}});
+        rt::Window::addGlobalAfterOpenHook([this](rt::Window &w) { m_windows.push_back({&w, w.widget()}); });
+    }
+
+    // The open window with this caption, or nullptr.
+    rt::Window *open(const QString &caption) const
+    {
+        for (const auto &[w, widget] : m_windows)
+            if (widget && widget->isVisible() && w->caption() == caption)
+                return w;
+        return nullptr;
+    }
+    rt::Window *waitWindow(const QString &caption)
+    {
+        rt::Window *found = nullptr;
+        waitFor([&] { return (found = open(caption)) != nullptr; });
+        return found;
+    }
+    static QFileDialog *fileDialog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    }
+    static void press(rt::Window *w, const char *useName) { w->post(rt::Event::Accepted, w->number(QString::fromLatin1(useName))); }
+
+    std::vector<std::pair<rt::Window *, QPointer<QWidget>>> m_windows;
+};
+
+TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
+{
+    // The package in the data set's folder.
+    {
+        QTemporaryDir sources;
+        QFile text(sources.filePath("_ID1"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(("=== START _sales\r\n" + saleLine + "\r\n=== END _sales\r\n").toUtf8());
+        text.close();
+        QString error;
+        ASSERT_TRUE(rt::zip::writeArchive(QDir::current().filePath("ID1.zip"), {{"_ID1", text.fileName()}}, &error));
+    }
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        TECHNOFRESHIMPORTS();
+    });
+    rt::Window *package = waitWindow(QStringLiteral("TechnoFresh Imports"));
+    ASSERT_TRUE(package);
+    package->setValue(1, true);
+    package->post(rt::Event::Accepted, 1);
+    ASSERT_TRUE(waitFor([&] { return !package->isEnabled(2); }));   // one box at a time
+    press(package, "?OK");
+
+    rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
+    ASSERT_TRUE(browse);
+    EXPECT_TRUE(QFile::exists(QDir::current().filePath("_Sales")));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("ID1.zip")));
+    EXPECT_EQ(browse->rowCount(1), 0);
+    EXPECT_FALSE(browse->isEnabled(browse->number("?Zap")));
+
+    press(browse, "?Import");
+    ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+    // The name typed into the dialog and Enter, as a user chooses it.
+    auto *name = fileDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    rt::test::typeInto(name, QDir::current().filePath("_Sales"));
+    rt::test::pressIn(name, Qt::Key_Return);
+    rt::Window *reader = waitWindow(QStringLiteral("Import TechnoFresh Electronic Sales Data"));
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 1; })) << reader->value(3).toString().toStdString() << " rows " << reader->rowCount(4) << " boxes " << boxes.shown().join("/").toStdString();
+    press(reader, "?UPDATETRAN");
+
+    // Mapped to the own codes learned before, without the form.
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 1 && !open(QStringLiteral("Import TechnoFresh Electronic Sales Data")); }));
+    const QStringList row = browse->displayedRow(1, 1);
+    ASSERT_GE(row.size(), 11);
+    EXPECT_EQ(row.at(0), "JHB");
+    EXPECT_EQ(row.at(2), "AP");
+    EXPECT_EQ(row.at(5), "CTN");
+    EXPECT_EQ(row.at(6), "D1");
+    EXPECT_EQ(row.at(10).trimmed(), "10.00");
+    EXPECT_TRUE(browse->isHidden(browse->number("?Probable")));   // every row names its note
+    EXPECT_TRUE(QFile::exists(QDir::current().filePath("_Sales.his")));
+
+    press(browse, "?Transfer");
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 0; }));
+    EXPECT_FALSE(browse->isEnabled(browse->number("?Transfer")));
+    press(browse, "?Close");
+    ASSERT_TRUE(waitFor([&] { return !open(QStringLiteral("Import TechnoFresh Sales Data")); }));
+    press(package, "?Cancel");
+    ASSERT_TRUE(waitEnded());
+
+    ASSERT_TRUE(ACCESS_MrSAdv().open());
+    ACCESS_MrSAdv().file().set(-1);
+    ASSERT_TRUE(ACCESS_MrSAdv().next());
+    const double sold = SADV().QtySold, income = SADV().SalesIncome;
+    EXPECT_DOUBLE_EQ(sold, 10);
+    EXPECT_DOUBLE_EQ(income, 100);
+    ACCESS_MrSAdv().close();
+    EXPECT_EQ(records(ACCESS_QzA91()), 0);
+}
+
+TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
+{
+    start([] {
+        prepareData(false);   // nothing learned yet
+        ASSERT_TRUE(ACCESS_QzA91().open());
+        QString reason;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(zrv06::imports::parseSalesLine(zrv06::imports::MarketService::TechnoFresh, saleLine, &A91(), &reason));
+            ASSERT_TRUE(ACCESS_QzA91().file().add());
+        }
+        ACCESS_QzA91().close();
+        UPDATEIMPORTS();
+    });
+    rt::Window *form = waitWindow(QStringLiteral("Changing a QzA91 Record"));
+    ASSERT_TRUE(form);
+    // The own codes typed, each taken when its entry is left.
+    const struct { int entry; const char *code; } typed[] = {{5, "JHB"}, {15, "AP"}, {30, "CTN"}};
+    for (const auto &t : typed) {
+        auto *entry = qobject_cast<QLineEdit *>(form->controlWidget(t.entry));
+        ASSERT_TRUE(entry) << t.entry;
+        rt::test::typeInto(entry, QString::fromLatin1(t.code));
+        rt::test::pressIn(entry, Qt::Key_Tab);
+        rt::test::pump();
+    }
+    press(form, "?OK");
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(m_opened, 2);   // the progress window and the form once: nothing for the second row
+
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    ACCESS_QzA91().file().set(-1);
+    int rows = 0;
+    while (ACCESS_QzA91().next()) {
+        ++rows;
+        const quint32 market = A91().MarketNumber, crop = A91().CropNumber, pack = A91().PackNumber;
+        EXPECT_EQ(market, 3u);
+        EXPECT_EQ(crop, 1u);
+        EXPECT_EQ(pack, 4u);
+    }
+    ACCESS_QzA91().close();
+    EXPECT_EQ(rows, 2);
+}
+
+TEST_F(ImportWindows, ZapAsksBeforeItDeletesAndTheBrowsesShowEachServicesNettSales)
+{
+    mdtest::MessageBoxes boxes(QStringLiteral("&No"));
+    start([] {
+        ASSERT_TRUE(ACCESS_QzA93().open());
+        QString reason;
+        ASSERT_TRUE(zrv06::imports::parsePaymentLine(
+            zrv06::imports::MarketService::TechnoFresh,
+            QStringLiteral("1,x,\"2021-03-05\",y,1000.00,140.00,800.00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,PR01 D1"), &A93(), &reason));
+        ASSERT_TRUE(ACCESS_QzA93().file().add());
+        ACCESS_QzA93().close();
+        IMPORTPAYDATA();
+        IMPORTAGRITELPAYDATA();
+    });
+    rt::Window *technoFresh = waitWindow(QStringLiteral("Import TechnoFresh Payment Data"));
+    ASSERT_TRUE(technoFresh);
+    ASSERT_TRUE(waitFor([&] { return technoFresh->rowCount(1) == 1; }));
+    EXPECT_EQ(technoFresh->displayedRow(1, 1).value(4).trimmed(), "860.00");
+    press(technoFresh, "?Zap");
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    rt::test::pump();
+    EXPECT_EQ(technoFresh->rowCount(1), 1);   // answered No
+    press(technoFresh, "?Close");
+
+    rt::Window *agritel = waitWindow(QStringLiteral("Import Agritel Payment Data"));
+    ASSERT_TRUE(agritel);
+    ASSERT_TRUE(waitFor([&] { return agritel->rowCount(1) == 1; }));
+    EXPECT_EQ(agritel->displayedRow(1, 1).value(4).trimmed(), "800.00");
+    boxes.setClick(QStringLiteral("&Yes"));
+    press(agritel, "?Zap");
+    ASSERT_TRUE(waitFor([&] { return agritel->rowCount(1) == 0; }));
+    press(agritel, "?Close");
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace
