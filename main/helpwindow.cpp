@@ -81,6 +81,8 @@ constexpr TopicPage TopicPages[] = {
     {"DeliveryNoteNotes", "deliverynotenotes"}, {"EditDeliveryNotes", "deliverynotenotes"},
     {"ViewDNBuiltPallets", "deliverynotenotes"},
     {"AveragePrices", "averageprices"}, {"EditAveragePrices", "averageprices"},
+    {"Memowords", "memowords"}, {"EditMemowords", "memowords"}, {"SelectMemoLands", "memowords"},
+    {"SelectMemoStores", "memowords"},
     {"PrnCropAnalysis", "cropmarketreports"}, {"PrnMarketAnalysis", "cropmarketreports"},
     {"PrnLandAnalysis", "cropmarketreports"},
     {"KIESTAAL", "language"},

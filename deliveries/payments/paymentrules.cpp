@@ -188,7 +188,7 @@ qint32 highestCostLink(qint32 payment)
     const MrPayDRecord kept = PAYD();
     qint32 highest = 0;
     (void)eachLine(payment, [&highest] {
-        highest = std::max(highest, PAYD().DetailCostNumber);
+        highest = std::max(highest, qint32(PAYD().DetailCostNumber));
         return true;
     });
     PAYD() = kept;
@@ -336,7 +336,7 @@ std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
         VatPart vat{0, amount};
         if (!code.isEmpty())
             vat = CALCVATPART(amount, code, textOf(row.VatStatus));
-        auto [it, first] = byAccount.try_emplace(row.AccNumber);
+        auto [it, first] = byAccount.try_emplace(qint32(row.AccNumber));
         GeneratedCost &cost = it->second;
         if (first) {
             cost.account = row.AccNumber;
@@ -432,7 +432,7 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
                 return ACCESS_MrPayC().tryDelete();
             costSum += cost.CostAmount;
             vatSum += cost.VatPart;
-            perLine[{dn, cost.DetailCostNumber}] += cost.CostAmount + cost.VatPart;
+            perLine[{dn, qint32(cost.DetailCostNumber)}] += cost.CostAmount + cost.VatPart;
             if (cost.TranDate == header.DatePaid)
                 return true;
             cost.TranDate = header.DatePaid;
@@ -442,7 +442,7 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
     // Lines: each its own nett.
     if (!eachLine(payment, [&] {
             MrPayDRecord &line = PAYD();
-            const auto it = perLine.find({textOf(line.DnNumber).toUpper(), line.DetailCostNumber});
+            const auto it = perLine.find({textOf(line.DnNumber).toUpper(), qint32(line.DetailCostNumber)});
             const double nett = line.AmountPaid - (it != perLine.end() ? it->second : 0);
             if (line.NettAmount == nett)
                 return true;

@@ -494,7 +494,7 @@ TEST_F(DeliveryWindows, BuildPalletsWritesTheNewNoteFirstAndTiesItToOk)
     std::vector<MrDelNHRecord> stored = storedNotes();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(text(stored[0].DNNumber), "1");
-    EXPECT_NE(stored[0].MarketNumber, 0);
+    EXPECT_NE(qint32(stored[0].MarketNumber), 0);
     pallets->post(rt::Event::Accepted, pallets->number("?Close"));
     ASSERT_TRUE(back(form));
     form->post(rt::Event::Accepted, note::Ok);

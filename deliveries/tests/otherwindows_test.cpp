@@ -6,6 +6,7 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
+#include "base/dictionary/tradefiles.h"
 #include "deliveries/other/otherwindows.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
@@ -98,6 +99,70 @@ TEST_F(AveragePriceWindows, AnotherSavesThePriceShownAndTheMarketTabShowsTheLowe
     settle();
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
+}
+
+} // namespace
+
+namespace {
+
+class MemoWordWindows : public MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        logIn({{"SelectMemoLands", "1111"}, {"Memowords", "1111"}});
+    }
+    // A land L1 and a pack store S1; the words "apples" (land), "stored" (store) and "loose"
+    // (neither).
+    static void seed()
+    {
+        for (rt::FileManager *f : {&ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrMemo()})
+            EXPECT_TRUE(f->open());
+        ACCESS_MrLand().primeRecord();
+        setText(LAND().LandCode, "L1");
+        setText(LAND().Description, "Land one");
+        EXPECT_TRUE(ACCESS_MrLand().insert());
+        ACCESS_MrPStore().primeRecord();
+        setText(PSTORE().StoreCode, "S1");
+        setText(PSTORE().Description, "Store one");
+        EXPECT_TRUE(ACCESS_MrPStore().insert());
+        struct W { const char *word; quint32 land, store; };
+        for (const W w : {W{"apples", LAND().LandNumber, 0}, W{"stored", 0, PSTORE().StoreNumber}, W{"loose", 0, 0}}) {
+            ACCESS_MrMemo().primeRecord();
+            setText(MEMO().MemoWord, w.word);
+            MEMO().LandNumber = w.land;
+            MEMO().StoreNumber = w.store;
+            MEMO().CropNumber = 7;
+            EXPECT_TRUE(ACCESS_MrMemo().insert());
+        }
+        for (rt::FileManager *f : {&ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrMemo()})
+            f->close();
+    }
+};
+
+TEST_F(MemoWordWindows, TheLandListOffersOnlyWordsOfLandsAndHandsTheChosenOneBack)
+{
+    int response = 0;
+    QString chosen;
+    quint32 crop = 0;
+    start([&] {
+        seed();
+        GLOBALREQUEST() = RequestSelect;
+        SELECTMEMOLANDS();
+        response = GLOBALRESPONSE();
+        chosen = text(MEMO().MemoWord);
+        crop = MEMO().CropNumber;
+    });
+    ASSERT_TRUE(waitOpen(1));
+    EXPECT_EQ(shownRow(1).value(0), QStringLiteral("apples"));
+    EXPECT_EQ(shownRow(1).value(1), QStringLiteral("L1 - Land one"));
+    EXPECT_EQ(shownRow(1).value(2), QStringLiteral("-"));   // no pack store
+    m_window->post(rt::Event::Accepted, m_window->number(QStringLiteral("?Select:2")));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(response, ResponseCompleted);
+    EXPECT_EQ(chosen, QStringLiteral("apples"));
+    EXPECT_EQ(crop, 7u);
 }
 
 } // namespace

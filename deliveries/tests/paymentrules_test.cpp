@@ -141,9 +141,9 @@ TEST_F(PaymentRules, TheProposalIsWhatTheNoteSoldLessWhatIsPaid)
         PAYD().AmountPaid = c.amountBefore;
         ASSERT_TRUE(zrv05::proposePaymentLine()) << c.note;
         const MrPayDRecord line = PAYD();
-        EXPECT_DOUBLE_EQ(line.QtyPaid, c.qty) << c.note;
-        EXPECT_DOUBLE_EQ(line.UnitPrice, c.price) << c.note;
-        EXPECT_DOUBLE_EQ(line.AmountPaid, c.amount) << c.note;
+        EXPECT_DOUBLE_EQ(double(line.QtyPaid), c.qty) << c.note;
+        EXPECT_DOUBLE_EQ(double(line.UnitPrice), c.price) << c.note;
+        EXPECT_DOUBLE_EQ(double(line.AmountPaid), c.amount) << c.note;
     }
     ACCESS_MrPayD().file().clearBuffer();
     setText(PAYD().DnNumber, "NONE");
@@ -162,7 +162,7 @@ TEST_F(PaymentRules, ALineIsPostedLinkedAfterTheHighestAndMovesWithItsCosts)
     ASSERT_TRUE(readLine(p, "D1", 1));
     ASSERT_TRUE(zrv05::deletePaymentLine().ok);
     EXPECT_EQ(payLine(p, "D1", 50), 3);
-    EXPECT_DOUBLE_EQ(note("D1").TotalPaid, 150);
+    EXPECT_DOUBLE_EQ(double(note("D1").TotalPaid), 150);
     EXPECT_DOUBLE_EQ(outstanding(note("D1")), 850);
 
     // Line 2 moves to D2 with its cost; line 3's cost stays on D1.
@@ -174,8 +174,8 @@ TEST_F(PaymentRules, ALineIsPostedLinkedAfterTheHighestAndMovesWithItsCosts)
     PAYD().AmountPaid = 120;
     QString why;
     ASSERT_EQ(zrv05::savePaymentLine(before, &why), PaymentPosting::Posted) << why.toStdString();
-    EXPECT_DOUBLE_EQ(note("D1").TotalPaid, 50);
-    EXPECT_DOUBLE_EQ(note("D2").TotalPaid, 120);
+    EXPECT_DOUBLE_EQ(double(note("D1").TotalPaid), 50);
+    EXPECT_DOUBLE_EQ(double(note("D2").TotalPaid), 120);
     for (const MrPayCRecord &c : costs(p)) {
         const qint32 link = c.DetailCostNumber;
         EXPECT_EQ(dicttest::text(c.DnNumber), link == 2 ? "D2" : "D1") << link;
@@ -191,7 +191,7 @@ TEST_F(PaymentRules, ALineIsPostedLinkedAfterTheHighestAndMovesWithItsCosts)
     // Deleting line 2 takes its cost with it and its amount off D2.
     ASSERT_TRUE(readLine(p, "D2", 2));
     ASSERT_TRUE(zrv05::deletePaymentLine().ok);
-    EXPECT_DOUBLE_EQ(note("D2").TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(double(note("D2").TotalPaid), 0);
     const std::vector<MrPayCRecord> left = costs(p);
     ASSERT_EQ(left.size(), 1u);
     const qint32 link = left[0].DetailCostNumber;
@@ -294,9 +294,9 @@ TEST_F(PaymentRules, ClosingDatesTheCostsAndTotalsEachLineAndTheHeader)
     PAYH().PayAutoNumber = p;
     ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
     MrPayHRecord h = PAYH();
-    EXPECT_DOUBLE_EQ(h.TotalAdjustments, 157);
-    EXPECT_DOUBLE_EQ(h.VatPaid, 15);
-    EXPECT_DOUBLE_EQ(h.NettIncome, 1500 - 172);
+    EXPECT_DOUBLE_EQ(double(h.TotalAdjustments), 157);
+    EXPECT_DOUBLE_EQ(double(h.VatPaid), 15);
+    EXPECT_DOUBLE_EQ(double(h.NettIncome), 1500 - 172);
 
     // Dropped: the loose cost goes.
     ASSERT_TRUE(zrv05::settlePayment(p, true).ok);
@@ -305,7 +305,7 @@ TEST_F(PaymentRules, ClosingDatesTheCostsAndTotalsEachLineAndTheHeader)
     PAYH().PayAutoNumber = p;
     ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
     h = PAYH();
-    EXPECT_DOUBLE_EQ(h.TotalAdjustments, 150);
+    EXPECT_DOUBLE_EQ(double(h.TotalAdjustments), 150);
 }
 
 TEST_F(PaymentRules, APaymentOverThreeNotesDeletedTakesOnlyItsOwnLinesOffEachNote)
@@ -321,9 +321,9 @@ TEST_F(PaymentRules, APaymentOverThreeNotesDeletedTakesOnlyItsOwnLinesOffEachNot
     (void)payLine(p, "C", 50);
     addCost(p, "C", link, 1, 10, 0);
     ASSERT_TRUE(zrv05::deleteWholePayment(p).ok);
-    EXPECT_DOUBLE_EQ(note("A").TotalPaid, 0);
-    EXPECT_DOUBLE_EQ(note("B").TotalPaid, 200);
-    EXPECT_DOUBLE_EQ(note("C").TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(double(note("A").TotalPaid), 0);
+    EXPECT_DOUBLE_EQ(double(note("B").TotalPaid), 200);
+    EXPECT_DOUBLE_EQ(double(note("C").TotalPaid), 0);
     EXPECT_DOUBLE_EQ(outstanding(note("B")), 800);
     EXPECT_TRUE(lines(p).empty());
     EXPECT_TRUE(costs(p).empty());
@@ -339,7 +339,7 @@ TEST_F(PaymentRules, ANotesPaidTotalFollowsItsPaymentLines)
     MrDelNHRecord n = note("D1");
     ASSERT_TRUE(zrv05::reconcileNotePaid(0));
     n = note("D1");
-    EXPECT_DOUBLE_EQ(n.TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(double(n.TotalPaid), 0);
     EXPECT_DOUBLE_EQ(outstanding(n), 1000);
 }
 
@@ -410,7 +410,7 @@ TEST_F(PaymentRules, ADeletedExportPaymentTakesItsAmountOffTheLinesAdvice)
     PAYD().AmountPaid = 200;
     QString why;
     ASSERT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
-    EXPECT_DOUBLE_EQ(note("EX1").TotalPaid, 200);
+    EXPECT_DOUBLE_EQ(double(note("EX1").TotalPaid), 200);
 
     ASSERT_TRUE(zrv05::deleteWholePayment(p).ok);
     ACCESS_MrSAdv().file().clearBuffer();
@@ -421,8 +421,8 @@ TEST_F(PaymentRules, ADeletedExportPaymentTakesItsAmountOffTheLinesAdvice)
     EXPECT_DOUBLE_EQ(income, 300);
     EXPECT_DOUBLE_EQ(price, 30);   // 300 over 12 sold less 1 destroyed and 1 rejected
     const MrDelNHRecord n = note("EX1");
-    EXPECT_DOUBLE_EQ(n.TotalPaid, 0);
-    EXPECT_DOUBLE_EQ(n.TotalSales, 300);
+    EXPECT_DOUBLE_EQ(double(n.TotalPaid), 0);
+    EXPECT_DOUBLE_EQ(double(n.TotalSales), 300);
     EXPECT_TRUE(lines(p).empty());
 }
 

@@ -151,7 +151,7 @@ TEST_F(PaymentWindows, APaymentLineOnAnInclusiveAccountPaysTheNoteWithoutItsVat)
     rt::Window *payment = newPaymentWithLine();
     ASSERT_TRUE(payment);
     // The line is posted at its OK.
-    EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 100);
+    EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 100);
     EXPECT_DOUBLE_EQ(decimal(payment, header::Gross), 100);
     // The next line starts with the account last confirmed, kept when its note is chosen.
     rt::Window *next = open(payment, header::LineInsert);
@@ -169,9 +169,9 @@ TEST_F(PaymentWindows, APaymentLineOnAnInclusiveAccountPaysTheNoteWithoutItsVat)
     ASSERT_TRUE(ACCESS_MrPayH().next());
     const MrPayHRecord h = PAYH();
     ACCESS_MrPayH().close();
-    EXPECT_DOUBLE_EQ(h.GrossAmount, 100);
-    EXPECT_DOUBLE_EQ(h.NettIncome, 100);
-    EXPECT_NE(h.AgentNumber, 0u);
+    EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
+    EXPECT_DOUBLE_EQ(double(h.NettIncome), 100);
+    EXPECT_NE(quint32(h.AgentNumber), 0u);
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
@@ -180,11 +180,11 @@ TEST_F(PaymentWindows, ACancelledNewPaymentTakesItsLinesOffTheirNotes)
 {
     rt::Window *payment = newPaymentWithLine();
     ASSERT_TRUE(payment);
-    EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 100);
+    EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 100);
     payment->post(rt::Event::Accepted, header::Cancel);
     ASSERT_TRUE(back(m_window));
     settle();
-    EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 0);
     EXPECT_EQ(records(ACCESS_MrPayH()), 0);
     EXPECT_EQ(records(ACCESS_MrPayD()), 0);
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
@@ -279,14 +279,14 @@ TEST_F(PaymentWindows, ANotesPaymentsKeepItsPaidTotalAndDeleteAWholePayment)
     });
     ASSERT_TRUE(waitOpen(1));
     rt::Window *w = m_window;
-    ASSERT_TRUE(waitFor([&] { return storedNote("D1").TotalPaid == 40; }));
+    ASSERT_TRUE(waitFor([&] { return double(storedNote("D1").TotalPaid) == 40; }));
     const int del = w->number("?Delete");
     ASSERT_TRUE(waitFor([&] { return w->isEnabled(del); }));
     w->post(rt::Event::Accepted, del);
     ASSERT_TRUE(waitFor([&] { return w->rowCount(1) == 0; }));
     EXPECT_FALSE(w->isEnabled(del));
-    EXPECT_DOUBLE_EQ(storedNote("D1").TotalPaid, 0);
-    EXPECT_DOUBLE_EQ(storedNote("D2").TotalPaid, 0);
+    EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 0);
+    EXPECT_DOUBLE_EQ(double(storedNote("D2").TotalPaid), 0);
     EXPECT_EQ(records(ACCESS_MrPayH()), 0);
     EXPECT_EQ(records(ACCESS_MrPayD()), 0);
     w->post(rt::Event::Accepted, w->number("?Close"));

@@ -90,44 +90,44 @@ std::unique_ptr<rt::Window> declare()
 {
     const int bottom = 6 + 12 * RowHeight;
     auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Electronic Sales Data"),
-                                               QSize(356, bottom + 22));
+                                               QSize(376, bottom + 22));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("EditImport"));
     auto prompt = [&w](int row, const char *text) {
-        w.add({.type = rt::ControlType::Prompt, .text = QString::fromUtf8(text), .at = QRect(6, 8 + row * RowHeight, 64, 10)});
+        w.add({.type = rt::ControlType::Prompt, .text = QString::fromUtf8(text), .at = QRect(6, 8 + row * RowHeight, 84, 10)});
     };
     auto entry = [&w](int row, int x, int width, const char *picture, const char *tip, bool readOnly = false) {
         w.add({.type = rt::ControlType::Entry, .picture = QString::fromLatin1(picture), .tip = QString::fromLatin1(tip),
                .at = QRect(x, 6 + row * RowHeight, width, 12), .readOnly = readOnly});
     };
     prompt(0, "LineNumber .:");
-    entry(0, 72, 40, "@n6", "The line number");
+    entry(0, 92, 40, "@n6", "The line number");
     for (int k = 0; k < 6; ++k) {
         const Kind &kind = kinds[k];
         const int row = k + 1;
         prompt(row, kind.prompt);
-        entry(row, 72, 110, "@s42", kind.textTip);
-        entry(row, 186, 30, "@s4", kind.codeTip);
+        entry(row, 92, 110, "@s42", kind.textTip);
+        entry(row, 206, 30, "@s4", kind.codeTip);
         w.add({.type = rt::ControlType::Button, .text = QStringLiteral("..."), .icon = QStringLiteral("Find.ico"),
-               .at = QRect(218, 6 + row * RowHeight, 14, 12)});
-        entry(row, 236, 114, "@s25", kind.descriptionTip, true);
+               .at = QRect(238, 6 + row * RowHeight, 14, 12)});
+        entry(row, 256, 114, "@s25", kind.descriptionTip, true);
     }
     prompt(7, "Count .:");
-    entry(7, 72, 40, "@n10.0", "The count");
+    entry(7, 92, 40, "@n10.0", "The count");
     prompt(8, "Date &Sold .:");
-    entry(8, 72, 60, "@d17", "The date sold form Txt file");
+    entry(8, 92, 60, "@d17", "The date sold form Txt file");
     prompt(9, "&Qty Sold .:");
-    entry(9, 72, 70, "@n-13.3", "The quantity sold from Txt file");
+    entry(9, 92, 70, "@n-13.3", "The quantity sold from Txt file");
     prompt(10, "&Del Note # .:");
-    entry(10, 72, 60, "@s10", "The farmers delivery number");
+    entry(10, 92, 60, "@s10", "The farmers delivery number");
     prompt(11, "Sales &Total .:");
-    entry(11, 72, 70, "@n-13.2", "The rand value of sales");
+    entry(11, 92, 70, "@n-13.2", "The rand value of sales");
     w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("&OK"),
-           .at = QRect(190, bottom, 50, 14), .defaultButton = true});
+           .at = QRect(210, bottom, 50, 14), .defaultButton = true});
     w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?Cancel"), .text = QStringLiteral("Cancel"),
-           .at = QRect(244, bottom, 50, 14)});
+           .at = QRect(264, bottom, 50, 14)});
     w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?Help"), .text = QStringLiteral("&Help"),
-           .at = QRect(298, bottom, 50, 14)});
+           .at = QRect(318, bottom, 50, 14)});
     Q_ASSERT(w.lastControl() == Help);
     return window;
 }

@@ -122,7 +122,8 @@ public:
             zrv01::reportTransactionError(rt::ThreadContext::current().errorText());
         else if (matched > 0)
             (void)rt::message(inLanguage("Found %1 most probable delivery notes ...", "%1 waarskynlike afleweringsbriewe gevind ...")
-                                  .arg(matched));
+                                  .arg(matched),
+                              w.caption());
         refresh();
     }
 

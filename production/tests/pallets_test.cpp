@@ -1,7 +1,11 @@
 // The pallet windows over real files: rows added one by one (pallets created, totals raised, the
 // duplicate refused, codes checked against their files), the pallet browse's Remove, Change and
 // Delete with the total following the rows, and pallets on a delivery note left alone.
+#include <algorithm>
+
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include "base/dictionary/globals.h"
@@ -239,6 +243,114 @@ TEST_F(PalletBrowse, RowsChangedAndRemovedMoveThePalletsTotal)
     ASSERT_TRUE(waitFor([&] { return pallet("P100").cartons == 0; }));
     press(m_window, Delete);
     ASSERT_TRUE(waitFor([&] { return !pallet("P100").found; }));
+    ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Every code typed into the row form is what the row keeps, in either language; the pallet's
+// total does not move when only codes change.
+TEST_F(PalletBrowse, TheRowFormKeepsTheCodesTyped)
+{
+    mdtest::addCount("AP", "A6", "120", "Hundred and twenty");
+    logIn({{"BuildPallets", "1111111"}});
+    // The form's entries: pallet number, then each code with its description beside it.
+    enum : int { Variety = 13, Grade = 16, Pack = 19, Count = 22 };
+    const struct { quint8 language; const char *variety, *grade, *count; } cases[] = {
+        {1, "RD", "X2", "120"},
+        {2, "GS", "X1", "100"},   // back again, in Afrikaans
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.language));
+        GLO_LANGUAGENO() = c.language;
+        m_window = nullptr;
+        m_ended = false;
+        start([] { BUILDPALLETS(); });
+        ASSERT_TRUE(waitOpen(2));
+        highlight(m_window, PalletList, 2);
+        ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 2; }));
+        // P100's rows in key order: A5 (30) first, then A6 (70); the second is changed.
+        highlight(m_window, ContentList, 2);
+        const int opened = m_opened;
+        press(m_window, RowChange);
+        ASSERT_TRUE(nestedOpens(opened));
+        rt::Window *form = m_last;
+        EXPECT_EQ(form->value(Pack).toString(), "A6");
+        // The variety is typed key by key over what the entry holds, and Tab leaves it.
+        auto *variety = qobject_cast<QLineEdit *>(form->controlWidget(Variety));
+        ASSERT_TRUE(variety);
+        variety->setFocus();
+        settle();
+        variety->selectAll();
+        QTest::keyClicks(variety, QString::fromLatin1(c.variety));
+        QTest::keyClick(variety, Qt::Key_Tab);
+        settle();
+        put(form, Grade, QString::fromLatin1(c.grade));
+        put(form, Count, QString::fromLatin1(c.count));
+        ASSERT_TRUE(closes(form, form->number("?OK")));
+
+        std::vector<StoredRow> p100;
+        for (const StoredRow &r : rows())
+            if (r.pallet == "P100")
+                p100.push_back(r);
+        ASSERT_EQ(p100.size(), 2u);
+        const auto changed = std::find_if(p100.begin(), p100.end(), [](const StoredRow &r) { return r.pack == "A6"; });
+        ASSERT_NE(changed, p100.end());
+        EXPECT_EQ(changed->variety, c.variety);
+        EXPECT_EQ(changed->grade, c.grade);
+        EXPECT_EQ(changed->count, c.count);
+        EXPECT_EQ(changed->crop, "AP");
+        EXPECT_EQ(changed->cartons, 70);
+        EXPECT_EQ(pallet("P100").cartons, 100);
+        ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
+        ASSERT_TRUE(waitEnded());
+    }
+}
+
+// "&Insert" of the browse builds a pallet: the new pallet takes its first row's land, crop,
+// variety and grade; its pack and count stay blank (its contents are its rows, of any pack), and
+// the row keeps every code typed.
+TEST_F(PalletBrowse, APalletBuiltFromTheBrowseTakesItsFirstRowsCodes)
+{
+    mdtest::addPack("AP", "CT", "Carton tray");
+    mdtest::addCount("AP", "CT", "100", "Hundred");
+    logIn({{"BuildPallets", "1111111"}});
+    start([] { BUILDPALLETS(); });
+    ASSERT_TRUE(waitOpen(2));
+    const int opened = m_opened;
+    press(m_window, AddMulti);
+    ASSERT_TRUE(nestedOpens(opened));
+    rt::Window *adding = m_last;
+    EXPECT_EQ(adding->procedureName(), "AddPallets");
+    put(adding, Land, QStringLiteral("L1"));
+    put(adding, Number, QStringLiteral("N5"));
+    for (const auto &[control, code] : {std::pair{Crop, "AP"}, {Variety, "RD"}, {Grade, "X2"}, {Pack, "CT"},
+                                        {Count, "100"}})
+        put(adding, control, QString::fromLatin1(code));
+    cartons(adding, Cartons, 48);
+    press(adding, Ok);
+    ASSERT_TRUE(closes(adding, Finished));
+
+    const StoredPallet p = pallet("N5");
+    ASSERT_TRUE(p.found);
+    EXPECT_EQ(p.cartons, 48);
+    EXPECT_EQ(p.mixed, 1);
+    EXPECT_EQ(p.land, "L1");
+    EXPECT_EQ(p.crop, "AP");
+    EXPECT_EQ(p.variety, "RD");
+    EXPECT_EQ(p.grade, "X2");
+    EXPECT_EQ(p.pack, "");
+    EXPECT_EQ(p.count, "");
+    const std::vector<StoredRow> all = rows();
+    const auto row = std::find_if(all.begin(), all.end(), [](const StoredRow &r) { return r.pallet == "N5"; });
+    ASSERT_NE(row, all.end());
+    EXPECT_EQ(row->land, "L1");
+    EXPECT_EQ(row->variety, "RD");
+    EXPECT_EQ(row->grade, "X2");
+    EXPECT_EQ(row->pack, "CT");
+    EXPECT_EQ(row->count, "100");
+    EXPECT_EQ(row->cartons, 48);
+    // The browse shows the new pallet at once.
+    EXPECT_TRUE(waitFor([&] { return m_window->rowCount(PalletList) == 3; }));
     ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
     ASSERT_TRUE(waitEnded());
 }

@@ -35,6 +35,13 @@ bool scaleUp(Int128 value, int n, Int128 *out)
 {
     if (n > 38)
         return value == 0 ? (*out = 0, true) : false;
+    // Within 64 bits when both fit: the same product without 128-bit arithmetic.
+    qint64 small;
+    if (n <= 18 && value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max()
+        && !__builtin_mul_overflow(qint64(value), qint64(pow10(n)), &small)) {
+        *out = small;
+        return true;
+    }
     return !__builtin_mul_overflow(value, pow10(n), out);
 }
 
@@ -267,7 +274,9 @@ Decimal Decimal::roundedTo(int places) const
     if (!m_valid)
         return *this;
     places = qBound(0, places, int(MaxPlaces));
-    if (places >= m_places) {
+    if (places == m_places)
+        return *this;   // already within the digits make() allows
+    if (places > m_places) {
         Int128 v;
         if (!scaleUp(m_value, places - m_places, &v))
             return invalid();

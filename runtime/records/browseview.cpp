@@ -411,14 +411,16 @@ struct BrowseView::Private : FilterResolver
 
     BrowseRow takeRow(sqlite3_stmt *stmt)
     {
+        const FileDecl &fd = decl();
         BrowseRow row;
         row.position = sqlite3_column_int64(stmt, 0);
-        row.record = QByteArray(decl().recordSize, '\0');
+        row.record = QByteArray(fd.recordSize, '\0');
         auto *rec = reinterpret_cast<unsigned char *>(row.record.data());
-        for (size_t f = 0; f < decl().fields.size(); ++f)
-            records::decodeColumn(decl().fields[f], stmt, int(f) + 1, rec);
+        const int fieldCount = int(fd.fields.size());
+        for (int f = 0; f < fieldCount; ++f)
+            records::decodeColumn(fd.fields[size_t(f)], stmt, f + 1, rec);
         if (filterReadsMemo())
-            evaluatingMemo = records::decodeMemo(decl().memo, stmt, int(decl().fields.size()) + 1);
+            evaluatingMemo = records::decodeMemo(fd.memo, stmt, fieldCount + 1);
         row.cursor.reserve(order.size());
         for (const auto &c : order)
             row.cursor.push_back(storedVariant(stmt, c.field + 1));

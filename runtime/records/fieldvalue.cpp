@@ -12,8 +12,10 @@ namespace {
 
 bool timeOrDatePicture(const QString &picture)
 {
-    return picture.startsWith(QLatin1String("@d"), Qt::CaseInsensitive)
-        || picture.startsWith(QLatin1String("@t"), Qt::CaseInsensitive);
+    if (picture.size() < 2 || picture.at(0) != u'@')
+        return false;
+    const char16_t c = picture.at(1).unicode();
+    return c == u'd' || c == u'D' || c == u't' || c == u'T';
 }
 
 Decimal toDecimal(const QVariant &v)

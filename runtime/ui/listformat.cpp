@@ -163,7 +163,8 @@ QStringList ListFormat::formatRow(const QVariantList &row) const
     out.reserve(qsizetype(m_columns.size()));
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const int field = m_fields[i];
-        out << picturetext::format(m_pictures[i], field < row.size() ? row.at(field) : QVariant());
+        static const QVariant none;
+        out << picturetext::format(m_pictures[i], field < row.size() ? row.at(field) : none);
     }
     return out;
 }

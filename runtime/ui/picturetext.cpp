@@ -46,14 +46,20 @@ QString format(const Picture *p, const QVariant &value)
     if (!p)
         return value.toString();
     QString text;
-    if (value.metaType() == QMetaType::fromType<Decimal>())
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
         text = p->format(value.value<Decimal>());
-    else if (p->kind() == Picture::Kind::String || value.metaType().id() == QMetaType::QString)
-        text = p->formatText(value.toString());
-    else if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
+    } else if (p->kind() == Picture::Kind::String || value.metaType().id() == QMetaType::QString) {
+        const QString s = value.toString();
+        // A text that fits, padded to the width and trimmed again, is the text trimmed: no copy.
+        if (p->kind() == Picture::Kind::String && value.metaType().id() == QMetaType::QString
+            && !s.isNull() && s.size() <= p->width())
+            return s.trimmed();
+        text = p->formatText(s);
+    } else if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float) {
         text = p->format(value.toDouble());
-    else
+    } else {
         text = p->format(value.toLongLong());
+    }
     return std::move(text).trimmed();
 }
 

@@ -231,6 +231,8 @@ TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
     });
     rt::Window *form = waitWindow(QStringLiteral("Changing a QzA91 Record"));
     ASSERT_TRUE(form);
+    EXPECT_EQ(form->value(4).toString().trimmed(), "JHB");   // the row's own texts are shown
+    EXPECT_EQ(form->value(40).toString().trimmed(), "D1");
     // The own codes typed, each taken when its entry is left.
     const struct { int entry; const char *code; } typed[] = {{5, "JHB"}, {15, "AP"}, {30, "CTN"}};
     for (const auto &t : typed) {
