@@ -22,6 +22,13 @@
 
 namespace antest {
 
+// A field of a packed record, copied: a test compares the copy, never a reference to the field.
+template<typename T>
+T copied(T value)
+{
+    return value;
+}
+
 template<size_t N>
 void put(char (&field)[N], const char *text)
 {

@@ -82,12 +82,12 @@ TEST(CropAnalysis, EachLevelKeysItsRowsAndJoinsItsCodesFourCharactersEach)
         ASSERT_TRUE(row);
         EXPECT_EQ(sortCode(row), QString::fromLatin1(c.sortCode).leftJustified(30));
         const MrW50Record r = *row;
-        EXPECT_EQ(r.CropNumber, crop);
-        EXPECT_EQ(r.AgentNumber, c.level == CropLevel::Agent ? agent : 0u);
-        EXPECT_EQ(r.MarketNumber, c.level == CropLevel::Market ? market : 0);
-        EXPECT_EQ(r.GradeNumber, c.level == CropLevel::Grade || c.level == CropLevel::Agent
+        EXPECT_EQ(antest::copied(r.CropNumber), crop);
+        EXPECT_EQ(antest::copied(r.AgentNumber), c.level == CropLevel::Agent ? agent : 0u);
+        EXPECT_EQ(antest::copied(r.MarketNumber), c.level == CropLevel::Market ? market : 0);
+        EXPECT_EQ(antest::copied(r.GradeNumber), c.level == CropLevel::Grade || c.level == CropLevel::Agent
                                          || c.level == CropLevel::Market ? l.grade : 0u);
-        EXPECT_DOUBLE_EQ(r.QtyLoaded, 5);
+        EXPECT_DOUBLE_EQ(antest::copied(r.QtyLoaded), 5);
     }
 }
 
@@ -110,14 +110,14 @@ TEST(CropAnalysis, MassModeCountsPackMassesAndLeavesOutLinesWithoutTheirPack)
     const MrW50Record *row = rowOf(*a, {.crop = crop, .grade = g1});
     ASSERT_TRUE(row);
     const MrW50Record r = *row;
-    EXPECT_DOUBLE_EQ(r.QtyLoaded, 25);
-    EXPECT_DOUBLE_EQ(r.QtySold, 20);
-    EXPECT_DOUBLE_EQ(r.QtyDestroyed, 2.5);
-    EXPECT_DOUBLE_EQ(r.QtyShort, 2.5);
-    EXPECT_DOUBLE_EQ(r.ConvMass, 22.5);
+    EXPECT_DOUBLE_EQ(antest::copied(r.QtyLoaded), 25);
+    EXPECT_DOUBLE_EQ(antest::copied(r.QtySold), 20);
+    EXPECT_DOUBLE_EQ(antest::copied(r.QtyDestroyed), 2.5);
+    EXPECT_DOUBLE_EQ(antest::copied(r.QtyShort), 2.5);
+    EXPECT_DOUBLE_EQ(antest::copied(r.ConvMass), 22.5);
     // The lines without their pack add nothing at all, income included.
-    EXPECT_DOUBLE_EQ(r.SalesIncome, 80);
-    EXPECT_DOUBLE_EQ(r.AveYield, 22.5 / 4);
+    EXPECT_DOUBLE_EQ(antest::copied(r.SalesIncome), 80);
+    EXPECT_DOUBLE_EQ(antest::copied(r.AveYield), 22.5 / 4);
     EXPECT_EQ(a->notesWithoutPack(), QStringList({QStringLiteral("N2"), QStringLiteral("N3")}));
     EXPECT_EQ(zrv03::notesWithoutPackMessage(a->notesWithoutPack()),
               QStringLiteral("Unable to find Packaging for Delivery # N2, N3"));
@@ -125,9 +125,9 @@ TEST(CropAnalysis, MassModeCountsPackMassesAndLeavesOutLinesWithoutTheirPack)
     // In units the same lines all count, and nothing is named.
     const auto units = analyse({crop}, CropLevel::Grade, false);
     const MrW50Record u = *rowOf(*units, {.crop = crop, .grade = g1});
-    EXPECT_DOUBLE_EQ(u.QtyLoaded, 16);
-    EXPECT_DOUBLE_EQ(u.SalesIncome, 130);
-    EXPECT_DOUBLE_EQ(u.ConvMass, 22.5);
+    EXPECT_DOUBLE_EQ(antest::copied(u.QtyLoaded), 16);
+    EXPECT_DOUBLE_EQ(antest::copied(u.SalesIncome), 130);
+    EXPECT_DOUBLE_EQ(antest::copied(u.ConvMass), 22.5);
     EXPECT_TRUE(units->notesWithoutPack().isEmpty());
 }
 
@@ -152,9 +152,9 @@ TEST(CropAnalysis, ReadsEveryLineOfTheCropInThePeriodWhateverItsAverageIncome)
     const auto a = analyse({crop}, CropLevel::Grade);
     ASSERT_EQ(a->rowCount(), 1u);
     const MrW50Record r = *rowOf(*a, {.crop = crop, .grade = g});
-    EXPECT_DOUBLE_EQ(r.QtyLoaded, 6);
-    EXPECT_DOUBLE_EQ(r.QtyShort, 6);   // nothing sold yet: all short, no price
-    EXPECT_DOUBLE_EQ(r.AveIncome, 0);
+    EXPECT_DOUBLE_EQ(antest::copied(r.QtyLoaded), 6);
+    EXPECT_DOUBLE_EQ(antest::copied(r.QtyShort), 6);   // nothing sold yet: all short, no price
+    EXPECT_DOUBLE_EQ(antest::copied(r.AveIncome), 0);
 }
 
 TEST(CropAnalysis, CostsSharesRatiosAndYieldsFollowTheRowsSums)
@@ -179,23 +179,23 @@ TEST(CropAnalysis, CostsSharesRatiosAndYieldsFollowTheRowsSums)
     const auto byGrade = analyse({crop}, CropLevel::Grade);
     const MrW50Record r1 = *rowOf(*byGrade, {.crop = crop, .grade = g1});
     const MrW50Record r2 = *rowOf(*byGrade, {.crop = crop, .grade = g2});
-    EXPECT_DOUBLE_EQ(r1.CostAmount, 20);
-    EXPECT_DOUBLE_EQ(r2.CostAmount, 10);
-    EXPECT_DOUBLE_EQ(r1.AveIncome, (210.0 - 20) / 10);
-    EXPECT_DOUBLE_EQ(r2.AveIncome, 90.0 / 5);
-    EXPECT_DOUBLE_EQ(r1.AveYield, 10.0 / 10);   // over the crop's area
-    EXPECT_DOUBLE_EQ(r2.AveYield, 5.0 / 10);
+    EXPECT_DOUBLE_EQ(antest::copied(r1.CostAmount), 20);
+    EXPECT_DOUBLE_EQ(antest::copied(r2.CostAmount), 10);
+    EXPECT_DOUBLE_EQ(antest::copied(r1.AveIncome), (210.0 - 20) / 10);
+    EXPECT_DOUBLE_EQ(antest::copied(r2.AveIncome), 90.0 / 5);
+    EXPECT_DOUBLE_EQ(antest::copied(r1.AveYield), 10.0 / 10);   // over the crop's area
+    EXPECT_DOUBLE_EQ(antest::copied(r2.AveYield), 5.0 / 10);
 
     // At the variety level over the variety's area; an area of 0 gives 0.
     const auto byVariety = analyse({crop}, CropLevel::Variety);
-    EXPECT_DOUBLE_EQ(rowOf(*byVariety, {.crop = crop, .variety = v1})->AveYield, 10.0 / 2);
-    EXPECT_DOUBLE_EQ(rowOf(*byVariety, {.crop = crop, .variety = v0})->AveYield, 0);
+    EXPECT_DOUBLE_EQ(antest::copied(rowOf(*byVariety, {.crop = crop, .variety = v1})->AveYield), 10.0 / 2);
+    EXPECT_DOUBLE_EQ(antest::copied(rowOf(*byVariety, {.crop = crop, .variety = v0})->AveYield), 0);
 
     // A row whose only line sells 5 and destroys -5 divides by 0: its price is 0.
     const quint32 pears = data.crop("PE", "Pears");
     data.line(data.note(agent, "N9", Day, 10), {.crop = pears, .sold = 5, .destroyed = -5, .income = 10});
     const auto cancelled = analyse({pears}, CropLevel::Grade);
-    EXPECT_DOUBLE_EQ(rowOf(*cancelled, {.crop = pears})->AveIncome, 0);
+    EXPECT_DOUBLE_EQ(antest::copied(rowOf(*cancelled, {.crop = pears})->AveIncome), 0);
 }
 
 TEST(CropReports, RangeLinesEndForUnitsOrMassesInBothLanguages)

@@ -67,9 +67,9 @@ TEST(LandAnalysis, RowsCarryTheirCodesAndSortByFarmLandCropAndLevel)
         EXPECT_EQ(QString::fromLatin1(r.CropCode, 4), QStringLiteral("AP  "));
         EXPECT_EQ(QString::fromLatin1(r.VarietyCode, 4), c.level == 5 ? QStringLiteral("GD  ") : QStringLiteral("    "));
         // A land without area: yield and income per area 0.
-        EXPECT_DOUBLE_EQ(r.AveYield, 0);
-        EXPECT_DOUBLE_EQ(r.IncomePerHA, 0);
-        EXPECT_DOUBLE_EQ(r.AveIncome, 10);
+        EXPECT_DOUBLE_EQ(antest::copied(r.AveYield), 0);
+        EXPECT_DOUBLE_EQ(antest::copied(r.IncomePerHA), 0);
+        EXPECT_DOUBLE_EQ(antest::copied(r.AveIncome), 10);
     }
 }
 

@@ -52,11 +52,11 @@ TEST(MarketAnalysis, RowsPerLevelFromTheMarketsNotesOfThePeriod)
         const MrW50Record *row = rows.row(zrv03::marketAnalysisKey(level, a1, market, line));
         ASSERT_TRUE(row);
         const MrW50Record r = *row;
-        EXPECT_EQ(r.MarketNumber, market);
-        EXPECT_EQ(r.CropNumber, crop);
-        EXPECT_EQ(r.GradeNumber, level == 2 || level == 4 ? g : 0u);
-        EXPECT_EQ(r.AgentNumber, level >= 3 ? a1 : 0u);
-        EXPECT_DOUBLE_EQ(r.QtyLoaded, level >= 3 ? 1 : 3);
+        EXPECT_EQ(antest::copied(r.MarketNumber), market);
+        EXPECT_EQ(antest::copied(r.CropNumber), crop);
+        EXPECT_EQ(antest::copied(r.GradeNumber), level == 2 || level == 4 ? g : 0u);
+        EXPECT_EQ(antest::copied(r.AgentNumber), level >= 3 ? a1 : 0u);
+        EXPECT_DOUBLE_EQ(antest::copied(r.QtyLoaded), level >= 3 ? 1 : 3);
     }
 }
 

@@ -35,7 +35,9 @@ StagedPayments stagePaymentLines(MarketService service, const QStringList &lines
         return result;
     }
     rt::FileManager &file = ACCESS_QzA93();
-    if (!file.useFile()) {
+    // Opened without the file manager's messages: this may run on a worker thread, which shows
+    // nothing; the caller tells the user.
+    if (!file.file().isOpen() && !file.file().open()) {
         result.error = rt::ThreadContext::current().errorText();
         return result;
     }

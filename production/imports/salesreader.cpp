@@ -28,7 +28,9 @@ StagedSales stageSalesLines(MarketService service, const QStringList &lines, con
         return result;
     }
     rt::FileManager &staging = ACCESS_QzA91();
-    if (!staging.useFile()) {
+    // Opened without the file manager's messages: this may run on a worker thread, which shows
+    // nothing; the caller tells the user.
+    if (!staging.file().isOpen() && !staging.file().open()) {
         result.error = rt::ThreadContext::current().errorText();
         return result;
     }

@@ -2,6 +2,8 @@
 // market-data package and opens the sales browse, Import reads "_Sales" through the file dialog,
 // the rows map to the own codes learned before, and Transfer turns them into sales advices and
 // clears them; Zap asks first; the payment browse shows each service's nett sales.
+#include <cstring>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "masterdatafixture.h"
 #include "production/imports/importprocedures.h"
+#include "production/imports/paymentmapping.h"
 #include "production/imports/paymentprocedures.h"
 #include "production/imports/paymentreader.h"
 #include "production/imports/salesreader.h"
@@ -258,6 +261,49 @@ TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
     }
     ACCESS_QzA91().close();
     EXPECT_EQ(rows, 2);
+}
+
+TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
+{
+    const QByteArray line = "1,x,\"2021-03-05\",y,1000.00,140.00,800.00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,PR01 D1\r\n";
+    for (const char *name : {"feb_pay", "copy_pay"}) {
+        QFile f(QDir::current().filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(line);
+    }
+    mdtest::MessageBoxes boxes;
+    start([] {
+        // Complete default accounts: the staged line is stamped without the form.
+        ASSERT_TRUE(ACCESS_QzA94().open());
+        QzA94Record defaults = zrv06::imports::readDefaults();
+        for (char *code : zrv06::imports::defaultAccounts(defaults))
+            std::memcpy(code, "ACC1", 4);
+        ASSERT_TRUE(zrv06::imports::writeDefaults(defaults));
+        ACCESS_QzA94().close();
+        PAYIMPORT();
+        PAYIMPORT();
+    });
+    for (const char *name : {"feb_pay", "copy_pay"}) {
+        ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; })) << name;
+        auto *entry = fileDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(entry);
+        rt::test::typeInto(entry, QDir::current().filePath(QString::fromLatin1(name)));
+        rt::test::pressIn(entry, Qt::Key_Return);
+        rt::Window *reader = waitWindow(QStringLiteral("Import TechnoFresh Electronic Payment Data"));
+        ASSERT_TRUE(reader);
+        ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 1; }));
+        const int shown = boxes.count();
+        press(reader, "?UPDATETRAN");
+        ASSERT_TRUE(waitFor([&] { return boxes.count() > shown; }));
+        if (QString::fromLatin1(name) == QLatin1String("copy_pay")) {
+            EXPECT_TRUE(boxes.shown().constLast().contains("imported before")) << boxes.shown().join("/").toStdString();
+            press(reader, "?CANCEL");
+        }
+    }
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_QzA93()), 1);
+    EXPECT_TRUE(QFile::exists(QDir::current().filePath("feb.his")) || QFile::exists(QDir::current().filePath("feb_pay.his")));
+    EXPECT_TRUE(QFile::exists(QDir::current().filePath("copy_pay")));
 }
 
 TEST_F(ImportWindows, ZapAsksBeforeItDeletesAndTheBrowsesShowEachServicesNettSales)

@@ -288,3 +288,4 @@ TEST_F(PaymentCore, AFileStagedBeforeIsKnownByItsContent)
 }
 
 } // namespace
+
