@@ -9,6 +9,8 @@ void registerGuardedProcedures()
     rt::GuardedProcedures::registerProcedure(QStringLiteral("BuildPallets"),
                                              QStringLiteral("Access|Insert|Change|Delete|Insert:2|Change:2|Delete:2"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("LandActions"), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("AgentTargets"), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("ReconcileTransport"), QStringLiteral("Access|Insert|Change|Delete|Print"));
 }
 
 } // namespace zrv06

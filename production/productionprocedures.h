@@ -17,6 +17,13 @@ ORVA_ZRV06_EXPORT void ADDMIXEDPALLETS(qint32 datePacked, const char *palletNumb
 // Actions done on lands and blocks
 ORVA_ZRV06_EXPORT void LANDACTIONS();
 ORVA_ZRV06_EXPORT void EDITLANDACTIONS();
+// Agents' targets and their evaluations
+ORVA_ZRV06_EXPORT void AGENTTARGETS();
+ORVA_ZRV06_EXPORT void EDITAGENTTARGETS();
+ORVA_ZRV06_EXPORT void PRICEEVALUATIONS();
+ORVA_ZRV06_EXPORT void READPRICEEVALUATIONS();      // price rows of one crop and day, from its sales advices
+ORVA_ZRV06_EXPORT void TARGETEVALUATIONS();
+ORVA_ZRV06_EXPORT void READTARGETEVALUATIONS();     // target rows of one crop over a range of days
 // Production summed from the delivery lines, into the work file
 ORVA_ZRV06_EXPORT void CROPPRODUCTION();
 ORVA_ZRV06_EXPORT void LANDPRODUCTION();
@@ -28,4 +35,9 @@ ORVA_ZRV06_EXPORT void VIEWDELIVERIESDATES();
 ORVA_ZRV06_EXPORT void VIEWPAYMENTSDATES();
 // Payment costs dated, payment totals and sales-advice codes worked out again
 ORVA_ZRV06_EXPORT void UPDATEDEDUCTDATES();
+// Transport reconciliations
+ORVA_ZRV06_EXPORT void RECONCILETRANSPORT();
+ORVA_ZRV06_EXPORT void EDITRECON();
+ORVA_ZRV06_EXPORT void RECONCILEDELIVERIES();   // ticks the work file's rows that EDITRECON filled
+ORVA_ZRV06_EXPORT void PRINTRECON();            // the reconciliation in MrRecon's buffer
 }

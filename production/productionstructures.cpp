@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/services/structureregistry.h"
+#include "production/printrecon.h"
 #include "production/imports/importwindows.h"
 #include "production/productionwindows.h"
 #include "runtime/ui/window.h"
@@ -28,6 +29,12 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"AddMixedPallets", zrv06::addMixedPalletsWindow},
         {"LandActions", zrv06::landActionsWindow},
         {"EditLandActions", zrv06::editLandActionsWindow},
+        {"AgentTargets", zrv06::agentTargetsWindow},
+        {"EditAgentTargets", zrv06::editAgentTargetsWindow},
+        {"PriceEvaluations", zrv06::priceEvaluationsWindow},
+        {"ReadPriceEvaluations", zrv06::readPriceEvaluationsWindow},
+        {"TargetEvaluations", zrv06::targetEvaluationsWindow},
+        {"ReadTargetEvaluations", zrv06::readTargetEvaluationsWindow},
         {"TechnoFreshImports", zrv06::technoFreshImportsWindow},
         {"AgritelImports", zrv06::agritelImportsWindow},
         {"ImportVuvuVad", zrv06::importVuvuVadWindow},
@@ -52,6 +59,9 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"ViewAllAccountsDates", zrv06::viewAllAccountsDatesWindow},
         {"ViewDeliveriesDates", zrv06::viewDeliveriesDatesWindow},
         {"ViewPaymentsDates", zrv06::viewPaymentsDatesWindow},
+        {"ReconcileTransport", zrv06::reconcileTransportWindow},
+        {"EditRecon", zrv06::editReconWindow},
+        {"ReconcileDeliveries", zrv06::reconcileDeliveriesWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;
@@ -59,4 +69,9 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
                                        QStringLiteral("QuickWindow"),
                                        [make] { return OpenedStructure::window(make()); }});
     }
+    zrv01::StructureRegistry::add({QStringLiteral("zrv06"), QStringLiteral("PrintRecon"), QStringLiteral("report"), [] {
+        auto statement = std::make_shared<const zrv06::ReconStatement>();
+        return OpenedStructure::report(
+            std::make_unique<rt::ReportStructure>(zrv06::printReconLayout(statement).report));
+    }});
 }

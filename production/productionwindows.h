@@ -19,6 +19,12 @@ ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> addPalletsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> addMixedPalletsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> landActionsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editLandActionsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> agentTargetsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editAgentTargetsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> priceEvaluationsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> readPriceEvaluationsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> targetEvaluationsWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> readTargetEvaluationsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> updateDeductDatesWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> cropProductionWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> landProductionWindow();
@@ -27,5 +33,8 @@ ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> viewAccountsDatesWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> viewAllAccountsDatesWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> viewDeliveriesDatesWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> viewPaymentsDatesWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> reconcileTransportWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editReconWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> reconcileDeliveriesWindow();
 
 } // namespace zrv06

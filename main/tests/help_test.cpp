@@ -76,6 +76,9 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         zrv06::buildPalletsWindow, zrv06::editPalletsWindow,
         zrv06::editMixedPalletsWindow, zrv06::addPalletsWindow, zrv06::addMixedPalletsWindow,
         zrv06::landActionsWindow, zrv06::editLandActionsWindow,
+        zrv06::agentTargetsWindow, zrv06::editAgentTargetsWindow, zrv06::priceEvaluationsWindow,
+        zrv06::readPriceEvaluationsWindow, zrv06::targetEvaluationsWindow, zrv06::readTargetEvaluationsWindow,
+        zrv06::reconcileTransportWindow, zrv06::editReconWindow, zrv06::reconcileDeliveriesWindow,
     };
     QStringList topics = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"), QStringLiteral("KIESTAAL"), QStringLiteral("Login"),
                           QStringLiteral("ChangePassword"), QStringLiteral("FirstSupervisor"),

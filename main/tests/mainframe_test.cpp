@@ -438,14 +438,14 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
 {
     provide(QStringLiteral("CROPS"));
     orva::MainFrame &f = openFrame();
-    QAction *reconcile = nullptr;
+    QAction *exportTrim = nullptr;
     for (QAction *a : frame().widget()->menuBar()->actions().at(4)->menu()->actions())
-        if (a->text() == QStringLiteral("Rec&oncile Transport"))
-            reconcile = a;
-    ASSERT_TRUE(reconcile);
-    EXPECT_FALSE(frame().isMenuEnabled(-62));
-    EXPECT_TRUE(reconcile->toolTip().contains(QStringLiteral("not available yet")));
-    EXPECT_FALSE(f.accept(-62));
+        if (a->text() == QStringLiteral("E&xport to SimFini"))
+            exportTrim = a;
+    ASSERT_TRUE(exportTrim);
+    EXPECT_FALSE(frame().isMenuEnabled(-67));
+    EXPECT_TRUE(exportTrim->toolTip().contains(QStringLiteral("not available yet")));
+    EXPECT_FALSE(f.accept(-67));
     EXPECT_TRUE(frame().isMenuEnabled(-26));
     EXPECT_TRUE(frame().isMenuEnabled(-31)) << "VATRATES is exported by ZRV04 and found by its name";
     EXPECT_TRUE(frame().isMenuEnabled(-35)) << "TRANSPORTERS is exported by ZRV04 and found by its name";

@@ -156,6 +156,20 @@ void Browse::addRangeValue(int order, int field, const QVariant &value)
     d->orders[size_t(order - 1)].ranges.push_back({field, nullptr, 0, value});
 }
 
+void Browse::setRangeValue(int order, int field, const QVariant &value)
+{
+    for (auto &r : d->orders[size_t(order - 1)].ranges)
+        if (!r.source && r.field == field)
+            r.value = value;
+    if (order == currentOrder())
+        d->applyOrder();
+}
+
+void Browse::addOrderColumn(int order, int field, bool descending)
+{
+    d->orders[size_t(order - 1)].after.push_back({field, descending, true});
+}
+
 void Browse::setFilter(int order, const QString &filter) { d->orders[size_t(order - 1)].filter = filter; }
 void Browse::setLocatorCase(int order, LocatorCase letterCase) { d->orders[size_t(order - 1)].locatorCase = letterCase; }
 void Browse::setRowClick(RowClick handler) { d->rowClick = std::move(handler); }

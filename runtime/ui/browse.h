@@ -98,6 +98,11 @@ public:
     // a fixed value; a filter expression read against the buffers at every refresh.
     void addRange(int order, int field, const RecordFile &source, int sourceField);
     void addRangeValue(int order, int field, const QVariant &value);
+    // Replaces the value of the fixed range on `field` of an order (a tab limited to the record
+    // the user chose last); the list shows it from its next refresh(true).
+    void setRangeValue(int order, int field, const QVariant &value);
+    // A column that orders an order's rows after its key's components (points, highest first).
+    void addOrderColumn(int order, int field, bool descending);
     void setFilter(int order, const QString &filter);
     // The letter case of an order's typed locator text (default: the key's).
     void setLocatorCase(int order, LocatorCase letterCase);

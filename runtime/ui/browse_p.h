@@ -52,6 +52,7 @@ struct Order
         QVariant value;
     };
     std::vector<Range> ranges;
+    std::vector<BrowseSortColumn> after;   // ordered by after the key's components
     QString filter;
 };
 

@@ -176,7 +176,11 @@ void Browse::Private::applyOrder()
 {
     const Order &o = orders[size_t(order)];
     if (headerSort.empty()) {
-        view->setOrder(o.key >= 0 ? BrowseView::keyOrder(file().decl(), o.key) : std::vector<BrowseSortColumn>());
+        std::vector<BrowseSortColumn> cols =
+            o.key >= 0 ? BrowseView::keyOrder(file().decl(), o.key) : std::vector<BrowseSortColumn>();
+        // Columns after the key's leave the order no index follows.
+        cols.insert(cols.end(), o.after.begin(), o.after.end());
+        view->setOrder(cols, o.after.empty());
     } else {
         std::vector<BrowseSortColumn> cols;
         for (const auto &s : headerSort)

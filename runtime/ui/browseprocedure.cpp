@@ -51,6 +51,7 @@ struct BrowseProcedure::Private
         QString filter;
         struct Range { int field; const RecordFile *parent; int parentField; QVariant value; };
         std::vector<Range> ranges;
+        std::vector<std::pair<int, bool>> after;   // field, descending
     };
     std::vector<Tab> tabs;
     std::vector<std::pair<int, int>> columns, hidden;
@@ -120,6 +121,11 @@ void BrowseProcedure::addRange(int tab, const QString &field, const RecordFile &
 void BrowseProcedure::addRangeValue(int tab, const QString &field, const QVariant &value)
 {
     d->tabs[size_t(tab - 1)].ranges.push_back({d->file().decl().fieldIndex(field), nullptr, 0, value});
+}
+
+void BrowseProcedure::addOrderColumn(int tab, const QString &field, bool descending)
+{
+    d->tabs[size_t(tab - 1)].after.emplace_back(d->file().decl().fieldIndex(field), descending);
 }
 
 void BrowseProcedure::addColumn(const QString &field) { d->columns.push_back(findField(d->file(), d->joinFiles(), field)); }
@@ -267,6 +273,8 @@ int BrowseProcedure::run()
                 else
                     browse.addRangeValue(order, r.field, r.value);
             }
+            for (const auto &[field, descending] : t.after)
+                browse.addOrderColumn(order, field, descending);
             if (!t.filter.isEmpty())
                 browse.setFilter(order, t.filter);
         }

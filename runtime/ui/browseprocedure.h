@@ -88,6 +88,8 @@ protected:
     // The tab's rows limited to `field` equal to the parent's `parentField` (in `parent`'s buffer).
     void addRange(int tab, const QString &field, const RecordFile &parent, const QString &parentField);
     void addRangeValue(int tab, const QString &field, const QVariant &value);
+    // A field that orders the tab's rows after its key's components.
+    void addOrderColumn(int tab, const QString &field, bool descending);
     // Columns and hidden fields of the primary file or a joined file, by dictionary name.
     void addColumn(const QString &field);
     void addHidden(const QString &field);

@@ -1,0 +1,310 @@
+// Transport reconciliations' links and totals (see reconciliation.h). Reads go through record
+// files of their own, so the calling window's buffers stay as they are; writes of a link go
+// through a line handle of their own and the caller's reconciliation file, in one transaction.
+#include "production/reconciliation.h"
+
+#include <cstring>
+#include <set>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/ownrecord.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/dictionary/workfile.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace zrv06 {
+namespace {
+
+using zrv01::FileId;
+using zrv01::OwnRecord;
+
+constexpr int LockSeconds = 2;
+
+template<size_t N>
+QString trimmedText(const char (&field)[N])
+{
+    QString s = QString::fromLatin1(field, int(N));
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+QString failure(const rt::RecordFile &file)
+{
+    return QStringLiteral("%1: %2").arg(file.decl().description, file.databaseErrorText());
+}
+
+// The delivery note's first line that any reconciliation links; 0 when none does.
+qint32 firstLinkOf(quint32 hAutoNumber)
+{
+    OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
+    if (!lines.file.open())
+        return 0;
+    lines.rec.HAutoNumber = hAutoNumber;
+    lines.file.setFromBuffer(DELND_HAUTONUMBERKEY);
+    while (lines.file.next() && lines.rec.HAutoNumber == hAutoNumber)
+        if (lines.rec.ReconNumber != 0)
+            return lines.rec.ReconNumber;
+    return 0;
+}
+
+} // namespace
+
+std::vector<ReconLine> linkedLines(qint32 number)
+{
+    std::vector<ReconLine> out;
+    if (number == 0)
+        return out;
+    OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
+    if (!lines.file.open())
+        return out;
+    lines.rec.ReconNumber = number;
+    lines.file.setFromBuffer(DELND_KEYRECONNUMBER);
+    while (lines.file.next() && lines.rec.ReconNumber == number) {
+        const MrDelNDRecord &l = lines.rec;
+        out.push_back({l.ItemAutoNumber, l.HAutoNumber, trimmedText(l.DNNumber), l.DNDate, l.CropNumber,
+                       l.GradeNumber, l.PackNumber, l.VarietyNumber, l.QtyLoaded, l.Destroyed, l.TransportCosts,
+                       l.TransportVAT});
+    }
+    return out;
+}
+
+std::vector<ReconNote> deliveryNoteNotes(quint32 hAutoNumber)
+{
+    std::vector<ReconNote> out;
+    OwnRecord<MrDNNoteRecord> notes(FileId::MrDNNote);
+    if (!notes.file.open())
+        return out;
+    notes.rec.HAutoNumber = hAutoNumber;
+    notes.file.setFromBuffer(DNNOTE_KEYDNNOTE, 1);
+    while (notes.file.next() && notes.rec.HAutoNumber == hAutoNumber)
+        out.push_back({trimmedText(notes.rec.NoteCode),
+                       rt::Decimal::fromPackedBcd(notes.rec.Qty, sizeof notes.rec.Qty, 3),
+                       rt::Decimal::fromPackedBcd(notes.rec.Amount, sizeof notes.rec.Amount, 2)});
+    return out;
+}
+
+std::vector<quint32> notesCountedIn(qint32 number)
+{
+    std::set<quint32> notes;
+    for (const ReconLine &l : linkedLines(number))
+        notes.insert(l.hAutoNumber);
+    std::vector<quint32> out;
+    for (const quint32 h : notes)
+        if (firstLinkOf(h) == number)
+            out.push_back(h);
+    return out;
+}
+
+ReconTotals reconTotals(qint32 number)
+{
+    ReconTotals t;
+    t.amountDue = rt::Decimal::fromInt(0).roundedTo(2);
+    t.notes = t.amountDue;
+    for (const ReconLine &l : linkedLines(number)) {
+        // Worked out in floating point and kept to cents after each line.
+        t.amountDue = rt::Decimal::fromDouble(t.amountDue.toDouble() + l.transport + l.vat, 2);
+        t.transportCosts += l.transport;
+        t.transportVat += l.vat;
+    }
+    for (const quint32 h : notesCountedIn(number))
+        for (const ReconNote &n : deliveryNoteNotes(h)) {
+            t.notes = (t.notes + n.amount).roundedTo(2);
+            t.amountDue = (t.amountDue + n.amount).roundedTo(2);
+        }
+    return t;
+}
+
+bool fillTickRows(quint32 transporter, QString *error)
+{
+    OwnRecord<MrDelNHRecord> notes(FileId::MrDelNH);
+    OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
+    OwnRecord<MrCropRecord> crops(FileId::MrCrop);
+    OwnRecord<MrGradeRecord> grades(FileId::MrGrade);
+    OwnRecord<MrPackRecord> packs(FileId::MrPack);
+    for (rt::RecordFile *f : {&notes.file, &lines.file, &crops.file, &grades.file, &packs.file})
+        if (!f->open()) {
+            *error = failure(*f);
+            return false;
+        }
+    rt::RecordFile &work = ACCESS_MrW50().file();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, {&work})) {
+        *error = rt::ThreadContext::current().errorText();
+        return false;
+    }
+    // The code of record `number` of a master file, blank when there is none.
+    auto codeOf = [](auto &master, auto setNumber, int key, auto code) {
+        master.file.clearBuffer();
+        setNumber(master.rec);
+        return master.file.get(key) ? code(master.rec) : QString();
+    };
+    notes.rec.TransportNumber = transporter;
+    notes.file.setFromBuffer(DELNH_TRANSPORTNUMBERKEY, 1);
+    while (notes.file.next() && notes.rec.TransportNumber == transporter) {
+        const quint32 h = notes.rec.HAutoNumber;
+        lines.file.clearBuffer();
+        lines.rec.HAutoNumber = h;
+        lines.file.setFromBuffer(DELND_HAUTONUMBERKEY);
+        while (lines.file.next() && lines.rec.HAutoNumber == h) {
+            const MrDelNDRecord l = lines.rec;
+            if (l.ReconNumber != 0)
+                continue;
+            work.clearBuffer();
+            MrW50Record &w = W50();
+            std::memcpy(w.DnNumber, l.DNNumber, sizeof w.DnNumber);
+            std::memset(w.SortCodes, ' ', sizeof w.SortCodes);
+            std::memcpy(w.SortCodes, l.DNNumber, sizeof l.DNNumber);
+            w.ItemAutoNumber = l.ItemAutoNumber;
+            const auto put = [](char (&field)[4], const QString &code) {
+                std::memset(field, ' ', 4);
+                const QByteArray bytes = code.toLatin1();
+                std::memcpy(field, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), 4)));
+            };
+            put(w.CropCode, codeOf(crops, [&](MrCropRecord &c) { c.CropNumber = l.CropNumber; }, CROP_CROPNUMBERKEY,
+                                   [](const MrCropRecord &c) { return trimmedText(c.CropCode); }));
+            put(w.GradeCode, codeOf(grades, [&](MrGradeRecord &g) { g.GradeNumber = l.GradeNumber; },
+                                    GRADE_GRADENUMBERKEY, [](const MrGradeRecord &g) { return trimmedText(g.GradeCode); }));
+            put(w.PackCode, codeOf(packs, [&](MrPackRecord &p) { p.PackNumber = l.PackNumber; }, PACK_PACKNUMBERKEY,
+                                   [](const MrPackRecord &p) { return trimmedText(p.PackCode); }));
+            w.QtyLoaded = l.QtyLoaded;
+            w.QtyDestroyed = l.Destroyed;
+            w.CostAmount = l.TransportCosts;
+            w.TotalVat = l.TransportVAT;
+            w.StoreNumber = 0;
+            if (!work.add()) {
+                *error = failure(work);
+                return false;
+            }
+        }
+    }
+    if (notes.file.errorCode() != rt::fileerror::NoRecord && notes.file.errorCode() != rt::fileerror::NoError) {
+        *error = failure(notes.file);
+        return false;
+    }
+    if (!transaction.commit()) {
+        *error = rt::ThreadContext::current().errorText();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Writes the reconciliation's amount due with the links made in the running transaction.
+bool writeAmountDue(rt::RecordFile &recon, QString *error)
+{
+    auto &r = *reinterpret_cast<MrReconRecord *>(recon.buffer());
+    const ReconTotals t = reconTotals(r.ReconNumber);
+    if (!t.amountDue.toPackedBcd(r.AmountDue, sizeof r.AmountDue, 2) || !recon.put()) {
+        *error = failure(recon);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int linkTickedLines(rt::RecordFile &recon, QString *error)
+{
+    auto &r = *reinterpret_cast<MrReconRecord *>(recon.buffer());
+    const MrReconRecord before = r;
+    OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
+    if (!lines.file.open()) {
+        *error = failure(lines.file);
+        return -1;
+    }
+    rt::RecordFile &work = ACCESS_MrW50().file();
+    const QByteArray workBefore(reinterpret_cast<const char *>(work.buffer()), work.decl().recordSize);
+    int linked = 0;
+    bool ok = false;
+    {
+        rt::Transaction transaction;
+        if (!transaction.begin(LockSeconds, {&recon, &lines.file})) {
+            *error = rt::ThreadContext::current().errorText();
+        } else {
+            std::vector<qint32> ticked;
+            work.set(-1);
+            while (work.next())
+                if (W50().StoreNumber != 0)
+                    ticked.push_back(W50().ItemAutoNumber);
+            ok = true;
+            for (const qint32 item : ticked) {
+                lines.file.clearBuffer();
+                lines.rec.ItemAutoNumber = item;
+                if (!lines.file.get(DELND_ITEMAUTONUMBERKEY)) {
+                    if (lines.file.errorCode() == rt::fileerror::NotFound)
+                        continue;
+                    *error = failure(lines.file);
+                    ok = false;
+                    break;
+                }
+                // Another reconciliation may have taken it since it was offered.
+                if (lines.rec.ReconNumber != 0)
+                    continue;
+                lines.rec.ReconNumber = r.ReconNumber;
+                if (!lines.file.put()) {
+                    *error = failure(lines.file);
+                    ok = false;
+                    break;
+                }
+                ++linked;
+            }
+            ok = ok && writeAmountDue(recon, error);
+            if (ok && !transaction.commit()) {
+                *error = rt::ThreadContext::current().errorText();
+                ok = false;
+            }
+        }
+    }
+    std::memcpy(work.buffer(), workBefore.constData(), size_t(workBefore.size()));
+    if (!ok) {
+        r = before;
+        return -1;
+    }
+    return linked;
+}
+
+bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error)
+{
+    auto &r = *reinterpret_cast<MrReconRecord *>(recon.buffer());
+    const MrReconRecord before = r;
+    OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
+    if (!lines.file.open()) {
+        *error = failure(lines.file);
+        return false;
+    }
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, {&recon, &lines.file})) {
+        *error = rt::ThreadContext::current().errorText();
+        return false;
+    }
+    lines.rec.ItemAutoNumber = itemAutoNumber;
+    bool ok = true;
+    if (lines.file.get(DELND_ITEMAUTONUMBERKEY)) {
+        if (lines.rec.ReconNumber == r.ReconNumber && r.ReconNumber != 0) {
+            lines.rec.ReconNumber = 0;
+            if (!lines.file.put()) {
+                *error = failure(lines.file);
+                ok = false;
+            }
+        }
+    } else if (lines.file.errorCode() != rt::fileerror::NotFound) {
+        *error = failure(lines.file);
+        ok = false;
+    }
+    ok = ok && writeAmountDue(recon, error);
+    if (ok && !transaction.commit()) {
+        *error = rt::ThreadContext::current().errorText();
+        ok = false;
+    }
+    if (!ok)
+        r = before;
+    return ok;
+}
+
+} // namespace zrv06
