@@ -97,6 +97,10 @@ constexpr TopicPage TopicPages[] = {
     {"OneTimePassword", "supporttools"}, {"ProSelectField", "supporttools"},
     {"BrowseTag", "supporttools"}, {"ProEditText", "supporttools"}, {"ProEditTextSelect", "supporttools"},
     {"ProEditTextSave", "supporttools"}, {"OneTimePasswordGive", "supporttools"},
+    {"CheckPassword", "supporttools"}, {"BrowseAnyTable", "supporttools"}, {"ProBrowse", "supporttools"},
+    {"ProBrowseFind", "supporttools"}, {"ProBrowseSortKey", "supporttools"}, {"ProBrowseOther", "supporttools"},
+    {"ProBrowseSettings", "supporttools"}, {"ProBrowseExport", "supporttools"},
+    {"ProBrowseMassUpdate", "supporttools"}, {"ProBrowseMassApply", "supporttools"},
 };
 
 QString pageFile(HelpPage page)

@@ -15,6 +15,9 @@
 #include "base/support/proonetimepasswordclass.h"
 #include "base/support/prorecordeditclass.h"
 #include "base/support/tagrecords.h"
+#include "base/support/browseanytable.h"
+#include "base/support/browsewindow_p.h"
+#include "base/support/probrowseclass.h"
 #include "runtime/ui/window.h"
 
 extern "C" void ZRV01_registerStructures()
@@ -76,4 +79,26 @@ extern "C" void ZRV01_registerStructures()
                             [] { return OpenedStructure::window(PRODICTIONARYCLASS::selectTextWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProEditTextSave"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(PRODICTIONARYCLASS::saveTextWindow()); }});
+
+    // The generic table browser, its feature windows, and the guarded entry of the support tools.
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowse"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(PROBROWSECLASS::browseWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseFind"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::findWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseSortKey"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::sortKeyWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseOther"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::otherTableWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseSettings"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::settingsWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseExport"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::exportWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseMassUpdate"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::massUpdateWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseMassApply"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::massApplyWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("CheckPassword"), QStringLiteral("QuickWindow"),
+                            [] { return OpenedStructure::window(zrv01::anytable::gateWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("BrowseAnyTable"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::anytable::browseAnyTableWindow()); }});
 }

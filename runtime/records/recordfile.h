@@ -160,6 +160,10 @@ public:
 
     // Deletes every record (inside the caller's transaction when one runs).
     [[nodiscard]] bool empty();
+    // Rebuilds every key (index) of the file from its records, holding the database exclusively
+    // meanwhile. Fails with FileLocked, changing nothing, when another connection holds the
+    // database (or this thread runs a transaction).
+    [[nodiscard]] bool rebuildKeys();
 
     // ---- errors ----
     int errorCode() const;

@@ -80,6 +80,7 @@ constexpr Entry kBuiltIn[] = {
     {"LandActions", kButtons3},
     {"BuildPallets", "Access|Insert|Change|Delete|Insert:2|Change:2|Delete:2"},
     {"ReconcileTransport", "Access|Insert|Change|Delete|Print"},
+    {"CheckPassword", kAccessOnly},
 };
 
 struct Registry

@@ -600,6 +600,10 @@ void Window::Private::showRows(int control)
     tree->setHeaderHidden(std::all_of(cols.begin(), cols.end(), [](const ListColumn &c) { return c.header.isEmpty(); }));
     // Columns keep their designed widths, also those narrower than the header's usual least
     // width (an icon column of 10 dialog units).
+    // Widths are set when the format is new to the list, so that widths the user dragged stay
+    // while the rows are read again.
+    const bool newFormat = tree->property("orvaShownFormat").toString() != s->list->text();
+    tree->setProperty("orvaShownFormat", s->list->text());
     int narrowest = tree->header()->minimumSectionSize();
     for (const ListColumn &col : cols)
         if (col.width > 0)
@@ -608,8 +612,9 @@ void Window::Private::showRows(int control)
     int designWidth = 0;
     for (int i = 0; i < int(cols.size()); ++i) {
         const ListColumn &col = cols[std::size_t(i)];
-        tree->setColumnWidth(i, dialogunits::toPixelsX(col.width, font));
-        designWidth += tree->columnWidth(i);
+        if (newFormat)
+            tree->setColumnWidth(i, dialogunits::toPixelsX(col.width, font));
+        designWidth += dialogunits::toPixelsX(col.width, font);
         tree->headerItem()->setTextAlignment(i, toQt(col.headerAlign));
         tree->header()->setSectionResizeMode(i, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     }

@@ -1,0 +1,372 @@
+// Mass update: chosen columns get new values in every record of the browse's view (the whole
+// file, or the records its filter lets through). Basic takes constant values typed under the
+// fields' pictures; Extended takes an expression per column, evaluated for every record. The
+// records are changed in batches, each batch one transaction, with progress and Stop between
+// batches; every record that could not be changed is reported with the reason.
+#include <algorithm>
+
+#include <QElapsedTimer>
+
+#include "base/dictionary/dictionary.h"
+#include "base/services/fieldqueue.h"
+#include "base/services/queueviewer.h"
+#include "base/support/browsewindow_p.h"
+#include "base/support/currentrecordfields.h"
+#include "base/support/tagrecords.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/filterexpression.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/browseview.h"
+#include "runtime/records/filedecl.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/records/transaction.h"
+#include "runtime/ui/browse.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/picturetext.h"
+#include "runtime/ui/window.h"
+
+namespace zrv01::browse {
+
+namespace {
+
+enum : int { SelectColumns = 1, EditList, SetValues, UpdateButton, MassClose };
+enum : int { CountText = 1, Progress, StopButton };
+
+class MassUpdateWindow final : public rt::Window
+{
+public:
+    MassUpdateWindow()
+        : rt::Window(QStringLiteral("Window"), QStringLiteral("Mass update"), QSize(300, 160))
+    {
+        setProcedureName(QStringLiteral("ProBrowseMassUpdate"));
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?SELECTCOLUMNSBUTTON"), .text = QStringLiteral("&Select columns to update")});
+        add({.type = rt::ControlType::List, .useName = QStringLiteral("?EDITFIELDQ"),
+             .format = QStringLiteral("120L(2)|M~Column~@s64@300L(2)|M~Change to~@s255@")});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?SETVALUESBUTTON"), .text = QStringLiteral("Set &values"), .disabled = true});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?UPDATEBUTTON"), .text = QStringLiteral("&Update"), .disabled = true});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?MASSCLOSEBUTTON"), .text = QStringLiteral("&Close")});
+    }
+};
+
+class ApplyWindow final : public rt::Window
+{
+public:
+    ApplyWindow()
+        : rt::Window(QStringLiteral("Window"), QStringLiteral("Mass update"), QSize(200, 50))
+    {
+        setProcedureName(QStringLiteral("ProBrowseMassApply"));
+        add({.type = rt::ControlType::String, .useName = QStringLiteral("?UPDATECOUNTSTRING"), .text = QString()});
+        add({.type = rt::ControlType::Progress, .useName = QStringLiteral("?UPDATEPROGRESS")});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?STOPBUTTON"), .text = QStringLiteral("&Stop")});
+    }
+};
+
+struct EditField
+{
+    int column = 0;       // index into the browse's columns
+    QString value;        // Basic: the value as the field stores it; Extended: the expression
+    QString display;
+};
+
+// The fields that link records of other files to this one: they change record by record only.
+QStringList linkingFields(const rt::FileDecl &decl)
+{
+    QStringList fields;
+    zrv01::FileId me;
+    if (!zrv01::findFile(decl.label.toLatin1().constData(), &me))
+        return fields;
+    int count = 0;
+    const zrv01::RelationDecl *relations = zrv01::relations(&count);
+    for (int i = 0; i < count; ++i)
+        if (relations[i].parent == me)
+            for (int l = 0; l < relations[i].linkCount(); ++l)
+                fields << QString::fromLatin1(relations[i].links[l].parentField).toLower();
+    return fields;
+}
+
+} // namespace
+
+std::unique_ptr<rt::Window> massUpdateWindow()
+{
+    return std::make_unique<MassUpdateWindow>();
+}
+
+std::unique_ptr<rt::Window> massApplyWindow()
+{
+    return std::make_unique<ApplyWindow>();
+}
+
+MassUpdateResult applyMassUpdate(Session &s, const std::vector<MassChange> &changes, const std::function<bool(int done, int total)> &progress)
+{
+    MassUpdateResult result;
+    // The records of the view, in its order and filter.
+    std::vector<qint64> positions;
+    {
+        std::vector<rt::BrowseRow> rows;
+        const rt::BrowseRow *from = nullptr;
+        std::vector<rt::BrowseRow> last;
+        for (;;) {
+            rows.clear();
+            if (!s.view->read(from, true, 500, &rows) || rows.empty())
+                break;
+            for (const rt::BrowseRow &r : rows)
+                positions.push_back(r.position);
+            last = std::move(rows);
+            from = &last.back();
+        }
+    }
+    CurrentRecordFields fields;
+    std::vector<std::optional<rt::FilterExpression>> expressions;
+    for (const MassChange &c : changes)
+        expressions.push_back(c.expression ? rt::FilterExpression::compile(c.value, fields) : std::nullopt);
+    const int batch = std::max(1, s.object->RECORDSPERUPDATE);
+    const int total = int(positions.size());
+    for (int start = 0; start < total; start += batch) {
+        if (progress && !progress(start, total)) {
+            result.stopped = true;
+            break;
+        }
+        rt::Transaction t;
+        if (!t.begin(3, {s.file})) {
+            result.error = s.file->errorText();
+            break;
+        }
+        for (int i = start; i < std::min(total, start + batch); ++i) {
+            QString reason;
+            bool ok = s.file->getPosition(positions[size_t(i)]);
+            for (size_t c = 0; ok && c < changes.size(); ++c) {
+                const MassChange &change = changes[c];
+                QString text = change.value;
+                if (change.expression) {
+                    const QVariant v = expressions[c] ? expressions[c]->value() : QVariant();
+                    text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString();
+                    if (!change.text) {
+                        bool number = false;
+                        rt::clipString(text).toDouble(&number);
+                        if (!number) {
+                            reason = QStringLiteral("Result is not a numeric value");
+                            ok = false;
+                            break;
+                        }
+                    }
+                }
+                // At least one character is assigned: an empty value blanks a text and zeroes a number.
+                if (rt::clipString(text).isEmpty())
+                    text = change.text ? QStringLiteral(" ") : QStringLiteral("0");
+                const auto checked = s.record->checkValue(change.field + 1, text, &reason);
+                ok = checked.has_value();
+                if (ok)
+                    s.record->setText(change.field + 1, 1, *checked);
+            }
+            if (ok && !s.file->put()) {
+                reason = s.file->errorText();
+                ok = false;
+            }
+            if (ok)
+                ++result.updated;
+            else
+                result.refused.push_back({positions[size_t(i)], reason});
+        }
+        if (!t.commit()) {
+            result.error = s.file->errorText();
+            break;
+        }
+        ++result.batches;
+    }
+    if (progress && !result.stopped)
+        (void)progress(total, total);
+    return result;
+}
+
+void massUpdate(Session &s, bool extended)
+{
+    MassUpdateWindow w;
+    std::vector<EditField> edits;
+    bool valuesCurrent = false;
+    const QStringList linking = linkingFields(*s.decl);
+    auto showList = [&] {
+        std::vector<QVariantList> rows;
+        for (const EditField &e : edits)
+            rows.push_back({s.columns[size_t(e.column)].RECORDFIELDNAME, e.display});
+        w.setRows(EditList, rows);
+    };
+    auto selectColumns = [&] {
+        std::vector<TagItem> items;
+        for (const ColumnName &c : s.columns)
+            items.push_back({c.RECORDFIELDNAME, QString(), c.UPDATECOL});
+        if (!TagRecords(inLanguage("Select columns to update", "Kies kolomme om op te dateer"), items, false))
+            return;
+        QStringList refused;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].TAG && linking.contains(s.columns[i].RECORDCOLNAME.toLower())) {
+                refused << s.columns[i].RECORDFIELDNAME;
+                items[i].TAG = 0;
+            }
+            s.columns[i].UPDATECOL = items[i].TAG;
+        }
+        if (!refused.isEmpty())
+            rt::message(inLanguage("These columns link records of other files and are changed record by record only (Edit):|",
+                                   "Hierdie kolomme koppel rekords van ander lêers en word net rekord vir rekord verander (Wysig):|")
+                            + refused.join(QStringLiteral(", ")),
+                        inLanguage("Mass update", "Massa-opdatering"), rt::MessageIcon::Information);
+        std::vector<EditField> kept;
+        int count = 0;
+        s.editor.HIDEALL(true);
+        for (int i = 0; i < int(s.columns.size()); ++i) {
+            if (!s.columns[size_t(i)].UPDATECOL)
+                continue;
+            ++count;
+            const auto old = std::find_if(edits.begin(), edits.end(), [i](const EditField &e) { return e.column == i; });
+            kept.push_back(old != edits.end() ? *old : EditField{i, QString(), QString()});
+            s.editor.HIDEFIELD(s.columns[size_t(i)].RECORDCOLNAME, false);
+        }
+        if (kept.size() != edits.size())
+            valuesCurrent = false;
+        edits = std::move(kept);
+        showList();
+        w.setText(SelectColumns, count > 0 ? inLanguage("&Select columns to update - Number selected: ", "&Kies kolomme om op te dateer - Aantal gekies: ")
+                                                 + QString::number(count)
+                                           : inLanguage("&Select columns to update", "&Kies kolomme om op te dateer"));
+        w.setEnabled(SetValues, count > 0);
+        w.setEnabled(UpdateButton, count > 0 && valuesCurrent);
+    };
+    auto setValues = [&] {
+        const quint8 confirm = s.editor.CONFIRMSAVE;
+        const quint8 cascade = s.editor.CASCADEUPDATES;
+        s.editor.CONFIRMSAVE = 0;
+        s.editor.CASCADEUPDATES = 0;
+        if (!extended) {
+            if (s.editor.EDIT(*s.record, inLanguage("Columns to change", "Kolomme om te verander")) != 0) {
+                for (EditField &e : edits) {
+                    const ColumnName &c = s.columns[size_t(e.column)];
+                    e.value = s.record->text(c.COLFIELDNO + 1, 1);
+                    e.display = e.value;
+                    const QString kind = c.FIELDPICTURE.left(2).toLower();
+                    if (!c.isString && !c.FIELDPICTURE.isEmpty()) {
+                        if (kind == QLatin1String("@d") || kind == QLatin1String("@t"))
+                            e.display = rt::picturetext::format(c.FIELDPICTURE, QVariant::fromValue(e.value.toLongLong()));
+                        else if (const auto d = rt::Decimal::fromString(e.value))
+                            e.display = rt::picturetext::format(c.FIELDPICTURE, QVariant::fromValue(*d));
+                    }
+                }
+                valuesCurrent = true;
+            }
+        } else {
+            for (;;) {
+                EditQueue queue;
+                for (const EditField &e : edits)
+                    queue.push_back({s.columns[size_t(e.column)].RECORDFIELDNAME, e.value, QString(), 1024});
+                if (s.editor.EDIT(*s.record, inLanguage("Columns to change", "Kolomme om te verander"), false, &queue) == 0)
+                    break;
+                using K = zrv01::QueueFieldKind;
+                zrv01::FieldQueue errors({{QStringLiteral("E:EvalValue"), K::Text, 1024},
+                                          {QStringLiteral("E:EvalResult"), K::Text, 1024},
+                                          {QStringLiteral("E:ErrorMsg"), K::Text, 1024}});
+                CurrentRecordFields fields;
+                for (size_t i = 0; i < edits.size() && i < queue.size(); ++i) {
+                    QString expression = queue[i].value;
+                    expression.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+                    edits[i].value = expression;
+                    edits[i].display = expression;
+                    QString error;
+                    const auto compiled = rt::FilterExpression::compile(rt::clipString(expression), fields, &error);
+                    QString result;
+                    if (compiled) {
+                        const QVariant v = compiled->value();
+                        result = v.toString();
+                        bool number = false;
+                        rt::clipString(result).toDouble(&number);
+                        if (!s.columns[size_t(edits[i].column)].isString && !number)
+                            error = QStringLiteral("Result is not a numeric value");
+                    }
+                    if (!error.isEmpty()) {
+                        errors.clearRecord();
+                        errors.setValue(0, expression);
+                        errors.setValue(1, result);
+                        errors.setValue(2, error);
+                        errors.add();
+                    }
+                }
+                if (errors.records() == 0) {
+                    valuesCurrent = true;
+                    break;
+                }
+                zrv01::QueueViewer::VIEW(errors, QStringLiteral("Incorrect Quibrel statements"));
+            }
+        }
+        s.editor.CONFIRMSAVE = confirm;
+        s.editor.CASCADEUPDATES = cascade;
+        showList();
+        w.setEnabled(UpdateButton, valuesCurrent && !edits.empty());
+    };
+    auto update = [&] {
+        const bool filtered = !rt::clipString(s.view->filter()).isEmpty();
+        if (rt::message(filtered ? inLanguage("Changes will be final, backup table before update||Apply changes to records according to the current filter ?|",
+                                              "Veranderinge is finaal, maak eers 'n rugsteun van die tabel||Pas veranderinge toe op rekords volgens die huidige filter ?|")
+                                 : inLanguage("Changes will be final, backup table before update||Apply changes to all records in the table ?|",
+                                              "Veranderinge is finaal, maak eers 'n rugsteun van die tabel||Pas veranderinge toe op alle rekords in die tabel ?|"),
+                        inLanguage("Confirm", "Bevestig"), rt::MessageIcon::Exclamation, inLanguage("Yes|No", "Ja|Nee"), 2) != 1)
+            return;
+        std::vector<MassChange> changes;
+        for (const EditField &e : edits) {
+            const ColumnName &c = s.columns[size_t(e.column)];
+            changes.push_back({c.COLFIELDNO, e.value, extended, c.isString});
+        }
+        ApplyWindow progressWindow;
+        bool stop = false;
+        progressWindow.on(rt::Event::Accepted, StopButton, [&] { stop = true; });
+        MassUpdateResult result;
+        QElapsedTimer clock;
+        clock.start();
+        (void)progressWindow.init();
+        result = applyMassUpdate(s, changes, [&](int done, int total) {
+            progressWindow.setText(CountText, QString::number(done));
+            progressWindow.setValue(Progress, total > 0 ? done * 100 / total : 100);
+            (void)progressWindow.handlePending();
+            return !stop;
+        });
+        progressWindow.kill();
+        const qint64 seconds = clock.elapsed() / 1000;
+        QString text = inLanguage("Number of records updated: ", "Aantal rekords opgedateer: ") + QString::number(result.updated)
+            + inLanguage("||Time taken: ", "||Tyd geneem: ")
+            + QStringLiteral("%1:%2:%3").arg(seconds / 3600, 2, 10, QLatin1Char('0')).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        if (result.stopped)
+            text += inLanguage("||Stopped before the end.", "||Gestop voor die einde.");
+        if (!result.error.isEmpty())
+            text += QStringLiteral("||") + result.error;
+        if (!result.refused.empty())
+            text += inLanguage("||Records not changed: ", "||Rekords nie verander nie: ") + QString::number(result.refused.size());
+        rt::message(text, inLanguage("Mass update", "Massa-opdatering"), rt::MessageIcon::Information);
+        if (!result.refused.empty()) {
+            using K = zrv01::QueueFieldKind;
+            zrv01::FieldQueue refused({{QStringLiteral("R:Record"), K::Number, 0}, {QStringLiteral("R:Reason"), K::Text, 260}});
+            for (const auto &r : result.refused) {
+                refused.clearRecord();
+                refused.setValue(0, QString::number(r.first));
+                refused.setValue(1, r.second);
+                refused.add();
+            }
+            zrv01::QueueViewer::VIEW(refused, inLanguage("Records not changed", "Rekords nie verander nie"));
+        }
+    };
+    w.on(rt::Event::OpenWindow, 0, [&] {
+        w.setCaption(extended ? inLanguage("Mass update Extended - Quibrel expressions. No checking",
+                                           "Massa-opdatering uitgebrei - uitdrukkings, ongetoets")
+                              : inLanguage("Mass update Basic - Constant values checked against pictures",
+                                           "Massa-opdatering basies - vaste waardes getoets teen prente"));
+        s.file->clearBuffer();
+        w.post(rt::Event::Accepted, SelectColumns);
+    });
+    w.on(rt::Event::Accepted, SelectColumns, selectColumns);
+    w.on(rt::Event::Accepted, SetValues, setValues);
+    w.on(rt::Event::Accepted, UpdateButton, update);
+    w.on(rt::Event::Accepted, MassClose, [&] { w.close(rt::response::Completed); });
+    (void)w.ask();
+    w.kill();
+    s.editor.HIDEALL(false);
+    s.applyDisableColumns();
+}
+
+} // namespace zrv01::browse

@@ -1,0 +1,542 @@
+// The generic table browser: its object's routines, and the browse window over real files.
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/support/describeallfiles.h"
+#include "base/support/proattributeclass.h"
+#include "base/support/probrowseclass.h"
+#include "base/support/prodictionaryclass.h"
+#include "base/support/browsewindow_p.h"
+#include "runtime/records/browseview.h"
+#include "runtime/records/filedecl.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/windowhelpers.h"
+
+namespace {
+
+using namespace rt::test;
+
+// The description table and one browse object per file that a test browses.
+struct Browsers
+{
+    Browsers()
+    {
+        dictionary.SETFILEDEFQ(files);
+        DescribeAllFiles(dictionary);
+        attributes.INIT(QStringLiteral("browse"));
+    }
+    PROBROWSECLASS &add(zrv01::FileId id, const char *key, const char *locator)
+    {
+        const rt::FileDecl &decl = zrv01::fileDecl(id);
+        objects.push_back(std::make_unique<PROBROWSECLASS>());
+        PROBROWSECLASS &b = *objects.back();
+        EXPECT_TRUE(dictionary.SETTOFIELDQ(decl.label));
+        b.INIT(decl.label, zrv01::relate(id), decl.keyIndex(QString::fromLatin1(key)),
+               decl.fieldIndex(QString::fromLatin1(locator)), dictionary.current().FIELDQ.get(), decl.prefix, &list,
+               &attributes, nullptr, nullptr);
+        b.ALLOWINSERT = b.ALLOWCHANGE = b.ALLOWDELETE = 1;
+        b.FILELOADEDMAX = 256;
+        b.CONFIRMSAVE = 0;
+        list.push_back({decl.label, &b});
+        return b;
+    }
+    FILEDEFQTYPE files;
+    PRODICTIONARYCLASS dictionary;
+    PROATTRIBUTECLASS attributes;
+    BrowserListQ list;
+    std::vector<std::unique_ptr<PROBROWSECLASS>> objects;
+};
+
+class BrowseWindowTest : public WindowTest
+{
+protected:
+    // Runs `body` on a procedure thread; it may open browse windows.
+    void start(std::function<void()> body)
+    {
+        ended = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([this, body] {
+            body();
+            ended = true;
+        }));
+    }
+    QWidget *waitFor(const QString &caption)
+    {
+        const bool shown = pumpUntil([&] { return topLevel(caption) != nullptr; });
+        if (!shown)
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (t->isVisible())
+                    ADD_FAILURE() << "shown instead: " << t->windowTitle().toStdString();
+        EXPECT_TRUE(shown) << caption.toStdString();
+        pump();
+        return topLevel(caption);
+    }
+    static QTreeWidget *listOf(QWidget *w) { return w->findChild<QTreeWidget *>(); }
+    static void press(QWidget *w, const QString &text)
+    {
+        QPushButton *b = buttonIn(w, text);
+        ASSERT_TRUE(b) << text.toStdString();
+        b->click();
+        pump();
+    }
+    // Answers the message box that shows up with the button of this text; returns its text.
+    QString answer(const QString &button)
+    {
+        QMessageBox *box = nullptr;
+        EXPECT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
+        if (!box)
+            return QString();
+        const QString text = box->text();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text().remove(QLatin1Char('&')) == button)
+                b->click();
+        pump();
+        return text;
+    }
+    bool finished() { return pumpUntil([&] { return ended; }); }
+
+    dicttest::DataSet data;
+    bool ended = false;
+};
+
+void addNote(const char *number, int lines)
+{
+    rt::FileManager &notes = ACCESS_MrDelNH();
+    notes.primeRecord();
+    dicttest::setText(DELNH().DNNumber, number);
+    ASSERT_TRUE(notes.insert());
+    const quint32 header = DELNH().HAutoNumber;
+    for (int i = 0; i < lines; ++i) {
+        ACCESS_MrDelND().primeRecord();
+        dicttest::setText(DELND().DNNumber, number);
+        DELND().HAutoNumber = header;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+    }
+}
+
+qint64 count(zrv01::FileId id)
+{
+    rt::FileManager &f = zrv01::access(id);
+    EXPECT_TRUE(f.open());
+    const qint64 n = f.file().records();
+    f.close();
+    return n;
+}
+
+} // namespace
+
+TEST(ProBrowseClass, KeysRelationsAndListsFollowTheirRules)
+{
+    dicttest::DataSet data;
+    dicttest::ProcedureThread thread(2);
+    Browsers b;
+    PROBROWSECLASS &note = b.add(zrv01::FileId::MrDelNH, "DelnH:HAutoNumberKey", "DelnH:HAutoNumber");
+    PROBROWSECLASS &line = b.add(zrv01::FileId::MrDelND, "DelND:ItemAutoNumberKey", "DelND:ItemAutoNumber");
+    PROBROWSECLASS &pack = b.add(zrv01::FileId::MrPack, "Pack:PackNumberKey", "Pack:PackNumber");
+    PROBROWSECLASS &count = b.add(zrv01::FileId::MrCount, "Cnt:KeyCountNumber", "Cnt:CountNumber");
+
+    EXPECT_EQ(note.KEYSORTCOMPONENTS, QStringLiteral("+DelnH:HAutoNumber"));
+    EXPECT_EQ(note.ISPRIMARYKEY, 1);
+    EXPECT_EQ(note.FIELDTYPE(QStringLiteral("DELNH:DNNUMBER")), QStringLiteral("STRING"));
+    EXPECT_EQ(note.FIELDTYPE(QStringLiteral("DelnH:NoSuchField")), QString());
+
+    // A three-component key: every component marked "+", also a descending one.
+    const rt::FileDecl &lines = zrv01::fileDecl(zrv01::FileId::MrDelND);
+    PROBROWSECLASS byCrop;
+    byCrop.INIT(QStringLiteral("MrDelND"), zrv01::relate(zrv01::FileId::MrDelND), lines.keyIndex(QStringLiteral("DelND:CropNumberKey")),
+                -1, nullptr, QString(), nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(byCrop.KEYSORTCOMPONENTS, QStringLiteral("+DelND:CropNumber,+DelND:AveIncome"));
+    EXPECT_EQ(byCrop.FILEPREFIX, QStringLiteral("DelND"));   // found from the record's labels
+
+    // Keys sharing a component.
+    EXPECT_TRUE(line.KEYCOMPONENTSISINKEY(lines.keyIndex(QStringLiteral("DelND:FarmNumberKey")),
+                                          lines.keyIndex(QStringLiteral("DelND:StoreNumberKey"))));
+    EXPECT_FALSE(line.KEYCOMPONENTSISINKEY(lines.keyIndex(QStringLiteral("DelND:HAutoNumberKey")),
+                                           lines.keyIndex(QStringLiteral("DelND:ItemAutoNumberKey"))));
+
+    // Links: the related field on the left; text in capitals under a case-insensitive key.
+    const rt::FileDecl &counts = zrv01::fileDecl(zrv01::FileId::MrCount);
+    const rt::FileDecl &packs = zrv01::fileDecl(zrv01::FileId::MrPack);
+    pack.ADDRELATEDBROWSER(QStringLiteral("MrCount"), QStringLiteral("1:MANY"), QStringLiteral("Pack:CropCode,Pack:PackCode"),
+                           QStringLiteral("Cnt:CropCode,Cnt:PackCode"), packs.keyIndex(QStringLiteral("Pack:KeyCropPack")),
+                           packs.fieldIndex(QStringLiteral("Pack:CropCode")), counts.keyIndex(QStringLiteral("Cnt:KeyCropPackCount")),
+                           counts.fieldIndex(QStringLiteral("Cnt:CropCode")), &count);
+    note.ADDRELATEDBROWSER(QStringLiteral("MrDelND"), QStringLiteral("1:MANY"), QStringLiteral("DelnH:HAutoNumber"),
+                           QStringLiteral("DelND:HAutoNumber"), 0, 0, lines.keyIndex(QStringLiteral("DelND:HAutoNumberKey")), 0, &line);
+    note.ADDRELATEDBROWSER(QStringLiteral("MrAgent"), QStringLiteral("MANY:1"), QStringLiteral("DelnH:AgentNumber"),
+                           QStringLiteral("Agent:AgentNumber"), 0, 0, 0, 0, nullptr);
+    note.ADDRELATEDBROWSER(QStringLiteral("MrDNNote"), QStringLiteral("1:MANY"), QStringLiteral("DelnH:HAutoNumber"),
+                           QStringLiteral("DNNote:HAutoNumber"), 0, 0, 0, 0, nullptr);
+    ASSERT_EQ(pack.RELATEDBROWSERQ->size(), 1u);
+    EXPECT_EQ(pack.RELATEDBROWSERQ->front().FILTER,
+              QStringLiteral("UPPER(Cnt:CropCode) = UPPER(Pack:CropCode) AND UPPER(Cnt:PackCode) = UPPER(Pack:PackCode)"));
+    ASSERT_EQ(note.RELATEDBROWSERQ->size(), 3u);
+    EXPECT_EQ(note.RELATEDBROWSERQ->at(0).RELATEDFILENAME, QStringLiteral("MrDNNote"));   // "1:MANY" first, by label
+    EXPECT_EQ(note.RELATEDBROWSERQ->at(1).RELATEDFILENAME, QStringLiteral("MrDelND"));
+    EXPECT_EQ(note.RELATEDBROWSERQ->at(1).FILTER, QStringLiteral("DelND:HAutoNumber = DelnH:HAutoNumber"));
+    EXPECT_EQ(note.RELATEDBROWSERQ->at(2).RELATEDFILENAME, QStringLiteral("MrAgent"));
+
+    // Splitting lists: blank pieces where separators meet, lead or end.
+    const struct
+    {
+        const char *list, *separator;
+        QStringList pieces;
+    } splits[] = {{"a,b", ",", {"a", "b"}},     {"a,,b", ",", {"a", "", "b"}}, {",a", ",", {"", "a"}},
+                  {"a,", ",", {"a", ""}},        {"a", ",", {"a"}},             {"ab||cd", "||", {"ab", "cd"}}};
+    for (const auto &s : splits) {
+        QStringList pieces;
+        note.EXTRACTFIELDTOQ(QString::fromLatin1(s.list), QString::fromLatin1(s.separator), pieces);
+        EXPECT_EQ(pieces, s.pieces) << s.list;
+    }
+}
+
+TEST_F(BrowseWindowTest, SavedWidthsHideColumnsAndTheSettingsAreWrittenAtClose)
+{
+    QFile saved(QStringLiteral("MrFarm_browse.xml"));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n<Settings>\r\n<Entry>\r\n"
+                "<colname>Farm:FarmCode</colname>\r\n<colwidth>0</colwidth>\r\n</Entry>\r\n"
+                "<Entry>\r\n<colname>Farm:Gone</colname>\r\n<colwidth>40</colwidth>\r\n</Entry>\r\n</Settings>\r\n");
+    saved.close();
+    Browsers b;
+    start([&] { b.add(zrv01::FileId::MrFarm, "Farm:FarmNumberKey", "Farm:FarmNumber").BROWSE(); });
+    QWidget *w = waitFor(QStringLiteral("MrFarm"));
+    ASSERT_TRUE(w);
+    QTreeWidget *list = listOf(w);
+    const rt::FileDecl &farm = zrv01::fileDecl(zrv01::FileId::MrFarm);
+    const int code = farm.fieldIndex(QStringLiteral("Farm:FarmCode"));
+    EXPECT_EQ(list->headerItem()->text(code), QStringLiteral("FarmCode"));
+    EXPECT_LE(list->columnWidth(code), 1);                       // hidden
+    EXPECT_GT(list->columnWidth(code + 1), 10);
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromLatin1(saved.readAll());
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n<Settings>\r\n")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Entry>\r\n<colname>Farm:FarmCode</colname>\r\n<colwidth>0</colwidth>\r\n")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("Farm:Gone")));     // a saved column the file no longer has
+    EXPECT_TRUE(xml.contains(QStringLiteral("<colname>Farm:FarmNumber</colname>")));
+    for (const char *window : {"XPos", "YPos", "Width", "Height", "Maximized"})
+        EXPECT_TRUE(xml.contains(QStringLiteral("<colname>%1</colname>").arg(QLatin1String(window)))) << window;
+    EXPECT_TRUE(xml.endsWith(QStringLiteral("</Settings>\r\n")));
+    EXPECT_LT(xml.indexOf(QStringLiteral("Farm:FarmNumber")), xml.indexOf(QStringLiteral("XPos")));
+}
+
+TEST_F(BrowseWindowTest, SmallFilesAreLoadedWholeAndLargerOnesByPage)
+{
+    for (const int records : {256, 257}) {
+        SCOPED_TRACE(records);
+        Browsers b;
+        start([&] {
+            rt::FileManager &lands = ACCESS_MrLand();
+            ASSERT_TRUE(lands.open());
+            ASSERT_TRUE(lands.file().empty());
+            for (int i = 1; i <= records; ++i) {
+                lands.primeRecord();
+                LAND().LandNumber = quint32(i);
+                dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
+                dicttest::setText(LAND().Description, QByteArray::number(i).constData());
+                ASSERT_TRUE(lands.insert());
+            }
+            lands.close();
+            b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
+        });
+        QWidget *w = waitFor(QStringLiteral("MrLand"));
+        ASSERT_TRUE(w);
+        const int rows = listOf(w)->topLevelItemCount();
+        if (records == 256)
+            EXPECT_EQ(rows, 256);
+        else
+            EXPECT_LT(rows, 257);
+        press(w, QStringLiteral("&Close"));
+        ASSERT_TRUE(finished());
+    }
+}
+
+TEST_F(BrowseWindowTest, DeleteAloneIsRefusedWhileLinesExistAndCascadeTakesThem)
+{
+    Browsers b;
+    start([&] {
+        ASSERT_TRUE(ACCESS_MrDelNH().open() && ACCESS_MrDelND().open());
+        addNote("DN1", 2);
+        addNote("DN2", 0);
+        ACCESS_MrDelND().close();
+        ACCESS_MrDelNH().close();
+        b.add(zrv01::FileId::MrDelNH, "DelnH:HAutoNumberKey", "DelnH:HAutoNumber").BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrDelNH"));
+    ASSERT_TRUE(w);
+    QTreeWidget *list = listOf(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    list->setCurrentItem(list->topLevelItem(0));
+    pump();
+
+    press(w, QStringLiteral("&Delete"));
+    EXPECT_EQ(answer(QStringLiteral("No")), QStringLiteral("Delete the highlighted record"));
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    press(w, QStringLiteral("&Delete"));
+    answer(QStringLiteral("Yes"));
+    EXPECT_TRUE(answer(QStringLiteral("OK")).contains(QStringLiteral("MrDelND")));
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    press(w, QStringLiteral("&Delete"));
+    answer(QStringLiteral("Cascade"));
+    EXPECT_TRUE(pumpUntil([&] { return list->topLevelItemCount() == 1; }));
+    // The note without lines goes alone.
+    list->setCurrentItem(list->topLevelItem(0));
+    pump();
+    press(w, QStringLiteral("&Delete"));
+    answer(QStringLiteral("Yes"));
+    EXPECT_TRUE(pumpUntil([&] { return list->topLevelItemCount() == 0; }));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(count(zrv01::FileId::MrDelNH), 0);
+    EXPECT_EQ(count(zrv01::FileId::MrDelND), 0);
+}
+
+TEST_F(BrowseWindowTest, TheRelatedBrowseShowsTheLinesOfTheCurrentNote)
+{
+    Browsers b;
+    start([&] {
+        ASSERT_TRUE(ACCESS_MrDelNH().open() && ACCESS_MrDelND().open());
+        addNote("DN1", 2);
+        addNote("DN2", 3);
+        ACCESS_MrDelND().close();
+        ACCESS_MrDelNH().close();
+        PROBROWSECLASS &note = b.add(zrv01::FileId::MrDelNH, "DelnH:HAutoNumberKey", "DelnH:HAutoNumber");
+        PROBROWSECLASS &line = b.add(zrv01::FileId::MrDelND, "DelND:ItemAutoNumberKey", "DelND:ItemAutoNumber");
+        const rt::FileDecl &nd = zrv01::fileDecl(zrv01::FileId::MrDelND);
+        const rt::FileDecl &nh = zrv01::fileDecl(zrv01::FileId::MrDelNH);
+        note.ADDRELATEDBROWSER(QStringLiteral("MrDelND"), QStringLiteral("1:MANY"), QStringLiteral("DelnH:HAutoNumber"),
+                               QStringLiteral("DelND:HAutoNumber"), nh.keyIndex(QStringLiteral("DelnH:HAutoNumberKey")),
+                               nh.fieldIndex(QStringLiteral("DelnH:HAutoNumber")), nd.keyIndex(QStringLiteral("DelND:HAutoNumberKey")),
+                               nd.fieldIndex(QStringLiteral("DelND:HAutoNumber")), &line);
+        note.BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrDelNH"));
+    ASSERT_TRUE(w);
+    QTreeWidget *list = listOf(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    list->setCurrentItem(list->topLevelItem(1));
+    pump();
+    press(w, QStringLiteral("Rel&ated"));
+    QWidget *lines = waitFor(QStringLiteral("MrDelND"));
+    ASSERT_TRUE(lines);
+    QTreeWidget *lineList = listOf(lines);
+    EXPECT_EQ(lineList->topLevelItemCount(), 3);
+    for (int i = 0; i < lineList->topLevelItemCount(); ++i)
+        EXPECT_EQ(lineList->topLevelItem(i)->text(0).trimmed(), QStringLiteral("DN2"));
+    press(lines, QStringLiteral("&Close"));
+    pump();
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+TEST(MassUpdate, AFilteredUpdateChangesOnlyItsRowsABatchPerTransaction)
+{
+    dicttest::DataSet data;
+    dicttest::ProcedureThread thread(2);
+    rt::FileManager &lands = ACCESS_MrLand();
+    ASSERT_TRUE(lands.open());
+    for (int i = 1; i <= 7; ++i) {
+        lands.primeRecord();
+        LAND().LandNumber = quint32(i);
+        dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
+        dicttest::setText(LAND().Description, QByteArray::number(i).constData());
+        dicttest::setText(LAND().UnitDescription, "old");
+        ASSERT_TRUE(lands.insert());
+    }
+    const rt::FileDecl &decl = zrv01::fileDecl(zrv01::FileId::MrLand);
+    PROBROWSECLASS object;
+    object.INIT(QStringLiteral("MrLand"), RELATE_MrLand(), decl.keyIndex(QStringLiteral("Land:LandNumberKey")), -1, nullptr,
+                QString(), nullptr, nullptr, nullptr, nullptr);
+    object.RECORDSPERUPDATE = 2;
+    zrv01::browse::Session s;
+    s.object = &object;
+    s.file = &lands.file();
+    s.decl = &decl;
+    s.record = std::make_unique<RecordGroup>(RecordGroup::ofFile(decl, s.file->buffer()));
+    rt::BrowseView view(lands.file());
+    view.setOrder(rt::BrowseView::keyOrder(decl, decl.keyIndex(QStringLiteral("Land:LandNumberKey"))));
+    ASSERT_TRUE(view.setFilter(QStringLiteral("Land:LandNumber > 2")));
+    s.view = &view;
+    const int description = decl.fieldIndex(QStringLiteral("Land:UnitDescription"));
+    const int number = decl.fieldIndex(QStringLiteral("Land:LandNumber"));
+    const int units = decl.fieldIndex(QStringLiteral("Land:Units"));
+    std::vector<int> asked;
+    const auto result = zrv01::browse::applyMassUpdate(s, {{description, QStringLiteral("new"), false, true}}, [&](int done, int) {
+        asked.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(result.updated, 5);
+    EXPECT_EQ(result.batches, 3);                      // 2 + 2 + 1 records
+    EXPECT_EQ(asked, (std::vector<int>{0, 2, 4, 5}));
+    EXPECT_TRUE(result.refused.empty());
+    lands.file().set(decl.keyIndex(QStringLiteral("Land:LandNumberKey")));
+    QStringList seen;
+    while (lands.file().next())
+        seen << s.record->text(number + 1, 1) + QLatin1Char('=') + s.record->text(description + 1, 1);
+    EXPECT_EQ(seen, QStringList({"1=old", "2=old", "3=new", "4=new", "5=new", "6=new", "7=new"}));
+
+    // An expression whose result is no number is refused for a number field, record by record.
+    ASSERT_TRUE(view.setFilter(QStringLiteral("Land:LandNumber = 7")));
+    const auto refused = zrv01::browse::applyMassUpdate(s, {{units, QStringLiteral("'abc'"), true, false}}, {});
+    EXPECT_EQ(refused.updated, 0);
+    ASSERT_EQ(refused.refused.size(), 1u);
+    EXPECT_EQ(refused.refused.front().second, QStringLiteral("Result is not a numeric value"));
+    lands.close();
+}
+
+TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
+{
+    Browsers b;
+    start([&] {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        const char *descriptions[] = {"apple", "pear", "apple pie", "plum"};
+        for (int i = 0; i < 4; ++i) {
+            lands.primeRecord();
+            LAND().LandNumber = quint32(i + 1);
+            dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
+            dicttest::setText(LAND().Description, descriptions[i]);
+            ASSERT_TRUE(lands.insert());
+        }
+        lands.close();
+        b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    QTreeWidget *list = listOf(w);
+    const int column = zrv01::fileDecl(zrv01::FileId::MrLand).fieldIndex(QStringLiteral("Land:Description"));
+    auto current = [&] { return list->currentItem() ? list->currentItem()->text(column).trimmed() : QString(); };
+    list->setCurrentItem(list->topLevelItem(0), column);
+    pump();
+
+    // Find "p" anywhere: the first row holds it; F3 goes on to the next one.
+    press(w, QStringLiteral("&Find"));
+    QWidget *find = waitFor(QStringLiteral("Find and Replace"));
+    ASSERT_TRUE(find);
+    const auto entries = find->findChildren<QLineEdit *>();
+    ASSERT_FALSE(entries.isEmpty());
+    typeInto(entries.front(), QStringLiteral("pear"));
+    pressIn(entries.front(), Qt::Key_Tab);
+    press(find, QStringLiteral("&Find"));
+    EXPECT_TRUE(pumpUntil([&] { return current() == QLatin1String("pear"); }));
+    pressIn(list, Qt::Key_F3);            // no further "pear": the search ends where it was
+    EXPECT_EQ(current(), QStringLiteral("pear"));
+
+    // Replace "apple" anywhere by "fig", all at once.
+    list->setCurrentItem(list->topLevelItem(0), column);
+    pump();
+    press(w, QStringLiteral("&Find"));
+    find = waitFor(QStringLiteral("Find and Replace"));
+    ASSERT_TRUE(find);
+    typeInto(find->findChildren<QLineEdit *>().front(), QStringLiteral("APPLE"));
+    pressIn(find->findChildren<QLineEdit *>().front(), Qt::Key_Tab);
+    for (QAbstractButton *r : find->findChildren<QAbstractButton *>())
+        if (r->text() == QLatin1String("Match anywhere &in column") || r->text() == QLatin1String("Replace &with:"))
+            r->click();
+    pump();
+    QLineEdit *with = nullptr;
+    for (QLineEdit *e : find->findChildren<QLineEdit *>())
+        if (e->isVisible() && e != find->findChildren<QLineEdit *>().front())
+            with = e;
+    ASSERT_TRUE(with);
+    typeInto(with, QStringLiteral("fig"));
+    pressIn(with, Qt::Key_Tab);
+    press(find, QStringLiteral("&Replace"));
+    answer(QStringLiteral("All"));
+    EXPECT_EQ(answer(QStringLiteral("OK")), QStringLiteral("Number of records changed: 2"));
+    pump();
+    QStringList shown;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        shown << list->topLevelItem(i)->text(column).trimmed();
+    EXPECT_EQ(shown, QStringList({"fig", "pear", "fig pie", "plum"}));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+TEST_F(BrowseWindowTest, HidingEveryColumnIsRefused)
+{
+    Browsers b;
+    start([&] { b.add(zrv01::FileId::MrSeas, "Season:SeasonCodeKey", "Season:SeasonCode").BROWSE(); });
+    QWidget *w = waitFor(QStringLiteral("MrSeas"));
+    ASSERT_TRUE(w);
+    QTreeWidget *list = listOf(w);
+    const int before = list->columnWidth(0);
+    press(w, QStringLiteral("&Tools"));
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (menu = shownPopup()) != nullptr; }));
+    menuItem(menu, QStringLiteral("Hide columns"))->trigger();
+    menu->hide();
+    QWidget *tags = waitFor(QStringLiteral("Select columns to hide"));
+    ASSERT_TRUE(tags);
+    press(tags, QStringLiteral("Select &All"));
+    press(tags, QStringLiteral("OK"));
+    EXPECT_EQ(answer(QStringLiteral("OK")), QStringLiteral("Cannot hide all columns"));
+    tags = waitFor(QStringLiteral("Select columns to hide"));   // asked again
+    ASSERT_TRUE(tags);
+    press(tags, QStringLiteral("Cancel"));
+    pump();
+    EXPECT_EQ(list->columnWidth(0), before);
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+TEST(DisableColumns, AWildcardMakesTheMatchingFieldsReadOnlyUntilItIsRemoved)
+{
+    dicttest::DataSet data;
+    dicttest::ProcedureThread thread(2);
+    const rt::FileDecl &decl = zrv01::fileDecl(zrv01::FileId::MrDelNH);
+    PROATTRIBUTECLASS attributes;
+    attributes.INIT(QStringLiteral("browse"));
+    attributes.ADD(QStringLiteral("DisableColumns"), QStringLiteral("*DATE*"));
+    PROBROWSECLASS object;
+    object.INIT(decl.label, RELATE_MrDelNH(), 0, -1, nullptr, QString(), nullptr, &attributes, nullptr, nullptr);
+    zrv01::browse::Session s;
+    s.object = &object;
+    s.decl = &decl;
+    s.record = std::make_unique<RecordGroup>(RecordGroup::ofFile(decl, zrv01::recordBuffer(zrv01::FileId::MrDelNH)));
+    s.editor.INIT(&RELATE_MrDelNH(), 0, *s.record, decl.label);
+    for (int i = 0; i < int(decl.fields.size()); ++i) {
+        zrv01::browse::ColumnName c;
+        c.COLFIELDNO = i;
+        c.RECORDCOLNAME = decl.fields[size_t(i)].name;
+        c.RECORDFIELDNAME = decl.fields[size_t(i)].column;
+        s.columns.push_back(c);
+    }
+    auto disabled = [&] {
+        QStringList names;
+        for (const RECORDFIELDQTYPE &r : *s.editor.RECORDFIELDQ)
+            if (r.DISABLED)
+                names << r.FIELDLABEL.section(QLatin1Char(':'), 1).toLower();
+        return names;
+    };
+    s.applyDisableColumns();
+    const QStringList readOnly = disabled();
+    ASSERT_FALSE(readOnly.isEmpty());
+    for (const QString &name : readOnly)
+        EXPECT_TRUE(name.contains(QStringLiteral("date"))) << name.toStdString();
+    for (const rt::FieldDecl &f : decl.fields) {
+        if (f.column.contains(QStringLiteral("date"), Qt::CaseInsensitive)) {
+            EXPECT_TRUE(readOnly.contains(f.column.toLower())) << f.column.toStdString();
+        }
+    }
+    attributes.SET(QStringLiteral("DisableColumns"), QString());
+    s.applyDisableColumns();
+    EXPECT_TRUE(disabled().isEmpty());
+}
