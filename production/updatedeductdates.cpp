@@ -4,6 +4,8 @@
 #include "production/productionprocedures.h"
 
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
@@ -31,10 +33,10 @@ public:
     enum Control { Percent = 1 };
 
     UpdateDeductDatesWindow()
-        : rt::Window(QStringLiteral("QuickWindow"), QStringLiteral("Update Deduction Transaction Dates"))
+        : rt::Window(QStringLiteral("QuickWindow"), QStringLiteral("Update Deduction Transaction Dates"), QSize(220, 26))
     {
         setProcedureName(QStringLiteral("UpdateDeductDates"));
-        add({.type = rt::ControlType::Progress, .useName = QStringLiteral("?LOC:PERCENT")});
+        add({.type = rt::ControlType::Progress, .useName = QStringLiteral("?LOC:PERCENT"), .at = QRect(8, 7, 204, 12)});
     }
 
     void prepare()
