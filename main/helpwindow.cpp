@@ -90,6 +90,8 @@ constexpr TopicPage TopicPages[] = {
     {"SelectMemoStores", "memowords"},
     {"PrnCropAnalysis", "cropmarketreports"}, {"PrnMarketAnalysis", "cropmarketreports"},
     {"PrnLandAnalysis", "cropmarketreports"},
+    {"PrnActionAnalysis", "farmanalysis"}, {"PrnStoreAnalysis", "farmanalysis"}, {"PrnPickAnalysis", "farmanalysis"},
+    {"PrnPackagingUsed", "farmanalysis"},
     {"KIESTAAL", "language"},
     {"Login", "login"}, {"ChangePassword", "login"}, {"FirstSupervisor", "login"},
     {"Users", "users"}, {"EditUser", "users"}, {"Rights", "users"},

@@ -85,7 +85,9 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
                           QStringLiteral("Users"), QStringLiteral("EditUser"), QStringLiteral("Rights"),
                           QStringLiteral("PrnAgents"), QStringLiteral("PrintFarms"), QStringLiteral("PrintITems"),
                           QStringLiteral("PrintDeliveryCountWithNotes"), QStringLiteral("PrintDeliveryPallets"),
-                          QStringLiteral("PrintSalesDetail1")};
+                          QStringLiteral("PrintSalesDetail1"), QStringLiteral("PrnActionAnalysis"),
+                          QStringLiteral("PrnStoreAnalysis"), QStringLiteral("PrnPickAnalysis"),
+                          QStringLiteral("PrnPackagingUsed")};
     for (Make make : windows)
         topics << rt::helpTopic(*make());
     const QString help = orva::programOwnDirectory() + QStringLiteral("/help/");
