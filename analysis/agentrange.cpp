@@ -78,7 +78,8 @@ zrv01::RangeMaster storeRange()
             },
             .lookup = [] { SELECTPSTORES(); },
             .fromPrompt = QStringLiteral("&From Pack Store / Silo .:"),
-            .toPrompt = QStringLiteral("&To Pack Store / Silo .:")};
+            .toPrompt = QStringLiteral("&To Pack Store / Silo .:"),
+            .promptWidth = 90};
 }
 
 zrv01::RangeMaster harvesterRange()

@@ -42,7 +42,7 @@ int addChoices(zrv01::ParameterWindow &w, const std::vector<const char *> &texts
 PrnStoreAnalysisWindow::PrnStoreAnalysisWindow()
     : zrv01::ParameterWindow(QStringLiteral("PrnStoreAnalysis"), QStringLiteral("Print Pack Storte / Silo Analysis"),
                              storeRange(), {&ACCESS_MrW50(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrPack()},
-                             QSize(282, 164))
+                             QSize(310, 164))
 {
     const int group = addChoices(*this,
                                  {"Sales - Crop Analysis", "Sales - Crop / Grade Analysis", "Received - Crop Analysis",

@@ -54,28 +54,30 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
     // Without a code range its controls stay hidden (their numbers are fixed) and the dates move up.
     const bool hide = !ranged();
     const int dates = hide ? 8 : 44;
-    auto lookup = lookupButton(QStringLiteral("?LookupFrom"), m_master.fromTip, {104, 7, 16, 14});
+    const int w = m_master.promptWidth;   // the entries start right of the prompts
+    const int x = w + 10;
+    auto lookup = lookupButton(QStringLiteral("?LookupFrom"), m_master.fromTip, {x + 32, 7, 16, 14});
     lookup.hidden = hide;
-    add({.type = ControlType::Prompt, .text = m_master.fromPrompt, .at = {8, 9, 62, 10}, .hidden = hide});
+    add({.type = ControlType::Prompt, .text = m_master.fromPrompt, .at = {8, 9, w, 10}, .hidden = hide});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:From"), .picture = QStringLiteral("@s4"),
-         .at = {72, 8, 30, 12}, .hidden = hide});
+         .at = {x, 8, 30, 12}, .hidden = hide});
     add(lookup);
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:FromDesc"), .picture = QStringLiteral("@s25"),
-         .at = {124, 8, 150, 12}, .hidden = hide, .readOnly = true});
-    lookup = lookupButton(QStringLiteral("?LookupTo"), m_master.toTip, {104, 25, 16, 14});
+         .at = {x + 52, 8, 150, 12}, .hidden = hide, .readOnly = true});
+    lookup = lookupButton(QStringLiteral("?LookupTo"), m_master.toTip, {x + 32, 25, 16, 14});
     lookup.hidden = hide;
-    add({.type = ControlType::Prompt, .text = m_master.toPrompt, .at = {8, 27, 62, 10}, .hidden = hide});
+    add({.type = ControlType::Prompt, .text = m_master.toPrompt, .at = {8, 27, w, 10}, .hidden = hide});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:To"), .picture = QStringLiteral("@s4"),
-         .at = {72, 26, 30, 12}, .hidden = hide});
+         .at = {x, 26, 30, 12}, .hidden = hide});
     add(lookup);
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:ToDesc"), .picture = QStringLiteral("@s25"),
-         .at = {124, 26, 150, 12}, .hidden = hide, .readOnly = true});
-    add({.type = ControlType::Prompt, .text = QStringLiteral("&Starting date .:"), .at = {8, dates + 1, 62, 10}});
+         .at = {x + 52, 26, 150, 12}, .hidden = hide, .readOnly = true});
+    add({.type = ControlType::Prompt, .text = QStringLiteral("&Starting date .:"), .at = {8, dates + 1, w, 10}});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:StartingDate"), .picture = QStringLiteral("@d17"),
-         .at = {72, dates, 62, 12}});
-    add({.type = ControlType::Prompt, .text = QStringLiteral("&Ending date .:"), .at = {8, dates + 17, 62, 10}});
+         .at = {x, dates, 62, 12}});
+    add({.type = ControlType::Prompt, .text = QStringLiteral("&Ending date .:"), .at = {8, dates + 17, w, 10}});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:EndingDate"), .picture = QStringLiteral("@d17"),
-         .at = {72, dates + 16, 62, 12}});
+         .at = {x, dates + 16, 62, 12}});
 
     on(rt::Event::OpenWindow, 0, [this] { openWindow(); });
     on(rt::Event::Accepted, From, [this] { codeAccepted(true); });
@@ -163,8 +165,10 @@ void ParameterWindow::openWindow()
     const int today = rt::today();
     setValue(Start, qint64(today - 30));
     setValue(End, qint64(today));
-    if (!ranged())
+    if (!ranged()) {
+        select(Start);
         return;
+    }
     // The first and the last code of the master file.
     rt::RecordFile &file = m_master.file->file();
     file.clearBuffer();

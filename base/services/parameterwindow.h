@@ -50,6 +50,7 @@ struct RangeMaster
     QString toPrompt;                              // "&To Agent .:"
     QString toTip;                                 // "Look up the Agents table"
     bool stopAfterTo = false;                      // reading ends at the first code after To
+    int promptWidth = 62;                          // dialog units; the entries move right of it
 };
 
 class ORVA_ZRV01_EXPORT ParameterWindow : public rt::Window
