@@ -18,7 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/dictionary.h"
@@ -560,15 +560,22 @@ private:
     // Writes the lines under a temporary name beside the export file and reads them back.
     Outcome writeChecked(const std::vector<QByteArray> &text, TemporaryFile &temporary)
     {
+        // A name of its own beside the export file, created as any new file of the user's is.
         const QFileInfo target(r.fileName);
-        {
-            QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                   + QStringLiteral(".XXXXXX"));
-            reserve.setAutoRemove(false);
-            if (!reserve.open())
-                return failedText(QStringLiteral("%1: %2").arg(reserve.fileTemplate(), reserve.errorString()));
-            temporary.path = reserve.fileName();
+        for (int attempt = 0; attempt < 100 && temporary.path.isEmpty(); ++attempt) {
+            const QString candidate = QStringLiteral("%1/.%2.%3")
+                                          .arg(target.absolutePath(), target.fileName())
+                                          .arg(QRandomGenerator::global()->generate(), 0, 36);
+            const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                temporary.path = candidate;
+            } else if (errno != EEXIST) {
+                return failedText(QStringLiteral("%1: %2").arg(candidate, QString::fromLocal8Bit(std::strerror(errno))));
+            }
         }
+        if (temporary.path.isEmpty())
+            return failedText(QStringLiteral("%1: no free temporary name").arg(target.absolutePath()));
         {
             rt::LineFile out;
             if (!out.open(temporary.path, rt::LineFile::Mode::Truncate))

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSize>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
@@ -44,7 +45,9 @@ QString inLanguage(const char *english, const char *afrikaans)
 
 std::unique_ptr<rt::Window> declare()
 {
-    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Prepare data for Export"));
+    // Wide enough to show a long directory.
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Prepare data for Export"),
+                                               QSize(300, 90));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("ExportTrim"));
     w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("SimFini &Data Directory .:")});

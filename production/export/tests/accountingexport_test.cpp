@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,12 @@ TEST_F(AccountingExport, WritesTheAgentsSalesAndPaymentLinesByteForByteThenNothi
     EXPECT_EQ(first.fileName, m_dir.file(QStringLiteral("simfini/OV2435.FVL")));
     EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
     EXPECT_EQ(simFiniFiles(), QStringList{QStringLiteral("OV2435.FVL")}) << "no temporary file is left";
+    {
+        // Readable by whoever may read the user's other new files (the accounting package).
+        QFile probe(m_dir.file(QStringLiteral("probe")));
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        EXPECT_EQ(QFileInfo(m_dir.file(QStringLiteral("simfini/OV2435.FVL"))).permissions(), probe.permissions());
+    }
     EXPECT_EQ(first.lines, 7);
     EXPECT_EQ(first.advices, 2);
     EXPECT_EQ(first.payments, 1);
