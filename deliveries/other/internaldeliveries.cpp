@@ -531,11 +531,16 @@ int runLoad()
         };
         w.addAfterOpenHook(follow);
         w.addAfterEventHook(follow);
-        auto recalculate = [&form] {
+        // Only the worked-out fields are shown again, so nothing typed meanwhile is overwritten.
+        auto showWorkedOut = [&w] {
+            w.setValue(Cost, DELND().PieceAmount);
+            w.setValue(PayMass, DELND().ConvMass);
+        };
+        auto recalculate = [&form, showWorkedOut] {
             if (!form.takeRecord())
                 return;
             workOutLoad();
-            form.showRecord();
+            showWorkedOut();
         };
         w.on(rt::Event::Accepted, Delivered, recalculate);
         w.on(rt::Event::Accepted, Moisture, recalculate);
@@ -552,7 +557,7 @@ int runLoad()
             DELND().FarmNumber = DELND().LandNumber != 0 && ACCESS_MrLand().tryFetch(LAND_LANDNUMBERKEY)
                                      ? LAND().FarmNumber
                                      : 0;
-            form.showRecord();
+            showWorkedOut();
             const MrDelNDRecord &line = DELND();
             carried = {line.LandNumber, line.CropNumber, line.GradeNumber, line.PackNumber,
                        line.PickByCode, line.OwnQty, line.OwnMoisture};

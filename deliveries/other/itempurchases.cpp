@@ -682,7 +682,9 @@ int runLine()
             line.VatPart = v.vat;
             line.PurchaseAmount = v.amount;
             line.UnitPrice = v.unitPrice;
-            form.showRecord();
+            w.setValue(Cost, line.CostPrice);
+            w.setValue(UnitPrice, line.UnitPrice);
+            w.setValue(VatPart, line.VatPart);
             split = true;
         };
         w.on(rt::Event::Accepted, Cost, [&] {
