@@ -7,7 +7,11 @@
 #include "deliveries/other/otherwindows.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
+
+#include <QRect>
+#include <QSize>
 
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
@@ -349,42 +353,68 @@ enum LoadControl : int {
     LoadOk, LoadCancel,
 };
 
+// Where each control of the load form stands, in dialog units: a row per code with its lookup
+// button and description beside it, then the figures, and the buttons at the foot.
+QRect placeOfLoad(int control)
+{
+    constexpr int Row = 14, Entry = 96;
+    if (control <= PackName) {
+        const int y = 6 + Row * ((control - PickPrompt) / 4);
+        switch ((control - PickPrompt) % 4) {
+        case 0: return {6, y + 2, Entry - 8, 10};
+        case 1: return {Entry, y, 40, 12};
+        case 2: return {Entry + 42, y, 16, 12};
+        default: return {Entry + 60, y, 150, 12};
+        }
+    }
+    if (control <= PayMass) {
+        const int y = 6 + Row * (5 + (control - DeliveredPrompt) / 2);
+        return (control - DeliveredPrompt) % 2 == 0 ? QRect(6, y + 2, Entry - 8, 10) : QRect(Entry, y, 64, 12);
+    }
+    const int y = 6 + Row * 9 + 4;
+    return control == LoadOk ? QRect(Entry + 96, y, 50, 14) : QRect(Entry + 156, y, 50, 14);
+}
+
 std::unique_ptr<rt::Window> declareLoad()
 {
     auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"),
-                                               QStringLiteral("Edit Internal Deliveries Detail"));
+                                               QStringLiteral("Edit Internal Deliveries Detail"), QSize(312, 156));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("EditIntDelvDetail"));
-    auto prompt = [&w](const char *text) { w.add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
-    auto shown = [&w](const char *picture) {
+    auto add = [&w](rt::ControlDecl d) {
+        d.at = placeOfLoad(w.lastControl() + 1);
+        return w.add(d);
+    };
+    auto prompt = [&add](const char *text) { add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
+    auto shown = [&add](const char *picture) {
         rt::ControlDecl s{rt::ControlType::Entry, {}, {}, QString::fromLatin1(picture)};
         s.readOnly = true;
-        w.add(s);
+        add(s);
     };
     struct Code { const char *prompt, *tip; };
     for (const Code c : {Code{"&Harvester .:", "Look up harvesters"}, Code{"&Land .:", "Look up Lands"},
                          Code{"&Crop .:", "Look up Crops"}, Code{"&Grade .:", "Look up grades"},
                          Code{"&Packaging .:", "Look up packing"}}) {
         prompt(c.prompt);
-        w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s4")});
+        add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s4")});
         rt::ControlDecl b{rt::ControlType::Button, {}, QStringLiteral("...")};
         b.icon = QStringLiteral("Find.ico");
         b.tip = QString::fromUtf8(c.tip);
-        w.add(b);
+        add(b);
         shown("@s25");
     }
     prompt("&Quantity delivered .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n13.3b")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n13.3b")});
     prompt("&Moisture % .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n4.1")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n4.1")});
     prompt("Har&vest Cost .:");
     shown("@n-13.2");
     prompt("Pay Mass .:");
     shown("@n13.3b");
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
     ok.defaultButton = true;
-    w.add(ok);
-    w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    add(ok);
+    add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
     Q_ASSERT(w.lastControl() == LoadCancel);
     return window;
 }

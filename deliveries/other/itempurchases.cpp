@@ -8,7 +8,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
+
+#include <QRect>
+#include <QSize>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/globals.h"
@@ -486,43 +490,62 @@ enum LineControl : int {
     LineOk, LineCancel,
 };
 
+// Where each control of the line form stands, in dialog units (radios within their group).
+const QRect LinePlaces[] = {
+    {},
+    {6, 8, 70, 10}, {78, 6, 110, 12}, {190, 6, 16, 12},            // item
+    {6, 22, 70, 10}, {78, 20, 50, 12},                             // quantity
+    {6, 36, 70, 10}, {78, 34, 64, 12},                             // cost
+    {6, 50, 70, 10}, {78, 48, 64, 12},                             // unit price
+    {6, 64, 70, 10}, {78, 62, 20, 12}, {100, 62, 16, 12}, {118, 62, 110, 12},   // VAT code
+    {6, 76, 222, 26}, {8, 12, 100, 10}, {112, 12, 100, 10},        // VAT status and its radios
+    {6, 110, 70, 10}, {78, 108, 64, 12},                           // VAT part
+    {124, 128, 50, 14}, {178, 128, 50, 14},                        // OK, Cancel
+};
+
 std::unique_ptr<rt::Window> declareLine()
 {
-    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Item Purchases"));
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Item Purchases"),
+                                               QSize(234, 148));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("EditPurchasesDetail"));
-    auto prompt = [&w](const char *text) { w.add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
-    auto lookup = [&w](const char *tip) {
+    auto add = [&w](rt::ControlDecl d) {
+        d.at = LinePlaces[w.lastControl() + 1];
+        return w.add(d);
+    };
+    auto prompt = [&add](const char *text) { add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
+    auto lookup = [&add](const char *tip) {
         rt::ControlDecl b{rt::ControlType::Button, {}, QStringLiteral("...")};
         b.icon = QStringLiteral("Find.ico");
         b.tip = QString::fromUtf8(tip);
-        w.add(b);
+        add(b);
     };
     prompt("&Item .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s25")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s25")});
     lookup("Look up Items");
     prompt("&Quantity .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n8b")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n8b")});
     prompt("Total &Cost .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n-13.2b")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n-13.2b")});
     prompt("Unit Price .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n-15.4b")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n-15.4b")});
     prompt("&Vat Code .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s2")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s2")});
     lookup("Look up VAT Rates");
     rt::ControlDecl name{rt::ControlType::Entry, {}, {}, QStringLiteral("@s25")};
     name.readOnly = true;
-    w.add(name);
-    const int option = w.add({rt::ControlType::Option, {}, QStringLiteral("Vat &Status")});
-    w.add({rt::ControlType::Radio, {}, QStringLiteral("Inclusive"), {}, {}, {}, {}, {}, option});
-    w.add({rt::ControlType::Radio, {}, QStringLiteral("Exclusive"), {}, {}, {}, {}, {}, option});
+    add(name);
+    const int option = add({rt::ControlType::Option, {}, QStringLiteral("Vat &Status")});
+    add({rt::ControlType::Radio, {}, QStringLiteral("Inclusive"), {}, {}, {}, {}, {}, option});
+    add({rt::ControlType::Radio, {}, QStringLiteral("Exclusive"), {}, {}, {}, {}, {}, option});
     prompt("Vat &Part .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n13.2b")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n13.2b")});
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
     ok.defaultButton = true;
-    w.add(ok);
-    w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    add(ok);
+    add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
     Q_ASSERT(w.lastControl() == LineCancel);
+    static_assert(std::size(LinePlaces) == LineCancel + 1);
     return window;
 }
 
