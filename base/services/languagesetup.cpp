@@ -307,13 +307,19 @@ bool mergeShippedRows(const QString &copyPath, const QString &shippedPath)
     rt::Transaction transaction;
     if (!transaction.begin(5, {&copy.f100, &copy.f101, &copy.f102, &copy.f110}))
         return false;
-    if (!addMissing(shipped.f100, shipped.r100, copy.f100, copy.r100, LanguageFile::F100_TAALNOKEY)
-        || !addMissing(shipped.f110, shipped.r110, copy.f110, copy.r110, LanguageFile::F110_CONTROLEQNOKEY))
+    if (!addMissing(shipped.f110, shipped.r110, copy.f110, copy.r110, LanguageFile::F110_CONTROLEQNOKEY))
         return false;
+    // The site's languages are the copy's: a language the site removed is not brought back.
+    QList<qint16> languages{1};
+    copy.f100.set(LanguageFile::F100_TAALNOKEY);
+    while (copy.f100.next())
+        languages.append(copy.r100.TAALNO);
     shipped.f101.set(LanguageFile::F101_STRUKTUURNOKEY);
     while (shipped.f101.next()) {
         const PRO101Record row = shipped.r101;
-        if (!mergeStructure(copy, row, definitions(shipped, row.STRUKTUURNO)))
+        QMap<qint16, QByteArray> texts = definitions(shipped, row.STRUKTUURNO);
+        texts.removeIf([&languages](const auto &it) { return !languages.contains(it.key()); });
+        if (!mergeStructure(copy, row, texts))
             return false;
     }
     if (shipped.f101.errorCode() != rt::fileerror::NoRecord)

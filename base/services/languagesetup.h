@@ -43,9 +43,9 @@ ORVA_ZRV01_EXPORT QString shippedFileName();
 ORVA_ZRV01_EXPORT bool installLanguageFile(const QString &programDir, const QString &shareDir = QString());
 
 // Brings the rows of the shipped language file `shippedPath` into the program's copy
-// `copyPath`, in one transaction, never losing the copy's own rows: missing languages, control
-// types and structures are added (a structure under the copy's next number) and a structure's
-// missing languages too. Where the program's design of a structure changed since the copy was
+// `copyPath`, in one transaction, never losing the copy's own rows: missing control types and
+// structures are added (a structure under the copy's next number) and a structure's missing
+// translations too, in the languages the copy has. Where the program's design of a structure changed since the copy was
 // made, the copy takes the new design; each translation keeps its texts for controls whose
 // design texts did not change and takes the shipped translation for the others. False when a
 // file cannot be opened or written (the copy is then unchanged).
