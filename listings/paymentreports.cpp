@@ -334,12 +334,19 @@ zrv01::WorkFileLayout accountTransactionsLayout(bool perAgent, const QString &fr
 
 namespace {
 
+// Where a VAT row comes from, kept in the row's picker field (which this report does not use
+// otherwise): the name column and the output/input split go by it, not by which numbers happen to
+// be filled (a cost line without an account is still a cost).
+enum VatSource : qint16 { CostLine = 1, TransportLine = 2, SalesAdvice = 3, PurchaseLine = 4 };
+
 // The name column of a VAT row: the account of a cost line, the transporter of a delivery line,
-// the supplier of a purchase, "Sales" for a sales advice.
+// the supplier of a purchase, "Sales" for a sales advice; blank when that record is gone.
 QString vatRowName()
 {
     const MrW50Record &w = W50();
-    QString name = zrv01::inAfrikaans() ? QStringLiteral("Verkope") : QStringLiteral("Sales");
+    if (w.PickByCode == SalesAdvice)
+        return zrv01::inAfrikaans() ? QStringLiteral("Verkope") : QStringLiteral("Sales");
+    QString name;
     if (w.AccNumber != 0) {
         ACCESS_MrAccs().file().clearBuffer();
         ACCS().AccNumber = w.AccNumber;
@@ -356,11 +363,11 @@ QString vatRowName()
     return name;
 }
 
-// Output VAT is the VAT on the farm's sales (the sales advices: a row without account,
-// transporter or supplier); input VAT is the VAT on what the farm paid for.
+// Output VAT is the VAT on the farm's sales (the sales advices); input VAT is the VAT on what
+// the farm paid for.
 bool isOutputVat(const MrW50Record &w)
 {
-    return w.AccNumber == 0 && w.TransportNumber == 0 && w.SuppNumber == 0;
+    return w.PickByCode == SalesAdvice;
 }
 
 QString foldedCode(const char (&code)[2])
@@ -409,6 +416,7 @@ bool fillVat(const char (&code)[2], qint32 start, qint32 end, InRange inRange, z
         row.CostAmount = c.CostAmount;
         row.TotalVat = c.VatPart;
         row.AccNumber = c.AccNumber;
+        row.PickByCode = CostLine;
         writer.add(row);
     });
     // 2. The transport of delivery-note lines, under their note's date.
@@ -430,6 +438,7 @@ bool fillVat(const char (&code)[2], qint32 start, qint32 end, InRange inRange, z
         row.TotalVat = l.TransportVAT;
         row.AgentNumber = DELNH().AgentNumber;
         row.TransportNumber = DELNH().TransportNumber;
+        row.PickByCode = TransportLine;
         writer.add(row);
     });
     // 3. Sales advices.
@@ -446,6 +455,7 @@ bool fillVat(const char (&code)[2], qint32 start, qint32 end, InRange inRange, z
                           int(sizeof row.Reference));
         row.CostAmount = s.SalesIncome;
         row.TotalVat = vat.toDouble();
+        row.PickByCode = SalesAdvice;
         writer.add(row);
     });
     // 4. Purchase lines, under their purchase's date.
@@ -463,6 +473,7 @@ bool fillVat(const char (&code)[2], qint32 start, qint32 end, InRange inRange, z
         row.CostAmount = p.PurchaseAmount;
         row.TotalVat = p.VatPart;
         row.SuppNumber = qint16(PURCH().SuppNumber);
+        row.PickByCode = PurchaseLine;
         writer.add(row);
     });
     return ok;

@@ -316,6 +316,7 @@ TEST_F(TransactionsTest, VatTransactionsTotalOutputAndInputApartAndListUnknownCo
     const qint32 p = payment(agent, m_day, "PAYREF");
     cost(p, "N1", 100, 15, dues, "S", m_day);
     cost(p, "N1", 20, 0, dues, "S", m_day);          // listed although its VAT is 0
+    cost(p, "N1", 10, 1.5, 0, "S", m_day);           // no account: still input VAT, not a sale
     const quint32 n = note({.agent = agent, .number = "N1", .date = m_day, .transporter = truck});
     line(n, {.transport = 50, .transportVat = 7.5, .vatCode = "S"});
     line(n, {.transport = 30, .transportVat = 0, .vatCode = "S"});   // no VAT: left out
@@ -372,10 +373,12 @@ TEST_F(TransactionsTest, VatTransactionsTotalOutputAndInputApartAndListUnknownCo
     // The unknown code, with its purchase.
     EXPECT_FALSE(lineWith(QStringLiteral("X Not in the VAT rates")).isEmpty()) << text.toStdString();
     EXPECT_FALSE(lineWith(QStringLiteral("Seed Supplier INV9 200.00 30.00")).isEmpty());
-    // Output 150; input 15 + 0 + 7.50 + 30 = 52.50; between them 97.50.
+    EXPECT_FALSE(lineWith(QStringLiteral("PAYREF 10.00 1.50")).isEmpty());
+    EXPECT_TRUE(lineWith(QStringLiteral("Sales PAYREF")).isEmpty());
+    // Output 150; input 15 + 0 + 1.50 + 7.50 + 30 = 54.00; between them 96.00.
     EXPECT_TRUE(lineWith(QStringLiteral("Output VAT (sales) .:")).endsWith(QStringLiteral("150.00")));
-    EXPECT_TRUE(lineWith(QStringLiteral("Input VAT (costs, transport, purchases) .:")).endsWith(QStringLiteral("52.50")));
-    EXPECT_TRUE(lineWith(QStringLiteral("Output less input VAT .:")).endsWith(QStringLiteral("97.50")));
+    EXPECT_TRUE(lineWith(QStringLiteral("Input VAT (costs, transport, purchases) .:")).endsWith(QStringLiteral("54.00")));
+    EXPECT_TRUE(lineWith(QStringLiteral("Output less input VAT .:")).endsWith(QStringLiteral("96.00")));
 }
 
 TEST_F(TransactionsTest, AgentDeliveryNotesShareCostsByUnitsLoadedAndKeepNotesApart)
