@@ -9,6 +9,7 @@
 #include "production/imports/importwindows.h"
 #include "production/imports/palletimport.h"
 #include "production/imports/palletnotes.h"
+#include "runtime/ui/window.h"
 
 namespace zrv06 {
 namespace {

@@ -178,8 +178,11 @@ protected:
     void SetUp() override
     {
         MasterTest::SetUp();
-        for (rt::FileManager *f : files())
+        // A file another test left open on this thread would still be that test's data set.
+        for (rt::FileManager *f : files()) {
+            f->file().close();
             ASSERT_TRUE(f->open());
+        }
         m_apples = addCrop("AP", true);
         m_pears = addCrop("PE", false);
         for (const char *v : {"GS", "PL"}) {
