@@ -165,7 +165,7 @@ private:
         progress->setAttribute(Qt::WA_DeleteOnClose, false);
         progress->setUserText(inLanguage("Importing %1 ...", "%1 word ingevoer ...").arg(w.value(FileName).toString().trimmed()));
         progress->show();
-        const int total = qMax<int>(1, int(text.lines.size()));
+        const int total = s.stageCountsPercent ? 100 : qMax<int>(1, int(text.lines.size()));
         {
             const rt::BusyCursor busy;
             const ReaderSettings &settings = s;

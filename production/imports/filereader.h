@@ -38,6 +38,7 @@ struct ReaderSettings
     const char *pattern = "";       // the file dialog's pattern, "*sales"
     bool startInSubscriberFolder = false;   // the dialog starts in the settings' folder, else the data set's
     bool guarded = false;   // started from the frame: the user needs the Access right of `procedure`
+    bool stageCountsPercent = false;   // `done` of the stage is a percentage of its work, not lines handled
     // Stages the lines (runs on a worker thread; `cancel` and `done` are shared with the window).
     std::function<StageOutcome(const ImportText &, const std::atomic<bool> *cancel, std::atomic<int> *done)> stage;
     // Refuses a file before anything is staged (a file staged before); empty: nothing refused.

@@ -54,16 +54,15 @@ QStringList notesReport(const imports::PalletNotesRun &run)
 
 imports::StageOutcome importPallets(const imports::ImportText &text, const std::atomic<bool> *cancel, std::atomic<int> *done)
 {
-    // The reading moves the progress over its first half, the placing over the second.
-    const qint64 n = qMax<qint64>(1, text.lines.size());
-    const auto part = [done, n](qint64 from, qint64 span) {
-        return [done, n, from, span](qint64 handled, qint64 total) {
+    // The reading moves the progress over its first half, the placing over the second (percent).
+    const auto part = [done](qint64 from, qint64 span) {
+        return [done, from, span](qint64 handled, qint64 total) {
             if (done)
                 *done = int(from + span * handled / qMax<qint64>(1, total));
         };
     };
     imports::StageOutcome outcome;
-    const imports::PalletFileRead read = imports::readPalletLines(text.lines, cancel, part(0, n / 2));
+    const imports::PalletFileRead read = imports::readPalletLines(text.lines, cancel, part(0, 50));
     outcome.cancelled = read.cancelled;
     outcome.rejected = read.rejected;
     if (!read.ok) {
@@ -75,7 +74,7 @@ imports::StageOutcome importPallets(const imports::ImportText &text, const std::
     outcome.known = read.linesKnown;
     outcome.report << inLanguage("%1 new pallets.", "%1 nuwe pallette.").arg(read.palletsAdded);
 
-    const imports::PalletNotesRun notes = imports::placeImportedPallets(cancel, part(n / 2, n - n / 2));
+    const imports::PalletNotesRun notes = imports::placeImportedPallets(cancel, part(50, 50));
     outcome.report << notesReport(notes);
     outcome.warnings = !notes.ok || !notes.refused.isEmpty();
     return outcome;
@@ -90,6 +89,7 @@ const imports::ReaderSettings &reader()
         r.pattern = "*.csv";
         r.startInSubscriberFolder = true;
         r.guarded = true;
+        r.stageCountsPercent = true;
         r.stage = importPallets;
         return r;
     }();
