@@ -101,6 +101,7 @@ constexpr TopicPage TopicPages[] = {
     {"ProBrowseFind", "supporttools"}, {"ProBrowseSortKey", "supporttools"}, {"ProBrowseOther", "supporttools"},
     {"ProBrowseSettings", "supporttools"}, {"ProBrowseExport", "supporttools"},
     {"ProBrowseMassUpdate", "supporttools"}, {"ProBrowseMassApply", "supporttools"},
+    {"ProFilterRow", "supporttools"}, {"ProQueryName", "supporttools"}, {"ProQueryList", "supporttools"},
 };
 
 QString pageFile(HelpPage page)
