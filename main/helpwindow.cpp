@@ -102,6 +102,7 @@ constexpr TopicPage TopicPages[] = {
     {"ProBrowseSettings", "supporttools"}, {"ProBrowseExport", "supporttools"},
     {"ProBrowseMassUpdate", "supporttools"}, {"ProBrowseMassApply", "supporttools"},
     {"ProFilterRow", "supporttools"}, {"ProQueryName", "supporttools"}, {"ProQueryList", "supporttools"},
+    {"ProBrowseEipSettings", "supporttools"},
 };
 
 QString pageFile(HelpPage page)

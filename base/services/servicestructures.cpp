@@ -92,6 +92,8 @@ extern "C" void ZRV01_registerStructures()
                             [] { return OpenedStructure::window(zrv01::browse::otherTableWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseSettings"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(zrv01::browse::settingsWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseEipSettings"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::eipSettingsWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseExport"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(zrv01::browse::exportWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseMassUpdate"), QStringLiteral("Window"),
