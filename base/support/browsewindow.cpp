@@ -785,8 +785,9 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
     // Loading: a small file whole, a larger one a page at a time.
     countRecords(s);
     s.fileLoaded = s.countKnown && NUMBEROFRECORDS <= FILELOADEDMAX;
+    // A file loaded whole keeps room for the records inserted while it is shown.
     if (s.fileLoaded)
-        b.setPageRows(std::max(1, NUMBEROFRECORDS));
+        b.setPageRows(std::max({1, NUMBEROFRECORDS, int(FILELOADEDMAX)}));
 
     // The record form: every described field, saved through the relation manager so that the
     // relations' rules hold for changed key fields.
@@ -860,8 +861,9 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
             new RecordsDrag(records);
             // Grid lines between the rows and columns of the records.
             if (GRIDON)
-                records->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4; "
-                                                      "border-bottom: 1px solid #d4d4d4; }"));
+                records->setStyleSheet(QStringLiteral(
+                    "QTreeView::item { border-right: 1px solid #d4d4d4; border-bottom: 1px solid #d4d4d4; }"
+                    "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
         }
     });
     b.addAfterRefreshHook([&] {

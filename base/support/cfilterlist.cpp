@@ -302,8 +302,10 @@ bool CFILTERLIST::editRow(FilterRow &row)
         w.setChoices(RowColumn, COLQ);
         w.setChoices(RowOperator, operatorNames());
         w.setChoices(RowConnector, CONNECTOPEQ);
-        w.setValue(RowColumn, clip(COLEDITVAR));
-        w.setValue(RowOperator, clip(COLOPEVAR));
+        // A new row starts on the first column and the drop's operator, as the lists show them.
+        w.setValue(RowColumn, clip(COLEDITVAR).isEmpty() ? COLQ.value(0) : clip(COLEDITVAR));
+        w.setValue(RowOperator, clip(COLOPEVAR).isEmpty() ? (DEFAULTOPEONDROP.isEmpty() ? QStringLiteral("Equal") : DEFAULTOPEONDROP)
+                                                          : clip(COLOPEVAR));
         w.setValue(RowValue, clip(COLVALUEVAR));
         w.setValue(RowConnector, clip(CONEDITVAR).isEmpty() ? QStringLiteral("DONE") : clip(CONEDITVAR));
         w.select(clip(COLEDITVAR).isEmpty() ? RowColumn : RowValue);

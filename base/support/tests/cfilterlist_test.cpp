@@ -260,13 +260,10 @@ TEST_F(FilterListWindows, ARowIsChosenInItsWindowAndQueriesAreDeletedFromTheList
     ASSERT_TRUE(w);
     const auto combos = w->findChildren<QComboBox *>();
     ASSERT_EQ(combos.size(), 3);
-    // OK without a column is refused with a sentence, and the window stays.
-    buttonIn(w, QStringLiteral("OK"))->click();
+    // A new row starts on the first column and "Equal".
+    EXPECT_EQ(combos[0]->currentText(), QStringLiteral("Description"));
+    EXPECT_EQ(combos[1]->currentText(), QStringLiteral("Equal"));
     QMessageBox *box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
-    EXPECT_EQ(box->text(), QStringLiteral("Choose a column and an operator."));
-    box->buttons().first()->click();
-    pump();
     choose(combos[0], QStringLiteral("LandNumber"));
     choose(combos[1], QStringLiteral("Greater Than"));
     typeInto(w->findChild<QLineEdit *>(), QStringLiteral("100"));
