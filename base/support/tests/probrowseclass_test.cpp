@@ -1,5 +1,6 @@
 // The generic table browser: its object's routines, and the browse window over real files.
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -539,4 +540,70 @@ TEST(DisableColumns, AWildcardMakesTheMatchingFieldsReadOnlyUntilItIsRemoved)
     attributes.SET(QStringLiteral("DisableColumns"), QString());
     s.applyDisableColumns();
     EXPECT_TRUE(disabled().isEmpty());
+}
+
+// The filter-list panel: a row built in its window, applied, saved under a name, reset and
+// loaded again; records inserted after the window opened over an empty file are all shown.
+TEST_F(BrowseWindowTest, TheFilterListPanelAppliesSavesAndLoadsAQuery)
+{
+    Browsers b;
+    b.attributes.SET(QStringLiteral("FilterMethod"), QStringLiteral("2"));
+    start([&] { b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE(); });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        const char *names[] = {"Top Block", "Bottom", "Top Hill", "Middle", "Top End"};
+        for (int i = 0; i < 5; ++i) {
+            lands.primeRecord();
+            LAND().LandNumber = quint32(i + 1);
+            dicttest::setText(LAND().LandCode, QByteArray::number(i + 1).constData());
+            dicttest::setText(LAND().Description, names[i]);
+            ASSERT_TRUE(lands.insert());
+        }
+        lands.close();
+    }
+    const auto trees = w->findChildren<QTreeWidget *>();
+    ASSERT_EQ(trees.size(), 2);
+    QTreeWidget *records = trees[0], *rows = trees[1];
+    EXPECT_FALSE(rows->isVisibleTo(w));
+    press(w, QStringLiteral("Fi&lter"));
+    ASSERT_TRUE(pumpUntil([&] { return rows->isVisibleTo(w); }));
+
+    QTest::keyClick(rows, Qt::Key_Insert);
+    QWidget *row = waitFor(QStringLiteral("Filter Row"));
+    ASSERT_TRUE(row);
+    const auto combos = row->findChildren<QComboBox *>();
+    ASSERT_EQ(combos.size(), 3);
+    for (const auto &[combo, text] : {std::pair{combos[0], "Description"}, std::pair{combos[1], "Begins With"}}) {
+        const int at = combo->findText(QString::fromLatin1(text));
+        ASSERT_GE(at, 0);
+        combo->setCurrentIndex(at);
+        emit combo->activated(at);
+        pump();
+    }
+    typeInto(row->findChild<QLineEdit *>(), QStringLiteral("top"));
+    pressIn(row->findChild<QLineEdit *>(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return rows->topLevelItemCount() == 1; }));
+    press(w, QStringLiteral("A&pply"));
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 3; })) << records->topLevelItemCount();
+
+    press(w, QStringLiteral("Sa&ve Query"));
+    QWidget *name = waitFor(QStringLiteral("Query Name"));
+    ASSERT_TRUE(name);
+    typeInto(name->findChild<QLineEdit *>(), QStringLiteral("Tops"));
+    pressIn(name->findChild<QLineEdit *>(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(QStringLiteral("Query Name")) == nullptr; }));
+
+    press(w, QStringLiteral("Reset"));
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 5 && rows->topLevelItemCount() == 0; }));
+    press(w, QStringLiteral("Load &Query"));
+    QWidget *queries = waitFor(QStringLiteral("Query List"));
+    ASSERT_TRUE(queries);
+    EXPECT_EQ(listOf(queries)->topLevelItem(0)->text(0).trimmed(), QStringLiteral("Tops"));
+    press(queries, QStringLiteral("Select"));
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 3 && rows->topLevelItemCount() == 1; }));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
 }
