@@ -1,6 +1,8 @@
 // The generic table browser: its object's routines, and the browse window over real files.
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -604,6 +606,50 @@ TEST_F(BrowseWindowTest, TheFilterListPanelAppliesSavesAndLoadsAQuery)
     EXPECT_EQ(listOf(queries)->topLevelItem(0)->text(0).trimmed(), QStringLiteral("Tops"));
     press(queries, QStringLiteral("Select"));
     ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 3 && rows->topLevelItemCount() == 1; }));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+// A long export shows its count in the title and stops at Cancel, leaving no file behind.
+TEST_F(BrowseWindowTest, TheExportCountsInItsTitleAndCancelStopsIt)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("lands.csv"));
+    Browsers b;
+    start([&] {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        for (int i = 1; i <= 900; ++i) {
+            lands.primeRecord();
+            LAND().LandNumber = quint32(i);
+            dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
+            dicttest::setText(LAND().Description, QByteArray::number(i).constData());
+            ASSERT_TRUE(lands.insert());
+        }
+        lands.close();
+        b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    press(w, QStringLiteral("E&xport"));
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(t); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    dialog->selectFile(target);
+    QMetaObject::invokeMethod(dialog, "accept");
+    QWidget *e = waitFor(QStringLiteral("Export"));
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(pumpUntil([&] { return buttonIn(e, QStringLiteral("&Export"))->isEnabled(); }));
+    press(e, QStringLiteral("&Export"));
+    ASSERT_TRUE(pumpUntil([&] { return e->windowTitle().contains(QStringLiteral(" .. - ")); })) << e->windowTitle().toStdString();
+    press(e, QStringLiteral("Cancel"));
+    EXPECT_EQ(answer(QStringLiteral("OK")), QStringLiteral("The export was stopped; no file was written."));
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(QStringLiteral("Export")) == nullptr && !e->isVisible(); }));
+    EXPECT_FALSE(QFile::exists(target));
     press(w, QStringLiteral("&Close"));
     ASSERT_TRUE(finished());
 }
