@@ -39,6 +39,7 @@
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/dialogunits.h"
+#include "runtime/ui/editinplace.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/window.h"
@@ -384,9 +385,11 @@ void Session::applyDisableColumns()
     const QString setting = object->BROWSEATTRIBUTE ? object->BROWSEATTRIBUTE->VALUE(QStringLiteral("DisableColumns")) : QString();
     if (!rt::clipString(setting).isEmpty())
         disableWildcards = setting.split(QLatin1Char('|'));
-    for (const ColumnName &c : columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnName &c = columns[i];
         editor.HIDEFIELD(c.RECORDCOLNAME, c.HIDECOL != 0);
         editor.DISABLEFIELD(c.RECORDCOLNAME, false);
+        bool disabled = false;
         for (const QString &wildcard : disableWildcards) {
             const QString w = rt::clipString(wildcard);
             if (w.isEmpty())
@@ -396,9 +399,13 @@ void Session::applyDisableColumns()
                                         QRegularExpression::CaseInsensitiveOption);
             if (re.match(rt::clipString(c.RECORDFIELDNAME)).hasMatch()) {
                 editor.DISABLEFIELD(c.RECORDCOLNAME, true);
+                disabled = true;
                 break;
             }
         }
+        // In the list's own rows a disabled field takes no entry either.
+        if (eip)
+            eip->setEditable(int(i), !disabled);
     }
 }
 
@@ -625,6 +632,8 @@ void toolsMenu(Session &s)
     case 6: {
         const bool listBefore = s.filterMethod == 2;
         editGlobalSettings(s);
+        if (s.editModeChanged)
+            s.editModeChanged();
         if (listBefore != (s.filterMethod == 2)) {
             // The old method's filter goes with it.
             if (listBefore) {
@@ -676,7 +685,9 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
         s.currentKey = key;
     if (BROWSEATTRIBUTE) {
         s.filterMethod = BROWSEATTRIBUTE->VALUE(QStringLiteral("FilterMethod")).toInt();
-        s.askProcedure = BROWSEATTRIBUTE->VALUE(QStringLiteral("AskProcedure")).toInt();
+        // Without a setting records are changed through the form.
+        const QString ask = BROWSEATTRIBUTE->VALUE(QStringLiteral("AskProcedure"));
+        s.askProcedure = rt::clipString(ask).isEmpty() ? 1 : ask.toInt();
         s.arrowAction = BROWSEATTRIBUTE->VALUE(QStringLiteral("ArrowAction")).toInt();
         s.deleteAction = BROWSEATTRIBUTE->VALUE(QStringLiteral("DeleteAction")).toInt();
         s.enterAction = BROWSEATTRIBUTE->VALUE(QStringLiteral("EnterAction")).toInt();
@@ -781,6 +792,18 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
     if (ALLOWDELETE)
         b.setDeleteControl(DeleteButton);
     b.setConfirmDelete([&s] { return confirmDelete(s); });
+    // Edit mode "in place": the list's own rows take the changes, with the chosen actions.
+    std::unique_ptr<rt::EditInPlace> inPlace;
+    s.editModeChanged = [&] {
+        if (s.askProcedure == 0 && !inPlace)
+            inPlace = std::make_unique<rt::EditInPlace>(b);
+        else if (s.askProcedure != 0 && inPlace)
+            inPlace.reset();
+        s.eip = inPlace.get();
+        if (inPlace)
+            inPlace->setActions(s.enterAction, s.tabAction, s.focusLossAction, s.arrowAction);
+        s.applyDisableColumns();
+    };
 
     // Loading: a small file whole, a larger one a page at a time.
     countRecords(s);
@@ -800,6 +823,7 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
             if (d.FIELDTYPE != QLatin1String("BLOB") && d.FIELDTYPE != QLatin1String("MEMO"))
                 s.editor.SETFIELD(FILEPREFIX + QLatin1Char(':') + rt::clipString(d.FIELDNAME), d.FIELDTYPE, d.FIELDPICTURE,
                                   d.EXTERNALNAME, d.DIM1, d.DIM2, d.DIM3, d.DIM4);
+    s.editModeChanged();
     b.setUpdateProcedure([&s, &relation] {
         const int request = GLOBALREQUEST();
         GLOBALREQUEST() = 0;
@@ -981,6 +1005,8 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
     w.kill();
     s.window = nullptr;
     s.filterList = nullptr;
+    s.eip = nullptr;
+    s.editModeChanged = nullptr;
     s.browse = nullptr;
     relation.close();
     DEBUGOUTPUT(QStringLiteral("Browse"), QStringLiteral("End of ThisWindow.Kill"));

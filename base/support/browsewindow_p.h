@@ -19,6 +19,7 @@ class CFILTERLIST;
 
 namespace rt {
 class Browse;
+class EditInPlace;
 class BrowseView;
 class RecordFile;
 class Window;
@@ -97,6 +98,8 @@ struct ColumnSetting
 struct ORVA_ZRV01_EXPORT Session
 {
     ::CFILTERLIST *filterList = nullptr;   // the filter-list panel's rows
+    rt::EditInPlace *eip = nullptr;         // records edited in the list itself (edit mode in place)
+    std::function<void()> editModeChanged;  // makes the edit mode and its actions take effect
     PROBROWSECLASS *object = nullptr;
     rt::RecordFile *file = nullptr;
     const rt::FileDecl *decl = nullptr;

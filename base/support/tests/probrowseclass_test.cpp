@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QHeaderView>
@@ -641,15 +642,57 @@ TEST_F(BrowseWindowTest, TheExportCountsInItsTitleAndCancelStopsIt)
     }));
     dialog->selectFile(target);
     QMetaObject::invokeMethod(dialog, "accept");
-    QWidget *e = waitFor(QStringLiteral("Export"));
+    QPointer<QWidget> e = waitFor(QStringLiteral("Export"));   // goes with the window
     ASSERT_TRUE(e);
+    ASSERT_TRUE(buttonIn(e, QStringLiteral("&Export")));
     ASSERT_TRUE(pumpUntil([&] { return buttonIn(e, QStringLiteral("&Export"))->isEnabled(); }));
     press(e, QStringLiteral("&Export"));
     ASSERT_TRUE(pumpUntil([&] { return e->windowTitle().contains(QStringLiteral(" .. - ")); })) << e->windowTitle().toStdString();
     press(e, QStringLiteral("Cancel"));
     EXPECT_EQ(answer(QStringLiteral("OK")), QStringLiteral("The export was stopped; no file was written."));
-    ASSERT_TRUE(pumpUntil([&] { return topLevel(QStringLiteral("Export")) == nullptr && !e->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(QStringLiteral("Export")) == nullptr && (!e || !e->isVisible()); }));
     EXPECT_FALSE(QFile::exists(target));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+// Edit mode "in place": Edit opens the highlighted row in the list itself, with no entry for a
+// field the disable wildcards name, and Enter (set to save always) writes the row.
+TEST_F(BrowseWindowTest, EditInPlaceChangesTheRowInTheListAndLeavesDisabledFieldsAlone)
+{
+    Browsers b;
+    b.attributes.SET(QStringLiteral("AskProcedure"), QStringLiteral("0"));
+    b.attributes.SET(QStringLiteral("EnterAction"), QStringLiteral("1"));
+    b.attributes.SET(QStringLiteral("DisableColumns"), QStringLiteral("*CODE*"));
+    start([&] {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        lands.primeRecord();
+        LAND().LandNumber = 1;
+        dicttest::setText(LAND().LandCode, "A1");
+        dicttest::setText(LAND().Description, "Top Block");
+        ASSERT_TRUE(lands.insert());
+        lands.close();
+        b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    QTreeWidget *records = w->findChildren<QTreeWidget *>().front();
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 1; }));
+    const rt::FileDecl &land = zrv01::fileDecl(zrv01::FileId::MrLand);
+    const int code = land.fieldIndex(QStringLiteral("Land:LandCode"));
+    const int description = land.fieldIndex(QStringLiteral("Land:Description"));
+    auto editor = [&](int column) {
+        return qobject_cast<QLineEdit *>(records->itemWidget(records->topLevelItem(0), column));
+    };
+    press(w, QStringLiteral("&Edit"));
+    ASSERT_TRUE(pumpUntil([&] { return editor(description) != nullptr; }));
+    EXPECT_EQ(topLevel(QStringLiteral("Edit MrLand")), nullptr);   // no record form
+    EXPECT_EQ(editor(code), nullptr);
+    editor(description)->setText(QStringLiteral("Bottom"));
+    QTest::keyClick(editor(description), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return editor(description) == nullptr
+                                       && records->topLevelItem(0)->text(description).trimmed() == QStringLiteral("Bottom"); }));
     press(w, QStringLiteral("&Close"));
     ASSERT_TRUE(finished());
 }
