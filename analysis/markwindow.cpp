@@ -127,7 +127,7 @@ bool setAllMarks(MarkList list, bool marked)
 }
 
 MarkWindow::MarkWindow(MarkList list)
-    : rt::Window(QStringLiteral("QuickWindow"), captionOf(list), QSize(200, 190))
+    : rt::Window(QStringLiteral("QuickWindow"), captionOf(list), QSize(244, 190))
     , m_list(list)
 {
     const bool agents = list == MarkList::Agents;
@@ -137,15 +137,16 @@ MarkWindow::MarkWindow(MarkList list)
         add({.type = ControlType::List, .useName = QStringLiteral("?List"),
              .format = agents ? QStringLiteral("12L(2)|MI~M~@n3@20L(2)|M~Code~@s4@100L(2)|M~Name~@s25@")
                               : QStringLiteral("10L(2)|MI~Mark~@n3@22L(2)|M~Code~@s4@100L(2)|M~Description~@s25@"),
-             .at = {4, 4, 192, 160}});
+             .at = {4, 4, 236, 160}});
     const int one = add({.type = ControlType::Button, .useName = QStringLiteral("?SelectOne"),
-                         .text = QStringLiteral("Select One"), .at = {4, 170, 46, 14}});
+                         .text = QStringLiteral("Select One"), .at = {4, 170, 56, 14}});
     add({.type = ControlType::Button, .useName = QStringLiteral("?SelectAll"), .text = QStringLiteral("Select All"),
-         .at = {52, 170, 46, 14}});
+         .at = {62, 170, 56, 14}});
     add({.type = ControlType::Button, .useName = QStringLiteral("?ClearAll"), .text = QStringLiteral("Clear All"),
-         .at = {100, 170, 46, 14}});
+         .at = {120, 170, 64, 14}});
+    // No default button: Enter on the list marks the row, as a double click does.
     const int ok = add({.type = ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("&OK"),
-                        .at = {150, 170, 46, 14}, .defaultButton = true});
+                        .at = {192, 170, 48, 14}});
     Q_ASSERT(listControl == List && one == SelectOne && ok == OkButton);
 
     m_guard = std::make_unique<rt::AccessGuard>(graphsRightsName(), graphsActionList());
@@ -153,7 +154,7 @@ MarkWindow::MarkWindow(MarkList list)
         m_guard->addGuard(GraphsChangeFlag, button);
 
     on(rt::Event::OpenWindow, 0, [this] {
-        setListIcons(List, {QStringLiteral("SmallTik.ico")});
+        setListIcons(List, {QStringLiteral(":/zrv1a/smalltik.png")});
         load();
     });
     on(rt::Event::Accepted, SelectOne, [this] { toggleHighlighted(); });

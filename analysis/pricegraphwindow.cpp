@@ -256,9 +256,16 @@ QImage PriceGraphWindow::image(int width, int height) const
     out.fill(Qt::white);
     if (!m_view)
         return out;
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    m_view->scene()->render(&painter, QRectF(0, 0, width, height), m_view->sceneRect());
+    // The chart is laid out again at the image's size, so that the image holds it whole.
+    QChart *c = m_view->chart();
+    const QSizeF shown = c->size();
+    c->resize(QSizeF(width, height));
+    {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_view->scene()->render(&painter, QRectF(0, 0, width, height), QRectF(c->pos(), QSizeF(width, height)));
+    }
+    c->resize(shown);
     return out;
 }
 
