@@ -5,6 +5,7 @@
 
 #include "base/services/structureregistry.h"
 #include "production/printrecon.h"
+#include "production/export/exportwindows.h"
 #include "production/imports/importwindows.h"
 #include "production/productionwindows.h"
 #include "runtime/ui/window.h"
@@ -62,6 +63,7 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"ReconcileTransport", zrv06::reconcileTransportWindow},
         {"EditRecon", zrv06::editReconWindow},
         {"ReconcileDeliveries", zrv06::reconcileDeliveriesWindow},
+        {"ExportTrim", zrv06::exportTrimWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;
