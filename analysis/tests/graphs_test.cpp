@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
+#include <QMenu>
 #include <QValueAxis>
 
 #include <png.h>
@@ -361,6 +362,16 @@ TEST_F(GraphsTest, TheGraphDrawsTheRowsInOrderSwitchesItsTypeAndSavesImages)
     ASSERT_TRUE(bitmap.open(QIODevice::ReadOnly));
     EXPECT_EQ(bitmap.read(2), QByteArray("BM"));
     EXPECT_EQ(QImage(bmp, "BMP").size(), QSize(1200, 800));
+
+    // The menu key opens the graph's menu; its "Lyn" redraws the graph as lines.
+    g->post(rt::WindowEvent{rt::Event::AlertKey, 0, Qt::Key_Menu, false});
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (menu = rt::test::shownPopup()) != nullptr; }));
+    QAction *lines = rt::test::menuItem(menu, QStringLiteral("Lyn"));
+    ASSERT_TRUE(lines);
+    lines->trigger();
+    menu->hide();
+    ASSERT_TRUE(pumpUntil([&] { return qobject_cast<QLineSeries *>(g->chart()->series().value(0)) != nullptr; }));
     closeGraph();
     EXPECT_EQ(m_leftRows, 0);   // the graph empties the work file
 }
