@@ -64,6 +64,7 @@ constexpr TopicPage TopicPages[] = {
     {"ImportPayData", "paymentimports"}, {"ImportAgritelPayData", "paymentimports"}, {"PayImport", "paymentimports"},
     {"PayImportAgritel", "paymentimports"}, {"UpdatePayments", "paymentimports"},
     {"EditImportPayments", "paymentimports"}, {"TransferPayData", "paymentimports"},
+    {"PallTrackImport", "palletimport"},
     {"SalesAdvice", "salesadvices"}, {"ProdSalesAdvices", "salesadvices"}, {"SelectDeliveryNote", "salesadvices"},
     {"ExportDestroyed", "exportproduce"}, {"ExportRejected", "exportproduce"},
     {"Payments", "payments"}, {"EditPayHeader", "payments"}, {"EditPayDeliveries", "payments"},
@@ -116,6 +117,8 @@ constexpr TopicPage TopicPages[] = {
     {"ProBrowseFind", "supporttools"}, {"ProBrowseSortKey", "supporttools"}, {"ProBrowseOther", "supporttools"},
     {"ProBrowseSettings", "supporttools"}, {"ProBrowseExport", "supporttools"},
     {"ProBrowseMassUpdate", "supporttools"}, {"ProBrowseMassApply", "supporttools"},
+    {"ProFilterRow", "supporttools"}, {"ProQueryName", "supporttools"}, {"ProQueryList", "supporttools"},
+    {"ProBrowseEipSettings", "supporttools"},
 };
 
 QString pageFile(HelpPage page)

@@ -52,6 +52,7 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"UpdatePayments", zrv06::updatePaymentsWindow},
         {"EditImportPayments", zrv06::editImportPaymentsWindow},
         {"TransferPayData", zrv06::transferPayDataWindow},
+        {"PallTrackImport", zrv06::pallTrackImportWindow},
         {"UpdateDeductDates", zrv06::updateDeductDatesWindow},
         {"CropProduction", zrv06::cropProductionWindow},
         {"LandProduction", zrv06::landProductionWindow},
