@@ -169,6 +169,8 @@ void ParameterWindow::openWindow()
         select(Start);
         return;
     }
+    if (m_master.openBlank)
+        return;
     // The first and the last code of the master file.
     rt::RecordFile &file = m_master.file->file();
     file.clearBuffer();
@@ -189,7 +191,7 @@ void ParameterWindow::codeAccepted(bool from)
 {
     const int entry = from ? From : To;
     const QString code = value(entry).toString();
-    if (rt::clipString(code).isEmpty())
+    if (m_master.openBlank || rt::clipString(code).isEmpty())
         return;
     rt::RecordFile &file = m_master.file->file();
     file.clearBuffer();
@@ -238,7 +240,8 @@ void ParameterWindow::print()
 {
     if (!fillsWorkFile()) {
         printReport();
-        close(rt::response::Completed);
+        if (!m_keepOpen)
+            close(rt::response::Completed);
         return;
     }
     bool failed = false;
@@ -296,6 +299,8 @@ void ParameterWindow::print()
         printReport();
         (void)FCCLEARWORK();
     }
+    if (m_keepOpen)
+        return;
     close(rt::response::Completed);
 }
 

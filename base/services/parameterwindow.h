@@ -51,6 +51,7 @@ struct RangeMaster
     QString toTip;                                 // "Look up the Agents table"
     bool stopAfterTo = false;                      // reading ends at the first code after To
     int promptWidth = 62;                          // dialog units; the entries move right of it
+    bool openBlank = false;                        // the codes open blank and a typed code is taken as typed
 };
 
 class ORVA_ZRV01_EXPORT ParameterWindow : public rt::Window
@@ -107,6 +108,8 @@ protected:
     // printReport() and closes the window.
     virtual bool fillsWorkFile() const { return true; }
     WorkFileWriter &writer();
+    // The window stays open after its report, for another print with other ranges.
+    void keepOpenAfterPrint() { m_keepOpen = true; }
     // For long work in finishFill(): shows `percent` and now and then lets the window take its
     // events; false once Cancel was pressed or the window closed.
     bool keepAlive(int percent);
@@ -125,6 +128,7 @@ private:
     int m_percent = 0;
     bool m_filling = false;
     bool m_cancelled = false;
+    bool m_keepOpen = false;
     int m_shown = -1;           // the percentage the bar shows
     qint64 m_sliceStart = 0;    // when the fill last let the window take its events (ms)
     std::unique_ptr<WorkFileWriter> m_writer;
