@@ -243,7 +243,7 @@ private:
             window.setEnabled(land, MEMO().StoreNumber == 0 || MEMO().LandNumber != 0);
             window.setEnabled(land + 1, MEMO().StoreNumber == 0 || MEMO().LandNumber != 0);
         };
-        auto kept = std::make_shared<std::pair<quint32, quint32>>(MEMO().LandNumber, MEMO().StoreNumber);
+        auto kept = std::make_shared<std::pair<quint32, quint32>>(quint32(MEMO().LandNumber), quint32(MEMO().StoreNumber));
         if (form.request() == RequestView)
             return;
         window.addAfterEventHook([kept, follow](rt::Window &) {
@@ -252,7 +252,7 @@ private:
                 m.StoreNumber = 0;
             else if (m.StoreNumber != kept->second && m.StoreNumber != 0)
                 m.LandNumber = 0;
-            *kept = {m.LandNumber, m.StoreNumber};
+            *kept = {quint32(m.LandNumber), quint32(m.StoreNumber)};
             follow();
         });
         window.addAfterOpenHook([follow](rt::Window &) { follow(); });
