@@ -6,6 +6,7 @@
 #include "base/services/structureregistry.h"
 #include "listings/agentlists.h"
 #include "listings/lists.h"
+#include "listings/transactions.h"
 #include "listings/zrv02library.h"
 
 namespace zrv02 {
@@ -48,4 +49,32 @@ void ZRV02_registerStructures()
     }
     zrv01::StructureRegistry::add({QStringLiteral("zrv02"), QStringLiteral("PrnAgents"), QStringLiteral("QuickWindow"),
                                    [] { return OpenedStructure::window(std::make_unique<zrv02::PrnAgentsWindow>()); }});
+
+    // The transaction reports and their windows.
+    auto addReport = [](const QString &name, std::function<zrv01::WorkFileLayout()> layout) {
+        zrv01::StructureRegistry::add({QStringLiteral("zrv02"), name, QStringLiteral("report"), [layout] {
+                                           return OpenedStructure::report(
+                                               std::make_unique<rt::ReportStructure>(layout().report));
+                                       }});
+    };
+    auto addWindow = [](const QString &name, std::function<std::unique_ptr<rt::Window>()> make) {
+        zrv01::StructureRegistry::add({QStringLiteral("zrv02"), name, QStringLiteral("QuickWindow"),
+                                       [make] { return OpenedStructure::window(make()); }});
+    };
+    using zrv02::NotesReport;
+    addReport(QStringLiteral("PrintAgentPayments"), [] { return zrv02::agentPaymentsLayout(); });
+    addReport(QStringLiteral("PrintAccountTransactions"), [] { return zrv02::accountTransactionsLayout(false); });
+    addReport(QStringLiteral("PrintAccountTransactionsPerAgent"), [] { return zrv02::accountTransactionsLayout(true); });
+    addReport(QStringLiteral("PrintVATTransactions"), [] { return zrv02::vatTransactionsLayout(); });
+    for (const NotesReport r : {NotesReport::Agent, NotesReport::Transporter, NotesReport::Detail}) {
+        addReport(zrv02::notesReportName(r), [r] { return zrv02::notesLayout(r); });
+        addWindow(zrv02::notesWindowName(r), [r] { return std::make_unique<zrv02::PrnNotesWindow>(r); });
+    }
+    addReport(QStringLiteral("PrintSalesDetail"), [] { return zrv02::salesDetailLayout(); });
+    addReport(QStringLiteral("PrintPallets"), [] { return zrv02::palletsLayout(); });
+    addWindow(QStringLiteral("PrnPayments"), [] { return std::make_unique<zrv02::PrnPaymentsWindow>(); });
+    addWindow(QStringLiteral("PrnAccountTransactions"),
+              [] { return std::make_unique<zrv02::PrnAccountTransactionsWindow>(); });
+    addWindow(QStringLiteral("PrnVATTransactions"), [] { return std::make_unique<zrv02::PrnVatTransactionsWindow>(); });
+    addWindow(QStringLiteral("PrnPallets"), [] { return std::make_unique<zrv02::PrnPalletsWindow>(); });
 }

@@ -15,6 +15,7 @@
 #include "base/dictionary/systemfiles.h"
 #include "masterdata/masterwindows.h"
 #include "masterdata/procedurename.h"
+#include "masterdata/settingsrecord.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/records/filedecl.h"
@@ -31,25 +32,6 @@ namespace {
 QString inLanguage(const char *english, const char *afrikaans)
 {
     return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
-
-// The settings record as it stands now: the first in file order, added with its defaults when
-// the file has none. False when it can be neither read nor added (reported by the managers).
-bool readSettingsRecord()
-{
-    rt::RecordFile &f = ACCESS_MrSpec().file();
-    f.set(-1);
-    if (f.next())
-        return true;
-    f.clearBuffer();
-    (void)rt::Decimal::fromScaled(500, 2).toPackedBcd(RSPEC().PriceEvalUnits, 4, 2);
-    RSPEC().PointsPerPrice = 1;
-    RSPEC().TargetEvalUnits = 100;
-    RSPEC().PointsPerTarget = 1;
-    if (!RELATE_MrSpec().insert())
-        return false;
-    f.set(-1);
-    return f.next();
 }
 
 // Each field the user left as the form showed it takes the stored value, so that only the
@@ -143,6 +125,23 @@ public:
 };
 
 } // namespace
+
+bool readSettingsRecord()
+{
+    rt::RecordFile &f = ACCESS_MrSpec().file();
+    f.set(-1);
+    if (f.next())
+        return true;
+    f.clearBuffer();
+    (void)rt::Decimal::fromScaled(500, 2).toPackedBcd(RSPEC().PriceEvalUnits, 4, 2);
+    RSPEC().PointsPerPrice = 1;
+    RSPEC().TargetEvalUnits = 100;
+    RSPEC().PointsPerTarget = 1;
+    if (!RELATE_MrSpec().insert())
+        return false;
+    f.set(-1);
+    return f.next();
+}
 
 std::unique_ptr<rt::Window> programSpecsWindow()
 {

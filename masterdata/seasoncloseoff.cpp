@@ -17,6 +17,7 @@
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/farmfiles.h"
+#include "base/dictionary/ownrecord.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "runtime/core/decimal.h"
@@ -47,12 +48,7 @@ const rt::Decimal UnpaidFrom = rt::Decimal::fromInt(100);
 
 // One record file of the run with its own buffer.
 template<typename Record>
-struct File
-{
-    explicit File(FileId id) : file(zrv01::fileDecl(id), &rec) {}
-    Record rec{};
-    rt::RecordFile file;
-};
+using File = zrv01::OwnRecord<Record>;
 
 // A record read by a pass, with where it is.
 template<typename Record>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/dictionary/dictionary.h"
+#include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
@@ -32,12 +33,7 @@ constexpr int BatchSize = 500;
 constexpr int LockSeconds = 5;
 
 template<typename Record>
-struct File
-{
-    explicit File(FileId id) : file(zrv01::fileDecl(id), &rec) {}
-    Record rec{};
-    rt::RecordFile file;
-};
+using File = zrv01::OwnRecord<Record>;
 
 double cents(double value)
 {

@@ -11,6 +11,7 @@ void registerGuardedProcedures()
     rt::GuardedProcedures::registerProcedure(QStringLiteral("LandActions"), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("AgentTargets"), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));
     rt::GuardedProcedures::registerProcedure(QStringLiteral("ReconcileTransport"), QStringLiteral("Access|Insert|Change|Delete|Print"));
+    rt::GuardedProcedures::registerProcedure(QStringLiteral("ExportTrim"), QStringLiteral("Access"));
 }
 
 } // namespace zrv06

@@ -12,6 +12,7 @@
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/farmfiles.h"
+#include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/workfilewriter.h"
@@ -25,12 +26,7 @@ namespace {
 using zrv01::FileId;
 
 template<typename Record>
-struct File
-{
-    explicit File(FileId id) : file(zrv01::fileDecl(id), &rec) {}
-    Record rec{};
-    rt::RecordFile file;
-};
+using File = zrv01::OwnRecord<Record>;
 
 bool readFailed(const rt::RecordFile &file)
 {

@@ -5,6 +5,7 @@
 
 #include "base/services/structureregistry.h"
 #include "production/printrecon.h"
+#include "production/export/exportwindows.h"
 #include "production/imports/importwindows.h"
 #include "production/productionwindows.h"
 #include "runtime/ui/window.h"
@@ -51,6 +52,7 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"UpdatePayments", zrv06::updatePaymentsWindow},
         {"EditImportPayments", zrv06::editImportPaymentsWindow},
         {"TransferPayData", zrv06::transferPayDataWindow},
+        {"PallTrackImport", zrv06::pallTrackImportWindow},
         {"UpdateDeductDates", zrv06::updateDeductDatesWindow},
         {"CropProduction", zrv06::cropProductionWindow},
         {"LandProduction", zrv06::landProductionWindow},
@@ -62,6 +64,7 @@ extern "C" ORVA_ZRV06_EXPORT void ZRV06_registerStructures()
         {"ReconcileTransport", zrv06::reconcileTransportWindow},
         {"EditRecon", zrv06::editReconWindow},
         {"ReconcileDeliveries", zrv06::reconcileDeliveriesWindow},
+        {"ExportTrim", zrv06::exportTrimWindow},
     };
     for (const auto &w : windows) {
         auto make = w.window;

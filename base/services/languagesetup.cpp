@@ -7,11 +7,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QMap>
 
 #include "base/services/languagefile.h"
+#include "base/services/packeddefinition.h"
 #include "runtime/core/filenames.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
 
 namespace zrv01::languagesetup {
 
@@ -115,11 +120,216 @@ QString shippedFileName()
     return QStringLiteral("ZRVlan.vrx");
 }
 
+namespace {
+
+constexpr quint8 SingleText = 2;
+
+struct Tables
+{
+    PRO100Record r100{};
+    PRO101Record r101{};
+    PRO102Record r102{};
+    PRO110Record r110{};
+    rt::RecordFile f100{LanguageFile::declaration(LanguageFile::Pro100), &r100};
+    rt::RecordFile f101{LanguageFile::declaration(LanguageFile::Pro101), &r101};
+    rt::RecordFile f102{LanguageFile::declaration(LanguageFile::Pro102), &r102};
+    rt::RecordFile f110{LanguageFile::declaration(LanguageFile::Pro110), &r110};
+
+    bool open(const QString &path, int mode)
+    {
+        const QString base = path + QStringLiteral("\\!");
+        for (auto [file, table] : {std::pair{&f100, LanguageFile::Pro100}, std::pair{&f101, LanguageFile::Pro101},
+                                   std::pair{&f102, LanguageFile::Pro102}, std::pair{&f110, LanguageFile::Pro110}}) {
+            file->setDiskName(base + LanguageFile::tableName(table));
+            file->setCreate(mode != rt::openmode::ReadOnly);
+            if (!file->open(mode))
+                return false;
+        }
+        return true;
+    }
+};
+
+// The definitions of one structure, by language.
+QMap<qint16, QByteArray> definitions(Tables &t, qint32 number)
+{
+    QMap<qint16, QByteArray> out;
+    t.r102 = PRO102Record{};
+    t.r102.STRUKTUURNO = number;
+    t.f102.setFromBuffer(LanguageFile::F102_STRUKTUURNOKEY, 1);
+    while (t.f102.next()) {
+        const PRO102Record row = t.r102;
+        if (row.STRUKTUURNO != number)
+            break;
+        out.insert(row.TAALNO, t.f102.memo());
+    }
+    return out;
+}
+
+QByteArray clipped(QByteArray bytes)
+{
+    while (!bytes.isEmpty() && (bytes.back() == ' ' || bytes.back() == '\0'))
+        bytes.chop(1);
+    return bytes;
+}
+
+// A translation of the copy made for an older design, brought to the shipped design: a control
+// whose design texts did not change keeps the copy's translation (it may be the user's own
+// edit); a new or changed one takes the shipped translation, or the design text without one.
+std::optional<QByteArray> carried(const QByteArray &oldHome, const QByteArray &newHome, const QByteArray &oldTranslation,
+                                  const std::optional<QByteArray> &shippedTranslation)
+{
+    const auto oldEntries = PackedDefinition::unpack(oldHome);
+    const auto newEntries = PackedDefinition::unpack(newHome);
+    const auto translated = PackedDefinition::unpack(oldTranslation);
+    if (!oldEntries || !newEntries || !translated)
+        return shippedTranslation;
+    std::optional<QList<FieldEntry>> shipped;
+    if (shippedTranslation)
+        shipped = PackedDefinition::unpack(*shippedTranslation);
+    const auto byNumber = [](const QList<FieldEntry> &entries, qint32 no) -> const FieldEntry * {
+        for (const FieldEntry &e : entries) {
+            if (e.NO == no)
+                return &e;
+        }
+        return nullptr;
+    };
+    QList<FieldEntry> result;
+    result.reserve(newEntries->size());
+    for (const FieldEntry &entry : *newEntries) {
+        const FieldEntry *before = byNumber(*oldEntries, entry.NO);
+        const FieldEntry *mine = byNumber(*translated, entry.NO);
+        const FieldEntry *theirs = shipped ? byNumber(*shipped, entry.NO) : nullptr;
+        if (before && *before == entry && mine && mine->TIPE == entry.TIPE)
+            result.append(*mine);
+        else if (theirs && theirs->TIPE == entry.TIPE)
+            result.append(*theirs);
+        else
+            result.append(entry);
+    }
+    return PackedDefinition::pack(result);
+}
+
+bool writeDefinition(Tables &t, qint32 number, qint16 language, const QByteArray &definition)
+{
+    t.r102 = PRO102Record{};
+    t.r102.STRUKTUURNO = number;
+    t.r102.TAALNO = language;
+    if (t.f102.get(LanguageFile::F102_STRUKTUURNOKEY)) {
+        if (t.f102.memo() == definition)
+            return true;
+        t.f102.setMemo(definition);
+        return t.f102.put();
+    }
+    t.r102.STRUKTUURNO = number;
+    t.r102.TAALNO = language;
+    t.f102.setMemo(definition);
+    return t.f102.add();
+}
+
+// Brings one shipped structure into the copy (see mergeShippedRows).
+bool mergeStructure(Tables &copy, const PRO101Record &shippedRow, const QMap<qint16, QByteArray> &shipped)
+{
+    copy.r101 = shippedRow;
+    qint32 number = 0;
+    if (copy.f101.get(LanguageFile::F101_STRUKTUURIDKEY)) {
+        number = copy.r101.STRUKTUURNO;
+    } else {
+        if (copy.f101.errorCode() != rt::fileerror::NotFound)
+            return false;
+        copy.f101.set(LanguageFile::F101_STRUKTUURNOKEY);
+        number = copy.f101.previous() ? copy.r101.STRUKTUURNO + 1 : 1;
+        copy.r101 = shippedRow;
+        copy.r101.STRUKTUURNO = number;
+        copy.r101.GEWYSIG = 0;
+        if (!copy.f101.add())
+            return false;
+    }
+    const QMap<qint16, QByteArray> mine = definitions(copy, number);
+    const QByteArray shippedHome = shipped.value(1);
+    const bool sameDesign = !mine.contains(1) || !shipped.contains(1) || clipped(mine.value(1)) == clipped(shippedHome);
+    for (auto it = shipped.cbegin(); it != shipped.cend(); ++it) {
+        if (!mine.contains(it.key()) && !writeDefinition(copy, number, it.key(), it.value()))
+            return false;
+    }
+    if (sameDesign)
+        return true;
+    // The program's design of this structure changed since the copy was made.
+    if (!writeDefinition(copy, number, 1, shippedHome))
+        return false;
+    for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
+        if (it.key() == 1)
+            continue;
+        const std::optional<QByteArray> theirs =
+            shipped.contains(it.key()) ? std::optional<QByteArray>(shipped.value(it.key())) : std::nullopt;
+        std::optional<QByteArray> merged;
+        if (shippedRow.TIPE == SingleText)
+            merged = theirs;
+        else
+            merged = carried(mine.value(1), shippedHome, it.value(), theirs);
+        if (merged && !writeDefinition(copy, number, it.key(), *merged))
+            return false;
+    }
+    return true;
+}
+
+template <typename Row>
+bool addMissing(rt::RecordFile &from, Row &fromRow, rt::RecordFile &to, Row &toRow, int primaryKey)
+{
+    from.set(primaryKey);
+    while (from.next()) {
+        toRow = fromRow;
+        if (to.get(primaryKey))
+            continue;
+        if (to.errorCode() != rt::fileerror::NotFound)
+            return false;
+        toRow = fromRow;
+        if (!to.add() && to.errorCode() != rt::fileerror::DuplicateKey)
+            return false;
+    }
+    return from.errorCode() == rt::fileerror::NoRecord;
+}
+
+QString stampOf(const QFileInfo &shipped)
+{
+    return QStringLiteral("%1 %2 %3").arg(shipped.canonicalFilePath()).arg(shipped.size())
+        .arg(shipped.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+bool mergeShippedRows(const QString &copyPath, const QString &shippedPath)
+{
+    Tables shipped;
+    Tables copy;
+    if (!shipped.open(shippedPath, rt::openmode::ReadOnly | rt::openmode::DenyNone)
+        || !copy.open(copyPath, rt::openmode::Shared))
+        return false;
+    rt::Transaction transaction;
+    if (!transaction.begin(5, {&copy.f100, &copy.f101, &copy.f102, &copy.f110}))
+        return false;
+    if (!addMissing(shipped.f110, shipped.r110, copy.f110, copy.r110, LanguageFile::F110_CONTROLEQNOKEY))
+        return false;
+    // The site's languages are the copy's: a language the site removed is not brought back.
+    QList<qint16> languages{1};
+    copy.f100.set(LanguageFile::F100_TAALNOKEY);
+    while (copy.f100.next())
+        languages.append(copy.r100.TAALNO);
+    shipped.f101.set(LanguageFile::F101_STRUKTUURNOKEY);
+    while (shipped.f101.next()) {
+        const PRO101Record row = shipped.r101;
+        QMap<qint16, QByteArray> texts = definitions(shipped, row.STRUKTUURNO);
+        texts.removeIf([&languages](const auto &it) { return !languages.contains(it.key()); });
+        if (!mergeStructure(copy, row, texts))
+            return false;
+    }
+    if (shipped.f101.errorCode() != rt::fileerror::NoRecord)
+        return false;
+    return transaction.commit();
+}
+
 bool installLanguageFile(const QString &programDir, const QString &shareDir)
 {
     const QString target = rt::findFileNoCase(QDir(programDir).filePath(shippedFileName()));
-    if (QFileInfo::exists(target))
-        return true;
     QStringList sources;
     if (!shareDir.isEmpty()) {
         sources << QDir(shareDir).filePath(shippedFileName());
@@ -132,15 +342,35 @@ bool installLanguageFile(const QString &programDir, const QString &shareDir)
         const QString source = rt::findFileNoCase(candidate);
         if (!QFileInfo::exists(source))
             continue;
+        if (QFileInfo::exists(target)) {
+            // An update ships rows the copy lacks; the copy's own rows (the user's translations)
+            // are kept. The stamp beside the copy says which shipped file was merged last.
+            const QFileInfo info(source);
+            if (info.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+                return true;
+            QFile stampFile(target + QStringLiteral(".shipped"));
+            const QString stamp = stampOf(info);
+            if (stampFile.open(QIODevice::ReadOnly) && QString::fromUtf8(stampFile.readAll()) == stamp)
+                return true;
+            stampFile.close();
+            if (mergeShippedRows(target, source) && stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                stampFile.write(stamp.toUtf8());
+            return true;
+        }
         QDir().mkpath(programDir);
         // Copy to a temporary name first so a broken copy never passes for the language file.
         const QString partial = target + QStringLiteral(".part");
         QFile::remove(partial);
         if (!QFile::copy(source, partial))
             return false;
-        return QFile::rename(partial, target);
+        if (!QFile::rename(partial, target))
+            return false;
+        QFile stampFile(target + QStringLiteral(".shipped"));
+        if (stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            stampFile.write(stampOf(QFileInfo(source)).toUtf8());
+        return true;
     }
-    return false;
+    return QFileInfo::exists(target);
 }
 
 } // namespace zrv01::languagesetup

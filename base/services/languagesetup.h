@@ -35,9 +35,20 @@ ORVA_ZRV01_EXPORT QList<ControlType> shippedControlTypes();
 ORVA_ZRV01_EXPORT QString shippedFileName();
 // First start: copies the shipped language file from `shareDir` (empty: beside the running
 // program, else its "../share/orva") into `programDir` unless that directory has one already
-// (found whatever the case of its name). True when the program directory has a language file
+// (found whatever the case of its name). A later start after an update merges the shipped rows
+// into that copy (mergeShippedRows) once per shipped file, told by the stamp
+// "ZRVlan.vrx.shipped" beside the copy. True when the program directory has a language file
 // afterwards; false when there was nothing to copy or the copy failed (the engine then creates
 // an empty file and the system runs in English).
 ORVA_ZRV01_EXPORT bool installLanguageFile(const QString &programDir, const QString &shareDir = QString());
+
+// Brings the rows of the shipped language file `shippedPath` into the program's copy
+// `copyPath`, in one transaction, never losing the copy's own rows: missing control types and
+// structures are added (a structure under the copy's next number) and a structure's missing
+// translations too, in the languages the copy has. Where the program's design of a structure changed since the copy was
+// made, the copy takes the new design; each translation keeps its texts for controls whose
+// design texts did not change and takes the shipped translation for the others. False when a
+// file cannot be opened or written (the copy is then unchanged).
+ORVA_ZRV01_EXPORT bool mergeShippedRows(const QString &copyPath, const QString &shippedPath);
 
 } // namespace zrv01::languagesetup

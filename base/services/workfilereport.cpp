@@ -187,11 +187,13 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
             r.addControl(band, {.kind = ControlKind::Line, .x = 0, .y = LineHeight + 140, .width = l.width});
     }
 
-    const int totals = r.addBand({.kind = BandKind::ReportFooter, .height = LineHeight + 120});
-    r.addControl(totals, {.kind = ControlKind::Line, .x = 0, .y = 30, .width = l.width});
-    addLabel(totals, 80, spec.totalsLabel);
-    addSums(totals, 0, 80);
-    addUnderColumns(totals, spec.totals);
+    if (spec.reportTotals) {
+        const int totals = r.addBand({.kind = BandKind::ReportFooter, .height = LineHeight + 120});
+        r.addControl(totals, {.kind = ControlKind::Line, .x = 0, .y = 30, .width = l.width});
+        addLabel(totals, 80, spec.totalsLabel);
+        addSums(totals, 0, 80);
+        addUnderColumns(totals, spec.totals);
+    }
 
     const int footer = r.addBand({.kind = BandKind::PageFooter, .height = 100});
     r.addControl(footer, {.kind = ControlKind::Line, .x = 0, .y = 30, .width = l.width});
@@ -201,6 +203,14 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
 void runWorkFileReport(const QString &libraryKey, rt::ErrorHandler *errors, const WorkFileLayout &layout,
                        ListView &view, int workKey, std::function<double()> progress,
                        std::function<void()> beforeDetail)
+{
+    runWorkFileReport(libraryKey, errors, layout, view, view, workKey, std::move(progress), std::move(beforeDetail),
+                      {});
+}
+
+void runWorkFileReport(const QString &libraryKey, rt::ErrorHandler *errors, const WorkFileLayout &layout,
+                       ListView &view, rt::RecordSource &rows, int workKey, std::function<double()> progress,
+                       std::function<void()> beforeDetail, std::function<int()> detailBand)
 {
     ReportProcedure procedure(libraryKey, layout.report.name(), errors);
     if (!view.open())
@@ -221,7 +231,9 @@ void runWorkFileReport(const QString &libraryKey, rt::ErrorHandler *errors, cons
     procedure.setPageNumberControl(layout.pageNumber);
     procedure.setProgressByKey(std::move(progress), low, high > low ? high : low + 1);
     procedure.setBeforeDetail(std::move(beforeDetail));
-    (void)procedure.run(layout.report, view);
+    if (detailBand)
+        procedure.setDetailBand(std::move(detailBand));
+    (void)procedure.run(layout.report, rows);
     view.close();
 }
 

@@ -17,6 +17,7 @@
 
 namespace rt {
 class ErrorHandler;
+class RecordSource;
 } // namespace rt
 
 namespace zrv01 {
@@ -84,6 +85,7 @@ struct WorkFileReportSpec
     std::vector<ReportGroupField> totals;     // printed beside the report totals' sums
     std::function<QString()> range;           // the range line
     double pointSize = 8;                     // the report font's size (a wide portrait report: 7)
+    bool reportTotals = true;                 // false: no report-totals band after the last group
 };
 
 struct WorkFileLayout
@@ -102,5 +104,12 @@ ORVA_ZRV01_EXPORT WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &s
 ORVA_ZRV01_EXPORT void runWorkFileReport(const QString &libraryKey, rt::ErrorHandler *errors,
                                          const WorkFileLayout &layout, ListView &view, int workKey,
                                          std::function<double()> progress, std::function<void()> beforeDetail = {});
+// The same for a report whose rows are of several kinds: the report takes its records from
+// `rows` (which reads `view`, for example leaving out rows that print nothing), and `detailBand`
+// chooses each record's detail band (0 prints none).
+ORVA_ZRV01_EXPORT void runWorkFileReport(const QString &libraryKey, rt::ErrorHandler *errors,
+                                         const WorkFileLayout &layout, ListView &view, rt::RecordSource &rows,
+                                         int workKey, std::function<double()> progress,
+                                         std::function<void()> beforeDetail, std::function<int()> detailBand);
 
 } // namespace zrv01

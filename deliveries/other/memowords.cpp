@@ -205,7 +205,7 @@ public:
                             {ACCESS_MrPStore(), QStringLiteral("PStore:StoreCodeKey"), QStringLiteral("PStore:StoreCode"),
                              QStringLiteral("PStore:StoreNumber"), QStringLiteral("PStore:Description"),
                              QStringLiteral("Memo:StoreNumber"), [] { ::PACKSTORES(); }, true, true});
-        addLookup(QStringLiteral("&Crop Code .:"),
+        m_cropEntry = addLookup(QStringLiteral("&Crop Code .:"),
                   {ACCESS_MrCrop(), QStringLiteral("Crop:CropCodeKey"), QStringLiteral("Crop:CropCode"),
                    QStringLiteral("Crop:CropNumber"), QStringLiteral("Crop:Description"),
                    QStringLiteral("Memo:CropNumber"), [] { ::CROPS(); }, true, true});
@@ -217,13 +217,13 @@ public:
                   {ACCESS_MrGrade(), QStringLiteral("Grade:GradeCodeKey"), QStringLiteral("Grade:GradeCode"),
                    QStringLiteral("Grade:GradeNumber"), QStringLiteral("Grade:Description"),
                    QStringLiteral("Memo:GradeNumber"), [] { ::GRADES(); }, true, true});
-        addLookup(QStringLiteral("&Pack Code .:"),
+        m_packEntry = addLookup(QStringLiteral("&Pack Code .:"),
                   {ACCESS_MrPack(), QStringLiteral("Pack:PackCodeKey"), QStringLiteral("Pack:PackCode"),
                    QStringLiteral("Pack:PackNumber"), QStringLiteral("Pack:Description"),
                    QStringLiteral("Memo:PackNumber"), [] { ::SELECTPACKCODES(); }, true, true});
         // A count code means something only with its crop and pack: it is chosen from the counts
         // of the pack shown.
-        addLookup(QStringLiteral("Co&unt Code .:"),
+        m_countNumber = addLookup(QStringLiteral("Co&unt Code .:"),
                   {ACCESS_MrCount(), QStringLiteral("Cnt:KeyCountNumber"), QStringLiteral("Cnt:CountCode"),
                    QStringLiteral("Cnt:CountNumber"), QStringLiteral("Cnt:Description"),
                    QStringLiteral("Memo:CountNumber"), [] { ::SELECTCOUNTS(); }, false, true});
@@ -256,9 +256,75 @@ private:
             follow();
         });
         window.addAfterOpenHook([follow](rt::Window &) { follow(); });
+        cropSettings(window, form);
     }
 
-    int m_land = 0, m_store = 0;
+    // The crop's settings decide whether the record names a pack and a count: a crop with pack
+    // codes requires the pack, one with counts too the count; without them the fields are
+    // disabled and the numbers 0. OK refuses while a required field is blank.
+    void cropSettings(rt::Window &window, rt::UpdateForm &form)
+    {
+        struct Required
+        {
+            bool pack = false, count = false;
+            quint32 crop = 0;
+        };
+        auto required = std::make_shared<Required>();
+        const int pack = m_packEntry, countNumber = m_countNumber, countButton = m_countNumber - 2;
+        auto apply = [&window, required, pack, countNumber, countButton](bool opening) {
+            required->crop = MEMO().CropNumber;
+            ACCESS_MrCrop().file().clearBuffer();
+            CROP().CropNumber = MEMO().CropNumber;
+            if (MEMO().CropNumber == 0 || !ACCESS_MrCrop().tryFetch(CROP_CROPNUMBERKEY))
+                return;
+            const bool packs = CROP().ThisCropUsesPackCodes != 0, counts = CROP().ThisCropUsesCounts != 0;
+            auto clearCount = [&window, countNumber] {
+                MEMO().CountNumber = 0;
+                window.setValue(countNumber, 0);
+            };
+            required->pack = packs;
+            required->count = packs && counts;
+            window.setEnabled(pack, packs);
+            window.setEnabled(pack + 1, packs);
+            if (!packs) {
+                MEMO().PackNumber = 0;
+                clearCount();
+                window.setEnabled(countButton, false);
+            } else if (counts) {
+                window.setEnabled(countButton, true);
+            } else if (!opening) {
+                // An opened record keeps the count it has; a crop chosen now has none.
+                clearCount();
+                window.setEnabled(countButton, false);
+            }
+        };
+        if (form.request() == RequestView)
+            return;
+        window.addAfterOpenHook([apply, &form](rt::Window &) {
+            if (form.request() == RequestChange)
+                apply(true);
+        });
+        window.addAfterEventHook([apply, required](rt::Window &w) {
+            if (w.isOpen() && MEMO().CropNumber != required->crop)
+                apply(false);
+        });
+        const int ok = window.number(QStringLiteral("?OK"));
+        window.addEventFilter([required, pack, countButton, ok](rt::Window &w, const rt::WindowEvent &e) {
+            if (e.event != rt::Event::Accepted || e.control != ok)
+                return true;
+            if (required->pack && w.value(pack).toString().trimmed().isEmpty()) {
+                w.select(pack);
+                return false;
+            }
+            if (required->count && MEMO().CountNumber == 0) {
+                w.select(countButton);
+                return false;
+            }
+            return true;
+        });
+    }
+
+    int m_land = 0, m_store = 0, m_cropEntry = 0, m_packEntry = 0, m_countNumber = 0;
 };
 
 } // namespace

@@ -1,5 +1,5 @@
-// The market average prices and the memorised words: the exported procedures and the windows as they open (for the
-// translation build and the help test).
+// The market average prices, the memorised words, the internal deliveries and the stock purchases:
+// the exported procedures and the windows as they open (for the translation build and the help test).
 #pragma once
 
 #include <memory>
@@ -17,6 +17,12 @@ ORVA_ZRV05_EXPORT void MEMOWORDS();           // the memorised words, per land, 
 ORVA_ZRV05_EXPORT void SELECTMEMOLANDS();     // the words of lands, to choose one (MrMemo's buffer)
 ORVA_ZRV05_EXPORT void SELECTMEMOSTORES();    // the words of pack stores, to choose one
 ORVA_ZRV05_EXPORT void EDITMEMOWORDS();       // one word, by GLOBALREQUEST
+ORVA_ZRV05_EXPORT void INTERNALDELIVERIES();      // produce brought into the farm's own stores
+ORVA_ZRV05_EXPORT void EDITINTERNALDELIVERIES();  // one internal delivery with its loads (MrDelNH's buffer)
+ORVA_ZRV05_EXPORT void EDITINTDELVDETAIL();       // one load (MrDelND's buffer), the delivery in MrDelNH's
+ORVA_ZRV05_EXPORT void ITEMPURCHASES();           // purchases of stock items from suppliers
+ORVA_ZRV05_EXPORT void EDITPURCHASES();           // one purchase with its lines (MrPurcH's buffer)
+ORVA_ZRV05_EXPORT void EDITPURCHASESDETAIL();     // one purchase line (MrPurcD's buffer)
 }
 
 namespace zrv05 {
@@ -26,4 +32,10 @@ ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> memoWordsWindow();
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> selectMemoLandsWindow();
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> selectMemoStoresWindow();
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editMemoWordsWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> internalDeliveriesWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editInternalDeliveriesWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editIntDelvDetailWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> itemPurchasesWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editPurchasesWindow();
+ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editPurchasesDetailWindow();
 } // namespace zrv05

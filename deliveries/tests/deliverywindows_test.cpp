@@ -592,3 +592,80 @@ TEST_F(DeliveryWindows, PalletsReceivedStoresOneMovementApartFromNotesOnlyWithAT
 }
 
 } // namespace
+
+namespace {
+
+// A memorised word typed into the line form fills the line's land, pack store, crop, variety,
+// grade, pack and count at once.
+TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)
+{
+    MrMemoRecord word{};
+    start([this, &word] {
+        m_seeded = seed();
+        std::vector<rt::FileManager *> files{&ACCESS_MrLand(), &ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(),
+                                             &ACCESS_MrPack(), &ACCESS_MrCount(), &ACCESS_MrMemo()};
+        for (rt::FileManager *f : files)
+            EXPECT_TRUE(f->open());
+        ACCESS_MrLand().primeRecord();
+        setText(LAND().LandCode, "L1");
+        EXPECT_TRUE(ACCESS_MrLand().insert());
+        ACCESS_MrCrop().file().set(CROP_CROPCODEKEY);
+        EXPECT_TRUE(ACCESS_MrCrop().next());
+        ACCESS_MrCropV().primeRecord();
+        CROPV().CropNumber = CROP().CropNumber;
+        setText(CROPV().VarietyCode, "GS");
+        EXPECT_TRUE(ACCESS_MrCropV().insert());
+        ACCESS_MrGrade().file().set(GRADE_GRADECODEKEY);
+        EXPECT_TRUE(ACCESS_MrGrade().next());
+        ACCESS_MrPack().file().set(PACK_PACKCODEKEY);
+        EXPECT_TRUE(ACCESS_MrPack().next());
+        ACCESS_MrCount().file().set(CNT_KEYCOUNTNUMBER);
+        EXPECT_TRUE(ACCESS_MrCount().next());
+        ACCESS_MrMemo().primeRecord();
+        setText(MEMO().MemoWord, "Apples");
+        MEMO().LandNumber = LAND().LandNumber;
+        MEMO().CropNumber = CROP().CropNumber;
+        MEMO().VarietyNumber = CROPV().VarietyNumber;
+        MEMO().GradeNumber = GRADE().GradeNumber;
+        MEMO().PackNumber = PACK().PackNumber;
+        MEMO().CountNumber = CNT().CountNumber;
+        EXPECT_TRUE(ACCESS_MrMemo().insert());
+        word = MEMO();
+        for (rt::FileManager *f : files)
+            f->close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    enter(form, note::Agent, QStringLiteral("AG1"));
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    enter(lineForm, 2, QStringLiteral("APPLES"));   // the word, in another case
+    const struct { int entry; const char *code; } shown[] = {
+        {5, "L1"}, {9, ""}, {line::Crop, "APL"}, {17, "GS"}, {line::Grade, "1A"}, {line::Pack, "CT"}, {line::Count, "100"}};
+    for (const auto &s : shown)
+        EXPECT_EQ(lineForm->value(s.entry).toString().trimmed(), QString::fromLatin1(s.code)) << s.entry;
+    lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+    lineForm->post(rt::Event::Accepted, line::Ok);
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    const MrDelNDRecord saved = storedLines()[0];
+    EXPECT_EQ(rt::test::packed(saved.LandNumber), rt::test::packed(word.LandNumber));
+    EXPECT_EQ(rt::test::packed(saved.StoreNumber), 0u);
+    EXPECT_EQ(rt::test::packed(saved.CropNumber), rt::test::packed(word.CropNumber));
+    EXPECT_EQ(rt::test::packed(saved.VarietyNumber), rt::test::packed(word.VarietyNumber));
+    EXPECT_EQ(rt::test::packed(saved.GradeNumber), rt::test::packed(word.GradeNumber));
+    EXPECT_EQ(rt::test::packed(saved.PackNumber), rt::test::packed(word.PackNumber));
+    EXPECT_EQ(rt::test::packed(saved.CountNumber), rt::test::packed(word.CountNumber));
+    EXPECT_EQ(rt::test::packed(saved.MemoNumber), 0);   // the line keeps no link to the word
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace

@@ -166,3 +166,67 @@ TEST_F(MemoWordWindows, TheLandListOffersOnlyWordsOfLandsAndHandsTheChosenOneBac
 }
 
 } // namespace
+
+namespace {
+
+namespace memo {
+constexpr int Word = 2, Crop = 12, Pack = 24, PackButton = 25;
+}
+
+class MemoWordForm : public MasterTest
+{
+protected:
+    // Crop LOOSE without pack codes, crop BOX with pack codes but no counts, and BOX's pack CT.
+    static void seed()
+    {
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrPack(), &ACCESS_MrMemo()})
+            EXPECT_TRUE(f->open());
+        for (const char *code : {"LSE", "BOX"}) {
+            ACCESS_MrCrop().primeRecord();
+            setText(CROP().CropCode, code);
+            CROP().ThisCropUsesPackCodes = code[0] == 'B' ? 1 : 0;
+            EXPECT_TRUE(ACCESS_MrCrop().insert());
+        }
+        ACCESS_MrPack().primeRecord();
+        setText(PACK().CropCode, "BOX");
+        setText(PACK().PackCode, "CT");
+        EXPECT_TRUE(ACCESS_MrPack().insert());
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrPack(), &ACCESS_MrMemo()})
+            f->close();
+    }
+    void enter(int control, const QString &value)
+    {
+        m_window->setValue(control, value);
+        m_window->post(rt::Event::Accepted, control);
+        settle();
+    }
+};
+
+TEST_F(MemoWordForm, TheCropDecidesWhetherAPackIsRequired)
+{
+    start([] {
+        seed();
+        GLOBALREQUEST() = RequestInsert;
+        EDITMEMOWORDS();
+    });
+    ASSERT_TRUE(waitOpen());
+    rt::Window *form = m_window;
+    enter(memo::Word, QStringLiteral("boxed"));
+    // A crop without pack codes: no pack, no count.
+    enter(memo::Crop, QStringLiteral("LSE"));
+    EXPECT_FALSE(form->isEnabled(memo::Pack));
+    EXPECT_FALSE(form->isEnabled(memo::PackButton));
+    // One with pack codes requires the pack again: OK with none goes back to it and saves nothing.
+    enter(memo::Crop, QStringLiteral("BOX"));
+    EXPECT_TRUE(form->isEnabled(memo::Pack));
+    form->post(rt::Event::Accepted, form->number(QStringLiteral("?OK")));
+    settle();
+    EXPECT_TRUE(form->isOpen());
+    EXPECT_EQ(records(ACCESS_MrMemo()), 0);
+    enter(memo::Pack, QStringLiteral("CT"));
+    form->post(rt::Event::Accepted, form->number(QStringLiteral("?OK")));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrMemo()), 1);
+}
+
+} // namespace

@@ -85,7 +85,11 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
                           QStringLiteral("Users"), QStringLiteral("EditUser"), QStringLiteral("Rights"),
                           QStringLiteral("PrnAgents"), QStringLiteral("PrintFarms"), QStringLiteral("PrintITems"),
                           QStringLiteral("PrintDeliveryCountWithNotes"), QStringLiteral("PrintDeliveryPallets"),
-                          QStringLiteral("PrintSalesDetail1")};
+                          QStringLiteral("PrintSalesDetail1"), QStringLiteral("PrnPayments"),
+                          QStringLiteral("PrnAccountTransactions"), QStringLiteral("PrnVATTransactions"),
+                          QStringLiteral("PrnAgentDeliveryNotes"), QStringLiteral("PrnTransportDeliveries"),
+                          QStringLiteral("PrnDeliveryDetail"), QStringLiteral("PrintSalesDetail"),
+                          QStringLiteral("PrnPallets")};
     for (Make make : windows)
         topics << rt::helpTopic(*make());
     const QString help = orva::programOwnDirectory() + QStringLiteral("/help/");

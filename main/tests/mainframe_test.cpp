@@ -3,6 +3,8 @@
 // procedures on threads of their own, and the data-set selection.
 #include "main/mainframe.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QFontDialog>
 #include <QIcon>
@@ -20,6 +22,7 @@
 #include "main/commandtable.h"
 #include "main/datasets.h"
 #include "main/helpwindow.h"
+#include "main/procedurecatalog.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/testsupport/tempdir.h"
@@ -437,15 +440,31 @@ TEST_F(MainFrameTest, RefusedFrameNeverOpens)
 TEST_F(MainFrameTest, CommandsNotBuiltYetAreDisabledAndSaySo)
 {
     provide(QStringLiteral("CROPS"));
+    // The first menu command whose procedure no library exports yet.
+    const orva::CommandEntry *unbuilt = nullptr;
+    for (const orva::CommandEntry &e : orva::commandTable())
+        if (!unbuilt && e.kind == orva::CommandKind::Start && !e.onToolbar && e.procedure != QLatin1String("DataSets")
+            && !orva::ProcedureCatalog::find(e.procedure))
+            unbuilt = &e;
+    if (!unbuilt)
+        GTEST_SKIP() << "every command of the menu is built";
     orva::MainFrame &f = openFrame();
-    QAction *exportTrim = nullptr;
-    for (QAction *a : frame().widget()->menuBar()->actions().at(4)->menu()->actions())
-        if (a->text() == QStringLiteral("E&xport to SimFini"))
-            exportTrim = a;
-    ASSERT_TRUE(exportTrim);
-    EXPECT_FALSE(frame().isMenuEnabled(-67));
-    EXPECT_TRUE(exportTrim->toolTip().contains(QStringLiteral("not available yet")));
-    EXPECT_FALSE(f.accept(-67));
+    QAction *action = nullptr;
+    std::function<void(QMenu *)> search = [&](QMenu *menu) {
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                search(a->menu());
+            else if (a->text() == unbuilt->caption)
+                action = a;
+        }
+    };
+    for (QAction *a : frame().widget()->menuBar()->actions())
+        if (a->menu())
+            search(a->menu());
+    ASSERT_TRUE(action) << unbuilt->caption.toStdString();
+    EXPECT_FALSE(frame().isMenuEnabled(unbuilt->control));
+    EXPECT_TRUE(action->toolTip().contains(QStringLiteral("not available yet")));
+    EXPECT_FALSE(f.accept(unbuilt->control));
     EXPECT_TRUE(frame().isMenuEnabled(-26));
     EXPECT_TRUE(frame().isMenuEnabled(-31)) << "VATRATES is exported by ZRV04 and found by its name";
     EXPECT_TRUE(frame().isMenuEnabled(-35)) << "TRANSPORTERS is exported by ZRV04 and found by its name";

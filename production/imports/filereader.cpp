@@ -1,6 +1,8 @@
 // The window of a market-data file reader; see filereader.h.
 #include "production/imports/filereader.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -13,6 +15,8 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/report/progresswindow.h"
+#include "runtime/security/accessguard.h"
+#include "runtime/security/windowrights.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -60,9 +64,10 @@ public:
     {
         // Names are matched whatever their case ("_Sales" ends in "sales"), as the services write them.
         const QString pattern = QString::fromLatin1(s.pattern);
-        const QString patterns = QStringList{pattern.toLower(), pattern.left(1) + pattern.at(1).toUpper() + pattern.mid(2).toLower(),
-                                             pattern.toUpper()}
-                                     .join(QLatin1Char(' '));
+        QStringList variants{pattern.toLower(), pattern.left(1) + pattern.at(1).toUpper() + pattern.mid(2).toLower(),
+                             pattern.toUpper()};
+        variants.removeDuplicates();
+        const QString patterns = variants.join(QLatin1Char(' '));
         const std::optional<QString> chosen =
             rt::openFileDialog(inLanguage("Select the Import file", "Kies die invoerlêer"), startDirectory(s),
                                inLanguage("All Files (%1)", "Alle lêers (%1)").arg(patterns));
@@ -126,7 +131,12 @@ public:
         }
         QStringList report;
         report << inLanguage("%1 lines of %2 were imported.", "%1 reëls van %2 is ingevoer.").arg(outcome.staged).arg(path);
-        if (outcome.staged > 0) {
+        if (outcome.known > 0)
+            report << inLanguage("%1 lines had been imported before and were left as they are.",
+                                 "%1 reëls is al voorheen ingevoer en is gelaat soos hulle is.")
+                          .arg(outcome.known);
+        // A file whose lines are all in the data set is done with, as much as one just imported.
+        if (outcome.staged > 0 || outcome.known > 0) {
             if (s.remember && !s.remember(text))
                 report << inLanguage("The file could not be marked as imported.", "Die lêer kon nie as ingevoer gemerk word nie.");
             QString error;
@@ -136,10 +146,12 @@ public:
         if (!outcome.rejected.isEmpty())
             report << QString() << inLanguage("These lines were refused and not imported:", "Hierdie reëls is geweier en nie ingevoer nie:")
                    << rejectedLinesText(outcome.rejected);
+        if (!outcome.report.isEmpty())
+            report << QString() << outcome.report;
         if (s.afterwards)
             s.afterwards();
         (void)rt::message(report.join(QLatin1Char('|')), w.caption(),
-                          outcome.rejected.isEmpty() ? rt::MessageIcon::Information : rt::MessageIcon::Exclamation);
+                          outcome.rejected.isEmpty() && !outcome.warnings ? rt::MessageIcon::Information : rt::MessageIcon::Exclamation);
         w.close(ResponseCompleted);
     }
 
@@ -153,7 +165,7 @@ private:
         progress->setAttribute(Qt::WA_DeleteOnClose, false);
         progress->setUserText(inLanguage("Importing %1 ...", "%1 word ingevoer ...").arg(w.value(FileName).toString().trimmed()));
         progress->show();
-        const int total = qMax<int>(1, int(text.lines.size()));
+        const int total = s.stageCountsPercent ? 100 : qMax<int>(1, int(text.lines.size()));
         {
             const rt::BusyCursor busy;
             const ReaderSettings &settings = s;
@@ -200,9 +212,17 @@ std::unique_ptr<rt::Window> declareReaderWindow(const ReaderSettings &s)
 
 void runReader(const ReaderSettings &s)
 {
+    std::optional<rt::AccessGuard> guard;
+    if (s.guarded) {
+        guard.emplace(QString::fromLatin1(s.procedure), QStringLiteral("Access"));
+        if (!guard->initialise())
+            return;
+    }
     GLOBALREQUEST() = 0;
     const std::unique_ptr<rt::Window> window = declareReaderWindow(s);
     rt::Window &w = *window;
+    if (guard)
+        rt::attachAccessGuard(w, *guard);
     Reader reader(w, s);
     // The file dialog comes up as soon as the window has opened.
     w.on(rt::Event::OpenWindow, 0, [&w] { w.post(rt::Event::Accepted, LookupFile); });

@@ -24,7 +24,10 @@ struct StageOutcome
     bool ok = false;
     bool cancelled = false;
     int staged = 0;
+    int known = 0;              // lines found already imported and left as they are
     QList<RejectedLine> rejected;
+    QStringList report;         // further lines of the closing message (what else the run did)
+    bool warnings = false;      // the report holds something the user must act on
     QString error;
 };
 
@@ -34,6 +37,8 @@ struct ReaderSettings
     const char *caption = "";       // "Import TechnoFresh Electronic Sales Data"
     const char *pattern = "";       // the file dialog's pattern, "*sales"
     bool startInSubscriberFolder = false;   // the dialog starts in the settings' folder, else the data set's
+    bool guarded = false;   // started from the frame: the user needs the Access right of `procedure`
+    bool stageCountsPercent = false;   // `done` of the stage is a percentage of its work, not lines handled
     // Stages the lines (runs on a worker thread; `cancel` and `done` are shared with the window).
     std::function<StageOutcome(const ImportText &, const std::atomic<bool> *cancel, std::atomic<int> *done)> stage;
     // Refuses a file before anything is staged (a file staged before); empty: nothing refused.

@@ -6,7 +6,7 @@ namespace zrv06 {
 
 void registerGuardedImports()
 {
-    for (const char *name : {"TechnoFreshImports", "AgritelImports"})
+    for (const char *name : {"TechnoFreshImports", "AgritelImports", "PallTrackImport"})
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), QStringLiteral("Access"));
     for (const char *name : {"ImportVuvuVad", "ImportAgriTel", "ImportPayData", "ImportAgritelPayData"})
         rt::GuardedProcedures::registerProcedure(QString::fromLatin1(name), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));

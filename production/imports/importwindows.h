@@ -28,5 +28,6 @@ ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> payImportAgritelWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> updatePaymentsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> editImportPaymentsWindow();
 ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> transferPayDataWindow();
+ORVA_ZRV06_EXPORT std::unique_ptr<rt::Window> pallTrackImportWindow();
 
 } // namespace zrv06

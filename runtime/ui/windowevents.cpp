@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolBar>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -109,6 +111,26 @@ bool pressMnemonic(Window::Private *p, const QKeyEvent *ke, bool press)
     return false;
 }
 
+// The window whose Alt-letters a key typed into `watched` may press: the window holding it, or
+// the frame's active window while the frame itself (not its menus) has the focus, as after a
+// message box over the frame closed.
+Window::Private *windowForLetters(QObject *watched)
+{
+    if (Window::Private *p = detail::windowOf(watched))
+        return p;
+    QMdiArea *area = detail::frameArea();
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!area || !widget || widget->window() != area->window())
+        return nullptr;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
+            return detail::windowOf(sub->widget());
+        if (qobject_cast<QMenuBar *>(w) || qobject_cast<QToolBar *>(w))
+            return nullptr;
+    }
+    return area->activeSubWindow() ? detail::windowOf(area->activeSubWindow()->widget()) : nullptr;
+}
+
 bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
 {
     if (pressMnemonic(p, ke, true))
@@ -192,7 +214,7 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::ShortcutOverride && watched->isWidgetType()) {
         // Claiming the key here keeps it from the frame's menus: it then comes as a key press.
-        Window::Private *p = detail::windowOf(watched);
+        Window::Private *p = windowForLetters(watched);
         if (p && p->open && pressMnemonic(p, static_cast<QKeyEvent *>(event), false)) {
             event->accept();
             return true;
@@ -210,6 +232,11 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     Window::Private *p = detail::windowOf(watched);
+    if (type == QEvent::KeyPress && !p) {
+        // The frame has the focus: only the active window's letters are its.
+        Window::Private *active = windowForLetters(watched);
+        return active && active->open && pressMnemonic(active, static_cast<QKeyEvent *>(event), true);
+    }
     if (!p || !p->open)
         return false;
     if (type == QEvent::KeyPress)

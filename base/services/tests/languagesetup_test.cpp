@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
+#include "base/services/languagefile.h"
+#include "base/services/packeddefinition.h"
+#include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -45,3 +49,138 @@ TEST(LanguageSetup, FirstStartCopiesTheShippedFileAndNeverReplacesOne)
 }
 
 } // namespace
+
+namespace languagemerge {
+
+using zrv01::FieldEntry;
+
+// A language file with the shipped languages and control types and the given structures:
+// (library, procedure, structure name) → definitions by language.
+struct Structure
+{
+    QString procedure;
+    QMap<qint16, QList<FieldEntry>> languages;
+};
+
+FieldEntry button(qint32 no, const QString &text)
+{
+    return FieldEntry{no, 9, text, QString(), QString()};
+}
+
+void writeFile(const QString &path, const QList<Structure> &structures)
+{
+    const QString base = path + QStringLiteral("\\!");
+    ASSERT_TRUE(zrv01::languagesetup::writeTables(base));
+    PRO101Record r101{};
+    PRO102Record r102{};
+    rt::RecordFile f101(LanguageFile::declaration(LanguageFile::Pro101), &r101);
+    rt::RecordFile f102(LanguageFile::declaration(LanguageFile::Pro102), &r102);
+    f101.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro101));
+    f102.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro102));
+    ASSERT_TRUE(f101.open(rt::openmode::Shared));
+    ASSERT_TRUE(f102.open(rt::openmode::Shared));
+    qint32 number = 0;
+    for (const Structure &s : structures) {
+        f101.clearBuffer();
+        r101.STRUKTUURNO = ++number;
+        LanguageFile::setString(r101.APPNAAM, 16, QStringLiteral("zrv05"));
+        LanguageFile::setString(r101.PROCNAAM, 80, s.procedure);
+        LanguageFile::setString(r101.STRUKTUURNAAM, 32, QStringLiteral("Window"));
+        r101.TIPE = 25;
+        ASSERT_TRUE(f101.add());
+        for (auto it = s.languages.cbegin(); it != s.languages.cend(); ++it) {
+            f102.clearBuffer();
+            r102.STRUKTUURNO = number;
+            r102.TAALNO = it.key();
+            const std::optional<QByteArray> packed = zrv01::PackedDefinition::pack(it.value());
+            ASSERT_TRUE(packed.has_value());
+            f102.setMemo(*packed);
+            ASSERT_TRUE(f102.add());
+        }
+    }
+}
+
+// The definitions of every structure of a file, by procedure and language.
+QMap<QString, QMap<qint16, QList<FieldEntry>>> readFile(const QString &path)
+{
+    QMap<QString, QMap<qint16, QList<FieldEntry>>> out;
+    const QString base = path + QStringLiteral("\\!");
+    PRO101Record r101{};
+    PRO102Record r102{};
+    rt::RecordFile f101(LanguageFile::declaration(LanguageFile::Pro101), &r101);
+    rt::RecordFile f102(LanguageFile::declaration(LanguageFile::Pro102), &r102);
+    f101.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro101));
+    f102.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro102));
+    if (!f101.open(rt::openmode::Shared) || !f102.open(rt::openmode::Shared))
+        return out;
+    QMap<qint32, QString> names;
+    f101.set(LanguageFile::F101_STRUKTUURNOKEY);
+    while (f101.next())
+        names.insert(r101.STRUKTUURNO, LanguageFile::string(r101.PROCNAAM, 80));
+    f102.set(LanguageFile::F102_STRUKTUURNOKEY);
+    while (f102.next())
+        out[names.value(r102.STRUKTUURNO)][r102.TAALNO] = zrv01::PackedDefinition::unpack(f102.memo()).value_or(QList<FieldEntry>());
+    return out;
+}
+
+TEST(LanguageMerge, AnUpdateAddsWhatTheCopyLacksAndKeepsTheUsersTranslations)
+{
+    rt::test::TempDir share;
+    rt::test::TempDir home;
+    const QString shipped = share.path() + QStringLiteral("/ZRVlan.vrx");
+    const QString program = home.path() + QStringLiteral("/orva");
+    ASSERT_TRUE(QDir().mkpath(program));
+    const QString copy = program + QStringLiteral("/ZRVlan.vrx");
+
+    // The copy: an old window with the user's own Afrikaans, a window opened once in English
+    // only, and a window whose design has since gained a button.
+    writeFile(copy, {
+        {QStringLiteral("OLDWINDOW"), {{1, {button(1, QStringLiteral("&Save"))}},
+                                       {2, {button(1, QStringLiteral("&Bewaar"))}}}},
+        {QStringLiteral("ENGLISHONLY"), {{1, {button(1, QStringLiteral("&Close"))}}}},
+        {QStringLiteral("CHANGED"), {{1, {button(1, QStringLiteral("&OK")), button(2, QStringLiteral("Cancel"))}},
+                                     {2, {button(1, QStringLiteral("&Goed")), button(2, QStringLiteral("Kanselleer"))}}}},
+    });
+    // The shipped file of the update: the same windows, the changed design and a new window.
+    writeFile(shipped, {
+        {QStringLiteral("NEWWINDOW"), {{1, {button(1, QStringLiteral("&Import"))}},
+                                       {2, {button(1, QStringLiteral("&Voer in"))}}}},
+        {QStringLiteral("OLDWINDOW"), {{1, {button(1, QStringLiteral("&Save"))}},
+                                       {2, {button(1, QStringLiteral("&Stoor"))}}}},
+        {QStringLiteral("ENGLISHONLY"), {{1, {button(1, QStringLiteral("&Close"))}},
+                                         {2, {button(1, QStringLiteral("&Sluit"))}}}},
+        {QStringLiteral("CHANGED"), {{1, {button(1, QStringLiteral("&OK")), button(2, QStringLiteral("Cancel")),
+                                          button(3, QStringLiteral("&Print"))}},
+                                     {2, {button(1, QStringLiteral("&OK")), button(2, QStringLiteral("Kanselleer")),
+                                          button(3, QStringLiteral("&Druk"))}}}},
+    });
+
+    EXPECT_TRUE(zrv01::languagesetup::installLanguageFile(program, share.path()));
+    const auto merged = readFile(copy);
+    ASSERT_EQ(merged.size(), 4);
+    EXPECT_EQ(merged["NEWWINDOW"][2], QList<FieldEntry>{button(1, QStringLiteral("&Voer in"))});
+    EXPECT_EQ(merged["OLDWINDOW"][2], QList<FieldEntry>{button(1, QStringLiteral("&Bewaar"))});
+    EXPECT_EQ(merged["ENGLISHONLY"][2], QList<FieldEntry>{button(1, QStringLiteral("&Sluit"))});
+    EXPECT_EQ(merged["CHANGED"][1].size(), 3);
+    EXPECT_EQ(merged["CHANGED"][2], (QList<FieldEntry>{button(1, QStringLiteral("&Goed")), button(2, QStringLiteral("Kanselleer")),
+                                                       button(3, QStringLiteral("&Druk"))}));
+
+    // Merged once per shipped file: a row the user removed afterwards stays removed.
+    writeFile(copy + QStringLiteral("-again"), {});
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::rename(copy + QStringLiteral("-again"), copy));
+    EXPECT_TRUE(zrv01::languagesetup::installLanguageFile(program, share.path()));
+    EXPECT_TRUE(readFile(copy).isEmpty());
+}
+
+TEST(LanguageMerge, AShippedFileThatCannotBeReadLeavesTheCopyAlone)
+{
+    rt::test::TempDir dir;
+    const QString copy = dir.path() + QStringLiteral("/ZRVlan.vrx");
+    writeFile(copy, {{QStringLiteral("OLDWINDOW"), {{1, {button(1, QStringLiteral("&Save"))}}}}});
+    write(dir.path() + QStringLiteral("/broken.vrx"), "not a language file");
+    EXPECT_FALSE(zrv01::languagesetup::mergeShippedRows(copy, dir.path() + QStringLiteral("/broken.vrx")));
+    EXPECT_EQ(readFile(copy).size(), 1);
+}
+
+} // namespace languagemerge

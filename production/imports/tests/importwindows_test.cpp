@@ -16,7 +16,9 @@
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
 #include "base/dictionary/importfiles.h"
+#include "base/dictionary/stockfiles.h"
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "masterdatafixture.h"
@@ -24,10 +26,12 @@
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentprocedures.h"
 #include "production/imports/paymentreader.h"
+#include "production/imports/palletprocedures.h"
 #include "production/imports/salesreader.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 #include "runtime/zip/ziparchive.h"
@@ -116,7 +120,7 @@ protected:
     {
         MasterTest::SetUp();
         logIn({{"TechnoFreshImports", "1"}, {"ImportVuvuVad", "1111"}, {"ImportPayData", "1111"},
-               {"ImportAgritelPayData", "1111"}});
+               {"ImportAgritelPayData", "1111"}, {"PallTrackImport", "1"}});
         rt::Window::addGlobalAfterOpenHook([this](rt::Window &w) { m_windows.push_back({&w, w.widget()}); });
     }
 
@@ -339,6 +343,112 @@ TEST_F(ImportWindows, ZapAsksBeforeItDeletesAndTheBrowsesShowEachServicesNettSal
     ASSERT_TRUE(waitFor([&] { return agritel->rowCount(1) == 0; }));
     press(agritel, "?Close");
     ASSERT_TRUE(waitEnded());
+}
+
+// The codes of two pallets of a pallet file: apples in cartons of grade 1A, whose service code is CL1.
+void preparePalletCodes()
+{
+    ASSERT_TRUE(ACCESS_MrCrop().open());
+    ACCESS_MrCrop().primeRecord();
+    setText(CROP().CropCode, "AP");
+    ASSERT_TRUE(ACCESS_MrCrop().insert());
+    const quint32 crop = CROP().CropNumber;
+    ACCESS_MrCrop().close();
+    ASSERT_TRUE(ACCESS_MrCropV().open());
+    ACCESS_MrCropV().primeRecord();
+    setText(CROPV().VarietyCode, "GS");
+    CROPV().CropNumber = crop;
+    ASSERT_TRUE(ACCESS_MrCropV().insert());
+    ACCESS_MrCropV().close();
+    ASSERT_TRUE(ACCESS_MrGrade().open());
+    ACCESS_MrGrade().primeRecord();
+    setText(GRADE().GradeCode, "1A");
+    setText(GRADE().PallTrackCode, "CL1");
+    GRADE().CropNumber = crop;
+    ASSERT_TRUE(ACCESS_MrGrade().insert());
+    ACCESS_MrGrade().close();
+    ASSERT_TRUE(ACCESS_MrPack().open());
+    ACCESS_MrPack().primeRecord();
+    setText(PACK().CropCode, "AP");
+    setText(PACK().PackCode, "CT");
+    ASSERT_TRUE(ACCESS_MrPack().insert());
+    ACCESS_MrPack().close();
+}
+
+QByteArray palletFileLine(const char *pallet, const char *grade, int cartons)
+{
+    QStringList c;
+    for (int i = 0; i < 67; ++i)
+        c << QStringLiteral("\"\"");
+    c[0] = QStringLiteral("\"PLT%1\"").arg(QString::fromLatin1(pallet));
+    c[3] = QStringLiteral("\"D7\"");
+    c[4] = QStringLiteral("\"07/11/2023\"");
+    c[11] = QStringLiteral("\"AP\"");
+    c[12] = QStringLiteral("\"GS\"");
+    c[13] = QStringLiteral("\"CT\"");
+    c[14] = QStringLiteral("\"%1\"").arg(QString::fromLatin1(grade));
+    c[23] = QStringLiteral("\"%1\"").arg(cartons);
+    return c.join(QLatin1Char(',')).toLatin1() + "\r\n";
+}
+
+TEST_F(ImportWindows, APalletFileIsReadPlacedOnItsNoteAndMovedAsideInAfrikaans)
+{
+    GLO_LANGUAGENO() = 2;
+    {
+        QFile f(QDir::current().filePath("pallets.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\"PalletId\",\"Pack house\"\r\n" + palletFileLine("P1", "CL1", 40) + palletFileLine("P2", "XX", 30));
+    }
+    mdtest::MessageBoxes boxes;
+    start([] {
+        preparePalletCodes();
+        PALLTRACKIMPORT();
+    });
+    ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+    auto *entry = fileDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(entry);
+    rt::test::typeInto(entry, QDir::current().filePath("pallets.csv"));
+    rt::test::pressIn(entry, Qt::Key_Return);
+    rt::Window *reader = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto &[w, widget] : m_windows)
+            if (widget && widget->isVisible() && w->procedureName() == QLatin1String("PallTrackImport"))
+                reader = w;
+        return reader && reader->rowCount(4) == 3;   // the header line and two pallets
+    }));
+    press(reader, "?UPDATETRAN");
+    ASSERT_TRUE(waitEnded());
+
+    ASSERT_EQ(boxes.count(), 1) << boxes.shown().join("/").toStdString();
+    const QString report = boxes.shown().constFirst();
+    EXPECT_TRUE(report.contains(QStringLiteral("2 reëls van"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("1 pallette is op afleweringsbriewe geplaas"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Palet P2                 het 'n ongeldige Graadkode ..."))) << report.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir::current().filePath("pallets.his")));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("pallets.csv")));
+
+    ASSERT_TRUE(ACCESS_MrPallet().open());
+    const struct { const char *number; quint8 mark; } expected[] = {{"P1", 2}, {"P2", 3}};
+    for (const auto &e : expected) {
+        ACCESS_MrPallet().file().clearBuffer();
+        setText(PALL().PalletNumber, e.number);
+        ASSERT_TRUE(ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER)) << e.number;
+        EXPECT_EQ(rt::test::packed(PALL().MarkRecord), e.mark) << e.number;
+    }
+    ACCESS_MrPallet().close();
+    EXPECT_EQ(records(ACCESS_MrDelNH()), 1);
+    EXPECT_EQ(records(ACCESS_MrDelND()), 1);
+}
+
+TEST_F(ImportWindows, ThePalletImportNeedsItsRight)
+{
+    logIn({{"TechnoFreshImports", "1"}});
+    mdtest::MessageBoxes boxes;
+    start([] { PALLTRACKIMPORT(); });
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(fileDialog(), nullptr);
+    EXPECT_EQ(m_opened, 0);
 }
 
 } // namespace

@@ -599,6 +599,65 @@ TEST_F(WindowTest, FrameToolbarActsOnTheActiveWindowAndMenusAreNumbered)
     EXPECT_TRUE(r.ended);
 }
 
+TEST_F(WindowTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    int reports = 0;
+    const int view = frame.addMenu(QStringLiteral("&Verslae"));
+    frame.addMenuItem(view, QStringLiteral("&Lys"), [&] { ++reports; });
+    frame.addMenu(QStringLiteral("&Help"));
+    frame.show();
+
+    Running r;
+    run(r, QStringLiteral("Export"), [](Window &w) {
+        w.add({.type = ControlType::Prompt, .text = QStringLiteral("&Naam:")});
+        w.add({.type = ControlType::Entry, .format = QStringLiteral("@s20")});
+        w.add({.type = ControlType::Check, .text = QStringLiteral("&Hoofde")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("&Voer uit")});
+    });
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    area->setActiveSubWindow(area->subWindowList().at(0));
+    QApplication::setActiveWindow(frame.widget());
+    QWidget *entry = r.window->controlWidget(2);
+    entry->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
+
+    // Alt+V presses the window's "&Voer uit", not the frame's "&Verslae".
+    QTest::keyClick(entry, Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, 4); }));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Alt+H ticks the window's "&Hoofde" instead of opening the frame's Help.
+    auto *box = qobject_cast<QCheckBox *>(r.window->controlWidget(3));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return box->isChecked(); }));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Alt+N goes to the entry its prompt names.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
+    // Also while the frame itself has the focus (as after a message box closed over it): the
+    // active window's letters still come first.
+    box->setChecked(false);
+    frame.widget()->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == frame.widget(); }));
+    QTest::keyClick(frame.widget(), Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return box->isChecked() || QApplication::activePopupWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    if (QApplication::activePopupWidget())
+        QApplication::activePopupWidget()->close();
+    entry->setFocus();
+    // A letter the window does not use still opens the frame's menu.
+    r.window->setEnabled(4, false);
+    QTest::keyClick(entry, Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
+    QApplication::activePopupWidget()->close();
+    EXPECT_EQ(reports, 0);
+
+    frame.close();
+    EXPECT_TRUE(r.ended);
+}
+
 TEST_F(WindowTest, TimerAndFocusEvents)
 {
     Running first, second;

@@ -1,0 +1,389 @@
+// The internal deliveries and the stock purchases offscreen, over the real record files: loads
+// typed in series and paid by their pay mass, a new delivery cancelled with its loads, purchase
+// lines received into their item's stock (an unchanged save changing nothing), the VAT split
+// from the amount as entered, and a purchase's date reaching its lines only on OK.
+#include <QWidget>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/other/otherwindows.h"
+#include "masterdata/tests/masterdatafixture.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
+#include "runtime/ui/window.h"
+
+using namespace mdtest;
+using rt::test::packed;
+
+namespace {
+
+namespace internal {
+constexpr int Deliveries = 1, Insert = 4;
+constexpr int Number = 2, Store = 6, Lines = 9, LineInsert = 10, MassTotal = 18, Ok = 19, Cancel = 20;
+constexpr int Pick = 2, Land = 6, Crop = 10, Grade = 14, Pack = 18, Delivered = 22, Moisture = 24, Cost = 26,
+              PayMass = 28, LoadOk = 29, LoadCancel = 30;
+}
+namespace purchase {
+constexpr int Insert = 4, Change = 5;
+constexpr int Supplier = 2, Date = 6, Amount = 10, Lines = 11, LineInsert = 12, LineChange = 13, LineDelete = 14,
+              Ok = 21, Cancel = 22;
+constexpr int Item = 2, Quantity = 5, Cost = 7, UnitPrice = 9, VatCode = 11, VatStatus = 14, VatPart = 18,
+              LineOk = 19;
+}
+
+double number(const QVariant &v)
+{
+    return v.canConvert<rt::Decimal>() ? v.value<rt::Decimal>().toDouble() : v.toDouble();
+}
+
+template<typename Record>
+std::vector<Record> stored(rt::FileManager &file, int key, Record &(*buffer)())
+{
+    std::vector<Record> all;
+    EXPECT_TRUE(file.open());
+    file.file().set(key);
+    while (file.next())
+        all.push_back(buffer());
+    file.close();
+    return all;
+}
+
+class WindowsTest : public MasterTest
+{
+protected:
+    rt::Window *open(rt::Window *window, int control)
+    {
+        const int before = m_opened;
+        window->post(rt::Event::Accepted, control);
+        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
+            return nullptr;
+        return m_last;
+    }
+    void enter(rt::Window *window, int control, const QVariant &value)
+    {
+        window->setValue(control, value);
+        window->post(rt::Event::Accepted, control);
+        settle();
+    }
+    bool back(rt::Window *window)
+    {
+        return waitFor([&] { return window->widget() && window->widget()->isEnabled(); });
+    }
+    MessageBoxes m_boxes{QStringLiteral("&Yes")};
+};
+
+// ---------------------------------------------------------------- internal deliveries
+
+class InternalDeliveryWindows : public WindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        logIn({{"InternalDeliveries", "1111"}});
+    }
+    // Crop MLS (standard moisture 12.5) and NOM (none), grade G1, pack BAG (piece-work unit 20,
+    // 50 a unit), harvester H1 at 0.30, land L1 of farm 4, store S1, and a delivery note to a
+    // market, which the list never shows.
+    static void seed()
+    {
+        std::vector<rt::FileManager *> files{&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrPick(),
+                                             &ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrDelNH()};
+        for (rt::FileManager *f : files)
+            EXPECT_TRUE(f->open());
+        for (const char *code : {"NOM", "MLS"}) {
+            ACCESS_MrCrop().primeRecord();
+            setText(CROP().CropCode, code);
+            setText(CROP().Description, code);
+            const int moisture = code[0] == 'M' ? 125 : 0;
+            EXPECT_TRUE(rt::Decimal::fromScaled(moisture, 1).toPackedBcd(CROP().Moisture, int(sizeof CROP().Moisture), 1));
+            EXPECT_TRUE(ACCESS_MrCrop().insert());
+        }
+        ACCESS_MrGrade().primeRecord();
+        setText(GRADE().GradeCode, "G1");
+        GRADE().CropNumber = CROP().CropNumber;
+        EXPECT_TRUE(ACCESS_MrGrade().insert());
+        ACCESS_MrPack().primeRecord();
+        setText(PACK().CropCode, "MLS");
+        setText(PACK().PackCode, "BAG");
+        PACK().PieceWorkUnit = 20;
+        PACK().Units = 50;
+        EXPECT_TRUE(ACCESS_MrPack().insert());
+        ACCESS_MrPick().primeRecord();
+        setText(RPICK().PickCode, "H1");
+        setText(RPICK().Name, "Harvester one");
+        RPICK().PieceWorkPayment = 0.30;
+        EXPECT_TRUE(ACCESS_MrPick().insert());
+        ACCESS_MrLand().primeRecord();
+        setText(LAND().LandCode, "L1");
+        LAND().FarmNumber = 4;
+        EXPECT_TRUE(ACCESS_MrLand().insert());
+        ACCESS_MrPStore().primeRecord();
+        setText(PSTORE().StoreCode, "S1");
+        setText(PSTORE().Description, "Silo one");
+        EXPECT_TRUE(ACCESS_MrPStore().insert());
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "M100");
+        EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        for (rt::FileManager *f : files)
+            f->close();
+    }
+    void typeCodes(rt::Window *load, const char *crop)
+    {
+        enter(load, internal::Pick, QStringLiteral("H1"));
+        enter(load, internal::Land, QStringLiteral("L1"));
+        enter(load, internal::Crop, QString::fromLatin1(crop));
+        enter(load, internal::Grade, QStringLiteral("G1"));
+        enter(load, internal::Pack, QStringLiteral("BAG"));
+    }
+};
+
+TEST_F(InternalDeliveryWindows, LoadsArePaidByTheirPayMassAndEachStartsFromTheOneBefore)
+{
+    start([] {
+        seed();
+        INTERNALDELIVERIES();
+    });
+    ASSERT_TRUE(waitOpen(0));   // the delivery note to a market is not listed
+    rt::Window *browse = m_window;
+    rt::Window *form = open(browse, internal::Insert);
+    ASSERT_TRUE(form);
+    // The number stands before anything is typed.
+    const QString shownNumber = form->value(internal::Number).toString().trimmed();
+    EXPECT_TRUE(shownNumber.startsWith(u"INT")) << shownNumber.toStdString();
+    enter(form, internal::Store, QStringLiteral("S1"));
+
+    rt::Window *load = open(form, internal::LineInsert);
+    ASSERT_TRUE(load);
+    typeCodes(load, "MLS");
+    // 50 at a piece-work unit of 20, standard 12.5 and measured 14.0.
+    load->setValue(internal::Moisture, QVariant::fromValue(rt::Decimal::fromDouble(14.0, 1)));
+    enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(50, 3)));
+    EXPECT_NEAR(number(load->value(internal::PayMass)), 982.857, 0.001);
+    EXPECT_NEAR(number(load->value(internal::Cost)), 294.86, 0.005);
+    load->post(rt::Event::Accepted, internal::LoadOk);
+    ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 1; }));
+    // The next load starts with the codes, quantity and moisture of the one saved.
+    ASSERT_TRUE(back(load));
+    EXPECT_EQ(load->value(internal::Pick).toString().trimmed(), "H1");
+    EXPECT_EQ(load->value(internal::Pack).toString().trimmed(), "BAG");
+    EXPECT_NEAR(number(load->value(internal::Delivered)), 50, 1e-9);
+    EXPECT_NEAR(number(load->value(internal::Moisture)), 14.0, 1e-6);
+    // At the standard moisture the full mass is paid.
+    enter(load, internal::Moisture, QVariant::fromValue(rt::Decimal::fromDouble(12.5, 1)));
+    load->post(rt::Event::Accepted, internal::LoadOk);
+    ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 2; }));
+    ASSERT_TRUE(back(load));
+    load->post(rt::Event::Accepted, internal::LoadCancel);
+    ASSERT_TRUE(back(form));
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(internal::Lines) == 2; }));
+    EXPECT_NEAR(number(form->value(internal::MassTotal)), 1982.857, 0.001);
+    form->post(rt::Event::Accepted, internal::Ok);
+    ASSERT_TRUE(back(browse));
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
+
+    const auto headers = stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH);
+    ASSERT_EQ(headers.size(), 2u);
+    const MrDelNHRecord &delivery = headers[1];
+    EXPECT_EQ(packed(delivery.DeliveryType), 1);
+    EXPECT_EQ(text(delivery.DNNumber), QStringLiteral("INT%1").arg(packed(delivery.HAutoNumber)));
+    EXPECT_EQ(text(delivery.DNNumber), shownNumber);
+    EXPECT_NE(packed(delivery.StoreNumber), 0u);
+    EXPECT_EQ(packed(delivery.MarketNumber), 0);
+    const auto lines = stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND);
+    ASSERT_EQ(lines.size(), 2u);
+    const double payMass = 86.0 / 87.5 * 1000;   // 982.857...
+    EXPECT_NEAR(packed(lines[0].ConvMass), payMass, 1e-9);
+    EXPECT_NEAR(packed(lines[0].QtyLoaded), payMass / 50, 1e-9);
+    EXPECT_NEAR(packed(lines[0].PieceAmount), payMass * 0.30, 1e-9);
+    EXPECT_NEAR(packed(lines[1].ConvMass), 1000, 1e-9);
+    for (const MrDelNDRecord &l : lines) {
+        EXPECT_EQ(text(l.DNNumber), shownNumber);
+        EXPECT_EQ(packed(l.HAutoNumber), packed(delivery.HAutoNumber));
+        EXPECT_EQ(packed(l.FarmNumber), 4u);
+    }
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.shown().join(" / ").toStdString();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(InternalDeliveryWindows, ACropWithoutStandardMoistureTakesNoneAndACancelledDeliveryGoesWithItsLoads)
+{
+    start([] {
+        seed();
+        INTERNALDELIVERIES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *form = open(browse, internal::Insert);
+    ASSERT_TRUE(form);
+    rt::Window *load = open(form, internal::LineInsert);
+    ASSERT_TRUE(load);
+    load->setValue(internal::Moisture, QVariant::fromValue(rt::Decimal::fromDouble(14.0, 1)));
+    typeCodes(load, "NOM");
+    EXPECT_FALSE(load->isEnabled(internal::Moisture));
+    EXPECT_NEAR(number(load->value(internal::Moisture)), 0, 1e-9);
+    enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+    EXPECT_NEAR(number(load->value(internal::PayMass)), 200, 1e-9);   // 10 x 20, uncorrected
+    load->post(rt::Event::Accepted, internal::LoadOk);
+    ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 1; }));
+    ASSERT_TRUE(back(load));
+    load->post(rt::Event::Accepted, internal::LoadCancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, internal::Cancel);
+    ASSERT_TRUE(back(browse));
+    EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 1u);   // the market's note alone
+    EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// ---------------------------------------------------------------- stock purchases
+
+class PurchaseWindows : public WindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        logIn({{"ItemPurchases", "1111"}});
+    }
+    // The item "Carton", 20 in stock at 2.00; supplier SP1; VAT rate "15" of 15 %.
+    static void seed()
+    {
+        std::vector<rt::FileManager *> files{&ACCESS_MrItem(), &ACCESS_MrSupp(), &ACCESS_MrVat()};
+        for (rt::FileManager *f : files)
+            EXPECT_TRUE(f->open());
+        ACCESS_MrItem().primeRecord();
+        setText(ITEM().Description, "Carton");
+        ITEM().StockOnHand = 20;
+        ITEM().AvePrice = 2.00;
+        EXPECT_TRUE(ACCESS_MrItem().insert());
+        ACCESS_MrSupp().primeRecord();
+        setText(SUPP().SuppCode, "SP1");
+        setText(SUPP().Name, "Box Makers");
+        EXPECT_TRUE(ACCESS_MrSupp().insert());
+        ACCESS_MrVat().primeRecord();
+        setText(VAT().VatCode, "15");
+        setText(VAT().Description, "Standard");
+        VAT().VatRate = 15;
+        EXPECT_TRUE(ACCESS_MrVat().insert());
+        for (rt::FileManager *f : files)
+            f->close();
+    }
+    static std::pair<qint32, double> carton()
+    {
+        const auto items = stored(ACCESS_MrItem(), ITEM_ITEMNUMBERKEY, ITEM);
+        EXPECT_EQ(items.size(), 1u);
+        return items.empty() ? std::pair<qint32, double>{} : std::pair{packed(items[0].StockOnHand), packed(items[0].AvePrice)};
+    }
+    static std::vector<MrPurcDRecord> lines() { return stored(ACCESS_MrPurcD(), PURCD_TRANNUMBERKEY, PURCD); }
+    // A line of the carton: `quantity`, the amount `cost` as entered, VAT code and status, saved.
+    void typeLine(rt::Window *line, int quantity, double cost, const char *vatCode, bool inclusive)
+    {
+        enter(line, purchase::Item, QStringLiteral("Carton"));
+        enter(line, purchase::Quantity, qint64(quantity));
+        enter(line, purchase::Cost, QVariant::fromValue(rt::Decimal::fromDouble(cost, 2)));
+        enter(line, purchase::VatCode, QString::fromLatin1(vatCode));
+        enter(line, purchase::VatStatus, inclusive ? 1 : 2);
+        line->post(rt::Event::Selected, purchase::VatPart);
+        settle();
+    }
+};
+
+TEST_F(PurchaseWindows, ReceiptsAverageTheStockAnUnchangedSaveKeepsItAndADeleteTakesItOut)
+{
+    start([] {
+        seed();
+        ITEMPURCHASES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *form = open(browse, purchase::Insert);
+    ASSERT_TRUE(form);
+    enter(form, purchase::Supplier, QStringLiteral("SP1"));
+    rt::Window *line = open(form, purchase::LineInsert);
+    ASSERT_TRUE(line);
+    typeLine(line, 10, 50.00, "", false);   // 10 at 5.00
+    EXPECT_NEAR(number(line->value(purchase::UnitPrice)), 5.00, 1e-9);
+    line->post(rt::Event::Accepted, purchase::LineOk);
+    ASSERT_TRUE(back(form));
+    EXPECT_EQ(carton(), std::pair(qint32(30), 3.00));
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(purchase::Lines) == 1; }));
+    EXPECT_NEAR(number(form->value(purchase::Amount)), 50.00, 1e-9);
+
+    // Saved again unchanged: the line's share comes out before it goes back in.
+    line = open(form, purchase::LineChange);
+    ASSERT_TRUE(line);
+    line->post(rt::Event::Accepted, purchase::LineOk);
+    ASSERT_TRUE(back(form));
+    EXPECT_EQ(carton(), std::pair(qint32(30), 3.00));
+
+    // Deleted: back to 20 at 2.00.
+    form->post(rt::Event::Accepted, purchase::LineDelete);
+    ASSERT_TRUE(waitFor([&] { return lines().empty(); }));
+    ASSERT_TRUE(back(form));
+    EXPECT_EQ(carton(), std::pair(qint32(20), 2.00));
+    form->post(rt::Event::Accepted, purchase::Ok);
+    ASSERT_TRUE(back(browse));
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(PurchaseWindows, TheVatSplitStartsFromTheAmountEnteredAndTheDateReachesTheLinesOnlyOnOk)
+{
+    start([] {
+        seed();
+        ITEMPURCHASES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *form = open(browse, purchase::Insert);
+    ASSERT_TRUE(form);
+    enter(form, purchase::Supplier, QStringLiteral("SP1"));
+    const qint64 first = rt::dayNumber(2026, 3, 2);
+    enter(form, purchase::Date, first);
+    rt::Window *line = open(form, purchase::LineInsert);
+    ASSERT_TRUE(line);
+    // 115.00 including 15 %: entering the VAT part twice splits the amount entered both times.
+    typeLine(line, 10, 115.00, "15", true);
+    line->post(rt::Event::Selected, purchase::VatPart);
+    settle();
+    EXPECT_NEAR(number(line->value(purchase::VatPart)), 15.00, 1e-9);
+    EXPECT_NEAR(number(line->value(purchase::Cost)), 100.00, 1e-9);
+    EXPECT_NEAR(number(line->value(purchase::UnitPrice)), 10.00, 1e-9);
+    line->post(rt::Event::Accepted, purchase::LineOk);
+    ASSERT_TRUE(back(form));
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_NEAR(packed(lines()[0].CostPrice), 100.00, 1e-9);
+    EXPECT_NEAR(packed(lines()[0].VatPart), 15.00, 1e-9);
+    EXPECT_NEAR(packed(lines()[0].PurchaseAmount), 115.00, 1e-9);
+    EXPECT_EQ(packed(lines()[0].PurchaseDate), first);
+    form->post(rt::Event::Accepted, purchase::Ok);
+    ASSERT_TRUE(back(browse));
+    const auto headers = stored(ACCESS_MrPurcH(), PURCH_PURCHASENUMBERKEY, PURCH);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_NEAR(packed(headers[0].PurchaseAmount), 115.00, 1e-9);
+
+    // Another date, cancelled: the line keeps the first; saved with OK: the line takes it.
+    const qint64 second = rt::dayNumber(2026, 3, 9);
+    for (const bool save : {false, true}) {
+        form = open(browse, purchase::Change);
+        ASSERT_TRUE(form);
+        enter(form, purchase::Date, second);
+        form->post(rt::Event::Accepted, save ? purchase::Ok : purchase::Cancel);
+        ASSERT_TRUE(back(browse));
+        EXPECT_EQ(packed(lines()[0].PurchaseDate), save ? second : first) << save;
+    }
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.shown().join(" / ").toStdString();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace

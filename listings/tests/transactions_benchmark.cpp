@@ -1,0 +1,241 @@
+// The agent payments report over a generated data set: 100,000 delivery notes of 10 lines each
+// (1,000,000 lines) for 50 agents, each note paid by one payment with a line per delivery line and
+// one cost line. Measured: the fill of the work file as the window runs it, and the fill with the
+// whole report laid out into page files (without the previewer), with the peak resident memory of
+// the process. ORVA_BENCH_NOTES sets another number of notes (10 lines each).
+// Run with ORVA_HOME pointing at a scratch program directory.
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/sharedprocedures.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/dictionary/workfile.h"
+#include "base/services/reportprocedure.h"
+#include "base/services/workfilewriter.h"
+#include "listings/transactions.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/report/pagequeue.h"
+#include "runtime/ui/procedurethreads.h"
+
+namespace {
+
+constexpr int Agents = 50;
+constexpr int LinesPerNote = 10;
+constexpr qint32 FirstDay = 80000;
+
+int notes()
+{
+    static const int n = qEnvironmentVariableIsSet("ORVA_BENCH_NOTES") ? qEnvironmentVariableIntValue("ORVA_BENCH_NOTES")
+                                                                       : 100000;
+    return n;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
+}
+
+// The data set, made once, as the current directory.
+const QTemporaryDir &dataSet()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (made)
+        return dir;
+    made = true;
+    QDir::setCurrent(dir.path());
+    rt::FileManager *files[] = {&ACCESS_MrAgent(), &ACCESS_MrAccs(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(),
+                                &ACCESS_MrPayH(), &ACCESS_MrPayD(), &ACCESS_MrPayC()};
+    for (rt::FileManager *f : files)
+        if (!f->open())
+            qFatal("cannot open %s", qPrintable(f->label()));
+    rt::RecordFile &agent = ACCESS_MrAgent().file();
+    rt::RecordFile &accs = ACCESS_MrAccs().file();
+    rt::RecordFile &heads = ACCESS_MrDelNH().file();
+    rt::RecordFile &lines = ACCESS_MrDelND().file();
+    rt::RecordFile &pays = ACCESS_MrPayH().file();
+    rt::RecordFile &payLines = ACCESS_MrPayD().file();
+    rt::RecordFile &costs = ACCESS_MrPayC().file();
+    auto check = [](bool ok) {
+        if (!ok)
+            qFatal("add failed");
+    };
+    {
+        rt::Transaction t;
+        if (!t.begin(5, {&agent, &accs}))
+            qFatal("no transaction");
+        for (int a = 1; a <= Agents; ++a) {
+            agent.clearBuffer();
+            AGENT().AgentNumber = quint32(a);
+            rt::toStringField(QStringLiteral("A%1").arg(a, 3, 10, QLatin1Char('0')), AGENT().AgentCode, 4);
+            rt::toStringField(QStringLiteral("Agent %1").arg(a), AGENT().Name, 25);
+            check(agent.add());
+        }
+        for (int a = 1; a <= 2; ++a) {
+            accs.clearBuffer();
+            ACCS().AccNumber = a;
+            rt::toStringField(a == 1 ? QStringLiteral("SL") : QStringLiteral("MD"), ACCS().AccCode, 4);
+            ACCS().TypeOfDeduction = a == 1 ? 5 : 1;
+            check(accs.add());
+        }
+        if (!t.commit())
+            qFatal("commit failed");
+    }
+    const int batch = 5000;
+    qint32 item = 0;
+    for (int first = 0; first < notes(); first += batch) {
+        rt::Transaction t;
+        if (!t.begin(5, {&heads, &lines, &pays, &payLines, &costs}))
+            qFatal("no transaction");
+        for (int n = first; n < qMin(notes(), first + batch); ++n) {
+            const QString number = QStringLiteral("N%1").arg(n + 1, 7, 10, QLatin1Char('0'));
+            const qint32 day = FirstDay + n % 365;
+            heads.clearBuffer();
+            DELNH().HAutoNumber = quint32(n + 1);
+            rt::toStringField(number, DELNH().DNNumber, 10);
+            DELNH().DNDate = day;
+            DELNH().AgentNumber = quint32(n % Agents + 1);
+            DELNH().UnitsLoaded = 100;
+            DELNH().TotalSales = 1000;
+            check(heads.add());
+            pays.clearBuffer();
+            PAYH().PayAutoNumber = n + 1;
+            PAYH().AgentNumber = quint32(n % Agents + 1);
+            PAYH().DatePaid = day + 20;
+            rt::toStringField(QStringLiteral("PAY") + number, PAYH().Reference, 15);
+            PAYH().GrossAmount = 1000;
+            PAYH().NettIncome = 900;
+            check(pays.add());
+            for (int l = 0; l < LinesPerNote; ++l) {
+                lines.clearBuffer();
+                DELND().HAutoNumber = quint32(n + 1);
+                DELND().ItemAutoNumber = ++item;
+                rt::toStringField(number, DELND().DNNumber, 10);
+                DELND().QtyLoaded = 10;
+                DELND().QtySold = 10;
+                DELND().SalesIncome = 100;
+                check(lines.add());
+                payLines.clearBuffer();
+                PAYD().PayAutoNumber = n + 1;
+                rt::toStringField(number, PAYD().DnNumber, 10);
+                PAYD().ItemAutoNumber = item;
+                PAYD().AccNumber = 1;
+                PAYD().QtyPaid = 10;
+                PAYD().UnitPrice = 10;
+                PAYD().AmountPaid = 100;
+                (void)rt::Decimal::fromInt(15).toPackedBcd(PAYD().VatAmount, 7, 2);
+                check(payLines.add());
+            }
+            costs.clearBuffer();
+            PAYC().PayAutoNumber = n + 1;
+            rt::toStringField(number, PAYC().DnNumber, 10);
+            PAYC().AccNumber = 2;
+            PAYC().CostAmount = 100;
+            PAYC().VatPart = 15;
+            PAYC().TranDate = day + 20;
+            check(costs.add());
+        }
+        if (!t.commit())
+            qFatal("commit failed");
+    }
+    for (rt::FileManager *f : files)
+        f->close();
+    return dir;
+}
+
+// What the payments window does on Print: every agent's rows into the work file, in short
+// transactions between agents; then, when `print`, the report laid out.
+qint64 runPayments(bool print)
+{
+    qint64 rows = 0;
+    rt::FileManager *files[] = {&ACCESS_MrW50(), &ACCESS_MrAgent(), &ACCESS_MrPayH(), &ACCESS_MrPayD(),
+                                &ACCESS_MrPayC()};
+    for (rt::FileManager *f : files)
+        if (!f->open())
+            qFatal("cannot open %s", qPrintable(f->label()));
+    (void)FCCLEARWORK();
+    zrv01::WorkFileWriter writer;
+    rt::RecordFile &agents = ACCESS_MrAgent().file();
+    agents.set(AGENT_AGENTCODEKEY);
+    while (agents.next()) {
+        if (!zrv02::fillAgentPayments(FirstDay, FirstDay + 400, false, writer) || !writer.flushIfFull())
+            qFatal("fill failed");
+    }
+    if (!writer.flush())
+        qFatal("flush failed");
+    rows = ACCESS_MrW50().file().records();
+    if (print)
+        PRINTAGENTPAYMENTS(QStringLiteral("A001"), QStringLiteral("A050"), FirstDay, FirstDay + 400, false);
+    (void)FCCLEARWORK();
+    for (auto it = std::rbegin(files); it != std::rend(files); ++it)
+        (*it)->close();
+    return rows;
+}
+
+void runOnProcedureThread(const std::function<void()> &work)
+{
+    bool ended = false;
+    (void)rt::ProcedureThreads::start([&] {
+        work();
+        ended = true;
+    });
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void AgentPayments_Fill(benchmark::State &state)
+{
+    dataSet();
+    const double before = peakMegabytes();
+    qint64 rows = 0;
+    for (auto _ : state)
+        runOnProcedureThread([&] { rows = runPayments(false); });
+    state.counters["rows"] = double(rows);
+    state.counters["peakMB"] = peakMegabytes();
+    state.counters["peakBeforeMB"] = before;
+}
+BENCHMARK(AgentPayments_Fill)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void AgentPayments_FillAndLayout(benchmark::State &state)
+{
+    dataSet();
+    const double before = peakMegabytes();
+    qsizetype pages = 0;
+    qint64 rows = 0;
+    zrv01::ReportProcedure::setPreviewer(
+        [&](const PRINTPREVIEWFILEQUEUE &queue, const rt::ReportStructure *, const PREMIEREPREVIEWEROPTIONS &) {
+            pages = queue.count();
+        });
+    for (auto _ : state)
+        runOnProcedureThread([&] { rows = runPayments(true); });
+    zrv01::ReportProcedure::setPreviewer({});
+    state.counters["rows"] = double(rows);
+    state.counters["pages"] = double(pages);
+    state.counters["peakMB"] = peakMegabytes();
+    state.counters["peakBeforeMB"] = before;
+}
+BENCHMARK(AgentPayments_FillAndLayout)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    rt::ProcedureThreads::shutdown(0);
+    return 0;
+}

@@ -1,0 +1,782 @@
+// The export run and Unmark (see accountingexport.h). The run gathers its rows in memory, keyed
+// by account, row type and the row's numbers and texts at their full width, so that crop 1 of
+// note "23" and crop 12 of note "3" stay two rows and the order follows the values; it writes
+// the marks by position after the last read, so no write disturbs a read in progress.
+#include "production/export/accountingexport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "production/export/exportlines.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/filenames.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/linefile.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace zrv06::accounting {
+
+int ExportProgress::percent() const
+{
+    const qint64 t = total.load();
+    if (t <= 0)
+        return 0;
+    const qint64 p = done.load() * 100 / t;
+    return int(p < 0 ? 0 : p > 100 ? 100 : p);
+}
+
+namespace {
+
+using zrv01::FileId;
+
+constexpr int LockSeconds = 5;
+
+template<typename Record>
+struct File
+{
+    explicit File(FileId id) : file(zrv01::fileDecl(id), &rec) {}
+    Record rec{};
+    rt::RecordFile file;
+};
+
+rt::Decimal money(double value)
+{
+    return rt::Decimal::fromDouble(value, 6);
+}
+
+// A failed read other than the end of the file or a key value that no record holds.
+bool readError(const rt::RecordFile &file)
+{
+    const int code = file.errorCode();
+    return code != rt::fileerror::NoError && code != rt::fileerror::NoRecord && code != rt::fileerror::NotFound;
+}
+
+QString failureOf(const rt::RecordFile &file)
+{
+    return QStringLiteral("%1: %2").arg(file.decl().description, file.databaseErrorText());
+}
+
+// One export row, with the work file's fields that its lines use.
+struct Row
+{
+    RowType type = RowType::Sale;
+    bool cost = false;          // a payment's cost line
+    qint64 account = 0;         // the agent's or transporter's number
+    qint32 date = 0;
+    QByteArray dnNumber;        // 10 bytes
+    quint32 agent = 0, crop = 0;
+    QByteArray landCode;        // 4 bytes
+    QByteArray description;     // 40 bytes
+    QByteArray vatCode;         // 2 bytes
+    double quantity = 0;
+    rt::Decimal income, paid, costAmount, vat;
+    qint64 palNumber = 0;       // a payment: its number; a cost line: its cost account
+};
+
+// Account, row type, crop, delivery line, and the note number or payment reference as stored.
+using RowKey = std::tuple<qint64, int, quint32, qint64, QByteArray>;
+
+struct CodeAndName
+{
+    QByteArray code, name;
+};
+
+// The master records the lines name, read once: a number not found gives blanks.
+struct Masters
+{
+    std::unordered_map<quint32, CodeAndName> agents, transporters, crops;
+    std::unordered_map<qint32, CodeAndName> accounts;
+    std::unordered_map<quint32, QByteArray> lands, packs;
+    std::unordered_map<QString, float> vatRates;   // by code folded, without trailing blanks
+
+    static CodeAndName blank(int codeWidth) { return {padded({}, codeWidth), padded({}, 25)}; }
+    template<typename Map, typename Number>
+    static CodeAndName find(const Map &map, Number n)
+    {
+        const auto it = map.find(n);
+        return it == map.end() ? blank(4) : it->second;
+    }
+    float rate(const QByteArray &code) const
+    {
+        const auto it = vatRates.find(rt::foldedString(rt::clipString(rt::fromWindows1252(code))));
+        return it == vatRates.end() ? 0.0f : it->second;
+    }
+};
+
+class Exporter
+{
+public:
+    Exporter(const ExportOptions &options, ExportProgress &progress, ExportResult &result)
+        : o(options), p(progress), r(result)
+    {
+    }
+
+    ExportResult::Outcome run()
+    {
+        r.fileName = exportFileName(o.directory, o.today);
+        if (!QFileInfo(o.directory.trimmed()).isDir())
+            return Outcome::NoDirectory;
+        if (!o.sales && !o.payments && !o.transport)
+            return Outcome::NothingToExport;
+
+        for (rt::RecordFile *f : all())
+            if (!f->open())
+                return failed(*f);
+        qint64 total = 0;
+        for (rt::RecordFile *f : {&advices.file, &payments.file, &lines.file}) {
+            const bool used = f == &advices.file ? o.sales : f == &payments.file ? o.payments : o.transport;
+            const qint64 n = used ? f->records() : 0;
+            if (n < 0)
+                return failed(*f);
+            total += n;
+        }
+        p.total = total;
+
+        rt::Transaction transaction;
+        if (!transaction.begin(LockSeconds, {&advices.file, &payments.file, &lines.file}))
+            return failedText(rt::ThreadContext::current().errorText());
+        if (const auto outcome = readMasters(); outcome != Outcome::Written)
+            return outcome;
+        if (o.sales)
+            if (const auto outcome = gatherSales(); outcome != Outcome::Written)
+                return outcome;
+        if (o.payments)
+            if (const auto outcome = gatherPayments(); outcome != Outcome::Written)
+                return outcome;
+        if (o.transport)
+            if (const auto outcome = gatherTransport(); outcome != Outcome::Written)
+                return outcome;
+        if (rows.empty())
+            return Outcome::NothingToExport;
+        if (exists(r.fileName))
+            return Outcome::FileExists;
+
+        std::vector<QByteArray> text;
+        if (const auto outcome = buildLines(text); outcome != Outcome::Written)
+            return outcome;
+        if (p.cancel)
+            return Outcome::Cancelled;
+
+        TemporaryFile temporary;
+        if (const auto outcome = writeChecked(text, temporary); outcome != Outcome::Written)
+            return outcome;
+        if (o.afterCheck)
+            o.afterCheck();
+        if (const auto outcome = writeMarks(); outcome != Outcome::Written)
+            return outcome;
+        if (p.cancel)
+            return Outcome::Cancelled;
+        if (const auto outcome = moveInto(temporary); outcome != Outcome::Written)
+            return outcome;
+        if (!transaction.commit()) {
+            QFile::remove(r.fileName);
+            return failedText(rt::ThreadContext::current().errorText());
+        }
+        r.lines = qint64(text.size());
+        return Outcome::Written;
+    }
+
+private:
+    using Outcome = ExportResult::Outcome;
+
+    // The file written before it takes its name; removed unless it was moved.
+    struct TemporaryFile
+    {
+        QString path;
+        bool moved = false;
+        ~TemporaryFile()
+        {
+            if (!path.isEmpty() && !moved)
+                QFile::remove(path);
+        }
+    };
+
+    std::vector<rt::RecordFile *> all()
+    {
+        return {&advices.file, &adviceMarks.file, &payments.file, &paymentMarks.file, &paymentLines.file,
+                &costLines.file, &lines.file, &lineMarks.file, &lineLookup.file, &notes.file};
+    }
+
+    Outcome failed(const rt::RecordFile &file) { return failedText(failureOf(file)); }
+    Outcome failedText(const QString &text)
+    {
+        r.error = text;
+        return Outcome::Failed;
+    }
+
+    static bool exists(const QString &path) { return QFileInfo::exists(rt::findFileNoCase(path)); }
+
+    bool step()
+    {
+        ++p.done;
+        return !p.cancel;
+    }
+
+    // Reads every record of a master file into `store`.
+    template<typename Record, typename Store>
+    bool readAll(FileId id, Store store)
+    {
+        File<Record> f(id);
+        if (!f.file.open()) {
+            r.error = failureOf(f.file);
+            return false;
+        }
+        f.file.set(-1);
+        while (f.file.next())
+            store(f.rec);
+        if (readError(f.file)) {
+            r.error = failureOf(f.file);
+            return false;
+        }
+        return true;
+    }
+
+    Outcome readMasters()
+    {
+        const bool ok =
+            readAll<MrAgentRecord>(FileId::MrAgent,
+                                   [this](const MrAgentRecord &a) {
+                                       m.agents[a.AgentNumber] = {field(a.AgentCode), field(a.Name)};
+                                   })
+            && readAll<MrTransRecord>(FileId::MrTrans,
+                                      [this](const MrTransRecord &t) {
+                                          m.transporters[t.TransportNumber] = {field(t.TransportCode), field(t.Name)};
+                                      })
+            && readAll<MrCropRecord>(FileId::MrCrop,
+                                     [this](const MrCropRecord &c) {
+                                         m.crops[c.CropNumber] = {field(c.CropCode), field(c.Description)};
+                                     })
+            && readAll<MrAccsRecord>(FileId::MrAccs,
+                                     [this](const MrAccsRecord &a) {
+                                         m.accounts[a.AccNumber] = {field(a.AccCode), field(a.Description)};
+                                     })
+            && readAll<MrLandRecord>(FileId::MrLand,
+                                     [this](const MrLandRecord &l) { m.lands[l.LandNumber] = field(l.LandCode); })
+            && readAll<MrPackRecord>(FileId::MrPack,
+                                     [this](const MrPackRecord &k) { m.packs[k.PackNumber] = field(k.Description); })
+            && readAll<MrVatRecord>(FileId::MrVat, [this](const MrVatRecord &v) {
+                   const QString code = rt::foldedString(rt::clipString(rt::fromStringField(v.VatCode, 2)));
+                   m.vatRates.emplace(code, v.VatRate);
+               });
+        return ok ? Outcome::Written : Outcome::Failed;
+    }
+
+    // The delivery-note header `number`, read once for a run of lines of one note; a number not
+    // found leaves the header cleared.
+    bool fetchNote(quint32 number)
+    {
+        if (noteRead && notes.rec.HAutoNumber == number)
+            return true;
+        notes.file.clearBuffer();
+        notes.rec.HAutoNumber = number;
+        if (!notes.file.get(DELNH_HAUTONUMBERKEY)) {
+            if (readError(notes.file))
+                return false;
+            notes.file.clearBuffer();
+            notes.rec.HAutoNumber = number;
+        }
+        noteRead = true;
+        return true;
+    }
+
+    Outcome gatherSales()
+    {
+        advices.file.set(SADV_ITEMAUTONUMBERKEY);
+        while (advices.file.next()) {
+            if (!step())
+                return Outcome::Cancelled;
+            const MrSAdvRecord &a = advices.rec;
+            if (a.Transferred)
+                continue;
+            lineLookup.file.clearBuffer();
+            lineLookup.rec.ItemAutoNumber = a.ItemAutoNumber;
+            if (!lineLookup.file.get(DELND_ITEMAUTONUMBERKEY)) {
+                if (readError(lineLookup.file))
+                    return failed(lineLookup.file);
+                continue;   // no delivery line: left for a later export
+            }
+            const MrDelNDRecord &line = lineLookup.rec;
+            if (!fetchNote(line.HAutoNumber))
+                return failed(notes.file);
+            const quint32 agent = notes.rec.AgentNumber;
+            const RowKey key{agent, int(RowType::Sale), a.CropNumber, o.invoiceDetail ? line.ItemAutoNumber : 0,
+                             o.invoiceDetail ? QByteArray() : field(line.DNNumber)};
+            std::vector<Row> &slot = rows[key];
+            if (slot.empty()) {
+                Row row;
+                row.type = RowType::Sale;
+                row.account = agent;
+                row.dnNumber = field(line.DNNumber);
+                row.date = a.SalesDate;
+                row.agent = agent;
+                row.crop = a.CropNumber;
+                const auto land = m.lands.find(line.LandNumber);
+                row.landCode = land == m.lands.end() ? padded({}, 4) : land->second;
+                const auto pack = m.packs.find(a.PackNumber);
+                const QByteArray packText = pack == m.packs.end() ? QByteArray() : clipped(pack->second);
+                row.description =
+                    padded(Masters::find(m.crops, a.CropNumber).name.left(10) + ' ' + packText, 40);
+                row.vatCode = field(a.VatCode);
+                slot.push_back(row);
+            }
+            Row &row = slot.front();
+            row.quantity += a.QtySold;
+            row.income += money(a.SalesIncome);
+            row.vat += rt::Decimal::fromPackedBcd(a.VatAmount, int(sizeof a.VatAmount), 2);
+            adviceMarks.positions.push_back(advices.file.position());
+        }
+        return readError(advices.file) ? failed(advices.file) : Outcome::Written;
+    }
+
+    Outcome gatherPayments()
+    {
+        payments.file.set(PAYH_PAYAUTONUMBERKEY);
+        while (payments.file.next()) {
+            if (!step())
+                return Outcome::Cancelled;
+            const MrPayHRecord &h = payments.rec;
+            if (h.Transferred)
+                continue;
+            const qint32 number = h.PayAutoNumber;
+            rt::Decimal detailVat;
+            paymentLines.file.clearBuffer();
+            paymentLines.rec.PayAutoNumber = number;
+            paymentLines.file.setFromBuffer(PAYD_PAYAUTONUMBERKEY, 1);
+            while (paymentLines.file.next() && paymentLines.rec.PayAutoNumber == number)
+                detailVat += rt::Decimal::fromPackedBcd(paymentLines.rec.VatAmount,
+                                                        int(sizeof paymentLines.rec.VatAmount), 2);
+            if (readError(paymentLines.file))
+                return failed(paymentLines.file);
+
+            const QByteArray reference = field(h.Reference);
+            const RowKey key{h.AgentNumber, int(RowType::Payment), 0, 0, reference};
+            std::vector<Row> &slot = rows[key];
+            Row row;
+            row.type = RowType::Payment;
+            row.account = h.AgentNumber;
+            row.dnNumber = reference.left(10);
+            row.date = h.DatePaid;
+            row.paid = money(h.GrossAmount) - money(h.TotalAdjustments) - money(h.VatPaid) + detailVat;
+            row.palNumber = number;
+            slot.push_back(row);
+
+            costLines.file.clearBuffer();
+            costLines.rec.PayAutoNumber = number;
+            costLines.file.setFromBuffer(PAYC_PAYAUTONUMBERKEY, 1);
+            while (costLines.file.next() && costLines.rec.PayAutoNumber == number) {
+                const MrPayCRecord &c = costLines.rec;
+                Row cost;
+                cost.type = RowType::Payment;
+                cost.cost = true;
+                cost.account = h.AgentNumber;
+                cost.dnNumber = reference.left(10);
+                cost.date = h.DatePaid;
+                cost.costAmount = money(c.CostAmount);
+                cost.palNumber = c.AccNumber;
+                cost.vatCode = field(c.VatCode);
+                cost.vat = money(c.VatPart);
+                slot.push_back(cost);
+            }
+            if (readError(costLines.file))
+                return failed(costLines.file);
+            paymentMarks.positions.push_back(payments.file.position());
+        }
+        return readError(payments.file) ? failed(payments.file) : Outcome::Written;
+    }
+
+    Outcome gatherTransport()
+    {
+        lines.file.set(DELND_HAUTONUMBERKEY);
+        while (lines.file.next()) {
+            if (!step())
+                return Outcome::Cancelled;
+            const MrDelNDRecord &l = lines.rec;
+            if (l.TransportTransferred || money(l.TransportCosts).roundedTo(2).isZero())
+                continue;
+            if (!fetchNote(l.HAutoNumber))
+                return failed(notes.file);
+            const quint32 transporter = notes.rec.TransportNumber;
+            const RowKey key{transporter, int(RowType::Transport), 0, 0, field(l.DNNumber)};
+            std::vector<Row> &slot = rows[key];
+            if (slot.empty()) {
+                Row row;
+                row.type = RowType::Transport;
+                row.account = transporter;
+                row.dnNumber = field(l.DNNumber);
+                row.date = notes.rec.DNDate;
+                row.agent = notes.rec.AgentNumber;
+                row.vatCode = field(l.VatCode);
+                slot.push_back(row);
+            }
+            Row &row = slot.front();
+            row.costAmount += money(l.TransportCosts);
+            row.vat += money(l.TransportVAT);
+            lineMarks.positions.push_back(lines.file.position());
+        }
+        return readError(lines.file) ? failed(lines.file) : Outcome::Written;
+    }
+
+    QByteArray prefix(const char *english, const char *afrikaans) const
+    {
+        return QByteArray(o.afrikaans ? afrikaans : english);
+    }
+
+    QByteArray accountLine(const Row &row) const
+    {
+        FixedLine line;
+        line.put(1, 1, "1");
+        CodeAndName who;
+        QByteArray code, type;
+        switch (row.type) {
+        case RowType::Sale:
+            who = Masters::find(m.agents, quint32(row.agent));
+            code = "Agent " + who.code;
+            type = "SL";
+            break;
+        case RowType::Payment:
+            who = Masters::find(m.agents, quint32(row.account));
+            code = who.code;
+            type = "PM";
+            break;
+        case RowType::Transport:
+            who = Masters::find(m.transporters, quint32(row.account));
+            code = who.code;
+            type = "TR";
+            break;
+        }
+        line.put(2, 10, code);
+        line.put(12, 35, who.name);
+        line.put(47, 2, type);
+        line.put(49, 6, yearMonthText(row.date));
+        return line.bytes();
+    }
+
+    // The row's transaction line; false (with the result's tooWide filled) when a number does
+    // not fit its columns.
+    bool transactionLine(const Row &row, QByteArray &out)
+    {
+        FixedLine line;
+        line.put(1, 1, "5");
+        line.put(2, 8, dateText(row.date));
+        line.put(10, 10, row.dnNumber);
+        QByteArray kind, account, description, quantity = "0.00", amount;
+        char side = '1';
+        switch (row.type) {
+        case RowType::Sale: {
+            const CodeAndName crop = Masters::find(m.crops, row.crop);
+            kind = "S/V";
+            side = '2';
+            account = clipped(crop.code) + '-' + clipped(row.landCode);
+            description = prefix("Sale-", "Verk-") + (o.invoiceDetail ? row.description : crop.name);
+            quantity = quantityText(row.quantity);
+            amount = amountText(row.income);
+            break;
+        }
+        case RowType::Payment:
+            if (row.cost) {
+                const CodeAndName acc = Masters::find(m.accounts, qint32(row.palNumber));
+                kind = "E/U";
+                account = acc.code;
+                description = prefix("Cost-", "Kost-") + acc.name;
+                amount = amountText(row.costAmount);
+            } else {
+                const CodeAndName agent = Masters::find(m.agents, quint32(row.account));
+                kind = "PMT";
+                account = agent.code;
+                description = prefix("Pay-", "Betl-") + agent.name;
+                amount = amountText(row.paid);
+            }
+            break;
+        case RowType::Transport: {
+            const CodeAndName transporter = Masters::find(m.transporters, quint32(row.account));
+            kind = "TRN";
+            account = transporter.code;
+            description = prefix("Tran-", "Verv-") + transporter.name;
+            amount = amountText(row.costAmount);
+            break;
+        }
+        }
+        line.put(20, 3, kind);
+        line.put(23, 1, QByteArray(1, side));
+        line.put(24, 20, account);
+        line.put(44, 40, description);
+        const bool hasVat = !row.vat.roundedTo(2).isZero();
+        line.put(118, 1, hasVat ? "1" : "0");
+        const struct { int column, width; QByteArray text; } numbers[] = {
+            {84, 10, quantity}, {94, 12, "0.00"}, {106, 12, amount},
+            {119, 5, rateText(m.rate(row.vatCode))}, {124, 12, amountText(row.vat)}};
+        for (const auto &n : numbers)
+            if (!line.putNumber(n.column, n.width, n.text)) {
+                r.tooWide.value = n.text;
+                r.tooWide.width = n.width;
+                r.tooWide.document = rt::clipString(rt::fromWindows1252(row.dnNumber));
+                r.tooWide.account = rt::clipString(rt::fromWindows1252(account));
+                return false;
+            }
+        out = line.bytes();
+        return true;
+    }
+
+    Outcome buildLines(std::vector<QByteArray> &text)
+    {
+        bool first = true;
+        qint64 account = 0;
+        RowType type = RowType::Sale;
+        for (const auto &[key, slot] : rows)
+            for (const Row &row : slot) {
+                if (first || row.account != account || row.type != type)
+                    text.push_back(accountLine(row));
+                first = false;
+                account = row.account;
+                type = row.type;
+                QByteArray line;
+                if (!transactionLine(row, line))
+                    return Outcome::TooWide;
+                text.push_back(line);
+            }
+        return Outcome::Written;
+    }
+
+    // Writes the lines under a temporary name beside the export file and reads them back.
+    Outcome writeChecked(const std::vector<QByteArray> &text, TemporaryFile &temporary)
+    {
+        // A name of its own beside the export file, created as any new file of the user's is.
+        const QFileInfo target(r.fileName);
+        for (int attempt = 0; attempt < 100 && temporary.path.isEmpty(); ++attempt) {
+            const QString candidate = QStringLiteral("%1/.%2.%3")
+                                          .arg(target.absolutePath(), target.fileName())
+                                          .arg(QRandomGenerator::global()->generate(), 0, 36);
+            const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                temporary.path = candidate;
+            } else if (errno != EEXIST) {
+                return failedText(QStringLiteral("%1: %2").arg(candidate, QString::fromLocal8Bit(std::strerror(errno))));
+            }
+        }
+        if (temporary.path.isEmpty())
+            return failedText(QStringLiteral("%1: no free temporary name").arg(target.absolutePath()));
+        {
+            rt::LineFile out;
+            if (!out.open(temporary.path, rt::LineFile::Mode::Truncate))
+                return failedText(out.errorText());
+            for (const QByteArray &line : text)
+                if (!out.writeRaw(line))
+                    return failedText(out.errorText());
+            if (!out.flush())
+                return failedText(out.errorText());
+        }
+        rt::LineFile in;
+        if (!in.open(temporary.path, rt::LineFile::Mode::Read))
+            return failedText(in.errorText());
+        QByteArray read;
+        for (const QByteArray &line : text)
+            if (!in.readRaw(&read) || read != line)
+                return failedText(QStringLiteral("%1: the file does not read back as it was written").arg(temporary.path));
+        if (in.readRaw(&read))
+            return failedText(QStringLiteral("%1: the file does not read back as it was written").arg(temporary.path));
+        return Outcome::Written;
+    }
+
+    template<typename Record, typename Mark>
+    Outcome markAll(File<Record> &f, const std::vector<qint64> &positions, Mark mark, qint64 &count)
+    {
+        for (const qint64 at : positions) {
+            if (!f.file.getPosition(at))
+                return failed(f.file);
+            mark(f.rec);
+            if (!f.file.put())
+                return failed(f.file);
+            ++count;
+        }
+        return Outcome::Written;
+    }
+
+    Outcome writeMarks()
+    {
+        if (const auto o1 = markAll(adviceMarks, adviceMarks.positions, [](MrSAdvRecord &a) { a.Transferred = 1; },
+                                    r.advices);
+            o1 != Outcome::Written)
+            return o1;
+        if (const auto o2 = markAll(paymentMarks, paymentMarks.positions,
+                                    [](MrPayHRecord &h) { h.Transferred = 1; }, r.payments);
+            o2 != Outcome::Written)
+            return o2;
+        return markAll(lineMarks, lineMarks.positions, [](MrDelNDRecord &l) { l.TransportTransferred = 1; },
+                       r.deliveryLines);
+    }
+
+    // Gives the checked file its name; a file of that name that came meanwhile is never replaced.
+    Outcome moveInto(TemporaryFile &temporary)
+    {
+        if (exists(r.fileName))
+            return Outcome::FileExists;
+        const QByteArray from = QFile::encodeName(temporary.path), to = QFile::encodeName(r.fileName);
+        int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the no-replace rename: a hard link refuses an existing name too.
+            done = ::link(from.constData(), to.constData());
+            if (done == 0)
+                ::unlink(from.constData());
+        }
+        if (done != 0) {
+            if (errno == EEXIST)
+                return Outcome::FileExists;
+            return failedText(QStringLiteral("%1: %2").arg(r.fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        temporary.moved = true;
+        return Outcome::Written;
+    }
+
+    template<typename Record>
+    struct MarkFile : File<Record>
+    {
+        using File<Record>::File;
+        std::vector<qint64> positions;
+    };
+
+    const ExportOptions &o;
+    ExportProgress &p;
+    ExportResult &r;
+    Masters m;
+    std::map<RowKey, std::vector<Row>> rows;
+    bool noteRead = false;
+
+    File<MrSAdvRecord> advices{FileId::MrSAdv};
+    MarkFile<MrSAdvRecord> adviceMarks{FileId::MrSAdv};
+    File<MrPayHRecord> payments{FileId::MrPayH};
+    MarkFile<MrPayHRecord> paymentMarks{FileId::MrPayH};
+    File<MrPayDRecord> paymentLines{FileId::MrPayD};
+    File<MrPayCRecord> costLines{FileId::MrPayC};
+    File<MrDelNDRecord> lines{FileId::MrDelND};
+    MarkFile<MrDelNDRecord> lineMarks{FileId::MrDelND};
+    File<MrDelNDRecord> lineLookup{FileId::MrDelND};
+    File<MrDelNHRecord> notes{FileId::MrDelNH};
+};
+
+// Unmark: each file read to the end for the positions of its marked records, then those written.
+class Unmarker
+{
+public:
+    Unmarker(ExportProgress &progress, UnmarkResult &result) : p(progress), r(result) {}
+
+    UnmarkResult::Outcome run()
+    {
+        for (rt::RecordFile *f : {&advices.file, &payments.file, &lines.file})
+            if (!f->open())
+                return failed(*f);
+        qint64 total = 0;
+        for (rt::RecordFile *f : {&advices.file, &payments.file, &lines.file}) {
+            const qint64 n = f->records();
+            if (n < 0)
+                return failed(*f);
+            total += n;
+        }
+        p.total = total;
+        rt::Transaction transaction;
+        if (!transaction.begin(LockSeconds, {&advices.file, &payments.file, &lines.file}))
+            return failedText(rt::ThreadContext::current().errorText());
+        if (auto o = clear(advices, [](MrSAdvRecord &a) -> quint8 & { return a.Transferred; }, r.advices);
+            o != Outcome::Completed)
+            return o;
+        if (auto o = clear(payments, [](MrPayHRecord &h) -> quint8 & { return h.Transferred; }, r.payments);
+            o != Outcome::Completed)
+            return o;
+        if (auto o = clear(lines, [](MrDelNDRecord &l) -> quint8 & { return l.TransportTransferred; },
+                           r.deliveryLines);
+            o != Outcome::Completed)
+            return o;
+        if (p.cancel)
+            return Outcome::Cancelled;
+        if (!transaction.commit())
+            return failedText(rt::ThreadContext::current().errorText());
+        return Outcome::Completed;
+    }
+
+private:
+    using Outcome = UnmarkResult::Outcome;
+
+    Outcome failed(const rt::RecordFile &file) { return failedText(failureOf(file)); }
+    Outcome failedText(const QString &text)
+    {
+        r.error = text;
+        return Outcome::Failed;
+    }
+
+    template<typename Record, typename Mark>
+    Outcome clear(File<Record> &f, Mark mark, qint64 &count)
+    {
+        std::vector<qint64> marked;
+        f.file.set(-1);
+        while (f.file.next()) {
+            ++p.done;
+            if (p.cancel)
+                return Outcome::Cancelled;
+            if (mark(f.rec) != 0)
+                marked.push_back(f.file.position());
+        }
+        if (readError(f.file))
+            return failed(f.file);
+        for (const qint64 at : marked) {
+            if (p.cancel)
+                return Outcome::Cancelled;
+            if (!f.file.getPosition(at))
+                return failed(f.file);
+            mark(f.rec) = 0;
+            if (!f.file.put())
+                return failed(f.file);
+            ++count;
+        }
+        return Outcome::Completed;
+    }
+
+    ExportProgress &p;
+    UnmarkResult &r;
+    File<MrSAdvRecord> advices{FileId::MrSAdv};
+    File<MrPayHRecord> payments{FileId::MrPayH};
+    File<MrDelNDRecord> lines{FileId::MrDelND};
+};
+
+} // namespace
+
+ExportResult exportToAccounting(const ExportOptions &options, ExportProgress &progress)
+{
+    ExportResult result;
+    Exporter exporter(options, progress, result);
+    result.outcome = exporter.run();
+    if (result.outcome != ExportResult::Outcome::Written)
+        result.advices = result.payments = result.deliveryLines = 0;
+    return result;
+}
+
+UnmarkResult unmarkExports(ExportProgress &progress)
+{
+    UnmarkResult result;
+    Unmarker unmarker(progress, result);
+    result.outcome = unmarker.run();
+    if (result.outcome != UnmarkResult::Outcome::Completed)
+        result.advices = result.payments = result.deliveryLines = 0;
+    return result;
+}
+
+} // namespace zrv06::accounting

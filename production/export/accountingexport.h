@@ -1,0 +1,82 @@
+// The export to the accounting package, without its window: the sales advices, payments (with
+// their cost lines) and delivery-line transport costs not exported yet are grouped per agent or
+// transporter and delivery note, written as the package's fixed-column file (exportlines.h) into
+// its data directory, and marked as exported; and Unmark, which takes every mark off again.
+//
+// An export is all or nothing. It runs in one transaction over the data set: the file is written
+// under a temporary name in the target directory, read back and checked, the marks are written,
+// the file takes its name (never replacing a file of that name) and only then is the transaction
+// committed. A Cancel, an amount too wide for its columns or any failure leaves no file and
+// nothing marked. Both runs read and write through record files of their own, so the window runs
+// them on a worker thread (rt::runOnWorkerThread) and follows their progress.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include "zrv06_export.h"
+
+namespace zrv06::accounting {
+
+struct ExportOptions
+{
+    QString directory;            // the accounting package's data directory
+    bool sales = true;
+    bool payments = true;
+    bool transport = false;
+    bool invoiceDetail = false;   // a sale row per delivery-note line instead of per note and crop
+    bool afrikaans = false;       // the descriptions' prefixes in Afrikaans
+    qint32 today = 0;             // the day number that names the file
+    // Called once the temporary file has been written and checked, before the marks and the
+    // move (tests use it to put a rival file in the way).
+    std::function<void()> afterCheck;
+};
+
+// Shared between a run (on its worker thread) and the window that follows it.
+struct ORVA_ZRV06_EXPORT ExportProgress
+{
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    std::atomic_bool cancel{false};   // set to stop the run; nothing it did is kept
+
+    int percent() const;              // 0..100
+};
+
+struct ExportResult
+{
+    enum class Outcome : quint8 {
+        Written,           // the file is in place and its records are marked
+        NothingToExport,   // nothing new: no file
+        NoDirectory,       // the directory does not exist
+        FileExists,        // a file of the export's name is there already; it was left alone
+        TooWide,           // a number does not fit its columns (see `tooWide`)
+        Cancelled,
+        Failed,            // see `error`
+    };
+    Outcome outcome = Outcome::Failed;
+    QString fileName;      // the export file's path (also when it exists already)
+    QString error;         // Failed: what failed, with the system's reason
+    // TooWide: the number's text, its columns, and the document and account of its line.
+    struct { QByteArray value; int width = 0; QString document, account; } tooWide;
+    qint64 lines = 0;      // lines written
+    qint64 advices = 0, payments = 0, deliveryLines = 0;   // records marked
+};
+
+ORVA_ZRV06_EXPORT ExportResult exportToAccounting(const ExportOptions &options, ExportProgress &progress);
+
+struct UnmarkResult
+{
+    enum class Outcome : quint8 { Completed, Cancelled, Failed };
+    Outcome outcome = Outcome::Failed;
+    QString error;
+    qint64 advices = 0, payments = 0, deliveryLines = 0;   // marks taken off
+};
+
+// Takes the export mark off every sales advice, payment and delivery line, in one transaction.
+ORVA_ZRV06_EXPORT UnmarkResult unmarkExports(ExportProgress &progress);
+
+} // namespace zrv06::accounting

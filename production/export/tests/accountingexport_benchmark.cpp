@@ -1,0 +1,210 @@
+// The accounting export over 100,000 sales advices (10,000 notes of ten lines, an advice and
+// transport costs per line, 50 agents, 5 crops) and 10,000 payments of two cost lines:
+// Export_All gathers, writes, checks, marks and moves the file as the window does (Unmark and
+// the file's removal between runs are not timed); Export_RawSql is the floor of its reading: the
+// same sales, payments and transport grouped by plain SQL on the same tables. The data set is
+// built once per run in a temporary folder.
+#include <cstdio>
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "production/export/accountingexport.h"
+#include "rawsql.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/testsupport/tempdir.h"
+
+namespace {
+
+using zrv01::FileId;
+
+constexpr int Notes = 10000;
+constexpr int LinesPerNote = 10;
+constexpr int Payments = 10000;
+constexpr int Crops = 5, Agents = 50;
+
+template<typename Record>
+struct Writer
+{
+    explicit Writer(FileId id) : file(zrv01::fileDecl(id), &rec) { (void)file.open(); file.clearBuffer(); blank = rec; }
+    Record rec{};
+    Record blank{};
+    rt::RecordFile file;
+    void add() { (void)file.add(); rec = blank; }
+};
+
+template<size_t N>
+void put(char (&field)[N], const char *text)
+{
+    std::memset(field, ' ', N);
+    std::memcpy(field, text, std::min(N, std::strlen(text)));
+}
+
+struct DataSet
+{
+    rt::test::TempDir dir;
+    QString previous = QDir::currentPath();
+
+    DataSet()
+    {
+        QDir::setCurrent(dir.path());
+        QDir(dir.path()).mkdir(QStringLiteral("simfini"));
+        Writer<MrAgentRecord> agents(FileId::MrAgent);
+        Writer<MrCropRecord> crops(FileId::MrCrop);
+        Writer<MrAccsRecord> accounts(FileId::MrAccs);
+        Writer<MrDelNHRecord> h(FileId::MrDelNH);
+        Writer<MrDelNDRecord> d(FileId::MrDelND);
+        Writer<MrSAdvRecord> a(FileId::MrSAdv);
+        Writer<MrPayHRecord> p(FileId::MrPayH);
+        Writer<MrPayCRecord> c(FileId::MrPayC);
+        char text[32];
+        for (int i = 1; i <= Agents; ++i) {
+            agents.rec.AgentNumber = quint32(i);
+            std::snprintf(text, sizeof text, "A%d", i);
+            put(agents.rec.AgentCode, text);
+            put(agents.rec.Name, "Market agent");
+            agents.add();
+        }
+        for (int i = 1; i <= Crops; ++i) {
+            crops.rec.CropNumber = quint32(i);
+            std::snprintf(text, sizeof text, "C%d", i);
+            put(crops.rec.CropCode, text);
+            put(crops.rec.Description, "Crop");
+            crops.add();
+        }
+        for (int i = 1; i <= 2; ++i) {
+            accounts.rec.AccNumber = i;
+            put(accounts.rec.AccCode, i == 1 ? "COM" : "HAN");
+            put(accounts.rec.Description, "Cost");
+            accounts.add();
+        }
+        rt::Transaction t;
+        (void)t.begin(5, {&h.file, &d.file, &a.file, &p.file, &c.file});
+        const qint32 day = rt::dayNumber(2024, 3, 1);
+        qint32 item = 0;
+        for (int n = 1; n <= Notes; ++n) {
+            std::snprintf(text, sizeof text, "D%d", n);
+            h.rec.HAutoNumber = quint32(n);
+            put(h.rec.DNNumber, text);
+            h.rec.DNDate = day + n % 30;
+            h.rec.AgentNumber = quint32(n % Agents + 1);
+            h.rec.TransportNumber = 1;
+            h.add();
+            for (int l = 0; l < LinesPerNote; ++l) {
+                ++item;
+                d.rec.HAutoNumber = quint32(n);
+                d.rec.ItemAutoNumber = item;
+                put(d.rec.DNNumber, text);
+                d.rec.CropNumber = quint32(item % Crops + 1);
+                d.rec.TransportCosts = 12.5;
+                d.rec.TransportVAT = 1.88;
+                d.add();
+                a.rec.ItemAutoNumber = item;
+                put(a.rec.DNNumber, text);
+                a.rec.SalesDate = day + n % 30;
+                a.rec.CropNumber = quint32(item % Crops + 1);
+                a.rec.QtySold = 8;
+                a.rec.SalesIncome = 204.25;
+                a.add();
+            }
+        }
+        for (int n = 1; n <= Payments; ++n) {
+            p.rec.PayAutoNumber = n;
+            p.rec.AgentNumber = quint32(n % Agents + 1);
+            p.rec.DatePaid = day + n % 30;
+            std::snprintf(text, sizeof text, "REM%d", n);
+            put(p.rec.Reference, text);
+            p.rec.GrossAmount = 2042.5;
+            p.rec.TotalAdjustments = 120;
+            p.add();
+            for (int k = 1; k <= 2; ++k) {
+                c.rec.PayAutoNumber = n;
+                c.rec.AccNumber = k;
+                c.rec.CostAmount = 60;
+                c.add();
+            }
+        }
+        (void)t.commit();
+    }
+    ~DataSet() { QDir::setCurrent(previous); }
+};
+
+DataSet &dataSet()
+{
+    static DataSet data;
+    return data;
+}
+
+void Export_All(benchmark::State &state)
+{
+    DataSet &data = dataSet();
+    zrv06::accounting::ExportOptions options;
+    options.directory = data.dir.file(QStringLiteral("simfini"));
+    options.transport = true;
+    options.today = rt::dayNumber(2024, 3, 5);
+    qint64 lines = 0;
+    for (auto _ : state) {
+        zrv06::accounting::ExportProgress progress;
+        const auto result = zrv06::accounting::exportToAccounting(options, progress);
+        if (result.outcome != zrv06::accounting::ExportResult::Outcome::Written)
+            state.SkipWithError("export failed");
+        lines = result.lines;
+        state.PauseTiming();
+        QFile::remove(result.fileName);
+        zrv06::accounting::ExportProgress again;
+        if (zrv06::accounting::unmarkExports(again).outcome != zrv06::accounting::UnmarkResult::Outcome::Completed)
+            state.SkipWithError("unmark failed");
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(Export_All)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Export_RawSql(benchmark::State &state)
+{
+    rt::test::RawDatabase raw(dataSet().dir.path());
+    sqlite3_stmt *sales = raw.prepare(
+        "SELECT h.\"AgentNumber\", a.\"CropNumber\", d.\"DNNumber\", MIN(a.\"SalesDate\"), SUM(a.\"QtySold\"),"
+        " SUM(a.\"SalesIncome\")"
+        " FROM main.\"MRSADV\" a JOIN main.\"MRDELND\" d ON d.\"ItemAutoNumber\" = a.\"ItemAutoNumber\""
+        " LEFT JOIN main.\"MRDELNH\" h ON h.\"HAutoNumber\" = d.\"HAutoNumber\""
+        " WHERE a.\"Transferred\" = 0 GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
+    sqlite3_stmt *payments = raw.prepare(
+        "SELECT p.\"AgentNumber\", p.\"Reference\", p.\"GrossAmount\" - p.\"TotalAdjustments\" - p.\"VatPaid\","
+        " c.\"AccNumber\", c.\"CostAmount\""
+        " FROM main.\"MRPAYH\" p LEFT JOIN main.\"MRPAYC\" c ON c.\"PayAutoNumber\" = p.\"PayAutoNumber\""
+        " WHERE p.\"Transferred\" = 0 ORDER BY 1, 2");
+    sqlite3_stmt *transport = raw.prepare(
+        "SELECT h.\"TransportNumber\", d.\"DNNumber\", SUM(d.\"TransportCosts\"), SUM(d.\"TransportVAT\")"
+        " FROM main.\"MRDELND\" d LEFT JOIN main.\"MRDELNH\" h ON h.\"HAutoNumber\" = d.\"HAutoNumber\""
+        " WHERE d.\"TransportTransferred\" = 0 AND d.\"TransportCosts\" <> 0 GROUP BY 1, 2 ORDER BY 1, 2");
+    qint64 rows = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (sqlite3_stmt *q : {sales, payments, transport}) {
+            while (sqlite3_step(q) == SQLITE_ROW) {
+                ++rows;
+                sum += sqlite3_column_double(q, 2);
+            }
+            sqlite3_reset(q);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(Export_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,370 @@
+// The accounting export over a small data set built here, byte for byte against lines laid out by
+// hand from the file's column table: one agent's sales on two notes and a payment with two cost
+// lines; a second export writes nothing and Unmark brings everything back; and the export leaves
+// no file and no mark when it is cancelled, refused or beaten to its file name.
+#include "production/export/accountingexport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "exportfixture.h"
+#include "production/export/exportlines.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/workerthread.h"
+#include "runtime/records/filedecl.h"
+
+namespace {
+
+using namespace exptest;
+using zrv06::accounting::ExportOptions;
+using zrv06::accounting::ExportProgress;
+using zrv06::accounting::ExportResult;
+using zrv06::accounting::UnmarkResult;
+using Outcome = ExportResult::Outcome;
+
+const QByteArray GoldenLines =
+    // account line: 1 | code 2-11 | name 12-46 | type 47-48 | year and month 49-54
+    "1" "Agent A1  " "Fresh Market Agents                " "SL" "20243" "\r\n"
+    // transaction line: 5 | date 2-9 | note 10-19 | kind 20-22 | side 23 | account 24-43 |
+    // description 44-83 | quantity 84-93 | 0.00 94-105 | amount 106-117 | VAT? 118 |
+    // rate 119-123 | VAT 124-135
+    "5" "20240304" "D100      " "S/V" "2" "AP-L1               " "Sale-Apples                             " "10        " "0.00        " "1500.5      " "1" "15   " "225.08" "\r\n"
+    "5" "20240305" "D101      " "S/V" "2" "AP-L1               " "Sale-Apples                             " "4.5       " "0.00        " "600         " "0" "0    " "0" "\r\n"
+    "1" "A1        " "Fresh Market Agents                " "PM" "20243" "\r\n"
+    "5" "20240310" "REM-0001  " "PMT" "1" "A1                  " "Pay-Fresh Market Agents                 " "0.00      " "0.00        " "940         " "0" "0    " "0" "\r\n"
+    "5" "20240310" "REM-0001  " "E/U" "1" "COM                 " "Cost-Commission                         " "0.00      " "0.00        " "150         " "1" "15   " "8.4" "\r\n"
+    "5" "20240310" "REM-0001  " "E/U" "1" "HAN                 " "Cost-Handling                           " "0.00      " "0.00        " "41.6        " "0" "0    " "0" "\r\n";
+
+class AccountingExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("simfini")));
+        add<MrAgentRecord>(FileId::MrAgent, [](MrAgentRecord &a) {
+            a.AgentNumber = 1;
+            prodtest::putText(a.AgentCode, "A1");
+            prodtest::putText(a.Name, "Fresh Market Agents");
+        });
+        add<MrCropRecord>(FileId::MrCrop, [](MrCropRecord &c) {
+            c.CropNumber = 1;
+            prodtest::putText(c.CropCode, "AP");
+            prodtest::putText(c.Description, "Apples");
+        });
+        add<MrLandRecord>(FileId::MrLand, [](MrLandRecord &l) {
+            l.LandNumber = 1;
+            prodtest::putText(l.LandCode, "L1");
+        });
+        add<MrPackRecord>(FileId::MrPack, [](MrPackRecord &p) {
+            p.PackNumber = 1;
+            prodtest::putText(p.PackCode, "C5");
+            prodtest::putText(p.Description, "Carton 5");
+        });
+        add<MrVatRecord>(FileId::MrVat, [](MrVatRecord &v) {
+            prodtest::putText(v.VatCode, "S");
+            v.VatRate = 15;
+        });
+        const struct { qint32 number; const char *code, *description; } accounts[] = {
+            {3, "COM", "Commission"}, {4, "HAN", "Handling"}, {7, "XXX", "Not a cost of this payment"}};
+        for (const auto &a : accounts)
+            add<MrAccsRecord>(FileId::MrAccs, [&a](MrAccsRecord &r) {
+                r.AccNumber = a.number;
+                prodtest::putText(r.AccCode, a.code);
+                prodtest::putText(r.Description, a.description);
+            });
+    }
+    void TearDown() override { QDir::setCurrent(m_previous); }
+
+    // The agent's sales on notes D100 and D101 and payment 7 with its two cost lines.
+    void addGoldenFixture()
+    {
+        addNote(1, "D100", rt::dayNumber(2024, 3, 1), 1);
+        addNote(2, "D101", rt::dayNumber(2024, 3, 2), 1);
+        addLine(1, 11, "D100", 1);
+        addLine(2, 12, "D101", 1);
+        addAdvice(11, "D100", rt::dayNumber(2024, 3, 4), 1, 10, 1500.50, "S", "225.08");
+        addAdvice(12, "D101", rt::dayNumber(2024, 3, 5), 1, 4.5, 600);
+        addPayment(7, "REM-0001", 1000.00, 191.60, 8.40, "140.00");
+        addCost(7, 3, 150.00, "S", 8.40);
+        addCost(7, 4, 41.60, "", 0);
+    }
+
+    static void addPayment(qint32 number, const char *reference, double gross, double adjustments, double vatPaid,
+                           const char *detailVat)
+    {
+        add<MrPayHRecord>(FileId::MrPayH, [&](MrPayHRecord &h) {
+            h.PayAutoNumber = number;
+            h.AgentNumber = 1;
+            h.DatePaid = rt::dayNumber(2024, 3, 10);
+            prodtest::putText(h.Reference, reference);
+            h.GrossAmount = gross;
+            h.TotalAdjustments = adjustments;
+            h.VatPaid = vatPaid;
+        });
+        add<MrPayDRecord>(FileId::MrPayD, [&](MrPayDRecord &d) {
+            d.PayAutoNumber = number;
+            prodtest::putMoney(d.VatAmount, detailVat);
+        });
+    }
+
+    static void addCost(qint32 payment, qint32 account, double amount, const char *vatCode, double vat)
+    {
+        add<MrPayCRecord>(FileId::MrPayC, [&](MrPayCRecord &c) {
+            c.PayAutoNumber = payment;
+            c.AccNumber = account;
+            c.CostAmount = amount;
+            prodtest::putText(c.VatCode, vatCode);
+            c.VatPart = vat;
+        });
+    }
+
+    ExportOptions options(int year = 2024, int month = 3, int day = 5) const
+    {
+        ExportOptions o;
+        o.directory = m_dir.file(QStringLiteral("simfini"));
+        o.today = rt::dayNumber(year, month, day);
+        return o;
+    }
+
+    // As the window runs it: on a worker thread of its own.
+    static ExportResult exportWith(const ExportOptions &o, ExportProgress &progress)
+    {
+        ExportResult result;
+        rt::runOnWorkerThread([&] { result = zrv06::accounting::exportToAccounting(o, progress); }, {});
+        return result;
+    }
+    static ExportResult exportWith(const ExportOptions &o)
+    {
+        ExportProgress progress;
+        return exportWith(o, progress);
+    }
+    static UnmarkResult unmark()
+    {
+        ExportProgress progress;
+        UnmarkResult result;
+        rt::runOnWorkerThread([&] { result = zrv06::accounting::unmarkExports(progress); }, {});
+        return result;
+    }
+
+    QStringList simFiniFiles() const
+    {
+        return QDir(m_dir.file(QStringLiteral("simfini"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    QByteArray exported(const char *name) const
+    {
+        QFile f(m_dir.file(QStringLiteral("simfini/") + QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
+    }
+
+    rt::test::TempDir m_dir;
+    QString m_previous;
+};
+
+TEST_F(AccountingExport, WritesTheAgentsSalesAndPaymentLinesByteForByteThenNothingUntilUnmarked)
+{
+    addGoldenFixture();
+    ExportProgress progress;
+    const ExportResult first = exportWith(options(), progress);
+    ASSERT_EQ(first.outcome, Outcome::Written) << first.error.toStdString();
+    EXPECT_EQ(first.fileName, m_dir.file(QStringLiteral("simfini/OV2435.FVL")));
+    EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+    EXPECT_EQ(simFiniFiles(), QStringList{QStringLiteral("OV2435.FVL")}) << "no temporary file is left";
+    {
+        // Readable by whoever may read the user's other new files (the accounting package).
+        QFile probe(m_dir.file(QStringLiteral("probe")));
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        EXPECT_EQ(QFileInfo(m_dir.file(QStringLiteral("simfini/OV2435.FVL"))).permissions(), probe.permissions());
+    }
+    EXPECT_EQ(first.lines, 7);
+    EXPECT_EQ(first.advices, 2);
+    EXPECT_EQ(first.payments, 1);
+    EXPECT_EQ(progress.percent(), 100);
+    EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 0, 0}));
+
+    // Nothing new: no file and nothing to say, whether or not today's file is still there.
+    EXPECT_EQ(exportWith(options()).outcome, Outcome::NothingToExport);
+    EXPECT_EQ(exportWith(options(2024, 3, 6)).outcome, Outcome::NothingToExport);
+    EXPECT_EQ(simFiniFiles(), QStringList{QStringLiteral("OV2435.FVL")});
+
+    const UnmarkResult unmarked = unmark();
+    ASSERT_EQ(unmarked.outcome, UnmarkResult::Outcome::Completed) << unmarked.error.toStdString();
+    EXPECT_EQ(unmarked.advices + unmarked.payments + unmarked.deliveryLines, 3);
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 0}));
+
+    // Today's file is never written over: the user is told and nothing is marked.
+    const ExportResult again = exportWith(options());
+    EXPECT_EQ(again.outcome, Outcome::FileExists);
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+
+    const ExportResult nextDay = exportWith(options(2024, 3, 6));
+    ASSERT_EQ(nextDay.outcome, Outcome::Written) << nextDay.error.toStdString();
+    EXPECT_EQ(exported("OV2436.FVL"), GoldenLines);
+    EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 0, 0}));
+}
+
+TEST_F(AccountingExport, FileNamesJoinTheYearsLastDigitsTheMonthAndTheDay)
+{
+    const struct { int year, month, day; const char *name; } cases[] = {
+        {2024, 3, 5, "/data/simfini/OV2435.FVL"},
+        {2023, 11, 1, "/data/simfini/OV23111.FVL"},
+        {2023, 1, 11, "/data/simfini/OV23111.FVL"},
+        {2005, 12, 31, "/data/simfini/OV051231.FVL"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zrv06::accounting::exportFileName(QStringLiteral("/data/simfini  "), rt::dayNumber(c.year, c.month, c.day)),
+                  QString::fromLatin1(c.name));
+    }
+    EXPECT_EQ(zrv06::accounting::exportFileName(QStringLiteral("/data/simfini/"), rt::dayNumber(2024, 3, 5)),
+              QStringLiteral("/data/simfini/OV2435.FVL"));
+}
+
+TEST_F(AccountingExport, NumbersArePlainTextRoundedToCents)
+{
+    using namespace zrv06::accounting;
+    const struct { double amount; const char *text; } amounts[] = {
+        {940.00, "940"}, {-12.50, "-12.5"}, {1500.505, "1500.51"}, {0.004, "0"}, {-0.004, "0"}, {191.6, "191.6"}};
+    for (const auto &a : amounts)
+        EXPECT_EQ(amountText(rt::Decimal::fromDouble(a.amount, 6)), QByteArray(a.text)) << a.amount;
+    EXPECT_EQ(quantityText(0.1 + 0.2), QByteArray("0.3"));
+    EXPECT_EQ(quantityText(12.125), QByteArray("12.125"));
+    EXPECT_EQ(rateText(15.1f), QByteArray("15.1"));
+    EXPECT_EQ(rateText(15.0f), QByteArray("15"));
+}
+
+TEST_F(AccountingExport, ReferencesOfFixedWidthKeepCropsAndNotesApartInTheirOrder)
+{
+    // Crop 1 on note "23" and crop 12 on note "3" would both join to "1123".
+    add<MrCropRecord>(FileId::MrCrop, [](MrCropRecord &c) {
+        c.CropNumber = 12;
+        prodtest::putText(c.CropCode, "PE");
+        prodtest::putText(c.Description, "Pears");
+    });
+    addNote(1, "23", rt::dayNumber(2024, 3, 1), 1);
+    addNote(2, "3", rt::dayNumber(2024, 3, 1), 1);
+    addLine(1, 11, "23", 1);
+    addLine(2, 12, "3", 12);
+    addAdvice(12, "3", rt::dayNumber(2024, 3, 4), 12, 2, 200);
+    addAdvice(11, "23", rt::dayNumber(2024, 3, 4), 1, 1, 100);
+    ExportOptions o = options();
+    o.payments = false;
+    ASSERT_EQ(exportWith(o).outcome, Outcome::Written);
+    EXPECT_EQ(exported("OV2435.FVL"),
+              QByteArray("1" "Agent A1  " "Fresh Market Agents                " "SL" "20243" "\r\n"
+                         "5" "20240304" "23        " "S/V" "2" "AP-L1               " "Sale-Apples                             " "1         " "0.00        " "100         " "0" "0    " "0" "\r\n"
+                         "5" "20240304" "3         " "S/V" "2" "PE-L1               " "Sale-Pears                              " "2         " "0.00        " "200         " "0" "0    " "0" "\r\n"));
+}
+
+TEST_F(AccountingExport, InvoiceDetailTransportAndAfrikaansPrefixes)
+{
+    // With invoice detail two advices of one line make one row; an advice whose line is gone
+    // stays unmarked for a later export. Three lines of one note make one transport row.
+    add<MrTransRecord>(FileId::MrTrans, [](MrTransRecord &t) {
+        t.TransportNumber = 5;
+        prodtest::putText(t.TransportCode, "T5");
+        prodtest::putText(t.Name, "Swift Haulage");
+    });
+    addNote(1, "D100", rt::dayNumber(2024, 3, 1), 1, 5);
+    addLine(1, 11, "D100", 1, 100, 15, "S");
+    addLine(1, 12, "D100", 1, 50, 7.5, "");
+    addLine(1, 13, "D100", 1, 25, 3.75, "");
+    addLine(1, 14, "D100", 1, 0.004, 0, "");   // no transport to speak of
+    addAdvice(11, "D100", rt::dayNumber(2024, 3, 4), 1, 10, 1000);
+    addAdvice(11, "D100", rt::dayNumber(2024, 3, 7), 1, 5, 450.25);
+    addAdvice(99, "D100", rt::dayNumber(2024, 3, 4), 1, 1, 1);
+    ExportOptions o = options();
+    o.invoiceDetail = true;
+    o.transport = true;
+    o.afrikaans = true;
+    const ExportResult result = exportWith(o);
+    ASSERT_EQ(result.outcome, Outcome::Written) << result.error.toStdString();
+    EXPECT_EQ(exported("OV2435.FVL"),
+              QByteArray("1" "Agent A1  " "Fresh Market Agents                " "SL" "20243" "\r\n"
+                         "5" "20240304" "D100      " "S/V" "2" "AP-L1               " "Verk-Apples     Carton 5                " "15        " "0.00        " "1450.25     " "0" "0    " "0" "\r\n"
+                         "1" "T5        " "Swift Haulage                      " "TR" "20243" "\r\n"
+                         "5" "20240301" "D100      " "TRN" "1" "T5                  " "Verv-Swift Haulage                      " "0.00      " "0.00        " "175         " "1" "15   " "26.25" "\r\n"));
+    EXPECT_EQ(marks(), (std::vector<int>{1, 1, 0, 1, 1, 1, 0}));
+}
+
+TEST_F(AccountingExport, APaymentThatComesToNothingIsStillAPaymentLine)
+{
+    // Gross 100.00 all taken by a cost of 100.00: the payment line says 0 under the agent's code,
+    // not a cost line under whichever account has the payment's number (7).
+    addPayment(7, "REM-0002", 100.00, 100.00, 0, "0");
+    addCost(7, 3, 100.00, "", 0);
+    ExportOptions o = options();
+    o.sales = false;
+    ASSERT_EQ(exportWith(o).outcome, Outcome::Written);
+    EXPECT_EQ(exported("OV2435.FVL"),
+              QByteArray("1" "A1        " "Fresh Market Agents                " "PM" "20243" "\r\n"
+                         "5" "20240310" "REM-0002  " "PMT" "1" "A1                  " "Pay-Fresh Market Agents                 " "0.00      " "0.00        " "0           " "0" "0    " "0" "\r\n"
+                         "5" "20240310" "REM-0002  " "E/U" "1" "COM                 " "Cost-Commission                         " "0.00      " "0.00        " "100         " "0" "0    " "0" "\r\n"));
+}
+
+TEST_F(AccountingExport, NothingIsWrittenOrMarkedWhenTheExportStops)
+{
+    const QString name = QStringLiteral("OV2435.FVL");
+    const QString target = m_dir.file(QStringLiteral("simfini/") + name);
+    const struct
+    {
+        const char *why;
+        double income;   // of the second advice
+        std::function<void(ExportProgress &)> atCheck;
+        Outcome outcome;
+        QStringList left;   // files in the directory afterwards
+    } cases[] = {
+        {"an amount wider than its 12 positions", 999999999999.00, {}, Outcome::TooWide, {}},
+        {"a cancel after the file was checked", 600, [](ExportProgress &p) { p.cancel = true; },
+         Outcome::Cancelled, {}},
+        {"another export took the name meanwhile", 600,
+         [target](ExportProgress &) {
+             QFile rival(target);
+             ASSERT_TRUE(rival.open(QIODevice::WriteOnly));
+             rival.write("theirs\r\n");
+         },
+         Outcome::FileExists, {name}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const QString &f : simFiniFiles())
+            QFile::remove(m_dir.file(QStringLiteral("simfini/") + f));
+        for (FileId id : {FileId::MrSAdv, FileId::MrPayH, FileId::MrPayD, FileId::MrPayC, FileId::MrDelND,
+                          FileId::MrDelNH})
+            emptyFile(id);
+        addNote(1, "D100", rt::dayNumber(2024, 3, 1), 1);
+        addLine(1, 11, "D100", 1);
+        addLine(1, 12, "D100", 1);
+        addAdvice(11, "D100", rt::dayNumber(2024, 3, 4), 1, 10, 1500.50);
+        addAdvice(12, "D100", rt::dayNumber(2024, 3, 4), 1, 10, c.income);
+        addPayment(7, "REM-0001", 1000.00, 0, 0, "0");
+
+        ExportProgress progress;
+        ExportOptions o = options();
+        if (c.atCheck)
+            o.afterCheck = [&c, &progress] { c.atCheck(progress); };
+        const ExportResult result = exportWith(o, progress);
+        EXPECT_EQ(result.outcome, c.outcome) << result.error.toStdString();
+        EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 0}));
+        EXPECT_EQ(simFiniFiles(), c.left);
+        if (c.outcome == Outcome::FileExists) {
+            EXPECT_EQ(exported("OV2435.FVL"), QByteArray("theirs\r\n"));
+        }
+        if (c.outcome == Outcome::TooWide) {
+            EXPECT_EQ(result.tooWide.value, QByteArray("1000000001499.5"));
+            EXPECT_EQ(result.tooWide.width, 12);
+            EXPECT_EQ(result.tooWide.document, QStringLiteral("D100"));
+            EXPECT_EQ(result.tooWide.account, QStringLiteral("AP-L1"));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The export window offscreen, as a user goes through it: it opens on the directory the settings
+// keep with sales and payments ticked; Unmark asks first; OK refuses a folder that is not there and
+// otherwise writes the file, keeps the directory in the settings and closes.
+#include <QDir>
+#include <QPointer>
+#include <QWidget>
+
+#include "base/dictionary/systemfiles.h"
+#include "exportfixture.h"
+#include "masterdatafixture.h"
+#include "production/export/exportprocedures.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/ui/window.h"
+
+namespace {
+
+using namespace exptest;
+
+class ExportTrimWindow : public mdtest::MasterTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("simfini")));
+        auto spec = prodtest::blank<MrSpecRecord>(FileId::MrSpec);
+        rt::toStringField(m_dir.file(QStringLiteral("simfini")), spec.SimFiniDataDirectory,
+                          int(sizeof spec.SimFiniDataDirectory));
+        prodtest::add(FileId::MrSpec, spec);
+        addNote(1, "D100", rt::dayNumber(2024, 3, 1), 1);
+        addLine(1, 11, "D100", 1);
+        addAdvice(11, "D100", rt::dayNumber(2024, 3, 4), 1, 10, 1500.50);
+        logIn({{"ExportTrim", "1"}});
+        start([] { EXPORTTRIM(); });
+        ASSERT_TRUE(waitOpen());
+    }
+
+    void press(const char *button)
+    {
+        m_window->post(rt::Event::Accepted, m_window->number(QString::fromLatin1(button)));
+        settle();
+    }
+    bool closed()
+    {
+        return waitFor([&] { return m_ended; });
+    }
+    static QString storedDirectory()
+    {
+        const auto all = prodtest::all<MrSpecRecord>(FileId::MrSpec);
+        return all.empty() ? QString()
+                           : rt::fromStringField(all.front().SimFiniDataDirectory,
+                                                 int(sizeof all.front().SimFiniDataDirectory))
+                                 .trimmed();
+    }
+    QStringList exportFiles(const char *folder) const
+    {
+        return QDir(m_dir.file(QString::fromLatin1(folder))).entryList({QStringLiteral("OV*.FVL")}, QDir::Files);
+    }
+};
+
+TEST_F(ExportTrimWindow, OpensOnTheKeptDirectoryAndUnmarkAsksFirst)
+{
+    EXPECT_EQ(m_window->value(m_window->number(QStringLiteral("?LOC:DATADIR"))).toString(),
+              m_dir.file(QStringLiteral("simfini")));
+    EXPECT_TRUE(m_window->value(m_window->number(QStringLiteral("?LOC:EXPORTSALES"))).toBool());
+    EXPECT_TRUE(m_window->value(m_window->number(QStringLiteral("?LOC:EXPORTPAYMENTS"))).toBool());
+    EXPECT_FALSE(m_window->value(m_window->number(QStringLiteral("?LOC:EXPORTTRANSPORT"))).toBool());
+    EXPECT_TRUE(m_window->isHidden(m_window->number(QStringLiteral("?LOC:PERCENT"))));
+
+    {
+        // Marked by an earlier export; "No" leaves the mark and the window.
+        mdtest::MessageBoxes boxes(QStringLiteral("&No"));
+        auto a = prodtest::all<MrSAdvRecord>(FileId::MrSAdv).front();
+        prodtest::removeWhere<MrSAdvRecord>(FileId::MrSAdv, [](const MrSAdvRecord &) { return true; });
+        a.Transferred = 1;
+        prodtest::add(FileId::MrSAdv, a);
+        press("?UNMARKALL");
+        ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+        settle();
+        EXPECT_TRUE(boxes.shown().front().contains(QStringLiteral("Take the export mark off")));
+        EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
+        EXPECT_FALSE(m_ended);
+    }
+    mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+    press("?UNMARKALL");
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
+}
+
+TEST_F(ExportTrimWindow, OkRefusesAMissingFolderThenWritesTheFileAndKeepsTheDirectory)
+{
+    const int dataDir = m_window->number(QStringLiteral("?LOC:DATADIR"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("other")));
+    {
+        mdtest::MessageBoxes boxes;
+        m_window->setValue(dataDir, m_dir.file(QStringLiteral("missing")));
+        press("?OK");
+        ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+        settle();
+        EXPECT_TRUE(boxes.shown().front().contains(QStringLiteral("is not an existing folder")));
+        EXPECT_FALSE(m_ended);
+        EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
+    }
+    mdtest::MessageBoxes boxes;
+    m_window->setValue(dataDir, m_dir.file(QStringLiteral("other")));
+    press("?OK");
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(boxes.count(), 0) << boxes.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exportFiles("other").size(), 1);
+    EXPECT_TRUE(exportFiles("simfini").isEmpty());
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(storedDirectory(), m_dir.file(QStringLiteral("other")));
+}
+
+} // namespace

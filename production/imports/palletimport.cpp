@@ -1,0 +1,207 @@
+// The pallet file's import into MrPallet and MrPallC; see palletimport.h.
+#include "production/imports/palletimport.h"
+
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/stockfiles.h"
+#include "production/imports/openedfiles.h"
+#include "production/imports/palletline.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace zrv06::imports {
+namespace {
+
+constexpr int LockSeconds = 1;
+
+QString inLanguage(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
+}
+
+template<size_t N>
+void put(char (&field)[N], const QString &text)
+{
+    rt::toStringField(text, field, int(N));
+}
+
+template<size_t N>
+QString text(const char (&field)[N])
+{
+    return rt::fromStringField(field, int(N));
+}
+
+// The data set's grade code of the service's grade code within `crop`; blank when the crop or
+// the grade is not on file. A blank service code names no grade (every grade without a service
+// code would match it).
+QString gradeCode(const QString &crop, const QString &palltrack)
+{
+    if (palltrack.trimmed().isEmpty())
+        return QString();
+    ACCESS_MrCrop().file().clearBuffer();
+    put(CROP().CropCode, crop);
+    // A crop not on file leaves the buffer cleared: its number is 0, as the grade's look-up takes it.
+    (void)ACCESS_MrCrop().fetch(CROP_CROPCODEKEY);
+    const quint32 cropNumber = CROP().CropNumber;
+    ACCESS_MrGrade().file().clearBuffer();
+    GRADE().CropNumber = cropNumber;
+    put(GRADE().PallTrackCode, palltrack);
+    return ACCESS_MrGrade().fetch(GRADE_CROPPALLTRACKKEY) ? text(GRADE().GradeCode) : QString();
+}
+
+// The data set's farm of the service's farm code; 0 when none (or the code is blank).
+quint32 farmNumber(const QString &palltrack)
+{
+    if (palltrack.trimmed().isEmpty())
+        return 0;
+    ACCESS_MrFarm().file().clearBuffer();
+    put(FARM().PallTrackCode, palltrack);
+    return ACCESS_MrFarm().fetch(FARM_PALLTRACKCODEKEY) ? FARM().FarmNumber : 0;
+}
+
+// The pallet's fields as the line sets them; a column the line does not reach leaves its field.
+void apply(const PalletLine &l, MrPalletRecord &p)
+{
+    if (l.mixed)
+        p.MixedPallet = 1;
+    put(p.DelNNumber, l.deliveryNote);
+    rt::dateFieldFromDayNumber(l.datePacked, p.DatePacked);
+    put(p.AgentCode, l.agent);
+    put(p.CropCode, l.crop);
+    put(p.VarietyCode, l.variety);
+    put(p.PackCode, l.pack);
+    put(p.GradeCode, gradeCode(l.crop, l.palltrackGrade));
+    put(p.CountCode, l.count);
+    put(p.MarkCode, l.market);
+    if (l.has(FarmColumn))
+        p.FarmNumber = farmNumber(l.palltrackFarm);
+    if (l.has(OrderColumn))
+        put(p.OrderNumber, l.order);
+    if (l.has(TransporterColumn))
+        put(p.TransportCode, l.transporter);
+    if (l.has(VehicleColumn))
+        put(p.VehRegistration, l.vehicle);
+    if (l.has(LandColumn))
+        put(p.LandCode, l.land);
+}
+
+// The content of pallet `p` as its key names it, with `cartons`.
+void contentOf(const MrPalletRecord &p, qint32 cartons, MrPallCRecord &c)
+{
+    ACCESS_MrPallC().file().clearBuffer();
+    std::memcpy(c.PalletNumber, p.PalletNumber, sizeof c.PalletNumber);
+    std::memcpy(c.LandCode, p.LandCode, sizeof c.LandCode);
+    std::memcpy(c.StoreCode, p.StoreCode, sizeof c.StoreCode);
+    std::memcpy(c.CropCode, p.CropCode, sizeof c.CropCode);
+    std::memcpy(c.VarietyCode, p.VarietyCode, sizeof c.VarietyCode);
+    std::memcpy(c.GradeCode, p.GradeCode, sizeof c.GradeCode);
+    std::memcpy(c.PackCode, p.PackCode, sizeof c.PackCode);
+    std::memcpy(c.CountCode, p.CountCode, sizeof c.CountCode);
+    c.Cartons = cartons;
+}
+
+} // namespace
+
+PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool> *cancel, const RunProgress &progress)
+{
+    PalletFileRead r;
+    const auto failed = [&r](const QString &why) {
+        r.error = why;
+        r.linesRead = r.linesKnown = r.palletsAdded = 0;
+        return r;
+    };
+    const OpenedFiles files{&ACCESS_MrPallet(), &ACCESS_MrPallC(), &ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrFarm()};
+    if (!files.ok())
+        return failed(rt::ThreadContext::current().errorText());
+    rt::RecordFile &pallets = ACCESS_MrPallet().file();
+    rt::RecordFile &contents = ACCESS_MrPallC().file();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, {&pallets, &contents}))
+        return failed(rt::ThreadContext::current().errorText());
+
+    std::set<qint64> contentsOfThisFile;   // positions of the contents this file added
+    const qint64 total = lines.size();
+    // The first line names the columns.
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (cancel && cancel->load()) {
+            r.cancelled = true;
+            return r;
+        }
+        if (progress)
+            progress(i, total);
+        PalletLine l;
+        QString reason;
+        if (!parsePalletLine(lines.at(i), &l, &reason)) {
+            if (!reason.isEmpty())
+                r.rejected.append({int(i + 1), reason});
+            continue;
+        }
+
+        pallets.clearBuffer();
+        put(PALL().PalletNumber, l.palletNumber);
+        const bool existing = ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER);
+        if (!existing)
+            put(PALL().PalletNumber, l.palletNumber);
+        MrPalletRecord pallet = PALL();
+        apply(l, pallet);
+
+        MrPallCRecord &content = PALC();
+        contentOf(pallet, l.cartons, content);
+        const bool known = ACCESS_MrPallC().fetch(PALC_KEYPALLETNUMBER);
+        if (known && !contentsOfThisFile.contains(contents.position())) {
+            ++r.linesKnown;
+            continue;
+        }
+        const qint64 palletCartons = (existing ? qint64(pallet.Cartons) : 0) + l.cartons;
+        const qint64 contentCartons = (known ? qint64(content.Cartons) : 0) + l.cartons;
+        if (palletCartons > std::numeric_limits<qint32>::max() || contentCartons > std::numeric_limits<qint32>::max()) {
+            r.rejected.append({int(i + 1), inLanguage("the pallet would hold more cartons than can be stored",
+                                                      "die palet sou meer kartonne hou as wat gestoor kan word")});
+            continue;
+        }
+
+        pallet.Cartons = qint32(palletCartons);
+        if (!existing)
+            pallet.MarkRecord = PalletWaitingForNote;
+        PALL() = pallet;
+        if (!(existing ? ACCESS_MrPallet().tryUpdate() : ACCESS_MrPallet().tryInsert()))
+            return failed(inLanguage("Error writing pallet %1 ...|Error - %2", "Fout met skryf van palet %1 ...|Fout - %2")
+                              .arg(l.palletNumber, rt::ThreadContext::current().errorText()));
+        if (!existing)
+            ++r.palletsAdded;
+
+        if (known) {
+            content.Cartons = qint32(contentCartons);
+            if (!ACCESS_MrPallC().tryUpdate())
+                return failed(inLanguage("Error adding mixed pallet ...|Error - %1", "Fout as ons die gemengde pallet probeer skep ...|Fout - %1")
+                                  .arg(rt::ThreadContext::current().errorText()));
+        } else {
+            contentOf(pallet, l.cartons, content);
+            if (!ACCESS_MrPallC().tryInsert())
+                return failed(inLanguage("Error adding mixed pallet ...|Error - %1", "Fout as ons die gemengde pallet probeer skep ...|Fout - %1")
+                                  .arg(rt::ThreadContext::current().errorText()));
+            contentsOfThisFile.insert(contents.position());
+        }
+        ++r.linesRead;
+    }
+    if (cancel && cancel->load()) {
+        r.cancelled = true;
+        return r;
+    }
+    if (!transaction.commit())
+        return failed(rt::ThreadContext::current().errorText());
+    if (progress)
+        progress(total, total);
+    r.ok = true;
+    return r;
+}
+
+} // namespace zrv06::imports

@@ -1,0 +1,108 @@
+// The pallet file's line reader; see palletline.h.
+#include "production/imports/palletline.h"
+
+#include <QStringList>
+
+#include "base/dictionary/globals.h"
+#include "production/imports/salesreader.h"
+#include "production/imports/splitline.h"
+#include "runtime/core/fixedstring.h"
+
+namespace zrv06::imports {
+namespace {
+
+QString inLanguage(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
+}
+
+bool allDigits(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Column `n` (1-based), or an empty text when the line is shorter.
+QString column(const QStringList &columns, int n)
+{
+    return n <= columns.size() ? columns.at(n - 1) : QString();
+}
+
+QString code(const QStringList &columns, int n, int width)
+{
+    return rt::cutString(rt::clipString(quotedValue(column(columns, n))), width);
+}
+
+} // namespace
+
+QString quotedValue(const QString &column)
+{
+    const qsizetype close = column.indexOf(QLatin1Char('"'), 1);
+    return close < 0 ? QString() : column.mid(1, close - 1);
+}
+
+bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
+{
+    *line = PalletLine();
+    reason->clear();
+    QStringList c;
+    SPLITLINE(c, text.left(MaxPalletLineLength), QStringLiteral(","));
+    if (c.isEmpty())
+        return false;
+    line->columns = int(c.size());
+
+    // Column 1: a double quote, three characters of the service's own, then the number up to
+    // the next double quote.
+    const QString first = c.at(0);
+    const qsizetype close = first.size() > 4 ? first.indexOf(QLatin1Char('"'), 4) : -1;
+    line->palletNumber = close < 0 ? QString() : rt::cutString(rt::clipString(first.mid(4, close - 4)), 18);
+    if (line->palletNumber.trimmed().isEmpty()) {
+        *reason = inLanguage("column 1 holds no pallet number", "kolom 1 bevat geen paletnommer nie");
+        return false;
+    }
+
+    // Column 3 marks a content of a mixed pallet when it holds anything but blanks and quotes.
+    QString mixed = column(c, MixedColumn);
+    mixed.remove(QLatin1Char('"'));
+    line->mixed = !mixed.trimmed().isEmpty();
+
+    // Column 5: a double quote, day, separator, month, separator, a four-digit year of which the
+    // last two digits are read.
+    const QString date = column(c, DatePackedColumn);
+    const std::optional<qint32> day =
+        twoDigitYearDate(QStringView(date).mid(9, 2), QStringView(date).mid(4, 2), QStringView(date).mid(1, 2));
+    if (!day || date.at(0) != QLatin1Char('"')) {
+        *reason = inLanguage("column %1 is not a date", "kolom %1 is nie 'n datum nie").arg(int(DatePackedColumn));
+        return false;
+    }
+    line->datePacked = *day;
+
+    const QString cartons = quotedValue(column(c, CartonsColumn)).trimmed();
+    if (!allDigits(cartons) || cartons.size() > 9) {
+        *reason = inLanguage("column %1 is not a whole number of cartons", "kolom %1 is nie 'n heel getal kartonne nie")
+                      .arg(int(CartonsColumn));
+        return false;
+    }
+    line->cartons = cartons.toInt();
+
+    line->deliveryNote = code(c, DeliveryNoteColumn, 10);
+    line->agent = code(c, AgentColumn, 4);
+    line->crop = code(c, CropColumn, 4);
+    line->variety = code(c, VarietyColumn, 4);
+    line->pack = code(c, PackColumn, 4);
+    line->palltrackGrade = code(c, GradeColumn, 10);
+    line->count = code(c, CountColumn, 4);
+    line->market = code(c, MarketColumn, 4);
+    line->palltrackFarm = code(c, FarmColumn, 10);
+    line->order = code(c, OrderColumn, 12);
+    line->transporter = code(c, TransporterColumn, 4);
+    line->vehicle = code(c, VehicleColumn, 30);
+    line->land = code(c, LandColumn, 4);
+    return true;
+}
+
+} // namespace zrv06::imports

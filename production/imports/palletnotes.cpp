@@ -1,0 +1,351 @@
+// Delivery notes from imported pallets; see palletnotes.h. The pallets waiting are read inside
+// the run's transaction (BEGIN IMMEDIATE), so a pallet placed by another station meanwhile is not
+// placed twice.
+#include "production/imports/palletnotes.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/trade/packagingstock.h"
+#include "base/trade/pricingrules.h"
+#include "production/imports/openedfiles.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace zrv06::imports {
+namespace {
+
+constexpr int LockSeconds = 1;
+
+QString inLanguage(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
+}
+
+template<size_t N, size_t M>
+void copyCode(char (&to)[N], const char (&from)[M])
+{
+    static_assert(N == M);
+    std::memcpy(to, from, N);
+}
+
+// One content of a pallet with the numbers its codes stand for.
+struct Content
+{
+    quint32 crop = 0;
+    quint16 variety = 0;
+    quint32 grade = 0;
+    quint32 pack = 0;
+    qint32 count = 0;     // 0 where the crop uses no counts
+    qint32 item = 0;      // the pack's stock item
+    quint32 land = 0;     // 0 when the land is not on file
+    quint32 store = 0;    // 0 when the store is not on file
+    qint32 cartons = 0;
+};
+
+enum class Invalid { None, Crop, Variety, Grade, Pack, Count };
+
+// Looks the codes of the content in the MrPallC buffer up, in the order they are checked; the
+// first code that is not on file is answered.
+Invalid lookUp(const MrPallCRecord &row, Content &c)
+{
+    ACCESS_MrCrop().file().clearBuffer();
+    copyCode(CROP().CropCode, row.CropCode);
+    if (!ACCESS_MrCrop().fetch(CROP_CROPCODEKEY))
+        return Invalid::Crop;
+    c.crop = CROP().CropNumber;
+    const bool counts = CROP().ThisCropUsesCounts != 0;
+
+    ACCESS_MrCropV().file().clearBuffer();
+    copyCode(CROPV().VarietyCode, row.VarietyCode);
+    if (!ACCESS_MrCropV().fetch(CROPV_VARIETYCODEKEY))
+        return Invalid::Variety;
+    c.variety = CROPV().VarietyNumber;
+
+    ACCESS_MrGrade().file().clearBuffer();
+    copyCode(GRADE().GradeCode, row.GradeCode);
+    if (!ACCESS_MrGrade().fetch(GRADE_GRADECODEKEY))
+        return Invalid::Grade;
+    c.grade = GRADE().GradeNumber;
+
+    ACCESS_MrPack().file().clearBuffer();
+    copyCode(PACK().CropCode, row.CropCode);
+    copyCode(PACK().PackCode, row.PackCode);
+    if (!ACCESS_MrPack().fetch(PACK_KEYCROPPACK))
+        return Invalid::Pack;
+    c.pack = PACK().PackNumber;
+    c.item = PACK().ItemNumber;
+
+    c.count = 0;
+    if (counts) {
+        ACCESS_MrCount().file().clearBuffer();
+        copyCode(CNT().CropCode, row.CropCode);
+        copyCode(CNT().PackCode, row.PackCode);
+        copyCode(CNT().CountCode, row.CountCode);
+        if (!ACCESS_MrCount().fetch(CNT_KEYCROPPACKCOUNT))
+            return Invalid::Count;
+        c.count = CNT().CountNumber;
+    }
+
+    ACCESS_MrLand().file().clearBuffer();
+    copyCode(LAND().LandCode, row.LandCode);
+    c.land = ACCESS_MrLand().fetch(LAND_LANDCODEKEY) ? LAND().LandNumber : 0;
+    ACCESS_MrPStore().file().clearBuffer();
+    copyCode(PSTORE().StoreCode, row.StoreCode);
+    c.store = ACCESS_MrPStore().fetch(PSTORE_STORECODEKEY) ? PSTORE().StoreNumber : 0;
+    c.cartons = row.Cartons;
+    return Invalid::None;
+}
+
+// The warning for a pallet left waiting; the pallet number is shown in its full width.
+QString refusal(const QString &pallet, Invalid invalid)
+{
+    switch (invalid) {
+    case Invalid::Crop:
+        return inLanguage("Pallet %1 has an invalid Crop code ...", "Palet %1 het 'n ongeldige Gewaskode ...").arg(pallet);
+    case Invalid::Variety:
+        return inLanguage("Pallet %1 has an invalid Variety code ...", "Palet %1 het 'n ongeldige Variteitskode ...").arg(pallet);
+    case Invalid::Grade:
+        return inLanguage("Pallet %1 has an invalid Grade code ...", "Palet %1 het 'n ongeldige Graadkode ...").arg(pallet);
+    case Invalid::Pack:
+        return inLanguage("Pallet %1 has an invalid Pack Code ...", "Palet %1 het 'n ongeldige Pakkode ...").arg(pallet);
+    case Invalid::Count:
+        return inLanguage("Pallet %1 has an invalid Count Code ...", "Palet %1 het 'n ongeldige Tellingskode ...").arg(pallet);
+    case Invalid::None:
+        break;
+    }
+    return inLanguage("Pallet %1 has no contents ...", "Palet %1 het geen inhoud nie ...").arg(pallet);
+}
+
+// The contents of the pallet in the MrPallet buffer, in key order, each looked up; the first
+// content with a code not on file ends the look-up with `invalid` set.
+std::vector<Content> contentsOf(const MrPalletRecord &pallet, Invalid &invalid)
+{
+    std::vector<Content> found;
+    invalid = Invalid::None;
+    rt::RecordFile &rows = ACCESS_MrPallC().file();
+    rows.clearBuffer();
+    copyCode(PALC().PalletNumber, pallet.PalletNumber);
+    rows.setFromBuffer(PALC_KEYPALLETNUMBER, 1);
+    while (rows.next() && std::memcmp(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber) == 0) {
+        // The look-ups move other buffers only; the walk goes on from this row.
+        const MrPallCRecord row = PALC();
+        Content c;
+        invalid = lookUp(row, c);
+        if (invalid != Invalid::None)
+            return found;
+        found.push_back(c);
+    }
+    return found;
+}
+
+// The note the pallet names in the MrDelNH buffer: found by its number, or added from the
+// pallet's market, agent, transporter and order. False when the add failed.
+bool noteOf(const MrPalletRecord &pallet, bool &added)
+{
+    added = false;
+    MrDelNHRecord &note = DELNH();
+    ACCESS_MrDelNH().file().clearBuffer();
+    copyCode(note.DNNumber, pallet.DelNNumber);
+    if (ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY))
+        return true;
+
+    // A code that is not on file leaves its buffer cleared: number 0, blank names.
+    ACCESS_MrMark().file().clearBuffer();
+    copyCode(MARK().MarketCode, pallet.MarkCode);
+    (void)ACCESS_MrMark().fetch(MARK_MARKETCODEKEY);
+    ACCESS_MrAgent().file().clearBuffer();
+    copyCode(AGENT().AgentCode, pallet.AgentCode);
+    (void)ACCESS_MrAgent().fetch(AGENT_AGENTCODEKEY);
+    ACCESS_MrTrans().file().clearBuffer();
+    copyCode(TRANS().TransportCode, pallet.TransportCode);
+    (void)ACCESS_MrTrans().fetch(TRANS_TRANSPORTCODEKEY);
+
+    // The header number is drawn by the add: one above the highest, 1 for the first note.
+    ACCESS_MrDelNH().file().clearBuffer();
+    copyCode(note.DNNumber, pallet.DelNNumber);
+    note.DNDate = rt::dayNumberFromDateField(pallet.DatePacked);
+    note.MarketNumber = MARK().MarketNumber;
+    note.AgentNumber = AGENT().AgentNumber;
+    copyCode(note.DeliverTo, AGENT().Name);
+    copyCode(note.DeliverToAdd1, AGENT().Add1);
+    copyCode(note.DeliverToAdd2, AGENT().Add2);
+    copyCode(note.OrderNumber, pallet.OrderNumber);
+    note.TransportNumber = TRANS().TransportNumber;
+    copyCode(note.VehRegistration, pallet.VehRegistration);
+    note.IsExport = 1;
+    if (!ACCESS_MrDelNH().tryInsert())
+        return false;
+    added = true;
+    return true;
+}
+
+// Puts one content on the pallet's line of the note in the MrDelNH buffer, making the line for
+// the first content. The line's number, or 0 when a write failed (thread's error status).
+qint32 putOnLine(const Content &c, const MrPalletRecord &pallet, quint32 land, quint32 store, bool &added)
+{
+    const MrDelNHRecord &note = DELNH();
+    MrDelNDRecord &line = DELND();
+    rt::RecordFile &lines = ACCESS_MrDelND().file();
+    added = false;
+    lines.clearBuffer();
+    line.HAutoNumber = note.HAutoNumber;
+    copyCode(line.PalletNo, pallet.PalletNumber);
+    if (ACCESS_MrDelND().fetch(DELND_PALLETNRKEY)) {
+        // The line carries all the pallet's cartons, so its transport is that of all of them.
+        line.QtyLoaded += c.cartons;
+        TRANSPORTTARIFF();
+        if (!zrv01::trade::movePackagingStock(c.pack, c.cartons, -1) || !ACCESS_MrDelND().tryUpdate())
+            return 0;
+        return line.ItemAutoNumber;
+    }
+    // The line number is drawn by the add: one above the highest, 1 for the first line.
+    lines.clearBuffer();
+    line.HAutoNumber = note.HAutoNumber;
+    copyCode(line.DNNumber, note.DNNumber);
+    line.DNDate = note.DNDate;
+    line.LandNumber = land;
+    line.StoreNumber = store;
+    line.CropNumber = c.crop;
+    line.VarietyNumber = c.variety;
+    line.GradeNumber = c.grade;
+    line.PackNumber = c.pack;
+    line.CountNumber = c.count;
+    line.ItemNumber = c.item;
+    copyCode(line.PalletNo, pallet.PalletNumber);
+    line.QtyLoaded = c.cartons;
+    if (c.item != 0) {
+        ACCESS_MrItem().file().clearBuffer();
+        ITEM().ItemNumber = c.item;
+        if (ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY)) {
+            line.BreakUpNumber = ITEM().BreakUpNumber;
+            line.BreakUpQuantity = ITEM().BreakUpQuantity;
+        }
+    }
+    TRANSPORTTARIFF();
+    if (!zrv01::trade::movePackagingStock(c.pack, c.cartons, -1) || !ACCESS_MrDelND().tryInsert())
+        return 0;
+    added = true;
+    return line.ItemAutoNumber;
+}
+
+// The numbers of the pallets waiting now, in pallet-number order.
+std::vector<QByteArray> waitingPallets()
+{
+    std::vector<QByteArray> waiting;
+    rt::RecordFile &pallets = ACCESS_MrPallet().file();
+    pallets.set(PALL_KEYPALLETNUMBER);
+    while (pallets.next())
+        if (PALL().MarkRecord == PalletWaitingForNote)
+            waiting.emplace_back(PALL().PalletNumber, int(sizeof PALL().PalletNumber));
+    return waiting;
+}
+
+} // namespace
+
+PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunProgress &progress)
+{
+    PalletNotesRun run;
+    const auto failed = [&run](const QString &why) {
+        run.error = why;
+        run.placed = run.notesAdded = run.linesAdded = 0;
+        return run;
+    };
+    const OpenedFiles files{&ACCESS_MrPallet(), &ACCESS_MrPallC(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(),
+                            &ACCESS_MrMark(),   &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrCrop(),
+                            &ACCESS_MrCropV(),  &ACCESS_MrGrade(), &ACCESS_MrPack(),  &ACCESS_MrCount(),
+                            &ACCESS_MrLand(),   &ACCESS_MrPStore(), &ACCESS_MrTranCo(), &ACCESS_MrVat(),
+                            &ACCESS_MrPackItem(), &ACCESS_MrItem()};
+    if (!files.ok())
+        return failed(rt::ThreadContext::current().errorText());
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrPallet().file(),
+                                         &ACCESS_MrItem().file()}))
+        return failed(rt::ThreadContext::current().errorText());
+    const std::vector<QByteArray> waiting = waitingPallets();
+    const qint64 total = qint64(waiting.size());
+    for (qint64 i = 0; i < total; ++i) {
+        if (cancel && cancel->load()) {
+            run.cancelled = true;
+            return run;
+        }
+        if (progress)
+            progress(i, total);
+        const QByteArray &number = waiting.at(size_t(i));
+        ACCESS_MrPallet().file().clearBuffer();
+        std::memcpy(PALL().PalletNumber, number.constData(), sizeof PALL().PalletNumber);
+        if (!ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER))
+            continue;
+        const MrPalletRecord pallet = PALL();
+
+        // Every content is checked before anything is written for the pallet.
+        Invalid invalid = Invalid::None;
+        const std::vector<Content> contents = contentsOf(pallet, invalid);
+        if (invalid != Invalid::None || contents.empty()) {
+            run.refused << refusal(rt::fromStringField(number.constData(), int(number.size())), invalid);
+            continue;
+        }
+
+        bool noteAdded = false;
+        if (!noteOf(pallet, noteAdded))
+            return failed(inLanguage("The delivery note %1 for pallet %2 could not be added ...|Error %3",
+                                     "Die afleweringsbrief %1 vir palet %2 kon nie geskep word nie ...|Fout %3")
+                              .arg(rt::clipString(rt::fromStringField(pallet.DelNNumber, int(sizeof pallet.DelNNumber))),
+                                   rt::clipString(rt::fromStringField(number.constData(), int(number.size()))),
+                                   rt::ThreadContext::current().errorText()));
+        if (noteAdded)
+            ++run.notesAdded;
+
+        // The line takes the land and store of the pallet's last content.
+        const quint32 land = contents.back().land, store = contents.back().store;
+        qint32 lineNumber = 0;
+        for (const Content &c : contents) {
+            bool lineAdded = false;
+            const qint32 n = putOnLine(c, pallet, land, store, lineAdded);
+            if (n == 0)
+                return failed(inLanguage("Problems creating detail record for pallet %1 ...|Error %2",
+                                         "Probleem met skep van detail rekord ... %1|Fout %2")
+                                  .arg(rt::clipString(rt::fromStringField(number.constData(), int(number.size()))),
+                                       rt::ThreadContext::current().errorText()));
+            if (lineNumber == 0)
+                lineNumber = n;
+            if (lineAdded)
+                ++run.linesAdded;
+        }
+
+        ACCESS_MrPallet().file().clearBuffer();
+        std::memcpy(PALL().PalletNumber, number.constData(), sizeof PALL().PalletNumber);
+        if (!ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER))
+            return failed(rt::ThreadContext::current().errorText());
+        PALL().HAutoNumber = DELNH().HAutoNumber;
+        PALL().ItemAutoNumber = lineNumber;
+        PALL().MarkRecord = PalletOnDeliveryNote;
+        if (!ACCESS_MrPallet().tryUpdate())
+            return failed(rt::ThreadContext::current().errorText());
+        ++run.placed;
+    }
+    if (cancel && cancel->load()) {
+        run.cancelled = true;
+        return run;
+    }
+    if (!transaction.commit())
+        return failed(rt::ThreadContext::current().errorText());
+    if (progress)
+        progress(total, total);
+    run.ok = true;
+    return run;
+}
+
+} // namespace zrv06::imports

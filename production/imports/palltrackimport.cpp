@@ -1,0 +1,111 @@
+// PALLTRACKIMPORT: the pallet file's reader window (see filereader.h). Update reads the file into
+// the pallet files and then places every pallet waiting for its delivery note (palletimport.h,
+// palletnotes.h), both on a worker thread with progress and Cancel; the closing message tells
+// what was read, what was placed and which pallets were left waiting and why.
+#include "production/imports/palletprocedures.h"
+
+#include "base/dictionary/globals.h"
+#include "production/imports/filereader.h"
+#include "production/imports/importwindows.h"
+#include "production/imports/palletimport.h"
+#include "production/imports/palletnotes.h"
+#include "runtime/ui/window.h"
+
+namespace zrv06 {
+namespace {
+
+QString inLanguage(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
+}
+
+// At most this many refused pallets are named in the closing message.
+constexpr int RefusedShown = 20;
+
+QStringList notesReport(const imports::PalletNotesRun &run)
+{
+    QStringList report;
+    if (run.cancelled) {
+        report << inLanguage("Placing the pallets on delivery notes was cancelled: they wait for the next import.",
+                             "Die plasing van die pallette op afleweringsbriewe is gekanselleer: hulle wag vir die volgende invoer.");
+        return report;
+    }
+    if (!run.ok) {
+        report << run.error
+               << inLanguage("No pallet was placed on a delivery note: they wait for the next import.",
+                             "Geen palet is op 'n afleweringsbrief geplaas nie: hulle wag vir die volgende invoer.");
+        return report;
+    }
+    report << inLanguage("%1 pallets were placed on delivery notes (%2 new delivery notes, %3 new lines).",
+                         "%1 pallette is op afleweringsbriewe geplaas (%2 nuwe afleweringsbriewe, %3 nuwe reëls).")
+                  .arg(run.placed)
+                  .arg(run.notesAdded)
+                  .arg(run.linesAdded);
+    if (!run.refused.isEmpty()) {
+        report << QString()
+               << inLanguage("Warning! Not including these pallets; they wait for the next import:",
+                             "Waarskuwing! Hierdie pallette word nie bygetel nie; hulle wag vir die volgende invoer:")
+               << run.refused.mid(0, RefusedShown);
+        if (run.refused.size() > RefusedShown)
+            report << inLanguage("... and %1 more.", "... en nog %1.").arg(run.refused.size() - RefusedShown);
+    }
+    return report;
+}
+
+imports::StageOutcome importPallets(const imports::ImportText &text, const std::atomic<bool> *cancel, std::atomic<int> *done)
+{
+    // The reading moves the progress over its first half, the placing over the second (percent).
+    const auto part = [done](qint64 from, qint64 span) {
+        return [done, from, span](qint64 handled, qint64 total) {
+            if (done)
+                *done = int(from + span * handled / qMax<qint64>(1, total));
+        };
+    };
+    imports::StageOutcome outcome;
+    const imports::PalletFileRead read = imports::readPalletLines(text.lines, cancel, part(0, 50));
+    outcome.cancelled = read.cancelled;
+    outcome.rejected = read.rejected;
+    if (!read.ok) {
+        outcome.error = read.error;
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.staged = read.linesRead;
+    outcome.known = read.linesKnown;
+    outcome.report << inLanguage("%1 new pallets.", "%1 nuwe pallette.").arg(read.palletsAdded);
+
+    const imports::PalletNotesRun notes = imports::placeImportedPallets(cancel, part(50, 50));
+    outcome.report << notesReport(notes);
+    outcome.warnings = !notes.ok || !notes.refused.isEmpty();
+    return outcome;
+}
+
+const imports::ReaderSettings &reader()
+{
+    static const imports::ReaderSettings s = [] {
+        imports::ReaderSettings r;
+        r.procedure = "PallTrackImport";
+        r.caption = "Import PallTrack Electronic Data";
+        r.pattern = "*.csv";
+        r.startInSubscriberFolder = true;
+        r.guarded = true;
+        r.stageCountsPercent = true;
+        r.stage = importPallets;
+        return r;
+    }();
+    return s;
+}
+
+} // namespace
+
+std::unique_ptr<rt::Window> pallTrackImportWindow()
+{
+    return imports::declareReaderWindow(reader());
+}
+
+} // namespace zrv06
+
+void PALLTRACKIMPORT()
+{
+    zrv06::imports::runReader(zrv06::reader());
+}
