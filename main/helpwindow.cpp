@@ -113,6 +113,8 @@ constexpr TopicPage TopicPages[] = {
     {"ProBrowseFind", "supporttools"}, {"ProBrowseSortKey", "supporttools"}, {"ProBrowseOther", "supporttools"},
     {"ProBrowseSettings", "supporttools"}, {"ProBrowseExport", "supporttools"},
     {"ProBrowseMassUpdate", "supporttools"}, {"ProBrowseMassApply", "supporttools"},
+    {"ProFilterRow", "supporttools"}, {"ProQueryName", "supporttools"}, {"ProQueryList", "supporttools"},
+    {"ProBrowseEipSettings", "supporttools"},
 };
 
 QString pageFile(HelpPage page)

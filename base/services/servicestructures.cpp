@@ -16,6 +16,7 @@
 #include "base/support/prorecordeditclass.h"
 #include "base/support/tagrecords.h"
 #include "base/support/browseanytable.h"
+#include "base/support/cfilterlist.h"
 #include "base/support/browsewindow_p.h"
 #include "base/support/probrowseclass.h"
 #include "runtime/ui/window.h"
@@ -91,12 +92,20 @@ extern "C" void ZRV01_registerStructures()
                             [] { return OpenedStructure::window(zrv01::browse::otherTableWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseSettings"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(zrv01::browse::settingsWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseEipSettings"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::eipSettingsWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseExport"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(zrv01::browse::exportWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseMassUpdate"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(zrv01::browse::massUpdateWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseMassApply"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(zrv01::browse::massApplyWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProFilterRow"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(CFILTERLIST::rowWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProQueryName"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(CFILTERLIST::queryNameWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProQueryList"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(CFILTERLIST::queryListWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("CheckPassword"), QStringLiteral("QuickWindow"),
                             [] { return OpenedStructure::window(zrv01::anytable::gateWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("BrowseAnyTable"), QStringLiteral("Window"),

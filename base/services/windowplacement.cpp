@@ -113,7 +113,12 @@ void restoreWidget(QWidget *w, const QString &section)
     if (!w->parentWidget() && !QGuiApplication::screenAt(at + QPoint(10, 10)))
         return;
     w->move(at);
-    w->resize(QSize(int(width), int(height)).expandedTo(w->minimumSize()));
+    // A size kept before the window's design grew would cut it: the design is the smallest
+    // (in the frame, the window's frame must hold its whole designed size).
+    QSize smallest = w->minimumSize();
+    if (qobject_cast<QMdiSubWindow *>(w))
+        smallest = smallest.expandedTo(w->minimumSizeHint());
+    w->resize(QSize(int(width), int(height)).expandedTo(smallest));
 }
 } // namespace
 

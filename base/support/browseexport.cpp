@@ -16,6 +16,7 @@
 #include "runtime/ui/browse.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/picturetext.h"
+#include "runtime/core/yield.h"
 #include "runtime/ui/window.h"
 
 namespace zrv01::browse {
@@ -302,17 +303,33 @@ void exportBrowse(Session &s)
         w.setEnabled(FormattedRadio, anyFormattable);
         w.post(rt::Event::Accepted, ChooseButton);
     });
-    w.on(rt::Event::Accepted, ChooseButton, chooseFile);
+    // While the export runs the window stays live for its Cancel; its other controls wait.
+    bool running = false;
+    bool cancelRequested = false;
+    w.on(rt::Event::Accepted, ChooseButton, [&] {
+        if (!running)
+            chooseFile();
+    });
     w.on(rt::Event::Accepted, StyleOption, [&] {
+        if (running)
+            return;
         const bool formatted = w.value(StyleOption).toInt() == 2;
         w.setHidden(TagButton, !formatted);
         if (formatted)
             tagColumns();
     });
-    w.on(rt::Event::Accepted, TagButton, tagColumns);
-    w.on(rt::Event::Accepted, CancelExport, [&] { w.close(rt::response::Cancelled); });
+    w.on(rt::Event::Accepted, TagButton, [&] {
+        if (!running)
+            tagColumns();
+    });
+    w.on(rt::Event::Accepted, CancelExport, [&] {
+        if (running)
+            cancelRequested = true;
+        else
+            w.close(rt::response::Cancelled);
+    });
     w.on(rt::Event::Accepted, ExportNow, [&] {
-        if (rt::clipString(fileName).isEmpty())
+        if (running || rt::clipString(fileName).isEmpty())
             return;
         ExportSpec spec;
         spec.format = format;
@@ -361,17 +378,41 @@ void exportBrowse(Session &s)
         int written = 0;
         QString error;
         bool ok = false;
+        // The count shows in the title every two-hundredth of the records (at least every five);
+        // between those the window's events run, so that Cancel stops the export.
+        const qint64 records = s.countKnown ? s.object->NUMBEROFRECORDS : s.file->records();
+        const int step = records / 200 > 0 ? int(records / 200) : 5;
+        const QString title = w.caption();
+        auto counted = [](int n) { return rt::picturetext::format(QStringLiteral("@n13"), QVariant(qint64(n))).trimmed(); };
+        running = true;
+        cancelRequested = false;
+        w.setEnabled(ExportNow, false);
         {
             rt::BusyCursor busy;
-            ok = writeExport(spec, next, &written, &error);
+            ok = writeExport(spec, next, &written, &error, [&](int n) {
+                if (n > 0 && n % step == 0) {
+                    w.setCaption(counted(n) + QStringLiteral(" .. - ") + fileName);
+                    rt::yieldProcedureThread();
+                    if (!w.handlePending())
+                        cancelRequested = true;
+                }
+                return !cancelRequested;
+            });
         }
+        running = false;
         if (!ok) {
-            rt::message(error, QStringLiteral("CreateExportFile"), rt::MessageIcon::Exclamation);
+            if (w.isOpen())
+                w.setCaption(title);
+            rt::message(error, cancelRequested ? inLanguage("Export", "Uitvoer") : QStringLiteral("CreateExportFile"),
+                        cancelRequested ? rt::MessageIcon::Information : rt::MessageIcon::Exclamation);
+            if (w.isOpen())
+                w.close(rt::response::Cancelled);
             return;
         }
+        w.setCaption(counted(written) + QStringLiteral(" - ") + fileName);
         const qint64 seconds = clock.elapsed() / 1000;
         rt::message(inLanguage("File: ", "Lêer: ") + fileName + inLanguage("||Number of records exported: ", "||Aantal rekords uitgevoer: ")
-                        + QString::number(written) + inLanguage("||Time taken: ", "||Tyd geneem: ")
+                        + counted(written) + inLanguage("||Time taken: ", "||Tyd geneem: ")
                         + QStringLiteral("%1:%2:%3").arg(seconds / 3600, 2, 10, QLatin1Char('0')).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0')),
                     inLanguage("Export completed", "Uitvoer voltooi"), rt::MessageIcon::Information);
         w.close(rt::response::Completed);

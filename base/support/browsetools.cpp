@@ -484,13 +484,14 @@ bool browseOther(Session &s)
 namespace {
 
 enum : int { SeparatorPrompt = 1, SeparatorEntry, SeparatorNote, WildcardPrompt, WildcardEntry, WildcardNote,
-             MethodOption, MethodWritten, MethodList, SettingsSave, SettingsCancel };
+             MethodOption, MethodWritten, MethodList, ModeOption, ModeForm, ModeInPlace, ConfigureEip, SettingsSave,
+             SettingsCancel };
 
 class SettingsWindow final : public rt::Window
 {
 public:
     SettingsWindow()
-        : rt::Window(QStringLiteral("Window"), QStringLiteral("Global Settings"), QSize(260, 140))
+        : rt::Window(QStringLiteral("Window"), QStringLiteral("Global Settings"), QSize(260, 170))
     {
         setProcedureName(QStringLiteral("ProBrowseSettings"));
         add({.type = rt::ControlType::Prompt, .text = QStringLiteral("&List separator for export:")});
@@ -501,11 +502,88 @@ public:
         add({.type = rt::ControlType::String, .text = QStringLiteral("(Delimit with pipe character if more than one)")});
         const int option = add({.type = rt::ControlType::Option, .useName = QStringLiteral("?THISFILTERMETHOD"), .text = QStringLiteral("Filter Method")});
         add({.type = rt::ControlType::Radio, .text = QStringLiteral("Write &filter statements"), .parent = option});
-        add({.type = rt::ControlType::Radio, .text = QStringLiteral("Advanced &QBE list filter class"), .parent = option, .disabled = true});
+        add({.type = rt::ControlType::Radio, .text = QStringLiteral("Advanced &QBE list filter class"), .parent = option});
+        const int mode = add({.type = rt::ControlType::Option, .useName = QStringLiteral("?THISASKPROCEDURE"), .text = QStringLiteral("Edit mode")});
+        add({.type = rt::ControlType::Radio, .text = QStringLiteral("F&orm"), .parent = mode});
+        add({.type = rt::ControlType::Radio, .text = QStringLiteral("Edit-In-&Place"), .parent = mode});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CONFIGUREEIPBUTTON"), .text = QStringLiteral("Configure &EIP"),
+             .hidden = true});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?SAVEBUTTON"), .text = QStringLiteral("&Save"), .defaultButton = true});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCELBUTTON"), .text = QStringLiteral("Cancel")});
     }
 };
+
+enum : int { TabGroup = 1, TabSavePrompt, TabSave, TabRetain, EnterGroup, EnterSavePrompt, EnterSave, EnterRetain,
+             ArrowGroup, ArrowSavePrompt, ArrowSave, ArrowRetain, ArrowRetainColumn, FocusGroup, FocusSavePrompt,
+             FocusSave, InsertPrompt, InsertList, DeletePrompt, DeleteList, EipClose };
+
+// The choices of the edit-in-place drop lists and the numbers they stand for.
+const QStringList &saveChoices() { static const QStringList c = {"Default", "Always", "Never", "Prompted"}; return c; }
+constexpr int saveValues[] = {0, 1, 2, 4};
+const QStringList &insertChoices() { static const QStringList c = {"Before", "After", "Append"}; return c; }
+constexpr int insertValues[] = {9, 0, 10};
+const QStringList &deleteChoices() { static const QStringList c = {"Always", "Prompted", "Never"}; return c; }
+constexpr int deleteValues[] = {1, 4, 2};
+
+class EipSettingsWindow final : public rt::Window
+{
+public:
+    EipSettingsWindow()
+        : rt::Window(QStringLiteral("Window"), QStringLiteral("Edit-In-Place Settings"), QSize(240, 220))
+    {
+        setProcedureName(QStringLiteral("ProBrowseEipSettings"));
+        const int tab = add({.type = rt::ControlType::Group, .text = QStringLiteral("Action upon tab at end of row")});
+        add({.type = rt::ControlType::Prompt, .text = QStringLiteral("&Tab:"), .parent = tab});
+        add({.type = rt::ControlType::DropList, .useName = QStringLiteral("?THISTABSAVE"), .picture = QStringLiteral("@s12"), .parent = tab});
+        add({.type = rt::ControlType::Check, .useName = QStringLiteral("?THISTABRETAIN"), .text = QStringLiteral("Remain editing"), .parent = tab});
+        const int enter = add({.type = rt::ControlType::Group, .text = QStringLiteral("Action upon ENTER key")});
+        add({.type = rt::ControlType::Prompt, .text = QStringLiteral("E&nter:"), .parent = enter});
+        add({.type = rt::ControlType::DropList, .useName = QStringLiteral("?THISENTERSAVE"), .picture = QStringLiteral("@s12"), .parent = enter});
+        add({.type = rt::ControlType::Check, .useName = QStringLiteral("?THISENTERRETAIN"), .text = QStringLiteral("Remain editing"), .parent = enter});
+        const int arrow = add({.type = rt::ControlType::Group, .text = QStringLiteral("Default action upon arrow key")});
+        add({.type = rt::ControlType::Prompt, .text = QStringLiteral("&Arrow:"), .parent = arrow});
+        add({.type = rt::ControlType::DropList, .useName = QStringLiteral("?THISARROWSAVE"), .picture = QStringLiteral("@s12"), .parent = arrow});
+        add({.type = rt::ControlType::Check, .useName = QStringLiteral("?THISARROWRETAIN"), .text = QStringLiteral("Remain editing"), .parent = arrow});
+        add({.type = rt::ControlType::Check, .useName = QStringLiteral("?THISARROWRETAINCOL"), .text = QStringLiteral("&Retain column"), .parent = arrow});
+        const int focus = add({.type = rt::ControlType::Group, .text = QStringLiteral("Action upon focus loss")});
+        add({.type = rt::ControlType::Prompt, .text = QStringLiteral("&Focus loss:"), .parent = focus});
+        add({.type = rt::ControlType::DropList, .useName = QStringLiteral("?THISFOCUSLOSSACTION"), .picture = QStringLiteral("@s12"), .parent = focus});
+        add({.type = rt::ControlType::Prompt, .text = QStringLiteral("&Insertion point:")});
+        add({.type = rt::ControlType::DropList, .useName = QStringLiteral("?THISEIPINSERT"), .picture = QStringLiteral("@s12")});
+        add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Action  on &delete:")});
+        add({.type = rt::ControlType::DropList, .useName = QStringLiteral("?THISDELETEACTION"), .picture = QStringLiteral("@s12")});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?EIPCLOSEBUTTON"), .text = QStringLiteral("&Close"), .defaultButton = true});
+    }
+};
+
+// The choice shown for `value` among `values` (the first when none matches).
+QString choiceOf(const QStringList &choices, const int *values, int value)
+{
+    for (int i = 0; i < choices.size(); ++i)
+        if (values[i] == value)
+            return choices[i];
+    return choices.first();
+}
+
+int valueOf(const QStringList &choices, const int *values, const QString &chosen)
+{
+    const int at = std::max(0, int(choices.indexOf(chosen)));
+    return values[at];
+}
+
+// The edit-in-place actions as the window shows them: each drop list's choice is shown in the
+// user's language, and read back by its place.
+QStringList shown(const QStringList &choices)
+{
+    static const QStringList english = {"Default", "Always", "Never", "Prompted", "Before", "After", "Append"};
+    static const QStringList afrikaans = {"Verstek", "Altyd", "Nooit", "Gevra", "Voor", "Na", "Agteraan"};
+    if (!zrv01::inAfrikaans())
+        return choices;
+    QStringList out;
+    for (const QString &c : choices)
+        out << afrikaans.value(english.indexOf(c), c);
+    return out;
+}
 
 } // namespace
 
@@ -514,17 +592,59 @@ std::unique_ptr<rt::Window> settingsWindow()
     return std::make_unique<SettingsWindow>();
 }
 
+std::unique_ptr<rt::Window> eipSettingsWindow()
+{
+    return std::make_unique<EipSettingsWindow>();
+}
+
+void editEipSettings(EipActions &actions)
+{
+    EipSettingsWindow w;
+    const QStringList save = shown(saveChoices()), insert = shown(insertChoices()), del = shown(deleteChoices());
+    w.on(rt::Event::OpenWindow, 0, [&] {
+        for (const int list : {int(TabSave), int(EnterSave), int(ArrowSave), int(FocusSave)})
+            w.setChoices(list, save);
+        w.setChoices(InsertList, insert);
+        w.setChoices(DeleteList, del);
+        w.setValue(TabSave, choiceOf(save, saveValues, actions.tab & 7));
+        w.setValue(TabRetain, (actions.tab & 8) != 0);
+        w.setValue(EnterSave, choiceOf(save, saveValues, actions.enter & 7));
+        w.setValue(EnterRetain, (actions.enter & 8) != 0);
+        w.setValue(ArrowSave, choiceOf(save, saveValues, actions.arrow & 7));
+        w.setValue(ArrowRetain, (actions.arrow & 8) != 0);
+        w.setValue(ArrowRetainColumn, (actions.arrow & 16) != 0);
+        w.setValue(FocusSave, choiceOf(save, saveValues, actions.focusLoss & 7));
+        w.setValue(InsertList, choiceOf(insert, insertValues, actions.insert));
+        w.setValue(DeleteList, choiceOf(del, deleteValues, actions.del));
+    });
+    w.on(rt::Event::Accepted, EipClose, [&] { w.close(rt::response::Completed); });
+    (void)w.ask();
+    actions.tab = valueOf(save, saveValues, w.value(TabSave).toString()) + (w.value(TabRetain).toBool() ? 8 : 0);
+    actions.enter = valueOf(save, saveValues, w.value(EnterSave).toString()) + (w.value(EnterRetain).toBool() ? 8 : 0);
+    actions.arrow = valueOf(save, saveValues, w.value(ArrowSave).toString()) + (w.value(ArrowRetain).toBool() ? 8 : 0)
+        + (w.value(ArrowRetainColumn).toBool() ? 16 : 0);
+    actions.focusLoss = valueOf(save, saveValues, w.value(FocusSave).toString());
+    actions.insert = valueOf(insert, insertValues, w.value(InsertList).toString());
+    actions.del = valueOf(del, deleteValues, w.value(DeleteList).toString());
+    w.kill();
+}
+
 void editGlobalSettings(Session &s)
 {
     PROATTRIBUTECLASS *a = s.object->BROWSEATTRIBUTE;
     SettingsWindow w;
     const QString separatorBefore = a ? a->VALUE(QStringLiteral("CSVSeparator")) : QString();
     const QString wildcardsBefore = a ? a->VALUE(QStringLiteral("DisableColumns")) : QString();
+    EipActions eip{s.arrowAction, s.deleteAction, s.enterAction, s.focusLossAction, s.tabAction, s.eipInsert};
     w.on(rt::Event::OpenWindow, 0, [&] {
         w.setValue(SeparatorEntry, separatorBefore);
         w.setValue(WildcardEntry, wildcardsBefore);
-        w.setValue(MethodOption, 1);
+        w.setValue(MethodOption, s.filterMethod == 2 ? 2 : 1);
+        w.setValue(ModeOption, s.askProcedure == 0 ? 2 : 1);
+        w.setHidden(ConfigureEip, s.askProcedure != 0);
     });
+    w.on(rt::Event::Accepted, ModeOption, [&] { w.setHidden(ConfigureEip, w.value(ModeOption).toInt() != 2); });
+    w.on(rt::Event::Accepted, ConfigureEip, [&] { editEipSettings(eip); });
     w.on(rt::Event::Accepted, SettingsSave, [&] {
         const QString separator = rt::clipString(w.value(SeparatorEntry).toString()).left(3);
         const QString wildcards = rt::clipString(w.value(WildcardEntry).toString()).left(255);
@@ -537,8 +657,25 @@ void editGlobalSettings(Session &s)
             a->SET(QStringLiteral("DisableColumns"), wildcards);
             s.applyDisableColumns();
         }
+        const int method = w.value(MethodOption).toInt() == 2 ? 2 : 1;
+        if (method != (s.filterMethod == 2 ? 2 : 1)) {
+            s.filterMethod = method;
+            if (a)
+                a->SET(QStringLiteral("FilterMethod"), QString::number(method));
+        }
+        const int ask = w.value(ModeOption).toInt() == 2 ? 0 : 1;
+        if (ask != (s.askProcedure == 0 ? 0 : 1)) {
+            s.askProcedure = ask;
+            if (a)
+                a->SET(QStringLiteral("AskProcedure"), QString::number(ask));
+        }
+        s.arrowAction = eip.arrow;
+        s.deleteAction = eip.del;
+        s.enterAction = eip.enter;
+        s.focusLossAction = eip.focusLoss;
+        s.tabAction = eip.tab;
+        s.eipInsert = eip.insert;
         if (a) {
-            a->SET(QStringLiteral("FilterMethod"), QStringLiteral("1"));
             a->SET(QStringLiteral("ArrowAction"), QString::number(s.arrowAction));
             a->SET(QStringLiteral("DeleteAction"), QString::number(s.deleteAction));
             a->SET(QStringLiteral("EnterAction"), QString::number(s.enterAction));

@@ -7,6 +7,11 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -19,6 +24,7 @@
 #include "base/services/fieldqueue.h"
 #include "base/services/proqclass.h"
 #include "base/services/queueviewer.h"
+#include "base/support/cfilterlist.h"
 #include "base/support/proattributeclass.h"
 #include "base/support/tagrecords.h"
 #include "runtime/core/daynumber.h"
@@ -33,6 +39,7 @@
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/dialogunits.h"
+#include "runtime/ui/editinplace.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/window.h"
@@ -67,6 +74,20 @@ public:
         button("?INFOBUTTON", "I&nfo", "Info");
         button("?CLOSE", "&Close", "Close Window");
         add({.type = rt::ControlType::List, .useName = QStringLiteral("?LIST"), .format = format});
+        // The filter-list panel, shown by Filter when the filter method is the filter list.
+        const int group = add({.type = rt::ControlType::Group, .useName = QStringLiteral("?QBEGROUP"),
+                               .text = QStringLiteral("Data Filter Center"), .hidden = true});
+        add({.type = rt::ControlType::List, .useName = QStringLiteral("?FILTERLIST"),
+             .format = QStringLiteral("90L(2)|M~Column~@s25@90L(2)|M~Operator~@s25@130L(2)|M~Value/Expression~@s128@"
+                                      "80L(2)|M~Connecting Operator~@s25@"),
+             .parent = group});
+        add({.type = rt::ControlType::Check, .useName = QStringLiteral("?CHECKCASE"),
+             .text = QStringLiteral("Case sensitive search for string"), .parent = group, .disabled = true});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTONRESET"), .text = QStringLiteral("Reset"), .parent = group});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTONSAVEQUERY"), .text = QStringLiteral("Sa&ve Query"), .parent = group});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTONSAVEAS"), .text = QStringLiteral("Save As"), .parent = group});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTONLOADQUERY"), .text = QStringLiteral("Load &Query"), .parent = group});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTONAPPLY"), .text = QStringLiteral("A&pply"), .parent = group});
     }
 
 private:
@@ -80,6 +101,119 @@ private:
 QTreeWidget *listWidget(const rt::Window &w)
 {
     return qobject_cast<QTreeWidget *>(w.controlWidget(List));
+}
+
+// The filter list's keys and double-clicks (also on its empty part) go to the filter list, and a
+// column heading with a cell dragged there from the records list becomes a row ("heading;value").
+constexpr int DroppedKey = -2;
+constexpr const char *DragFormat = "application/x-orva-filterobj";
+
+class FilterListEvents final : public QObject
+{
+public:
+    FilterListEvents(rt::Window &window, QTreeWidget *tree, QString *dropped)
+        : QObject(tree), m_window(&window), m_viewport(tree->viewport()), m_dropped(dropped)
+    {
+        tree->installEventFilter(this);
+        m_viewport->installEventFilter(this);
+        m_viewport->setAcceptDrops(true);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Insert || key == Qt::Key_Delete) {
+                m_window->post(rt::WindowEvent{rt::Event::AlertKey, FilterList, key, false});
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (watched == m_viewport) {
+                m_window->post(rt::WindowEvent{rt::Event::AlertKey, FilterList, CFILTERLIST::DoubleClick, false});
+                return true;
+            }
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (drag->mimeData()->hasFormat(QLatin1String(DragFormat))) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!drop->mimeData()->hasFormat(QLatin1String(DragFormat)))
+                break;
+            *m_dropped = QString::fromUtf8(drop->mimeData()->data(QLatin1String(DragFormat)));
+            drop->acceptProposedAction();
+            m_window->post(rt::WindowEvent{rt::Event::AlertKey, FilterList, DroppedKey, false});
+            return true;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    rt::Window *m_window;
+    QWidget *m_viewport;
+    QString *m_dropped;
+};
+
+// Dragging a cell of the records list carries its column's heading and its text.
+class RecordsDrag final : public QObject
+{
+public:
+    explicit RecordsDrag(QTreeWidget *tree) : QObject(tree), m_tree(tree) { tree->viewport()->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            m_start = me->button() == Qt::LeftButton ? me->position().toPoint() : QPoint(-1, -1);
+        } else if (event->type() == QEvent::MouseMove && m_start.x() >= 0) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            if ((me->buttons() & Qt::LeftButton)
+                && (me->position().toPoint() - m_start).manhattanLength() >= QApplication::startDragDistance()) {
+                const QModelIndex at = m_tree->indexAt(m_start);
+                m_start = QPoint(-1, -1);
+                if (at.isValid()) {
+                    const QString heading = m_tree->headerItem()->text(at.column()).trimmed();
+                    const QString text = heading + QLatin1Char(';') + at.data().toString().trimmed();
+                    auto *mime = new QMimeData;
+                    mime->setData(QLatin1String(DragFormat), text.toUtf8());
+                    mime->setText(text);
+                    auto *drag = new QDrag(m_tree);
+                    drag->setMimeData(mime);
+                    drag->exec(Qt::CopyAction);
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeWidget *m_tree;
+    QPoint m_start{-1, -1};
+};
+
+// The filter list's data type of a field: 18 texts, 4 dates, 5 times, 6 other numbers.
+qint32 filterType(const rt::FieldDecl &f, const QString &picture)
+{
+    if (f.type == rt::FieldType::String)
+        return CFILTERBASE::TextType;
+    if (f.type == rt::FieldType::Date || picture.startsWith(QLatin1String("@d"), Qt::CaseInsensitive))
+        return CFILTERBASE::DateType;
+    if (picture.startsWith(QLatin1String("@t"), Qt::CaseInsensitive))
+        return CFILTERBASE::TimeType;
+    return 6;
 }
 
 QString defaultPicture(const rt::FieldDecl &f)
@@ -203,8 +337,8 @@ QString Session::listFormat() const
             column += QStringLiteral("C");
         else
             column += QStringLiteral("L(2)");
-        // The runtime's lists draw no grid and keep no column fixed: GRIDON and FIXEDCOLNO are
-        // kept for the callers but change nothing here.
+        // GRIDON draws its lines when the window opens; the runtime's lists keep no column fixed,
+        // so FIXEDCOLNO changes nothing here.
         column += QStringLiteral("|M~") + rt::clipString(c.RECORDFIELDNAME) + QLatin1Char('~');
         if (!c.FIELDPICTURE.isEmpty())
             column += c.FIELDPICTURE + QLatin1Char('@');
@@ -251,9 +385,11 @@ void Session::applyDisableColumns()
     const QString setting = object->BROWSEATTRIBUTE ? object->BROWSEATTRIBUTE->VALUE(QStringLiteral("DisableColumns")) : QString();
     if (!rt::clipString(setting).isEmpty())
         disableWildcards = setting.split(QLatin1Char('|'));
-    for (const ColumnName &c : columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnName &c = columns[i];
         editor.HIDEFIELD(c.RECORDCOLNAME, c.HIDECOL != 0);
         editor.DISABLEFIELD(c.RECORDCOLNAME, false);
+        bool disabled = false;
         for (const QString &wildcard : disableWildcards) {
             const QString w = rt::clipString(wildcard);
             if (w.isEmpty())
@@ -263,9 +399,13 @@ void Session::applyDisableColumns()
                                         QRegularExpression::CaseInsensitiveOption);
             if (re.match(rt::clipString(c.RECORDFIELDNAME)).hasMatch()) {
                 editor.DISABLEFIELD(c.RECORDCOLNAME, true);
+                disabled = true;
                 break;
             }
         }
+        // In the list's own rows a disabled field takes no entry either.
+        if (eip)
+            eip->setEditable(int(i), !disabled);
     }
 }
 
@@ -421,6 +561,46 @@ bool setFilter(Session &s, const QString &text, bool atOpen)
     return true;
 }
 
+// No filter at all: the view shows every record again and Reset filter is disabled.
+void clearFilter(Session &s)
+{
+    for (int order = 1; order <= int(s.decl->keys.size()); ++order)
+        s.browse->setFilter(order, QString());
+    (void)s.view->setFilter(QString());
+    s.window->setEnabled(ResetButton, false);
+    s.browse->refresh(true);
+}
+
+void showFilterPanel(Session &s, bool show)
+{
+    s.window->setHidden(QbeGroup, !show);
+    if (show)
+        s.window->select(FilterList);
+}
+
+// Apply: the filter list's filter becomes the view's. A value its column cannot take is said and
+// the filter shown stays as it was.
+void applyFilterList(Session &s)
+{
+    CFILTERLIST &list = *s.filterList;
+    const QString text = list.GETFILTER_();
+    if (text.isEmpty() && !list.lastError().isEmpty()) {
+        rt::message(list.lastError(), inLanguage("Illegal filter", "Ongeldige filter"), rt::MessageIcon::Information);
+        return;
+    }
+    if (text.isEmpty()) {
+        clearFilter(s);
+        return;
+    }
+    (void)setFilter(s, text, false);
+}
+
+void resetFilterList(Session &s)
+{
+    s.filterList->RESET();
+    applyFilterList(s);
+}
+
 void editFilter(Session &s)
 {
     PRODICTIONARYCLASS dictionary;
@@ -450,7 +630,19 @@ void toolsMenu(Session &s)
     case 4: massUpdate(s, true); s.refresh(); break;
     case 5: buildKeys(s); s.refresh(); break;
     case 6: {
+        const bool listBefore = s.filterMethod == 2;
         editGlobalSettings(s);
+        if (s.editModeChanged)
+            s.editModeChanged();
+        if (listBefore != (s.filterMethod == 2)) {
+            // The old method's filter goes with it.
+            if (listBefore) {
+                resetFilterList(s);
+                showFilterPanel(s, false);
+            } else {
+                clearFilter(s);
+            }
+        }
         s.refresh();
         break;
     }
@@ -493,7 +685,9 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
         s.currentKey = key;
     if (BROWSEATTRIBUTE) {
         s.filterMethod = BROWSEATTRIBUTE->VALUE(QStringLiteral("FilterMethod")).toInt();
-        s.askProcedure = BROWSEATTRIBUTE->VALUE(QStringLiteral("AskProcedure")).toInt();
+        // Without a setting records are changed through the form.
+        const QString ask = BROWSEATTRIBUTE->VALUE(QStringLiteral("AskProcedure"));
+        s.askProcedure = rt::clipString(ask).isEmpty() ? 1 : ask.toInt();
         s.arrowAction = BROWSEATTRIBUTE->VALUE(QStringLiteral("ArrowAction")).toInt();
         s.deleteAction = BROWSEATTRIBUTE->VALUE(QStringLiteral("DeleteAction")).toInt();
         s.enterAction = BROWSEATTRIBUTE->VALUE(QStringLiteral("EnterAction")).toInt();
@@ -567,6 +761,9 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
 
     BrowseWindow w(s.listFormat());
     s.window = &w;
+    CFILTERLIST filterList;
+    s.filterList = &filterList;
+    QString dropped;
     rt::BrowseView view(*s.file);
     s.view = &view;
     if (BROWSERLISTQ)
@@ -595,12 +792,25 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
     if (ALLOWDELETE)
         b.setDeleteControl(DeleteButton);
     b.setConfirmDelete([&s] { return confirmDelete(s); });
+    // Edit mode "in place": the list's own rows take the changes, with the chosen actions.
+    std::unique_ptr<rt::EditInPlace> inPlace;
+    s.editModeChanged = [&] {
+        if (s.askProcedure == 0 && !inPlace)
+            inPlace = std::make_unique<rt::EditInPlace>(b);
+        else if (s.askProcedure != 0 && inPlace)
+            inPlace.reset();
+        s.eip = inPlace.get();
+        if (inPlace)
+            inPlace->setActions(s.enterAction, s.tabAction, s.focusLossAction, s.arrowAction);
+        s.applyDisableColumns();
+    };
 
     // Loading: a small file whole, a larger one a page at a time.
     countRecords(s);
     s.fileLoaded = s.countKnown && NUMBEROFRECORDS <= FILELOADEDMAX;
+    // A file loaded whole keeps room for the records inserted while it is shown.
     if (s.fileLoaded)
-        b.setPageRows(std::max(1, NUMBEROFRECORDS));
+        b.setPageRows(std::max({1, NUMBEROFRECORDS, int(FILELOADEDMAX)}));
 
     // The record form: every described field, saved through the relation manager so that the
     // relations' rules hold for changed key fields.
@@ -613,6 +823,7 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
             if (d.FIELDTYPE != QLatin1String("BLOB") && d.FIELDTYPE != QLatin1String("MEMO"))
                 s.editor.SETFIELD(FILEPREFIX + QLatin1Char(':') + rt::clipString(d.FIELDNAME), d.FIELDTYPE, d.FIELDPICTURE,
                                   d.EXTERNALNAME, d.DIM1, d.DIM2, d.DIM3, d.DIM4);
+    s.editModeChanged();
     b.setUpdateProcedure([&s, &relation] {
         const int request = GLOBALREQUEST();
         GLOBALREQUEST() = 0;
@@ -653,6 +864,31 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
         if (!rt::clipString(s.filterText).isEmpty())
             (void)setFilter(s, s.filterText, true);
         s.applyDisableColumns();
+        // The filter list: every shown field is a column of it; its queries are kept under the
+        // browsed file's label.
+        filterList.INIT(FilterList, &w);
+        filterList.APPNAME = QStringLiteral("BrowseAnyTable");
+        filterList.PROCNAME = FILELABEL.left(50);
+        if (INIMGR)
+            filterList.INITINI(INIMGR);
+        else
+            (void)filterList.INITINI(QStringLiteral("zrv01.INI"), 0);
+        for (const ColumnName &c : s.columns) {
+            const rt::FieldDecl &f = s.decl->fields[size_t(c.COLFIELDNO)];
+            const qint32 type = filterType(f, c.FIELDPICTURE);
+            const bool pictured = type == CFILTERBASE::DateType || type == CFILTERBASE::TimeType;
+            filterList.ADDCOL_(c.RECORDFIELDNAME, f.name, type, pictured ? c.FIELDPICTURE : QString(), false);
+        }
+        if (auto *tree = qobject_cast<QTreeWidget *>(w.controlWidget(FilterList)))
+            new FilterListEvents(w, tree, &dropped);
+        if (QTreeWidget *records = listWidget(w)) {
+            new RecordsDrag(records);
+            // Grid lines between the rows and columns of the records.
+            if (GRIDON)
+                records->setStyleSheet(QStringLiteral(
+                    "QTreeView::item { border-right: 1px solid #d4d4d4; border-bottom: 1px solid #d4d4d4; }"
+                    "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+        }
     });
     b.addAfterRefreshHook([&] {
         w.setEnabled(RelatedButton, !RELATEDBROWSERQ->empty() && !b.page().empty());
@@ -684,14 +920,37 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
         if (s.searchColumn != 0)
             findNext(s, false);
     });
-    w.on(rt::Event::Accepted, FilterButton, [&] { editFilter(s); });
-    w.on(rt::Event::Accepted, ResetButton, [&] {
-        for (int order = 1; order <= int(s.decl->keys.size()); ++order)
-            b.setFilter(order, QString());
-        (void)view.setFilter(QString());
-        w.setEnabled(ResetButton, false);
-        b.refresh(true);
+    w.on(rt::Event::Accepted, FilterButton, [&] {
+        if (s.filterMethod == 2)
+            showFilterPanel(s, w.isHidden(QbeGroup));
+        else
+            editFilter(s);
     });
+    w.on(rt::Event::Accepted, ResetButton, [&] {
+        if (s.filterMethod == 2) {
+            resetFilterList(s);
+            showFilterPanel(s, false);
+        } else {
+            clearFilter(s);
+        }
+    });
+    // The filter-list panel.
+    w.on(rt::Event::Accepted, FilterList, [&] { filterList.ONALERTKEY(CFILTERLIST::DoubleClick); });
+    w.on(rt::Event::AlertKey, FilterList, [&] {
+        const int key = w.currentEvent().key;
+        if (key == DroppedKey)
+            filterList.ONDROP(std::exchange(dropped, QString()));
+        else
+            filterList.ONALERTKEY(key);
+    });
+    w.on(rt::Event::Accepted, ButtonReset, [&] { resetFilterList(s); });
+    w.on(rt::Event::Accepted, ButtonSaveQuery, [&] { filterList.SAVE(); });
+    w.on(rt::Event::Accepted, ButtonSaveAs, [&] { filterList.SAVEAS(); });
+    w.on(rt::Event::Accepted, ButtonLoadQuery, [&] {
+        (void)filterList.LOAD();
+        applyFilterList(s);
+    });
+    w.on(rt::Event::Accepted, ButtonApply, [&] { applyFilterList(s); });
     w.on(rt::Event::Accepted, RelatedButton, [&] { browseRelated(s); });
     w.on(rt::Event::Accepted, ExportButton, [&] {
         if (!b.page().empty())
@@ -745,6 +1004,9 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
     (void)proq.EXPORTTOXML(q, QStringLiteral("Settings"), rt::findFileNoCase(settingsFile));
     w.kill();
     s.window = nullptr;
+    s.filterList = nullptr;
+    s.eip = nullptr;
+    s.editModeChanged = nullptr;
     s.browse = nullptr;
     relation.close();
     DEBUGOUTPUT(QStringLiteral("Browse"), QStringLiteral("End of ThisWindow.Kill"));

@@ -15,8 +15,11 @@
 #include "base/support/recordgroup.h"
 #include "zrv01_export.h"
 
+class CFILTERLIST;
+
 namespace rt {
 class Browse;
+class EditInPlace;
 class BrowseView;
 class RecordFile;
 class Window;
@@ -42,6 +45,14 @@ enum : int {
     InfoButton,
     CloseButton,
     List,
+    QbeGroup,
+    FilterList,
+    CheckCase,
+    ButtonReset,
+    ButtonSaveQuery,
+    ButtonSaveAs,
+    ButtonLoadQuery,
+    ButtonApply,
 };
 
 constexpr int MaxColumns = 70;
@@ -86,6 +97,9 @@ struct ColumnSetting
 
 struct ORVA_ZRV01_EXPORT Session
 {
+    ::CFILTERLIST *filterList = nullptr;   // the filter-list panel's rows
+    rt::EditInPlace *eip = nullptr;         // records edited in the list itself (edit mode in place)
+    std::function<void()> editModeChanged;  // makes the edit mode and its actions take effect
     PROBROWSECLASS *object = nullptr;
     rt::RecordFile *file = nullptr;
     const rt::FileDecl *decl = nullptr;
@@ -131,6 +145,12 @@ void resetColumnWidths(Session &s);
 void chooseSortKey(Session &s);
 bool browseOther(Session &s);
 void editGlobalSettings(Session &s);
+// The edit-in-place actions of the settings windows.
+struct EipActions
+{
+    int arrow = 0, del = 0, enter = 0, focusLoss = 0, tab = 0, insert = 0;
+};
+void editEipSettings(EipActions &actions);
 void buildKeys(Session &s);
 void exportBrowse(Session &s);
 void massUpdate(Session &s, bool extended);
@@ -161,6 +181,7 @@ std::unique_ptr<rt::Window> findWindow();
 std::unique_ptr<rt::Window> sortKeyWindow();
 std::unique_ptr<rt::Window> otherTableWindow();
 std::unique_ptr<rt::Window> settingsWindow();
+std::unique_ptr<rt::Window> eipSettingsWindow();
 std::unique_ptr<rt::Window> exportWindow();
 std::unique_ptr<rt::Window> massUpdateWindow();
 std::unique_ptr<rt::Window> massApplyWindow();

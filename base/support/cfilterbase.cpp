@@ -247,7 +247,8 @@ QString CFILTERBASE::PARSEANDREPLACE(const FilterRow &row, const FilterColumn &c
         columnExpression = QStringLiteral("upper(") + columnExpression + QStringLiteral(") ");
     QString work = tmpl;
     replaceAll(work, QStringLiteral("[COL]"), columnExpression);
-    replaceAll(work, QStringLiteral("[APP_PIC]"), clip(column.COLPICTURE));
+    // The runtime's syntax takes the picture proper (a "DATETIME" suffix is no part of a picture).
+    replaceAll(work, QStringLiteral("[APP_PIC]"), USESQL ? clip(column.COLPICTURE) : columnPicture(column));
 
     // A value checked for its column: numbers must be numbers, dates and times must fit the
     // column's picture (so that no value can end a literal or add to the expression).
@@ -317,8 +318,16 @@ QString CFILTERBASE::PARSEANDREPLACE(const FilterRow &row, const FilterColumn &c
             } else if (text) {
                 piece = literal(cased(*ok));
             } else {
-                // Inside a typed template's quotes a date or time has passed its picture.
+                // Inside a typed template's quotes a date or time has passed its picture. A time
+                // compared with the column written in its picture is written the same way, so
+                // that "9:05" finds what the picture shows as " 9:05".
                 piece = *ok;
+                const auto picture = rt::Picture::parse(columnPicture(column));
+                if (type == TimeType && picture && work.contains(QLatin1String("format("), Qt::CaseInsensitive)) {
+                    const rt::PictureValue read = picture->deformat(ok->trimmed());
+                    if (read.ok())
+                        piece = picture->format(read.number);
+                }
             }
             replaceAll(work, QStringLiteral("[VAL]"), piece);
         }

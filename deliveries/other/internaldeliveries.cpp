@@ -184,35 +184,53 @@ enum FormControl : int {
     Ok, Cancel, FormHelp,
 };
 
+// Where each control of the delivery form stands, in dialog units: the header, the loads with their
+// buttons, the totals and the form's buttons.
+const QRect FormPlaces[] = {
+    {},
+    {6, 8, 60, 10}, {70, 6, 60, 12},                                               // number
+    {6, 22, 60, 10}, {70, 20, 60, 12},                                             // date
+    {6, 36, 60, 10}, {70, 34, 30, 12}, {102, 34, 16, 12}, {120, 34, 150, 12},      // store or silo
+    {6, 52, 348, 110},                                                             // loads
+    {194, 166, 50, 14}, {248, 166, 50, 14}, {302, 166, 50, 14},
+    {6, 186, 50, 10}, {58, 184, 56, 12}, {120, 186, 50, 10}, {172, 184, 56, 12},   // totals
+    {234, 186, 52, 10}, {288, 184, 66, 12},
+    {194, 204, 50, 14}, {248, 204, 50, 14}, {302, 204, 50, 14},                    // OK, Cancel, Help
+};
+
 std::unique_ptr<rt::Window> declareForm()
 {
-    auto window =
-        std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Internal Deliveries"));
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Internal Deliveries"),
+                                               QSize(360, 224));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("EditInternalDeliveries"));
-    auto prompt = [&w](const char *text) { w.add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
-    auto shown = [&w](const char *picture) {
+    auto add = [&w](rt::ControlDecl d) {
+        d.at = FormPlaces[w.lastControl() + 1];
+        return w.add(d);
+    };
+    auto prompt = [&add](const char *text) { add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
+    auto shown = [&add](const char *picture) {
         rt::ControlDecl s{rt::ControlType::Entry, {}, {}, QString::fromLatin1(picture)};
         s.readOnly = true;
-        w.add(s);
+        add(s);
     };
     prompt("DelNote# .:");
     shown("@s10");
     prompt("Date .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@d17")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@d17")});
     prompt("&Store / Silo .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s4")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s4")});
     rt::ControlDecl lookup{rt::ControlType::Button, {}, QStringLiteral("...")};
     lookup.icon = QStringLiteral("Find.ico");
     lookup.tip = QStringLiteral("Look up the Pack Stores / Silos");
-    w.add(lookup);
+    add(lookup);
     shown("@s25");
-    w.add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
-           LinesFormat.arg(QStringLiteral("Pack"), QStringLiteral("Mois%")), {}, {},
-           QStringLiteral("The loads of the delivery")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Insert:2"), QStringLiteral("&Insert")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Change:2"), QStringLiteral("&Edit")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Delete:2"), QStringLiteral("&Delete")});
+    add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
+         LinesFormat.arg(QStringLiteral("Pack"), QStringLiteral("Mois%")), {}, {},
+         QStringLiteral("The loads of the delivery")});
+    add({rt::ControlType::Button, QStringLiteral("?Insert:2"), QStringLiteral("&Insert")});
+    add({rt::ControlType::Button, QStringLiteral("?Change:2"), QStringLiteral("&Edit")});
+    add({rt::ControlType::Button, QStringLiteral("?Delete:2"), QStringLiteral("&Delete")});
     prompt("Quantity:");
     shown("@n13.3b");
     prompt("Harvest Cost:");
@@ -221,10 +239,11 @@ std::unique_ptr<rt::Window> declareForm()
     shown("@n13.3b");
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
     ok.defaultButton = true;
-    w.add(ok);
-    w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+    add(ok);
+    add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
     Q_ASSERT(w.lastControl() == FormHelp);
+    static_assert(std::size(FormPlaces) == FormHelp + 1);
     return window;
 }
 
@@ -328,10 +347,13 @@ int runForm()
             w.setValue(PieceTotal, QVariant::fromValue(rt::Decimal::fromDouble(piece, 2)));
             w.setValue(MassTotal, QVariant::fromValue(rt::Decimal::fromDouble(mass, 3)));
         });
+        // The number is shown only: the user starts at the date.
         w.addAfterOpenHook([view](rt::Window &win) {
             if (view)
                 for (int c : {Date, StoreCode, StoreButton})
                     win.setEnabled(c, false);
+            else
+                win.select(Date);
         });
         answer = form.run();
     }

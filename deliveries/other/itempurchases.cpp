@@ -241,37 +241,57 @@ enum FormControl : int {
     Ok, Cancel, FormHelp,
 };
 
+// Where each control of the purchase form stands, in dialog units: the header, the lines with
+// their buttons, the totals and the form's buttons.
+const QRect FormPlaces[] = {
+    {},
+    {6, 8, 66, 10}, {74, 6, 30, 12}, {106, 6, 16, 12}, {124, 6, 150, 12},          // supplier
+    {6, 22, 66, 10}, {74, 20, 60, 12},                                             // date
+    {6, 36, 66, 10}, {74, 34, 80, 12},                                             // invoice
+    {6, 50, 66, 10}, {74, 48, 70, 12},                                             // amount
+    {6, 66, 348, 110},                                                             // lines
+    {194, 180, 50, 14}, {248, 180, 50, 14}, {302, 180, 50, 14},
+    {6, 200, 50, 10}, {58, 198, 56, 12}, {120, 200, 50, 10}, {172, 198, 56, 12},   // totals
+    {234, 200, 52, 10}, {288, 198, 66, 12},
+    {194, 218, 50, 14}, {248, 218, 50, 14}, {302, 218, 50, 14},                    // OK, Cancel, Help
+};
+
 std::unique_ptr<rt::Window> declareForm()
 {
-    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Item Purchases"));
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Edit Item Purchases"),
+                                               QSize(360, 238));
     rt::Window &w = *window;
     w.setProcedureName(QStringLiteral("EditPurchases"));
-    auto prompt = [&w](const char *text) { w.add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
-    auto shown = [&w](const char *picture) {
+    auto add = [&w](rt::ControlDecl d) {
+        d.at = FormPlaces[w.lastControl() + 1];
+        return w.add(d);
+    };
+    auto prompt = [&add](const char *text) { add({rt::ControlType::Prompt, {}, QString::fromUtf8(text)}); };
+    auto shown = [&add](const char *picture) {
         rt::ControlDecl s{rt::ControlType::Entry, {}, {}, QString::fromLatin1(picture)};
         s.readOnly = true;
-        w.add(s);
+        add(s);
     };
     prompt("&Supplier .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s4")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s4")});
     rt::ControlDecl lookup{rt::ControlType::Button, {}, QStringLiteral("...")};
     lookup.icon = QStringLiteral("Find.ico");
     lookup.tip = QStringLiteral("Look up the suppliers");
-    w.add(lookup);
+    add(lookup);
     shown("@s25");
     prompt("&Purchase Date .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@d17")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@d17")});
     prompt("In&voice Number .:");
-    w.add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s15")});
+    add({rt::ControlType::Entry, {}, {}, QStringLiteral("@s15")});
     prompt("Purchase Amount .:");
     shown("@n-14.2b");
-    w.add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
-           QStringLiteral("60R(2)|M~Quantity~C(0)@n-14.3b@100L(2)|M~Item~@s25@56R(2)|M~Excl Amount~C(0)@n-13.2b@"
-                          "56R(2)|M~Unit Price~C(0)@n-13.4b@56R(2)|M~Vat Part~C(0)@n13.2b@"),
-           {}, {}, QStringLiteral("The lines of the purchase")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Insert:2"), QStringLiteral("&Insert")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Change:2"), QStringLiteral("&Edit")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Delete:2"), QStringLiteral("&Delete")});
+    add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
+         QStringLiteral("60R(2)|M~Quantity~C(0)@n-14.3b@100L(2)|M~Item~@s25@56R(2)|M~Excl Amount~C(0)@n-13.2b@"
+                        "56R(2)|M~Unit Price~C(0)@n-13.4b@56R(2)|M~Vat Part~C(0)@n13.2b@"),
+         {}, {}, QStringLiteral("The lines of the purchase")});
+    add({rt::ControlType::Button, QStringLiteral("?Insert:2"), QStringLiteral("&Insert")});
+    add({rt::ControlType::Button, QStringLiteral("?Change:2"), QStringLiteral("&Edit")});
+    add({rt::ControlType::Button, QStringLiteral("?Delete:2"), QStringLiteral("&Delete")});
     prompt("Excl Total:");
     shown("@n13.2b");
     prompt("Vat Total:");
@@ -280,10 +300,11 @@ std::unique_ptr<rt::Window> declareForm()
     shown("@n8b");
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
     ok.defaultButton = true;
-    w.add(ok);
-    w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
-    w.add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+    add(ok);
+    add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
     Q_ASSERT(w.lastControl() == FormHelp);
+    static_assert(std::size(FormPlaces) == FormHelp + 1);
     return window;
 }
 

@@ -8,13 +8,17 @@
 
 #include <QRegularExpression>
 
+#include "runtime/core/picture.h"
+
 namespace rt {
 
 FilterResolver::~FilterResolver() = default;
 
 namespace {
 
-enum class Kind : quint8 { Number, Text, Field, Not, And, Or, Compare, Match, InRange, InList, Upper, Lower };
+enum class Kind : quint8 {
+    Number, Text, Field, Not, And, Or, Compare, Match, InRange, InList, Upper, Lower, Format, Deformat, Left, Null
+};
 enum class Type : quint8 { Bool, Number, Text };
 enum class Op : quint8 { Eq, Ne, Lt, Gt, Le, Ge };
 
@@ -80,6 +84,7 @@ struct FilterExpression::Node
     double number = 0;
     QString text;
     int field = -1;
+    std::optional<Picture> picture;   // FORMAT and DEFORMAT: their picture, read once
     std::vector<std::unique_ptr<Node>> args;
 };
 
@@ -279,6 +284,16 @@ private:
             n->text = value;
             return n;
         }
+        if (c == QLatin1Char('@')) {
+            // A picture written bare, as FORMAT and DEFORMAT take it: "@d6", "@n-10.2".
+            const qsizetype start = m_pos;
+            while (m_pos < m_text.size() && !m_text.at(m_pos).isSpace() && m_text.at(m_pos) != QLatin1Char(',')
+                   && m_text.at(m_pos) != QLatin1Char(')'))
+                ++m_pos;
+            auto n = make(Kind::Text, Type::Text);
+            n->text = m_text.mid(start, m_pos - start);
+            return n;
+        }
         if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.')) {
             const qsizetype start = m_pos;
             if (c == QLatin1Char('-'))
@@ -321,7 +336,9 @@ private:
         static const struct { const char *name; Kind kind; Type type; int least; int most; } functions[] = {
             {"MATCH", Kind::Match, Type::Bool, 2, 3},   {"INRANGE", Kind::InRange, Type::Bool, 3, 3},
             {"INLIST", Kind::InList, Type::Bool, 2, 999}, {"UPPER", Kind::Upper, Type::Text, 1, 1},
-            {"LOWER", Kind::Lower, Type::Text, 1, 1},
+            {"LOWER", Kind::Lower, Type::Text, 1, 1},     {"FORMAT", Kind::Format, Type::Text, 2, 2},
+            {"DEFORMAT", Kind::Deformat, Type::Number, 2, 2}, {"LEFT", Kind::Left, Type::Text, 1, 2},
+            {"NULL", Kind::Null, Type::Number, 1, 1},
         };
         for (const auto &f : functions) {
             if (name.compare(QLatin1StringView(f.name), Qt::CaseInsensitive) != 0)
@@ -345,10 +362,31 @@ private:
                 fail(QStringLiteral("%1 takes a different number of arguments").arg(name));
                 return nullptr;
             }
+            if ((f.kind == Kind::Format || f.kind == Kind::Deformat) && !takePicture(*n, name))
+                return nullptr;
             return n;
         }
         fail(QStringLiteral("%1 is not a function a filter knows").arg(name));
         return nullptr;
+    }
+
+    // FORMAT and DEFORMAT: the second argument is a picture written in the filter, read once
+    // here; a text given to DEFORMAT as a literal must fit it.
+    bool takePicture(Node &n, const QString &name)
+    {
+        const Node &arg = *n.args[1];
+        if (arg.kind == Kind::Text)
+            n.picture = Picture::parse(arg.text.trimmed());
+        if (!n.picture) {
+            fail(QStringLiteral("the second argument of %1 is not a picture").arg(name));
+            return false;
+        }
+        if (n.kind == Kind::Deformat && n.args[0]->kind == Kind::Text
+            && !n.picture->deformat(n.args[0]->text.trimmed()).ok()) {
+            fail(QStringLiteral("\"%1\" does not fit the picture %2").arg(n.args[0]->text, n.picture->text()));
+            return false;
+        }
+        return true;
     }
 
     const QString &m_text;
@@ -444,6 +482,46 @@ Val eval(const Node &n, const FilterResolver &r)
         v.num = false;
         v.s = n.kind == Kind::Upper ? s.toUpper() : s.toLower();
         return v;
+    }
+    case Kind::Format: {
+        const Val x = eval(*n.args[0], r);
+        Val v;
+        v.num = false;
+        if (!x.num)
+            v.s = n.picture->formatText(x.s);
+        else if (std::floor(x.n) == x.n && std::fabs(x.n) < 9e15)
+            v.s = n.picture->format(qint64(x.n));
+        else
+            v.s = n.picture->format(x.n);
+        return v;
+    }
+    case Kind::Deformat: {
+        const Val x = eval(*n.args[0], r);
+        const PictureValue read = n.picture->deformat(x.num ? QString::number(x.n) : x.s.trimmed());
+        Val v;
+        v.n = read.ok() ? read.number.toDouble() : 0;
+        return v;
+    }
+    case Kind::Left: {
+        const Val x = eval(*n.args[0], r);
+        QString s = x.num ? QString::number(x.n) : x.s;
+        qsizetype lead = 0;
+        while (lead < s.size() && s.at(lead) == QLatin1Char(' '))
+            ++lead;
+        s = s.mid(lead);
+        if (n.args.size() > 1) {
+            const int length = std::max(0, int(eval(*n.args[1], r).n));
+            s = s.left(length).leftJustified(length, QLatin1Char(' '));
+        }
+        Val v;
+        v.num = false;
+        v.s = s;
+        return v;
+    }
+    case Kind::Null: {
+        // Only a field can be null; a record buffer's fields always hold a value.
+        const Node &arg = *n.args[0];
+        return boolVal(arg.kind == Kind::Field && r.value(arg.field).isNull());
     }
     case Kind::Match: {
         const Val value = eval(*n.args[0], r), pattern = eval(*n.args[1], r);
@@ -576,6 +654,25 @@ private:
             return true;
         }
         case Kind::Match: return match(n, out);
+        case Kind::Deformat: {
+            // A literal read with its picture is a number the database can compare with.
+            if (n.args[0]->kind != Kind::Text)
+                return false;
+            *out = param(numberValue(n.picture->deformat(n.args[0]->text.trimmed()).number.toDouble()));
+            return true;
+        }
+        case Kind::Null: {
+            const Node &arg = *n.args[0];
+            if (arg.kind == Kind::Field && !m_r.sqlExpression(arg.field).isEmpty()) {
+                *out = "(" + m_r.sqlExpression(arg.field) + " IS NULL)";
+                return true;
+            }
+            *out = param(QVariant(qint64(arg.kind == Kind::Field && m_r.value(arg.field).isNull() ? 1 : 0)));
+            return true;
+        }
+        case Kind::Format:
+        case Kind::Left:
+            return false;   // pictures are this program's own: each row is evaluated instead
         }
         return false;
     }

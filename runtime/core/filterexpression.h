@@ -11,10 +11,16 @@
 //   and     := not { "AND" not }
 //   not     := ("NOT" | "~") not | compare
 //   compare := value [ ("=" | "<>" | "~=" | "<" | ">" | "<=" | "=<" | ">=" | "=>") value ]
-//   value   := number | "-" number | 'text' ('' inside is one quote) | field
+//   value   := number | "-" number | 'text' ('' inside is one quote) | field | picture
 //            | function "(" expr { "," expr } ")" | "(" expr ")"
+//   picture := "@" followed by the picture up to a blank, "," or ")"   (a text: "@d6")
 //   function:= MATCH(text, pattern [, mode]) | INRANGE(x, low, high) | INLIST(x, a, b, ...)
 //            | UPPER(text) | LOWER(text)
+//            | FORMAT(x, picture)      x written with the picture (dates from day numbers)
+//            | DEFORMAT(text, picture) the value the text stands for under the picture (0 when
+//                                      it does not fit; a literal that does not fit is refused)
+//            | LEFT(text [, length])   the text without leading blanks (cut or padded to length)
+//            | NULL(field)             1 when the field holds no value, else 0
 //
 // Parentheses, NOT/~ and function calls nest at most MaxNesting deep; a deeper filter is refused
 // with the position where it goes too deep. A run of ANDs or ORs is one level.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <optional>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QToolBar>
@@ -179,6 +180,46 @@ TEST_F(AnyFontTest, WindowComesBackAtItsPlaceInTheSameDataSetOnly)
     zrv01::WindowPlacement::keep(*other, other->procedureName());
     EXPECT_EQ(other->widget()->size(), designed);
     other->kill();
+    ASSERT_TRUE(QDir::setCurrent(start));
+}
+
+} // namespace
+
+namespace {
+
+// A window whose design has grown since its size was kept opens at least at its designed size,
+// in the frame as on its own.
+TEST_F(AnyFontTest, AKeptSizeSmallerThanTheDesignNeverCutsTheWindow)
+{
+    rt::test::TempDir set;
+    const QString start = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(set.path()));
+    {
+        rt::IniFile ini(QStringLiteral("orva.INI"));
+        ASSERT_TRUE(ini.setValue(u"TestGrown", u"XPos", QStringLiteral("10")));
+        ASSERT_TRUE(ini.setValue(u"TestGrown", u"YPos", QStringLiteral("10")));
+        ASSERT_TRUE(ini.setValue(u"TestGrown", u"Width", QStringLiteral("60")));
+        ASSERT_TRUE(ini.setValue(u"TestGrown", u"Height", QStringLiteral("40")));
+    }
+    for (const bool inFrame : {false, true}) {
+        std::optional<rt::AppFrame> frame;
+        if (inFrame) {
+            frame.emplace(QStringLiteral("Orva"));
+            frame->show();
+        }
+        auto w = designedWindow(QStringLiteral("TestGrown"));
+        ASSERT_TRUE(w->init());
+        const QSize designed = w->widget()->minimumSize();
+        ASSERT_GT(designed.width(), 60);
+        zrv01::WindowPlacement::restore(*w, w->procedureName());
+        QApplication::processEvents();
+        EXPECT_GE(w->widget()->width(), designed.width()) << "in the frame: " << inFrame;
+        EXPECT_GE(w->widget()->height(), designed.height()) << "in the frame: " << inFrame;
+        // In the frame the window's own frame holds the whole of it.
+        if (QWidget *outer = w->widget()->parentWidget())
+            EXPECT_TRUE(outer->rect().contains(w->widget()->geometry())) << "in the frame: " << inFrame;
+        w->kill();
+    }
     ASSERT_TRUE(QDir::setCurrent(start));
 }
 

@@ -6,6 +6,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/support/cfilterbase.h"
 #include "base/support/currentrecordfields.h"
+#include "runtime/core/daynumber.h"
 #include "runtime/core/filterexpression.h"
 #include "runtime/core/fixedstring.h"
 
@@ -188,4 +189,62 @@ TEST(FilterOperators, TablesOfBothSyntaxes)
     EXPECT_EQ(sql[14].OPERATOR, QStringLiteral("CONVERT(char(15), [COL], 108) = '[PIC, @t04][VAL]'"));
     EXPECT_EQ(sql[27].OPERATOR, QStringLiteral("CONVERT(char(15), [COL], 108) NOT IN ([MV])"));
     EXPECT_EQ(CFILTERBASE::connectors().size(), 8);
+}
+
+namespace {
+
+// A date and a time of a delivery, as the record layer hands them to a filter.
+class DeliveryFields : public rt::FilterResolver
+{
+public:
+    int field(const QString &name) override
+    {
+        return name.compare(QLatin1String("DelnH:DNDate"), Qt::CaseInsensitive) == 0 ? 0
+            : name.compare(QLatin1String("DelnH:Time"), Qt::CaseInsensitive) == 0   ? 1
+                                                                                     : -1;
+    }
+    QVariant value(int f) const override { return f == 0 ? QVariant(date) : QVariant(time); }
+    bool isText(int) const override { return false; }
+    qint64 date = rt::dayNumber(2024, 3, 15);
+    qint64 time = (9 * 3600 + 5 * 60) * 100 + 1;   // 09:05
+};
+
+} // namespace
+
+// The typed templates of dates and times run in the runtime: a typed date is read with the
+// column's picture, a time is compared as the picture shows it.
+TEST_F(FilterBuilder, DateAndTimeRowsSelectThroughTheColumnsPictures)
+{
+    filter.COLFILTERQ->assign({
+        {"Date", "DelnH:DNDate", CFILTERBASE::DateType, "@d6", 0},
+        {"Time", "DelnH:Time", CFILTERBASE::TimeType, "@t1", 0},
+    });
+    const struct { const char *column, *op, *value; bool passes; } cases[] = {
+        {"Date", "Equal", "15/03/2024", true},
+        {"Date", "Not Equal", "15/03/2024", false},
+        {"Date", "Greater Than", "14/03/2024", true},
+        {"Date", "Not less or Equal", "15/03/2024", false},
+        {"Date", "Between", "01/03/2024, 31/03/2024", true},
+        {"Date", "Not Between", "01/03/2024 AND 31/03/2024", false},
+        {"Date", "IN", "14/03/2024,15/03/2024", true},
+        {"Date", "Not IN", "14/03/2024", true},
+        {"Time", "Equal", "9:05", true},
+        {"Time", "Equal", "09:05", true},
+        {"Time", "Less Than", "10:00", true},
+        {"Time", "IN", "9:05 10:00", true},
+    };
+    DeliveryFields fields;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.op + " " + c.value);
+        const QString text = generate({{c.column, c.op, c.value, "DONE"}});
+        QString error;
+        auto expression = rt::FilterExpression::compile(text, fields, &error);
+        ASSERT_TRUE(expression) << text.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(expression->evaluate(), c.passes) << text.toStdString();
+    }
+    // A date its picture cannot read makes no filter at all.
+    bool complete = true;
+    EXPECT_TRUE(generate({{"Date", "Equal", "31/02/2024", "DONE"}}, &complete).isEmpty());
+    EXPECT_FALSE(complete);
+    EXPECT_FALSE(filter.lastError().isEmpty());
 }

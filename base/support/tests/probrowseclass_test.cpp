@@ -1,5 +1,9 @@
 // The generic table browser: its object's routines, and the browse window over real files.
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -539,4 +543,156 @@ TEST(DisableColumns, AWildcardMakesTheMatchingFieldsReadOnlyUntilItIsRemoved)
     attributes.SET(QStringLiteral("DisableColumns"), QString());
     s.applyDisableColumns();
     EXPECT_TRUE(disabled().isEmpty());
+}
+
+// The filter-list panel: a row built in its window, applied, saved under a name, reset and
+// loaded again; records inserted after the window opened over an empty file are all shown.
+TEST_F(BrowseWindowTest, TheFilterListPanelAppliesSavesAndLoadsAQuery)
+{
+    Browsers b;
+    b.attributes.SET(QStringLiteral("FilterMethod"), QStringLiteral("2"));
+    start([&] { b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE(); });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        const char *names[] = {"Top Block", "Bottom", "Top Hill", "Middle", "Top End"};
+        for (int i = 0; i < 5; ++i) {
+            lands.primeRecord();
+            LAND().LandNumber = quint32(i + 1);
+            dicttest::setText(LAND().LandCode, QByteArray::number(i + 1).constData());
+            dicttest::setText(LAND().Description, names[i]);
+            ASSERT_TRUE(lands.insert());
+        }
+        lands.close();
+    }
+    const auto trees = w->findChildren<QTreeWidget *>();
+    ASSERT_EQ(trees.size(), 2);
+    QTreeWidget *records = trees[0], *rows = trees[1];
+    EXPECT_FALSE(rows->isVisibleTo(w));
+    press(w, QStringLiteral("Fi&lter"));
+    ASSERT_TRUE(pumpUntil([&] { return rows->isVisibleTo(w); }));
+
+    QTest::keyClick(rows, Qt::Key_Insert);
+    QWidget *row = waitFor(QStringLiteral("Filter Row"));
+    ASSERT_TRUE(row);
+    const auto combos = row->findChildren<QComboBox *>();
+    ASSERT_EQ(combos.size(), 3);
+    for (const auto &[combo, text] : {std::pair{combos[0], "Description"}, std::pair{combos[1], "Begins With"}}) {
+        const int at = combo->findText(QString::fromLatin1(text));
+        ASSERT_GE(at, 0);
+        combo->setCurrentIndex(at);
+        emit combo->activated(at);
+        pump();
+    }
+    typeInto(row->findChild<QLineEdit *>(), QStringLiteral("top"));
+    pressIn(row->findChild<QLineEdit *>(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return rows->topLevelItemCount() == 1; }));
+    press(w, QStringLiteral("A&pply"));
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 3; })) << records->topLevelItemCount();
+
+    press(w, QStringLiteral("Sa&ve Query"));
+    QWidget *name = waitFor(QStringLiteral("Query Name"));
+    ASSERT_TRUE(name);
+    typeInto(name->findChild<QLineEdit *>(), QStringLiteral("Tops"));
+    pressIn(name->findChild<QLineEdit *>(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(QStringLiteral("Query Name")) == nullptr; }));
+
+    press(w, QStringLiteral("Reset"));
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 5 && rows->topLevelItemCount() == 0; }));
+    press(w, QStringLiteral("Load &Query"));
+    QWidget *queries = waitFor(QStringLiteral("Query List"));
+    ASSERT_TRUE(queries);
+    EXPECT_EQ(listOf(queries)->topLevelItem(0)->text(0).trimmed(), QStringLiteral("Tops"));
+    press(queries, QStringLiteral("Select"));
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 3 && rows->topLevelItemCount() == 1; }));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+// A long export shows its count in the title and stops at Cancel, leaving no file behind.
+TEST_F(BrowseWindowTest, TheExportCountsInItsTitleAndCancelStopsIt)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("lands.csv"));
+    Browsers b;
+    start([&] {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        for (int i = 1; i <= 900; ++i) {
+            lands.primeRecord();
+            LAND().LandNumber = quint32(i);
+            dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
+            dicttest::setText(LAND().Description, QByteArray::number(i).constData());
+            ASSERT_TRUE(lands.insert());
+        }
+        lands.close();
+        b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    press(w, QStringLiteral("E&xport"));
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(t); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    dialog->selectFile(target);
+    QMetaObject::invokeMethod(dialog, "accept");
+    QPointer<QWidget> e = waitFor(QStringLiteral("Export"));   // goes with the window
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(buttonIn(e, QStringLiteral("&Export")));
+    ASSERT_TRUE(pumpUntil([&] { return buttonIn(e, QStringLiteral("&Export"))->isEnabled(); }));
+    press(e, QStringLiteral("&Export"));
+    ASSERT_TRUE(pumpUntil([&] { return e->windowTitle().contains(QStringLiteral(" .. - ")); })) << e->windowTitle().toStdString();
+    press(e, QStringLiteral("Cancel"));
+    EXPECT_EQ(answer(QStringLiteral("OK")), QStringLiteral("The export was stopped; no file was written."));
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(QStringLiteral("Export")) == nullptr && (!e || !e->isVisible()); }));
+    EXPECT_FALSE(QFile::exists(target));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+// Edit mode "in place": Edit opens the highlighted row in the list itself, with no entry for a
+// field the disable wildcards name, and Enter (set to save always) writes the row.
+TEST_F(BrowseWindowTest, EditInPlaceChangesTheRowInTheListAndLeavesDisabledFieldsAlone)
+{
+    Browsers b;
+    b.attributes.SET(QStringLiteral("AskProcedure"), QStringLiteral("0"));
+    b.attributes.SET(QStringLiteral("EnterAction"), QStringLiteral("1"));
+    b.attributes.SET(QStringLiteral("DisableColumns"), QStringLiteral("*CODE*"));
+    start([&] {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        lands.primeRecord();
+        LAND().LandNumber = 1;
+        dicttest::setText(LAND().LandCode, "A1");
+        dicttest::setText(LAND().Description, "Top Block");
+        ASSERT_TRUE(lands.insert());
+        lands.close();
+        b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    QTreeWidget *records = w->findChildren<QTreeWidget *>().front();
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 1; }));
+    const rt::FileDecl &land = zrv01::fileDecl(zrv01::FileId::MrLand);
+    const int code = land.fieldIndex(QStringLiteral("Land:LandCode"));
+    const int description = land.fieldIndex(QStringLiteral("Land:Description"));
+    auto editor = [&](int column) {
+        return qobject_cast<QLineEdit *>(records->itemWidget(records->topLevelItem(0), column));
+    };
+    press(w, QStringLiteral("&Edit"));
+    ASSERT_TRUE(pumpUntil([&] { return editor(description) != nullptr; }));
+    EXPECT_EQ(topLevel(QStringLiteral("Edit MrLand")), nullptr);   // no record form
+    EXPECT_EQ(editor(code), nullptr);
+    editor(description)->setText(QStringLiteral("Bottom"));
+    QTest::keyClick(editor(description), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return editor(description) == nullptr
+                                       && records->topLevelItem(0)->text(description).trimmed() == QStringLiteral("Bottom"); }));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
 }

@@ -2,6 +2,8 @@
 // into SQL whose values are all bound, so quotes, ";" and "--" in a value are only data.
 #include "runtime/core/filterexpression.h"
 
+#include "runtime/core/daynumber.h"
+
 #include <map>
 
 #include <sqlite3.h>
@@ -198,4 +200,53 @@ TEST(FilterExpression, DeepNestingIsRefusedWithItsPositionNeverACrash)
         EXPECT_TRUE(e->toSql(&sql, &params));
         EXPECT_EQ(params.size(), 100000u);
     }
+}
+
+// Dates and times are compared through their pictures: DEFORMAT reads a typed date into its day
+// number, FORMAT writes a stored value as the picture shows it, LEFT drops the leading blanks a
+// picture pads with, NULL asks whether a field holds a value at all.
+TEST(FilterExpression, PicturesTurnTypedDatesAndTimesIntoStoredValues)
+{
+    Fields f;
+    f.fields.push_back({"Deln:Date", qint64(rt::dayNumber(2024, 3, 15)), false, "Date"});
+    f.fields.push_back({"Deln:Time", qint64((9 * 3600 + 5 * 60) * 100 + 1), false, "Time"});
+    f.fields.push_back({"Deln:Nothing", QVariant(), false, {}});
+    const struct { const char *text; bool expected; } cases[] = {
+        {"Deln:Date = deformat('15/03/2024', @d6)", true},
+        {"Deln:Date > deformat('14/03/2024', @d6)", true},
+        {"Deln:Date < DEFORMAT('2024/03/15', @d10)", false},
+        {"inrange(Deln:Date, deformat('01/03/2024', @d6), deformat('31/03/2024', @d6))", true},
+        {"format(Deln:Date, @d10) = '2024/03/15'", true},
+        {"format(Deln:Time, @t04) = '09:05:00'", true},
+        {"format(Deln:Time, @t1) = ' 9:05'", true},
+        {"left(format(Deln:Time, @t1)) = '9:05'", true},
+        {"INLIST(left(format(Deln:Time, @t1)), '9:05', '10:00') <> 0", true},
+        {"left('  ab', 3) = 'ab '", true},
+        {"NULL(Deln:Nothing) = 1", true},
+        {"NULL(Deln:Date) = 0", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(eval(f, QString::fromUtf8(c.text)), c.expected);
+    }
+    // A literal that its picture cannot read, or a picture that is none, is refused when compiled.
+    for (const char *bad : {"Deln:Date = deformat('31/02/2024', @d6)", "format(Deln:Date, @x9) = ''",
+                            "format(Deln:Date, Deln:Time) = ''"}) {
+        QString error;
+        EXPECT_FALSE(FilterExpression::compile(QString::fromUtf8(bad), f, &error)) << bad;
+        EXPECT_FALSE(error.isEmpty());
+    }
+    // A typed date becomes a bound number in SQL; a formatted column has no SQL form.
+    QByteArray where;
+    std::vector<QVariant> params;
+    auto e = FilterExpression::compile("Deln:Date = deformat('15/03/2024', @d6)", f);
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(e->toSql(&where, &params));
+    EXPECT_EQ(where, QByteArray("(Date = ?1)"));
+    ASSERT_EQ(params.size(), 1u);
+    EXPECT_EQ(params[0].toLongLong(), rt::dayNumber(2024, 3, 15));
+    params.clear();
+    auto t = FilterExpression::compile("format(Deln:Time, @t04) = '09:05:00'", f);
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->toSql(&where, &params));
 }
