@@ -311,7 +311,7 @@ private:
         });
         // A pack is found by its code among the packs of every crop; one that is not the
         // record's crop's own gives no pack.
-        auto shownPack = std::make_shared<quint32>(MEMO().PackNumber);
+        auto shownPack = std::make_shared<quint32>(quint32(MEMO().PackNumber));
         window.addAfterEventHook([shownPack](rt::Window &w) {
             if (!w.isOpen() || MEMO().PackNumber == *shownPack)
                 return;
