@@ -11,6 +11,12 @@
 #include "analysis/prncropanalysis.h"
 #include "analysis/prnlandanalysis.h"
 #include "analysis/prnmarketanalysis.h"
+#include "analysis/graphswindow.h"
+#include "analysis/markwindow.h"
+#include "analysis/pricegraphwindow.h"
+#include "analysis/salesanalysisreport.h"
+#include "analysis/salesreports.h"
+#include "analysis/saleswindows.h"
 #include "analysis/zrv03library.h"
 #include "base/services/structureregistry.h"
 
@@ -70,4 +76,36 @@ void ZRV03_registerStructures()
                                                std::make_unique<zrv03::PrnAgentNotesWindow>(r));
                                        }});
     }
+    using zrv03::SalesReport;
+    for (const SalesReport r : {SalesReport::SalesDates, SalesReport::SalesPayments, SalesReport::PaymentsPerCrop})
+        addReport(zrv03::salesReportName(r), [r] { return zrv03::salesReportLayout(r); });
+    addReport(QStringLiteral("PrintSalesAnalysis"), [] { return zrv03::salesAnalysisLayout(); });
+    for (const bool accounting : {false, true})
+        zrv01::StructureRegistry::add({key, accounting ? QStringLiteral("PrnSalesPayments") : QStringLiteral("PrnSalesDates"),
+                                       QStringLiteral("QuickWindow"), [accounting] {
+                                           return OpenedStructure::window(
+                                               std::make_unique<zrv03::SalesRangeWindow>(accounting));
+                                       }});
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnPaymentsPerCrop"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnPaymentsPerCropWindow>());
+                                   }});
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnSalesAnalysis"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnSalesAnalysisWindow>());
+                                   }});
+    zrv01::StructureRegistry::add({key, QStringLiteral("Graphs"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::GraphsWindow>());
+                                   }});
+    for (const zrv03::MarkList list : {zrv03::MarkList::Agents, zrv03::MarkList::Markets})
+        zrv01::StructureRegistry::add({key,
+                                       list == zrv03::MarkList::Agents ? QStringLiteral("MarkAgents")
+                                                                       : QStringLiteral("MarkMarkets"),
+                                       QStringLiteral("QuickWindow"), [list] {
+                                           return OpenedStructure::window(std::make_unique<zrv03::MarkWindow>(list));
+                                       }});
+    for (const bool markets : {false, true})
+        zrv01::StructureRegistry::add({key, markets ? QStringLiteral("MarketsGraph") : QStringLiteral("AgentGraph"),
+                                       QStringLiteral("QuickWindow"), [markets] {
+                                           return OpenedStructure::window(
+                                               std::make_unique<zrv03::PriceGraphWindow>(markets, QString()));
+                                       }});
 }

@@ -156,6 +156,8 @@ void ParameterWindow::openWindow()
     const int today = rt::today();
     setValue(Start, qint64(today - 30));
     setValue(End, qint64(today));
+    if (m_master.openBlank)
+        return;
     // The first and the last code of the master file.
     rt::RecordFile &file = m_master.file->file();
     file.clearBuffer();
@@ -176,7 +178,7 @@ void ParameterWindow::codeAccepted(bool from)
 {
     const int entry = from ? From : To;
     const QString code = value(entry).toString();
-    if (rt::clipString(code).isEmpty())
+    if (m_master.openBlank || rt::clipString(code).isEmpty())
         return;
     rt::RecordFile &file = m_master.file->file();
     file.clearBuffer();
@@ -271,6 +273,8 @@ void ParameterWindow::print()
         printReport();
         (void)FCCLEARWORK();
     }
+    if (m_keepOpen)
+        return;
     close(rt::response::Completed);
 }
 

@@ -46,6 +46,7 @@ struct RangeMaster
     QString fromTip;                               // "Look up the Agents tables"
     QString toPrompt;                              // "&To Agent .:"
     QString toTip;                                 // "Look up the Agents table"
+    bool openBlank = false;                        // the codes open blank and a typed code is taken as typed
 };
 
 class ORVA_ZRV01_EXPORT ParameterWindow : public rt::Window
@@ -99,6 +100,8 @@ protected:
     // Prints the report over the filled work file.
     virtual void printReport() = 0;
     WorkFileWriter &writer();
+    // The window stays open after its report, for another print with other ranges.
+    void keepOpenAfterPrint() { m_keepOpen = true; }
     // For long work in finishFill(): shows `percent` and now and then lets the window take its
     // events; false once Cancel was pressed or the window closed.
     bool keepAlive(int percent);
@@ -116,6 +119,7 @@ private:
     int m_percent = 0;
     bool m_filling = false;
     bool m_cancelled = false;
+    bool m_keepOpen = false;
     int m_shown = -1;           // the percentage the bar shows
     qint64 m_sliceStart = 0;    // when the fill last let the window take its events (ms)
     std::unique_ptr<WorkFileWriter> m_writer;

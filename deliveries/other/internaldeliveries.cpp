@@ -347,10 +347,13 @@ int runForm()
             w.setValue(PieceTotal, QVariant::fromValue(rt::Decimal::fromDouble(piece, 2)));
             w.setValue(MassTotal, QVariant::fromValue(rt::Decimal::fromDouble(mass, 3)));
         });
+        // The number is shown only: the user starts at the date.
         w.addAfterOpenHook([view](rt::Window &win) {
             if (view)
                 for (int c : {Date, StoreCode, StoreButton})
                     win.setEnabled(c, false);
+            else
+                win.select(Date);
         });
         answer = form.run();
     }

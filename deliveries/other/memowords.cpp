@@ -5,6 +5,7 @@
 // of pack stores. A word names a land or a pack store, never both, and is unique whatever its case.
 #include "deliveries/other/otherwindows.h"
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -307,6 +308,26 @@ private:
         window.addAfterEventHook([apply, required](rt::Window &w) {
             if (w.isOpen() && MEMO().CropNumber != required->crop)
                 apply(false);
+        });
+        // A pack is found by its code among the packs of every crop; one that is not the
+        // record's crop's own gives no pack.
+        auto shownPack = std::make_shared<quint32>(MEMO().PackNumber);
+        window.addAfterEventHook([shownPack](rt::Window &w) {
+            if (!w.isOpen() || MEMO().PackNumber == *shownPack)
+                return;
+            if (MEMO().PackNumber != 0) {
+                ACCESS_MrCrop().file().clearBuffer();
+                CROP().CropNumber = MEMO().CropNumber;
+                const bool crop = MEMO().CropNumber != 0 && ACCESS_MrCrop().tryFetch(CROP_CROPNUMBERKEY);
+                ACCESS_MrPack().file().clearBuffer();
+                PACK().PackNumber = MEMO().PackNumber;
+                const bool found = ACCESS_MrPack().tryFetch(PACK_PACKNUMBERKEY);
+                if (!crop || !found || std::memcmp(PACK().CropCode, CROP().CropCode, sizeof CROP().CropCode) != 0) {
+                    MEMO().PackNumber = 0;
+                    ACCESS_MrPack().file().clearBuffer();
+                }
+            }
+            *shownPack = MEMO().PackNumber;
         });
         const int ok = window.number(QStringLiteral("?OK"));
         window.addEventFilter([required, pack, countButton, ok](rt::Window &w, const rt::WindowEvent &e) {

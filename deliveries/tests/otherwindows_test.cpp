@@ -187,10 +187,12 @@ protected:
             CROP().ThisCropUsesPackCodes = code[0] == 'B' ? 1 : 0;
             EXPECT_TRUE(ACCESS_MrCrop().insert());
         }
-        ACCESS_MrPack().primeRecord();
-        setText(PACK().CropCode, "BOX");
-        setText(PACK().PackCode, "CT");
-        EXPECT_TRUE(ACCESS_MrPack().insert());
+        for (const char *crop : {"BOX", "LSE"}) {
+            ACCESS_MrPack().primeRecord();
+            setText(PACK().CropCode, crop);
+            setText(PACK().PackCode, crop[0] == 'B' ? "CT" : "BG");
+            EXPECT_TRUE(ACCESS_MrPack().insert());
+        }
         for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrPack(), &ACCESS_MrMemo()})
             f->close();
     }
@@ -202,7 +204,7 @@ protected:
     }
 };
 
-TEST_F(MemoWordForm, TheCropDecidesWhetherAPackIsRequired)
+TEST_F(MemoWordForm, TheCropDecidesWhetherAPackIsRequiredAndItMustBeTheCropsOwn)
 {
     start([] {
         seed();
@@ -223,10 +225,23 @@ TEST_F(MemoWordForm, TheCropDecidesWhetherAPackIsRequired)
     settle();
     EXPECT_TRUE(form->isOpen());
     EXPECT_EQ(records(ACCESS_MrMemo()), 0);
+    // A pack of another crop is found by its code but gives no pack, so OK still wants one.
+    enter(memo::Pack, QStringLiteral("BG"));
+    EXPECT_EQ(form->value(memo::Pack).toString().trimmed(), QString());
+    form->post(rt::Event::Accepted, form->number(QStringLiteral("?OK")));
+    settle();
+    EXPECT_TRUE(form->isOpen());
     enter(memo::Pack, QStringLiteral("CT"));
     form->post(rt::Event::Accepted, form->number(QStringLiteral("?OK")));
     ASSERT_TRUE(waitEnded());
-    EXPECT_EQ(records(ACCESS_MrMemo()), 1);
+    ASSERT_TRUE(ACCESS_MrMemo().open());
+    ACCESS_MrMemo().file().set(MEMO_MEMONUMBERKEY);
+    ASSERT_TRUE(ACCESS_MrMemo().next());
+    const quint32 pack = MEMO().PackNumber;
+    const bool more = ACCESS_MrMemo().next();
+    ACCESS_MrMemo().close();
+    EXPECT_NE(pack, 0u);
+    EXPECT_FALSE(more);
 }
 
 } // namespace

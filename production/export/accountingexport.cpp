@@ -23,6 +23,7 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/farmfiles.h"
+#include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
 #include "production/export/exportlines.h"
 #include "runtime/core/decimal.h"
@@ -52,12 +53,7 @@ using zrv01::FileId;
 constexpr int LockSeconds = 5;
 
 template<typename Record>
-struct File
-{
-    explicit File(FileId id) : file(zrv01::fileDecl(id), &rec) {}
-    Record rec{};
-    rt::RecordFile file;
-};
+using File = zrv01::OwnRecord<Record>;
 
 rt::Decimal money(double value)
 {
