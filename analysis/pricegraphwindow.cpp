@@ -88,12 +88,11 @@ PriceGraphWindow::PriceGraphWindow(bool markets, const QString &title)
         build();
     });
     on(rt::Event::Accepted, CloseButton, [this] { post(rt::Event::CloseWindow); });
-    // The menu key and Shift+F10 open the graph's menu from the keyboard, as a right click does.
+    // The menu key opens the graph's menu from the keyboard, as a right click does.
     alertKey(Qt::Key_Menu);
-    alertKey(int(Qt::ShiftModifier) | Qt::Key_F10);
     on(rt::Event::AlertKey, -1, [this] {
         const int key = currentEvent().key;
-        if (key == MenuKey || key == Qt::Key_Menu || key == (int(Qt::ShiftModifier) | Qt::Key_F10))
+        if (key == MenuKey || key == Qt::Key_Menu)
             showMenu();
     });
 }

@@ -128,8 +128,8 @@ const NoteCosts::Note &NoteCosts::of(const MrDelNHRecord &note)
     std::memcpy(PAYD().DnNumber, note.DNNumber, sizeof note.DNNumber);
     lines.setFromBuffer(PAYD_DNNUMBERKEY, 1);
     while (lines.next() && std::memcmp(PAYD().DnNumber, note.DNNumber, sizeof note.DNNumber) == 0)
-        if (m_payments.emplace(PAYD().PayAutoNumber, number).second)
-            payments.push_back(PAYD().PayAutoNumber);
+        if (const qint32 payment = PAYD().PayAutoNumber; m_payments.emplace(payment, number).second)
+            payments.push_back(payment);
     PAYD() = keptLine;
 
     const MrPayCRecord keptCost = PAYC();

@@ -12,6 +12,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/packagingstock.h"
+#include "base/trade/palletcontent.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
@@ -29,107 +30,17 @@ QString text(const char (&field)[N])
     return QString::fromLatin1(field, int(N)).trimmed();
 }
 
-template<size_t N, size_t M>
-void copyCode(char (&to)[N], const char (&from)[M])
-{
-    static_assert(N == M);
-    std::memcpy(to, from, N);
-}
-
 QString inLanguage(const QString &english, const QString &afrikaans)
 {
     return zrv01::inAfrikaans() ? afrikaans : english;
 }
 
-// One fruit specification of a pallet (or of a row of a mixed pallet), its numbers looked up.
-struct Contents
-{
-    quint32 crop = 0;
-    quint16 variety = 0;
-    quint32 grade = 0;
-    quint32 pack = 0;
-    qint32 count = 0;
-    qint32 item = 0;
-    quint32 land = 0;
-    quint32 store = 0;
-    qint32 cartons = 0;
-};
-
-enum class Code { Crop, Variety, Grade, Pack, Count };
-
-QString invalidCode(const QString &pallet, Code code)
-{
-    switch (code) {
-    case Code::Crop:
-        return inLanguage(QStringLiteral("Pallet %1 has an invalid Crop code ..."), QStringLiteral("Palet %1 het 'n ongeldige Gewaskode ...")).arg(pallet);
-    case Code::Variety:
-        return inLanguage(QStringLiteral("Pallet %1 has an invalid Variety code ..."), QStringLiteral("Palet %1 het 'n ongeldige Variteitskode ...")).arg(pallet);
-    case Code::Grade:
-        return inLanguage(QStringLiteral("Pallet %1 has an invalid Grade code ..."), QStringLiteral("Palet %1 het 'n ongeldige Graadkode ...")).arg(pallet);
-    case Code::Pack:
-        return inLanguage(QStringLiteral("Pallet %1 has an invalid Pack Code ..."), QStringLiteral("Palet %1 het 'n ongeldige Pakkode ...")).arg(pallet);
-    case Code::Count:
-        return inLanguage(QStringLiteral("Pallet %1 has an invalid Count Code ..."), QStringLiteral("Palet %1 het 'n ongeldige Tellingskode ...")).arg(pallet);
-    }
-    return QString();
-}
-
-// Looks the codes of a pallet or mixed-pallet row up (crop, variety, grade, pack, count, land,
-// store); the first code not found is returned. `countAlways`: a single pallet always has a count.
-template<typename Row>
-std::optional<Code> lookUp(const Row &row, bool countAlways, Contents &c)
-{
-    ACCESS_MrCrop().file().clearBuffer();
-    copyCode(CROP().CropCode, row.CropCode);
-    if (!ACCESS_MrCrop().fetch(CROP_CROPCODEKEY))
-        return Code::Crop;
-    c.crop = CROP().CropNumber;
-    const bool counts = countAlways || CROP().ThisCropUsesCounts != 0;
-
-    ACCESS_MrCropV().file().clearBuffer();
-    copyCode(CROPV().VarietyCode, row.VarietyCode);
-    if (!ACCESS_MrCropV().fetch(CROPV_VARIETYCODEKEY))
-        return Code::Variety;
-    c.variety = CROPV().VarietyNumber;
-
-    ACCESS_MrGrade().file().clearBuffer();
-    copyCode(GRADE().GradeCode, row.GradeCode);
-    if (!ACCESS_MrGrade().fetch(GRADE_GRADECODEKEY))
-        return Code::Grade;
-    c.grade = GRADE().GradeNumber;
-
-    ACCESS_MrPack().file().clearBuffer();
-    copyCode(PACK().CropCode, row.CropCode);
-    copyCode(PACK().PackCode, row.PackCode);
-    if (!ACCESS_MrPack().fetch(PACK_KEYCROPPACK))
-        return Code::Pack;
-    c.pack = PACK().PackNumber;
-    c.item = PACK().ItemNumber;
-
-    c.count = 0;
-    if (counts) {
-        ACCESS_MrCount().file().clearBuffer();
-        copyCode(CNT().CropCode, row.CropCode);
-        copyCode(CNT().PackCode, row.PackCode);
-        copyCode(CNT().CountCode, row.CountCode);
-        if (!ACCESS_MrCount().fetch(CNT_KEYCROPPACKCOUNT))
-            return Code::Count;
-        c.count = CNT().CountNumber;
-    }
-
-    ACCESS_MrLand().file().clearBuffer();
-    copyCode(LAND().LandCode, row.LandCode);
-    c.land = ACCESS_MrLand().fetch(LAND_LANDCODEKEY) ? LAND().LandNumber : 0;
-    ACCESS_MrPStore().file().clearBuffer();
-    copyCode(PSTORE().StoreCode, row.StoreCode);
-    c.store = ACCESS_MrPStore().fetch(PSTORE_STORECODEKEY) ? PSTORE().StoreNumber : 0;
-    c.cartons = row.Cartons;
-    return std::nullopt;
-}
+using zrv01::trade::PalletCode;
+using zrv01::trade::PalletContent;
 
 // Adds `c` to the note's line of its specification, or makes that line; the line's number.
 // 0 when a write failed (thread's error status).
-qint32 addToLine(const Contents &c, const QString &mixedPallet)
+qint32 addToLine(const PalletContent &c, const QString &mixedPallet)
 {
     const MrDelNHRecord &note = DELNH();
     MrDelNDRecord &line = DELND();
@@ -235,11 +146,11 @@ BuiltPalletsRun ADDBUILTPALLETS()
                                 .arg(shown);
             continue;
         }
-        std::vector<Contents> contents;
-        std::optional<Code> invalid;
+        std::vector<PalletContent> contents;
+        std::optional<PalletCode> invalid;
         if (pallet.MixedPallet == 0) {
-            Contents c;
-            invalid = lookUp(pallet, true, c);
+            PalletContent c;
+            invalid = zrv01::trade::lookUpPalletContent(pallet, true, c);
             contents.push_back(c);
         } else {
             rt::RecordFile &rows = ACCESS_MrPallC().file();
@@ -247,18 +158,18 @@ BuiltPalletsRun ADDBUILTPALLETS()
             std::memcpy(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber);
             rows.setFromBuffer(PALC_KEYPALLETNUMBER, 1);
             while (!invalid && rows.next() && std::memcmp(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber) == 0) {
-                Contents c;
-                invalid = lookUp(PALC(), false, c);
+                PalletContent c;
+                invalid = zrv01::trade::lookUpPalletContent(PALC(), false, c);
                 contents.push_back(c);
             }
         }
         if (invalid) {
-            run.warnings << invalidCode(shown, *invalid);
+            run.warnings << zrv01::trade::invalidPalletCode(shown, *invalid);
             continue;
         }
         const MrPalletRecord claimed = pallet;
         qint32 lastLine = 0;
-        for (const Contents &c : contents) {
+        for (const PalletContent &c : contents) {
             lastLine = addToLine(c, claimed.MixedPallet != 0 ? text(claimed.PalletNumber) : QString());
             if (lastLine == 0) {
                 transaction.rollback();

@@ -18,6 +18,7 @@
 #include "masterdata/masterform.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/rowtexts.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -222,12 +223,12 @@ public:
                   {ACCESS_MrPack(), QStringLiteral("Pack:PackCodeKey"), QStringLiteral("Pack:PackCode"),
                    QStringLiteral("Pack:PackNumber"), QStringLiteral("Pack:Description"),
                    QStringLiteral("Memo:PackNumber"), [] { ::SELECTPACKCODES(); }, true, true});
-        // A count code means something only with its crop and pack: it is chosen from the counts
-        // of the pack shown.
-        m_countNumber = addLookup(QStringLiteral("Co&unt Code .:"),
-                  {ACCESS_MrCount(), QStringLiteral("Cnt:KeyCountNumber"), QStringLiteral("Cnt:CountCode"),
-                   QStringLiteral("Cnt:CountNumber"), QStringLiteral("Cnt:Description"),
-                   QStringLiteral("Memo:CountNumber"), [] { ::SELECTCOUNTS(); }, false, true});
+        // A count code means something only with its crop and pack: it is read with the crop and
+        // pack codes shown (see cropSettings), and its list offers the counts of the pack shown.
+        m_countEntry = addLookup(QStringLiteral("Co&unt Code .:"),
+                                 {ACCESS_MrCount(), QStringLiteral("Cnt:KeyCropPackCount"), QStringLiteral("Cnt:CountCode"),
+                                  QStringLiteral("Cnt:CountNumber"), QStringLiteral("Cnt:Description"),
+                                  QStringLiteral("Memo:CountNumber"), [] { ::SELECTCOUNTS(); }, true, true});
     }
 
 private:
@@ -244,7 +245,7 @@ private:
             window.setEnabled(land, MEMO().StoreNumber == 0 || MEMO().LandNumber != 0);
             window.setEnabled(land + 1, MEMO().StoreNumber == 0 || MEMO().LandNumber != 0);
         };
-        auto kept = std::make_shared<std::pair<quint32, quint32>>(MEMO().LandNumber, MEMO().StoreNumber);
+        auto kept = std::make_shared<std::pair<quint32, quint32>>(quint32(MEMO().LandNumber), quint32(MEMO().StoreNumber));
         if (form.request() == RequestView)
             return;
         window.addAfterEventHook([kept, follow](rt::Window &) {
@@ -253,7 +254,7 @@ private:
                 m.StoreNumber = 0;
             else if (m.StoreNumber != kept->second && m.StoreNumber != 0)
                 m.LandNumber = 0;
-            *kept = {m.LandNumber, m.StoreNumber};
+            *kept = {quint32(m.LandNumber), quint32(m.StoreNumber)};
             follow();
         });
         window.addAfterOpenHook([follow](rt::Window &) { follow(); });
@@ -271,17 +272,21 @@ private:
             quint32 crop = 0;
         };
         auto required = std::make_shared<Required>();
-        const int pack = m_packEntry, countNumber = m_countNumber, countButton = m_countNumber - 2;
-        auto apply = [&window, required, pack, countNumber, countButton](bool opening) {
+        const int pack = m_packEntry, count = m_countEntry, countButton = m_countEntry + 1;
+        auto apply = [&window, required, pack, count, countButton](bool opening) {
             required->crop = MEMO().CropNumber;
             ACCESS_MrCrop().file().clearBuffer();
             CROP().CropNumber = MEMO().CropNumber;
             if (MEMO().CropNumber == 0 || !ACCESS_MrCrop().tryFetch(CROP_CROPNUMBERKEY))
                 return;
             const bool packs = CROP().ThisCropUsesPackCodes != 0, counts = CROP().ThisCropUsesCounts != 0;
-            auto clearCount = [&window, countNumber] {
+            auto enableCount = [&window, count, countButton](bool on) {
+                window.setEnabled(count, on);
+                window.setEnabled(countButton, on);
+            };
+            auto clearCount = [&window, count] {
                 MEMO().CountNumber = 0;
-                window.setValue(countNumber, 0);
+                window.setValue(count, QString());
             };
             required->pack = packs;
             required->count = packs && counts;
@@ -290,13 +295,13 @@ private:
             if (!packs) {
                 MEMO().PackNumber = 0;
                 clearCount();
-                window.setEnabled(countButton, false);
+                enableCount(false);
             } else if (counts) {
-                window.setEnabled(countButton, true);
+                enableCount(true);
             } else if (!opening) {
                 // An opened record keeps the count it has; a crop chosen now has none.
                 clearCount();
-                window.setEnabled(countButton, false);
+                enableCount(false);
             }
         };
         if (form.request() == RequestView)
@@ -311,7 +316,7 @@ private:
         });
         // A pack is found by its code among the packs of every crop; one that is not the
         // record's crop's own gives no pack.
-        auto shownPack = std::make_shared<quint32>(MEMO().PackNumber);
+        auto shownPack = std::make_shared<quint32>(quint32(MEMO().PackNumber));
         window.addAfterEventHook([shownPack](rt::Window &w) {
             if (!w.isOpen() || MEMO().PackNumber == *shownPack)
                 return;
@@ -330,7 +335,27 @@ private:
             *shownPack = MEMO().PackNumber;
         });
         const int ok = window.number(QStringLiteral("?OK"));
-        window.addEventFilter([required, pack, countButton, ok](rt::Window &w, const rt::WindowEvent &e) {
+        // A typed count code is read with the crop and pack codes shown; one not found opens the
+        // list of the pack's counts (the form's own lookup).
+        const int crop = m_cropEntry;
+        window.addEventFilter([crop, pack, count, ok](rt::Window &w, const rt::WindowEvent &e) {
+            if (e.event != rt::Event::Accepted || e.control != count)
+                return true;
+            const QString typed = w.value(count).toString().trimmed();
+            if (typed.isEmpty())
+                return true;
+            ACCESS_MrCount().file().clearBuffer();
+            rt::toStringField(w.value(crop).toString().trimmed(), CNT().CropCode, int(sizeof CNT().CropCode));
+            rt::toStringField(w.value(pack).toString().trimmed(), CNT().PackCode, int(sizeof CNT().PackCode));
+            rt::toStringField(typed, CNT().CountCode, int(sizeof CNT().CountCode));
+            if (!ACCESS_MrCount().tryFetch(CNT_KEYCROPPACKCOUNT))
+                return true;
+            MEMO().CountNumber = CNT().CountNumber;
+            w.setValue(count, rt::fromStringField(CNT().CountCode, int(sizeof CNT().CountCode)));
+            w.select(ok);
+            return false;
+        });
+        window.addEventFilter([required, pack, count, ok](rt::Window &w, const rt::WindowEvent &e) {
             if (e.event != rt::Event::Accepted || e.control != ok)
                 return true;
             if (required->pack && w.value(pack).toString().trimmed().isEmpty()) {
@@ -338,14 +363,14 @@ private:
                 return false;
             }
             if (required->count && MEMO().CountNumber == 0) {
-                w.select(countButton);
+                w.select(count);
                 return false;
             }
             return true;
         });
     }
 
-    int m_land = 0, m_store = 0, m_cropEntry = 0, m_packEntry = 0, m_countNumber = 0;
+    int m_land = 0, m_store = 0, m_cropEntry = 0, m_packEntry = 0, m_countEntry = 0;
 };
 
 } // namespace

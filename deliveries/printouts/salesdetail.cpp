@@ -44,7 +44,7 @@ double noteCosts(const char (&dn)[10])
     std::memcpy(PAYD().DnNumber, dn, sizeof dn);
     payLines.file().setFromBuffer(PAYD_DNNUMBERKEY);
     while (payLines.next() && std::memcmp(PAYD().DnNumber, dn, sizeof dn) == 0)
-        payments.insert(PAYD().PayAutoNumber);
+        payments.insert(qint32(PAYD().PayAutoNumber));
     payLines.close();
     double sum = 0;
     if (payments.empty() || !costs.open())

@@ -170,7 +170,7 @@ TEST_F(MemoWordWindows, TheLandListOffersOnlyWordsOfLandsAndHandsTheChosenOneBac
 namespace {
 
 namespace memo {
-constexpr int Word = 2, Crop = 12, Pack = 24, PackButton = 25;
+constexpr int Word = 2, Crop = 12, Pack = 24, PackButton = 25, Count = 28;
 }
 
 class MemoWordForm : public MasterTest
@@ -185,6 +185,7 @@ protected:
             ACCESS_MrCrop().primeRecord();
             setText(CROP().CropCode, code);
             CROP().ThisCropUsesPackCodes = code[0] == 'B' ? 1 : 0;
+            CROP().ThisCropUsesCounts = code[0] == 'B' ? 1 : 0;
             EXPECT_TRUE(ACCESS_MrCrop().insert());
         }
         for (const char *crop : {"BOX", "LSE"}) {
@@ -193,6 +194,13 @@ protected:
             setText(PACK().PackCode, crop[0] == 'B' ? "CT" : "BG");
             EXPECT_TRUE(ACCESS_MrPack().insert());
         }
+        EXPECT_TRUE(ACCESS_MrCount().open());
+        ACCESS_MrCount().primeRecord();
+        setText(CNT().CropCode, "BOX");
+        setText(CNT().PackCode, "CT");
+        setText(CNT().CountCode, "100");
+        EXPECT_TRUE(ACCESS_MrCount().insert());
+        ACCESS_MrCount().close();
         for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrPack(), &ACCESS_MrMemo()})
             f->close();
     }
@@ -232,15 +240,22 @@ TEST_F(MemoWordForm, TheCropDecidesWhetherAPackIsRequiredAndItMustBeTheCropsOwn)
     settle();
     EXPECT_TRUE(form->isOpen());
     enter(memo::Pack, QStringLiteral("CT"));
+    // The crop counts too: OK wants the count, which is read by crop, pack and count code.
+    form->post(rt::Event::Accepted, form->number(QStringLiteral("?OK")));
+    settle();
+    EXPECT_TRUE(form->isOpen());
+    enter(memo::Count, QStringLiteral("100"));
     form->post(rt::Event::Accepted, form->number(QStringLiteral("?OK")));
     ASSERT_TRUE(waitEnded());
     ASSERT_TRUE(ACCESS_MrMemo().open());
     ACCESS_MrMemo().file().set(MEMO_MEMONUMBERKEY);
     ASSERT_TRUE(ACCESS_MrMemo().next());
     const quint32 pack = MEMO().PackNumber;
+    const qint32 count = MEMO().CountNumber;
     const bool more = ACCESS_MrMemo().next();
     ACCESS_MrMemo().close();
     EXPECT_NE(pack, 0u);
+    EXPECT_NE(count, 0);
     EXPECT_FALSE(more);
 }
 

@@ -15,6 +15,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/packagingstock.h"
+#include "base/trade/palletcontent.h"
 #include "base/trade/pricingrules.h"
 #include "production/imports/openedfiles.h"
 #include "runtime/core/daynumber.h"
@@ -41,100 +42,24 @@ void copyCode(char (&to)[N], const char (&from)[M])
     std::memcpy(to, from, N);
 }
 
-// One content of a pallet with the numbers its codes stand for.
-struct Content
+using zrv01::trade::PalletCode;
+using zrv01::trade::PalletContent;
+
+// The warning for a pallet left waiting: the first code not on file, or no contents at all. The
+// pallet number is shown in its full width.
+QString refusal(const QString &pallet, std::optional<PalletCode> invalid)
 {
-    quint32 crop = 0;
-    quint16 variety = 0;
-    quint32 grade = 0;
-    quint32 pack = 0;
-    qint32 count = 0;     // 0 where the crop uses no counts
-    qint32 item = 0;      // the pack's stock item
-    quint32 land = 0;     // 0 when the land is not on file
-    quint32 store = 0;    // 0 when the store is not on file
-    qint32 cartons = 0;
-};
-
-enum class Invalid { None, Crop, Variety, Grade, Pack, Count };
-
-// Looks the codes of the content in the MrPallC buffer up, in the order they are checked; the
-// first code that is not on file is answered.
-Invalid lookUp(const MrPallCRecord &row, Content &c)
-{
-    ACCESS_MrCrop().file().clearBuffer();
-    copyCode(CROP().CropCode, row.CropCode);
-    if (!ACCESS_MrCrop().fetch(CROP_CROPCODEKEY))
-        return Invalid::Crop;
-    c.crop = CROP().CropNumber;
-    const bool counts = CROP().ThisCropUsesCounts != 0;
-
-    ACCESS_MrCropV().file().clearBuffer();
-    copyCode(CROPV().VarietyCode, row.VarietyCode);
-    if (!ACCESS_MrCropV().fetch(CROPV_VARIETYCODEKEY))
-        return Invalid::Variety;
-    c.variety = CROPV().VarietyNumber;
-
-    ACCESS_MrGrade().file().clearBuffer();
-    copyCode(GRADE().GradeCode, row.GradeCode);
-    if (!ACCESS_MrGrade().fetch(GRADE_GRADECODEKEY))
-        return Invalid::Grade;
-    c.grade = GRADE().GradeNumber;
-
-    ACCESS_MrPack().file().clearBuffer();
-    copyCode(PACK().CropCode, row.CropCode);
-    copyCode(PACK().PackCode, row.PackCode);
-    if (!ACCESS_MrPack().fetch(PACK_KEYCROPPACK))
-        return Invalid::Pack;
-    c.pack = PACK().PackNumber;
-    c.item = PACK().ItemNumber;
-
-    c.count = 0;
-    if (counts) {
-        ACCESS_MrCount().file().clearBuffer();
-        copyCode(CNT().CropCode, row.CropCode);
-        copyCode(CNT().PackCode, row.PackCode);
-        copyCode(CNT().CountCode, row.CountCode);
-        if (!ACCESS_MrCount().fetch(CNT_KEYCROPPACKCOUNT))
-            return Invalid::Count;
-        c.count = CNT().CountNumber;
-    }
-
-    ACCESS_MrLand().file().clearBuffer();
-    copyCode(LAND().LandCode, row.LandCode);
-    c.land = ACCESS_MrLand().fetch(LAND_LANDCODEKEY) ? LAND().LandNumber : 0;
-    ACCESS_MrPStore().file().clearBuffer();
-    copyCode(PSTORE().StoreCode, row.StoreCode);
-    c.store = ACCESS_MrPStore().fetch(PSTORE_STORECODEKEY) ? PSTORE().StoreNumber : 0;
-    c.cartons = row.Cartons;
-    return Invalid::None;
-}
-
-// The warning for a pallet left waiting; the pallet number is shown in its full width.
-QString refusal(const QString &pallet, Invalid invalid)
-{
-    switch (invalid) {
-    case Invalid::Crop:
-        return inLanguage("Pallet %1 has an invalid Crop code ...", "Palet %1 het 'n ongeldige Gewaskode ...").arg(pallet);
-    case Invalid::Variety:
-        return inLanguage("Pallet %1 has an invalid Variety code ...", "Palet %1 het 'n ongeldige Variteitskode ...").arg(pallet);
-    case Invalid::Grade:
-        return inLanguage("Pallet %1 has an invalid Grade code ...", "Palet %1 het 'n ongeldige Graadkode ...").arg(pallet);
-    case Invalid::Pack:
-        return inLanguage("Pallet %1 has an invalid Pack Code ...", "Palet %1 het 'n ongeldige Pakkode ...").arg(pallet);
-    case Invalid::Count:
-        return inLanguage("Pallet %1 has an invalid Count Code ...", "Palet %1 het 'n ongeldige Tellingskode ...").arg(pallet);
-    case Invalid::None:
-        break;
-    }
+    if (invalid)
+        return zrv01::trade::invalidPalletCode(pallet, *invalid);
     return inLanguage("Pallet %1 has no contents ...", "Palet %1 het geen inhoud nie ...").arg(pallet);
 }
 
 // The contents of the pallet in the MrPallet buffer, in key order, each looked up; the first
 // content with a code not on file ends the look-up with `invalid` set.
-std::vector<Content> contentsOf(const MrPalletRecord &pallet, Invalid &invalid)
+std::vector<PalletContent> contentsOf(const MrPalletRecord &pallet, std::optional<PalletCode> &invalid)
 {
-    std::vector<Content> found;
-    invalid = Invalid::None;
+    std::vector<PalletContent> found;
+    invalid.reset();
     rt::RecordFile &rows = ACCESS_MrPallC().file();
     rows.clearBuffer();
     copyCode(PALC().PalletNumber, pallet.PalletNumber);
@@ -142,9 +67,9 @@ std::vector<Content> contentsOf(const MrPalletRecord &pallet, Invalid &invalid)
     while (rows.next() && std::memcmp(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber) == 0) {
         // The look-ups move other buffers only; the walk goes on from this row.
         const MrPallCRecord row = PALC();
-        Content c;
-        invalid = lookUp(row, c);
-        if (invalid != Invalid::None)
+        PalletContent c;
+        invalid = zrv01::trade::lookUpPalletContent(row, false, c);
+        if (invalid)
             return found;
         found.push_back(c);
     }
@@ -194,7 +119,7 @@ bool noteOf(const MrPalletRecord &pallet, bool &added)
 
 // Puts one content on the pallet's line of the note in the MrDelNH buffer, making the line for
 // the first content. The line's number, or 0 when a write failed (thread's error status).
-qint32 putOnLine(const Content &c, const MrPalletRecord &pallet, quint32 land, quint32 store, bool &added)
+qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, quint32 land, quint32 store, bool &added)
 {
     const MrDelNHRecord &note = DELNH();
     MrDelNDRecord &line = DELND();
@@ -291,9 +216,9 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
         const MrPalletRecord pallet = PALL();
 
         // Every content is checked before anything is written for the pallet.
-        Invalid invalid = Invalid::None;
-        const std::vector<Content> contents = contentsOf(pallet, invalid);
-        if (invalid != Invalid::None || contents.empty()) {
+        std::optional<PalletCode> invalid;
+        const std::vector<PalletContent> contents = contentsOf(pallet, invalid);
+        if (invalid || contents.empty()) {
             run.refused << refusal(rt::fromStringField(number.constData(), int(number.size())), invalid);
             continue;
         }
@@ -311,7 +236,7 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
         // The line takes the land and store of the pallet's last content.
         const quint32 land = contents.back().land, store = contents.back().store;
         qint32 lineNumber = 0;
-        for (const Content &c : contents) {
+        for (const PalletContent &c : contents) {
             bool lineAdded = false;
             const qint32 n = putOnLine(c, pallet, land, store, lineAdded);
             if (n == 0)

@@ -223,7 +223,7 @@ TEST_F(FilterBuilder, DateAndTimeRowsSelectThroughTheColumnsPictures)
         {"Date", "Equal", "15/03/2024", true},
         {"Date", "Not Equal", "15/03/2024", false},
         {"Date", "Greater Than", "14/03/2024", true},
-        {"Date", "Not less or Equal", "15/03/2024", false},
+        {"Date", "Not Less or Equal", "15/03/2024", false},   // the typed "Not less or Equal"
         {"Date", "Between", "01/03/2024, 31/03/2024", true},
         {"Date", "Not Between", "01/03/2024 AND 31/03/2024", false},
         {"Date", "IN", "14/03/2024,15/03/2024", true},
