@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMimeDatabase>
 #include <QFontDialog>
 #include <QMdiArea>
 #include <QMenu>
@@ -247,10 +249,40 @@ BusyCursor::~BusyCursor()
 
 namespace {
 
+// Icons and types of a file dialog's entries taken from their names alone. The default provider
+// reads a file of unknown extension to guess its type; opening and closing a data set's database
+// (or its -wal or -shm file) drops every POSIX lock this process holds on it, SQLite's included, so
+// another program may then check the database out of WAL mode under the open connections.
+class NameOnlyIconProvider final : public QFileIconProvider
+{
+public:
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        return m_mime.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+    using QFileIconProvider::icon;
+
+private:
+    QMimeDatabase m_mime;
+};
+
 std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode, const QString &caption,
                                   const QString &directory, const QString &filter)
 {
     auto *dialog = new QFileDialog(dialogParent(), caption, directory, filter);
+    // Qt's own dialog, whose entries come from the provider below (a desktop's dialog reads files
+    // as it likes).
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // One for the process and never deleted: a dialog's model reads it from its own thread until
+    // after the dialog is gone.
+    static auto *const icons = new NameOnlyIconProvider;
+    dialog->setIconProvider(icons);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(fileMode);
     QPointer<QFileDialog> guard(dialog);

@@ -9,10 +9,17 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QFont>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/threadcontext.h"
@@ -286,6 +293,69 @@ TEST_F(ThreadWindows, DialogsWaitByYieldingAndCloseWhenTheirThreadEnds)
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
     EXPECT_FALSE(file.has_value());
     EXPECT_EQ(topLevel("Open a price list"), nullptr);
+}
+
+// The POSIX locks this process holds on a file, as the kernel lists them.
+static int locksHeldOn(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    QFile list(QStringLiteral("/proc/locks"));
+    if (!list.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pid = ' ' + QByteArray::number(::getpid()) + ' ';
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
+    int n = 0;
+    for (const QByteArray &line : list.readAll().split('\n'))
+        if (line.contains(pid) && line.contains(inode))
+            ++n;
+    return n;
+}
+
+TEST_F(ThreadWindows, AFileDialogInADataSetsFolderLeavesTheDatabaseLocksAlone)
+{
+    // A database in WAL mode, open as a data set's is: its connection holds a shared lock on the
+    // database and on its -shm file for as long as it is open.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString database = dir.filePath(QStringLiteral("orva.vrx"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(a); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    QFile pay(dir.filePath(QStringLiteral("market.pay")));
+    ASSERT_TRUE(pay.open(QIODevice::WriteOnly));
+    pay.write("1,2,3\n");
+    pay.close();
+    ASSERT_GT(locksHeldOn(database), 0);
+    ASSERT_GT(locksHeldOn(database + QStringLiteral("-shm")), 0);
+
+    bool ended = false;
+    const int n = ProcedureThreads::start([&] {
+        (void)rt::openFileDialog(QStringLiteral("Select the Import file"), dir.path(), QStringLiteral("All Files (*pay)"));
+        ended = true;
+    });
+    ASSERT_TRUE(n);
+    ASSERT_TRUE(pumpUntil([] { return topLevel("Select the Import file") != nullptr; }));
+    // Wait until the dialog knows every entry of the folder, the database's files included.
+    auto *model = topLevel("Select the Import file")->findChild<QFileSystemModel *>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const char *name : {"orva.vrx", "orva.vrx-wal", "orva.vrx-shm", "market.pay"}) {
+            const QModelIndex entry = model->index(dir.filePath(QString::fromLatin1(name)));
+            if (!entry.isValid() || model->type(entry).isEmpty())
+                return false;
+        }
+        return true;
+    }));
+    QTest::qWait(200);
+
+    EXPECT_GT(locksHeldOn(database), 0);
+    EXPECT_GT(locksHeldOn(database + QStringLiteral("-shm")), 0);
+    ProcedureThreads::requestEnd(n);
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    sqlite3_close(db);
 }
 
 TEST_F(ThreadWindows, AProcedureThreadCanCloseTheFrame)
