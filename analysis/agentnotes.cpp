@@ -151,7 +151,7 @@ bool fillAgentNotes(AgentNotesReport report, qint32 start, qint32 end, zrv01::Wo
         if (h.CratesOut == 0 && h.CratesIn == 0)
             return true;
         const std::pair<qint32, QString> key{
-            h.DNDate, rt::foldedString(rt::clipString(rt::fromStringField(h.DNNumber, int(sizeof h.DNNumber))))};
+            qint32(h.DNDate), rt::foldedString(rt::clipString(rt::fromStringField(h.DNNumber, int(sizeof h.DNNumber))))};
         auto [it, added] = rows.try_emplace(key, noteRow());
         if (added)
             order.push_back(key);

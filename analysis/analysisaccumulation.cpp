@@ -65,8 +65,8 @@ bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
     lines.set(PAYD_DNNUMBERKEY);
     while (lines.next()) {
         const QString number = folded(PAYD().DnNumber);
-        if (wanted.contains(number) && !m_payments.count({PAYD().PayAutoNumber, number}))
-            pairs.insert({PAYD().PayAutoNumber, number});
+        if (wanted.contains(number) && !m_payments.count({qint32(PAYD().PayAutoNumber), number}))
+            pairs.insert({qint32(PAYD().PayAutoNumber), number});
     }
     if (!endedCleanly(lines))
         return false;
@@ -76,7 +76,7 @@ bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
         costs.clearBuffer();
         costs.set(PAYC_PAYAUTONUMBERKEY);
         while (costs.next()) {
-            const std::pair<qint32, QString> pair{PAYC().PayAutoNumber, folded(PAYC().DnNumber)};
+            const std::pair<qint32, QString> pair{qint32(PAYC().PayAutoNumber), folded(PAYC().DnNumber)};
             if (pairs.contains(pair))
                 sums[pair.second] += PAYC().CostAmount;
         }
@@ -347,7 +347,7 @@ bool AgentNotes::accumulate(const KeyOf &keyOf, DeliveryNoteCosts &costs, Analys
                 return true;
             if (++read % 2000 == 0 && !progress(int((line.HAutoNumber - low) * 100.0 / span)))
                 return false;
-            if (const auto found = byHeader.constFind(line.HAutoNumber); found != byHeader.constEnd())
+            if (const auto found = byHeader.constFind(quint32(line.HAutoNumber)); found != byHeader.constEnd())
                 add(m_notes[size_t(found.value())]);
         }
         return endedCleanly(lines);

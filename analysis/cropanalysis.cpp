@@ -44,7 +44,7 @@ quint32 CropAnalysis::takeMaster()
 {
     Crop crop{{}, rt::Decimal::fromPackedBcd(CROP().Units, int(sizeof CROP().Units), 3).toDouble()};
     std::memcpy(crop.code, CROP().CropCode, sizeof crop.code);
-    m_crops.insert(CROP().CropNumber, crop);
+    m_crops.insert(quint32(CROP().CropNumber), crop);
     return CROP().CropNumber;
 }
 
@@ -80,7 +80,7 @@ MrW50Record CropAnalysis::keyOf(const MrDelNDRecord &line, quint32 agent, qint32
 void CropAnalysis::codeRow(MrW50Record &row) const
 {
     char *at = row.SortCodes;
-    const auto crop = m_crops.constFind(row.CropNumber);
+    const auto crop = m_crops.constFind(quint32(row.CropNumber));
     if (crop != m_crops.constEnd())
         std::memcpy(at, crop->code, 4);
     at += 4;
@@ -148,7 +148,7 @@ double CropAnalysis::varietyArea(quint16 variety)
 void CropAnalysis::areaRatios(MrW50Record &row, const MrDelNDRecord &line)
 {
     const bool byVariety = m_level == CropLevel::Variety || m_level == CropLevel::VarietyCount;
-    row.AveYield = ratio(row.QtySold + row.QtyDestroyed, byVariety ? varietyArea(line.VarietyNumber) : m_crops.value(line.CropNumber).area);
+    row.AveYield = ratio(row.QtySold + row.QtyDestroyed, byVariety ? varietyArea(line.VarietyNumber) : m_crops.value(quint32(line.CropNumber)).area);
 }
 
 AnalysisAccumulation::Order CropAnalysis::order() const

@@ -40,7 +40,7 @@ quint32 LandAnalysis::takeMaster()
 {
     Land land{LAND().FarmNumber, {}, LAND().Units};
     std::memcpy(land.code, LAND().LandCode, sizeof land.code);
-    m_lands.insert(LAND().LandNumber, land);
+    m_lands.insert(quint32(LAND().LandNumber), land);
     return LAND().LandNumber;
 }
 
@@ -64,7 +64,7 @@ MrW50Record LandAnalysis::keyOf(const MrDelNDRecord &line, quint32, qint32) cons
 // gone), and the sort code made of them.
 void LandAnalysis::codeRow(MrW50Record &row) const
 {
-    const Land land = m_lands.value(row.LandNumber, Land{0, {' ', ' ', ' ', ' '}, 0});
+    const Land land = m_lands.value(quint32(row.LandNumber), Land{0, {' ', ' ', ' ', ' '}, 0});
     copyCode(ACCESS_MrFarm(), FARM_FARMNUMBERKEY, [&land] { FARM().FarmNumber = land.farm; }, FARM().FarmCode,
              row.FarmCode);
     std::memcpy(row.LandCode, land.code, 4);
@@ -103,7 +103,7 @@ void LandAnalysis::codeRow(MrW50Record &row) const
 
 void LandAnalysis::areaRatios(MrW50Record &row, const MrDelNDRecord &line)
 {
-    const double area = m_lands.value(line.LandNumber).area;
+    const double area = m_lands.value(quint32(line.LandNumber)).area;
     row.AveYield = ratio(row.QtySold + row.QtyDestroyed, area);
     row.IncomePerHA = ratio(row.SalesIncome, area);
 }

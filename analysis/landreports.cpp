@@ -130,7 +130,7 @@ zrv01::WorkFileLayout layoutWith(int level, bool financial, const QString &from,
     landHeader.push_back({.value = [] { return code(LAND().UnitDescription); }, .picture = QStringLiteral("@s25"),
                           .x = 3500, .chars = 26});
     landHeader.push_back({.value = [state] {
-                              const auto found = state->landIncome.find(W50().LandNumber);
+                              const auto found = state->landIncome.find(quint32(W50().LandNumber));
                               return ratio(found == state->landIncome.end() ? 0 : found->second, LAND().Units);
                           },
                           .picture = QStringLiteral("@n13.3b"), .column = perAreaColumn});
@@ -203,7 +203,7 @@ void printLandReport(int level, bool financial, const QString &from, const QStri
         work.clearBuffer();
         work.set(W50_KEYSORTCODES);
         while (work.next())
-            state->landIncome[W50().LandNumber] += W50().SalesIncome;
+            state->landIncome[quint32(W50().LandNumber)] += W50().SalesIncome;
         work.clearBuffer();
     }
     const zrv01::WorkFileLayout layout = layoutWith(level, financial, from, to, start, end, mass, state);

@@ -60,7 +60,7 @@ bool LinesAnalysis::readNotes()
             continue;
         Head head{h.AgentNumber, h.MarketNumber, {}, h.TotalSales, nullptr};
         std::memcpy(head.number, h.DNNumber, sizeof head.number);
-        m_heads.insert(h.HAutoNumber, head);
+        m_heads.insert(quint32(h.HAutoNumber), head);
     }
     if (!endedCleanly(heads))
         return false;
@@ -85,7 +85,7 @@ bool LinesAnalysis::addMaster()
 void LinesAnalysis::addLine(const MrDelNDRecord &line)
 {
     // Lines of notes outside the period, or of notes that are gone, are passed over.
-    const auto head = m_heads.find(line.HAutoNumber);
+    const auto head = m_heads.find(quint32(line.HAutoNumber));
     if (head == m_heads.end())
         return;
     double scale = 1;

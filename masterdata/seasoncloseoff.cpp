@@ -286,7 +286,7 @@ private:
         if (!removeAt(line, position))
             return false;
         ++r.linesRemoved;
-        m_emptied.insert(l.HAutoNumber);
+        m_emptied.insert(quint32(l.HAutoNumber));
         return true;
     }
 
@@ -303,8 +303,8 @@ private:
             return false;
         std::vector<qint32> touched;
         for (const auto &x : lines) {
-            if (std::find(touched.begin(), touched.end(), x.rec.PayAutoNumber) == touched.end())
-                touched.push_back(x.rec.PayAutoNumber);
+            if (const qint32 payment = x.rec.PayAutoNumber; std::find(touched.begin(), touched.end(), payment) == touched.end())
+                touched.push_back(payment);
             if (!removeAt(payLines, x.position))
                 return false;
         }
@@ -480,7 +480,7 @@ private:
         std::vector<quint32> storeNumbers;
         stores.file.set(PSTORE_STORENUMBERKEY);
         while (stores.file.next())
-            storeNumbers.push_back(stores.rec.StoreNumber);
+            storeNumbers.push_back(quint32(stores.rec.StoreNumber));
         if (stores.file.errorCode() != rt::fileerror::NoRecord)
             return failed(stores.file);
         for (const quint32 store : storeNumbers) {

@@ -115,7 +115,7 @@ void readCrops(std::vector<QVariantList> &rows, std::vector<quint32> &numbers)
     while (crops.next()) {
         rows.push_back({QString::fromLatin1(CROP().Description, int(sizeof CROP().Description)).trimmed(),
                         QString::fromLatin1(CROP().CropCode, int(sizeof CROP().CropCode)).trimmed()});
-        numbers.push_back(CROP().CropNumber);
+        numbers.push_back(quint32(CROP().CropNumber));
     }
 }
 

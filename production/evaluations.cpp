@@ -405,7 +405,7 @@ private:
                                  .arg(notes.rec.AgentNumber);
                 continue;
             }
-            Sales &s = sales[notes.rec.AgentNumber];
+            Sales &s = sales[quint32(notes.rec.AgentNumber)];
             s.sold = (s.sold + rt::Decimal::fromDouble(a.QtySold + a.Destroyed, 6)).roundedTo(2);
             if (s.earliest == 0 || s.earliest > a.SalesDate)
                 s.earliest = a.SalesDate;
@@ -452,7 +452,7 @@ private:
             if (!agents.file.getPosition(at))
                 return failed(agents.file), false;
             MrAgentRecord &a = agents.rec;
-            const auto it = sales.find(a.AgentNumber);
+            const auto it = sales.find(quint32(a.AgentNumber));
             const Sales s = it != sales.end() ? it->second : Sales{};
             a.TargetQty = 0;
             a.EarliestDate = s.earliest;

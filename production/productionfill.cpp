@@ -53,6 +53,13 @@ struct Sums
 // (agent or store or land, crop, grade)
 using Group = std::tuple<quint32, quint32, quint32>;
 
+// A group of three numbers, taken by value: record fields are packed, and a reference to one
+// (as the tuple's own constructor takes) may be misaligned.
+Group groupOf(quint32 first, quint32 crop, quint32 grade)
+{
+    return {first, crop, grade};
+}
+
 class Fill
 {
 public:
@@ -80,7 +87,7 @@ private:
     {
         packs.file.set(-1);
         while (packs.file.next())
-            m_packUnits[packs.rec.PackNumber] = packs.rec.Units;
+            m_packUnits[quint32(packs.rec.PackNumber)] = packs.rec.Units;
         return !readFailed(packs.file);
     }
 
@@ -184,7 +191,7 @@ private:
         std::unordered_map<quint32, Note> byNumber;
         notes.file.set(-1);
         while (notes.file.next())
-            byNumber[notes.rec.HAutoNumber] = {notes.rec.AgentNumber, notes.rec.DeliveryType};
+            byNumber[quint32(notes.rec.HAutoNumber)] = {notes.rec.AgentNumber, notes.rec.DeliveryType};
         if (readFailed(notes.file))
             return FillOutcome::Failed;
         notes.file.close();
@@ -199,10 +206,10 @@ private:
                 [&](const MrDelNDRecord &l) {
                     if (l.Posted != 0)
                         return;
-                    const auto note = byNumber.find(l.HAutoNumber);
+                    const auto note = byNumber.find(quint32(l.HAutoNumber));
                     if (note == byNumber.end() || note->second.deliveryType != 0)
                         return;
-                    addLine(groups[{note->second.agent, l.CropNumber, l.GradeNumber}], l, true,
+                    addLine(groups[groupOf(note->second.agent, l.CropNumber, l.GradeNumber)], l, true,
                             l.QtyLoaded * packUnits(l.PackNumber));
                 });
             writeRows(groups);
@@ -221,7 +228,7 @@ private:
                 [number](const MrDelNDRecord &l) { return l.LandNumber == number; },
                 [&](const MrDelNDRecord &l) {
                     if (l.Posted == 0)
-                        addLine(groups[{l.LandNumber, l.CropNumber, l.GradeNumber}], l, false,
+                        addLine(groups[groupOf(l.LandNumber, l.CropNumber, l.GradeNumber)], l, false,
                                 l.QtyLoaded * packUnits(l.PackNumber));
                 });
             writeRows(groups, land.Units);
@@ -243,7 +250,7 @@ private:
                 [number](const MrDelNDRecord &l) { return l.StoreNumber == number; },
                 [&](const MrDelNDRecord &l) {
                     if (l.Posted == 0)
-                        addLine(groups[{number, l.CropNumber, l.GradeNumber}], l, true,
+                        addLine(groups[groupOf(number, l.CropNumber, l.GradeNumber)], l, true,
                                 l.QtySold * packUnits(l.PackNumber));
                 });
             // What the store received: the lines of the notes that name it.
@@ -252,7 +259,7 @@ private:
             notes.file.setFromBuffer(DELNH_STORENUMBERKEY, 1);
             std::vector<quint32> named;
             while (read && notes.file.next() && notes.rec.StoreNumber == number)
-                named.push_back(notes.rec.HAutoNumber);
+                named.push_back(quint32(notes.rec.HAutoNumber));
             read = read && !readFailed(notes.file);
             for (const quint32 h : named)
                 read = read
@@ -261,7 +268,7 @@ private:
                            [h](const MrDelNDRecord &l) { return l.HAutoNumber == h; },
                            [&](const MrDelNDRecord &l) {
                                if (l.Posted == 0)
-                                   groups[{number, l.CropNumber, l.GradeNumber}].received
+                                   groups[groupOf(number, l.CropNumber, l.GradeNumber)].received
                                        += l.ConvMass * packUnits(l.PackNumber);
                            });
             writeRows(groups);

@@ -231,7 +231,7 @@ int linkTickedLines(rt::RecordFile &recon, QString *error)
             work.set(-1);
             while (work.next())
                 if (W50().StoreNumber != 0)
-                    ticked.push_back(W50().ItemAutoNumber);
+                    ticked.push_back(qint32(W50().ItemAutoNumber));
             ok = true;
             for (const qint32 item : ticked) {
                 lines.file.clearBuffer();

@@ -6,6 +6,7 @@
 #include "analysis/analysisaccumulation.h"
 #include "analysisfixture.h"
 #include "base/services/workfilewriter.h"
+#include "runtime/testsupport/packed.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST(Accumulation, EachLevelKeysItsRows)
     l.LandNumber = land;
     l.CropNumber = apples;
     const MrW50Record landKey = zrv03::agentAnalysisKey(zrv03::AgentLevel::Land, h, l);
-    EXPECT_EQ(landKey.CropNumber, 0u);
+    EXPECT_EQ(rt::test::packed(landKey.CropNumber), 0u);
     const auto byLand = accumulate(agent, zrv03::AgentLevel::Land);
     ASSERT_TRUE(byLand.row(landKey));
     EXPECT_DOUBLE_EQ(byLand.row(landKey)->QtyLoaded, 7);
@@ -203,11 +204,11 @@ TEST(WorkFileWriter, RowsReachTheWorkFileInKeyOrder)
     rt::RecordFile &work = ACCESS_MrW50().file();
     work.set(W50_FULLCODEKEY);
     ASSERT_TRUE(work.next());
-    EXPECT_EQ(W50().AgentNumber, a);
-    EXPECT_EQ(W50().Transdate, 0);
+    EXPECT_EQ(rt::test::packed(W50().AgentNumber), a);
+    EXPECT_EQ(rt::test::packed(W50().Transdate), 0);
     EXPECT_DOUBLE_EQ(W50().QtyLoaded, 1);
     ASSERT_TRUE(work.next());
-    EXPECT_EQ(W50().AgentNumber, b);
+    EXPECT_EQ(rt::test::packed(W50().AgentNumber), b);
     EXPECT_FALSE(work.next());
 }
 

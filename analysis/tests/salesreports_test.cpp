@@ -19,6 +19,7 @@
 #include "runtime/core/daynumber.h"
 #include "reportfixture.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(SalesTest, SalesBetweenDatesTakeThePeriodAndTheRangesAsTyped)
         const auto rows = filled([&](zrv01::WorkFileWriter &w) { return zrv03::fillSalesDates(range, w, {}); });
         std::vector<double> sold;
         for (const MrW50Record &row : rows)
-            sold.push_back(row.QtySold);
+            sold.push_back(rt::test::packed(row.QtySold));
         EXPECT_EQ(sold, c.sold);
     }
     const zrv03::SalesRange all{.start = start, .end = end, .fromAgent = "", .toAgent = "ZZ", .fromCrop = "",

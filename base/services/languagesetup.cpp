@@ -160,7 +160,7 @@ QMap<qint16, QByteArray> definitions(Tables &t, qint32 number)
         const PRO102Record row = t.r102;
         if (row.STRUKTUURNO != number)
             break;
-        out.insert(row.TAALNO, t.f102.memo());
+        out.insert(qint16(row.TAALNO), t.f102.memo());
     }
     return out;
 }

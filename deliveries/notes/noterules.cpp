@@ -101,7 +101,7 @@ bool carryNoteNumber(QString *failure)
         DELND().DNDate = note.DNDate;
         if (!lines.tryUpdate())
             return failedWith(failure);
-        moved.push_back(DELND().ItemAutoNumber);
+        moved.push_back(qint32(DELND().ItemAutoNumber));
     }
     for (qint32 line : moved) {
         std::vector<qint64> advicePositions;

@@ -245,7 +245,7 @@ private:
             window.setEnabled(land, MEMO().StoreNumber == 0 || MEMO().LandNumber != 0);
             window.setEnabled(land + 1, MEMO().StoreNumber == 0 || MEMO().LandNumber != 0);
         };
-        auto kept = std::make_shared<std::pair<quint32, quint32>>(MEMO().LandNumber, MEMO().StoreNumber);
+        auto kept = std::make_shared<std::pair<quint32, quint32>>(quint32(MEMO().LandNumber), quint32(MEMO().StoreNumber));
         if (form.request() == RequestView)
             return;
         window.addAfterEventHook([kept, follow](rt::Window &) {
@@ -254,7 +254,7 @@ private:
                 m.StoreNumber = 0;
             else if (m.StoreNumber != kept->second && m.StoreNumber != 0)
                 m.LandNumber = 0;
-            *kept = {m.LandNumber, m.StoreNumber};
+            *kept = {quint32(m.LandNumber), quint32(m.StoreNumber)};
             follow();
         });
         window.addAfterOpenHook([follow](rt::Window &) { follow(); });
@@ -316,7 +316,7 @@ private:
         });
         // A pack is found by its code among the packs of every crop; one that is not the
         // record's crop's own gives no pack.
-        auto shownPack = std::make_shared<quint32>(MEMO().PackNumber);
+        auto shownPack = std::make_shared<quint32>(quint32(MEMO().PackNumber));
         window.addAfterEventHook([shownPack](rt::Window &w) {
             if (!w.isOpen() || MEMO().PackNumber == *shownPack)
                 return;

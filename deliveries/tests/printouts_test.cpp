@@ -413,7 +413,7 @@ protected:
                 DELND().ExportRejected = l.rejected;
                 DELND().SalesIncome = l.income;
             });
-            m_lines.push_back(DELND().ItemAutoNumber);
+            m_lines.push_back(rt::test::packed(DELND().ItemAutoNumber));
         }
         for (const double qty : {10.0, 12.0, 8.25})
             add(ACCESS_MrSAdv(), [&] {

@@ -236,7 +236,6 @@ TEST_F(AccountsMarketsTest, AMarketsDeductionsGoWithItAndAnAccountADeductionUses
 
 TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatTheRulesCannotUse)
 {
-    enum { AccountCode = 2, Amount = 10, VatCode = 12, Status = 16, DeductType = 17, Sequence = 21 };
     logIn({{"MarketDeductions", "1111"}});
     start([] {
         addVat("S", "Standard", 15.0F);
@@ -256,6 +255,9 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
     rt::Window *form = pressAndWaitForWindow(m_window, Insert);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->caption(), "Edit Market Deduction Accounts for (Market One)");
+    const int AccountCode = form->number("?LOC:ACCCODE"), Amount = form->number("?MDed:Amount");
+    const int VatCode = form->number("?MDed:VatCode"), Status = form->number("?MDed:VatStatus");
+    const int DeductType = form->number("?MDed:DeductType"), Sequence = form->number("?MDed:SequenceNumber");
 
     mdtest::MessageBoxes boxes;
     // No account: refused.

@@ -93,7 +93,7 @@ TEST_F(AgentsTest, ANewAgentsCodeIsPrimedFromItsNumber)
         rt::Window *form = pressAndWaitForWindow(m_window, Insert);
         ASSERT_TRUE(form);
         EXPECT_EQ(form->caption(), "Edit Marketing Agents");
-        EXPECT_EQ(form->value(2).toString().trimmed(), c.code);
+        EXPECT_EQ(form->value(form->number("?Agent:AgentCode")).toString().trimmed(), c.code);
         form->post(rt::Event::Accepted, form->number("?Cancel"));
         ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAgent()) == 1; }));
         settle();
@@ -124,13 +124,14 @@ TEST_F(AgentsTest, TwoNewAgentsOpenAtOnceBothComplete)
     ASSERT_TRUE(formA);
     rt::Window *formB = pressAndWaitForWindow(second, Insert);
     ASSERT_TRUE(formB);
-    EXPECT_EQ(formA->value(2).toString().trimmed(), "7");
-    EXPECT_EQ(formB->value(2).toString().trimmed(), "7");
+    const int code = formA->number("?Agent:AgentCode"), name = formA->number("?Agent:Name");
+    EXPECT_EQ(formA->value(code).toString().trimmed(), "7");
+    EXPECT_EQ(formB->value(code).toString().trimmed(), "7");
     EXPECT_EQ(records(ACCESS_MrAgent()), 1);   // open forms write nothing
 
     // A blank code is refused with the field named, and the focus goes to it.
-    formA->setValue(2, QString());
-    formA->setValue(4, QString("Fresh Produce"));
+    formA->setValue(code, QString());
+    formA->setValue(name, QString("Fresh Produce"));
     formA->post(rt::Event::Accepted, formA->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
     settle();
@@ -139,10 +140,10 @@ TEST_F(AgentsTest, TwoNewAgentsOpenAtOnceBothComplete)
     EXPECT_TRUE(formA->isOpen());
     EXPECT_EQ(records(ACCESS_MrAgent()), 1);
 
-    formA->setValue(2, QString("7"));
+    formA->setValue(code, QString("7"));
     formA->post(rt::Event::Accepted, formA->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAgent()) == 2; }));
-    formB->setValue(4, QString("Second Agent"));
+    formB->setValue(name, QString("Second Agent"));
     formB->post(rt::Event::Accepted, formB->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAgent()) == 3 && boxes.count() == 2; }));
     EXPECT_TRUE(boxes.shown().back().contains("\"7\" became \"8\"")) << boxes.shown().back().toStdString();
@@ -245,7 +246,7 @@ TEST_F(AgentsTest, TheAddressListShowsItsAgentAndEachAddresssMarket)
     rt::Window *form = pressAndWaitForWindow(addresses, Insert);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->caption(), "Edit Delivery Addresses for (Fresh Co)");
-    EXPECT_EQ(form->value(2).toString().trimmed(), "Fresh Co");
+    EXPECT_EQ(form->value(form->number("?AgnDel:ToWhom")).toString().trimmed(), "Fresh Co");
     form->post(rt::Event::Accepted, form->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return addresses->rowCount(1) == 3; }));
     addresses->post(rt::Event::Accepted, addresses->number("?Close"));

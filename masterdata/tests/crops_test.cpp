@@ -180,15 +180,15 @@ TEST_F(CropsTest, TheCropFormClearsCountsWithPackagingAndAddsInSeries)
     logIn({{"Crops", "11111"}});
     start([] { CROPS(); });
     ASSERT_TRUE(waitOpen(0));
-    m_window->post(rt::Event::Accepted, 3);
+    m_window->post(rt::Event::Accepted, m_window->number("?Insert:3"));
     ASSERT_TRUE(waitFor([&] { return m_opened == 2 && m_last->isOpen(); }));
     rt::Window *form = m_last;
-    const int packaging = 13, counts = 14;
+    const int packaging = form->number("?Crop:ThisCropUsesPackCodes"), counts = form->number("?Crop:ThisCropUsesCounts");
     EXPECT_EQ(form->text(packaging), "This crop uses packaging");
     EXPECT_EQ(form->text(counts), "This Crop uses counts");
 
-    form->setValue(2, QString("AP"));
-    form->setValue(4, QString("Apples"));
+    form->setValue(form->number("?Crop:CropCode"), QString("AP"));
+    form->setValue(form->number("?Crop:Description"), QString("Apples"));
     form->setValue(packaging, true);
     form->setValue(counts, true);
     form->post(rt::Event::Accepted, packaging);
@@ -210,7 +210,7 @@ TEST_F(CropsTest, TheCropFormClearsCountsWithPackagingAndAddsInSeries)
     form->post(rt::Event::Accepted, form->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrCrop()) == 1; }));   // the next one is written on OK only
     EXPECT_TRUE(form->isOpen());
-    EXPECT_EQ(form->value(2).toString().trimmed(), "");
+    EXPECT_EQ(form->value(form->number("?Crop:CropCode")).toString().trimmed(), "");
     form->post(rt::Event::Accepted, form->number("?Cancel"));
     ASSERT_TRUE(backInFirst());
     ASSERT_TRUE(waitOpen(1));

@@ -318,9 +318,9 @@ TEST_F(FarmsAndLands, AnUnattachedLandIsGivenAFarmAndLeavesTheList)
     ASSERT_TRUE(waitFor([&] { return m_opened == 2 && m_last->isOpen(); }));
     rt::Window *form = m_last;
     EXPECT_EQ(form->caption(), "Edit Unattached Lands");
-    EXPECT_EQ(form->value(2).toString().trimmed(), "L1");
-    EXPECT_TRUE(form->isReadOnly(2));
-    EXPECT_TRUE(form->isReadOnly(4));
+    EXPECT_EQ(form->value(form->number("?Land:LandCode")).toString().trimmed(), "L1");
+    EXPECT_TRUE(form->isReadOnly(form->number("?Land:LandCode")));
+    EXPECT_TRUE(form->isReadOnly(form->number("?Land:Description")));
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     settle();
     EXPECT_EQ(m_window->rowCount(2), 2);
@@ -329,9 +329,10 @@ TEST_F(FarmsAndLands, AnUnattachedLandIsGivenAFarmAndLeavesTheList)
     m_window->post(rt::Event::Accepted, 4);
     ASSERT_TRUE(waitFor([&] { return m_opened == 3 && m_last->isOpen(); }));
     form = m_last;
-    EXPECT_EQ(form->value(6).toString(), "");   // the farm entry starts empty on every call
-    form->setValue(6, QStringLiteral("River Farm"));
-    form->post(rt::Event::Accepted, 6);
+    const int farmCombo = form->number("?LOC:LandDescriptionCode");
+    EXPECT_EQ(form->value(farmCombo).toString(), "");   // the farm entry starts empty on every call
+    form->setValue(farmCombo, QStringLiteral("River Farm"));
+    form->post(rt::Event::Accepted, farmCombo);
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?OK")));
     ASSERT_TRUE(waitOpen(1));
     EXPECT_EQ(shownRow(1).value(0), "L2");

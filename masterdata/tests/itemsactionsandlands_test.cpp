@@ -15,6 +15,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/ui/window.h"
 
 using mdtest::setText;
@@ -291,7 +292,7 @@ TEST_F(ItemsActionsAndLands, LandSelectionShowsAndTakesEachLandsFarm)
         SCOPED_TRACE(e.code);
         setText(LAND().LandCode, e.code);
         ASSERT_TRUE(ACCESS_MrLand().tryFetch(LAND_LANDCODEKEY));
-        EXPECT_EQ(LAND().FarmNumber, e.farm);
+        EXPECT_EQ(rt::test::packed(LAND().FarmNumber), e.farm);
     }
     ACCESS_MrLand().close();
 

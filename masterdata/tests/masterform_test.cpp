@@ -101,7 +101,7 @@ TEST_F(MasterFormTest, CancelOnAnInsertLeavesNoRecord)
     rt::Window *form = openForm();
     ASSERT_TRUE(form);
     EXPECT_EQ(records(ACCESS_MrLand()), 0);   // the number shown is written only on OK
-    form->setValue(2, QString("L1"));
+    form->setValue(form->number("?Land:LandCode"), QString("L1"));
     form->post(rt::Event::Accepted, form->number("?Cancel"));
     ASSERT_TRUE(waitFor([&] { return m_window->isOpen() && records(ACCESS_MrLand()) == 0; }));
     EXPECT_EQ(m_window->rowCount(1), 0);
@@ -114,8 +114,9 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
 {
     rt::Window *form = openForm();
     ASSERT_TRUE(form);
-    const int code = 4, button = 5, description = 6;
-    form->setValue(2, QString("L1"));
+    const int code = form->number("?Land:FarmNumber"), button = form->number("?Land:FarmNumber:Lookup");
+    const int description = form->number("?Land:FarmNumber:Description");
+    form->setValue(form->number("?Land:LandCode"), QString("L1"));
     form->setValue(code, QString("f2"));   // the key ignores letter case
     form->post(rt::Event::Accepted, code);
     settle();
@@ -169,8 +170,8 @@ TEST_F(MasterFormTest, ACodeCompletedWhileEarlierEventsWaitIsNotOverwritten)
     // first (a control getting the focus as the window opens): the code must survive them.
     rt::Window *form = openForm();
     ASSERT_TRUE(form);
-    const int code = 4, description = 6;
-    form->post(rt::Event::Selected, 2);
+    const int code = form->number("?Land:FarmNumber"), description = form->number("?Land:FarmNumber:Description");
+    form->post(rt::Event::Selected, form->number("?Land:LandCode"));
     form->post(rt::Event::GainFocus);
     form->setValue(code, QString("f2"));
     form->post(rt::Event::Accepted, code);
@@ -187,18 +188,19 @@ TEST_F(MasterFormTest, TheHistoryKeyRecallsTheRecordLastCompleted)
 {
     rt::Window *form = openForm();
     ASSERT_TRUE(form);
-    form->setValue(2, QString("L1"));
-    form->setValue(8, QString("Next to the river"));
+    form->setValue(form->number("?Land:LandCode"), QString("L1"));
+    form->setValue(form->number("?Land:Description"), QString("Next to the river"));
     form->post(rt::Event::Accepted, form->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
     form = openForm();
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->value(8).toString(), "");
-    QWidget *description = form->controlWidget(8);
+    const int entry = form->number("?Land:Description");
+    EXPECT_EQ(form->value(entry).toString(), "");
+    QWidget *description = form->controlWidget(entry);
     ASSERT_TRUE(description);
     description->setFocus();
     QTest::keyClick(description, Qt::Key_Apostrophe, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([&] { return form->value(8).toString() == "Next to the river"; }));
+    ASSERT_TRUE(waitFor([&] { return form->value(entry).toString() == "Next to the river"; }));
     form->post(rt::Event::Accepted, form->number("?Cancel"));
     ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrLand()) == 1; }));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));

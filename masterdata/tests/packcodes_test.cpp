@@ -74,14 +74,16 @@ TEST_F(PackCodesTest, TheCountsFollowTheHighlightedPackCodeOfTheCrop)
     ASSERT_TRUE(form);
     EXPECT_EQ(form->caption(), "Update Counts for AP - C2  ");
     // Behind the panel: the crop's code and name, the pack code's code and description.
-    EXPECT_EQ(form->value(3).toString().trimmed(), "AP");
-    EXPECT_EQ(form->value(4).toString(), "Apples");
-    EXPECT_EQ(form->value(6).toString().trimmed(), "C2");
-    EXPECT_EQ(form->value(7).toString(), "Crate");
-    EXPECT_TRUE(form->isReadOnly(3));
-    EXPECT_TRUE(form->isReadOnly(6));
-    form->setValue(9, QString("90"));
-    form->setValue(11, QString("Ninety"));
+    // Each code's description is shown right after its entry.
+    const int crop = form->number("?Cnt:CropCode"), pack = form->number("?Cnt:PackCode");
+    EXPECT_EQ(form->value(crop).toString().trimmed(), "AP");
+    EXPECT_EQ(form->value(crop + 1).toString(), "Apples");
+    EXPECT_EQ(form->value(pack).toString().trimmed(), "C2");
+    EXPECT_EQ(form->value(pack + 1).toString(), "Crate");
+    EXPECT_TRUE(form->isReadOnly(crop));
+    EXPECT_TRUE(form->isReadOnly(pack));
+    form->setValue(form->number("?Cnt:CountCode"), QString("90"));
+    form->setValue(form->number("?Cnt:Description"), QString("Ninety"));
     form->post(rt::Event::Accepted, form->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrCount()) == 5; }));   // the next one is written on OK only
     EXPECT_TRUE(form->isOpen());
@@ -160,7 +162,8 @@ TEST_F(PackCodesTest, APackCodeFormTakesTheCropAndClearsPieceWorkWithoutAUnit)
     rt::Window *form = press(4);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->caption(), "Edit Pack Codes");
-    const int code = 3, description = 5, pieceUnit = 13, pieceDesc = 15;   // behind the panel
+    const int code = form->number("?Pack:PackCode"), description = form->number("?Pack:Description");
+    const int pieceUnit = form->number("?Pack:PieceWorkUnit"), pieceDesc = form->number("?Pack:PieceWorkDesc");
     EXPECT_TRUE(form->isEnabled(pieceDesc));
     form->setValue(code, QString("C1"));
     form->setValue(description, QString("Carton"));
@@ -253,11 +256,12 @@ TEST_F(PackCodesTest, ACountWhoseCropAndPackCodeAreGoneShowsBlankDescriptions)
     });
     ASSERT_TRUE(waitFor([&] { return m_window && m_window->isOpen(); }));
     settle();
-    EXPECT_EQ(m_window->value(3).toString().trimmed(), "PE");
-    EXPECT_EQ(m_window->value(4).toString(), "");
-    EXPECT_EQ(m_window->value(6).toString().trimmed(), "P9");
-    EXPECT_EQ(m_window->value(7).toString(), "");
-    EXPECT_EQ(m_window->value(9).toString().trimmed(), "60");
+    const int crop = m_window->number("?Cnt:CropCode"), pack = m_window->number("?Cnt:PackCode");
+    EXPECT_EQ(m_window->value(crop).toString().trimmed(), "PE");
+    EXPECT_EQ(m_window->value(crop + 1).toString(), "");   // its description
+    EXPECT_EQ(m_window->value(pack).toString().trimmed(), "P9");
+    EXPECT_EQ(m_window->value(pack + 1).toString(), "");
+    EXPECT_EQ(m_window->value(m_window->number("?Cnt:CountCode")).toString().trimmed(), "60");
     m_window->post(rt::Event::Accepted, m_window->number("?Cancel"));
     ASSERT_TRUE(waitEnded());
 }

@@ -72,9 +72,9 @@ TEST_F(ProgramSpecs, OpensWithTheDefaultsOnAnEmptyFileAndCancelWritesNothing)
     ASSERT_TRUE(waitEnded());
     const MrSpecRecord r = stored();
     EXPECT_EQ(text(r.Prefix), "");
-    EXPECT_EQ(r.PointsPerPrice, 1u);
+    EXPECT_EQ(rt::test::packed(r.PointsPerPrice), 1u);
     EXPECT_EQ(rt::Decimal::fromPackedBcd(r.PriceEvalUnits, 4, 2).toString(), "5.00");
-    EXPECT_EQ(r.TargetEvalUnits, 100u);
+    EXPECT_EQ(rt::test::packed(r.TargetEvalUnits), 100u);
     EXPECT_EQ(records(ACCESS_MrSpec()), 1);
 }
 
@@ -89,7 +89,7 @@ TEST_F(ProgramSpecs, OkKeepsADeliveryNumberAdvancedWhileTheFormWasOpen)
     ASSERT_TRUE(waitEnded());
     const MrSpecRecord r = stored();
     EXPECT_EQ(text(r.Prefix), "DN");
-    EXPECT_EQ(r.DeliveryNumber, 42u);
+    EXPECT_EQ(rt::test::packed(r.DeliveryNumber), 42u);
 }
 
 TEST_F(ProgramSpecs, OkWritesTheNumberTheUserTyped)
@@ -140,7 +140,7 @@ TEST_F(ProgramSpecs, RefusesValuesThatLaterDivideOrFormFileNames)
         set(c.field, before);
     }
     const MrSpecRecord unchanged = stored();
-    EXPECT_EQ(unchanged.TargetEvalUnits, 100u);
+    EXPECT_EQ(rt::test::packed(unchanged.TargetEvalUnits), 100u);
     EXPECT_EQ(text(unchanged.VuvuVadDataDirectory), "");
 
     set("RSpec:VuvuVadDataDirectory", QString("Farm-01_b"));

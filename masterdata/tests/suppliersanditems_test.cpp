@@ -179,7 +179,8 @@ TEST_F(SuppliersAndItems, TheItemFormSetsItsSupplierOnlyThroughTheLookup)
     rt::Window *form = open(m_window, 4);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->caption(), "Edit Stock Levels");
-    const int description = 3, button = 13, name = 14;
+    const int description = form->number("?Item:Description"), button = form->number("?Item:SuppNumber:Lookup");
+    const int name = form->number("?Item:SuppNumber:Description");
     EXPECT_EQ(form->text(name), "");
     ASSERT_TRUE(pressAndWaitGone(form, form->number("?Cancel")));
 
@@ -204,7 +205,7 @@ TEST_F(SuppliersAndItems, TheItemFormSetsItsSupplierOnlyThroughTheLookup)
     ASSERT_TRUE(waitOpen(2));
 
     // The supplier number is a history field: recalled, it is the supplier of the item on the form.
-    const int number = 15;
+    const int number = name + 1;   // the supplier's number, hidden behind its name
     form = open(m_window, 3);
     ASSERT_TRUE(form);
     form->setValue(description, QStringLiteral("Trays"));

@@ -82,10 +82,10 @@ TEST_P(Unattached, AttachingOneMovesItToItsCropsList)
     // OK without a crop writes nothing.
     rt::Window *form = edit();
     ASSERT_TRUE(form);
-    const int combo = 7;
-    EXPECT_EQ(form->value(3).toString().trimmed(), "A1");
-    EXPECT_TRUE(form->isReadOnly(3));
-    EXPECT_TRUE(form->isReadOnly(5));
+    const int combo = form->number("?LOC:CropDescriptionCode");
+    EXPECT_EQ(form->value(form->number("?Code")).toString().trimmed(), "A1");
+    EXPECT_TRUE(form->isReadOnly(form->number("?Code")));
+    EXPECT_TRUE(form->isReadOnly(form->number("?Description")));
     EXPECT_EQ(form->value(combo).toString(), "");
     form->post(rt::Event::Accepted, form->number("?OK"));
     ASSERT_TRUE(backInFirst());

@@ -252,27 +252,27 @@ private:
         const bool ok =
             readAll<MrAgentRecord>(FileId::MrAgent,
                                    [this](const MrAgentRecord &a) {
-                                       m.agents[a.AgentNumber] = {field(a.AgentCode), field(a.Name)};
+                                       m.agents[quint32(a.AgentNumber)] = {field(a.AgentCode), field(a.Name)};
                                    })
             && readAll<MrTransRecord>(FileId::MrTrans,
                                       [this](const MrTransRecord &t) {
-                                          m.transporters[t.TransportNumber] = {field(t.TransportCode), field(t.Name)};
+                                          m.transporters[quint32(t.TransportNumber)] = {field(t.TransportCode), field(t.Name)};
                                       })
             && readAll<MrCropRecord>(FileId::MrCrop,
                                      [this](const MrCropRecord &c) {
-                                         m.crops[c.CropNumber] = {field(c.CropCode), field(c.Description)};
+                                         m.crops[quint32(c.CropNumber)] = {field(c.CropCode), field(c.Description)};
                                      })
             && readAll<MrAccsRecord>(FileId::MrAccs,
                                      [this](const MrAccsRecord &a) {
-                                         m.accounts[a.AccNumber] = {field(a.AccCode), field(a.Description)};
+                                         m.accounts[qint32(a.AccNumber)] = {field(a.AccCode), field(a.Description)};
                                      })
             && readAll<MrLandRecord>(FileId::MrLand,
-                                     [this](const MrLandRecord &l) { m.lands[l.LandNumber] = field(l.LandCode); })
+                                     [this](const MrLandRecord &l) { m.lands[quint32(l.LandNumber)] = field(l.LandCode); })
             && readAll<MrPackRecord>(FileId::MrPack,
-                                     [this](const MrPackRecord &k) { m.packs[k.PackNumber] = field(k.Description); })
+                                     [this](const MrPackRecord &k) { m.packs[quint32(k.PackNumber)] = field(k.Description); })
             && readAll<MrVatRecord>(FileId::MrVat, [this](const MrVatRecord &v) {
                    const QString code = rt::foldedString(rt::clipString(rt::fromStringField(v.VatCode, 2)));
-                   m.vatRates.emplace(code, v.VatRate);
+                   m.vatRates.emplace(code, float(v.VatRate));
                });
         return ok ? Outcome::Written : Outcome::Failed;
     }
@@ -315,7 +315,7 @@ private:
             if (!fetchNote(line.HAutoNumber))
                 return failed(notes.file);
             const quint32 agent = notes.rec.AgentNumber;
-            const RowKey key{agent, int(RowType::Sale), a.CropNumber, o.invoiceDetail ? line.ItemAutoNumber : 0,
+            const RowKey key{agent, int(RowType::Sale), quint32(a.CropNumber), o.invoiceDetail ? line.ItemAutoNumber : 0,
                              o.invoiceDetail ? QByteArray() : field(line.DNNumber)};
             std::vector<Row> &slot = rows[key];
             if (slot.empty()) {
@@ -326,9 +326,9 @@ private:
                 row.date = a.SalesDate;
                 row.agent = agent;
                 row.crop = a.CropNumber;
-                const auto land = m.lands.find(line.LandNumber);
+                const auto land = m.lands.find(quint32(line.LandNumber));
                 row.landCode = land == m.lands.end() ? padded({}, 4) : land->second;
-                const auto pack = m.packs.find(a.PackNumber);
+                const auto pack = m.packs.find(quint32(a.PackNumber));
                 const QByteArray packText = pack == m.packs.end() ? QByteArray() : clipped(pack->second);
                 row.description =
                     padded(Masters::find(m.crops, a.CropNumber).name.left(10) + ' ' + packText, 40);
@@ -365,7 +365,7 @@ private:
                 return failed(paymentLines.file);
 
             const QByteArray reference = field(h.Reference);
-            const RowKey key{h.AgentNumber, int(RowType::Payment), 0, 0, reference};
+            const RowKey key{qint64(h.AgentNumber), int(RowType::Payment), 0, 0, reference};
             std::vector<Row> &slot = rows[key];
             Row row;
             row.type = RowType::Payment;

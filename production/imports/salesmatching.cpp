@@ -68,7 +68,7 @@ int matchProbableNotes()
                 if (line.CropNumber != row.CropNumber || line.GradeNumber != row.GradeNumber
                     || line.PackNumber != row.PackNumber || !atLeast(line.QtyLoaded, line.QtySold + row.QtySold))
                     continue;
-                auto it = running.try_emplace(line.ItemAutoNumber, line.QtySold).first;
+                auto it = running.try_emplace(qint32(line.ItemAutoNumber), double(line.QtySold)).first;
                 if (atLeast(line.QtyLoaded, it->second + row.QtySold)) {
                     it->second += row.QtySold;
                     found = true;

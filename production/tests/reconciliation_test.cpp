@@ -143,8 +143,8 @@ protected:
         work.set(W50_KEYSORTCODES);
         std::vector<qint64> ticked;
         while (work.next()) {
-            offered.push_back(W50().ItemAutoNumber);
-            if (std::find(tick.begin(), tick.end(), W50().ItemAutoNumber) != tick.end())
+            offered.push_back(rt::test::packed(W50().ItemAutoNumber));
+            if (std::find(tick.begin(), tick.end(), rt::test::packed(W50().ItemAutoNumber)) != tick.end())
                 ticked.push_back(work.position());
         }
         for (const qint64 at : ticked) {
@@ -159,7 +159,7 @@ protected:
     {
         std::map<qint32, qint32> out;
         for (const MrDelNDRecord &l : all<MrDelNDRecord>(FileId::MrDelND))
-            out[l.ItemAutoNumber] = l.ReconNumber;
+            out[rt::test::packed(l.ItemAutoNumber)] = l.ReconNumber;
         return out;
     }
 

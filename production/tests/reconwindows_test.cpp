@@ -10,6 +10,7 @@
 #include "production/productionprocedures.h"
 #include "productionfixture.h"
 #include "runtime/core/decimal.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/ui/window.h"
 
 namespace {
@@ -80,7 +81,7 @@ protected:
     {
         std::vector<qint32> out;
         for (const MrDelNDRecord &l : prodtest::all<MrDelNDRecord>(FileId::MrDelND))
-            out.push_back(l.ReconNumber);
+            out.push_back(rt::test::packed(l.ReconNumber));
         return out;
     }
 };

@@ -3,15 +3,17 @@
 // exception; they stop here and become the thread's error status.
 #include "runtime/office/pdfprotection.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -62,6 +64,8 @@ void wipe(std::string &s)
 bool protectPdf(const QString &source, const QString &target, const QString &userPassword,
                 std::int32_t permissionBits)
 {
+    // Both files are streamed: qpdf reads the source as it needs it and writes straight into
+    // the target's save file, so a report of any length is never held in memory whole.
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         fail(OfficeError::ReadFailed,
@@ -69,7 +73,6 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
                  .arg(source));
         return false;
     }
-    const QByteArray pdfBytes = in.readAll();
     in.close();
 
     if (sodium_init() < 0) {
@@ -83,13 +86,14 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
 
     std::string user = userPassword.toStdString();
     std::string owner = randomOwnerPassword();
-    std::shared_ptr<Buffer> encrypted;
+    QSaveFile out(target);
+    bool opened = true;
+    bool written = false;
     QString problem;
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(source.toStdString().c_str(), pdfBytes.constData(),
-                              static_cast<size_t>(pdfBytes.size()));
+        pdf.processFile(QFile::encodeName(source).constData());
         // The document information is blank: the six texts empty, and no metadata stream that
         // would name the program that drew the pages.
         QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
@@ -97,24 +101,37 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
             info.replaceKey(key, QPDFObjectHandle::newString(std::string()));
         pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
         pdf.getRoot().removeKey("/Metadata");
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        const bool print = permissionBits & (BitPrint | BitPrintHigh);
-        const bool modify = permissionBits & BitModify;
-        const bool annotate = permissionBits & BitAnnotate;
-        // Reading aloud and other accessibility stay allowed: restricting them is deprecated
-        // for AES-256 files and readers ignore it.
-        writer.setR6EncryptionParameters(user.c_str(), owner.c_str(),
-                                         true,
-                                         permissionBits & BitCopy,
-                                         modify || (permissionBits & BitAssemble),
-                                         annotate,
-                                         annotate || (permissionBits & BitFillForms),
-                                         modify,
-                                         print ? qpdf_r3p_full : qpdf_r3p_none,
-                                         true);
-        writer.write();
-        encrypted = writer.getBufferSharedPointer();
+
+        // The encrypted file goes to the save file's own handle; qpdf closes its copy.
+        FILE *file = nullptr;
+        if (out.open(QIODevice::WriteOnly)) {
+            const int fd = ::dup(out.handle());
+            file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+            if (!file && fd >= 0)
+                ::close(fd);
+        }
+        if (!file) {
+            opened = false;
+        } else {
+            QPDFWriter writer(pdf);
+            writer.setOutputFile(QFile::encodeName(target).constData(), file, true);
+            const bool print = permissionBits & (BitPrint | BitPrintHigh);
+            const bool modify = permissionBits & BitModify;
+            const bool annotate = permissionBits & BitAnnotate;
+            // Reading aloud and other accessibility stay allowed: restricting them is deprecated
+            // for AES-256 files and readers ignore it.
+            writer.setR6EncryptionParameters(user.c_str(), owner.c_str(),
+                                             true,
+                                             permissionBits & BitCopy,
+                                             modify || (permissionBits & BitAssemble),
+                                             annotate,
+                                             annotate || (permissionBits & BitFillForms),
+                                             modify,
+                                             print ? qpdf_r3p_full : qpdf_r3p_none,
+                                             true);
+            writer.write();
+            written = true;
+        }
     } catch (const std::exception &e) {
         problem = QString::fromStdString(e.what());
     } catch (...) {
@@ -123,7 +140,8 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
     wipe(user);
     wipe(owner);
 
-    if (!encrypted) {
+    if (opened && !written) {
+        out.cancelWriting();
         fail(OfficeError::ProtectionFailed,
              QCoreApplication::translate("rt::office",
                                          "The password and permissions could not be applied to "
@@ -131,13 +149,7 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
                  .arg(target, problem));
         return false;
     }
-
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)
-        || out.write(reinterpret_cast<const char *>(encrypted->getBuffer()),
-                     static_cast<qint64>(encrypted->getSize()))
-               != static_cast<qint64>(encrypted->getSize())
-        || !out.commit()) {
+    if (!opened || !out.commit()) {
         fail(OfficeError::WriteFailed,
              QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).")
                  .arg(target, out.errorString()));

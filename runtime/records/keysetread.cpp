@@ -6,10 +6,10 @@
 //   level n+1: c1..cn = v1..vn and rowid beyond the cursor's   (equal keys in insertion order)
 //   level k:   c1..c(k-1) = v1..v(k-1) and ck beyond vk          for k = m down to 1
 // "Beyond" is > for an ascending component read forward and < otherwise. Where every component
-// (and the rowid, when its level counts) runs the same way and none is text, the levels together
-// are one row-value range, (c1..cm, rowid) > (v1..vm, r); otherwise each level is a query of its
-// own. Either way each
-// query is a range on the key's index, so a read costs the same wherever it lies in the file.
+// runs the same way and none is text, levels 1..m together are one row-value range,
+// (c1..cm) > (v1..vm), after the rowid level's own query; otherwise each level is a query of its
+// own. Either way each query is a range on the key's index, so a read costs the same wherever it
+// lies in the file.
 //
 // Read-ahead: a query reads not one row but a batch, one row for the first read after the cursor
 // is placed (a lookup), then a page, doubling to about a thousand as a loop goes on; next() and
@@ -243,10 +243,12 @@ bool RecordFile::Private::read(bool forward)
                 step = readStep(key, forward, 0, true, cursorMode == AtPosition, limit);
             else
                 step = readFirst(key, forward, limit);
-        } else if (oneWay && rowidLevel && !decl->keys[size_t(key)].components[0].descending) {
-            // Key and rowid run the same way: one range from the record.
-            step = readRange(key, forward, n, true, cursorMode == AtPosition, limit);
         } else if (oneWay) {
+            // The rest of the record's equal keys first, then the range past them. One range
+            // over the key and the rowid together would be a single query, but SQLite seeks it
+            // on the key alone and then steps over every equal key before the record, so a loop
+            // that writes between reads (and so reads again each time) would cost the square of
+            // the number of equal keys.
             if (rowidLevel)
                 step = readStep(key, forward, n, true, cursorMode == AtPosition, limit);
             if (step == Step::None)

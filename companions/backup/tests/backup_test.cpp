@@ -23,6 +23,7 @@
 #include "companions/backup/tests/datasetfixture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
@@ -196,7 +197,7 @@ TEST_F(BackupTest, TheLastBackupCountsTheDeliveryNotesOnlyWhenMrSpesHasItsRecord
     ASSERT_TRUE(spes.open());
     spes.file().set(-1);
     ASSERT_TRUE(spes.file().next());
-    EXPECT_EQ(SPES().LastBackup, 2);
+    EXPECT_EQ(rt::test::packed(SPES().LastBackup), 2);
     ASSERT_TRUE(spes.deleteRecord());
     spes.close();
     ASSERT_TRUE(recordLastBackup());

@@ -15,6 +15,7 @@
 #include "companions/backup/tests/datasetfixture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/procedurethreads.h"
 
@@ -78,7 +79,7 @@ TEST_F(BackupWindows, MakeABackupNeedsAFolderThenRotatesAndRecordsTheNotes)
     ASSERT_TRUE(spes.open());
     spes.file().set(-1);
     ASSERT_TRUE(spes.file().next());
-    EXPECT_EQ(SPES().LastBackup, 2);
+    EXPECT_EQ(rt::test::packed(SPES().LastBackup), 2);
     spes.close();
 }
 

@@ -404,7 +404,7 @@ protected:
             return all;
         f.file().set(PALT_HAUTONUMBERKEY);
         while (f.file().next())
-            all.push_back(PALT().AgentNumber);
+            all.push_back(rt::test::packed(PALT().AgentNumber));
         f.close();
         return all;
     }
@@ -416,7 +416,7 @@ protected:
             return all;
         f.file().set(TRCO_TRANSPORTNUMBERKEY);
         while (f.file().next())
-            all.emplace_back(TRCO().FromDate, TRCO().ToDate);
+            all.emplace_back(rt::test::packed(TRCO().FromDate), rt::test::packed(TRCO().ToDate));
         f.close();
         return all;
     }

@@ -8,6 +8,7 @@
 #include "recordsfixture.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/records/transaction.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/tempdir.h"
 
 using namespace rt;
@@ -195,7 +196,7 @@ TEST_F(RelationManagerTest, RestrictedUpdateResetsTheLinkingFieldsAndWritesNothi
     setText(f->farm.Description, "New description");
     EXPECT_FALSE(f->relateFarm->update());
     EXPECT_EQ(dumpAll(dir.path()), before);
-    EXPECT_EQ(f->farm.FarmNumber, farm1);                           // reset
+    EXPECT_EQ(rt::test::packed(f->farm.FarmNumber), farm1);                           // reset
     EXPECT_EQ(text(f->farm.Description), "New description");       // the rest stays
     ASSERT_EQ(sink.messages().size(), 1u);
     EXPECT_EQ(sink.messages()[0].title, "Referential Integrity Update Error");
