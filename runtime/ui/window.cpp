@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -463,8 +465,15 @@ void Window::setTimer(int ms)
 void Window::select(int control)
 {
     const auto *s = d->state(control);
-    if (s && s->widget)
-        s->widget->setFocus(Qt::OtherFocusReason);
+    if (!s || !s->widget)
+        return;
+    s->widget->setFocus(Qt::OtherFocusReason);
+    // An entry selected by the program shows its text selected, as one reached with Tab does:
+    // what the user types next replaces it instead of being added to it.
+    if (auto *edit = qobject_cast<QLineEdit *>(s->widget))
+        edit->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(s->widget); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
 }
 
 void Window::on(Event event, int control, Handler handler)

@@ -232,6 +232,13 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
     EXPECT_EQ(edit->text(), "12x");
     box->accept();
     ASSERT_TRUE(pumpUntil([&] { return edit->window()->focusWidget() == edit; }));
+
+    // A date entry the program selects takes what is typed in place of its text.
+    r.window->select(date);
+    auto *dateEdit = widgetOf<QLineEdit>(r, date);
+    ASSERT_TRUE(pumpUntil([&] { return dateEdit->window()->focusWidget() == dateEdit; }));
+    QTest::keyClicks(dateEdit, "2024/03/15");
+    EXPECT_EQ(dateEdit->text(), "2024/03/15");
     r.window->close(rt::response::Completed);
     ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
     EXPECT_EQ(r.result, rt::response::Completed);
