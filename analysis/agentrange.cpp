@@ -67,4 +67,34 @@ zrv01::RangeMaster landRange()
             .toPrompt = QStringLiteral("&To Land .:")};
 }
 
+zrv01::RangeMaster storeRange()
+{
+    return {.file = &ACCESS_MrPStore(),
+            .codeKey = PSTORE_STORECODEKEY,
+            .code = [] { return rt::fromStringField(PSTORE().StoreCode, int(sizeof PSTORE().StoreCode)); },
+            .name = [] { return rt::fromStringField(PSTORE().Description, int(sizeof PSTORE().Description)); },
+            .setCode = [](const QString &code) {
+                rt::toStringField(code, PSTORE().StoreCode, int(sizeof PSTORE().StoreCode));
+            },
+            .lookup = [] { SELECTPSTORES(); },
+            .fromPrompt = QStringLiteral("&From Pack Store / Silo .:"),
+            .toPrompt = QStringLiteral("&To Pack Store / Silo .:"),
+            .promptWidth = 90};
+}
+
+zrv01::RangeMaster harvesterRange()
+{
+    return {.file = &ACCESS_MrPick(),
+            .codeKey = RPICK_PICKCODEKEY,
+            .code = [] { return rt::fromStringField(RPICK().PickCode, int(sizeof RPICK().PickCode)); },
+            .name = [] { return rt::fromStringField(RPICK().Name, int(sizeof RPICK().Name)); },
+            .setCode = [](const QString &code) {
+                rt::toStringField(code, RPICK().PickCode, int(sizeof RPICK().PickCode));
+            },
+            .lookup = [] { SELECTPICKERS(); },
+            .fromPrompt = QStringLiteral("&From Harvester .:"),
+            .toPrompt = QStringLiteral("&To Harvester .:"),
+            .stopAfterTo = true};
+}
+
 } // namespace zrv03

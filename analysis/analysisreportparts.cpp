@@ -15,11 +15,20 @@ ReportColumn codeColumn(const char *head, rt::ValueCallback value)
             .left = true};
 }
 
-ReportColumn quantityColumn(const char *head, rt::ValueCallback value, bool totals)
+ReportColumn quantityColumn(const char *head, rt::ValueCallback value, bool totals, int width, int totalWidth)
 {
-    return {.head = QString::fromLatin1(head), .chars = 12, .value = std::move(value),
-            .picture = QStringLiteral("@n11.3b"), .fraction = 11,
-            .totalPicture = totals ? QStringLiteral("@n12.3b") : QString(), .totalFraction = totals ? 12 : 0};
+    return {.head = QString::fromLatin1(head), .chars = qMax(width, totalWidth), .value = std::move(value),
+            .picture = QStringLiteral("@n%1.3b").arg(width), .fraction = width,
+            .totalPicture = totals ? QStringLiteral("@n%1.3b").arg(totalWidth) : QString(),
+            .totalFraction = totals ? totalWidth : 0};
+}
+
+double sortCodeProgress()
+{
+    double position = 0;
+    for (int i = 0; i < 8; ++i)
+        position = position * 64 + double(QChar::fromLatin1(W50().SortCodes[i]).toUpper().unicode() & 63);
+    return position;
 }
 
 void addQuantityColumns(std::vector<ReportColumn> &c)
@@ -36,6 +45,12 @@ ReportColumn amountColumn(const QString &head, rt::ValueCallback value, const QS
                            int(head.size()));
     return {.head = head, .chars = chars, .value = std::move(value), .picture = picture,
             .totalPicture = totals ? picture : QString()};
+}
+
+std::vector<ReportGroupField> codeAndDescription(rt::ValueCallback codeValue, rt::ValueCallback description)
+{
+    return {{.value = std::move(codeValue), .picture = QStringLiteral("@s4"), .x = 0, .chars = 6},
+            {.value = std::move(description), .picture = QStringLiteral("@s25"), .x = 500, .chars = 30}};
 }
 
 ReportGroupField underColumn(int column, rt::ValueCallback value, const QString &picture)

@@ -35,11 +35,17 @@ inline double ratio(double a, double b)
 // A code column ("@s4").
 zrv01::ReportColumn codeColumn(const char *head, rt::ValueCallback value);
 // A quantity column: "@n11.3b"/"@n11b" by its fraction; its sums "@n12.3"/"@n12" unless `totals` is false.
-zrv01::ReportColumn quantityColumn(const char *head, rt::ValueCallback value, bool totals = true);
+// `width` and `totalWidth` give other widths ("@n13.3b"/"@n13b", "@n13.3"/"@n13").
+zrv01::ReportColumn quantityColumn(const char *head, rt::ValueCallback value, bool totals = true, int width = 11,
+                                   int totalWidth = 12);
 // Appends the Loaded, Sold, Destroyed and Short columns.
 void addQuantityColumns(std::vector<zrv01::ReportColumn> &columns);
 // An amount or ratio column of `picture`, wide enough for its head; summed in that picture when `totals`.
 zrv01::ReportColumn amountColumn(const QString &head, rt::ValueCallback value, const QString &picture, bool totals);
+// The position of the row's sort code, for the progress: its first characters as a number.
+double sortCodeProgress();
+// A group header's code ("@s4") and description ("@s25").
+std::vector<zrv01::ReportGroupField> codeAndDescription(rt::ValueCallback codeValue, rt::ValueCallback description);
 // A footer value under column `column`.
 zrv01::ReportGroupField underColumn(int column, rt::ValueCallback value, const QString &picture);
 

@@ -60,12 +60,6 @@ struct LandState
     GroupSums yields{{[] { return qint64(W50().LandNumber); }, [] { return qint64(W50().CropNumber); }}};
 };
 
-std::vector<ReportGroupField> codeAndDescription(rt::ValueCallback codeValue, rt::ValueCallback description)
-{
-    return {{.value = std::move(codeValue), .picture = QStringLiteral("@s4"), .x = 0, .chars = 6},
-            {.value = std::move(description), .picture = QStringLiteral("@s25"), .x = 500, .chars = 30}};
-}
-
 zrv01::WorkFileLayout layoutWith(int level, bool financial, const QString &from, const QString &to, qint32 start,
                                  qint32 end, bool mass, const std::shared_ptr<LandState> &state)
 {
@@ -161,15 +155,6 @@ zrv01::WorkFileLayout layoutWith(int level, bool financial, const QString &from,
     return zrv01::buildWorkFileReport(spec);
 }
 
-// The position of the row's sort code, for the progress: its first characters as a number.
-double sortCodePosition()
-{
-    double position = 0;
-    for (int i = 0; i < 8; ++i)
-        position = position * 64 + double(QChar::fromLatin1(W50().SortCodes[i]).toUpper().unicode() & 63);
-    return position;
-}
-
 } // namespace
 
 QString landReportName(int level, bool financial)
@@ -223,7 +208,7 @@ void printLandReport(int level, bool financial, const QString &from, const QStri
         beforeDetail = [state] { state->financial->compute(); };
     else
         beforeDetail = [state] { state->yields.addRow(W50().LandNumber, LAND().Units); };
-    zrv01::runWorkFileReport(QStringLiteral("zrv03"), GlobalErrors(), layout, view, W50_KEYSORTCODES, sortCodePosition,
+    zrv01::runWorkFileReport(QStringLiteral("zrv03"), GlobalErrors(), layout, view, W50_KEYSORTCODES, sortCodeProgress,
                              beforeDetail);
 }
 

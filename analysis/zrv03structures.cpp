@@ -5,18 +5,21 @@
 #include "analysis/agentnotes.h"
 #include "analysis/agentreports.h"
 #include "analysis/cropreports.h"
+#include "analysis/graphswindow.h"
+#include "analysis/landactionanalysis.h"
 #include "analysis/landreports.h"
 #include "analysis/marketreports.h"
+#include "analysis/markwindow.h"
+#include "analysis/pricegraphwindow.h"
 #include "analysis/prnagentanalysis.h"
 #include "analysis/prncropanalysis.h"
 #include "analysis/prnlandanalysis.h"
 #include "analysis/prnmarketanalysis.h"
-#include "analysis/graphswindow.h"
-#include "analysis/markwindow.h"
-#include "analysis/pricegraphwindow.h"
 #include "analysis/salesanalysisreport.h"
 #include "analysis/salesreports.h"
 #include "analysis/saleswindows.h"
+#include "analysis/storereports.h"
+#include "analysis/storewindows.h"
 #include "analysis/zrv03library.h"
 #include "base/services/structureregistry.h"
 
@@ -57,6 +60,27 @@ void ZRV03_registerStructures()
                       [level, financial] { return zrv03::landReportLayout(level, financial); });
     zrv01::StructureRegistry::add({key, QStringLiteral("PrnLandAnalysis"), QStringLiteral("QuickWindow"), [] {
                                        return OpenedStructure::window(std::make_unique<zrv03::PrnLandAnalysisWindow>());
+                                   }});
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnActionAnalysis"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnActionAnalysisWindow>());
+                                   }});
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrintLandActionAnalysis"), QStringLiteral("report"), [] {
+                                       return OpenedStructure::report(
+                                           std::make_unique<rt::ReportStructure>(zrv03::landActionReport().report));
+                                   }});
+    for (int choice = 1; choice <= 5; ++choice)
+        addReport(zrv03::storeReportName(choice), [choice] { return zrv03::storeReportLayout(choice); });
+    for (bool byCrop : {true, false})
+        addReport(zrv03::harvesterReportName(byCrop), [byCrop] { return zrv03::harvesterReportLayout(byCrop); });
+    addReport(QStringLiteral("PrintPackagingUsed"), [] { return zrv03::packagingUsedLayout(); });
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnStoreAnalysis"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnStoreAnalysisWindow>());
+                                   }});
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnPickAnalysis"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnPickAnalysisWindow>());
+                                   }});
+    zrv01::StructureRegistry::add({key, QStringLiteral("PrnPackagingUsed"), QStringLiteral("QuickWindow"), [] {
+                                       return OpenedStructure::window(std::make_unique<zrv03::PrnPackagingUsedWindow>());
                                    }});
     zrv01::StructureRegistry::add({key, QStringLiteral("PrnCropAnalysis"), QStringLiteral("QuickWindow"), [] {
                                        return OpenedStructure::window(std::make_unique<zrv03::PrnCropAnalysisWindow>());

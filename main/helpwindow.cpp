@@ -102,6 +102,8 @@ constexpr TopicPage TopicPages[] = {
     {"ItemPurchases", "itempurchases"}, {"EditPurchases", "itempurchases"}, {"EditPurchasesDetail", "itempurchases"},
     {"PrnCropAnalysis", "cropmarketreports"}, {"PrnMarketAnalysis", "cropmarketreports"},
     {"PrnLandAnalysis", "cropmarketreports"},
+    {"PrnActionAnalysis", "farmanalysis"}, {"PrnStoreAnalysis", "farmanalysis"}, {"PrnPickAnalysis", "farmanalysis"},
+    {"PrnPackagingUsed", "farmanalysis"},
     {"PrnSalesDates", "salesreports"}, {"PrnSalesPayments", "salesreports"}, {"PrnPaymentsPerCrop", "salesreports"},
     {"PrnSalesAnalysis", "salesreports"},
     {"Graphs", "graphs"}, {"MarkAgents", "graphs"}, {"MarkMarkets", "graphs"}, {"AgentGraph", "graphs"},

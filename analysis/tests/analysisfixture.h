@@ -16,6 +16,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/records/fieldvalue.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
@@ -48,6 +49,15 @@ struct Line
     double destroyed = 0;
     double income = 0;
     double aveIncome = 0;
+    // Of lines of internal deliveries and stores.
+    quint32 store = 0;
+    qint16 harvester = 0;
+    double ownQty = 0;
+    float moisture = 0;
+    double convMass = 0;
+    double pieceAmount = 0;
+    double shortQty = 0;
+    qint32 lineDate = 0;
 };
 
 class DataSet
@@ -75,7 +85,8 @@ public:
     {
         return {&ACCESS_MrAgent(), &ACCESS_MrCrop(),  &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrFarm(),
                 &ACCESS_MrCount(), &ACCESS_MrLand(),  &ACCESS_MrMark(),  &ACCESS_MrDelNH(), &ACCESS_MrDelND(),
-                &ACCESS_MrPayH(),  &ACCESS_MrPayD(),  &ACCESS_MrPayC(),  &ACCESS_MrW50()};
+                &ACCESS_MrPayH(),  &ACCESS_MrPayD(),  &ACCESS_MrPayC(),  &ACCESS_MrW50(),
+                &ACCESS_MrPStore(), &ACCESS_MrPick(), &ACCESS_MrLndAct(), &ACCESS_MrActDt()};
     }
 
     quint32 agent(const char *code, const char *name)
@@ -169,6 +180,55 @@ public:
             DELND().Destroyed = l.destroyed;
             DELND().SalesIncome = l.income;
             DELND().AveIncome = l.aveIncome;
+            DELND().StoreNumber = l.store;
+            DELND().PickByCode = l.harvester;
+            DELND().OwnQty = l.ownQty;
+            DELND().OwnMoisture = l.moisture;
+            DELND().ConvMass = l.convMass;
+            DELND().PieceAmount = l.pieceAmount;
+            DELND().QtyShort = l.shortQty;
+            DELND().DNDate = l.lineDate;
+        });
+    }
+    // An internal delivery into pack store `store`; returns its header number.
+    quint32 internalNote(quint32 store, const char *number, qint32 date)
+    {
+        insert(ACCESS_MrDelNH(), [&] {
+            put(DELNH().DNNumber, number);
+            DELNH().DNDate = date;
+            DELNH().DeliveryType = 1;
+            DELNH().StoreNumber = store;
+        });
+        return DELNH().HAutoNumber;
+    }
+    quint32 store(const char *code, const char *description = "")
+    {
+        insert(ACCESS_MrPStore(), [&] { put(PSTORE().StoreCode, code); put(PSTORE().Description, description); });
+        return PSTORE().StoreNumber;
+    }
+    qint16 harvester(const char *code, const char *name = "")
+    {
+        insert(ACCESS_MrPick(), [&] { put(RPICK().PickCode, code); put(RPICK().Name, name); });
+        return RPICK().PickByCode;
+    }
+    void actionDetail(const char *type, const char *action, const char *description)
+    {
+        insert(ACCESS_MrActDt(), [&] {
+            put(ACTD().ActionTypeCode, type);
+            put(ACTD().ActionCode, action);
+            put(ACTD().Description, description);
+        });
+    }
+    void landAction(const char *land, const char *type, const char *action, qint32 date, const char *remarks)
+    {
+        insert(ACCESS_MrLndAct(), [&] {
+            put(LAC().LandCode, land);
+            put(LAC().ActionTypeCode, type);
+            put(LAC().ActionCode, action);
+            put(LAC().Remarks, remarks);
+            rt::RecordFile &f = ACCESS_MrLndAct().file();
+            EXPECT_TRUE(rt::setFieldValue(f.decl().fields[size_t(f.decl().fieldIndex(QStringLiteral("Lac:ActionDate")))],
+                                          f.buffer(), QVariant(qint64(date))));
         });
     }
     // A payment line of payment `pay` for note `number`, and a cost line of `amount`.

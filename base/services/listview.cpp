@@ -34,6 +34,11 @@ void ListView::addLookup(rt::FileManager &file, int key, std::function<void()> l
     m_lookups.push_back({&file, key, std::move(link), underChild});
 }
 
+void ListView::setFilter(std::function<bool()> keep)
+{
+    m_keep = std::move(keep);
+}
+
 bool ListView::open()
 {
     std::vector<rt::FileManager *> files{&m_master};
@@ -103,8 +108,9 @@ double ListView::progressPosition() const
 bool ListView::nextMaster()
 {
     rt::RecordFile &file = m_master.file();
-    if (file.next())
-        return true;
+    while (file.next())
+        if (!m_keep || m_keep())
+            return true;
     if (file.errorCode() != rt::fileerror::NoRecord)
         m_failed = true;
     return false;

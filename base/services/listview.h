@@ -34,6 +34,10 @@ public:
     // row has no child record. Look-ups run in the order added, so one may use another's record.
     void addLookup(rt::FileManager &file, int key, std::function<void()> link, bool underChild = false);
 
+    // Master records for which `keep` answers false are passed over, before their children and
+    // look-ups are read. The filter compares the buffer's fields with values the caller holds.
+    void setFilter(std::function<bool()> keep);
+
     // Opens the files for this thread (false when one cannot be opened; the file manager has said
     // why), closes them again.
     [[nodiscard]] bool open();
@@ -70,6 +74,7 @@ private:
     std::function<void()> m_childLink;
     std::function<bool()> m_belongs;
     std::vector<Lookup> m_lookups;
+    std::function<bool()> m_keep;
     std::function<QString()> m_progressText;
     bool m_caseSensitive = false;
     double m_low = 0;

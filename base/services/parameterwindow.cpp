@@ -51,24 +51,33 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
         b.at = at;
         return b;
     };
-    add({.type = ControlType::Prompt, .text = m_master.fromPrompt, .at = {8, 9, 62, 10}});
+    // Without a code range its controls stay hidden (their numbers are fixed) and the dates move up.
+    const bool hide = !ranged();
+    const int dates = hide ? 8 : 44;
+    const int w = m_master.promptWidth;   // the entries start right of the prompts
+    const int x = w + 10;
+    auto lookup = lookupButton(QStringLiteral("?LookupFrom"), m_master.fromTip, {x + 32, 7, 16, 14});
+    lookup.hidden = hide;
+    add({.type = ControlType::Prompt, .text = m_master.fromPrompt, .at = {8, 9, w, 10}, .hidden = hide});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:From"), .picture = QStringLiteral("@s4"),
-         .at = {72, 8, 30, 12}});
-    add(lookupButton(QStringLiteral("?LookupFrom"), m_master.fromTip, {104, 7, 16, 14}));
+         .at = {x, 8, 30, 12}, .hidden = hide});
+    add(lookup);
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:FromDesc"), .picture = QStringLiteral("@s25"),
-         .at = {124, 8, 150, 12}, .readOnly = true});
-    add({.type = ControlType::Prompt, .text = m_master.toPrompt, .at = {8, 27, 62, 10}});
+         .at = {x + 52, 8, 150, 12}, .hidden = hide, .readOnly = true});
+    lookup = lookupButton(QStringLiteral("?LookupTo"), m_master.toTip, {x + 32, 25, 16, 14});
+    lookup.hidden = hide;
+    add({.type = ControlType::Prompt, .text = m_master.toPrompt, .at = {8, 27, w, 10}, .hidden = hide});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:To"), .picture = QStringLiteral("@s4"),
-         .at = {72, 26, 30, 12}});
-    add(lookupButton(QStringLiteral("?LookupTo"), m_master.toTip, {104, 25, 16, 14}));
+         .at = {x, 26, 30, 12}, .hidden = hide});
+    add(lookup);
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:ToDesc"), .picture = QStringLiteral("@s25"),
-         .at = {124, 26, 150, 12}, .readOnly = true});
-    add({.type = ControlType::Prompt, .text = QStringLiteral("&Starting date .:"), .at = {8, 45, 62, 10}});
+         .at = {x + 52, 26, 150, 12}, .hidden = hide, .readOnly = true});
+    add({.type = ControlType::Prompt, .text = QStringLiteral("&Starting date .:"), .at = {8, dates + 1, w, 10}});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:StartingDate"), .picture = QStringLiteral("@d17"),
-         .at = {72, 44, 62, 12}});
-    add({.type = ControlType::Prompt, .text = QStringLiteral("&Ending date .:"), .at = {8, 61, 62, 10}});
+         .at = {x, dates, 62, 12}});
+    add({.type = ControlType::Prompt, .text = QStringLiteral("&Ending date .:"), .at = {8, dates + 17, w, 10}});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:EndingDate"), .picture = QStringLiteral("@d17"),
-         .at = {72, 60, 62, 12}});
+         .at = {x, dates + 16, 62, 12}});
 
     on(rt::Event::OpenWindow, 0, [this] { openWindow(); });
     on(rt::Event::Accepted, From, [this] { codeAccepted(true); });
@@ -156,6 +165,10 @@ void ParameterWindow::openWindow()
     const int today = rt::today();
     setValue(Start, qint64(today - 30));
     setValue(End, qint64(today));
+    if (!ranged()) {
+        select(Start);
+        return;
+    }
     if (m_master.openBlank)
         return;
     // The first and the last code of the master file.
@@ -225,6 +238,12 @@ bool ParameterWindow::keepAlive(int percent)
 
 void ParameterWindow::print()
 {
+    if (!fillsWorkFile()) {
+        printReport();
+        if (!m_keepOpen)
+            close(rt::response::Completed);
+        return;
+    }
     bool failed = false;
     {
         rt::BusyCursor busy;
@@ -243,8 +262,12 @@ void ParameterWindow::print()
 
         const QString to = toCode();
         master.clearBuffer();
-        m_master.setCode(fromCode());
-        master.setFromBuffer(m_master.codeKey);
+        if (ranged()) {
+            m_master.setCode(fromCode());
+            master.setFromBuffer(m_master.codeKey);
+        } else {
+            master.set(m_master.codeKey);
+        }
         while (!failed && !m_cancelled) {
             if (!master.next()) {
                 if (master.errorCode() != rt::fileerror::NoRecord) {
@@ -254,7 +277,10 @@ void ParameterWindow::print()
                 break;
             }
             ++read;
-            if (compareCodes(m_master.code(), to) <= 0)
+            const bool inRange = !ranged() || compareCodes(m_master.code(), to) <= 0;
+            if (!inRange && m_master.stopAfterTo)
+                break;
+            if (inRange)
                 failed = !fillFor() || !m_writer->flushIfFull();
             (void)keepAlive(total > 0 ? int(read * 100 / total) : 100);
         }

@@ -13,6 +13,9 @@
 //      emptied again.
 // A fill that fails empties the work file, says so and prints nothing; Cancel during the fill
 // empties it and prints nothing.
+//
+// A window whose range master has no `code` asks for the dates only and reads every record of
+// the master; a window that does not fill the work file prints its report straight from Print.
 #pragma once
 
 #include <functional>
@@ -46,6 +49,8 @@ struct RangeMaster
     QString fromTip;                               // "Look up the Agents tables"
     QString toPrompt;                              // "&To Agent .:"
     QString toTip;                                 // "Look up the Agents table"
+    bool stopAfterTo = false;                      // reading ends at the first code after To
+    int promptWidth = 62;                          // dialog units; the entries move right of it
     bool openBlank = false;                        // the codes open blank and a typed code is taken as typed
 };
 
@@ -99,6 +104,9 @@ protected:
     virtual bool finishFill() { return true; }
     // Prints the report over the filled work file.
     virtual void printReport() = 0;
+    // False for a window whose report reads the business files itself: Print then only calls
+    // printReport() and closes the window.
+    virtual bool fillsWorkFile() const { return true; }
     WorkFileWriter &writer();
     // The window stays open after its report, for another print with other ranges.
     void keepOpenAfterPrint() { m_keepOpen = true; }
@@ -107,6 +115,7 @@ protected:
     bool keepAlive(int percent);
 
 private:
+    bool ranged() const { return bool(m_master.code); }
     void openWindow();
     void codeAccepted(bool from);
     void lookUp(bool from);

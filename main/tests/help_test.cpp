@@ -89,7 +89,9 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
                           QStringLiteral("PrnAccountTransactions"), QStringLiteral("PrnVATTransactions"),
                           QStringLiteral("PrnAgentDeliveryNotes"), QStringLiteral("PrnTransportDeliveries"),
                           QStringLiteral("PrnDeliveryDetail"), QStringLiteral("PrintSalesDetail"),
-                          QStringLiteral("PrnPallets")};
+                          QStringLiteral("PrnPallets"), QStringLiteral("PrnActionAnalysis"),
+                          QStringLiteral("PrnStoreAnalysis"), QStringLiteral("PrnPickAnalysis"),
+                          QStringLiteral("PrnPackagingUsed")};
     for (Make make : windows)
         topics << rt::helpTopic(*make());
     const QString help = orva::programOwnDirectory() + QStringLiteral("/help/");
