@@ -8,6 +8,7 @@
 
 #include "base/dictionary/farmfiles.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/notecosts.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -43,24 +44,7 @@ const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote(const char (&noteNumbe
         return found->second;
     Note note;
     note.totalSales = rt::Decimal::fromDouble(totalSales, 2);
-
-    rt::RecordFile &lines = ACCESS_MrPayD().file();
-    rt::RecordFile &costs = ACCESS_MrPayC().file();
-    MrPayDRecord &line = PAYD();
-    MrPayCRecord &cost = PAYC();
-    lines.clearBuffer();
-    std::memcpy(line.DnNumber, noteNumber, sizeof line.DnNumber);
-    lines.setFromBuffer(PAYD_DNNUMBERKEY);
-    while (lines.next() && folded(line.DnNumber) == number) {
-        if (!m_payments.insert({qint32(line.PayAutoNumber), number}).second)
-            continue;
-        costs.clearBuffer();
-        cost.PayAutoNumber = line.PayAutoNumber;
-        std::memcpy(cost.DnNumber, noteNumber, sizeof cost.DnNumber);
-        costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY);
-        while (costs.next() && cost.PayAutoNumber == line.PayAutoNumber && folded(cost.DnNumber) == number)
-            note.costs += cost.CostAmount;
-    }
+    note.costs = zrv01::trade::deliveryNoteCosts(noteNumber);
     return m_notes.insert_or_assign(number, note).first->second;
 }
 

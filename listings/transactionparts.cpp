@@ -5,6 +5,7 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
+#include "base/trade/notecosts.h"
 #include "listings/transactions.h"
 #include "lookups/lookupprocedures.h"
 #include "runtime/core/decimal.h"
@@ -118,31 +119,7 @@ const NoteCosts::Note &NoteCosts::of(const MrDelNHRecord &note)
         return it->second;
     Note &entry = it->second;
     entry.unitsLoaded = rt::Decimal::fromDouble(note.UnitsLoaded, 2).toDouble();
-
-    // The payments that pay the note, each once.
-    rt::RecordFile &lines = ACCESS_MrPayD().file();
-    rt::RecordFile &costs = ACCESS_MrPayC().file();
-    const MrPayDRecord keptLine = PAYD();
-    std::vector<qint32> payments;
-    lines.clearBuffer();
-    std::memcpy(PAYD().DnNumber, note.DNNumber, sizeof note.DNNumber);
-    lines.setFromBuffer(PAYD_DNNUMBERKEY, 1);
-    while (lines.next() && std::memcmp(PAYD().DnNumber, note.DNNumber, sizeof note.DNNumber) == 0)
-        if (const qint32 payment = PAYD().PayAutoNumber; m_payments.emplace(payment, number).second)
-            payments.push_back(payment);
-    PAYD() = keptLine;
-
-    const MrPayCRecord keptCost = PAYC();
-    for (const qint32 payment : payments) {
-        costs.clearBuffer();
-        PAYC().PayAutoNumber = payment;
-        std::memcpy(PAYC().DnNumber, note.DNNumber, sizeof note.DNNumber);
-        costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY, 2);
-        while (costs.next() && PAYC().PayAutoNumber == payment
-               && std::memcmp(PAYC().DnNumber, note.DNNumber, sizeof note.DNNumber) == 0)
-            entry.costs += PAYC().CostAmount + (m_withVat ? PAYC().VatPart : 0.0);
-    }
-    PAYC() = keptCost;
+    entry.costs = zrv01::trade::deliveryNoteCosts(note.DNNumber, m_withVat);
     return entry;
 }
 

@@ -59,8 +59,7 @@ public:
 
 private:
     bool m_withVat;
-    std::map<QString, Note> m_notes;                    // by folded note number
-    std::set<std::pair<qint32, QString>> m_payments;    // (payment number, folded note number) counted
+    std::map<QString, Note> m_notes;   // by folded note number
 };
 
 // ---- Agent payments ----------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 // per line (the line's share of the note's market costs and its average price worked out), then
 // printed per line with the line's sales advices under it (see printouts.h).
 #include <cstring>
-#include <set>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -13,6 +12,7 @@
 #include "base/services/listview.h"
 #include "base/services/reportprocedure.h"
 #include "base/services/workfilereport.h"
+#include "base/trade/notecosts.h"
 #include "deliveries/printouts/printouts.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
@@ -31,33 +31,20 @@ QVariant text(const char (&field)[N])
     return rt::clipString(rt::fromStringField(field, int(N)));
 }
 
-// The sum of the market costs of the note numbered `dn`: each payment that pays the note adds
-// its cost lines for the note once, however many lines it has for the note.
+// The sum of the market costs of the note numbered `dn` (0 when the payment files cannot be opened).
 double noteCosts(const char (&dn)[10])
 {
     rt::FileManager &payLines = ACCESS_MrPayD();
     rt::FileManager &costs = ACCESS_MrPayC();
     if (!payLines.open())
         return 0;
-    std::set<qint32> payments;
-    payLines.file().clearBuffer();
-    std::memcpy(PAYD().DnNumber, dn, sizeof dn);
-    payLines.file().setFromBuffer(PAYD_DNNUMBERKEY);
-    while (payLines.next() && std::memcmp(PAYD().DnNumber, dn, sizeof dn) == 0)
-        payments.insert(qint32(PAYD().PayAutoNumber));
-    payLines.close();
-    double sum = 0;
-    if (payments.empty() || !costs.open())
-        return sum;
-    for (const qint32 payment : payments) {
-        costs.file().clearBuffer();
-        PAYC().PayAutoNumber = payment;
-        std::memcpy(PAYC().DnNumber, dn, sizeof dn);
-        costs.file().setFromBuffer(PAYC_PAYAUTONUMBERKEY);
-        while (costs.next() && PAYC().PayAutoNumber == payment && std::memcmp(PAYC().DnNumber, dn, sizeof dn) == 0)
-            sum += PAYC().CostAmount;
+    if (!costs.open()) {
+        payLines.close();
+        return 0;
     }
+    const double sum = zrv01::trade::deliveryNoteCosts(dn);
     costs.close();
+    payLines.close();
     return sum;
 }
 

@@ -1,0 +1,58 @@
+// The market costs of a delivery note; see notecosts.h.
+#include "base/trade/notecosts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <QString>
+
+#include "base/dictionary/tradefiles.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+
+namespace zrv01::trade {
+namespace {
+
+QString folded(const char (&number)[10])
+{
+    return rt::foldedString(rt::clipString(rt::fromStringField(number, 10)));
+}
+
+} // namespace
+
+double deliveryNoteCosts(const char (&number)[10], bool withVat)
+{
+    const QString wanted = folded(number);
+    rt::RecordFile &lines = ACCESS_MrPayD().file();
+    rt::RecordFile &costs = ACCESS_MrPayC().file();
+    const MrPayDRecord keptLine = PAYD();
+    const MrPayCRecord keptCost = PAYC();
+
+    // The payments that pay the note, each once, in the order of their lines.
+    std::vector<qint32> payments;
+    lines.clearBuffer();
+    std::memcpy(PAYD().DnNumber, number, sizeof number);
+    lines.setFromBuffer(PAYD_DNNUMBERKEY);
+    while (lines.next() && folded(PAYD().DnNumber) == wanted) {
+        const qint32 payment = PAYD().PayAutoNumber;
+        if (std::find(payments.begin(), payments.end(), payment) == payments.end())
+            payments.push_back(payment);
+    }
+
+    double sum = 0;
+    for (const qint32 payment : payments) {
+        costs.clearBuffer();
+        PAYC().PayAutoNumber = payment;
+        std::memcpy(PAYC().DnNumber, number, sizeof number);
+        costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY);
+        while (costs.next() && PAYC().PayAutoNumber == payment && folded(PAYC().DnNumber) == wanted)
+            sum += PAYC().CostAmount + (withVat ? PAYC().VatPart : 0.0);
+    }
+    PAYD() = keptLine;
+    PAYC() = keptCost;
+    return sum;
+}
+
+} // namespace zrv01::trade
