@@ -312,8 +312,10 @@ bool mergeShippedRows(const QString &copyPath, const QString &shippedPath)
     // The site's languages are the copy's: a language the site removed is not brought back.
     QList<qint16> languages{1};
     copy.f100.set(LanguageFile::F100_TAALNOKEY);
-    while (copy.f100.next())
-        languages.append(copy.r100.TAALNO);
+    while (copy.f100.next()) {
+        const qint16 language = copy.r100.TAALNO;   // a copy: the record is packed
+        languages.append(language);
+    }
     shipped.f101.set(LanguageFile::F101_STRUKTUURNOKEY);
     while (shipped.f101.next()) {
         const PRO101Record row = shipped.r101;

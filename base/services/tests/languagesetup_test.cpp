@@ -115,11 +115,16 @@ QMap<QString, QMap<qint16, QList<FieldEntry>>> readFile(const QString &path)
         return out;
     QMap<qint32, QString> names;
     f101.set(LanguageFile::F101_STRUKTUURNOKEY);
-    while (f101.next())
-        names.insert(r101.STRUKTUURNO, LanguageFile::string(r101.PROCNAAM, 80));
+    while (f101.next()) {
+        const qint32 number = r101.STRUKTUURNO;   // a copy: the record is packed
+        names.insert(number, LanguageFile::string(r101.PROCNAAM, 80));
+    }
     f102.set(LanguageFile::F102_STRUKTUURNOKEY);
-    while (f102.next())
-        out[names.value(r102.STRUKTUURNO)][r102.TAALNO] = zrv01::PackedDefinition::unpack(f102.memo()).value_or(QList<FieldEntry>());
+    while (f102.next()) {
+        const qint32 number = r102.STRUKTUURNO;
+        const qint16 language = r102.TAALNO;
+        out[names.value(number)][language] = zrv01::PackedDefinition::unpack(f102.memo()).value_or(QList<FieldEntry>());
+    }
     return out;
 }
 
