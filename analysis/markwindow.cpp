@@ -1,6 +1,12 @@
 // The marking windows; see markwindow.h.
 #include "analysis/markwindow.h"
 
+#include <algorithm>
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QTreeWidget>
+
 #include "analysis/zrv03library.h"
 #include "base/dictionary/agentfiles.h"
 #include "runtime/core/errorhandler.h"
@@ -126,6 +132,10 @@ bool setAllMarks(MarkList list, bool marked)
     return true;
 }
 
+namespace {
+constexpr int HeaderClick = 0x00E00000;   // + the column whose heading was clicked
+} // namespace
+
 MarkWindow::MarkWindow(MarkList list)
     : rt::Window(QStringLiteral("QuickWindow"), captionOf(list), QSize(244, 190))
     , m_list(list)
@@ -155,7 +165,23 @@ MarkWindow::MarkWindow(MarkList list)
 
     on(rt::Event::OpenWindow, 0, [this] {
         setListIcons(List, {QStringLiteral(":/zrv1a/smalltik.png")});
+        // A click on a column heading sorts the list by that column; the click comes to the
+        // window's thread as an event of the list.
+        if (auto *tree = qobject_cast<QTreeWidget *>(controlWidget(List))) {
+            tree->header()->setSectionsClickable(true);
+            QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [this, alive = QPointer<QTreeWidget>(tree)](int section) {
+                if (alive)
+                    post(rt::WindowEvent{rt::Event::AlertKey, List, HeaderClick + section, false});
+            });
+        }
         load();
+    });
+    on(rt::Event::AlertKey, List, [this] {
+        const int key = currentEvent().key;
+        if (key < HeaderClick || key > HeaderClick + 2)
+            return;
+        m_sortColumn = key - HeaderClick;
+        load(value(List).toInt() > 0 ? row(List, value(List).toInt()).value(4).toLongLong() : -1);
     });
     on(rt::Event::Accepted, SelectOne, [this] { toggleHighlighted(); });
     // A double click marks as Select One does, and only where Select One may.
@@ -194,6 +220,19 @@ void MarkWindow::load(qint64 focus)
         rows.push_back({qint64(mark), mark != 0 ? 1 : 0, rt::clipString(code), rt::clipString(name), number});
         if (number == focus)
             highlighted = int(rows.size());
+    }
+    if (m_sortColumn >= 0) {
+        // Columns: the mark, the code, the name (row values 0, 2 and 3).
+        const int at = m_sortColumn == 0 ? 0 : m_sortColumn + 1;
+        std::stable_sort(rows.begin(), rows.end(), [at](const QVariantList &a, const QVariantList &b) {
+            if (at == 0)
+                return a.value(0).toLongLong() < b.value(0).toLongLong();
+            return a.value(at).toString().compare(b.value(at).toString(), Qt::CaseInsensitive) < 0;
+        });
+        highlighted = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].value(4).toLongLong() == focus)
+                highlighted = int(i) + 1;
     }
     setRows(List, rows);
     if (highlighted == 0 && !rows.empty())

@@ -49,6 +49,7 @@ private:
 
     MarkList m_list;
     std::unique_ptr<rt::AccessGuard> m_guard;
+    int m_sortColumn = -1;   // the list column whose heading was clicked last; -1: record order
 };
 
 } // namespace zrv03

@@ -14,6 +14,9 @@
 
 #include <png.h>
 
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "analysis/graphfill.h"
@@ -295,6 +298,41 @@ TEST_F(GraphsTest, MarksAreWrittenAloneAndOnlyWithTheChangeRight)
     w->post(rt::Event::Accepted, zrv03::MarkWindow::SelectOne);
     ASSERT_TRUE(pumpUntil([&] { return w->row(zrv03::MarkWindow::List, 1).value(0).toInt() == 0; }));
     EXPECT_EQ(markOf(agent), 0);
+    w->post(rt::Event::Accepted, zrv03::MarkWindow::OkButton);
+    ASSERT_TRUE(finish(m_ended));
+}
+
+TEST_F(GraphsTest, AClickOnAColumnHeadingSortsTheMarkList)
+{
+    data().agent("C1", "Alpha");
+    data().agent("A1", "Charlie");
+    data().agent("B1", "Bravo");
+    rt::test::LoggedInUser user({{zrv03::graphsRightsName(), QStringLiteral("10")}});
+    zrv03::MarkWindow *w = nullptr;
+    rt::Window::addGlobalAfterOpenHook([&w](rt::Window &window) {
+        if (window.procedureName() == QLatin1String("MarkAgents"))
+            w = static_cast<zrv03::MarkWindow *>(&window);
+    });
+    start([] { MARKAGENTS(); }, m_ended);
+    ASSERT_TRUE(pumpUntil([&] { return w && w->isOpen() && w->rowCount(zrv03::MarkWindow::List) == 3; }));
+    auto *tree = qobject_cast<QTreeWidget *>(w->controlWidget(zrv03::MarkWindow::List));
+    ASSERT_TRUE(tree);
+    const auto codes = [&] {
+        QStringList out;
+        for (int r = 1; r <= w->rowCount(zrv03::MarkWindow::List); ++r)
+            out << w->row(zrv03::MarkWindow::List, r).value(2).toString();
+        return out;
+    };
+    EXPECT_EQ(codes(), (QStringList{"C1", "A1", "B1"}));   // the file's record order
+    const auto clickHeading = [&](int section) {
+        QHeaderView *header = tree->header();
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    clickHeading(1);   // Code
+    ASSERT_TRUE(pumpUntil([&] { return codes() == QStringList{"A1", "B1", "C1"}; }));
+    clickHeading(2);   // Name: Alpha, Bravo, Charlie
+    ASSERT_TRUE(pumpUntil([&] { return codes() == QStringList{"C1", "B1", "A1"}; }));
     w->post(rt::Event::Accepted, zrv03::MarkWindow::OkButton);
     ASSERT_TRUE(finish(m_ended));
 }
