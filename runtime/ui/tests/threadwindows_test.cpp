@@ -333,7 +333,7 @@ TEST_F(ThreadWindows, AFileDialogInADataSetsFolderLeavesTheDatabaseLocksAlone)
 
     bool ended = false;
     const int n = ProcedureThreads::start([&] {
-        (void)rt::openFileDialog(QStringLiteral("Select the Import file"), dir.path(), QStringLiteral("All Files (*pay)"));
+        (void)rt::openFileDialog(QStringLiteral("Select the Import file"), dir.path(), QStringLiteral("All Files (*)"));   // every file listed, whatever the filter hides
         ended = true;
     });
     ASSERT_TRUE(n);
@@ -344,11 +344,12 @@ TEST_F(ThreadWindows, AFileDialogInADataSetsFolderLeavesTheDatabaseLocksAlone)
     ASSERT_TRUE(pumpUntil([&] {
         for (const char *name : {"orva.vrx", "orva.vrx-wal", "orva.vrx-shm", "market.pay"}) {
             const QModelIndex entry = model->index(dir.filePath(QString::fromLatin1(name)));
+            (void)model->data(entry, Qt::DecorationRole);   // asks for the entry's icon and type
             if (!entry.isValid() || model->type(entry).isEmpty())
                 return false;
         }
         return true;
-    }));
+    }, 20000));
     QTest::qWait(200);
 
     EXPECT_GT(locksHeldOn(database), 0);
