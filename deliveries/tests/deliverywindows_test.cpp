@@ -143,26 +143,6 @@ protected:
         MasterTest::SetUp();
         logIn({{"DeliveryNotes", "1111111111"}, {"BuildPallets", "1111111"}});
     }
-    // Presses `control` of `window` and waits for the next window to open.
-    rt::Window *open(rt::Window *window, int control)
-    {
-        const int before = m_opened;
-        window->post(rt::Event::Accepted, control);
-        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
-            return nullptr;
-        return m_last;
-    }
-    // Types `text` into an entry of `window` and leaves it, as Tab does.
-    void enter(rt::Window *window, int control, const QVariant &value)
-    {
-        window->setValue(control, value);
-        window->post(rt::Event::Accepted, control);
-        settle();
-    }
-    bool back(rt::Window *window)
-    {
-        return waitFor([&] { return window->widget() && window->widget()->isEnabled(); });
-    }
     static std::vector<MrDelNDRecord> storedLines()
     {
         std::vector<MrDelNDRecord> all;

@@ -57,24 +57,6 @@ std::vector<Record> stored(rt::FileManager &file, int key, Record &(*buffer)())
 class WindowsTest : public MasterTest
 {
 protected:
-    rt::Window *open(rt::Window *window, int control)
-    {
-        const int before = m_opened;
-        window->post(rt::Event::Accepted, control);
-        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
-            return nullptr;
-        return m_last;
-    }
-    void enter(rt::Window *window, int control, const QVariant &value)
-    {
-        window->setValue(control, value);
-        window->post(rt::Event::Accepted, control);
-        settle();
-    }
-    bool back(rt::Window *window)
-    {
-        return waitFor([&] { return window->widget() && window->widget()->isEnabled(); });
-    }
     MessageBoxes m_boxes{QStringLiteral("&Yes")};
 };
 

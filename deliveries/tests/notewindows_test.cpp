@@ -47,20 +47,6 @@ protected:
             f->close();
         return note;
     }
-    rt::Window *open(rt::Window *window, int control)
-    {
-        const int before = m_opened;
-        window->post(rt::Event::Accepted, control);
-        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
-            return nullptr;
-        return m_last;
-    }
-    void enter(rt::Window *window, int control, const QVariant &value)
-    {
-        window->setValue(control, value);
-        window->post(rt::Event::Accepted, control);
-        settle();
-    }
     // One note typed into the form and saved with OK; the form stays open for the next.
     void typeNote(rt::Window *f, const char *code, const char *amount)
     {

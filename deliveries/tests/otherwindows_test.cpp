@@ -48,20 +48,6 @@ protected:
         for (rt::FileManager *f : {&ACCESS_MrMark(), &ACCESS_MrCrop()})
             f->close();
     }
-    rt::Window *open(rt::Window *window, int control)
-    {
-        const int before = m_opened;
-        window->post(rt::Event::Accepted, control);
-        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
-            return nullptr;
-        return m_last;
-    }
-    void enter(rt::Window *window, int control, const QVariant &value)
-    {
-        window->setValue(control, value);
-        window->post(rt::Event::Accepted, control);
-        settle();
-    }
     void typePrice(rt::Window *f, const char *market, const char *price)
     {
         f->setValue(form::Date, qint64(rt::dayNumber(2026, 4, 1)));

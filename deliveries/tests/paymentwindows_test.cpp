@@ -82,24 +82,6 @@ protected:
         MasterTest::SetUp();
         logIn({{"Payments", "1111"}, {"SelectSalesAccounts", "1111"}, {"DeliveryNotePayments", "11"}});
     }
-    rt::Window *open(rt::Window *window, int control)
-    {
-        const int before = m_opened;
-        window->post(rt::Event::Accepted, control);
-        if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
-            return nullptr;
-        return m_last;
-    }
-    void enter(rt::Window *window, int control, const QVariant &value)
-    {
-        window->setValue(control, value);
-        window->post(rt::Event::Accepted, control);
-        settle();
-    }
-    bool back(rt::Window *window)
-    {
-        return waitFor([&] { return window->widget() && window->widget()->isEnabled(); });
-    }
     static double decimal(rt::Window *w, int control) { return w->value(control).value<rt::Decimal>().toDouble(); }
     static MrDelNHRecord storedNote(const char *number)
     {

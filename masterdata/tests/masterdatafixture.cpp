@@ -109,6 +109,27 @@ void MasterTest::settle()
         QCoreApplication::processEvents();
 }
 
+rt::Window *MasterTest::open(rt::Window *window, int control)
+{
+    const int before = m_opened;
+    window->post(rt::Event::Accepted, control);
+    if (!waitFor([&] { return m_opened > before && m_last->isOpen() && m_last != window; }))
+        return nullptr;
+    return m_last;
+}
+
+void MasterTest::enter(rt::Window *window, int control, const QVariant &value)
+{
+    window->setValue(control, value);
+    window->post(rt::Event::Accepted, control);
+    settle();
+}
+
+bool MasterTest::back(rt::Window *window)
+{
+    return waitFor([&] { return window->widget() && window->widget()->isEnabled(); });
+}
+
 int MasterTest::listControl() const
 {
     if (m_window)

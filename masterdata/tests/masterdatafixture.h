@@ -61,6 +61,12 @@ protected:
     static bool waitFor(const std::function<bool()> &done);
     // Lets the window's thread handle what was posted.
     void settle();
+    // Presses `control` of `window` and waits for the next window to open; nullptr when none did.
+    rt::Window *open(rt::Window *window, int control);
+    // Puts `value` into a control of `window` and leaves it, as Tab does.
+    void enter(rt::Window *window, int control, const QVariant &value);
+    // Waits until `window` takes input again (the window it opened has closed).
+    static bool back(rt::Window *window);
 
     // The window's first list (control 1, or 2 behind a panel) and its widget.
     int listControl() const;
