@@ -897,6 +897,10 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
     });
     b.addAfterRefreshHook([&] {
         w.setEnabled(RelatedButton, !RELATEDBROWSERQ->empty() && !b.page().empty());
+        // The records scroll sideways inside the window: the list asks no room for all of its
+        // columns (up to 70 of them), which would put those past the window's edge out of reach.
+        if (QTreeWidget *records = listWidget(w))
+            records->setMinimumWidth(0);
     });
     w.alertKey(Qt::Key_F3);
     w.alertKey(int(Qt::CTRL) | Qt::Key_F);
