@@ -18,6 +18,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/notes/linecodes.h"
+#include "deliveries/other/headerbuttons.h"
 #include "deliveries/other/otherrules.h"
 #include "deliveries/other/windowfiles.h"
 #include "lookups/lookupprocedures.h"
@@ -75,6 +76,9 @@ void showLoads(rt::Browse &lines, rt::BrowseView &view)
 
 enum BrowseControl : int { HeaderList = 1, LoadList, Select, Insert, Change, Delete, Close, Help };
 
+constexpr HeaderButtons Buttons{.headerList = HeaderList, .select = Select, .insert = Insert, .change = Change,
+                                .del = Delete, .close = Close, .insertFlag = InsertFlag};
+
 std::unique_ptr<rt::Window> declareBrowse()
 {
     auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Internal Deliveries"));
@@ -119,48 +123,19 @@ int runBrowse()
     {
         rt::BrowseView headerView(headers);
         rt::Browse deliveries(w, HeaderList, headerView, RELATE_MrDelNH());
-        deliveries.setSelectControl(Select);
-        deliveries.setCloseControl(Close);
-        deliveries.setInsertControl(Insert);
-        deliveries.setChangeControl(Change);
-        deliveries.setDeleteControl(Delete);
+        // The delivery goes with its loads (the files' cascade); nothing more is asked.
+        Buttons.attach(deliveries, guard, [] { EDITINTERNALDELIVERIES(); });
         const int order = deliveries.addSortOrder(DELNH_DELIVERYTYPEKEY, -1, rt::LocatorKind::None);
         deliveries.setFilter(order, QStringLiteral("(DelnH:DeliveryType)"));
         deliveries.addColumn(nd.fieldIndex(QStringLiteral("DelnH:DNNumber")));
         deliveries.addColumn(nd.fieldIndex(QStringLiteral("DelnH:DNDate")));
         deliveries.addHidden(nd.fieldIndex(QStringLiteral("DelnH:HAutoNumber")));
-        deliveries.setUpdateProcedure([] { EDITINTERNALDELIVERIES(); });
-        deliveries.setRequestAllowed([&guard](int request) {
-            const int flag = request == RequestInsert ? InsertFlag : request == RequestChange ? ChangeFlag : DeleteFlag;
-            const int control = request == RequestInsert ? Insert : request == RequestChange ? Change : Delete;
-            return rt::ActionList::allows(guard.flags(), flag) && !guard.refuses(control);
-        });
-        // The delivery goes with its loads (the files' cascade); nothing more is asked.
-        deliveries.setConfirmDelete([] { return FCDELETE(); });
 
         GLOBALREQUEST() = 0;
         rt::BrowseView loadView(ACCESS_MrDelND().file());
         rt::Browse loads(w, LoadList, loadView, RELATE_MrDelND());
         showLoads(loads, loadView);
-
-        guard.addGuard(InsertFlag, Insert);
-        guard.addGuard(ChangeFlag, Change);
-        guard.addGuard(DeleteFlag, Delete);
-        rt::attachAccessGuard(w, guard);
-
-        bool open = false;
-        auto follow = [&] {
-            if (deliveries.page().empty())
-                headers.clearBuffer();
-            if (open)
-                loads.refresh(true);
-        };
-        w.addAfterOpenHook([&](rt::Window &) {
-            open = true;
-            follow();
-        });
-        w.on(rt::Event::NewSelection, HeaderList, follow);
-        deliveries.addAfterRefreshHook(follow);
+        Buttons.guardAndFollow(w, guard, deliveries, headers, loads);
         answer = w.ask();
     }
     return files.close(answer, true);

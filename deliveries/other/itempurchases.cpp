@@ -19,6 +19,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/stockfiles.h"
 #include "deliveries/frame/frame.h"
+#include "deliveries/other/headerbuttons.h"
 #include "deliveries/other/otherrules.h"
 #include "deliveries/other/windowfiles.h"
 #include "masterdata/masterprocedures.h"
@@ -91,6 +92,9 @@ enum BrowseControl : int {
     HeaderList = 1, LineList, Select, Insert, Change, Delete, Sheet, NumberTab, SupplierTab, ChooseSupplier, Close, Help,
 };
 
+constexpr HeaderButtons Buttons{.headerList = HeaderList, .select = Select, .insert = Insert, .change = Change,
+                                .del = Delete, .close = Close, .insertFlag = InsertFlag};
+
 std::unique_ptr<rt::Window> declareBrowse()
 {
     auto window =
@@ -149,11 +153,8 @@ int runBrowse()
         rt::BrowseView headerView(headers);
         headerView.addJoin(ACCESS_MrSupp().file(), SUPP_SUPPNUMBERKEY, {hd.fieldIndex(QStringLiteral("PurcH:SuppNumber"))});
         rt::Browse purchases(w, HeaderList, headerView, RELATE_MrPurcH());
-        purchases.setSelectControl(Select);
-        purchases.setCloseControl(Close);
-        purchases.setInsertControl(Insert);
-        purchases.setChangeControl(Change);
-        purchases.setDeleteControl(Delete);
+        // A purchase with lines is kept by the files' restricted delete, which says why.
+        Buttons.attach(purchases, guard, [] { EDITPURCHASES(); });
         purchases.setSheet(Sheet);
         (void)purchases.addSortOrder(PURCH_PURCHASENUMBERKEY, hd.fieldIndex(QStringLiteral("PurcH:PurchaseNumber")),
                                      rt::LocatorKind::Incremental);
@@ -172,38 +173,12 @@ int runBrowse()
             return zrv04::codeAndDescription(supplier->SuppCode, int(sizeof supplier->SuppCode), supplier->Name,
                                              int(sizeof supplier->Name));
         });
-        purchases.setUpdateProcedure([] { EDITPURCHASES(); });
-        purchases.setRequestAllowed([&guard](int request) {
-            const int flag = request == RequestInsert ? InsertFlag : request == RequestChange ? ChangeFlag : DeleteFlag;
-            const int control = request == RequestInsert ? Insert : request == RequestChange ? Change : Delete;
-            return rt::ActionList::allows(guard.flags(), flag) && !guard.refuses(control);
-        });
-        // A purchase with lines is kept by the files' restricted delete, which says why.
-        purchases.setConfirmDelete([] { return FCDELETE(); });
 
         GLOBALREQUEST() = 0;
         rt::BrowseView lineView(ACCESS_MrPurcD().file());
         rt::Browse lines(w, LineList, lineView, RELATE_MrPurcD());
         listLines(lines, lineView, {"Item:Description", "PurcD:Quantity", "PurcD:CostPrice", "PurcD:UnitPrice"});
-
-        guard.addGuard(InsertFlag, Insert);
-        guard.addGuard(ChangeFlag, Change);
-        guard.addGuard(DeleteFlag, Delete);
-        rt::attachAccessGuard(w, guard);
-
-        bool open = false;
-        auto follow = [&] {
-            if (purchases.page().empty())
-                headers.clearBuffer();
-            if (open)
-                lines.refresh(true);
-        };
-        w.addAfterOpenHook([&](rt::Window &) {
-            open = true;
-            follow();
-        });
-        w.on(rt::Event::NewSelection, HeaderList, follow);
-        purchases.addAfterRefreshHook(follow);
+        Buttons.guardAndFollow(w, guard, purchases, headers, lines);
         w.on(rt::Event::Accepted, ChooseSupplier, [&] {
             const int saved = GLOBALREQUEST();
             GLOBALREQUEST() = RequestSelect;
