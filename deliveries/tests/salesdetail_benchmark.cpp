@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
@@ -142,7 +143,8 @@ void PrintsTheSalesDetailToPdf(benchmark::State &state)
 BENCHMARK(PrintsTheSalesDetailToPdf)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The same report step by step, with the peak of each step: the work file's fill, the layout
-// into page files, the PDF writer and the protection pass over its file.
+// into page files, the PDF writer and the protection pass over its file; and the most the
+// database's caches held meanwhile.
 void SplitsThePeakByStep(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -163,6 +165,7 @@ void SplitsThePeakByStep(benchmark::State &state)
             protection = peakMiB();
         });
     afterDataSet();
+    (void)sqlite3_memory_highwater(1);
     for (auto _ : state) {
         bool ended = false;
         (void)rt::ProcedureThreads::start([&] {
@@ -181,6 +184,7 @@ void SplitsThePeakByStep(benchmark::State &state)
     state.counters["layout_MiB"] = layout;
     state.counters["writer_MiB"] = writer;
     state.counters["protect_MiB"] = protection;
+    state.counters["sqlite_MiB"] = double(sqlite3_memory_highwater(0)) / (1024 * 1024);
 }
 BENCHMARK(SplitsThePeakByStep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 
