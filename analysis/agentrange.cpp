@@ -2,6 +2,7 @@
 #include "analysis/agentrange.h"
 
 #include "base/dictionary/agentfiles.h"
+#include "lookups/rangemasters.h"
 #include "base/dictionary/farmfiles.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
@@ -11,18 +12,9 @@ namespace zrv03 {
 
 zrv01::RangeMaster agentRange()
 {
-    return {.file = &ACCESS_MrAgent(),
-            .codeKey = AGENT_AGENTCODEKEY,
-            .code = [] { return rt::fromStringField(AGENT().AgentCode, int(sizeof AGENT().AgentCode)); },
-            .name = [] { return rt::fromStringField(AGENT().Name, int(sizeof AGENT().Name)); },
-            .setCode = [](const QString &code) {
-                rt::toStringField(code, AGENT().AgentCode, int(sizeof AGENT().AgentCode));
-            },
-            .lookup = [] { SELECTAGENTS(); },
-            .fromPrompt = QStringLiteral("&From Agent .:"),
-            .fromTip = QStringLiteral("Look up the Agents tables"),
-            .toPrompt = QStringLiteral("&To Agent .:"),
-            .toTip = QStringLiteral("Look up the Agents table")};
+    zrv01::RangeMaster range = zrv1a::agentRange();
+    range.fromTip = QStringLiteral("Look up the Agents tables");
+    return range;
 }
 
 zrv01::RangeMaster cropRange()

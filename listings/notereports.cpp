@@ -231,6 +231,16 @@ struct Column
     qint32 width;
 };
 
+// First heading row (note rows) and second (line rows).
+constexpr Column NDate{0, 750}, NMark{780, 400}, NNumber{1200, 800}, NSales{2000, 700}, NProv{2720, 700},
+    NPaid{3440, 700}, NDeduct{4160, 700}, NOut{4880, 800}, NAve{5700, 700};
+constexpr Column LCrop{0, 400}, LGrade{420, 400}, LPack{840, 400}, LLoaded{1260, 650}, LSold{1930, 650},
+    LDestroyed{2600, 650}, LShort{3270, 650}, LIncome{3940, 800}, LCosts{4760, 750}, LAve{5530, 650};
+// The second heading row of the reports whose lines show their sales and costs.
+const std::pair<Column, const char *> LineHeadings[] = {
+    {LCrop, "Crop"}, {LGrade, "Grad"}, {LPack, "Pack"}, {LLoaded, "Loaded"}, {LSold, "Sold"},
+    {LDestroyed, "Destroyed"}, {LShort, "Short"}, {LIncome, "Sales Amount"}, {LCosts, "Costs"}, {LAve, "Ave Price"}};
+
 class Builder
 {
 public:
@@ -268,6 +278,39 @@ public:
     }
     void resetPerGroup(bool group) { m_reset = group ? rt::TotalReset::Group : rt::TotalReset::Never; }
 
+    // The headings every note starts with: its date, market and number.
+    void noteHeadings(int band, qint32 top)
+    {
+        text(band, NDate, 0, "Date", TextAlign::Left, top);
+        text(band, NMark, 0, "Mark", TextAlign::Left, top);
+        text(band, NNumber, 0, "DelNote#", TextAlign::Left, top);
+    }
+    // A note row's date, market and number from the work row.
+    void noteFields(int band)
+    {
+        field(band, NDate, 0, [] { return W50().Transdate; }, QStringLiteral("@d17b"), TextAlign::Left);
+        field(band, NMark, 0, [] { return zrv02::text(MARK().MarketCode); }, QStringLiteral("@s4"), TextAlign::Left);
+        field(band, NNumber, 0, [] { return zrv02::text(W50().DnNumber); }, QStringLiteral("@s10"), TextAlign::Left);
+    }
+    // A line's crop, grade and pack codes.
+    void lineCodes(int band, qint32 y)
+    {
+        field(band, LCrop, y, [] { return zrv02::text(CROP().CropCode); }, QStringLiteral("@s4"), TextAlign::Left);
+        field(band, LGrade, y, [] { return zrv02::text(GRADE().GradeCode); }, QStringLiteral("@s4"), TextAlign::Left);
+        field(band, LPack, y, [] { return zrv02::text(PACK().PackCode); }, QStringLiteral("@s4"), TextAlign::Left);
+    }
+    // A line's quantities, sales amount, costs and average price.
+    void lineFigures(int band, qint32 y)
+    {
+        quantity(band, LLoaded, y, [] { return W50().QtyLoaded; }, 11);
+        quantity(band, LSold, y, [] { return W50().QtySold; }, 11);
+        quantity(band, LDestroyed, y, [] { return W50().QtyDestroyed; }, 11);
+        quantity(band, LShort, y, [] { return W50().QtyShort; }, 11);
+        field(band, LIncome, y, [] { return W50().SalesIncome; }, QStringLiteral("@n13.2b"));
+        field(band, LCosts, y, [] { return W50().CostAmount; }, QStringLiteral("@n13.2b"));
+        field(band, LAve, y, [] { return W50().AveIncome; }, QStringLiteral("@n11.2b"));
+    }
+
 private:
     rt::ReportStructure &m_r;
     rt::TotalReset m_reset = rt::TotalReset::Group;
@@ -290,18 +333,38 @@ zrv01::WorkFileLayout startLayout(const QString &name, const QString &title, std
     return l;
 }
 
+// The start of a list of notes per agent or per transporter: its range line names what it runs
+// over (`over`: the English word, then the Afrikaans) and says when the list is summarised.
+zrv01::WorkFileLayout startNotesLayout(const QString &name, const QString &title, std::pair<QString, QString> over,
+                                       const QString &from, const QString &to, qint32 start, qint32 end,
+                                       bool summarised, zrv01::PageHeaderControls *header)
+{
+    return startLayout(
+        name, title,
+        [over, from, to, start, end, summarised] {
+            const QString range = zrv01::reportRangeLine(over.first, over.second, from, to, start, end);
+            return summarised ? zrv01::summarisedRangeLine(range) : range;
+        },
+        2, header);
+}
+
 QVariant decimalOf(double value)
 {
     return QVariant::fromValue(rt::Decimal::fromDouble(value, 2));
 }
 
-// ---- The agent delivery notes -------------------------------------------------------------------
+// The band of a group's heading: its code and name in bold.
+void addGroupHeading(rt::ReportStructure &r, int breakId, rt::ValueCallback code, rt::ValueCallback name)
+{
+    const int band = r.addBand({.kind = rt::BandKind::GroupHeader, .height = Line + 80, .breakId = breakId});
+    const rt::ReportFont heading{.pointSize = 9, .style = rt::fontstyle::Bold};
+    r.addControl(band, {.kind = ControlKind::Field, .x = 0, .y = 30, .width = 450, .value = std::move(code),
+                        .picture = QStringLiteral("@s4"), .font = heading});
+    r.addControl(band, {.kind = ControlKind::Field, .x = 500, .y = 30, .width = 2500, .value = std::move(name),
+                        .picture = QStringLiteral("@s25"), .font = heading});
+}
 
-// First heading row (note rows) and second (line rows).
-constexpr Column NDate{0, 750}, NMark{780, 400}, NNumber{1200, 800}, NSales{2000, 700}, NProv{2720, 700},
-    NPaid{3440, 700}, NDeduct{4160, 700}, NOut{4880, 800}, NAve{5700, 700};
-constexpr Column LCrop{0, 400}, LGrade{420, 400}, LPack{840, 400}, LLoaded{1260, 650}, LSold{1930, 650},
-    LDestroyed{2600, 650}, LShort{3270, 650}, LIncome{3940, 800}, LCosts{4760, 750}, LAve{5530, 650};
+// ---- The agent delivery notes -------------------------------------------------------------------
 
 struct NotesBands
 {
@@ -313,30 +376,21 @@ zrv01::WorkFileLayout agentNotesLayout(const QString &from, const QString &to, q
                                        bool summarised, NotesBands *bands)
 {
     zrv01::PageHeaderControls header;
-    zrv01::WorkFileLayout l = startLayout(
-        QStringLiteral("PrintAgentDeliveryNotes"), QStringLiteral("List of Agent Delivery Notes"),
-        [from, to, start, end, summarised] {
-            const QString range = zrv01::reportRangeLine(QStringLiteral("Agent"), QStringLiteral("Agent"), from, to, start, end);
-            return summarised ? zrv01::summarisedRangeLine(range) : range;
-        },
-        2, &header);
+    zrv01::WorkFileLayout l =
+        startNotesLayout(QStringLiteral("PrintAgentDeliveryNotes"), QStringLiteral("List of Agent Delivery Notes"),
+                         {QStringLiteral("Agent"), QStringLiteral("Agent")}, from, to, start, end, summarised, &header);
     rt::ReportStructure &r = l.report;
     Builder b(r);
     const qint32 top = header.headsTop;
     const int h = header.band;
-    b.text(h, NDate, 0, "Date", TextAlign::Left, top);
-    b.text(h, NMark, 0, "Mark", TextAlign::Left, top);
-    b.text(h, NNumber, 0, "DelNote#", TextAlign::Left, top);
+    b.noteHeadings(h, top);
     b.text(h, NSales, 0, "Total Sales", TextAlign::Right, top);
     b.text(h, NProv, 0, "Prov Deduct", TextAlign::Right, top);
     b.text(h, NPaid, 0, "Total Paid", TextAlign::Right, top);
     b.text(h, NDeduct, 0, "Deductions", TextAlign::Right, top);
     b.text(h, NOut, 0, "Outstanding", TextAlign::Right, top);
     b.text(h, NAve, 0, "Ave Price", TextAlign::Right, top);
-    const std::pair<Column, const char *> second[] = {
-        {LCrop, "Crop"}, {LGrade, "Grad"}, {LPack, "Pack"}, {LLoaded, "Loaded"}, {LSold, "Sold"},
-        {LDestroyed, "Destroyed"}, {LShort, "Short"}, {LIncome, "Sales Amount"}, {LCosts, "Costs"}, {LAve, "Ave Price"}};
-    for (const auto &[c, caption] : second) {
+    for (const auto &[c, caption] : LineHeadings) {
         const int n = b.text(h, c, 1, caption, c.x < LLoaded.x ? TextAlign::Left : TextAlign::Right, top);
         if (summarised)
             r.setText(n, QString());   // line rows are left out: only the notes' heading row shows
@@ -345,20 +399,11 @@ zrv01::WorkFileLayout agentNotesLayout(const QString &from, const QString &to, q
     const int whole = r.addBreak({.value = [] { return QVariant(0); }});
     const int agent = r.addBreak({.value = [] { return QVariant(W50().AgentNumber); }});
     (void)whole;
-    const int agentHead = r.addBand({.kind = rt::BandKind::GroupHeader, .height = Line + 80, .breakId = agent});
-    const rt::ReportFont heading{.pointSize = 9, .style = rt::fontstyle::Bold};
-    r.addControl(agentHead, {.kind = ControlKind::Field, .x = 0, .y = 30, .width = 450,
-                             .value = [] { return text(AGENT().AgentCode); }, .picture = QStringLiteral("@s4"),
-                             .font = heading});
-    r.addControl(agentHead, {.kind = ControlKind::Field, .x = 500, .y = 30, .width = 2500,
-                             .value = [] { return text(AGENT().Name); }, .picture = QStringLiteral("@s25"),
-                             .font = heading});
+    addGroupHeading(r, agent, [] { return text(AGENT().AgentCode); }, [] { return text(AGENT().Name); });
 
     bands->noteBand = r.addBand({.kind = rt::BandKind::Detail, .height = Line + 60});
     const int nb = bands->noteBand;
-    b.field(nb, NDate, 0, [] { return W50().Transdate; }, QStringLiteral("@d17b"), TextAlign::Left);
-    b.field(nb, NMark, 0, [] { return text(MARK().MarketCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.field(nb, NNumber, 0, [] { return text(W50().DnNumber); }, QStringLiteral("@s10"), TextAlign::Left);
+    b.noteFields(nb);
     b.field(nb, NSales, 0, [] { return W50().TotalSales; }, QStringLiteral("@n-13.2b"));
     b.field(nb, NProv, 0, [] { return W50().ProvDeductions; }, QStringLiteral("@n-13.2b"));
     b.field(nb, NPaid, 0, [] { return W50().TotalPaid; }, QStringLiteral("@n-13.2b"));
@@ -369,16 +414,8 @@ zrv01::WorkFileLayout agentNotesLayout(const QString &from, const QString &to, q
 
     bands->lineBand = r.addBand({.kind = rt::BandKind::Detail, .height = Line});
     const int lb = bands->lineBand;
-    b.field(lb, LCrop, 0, [] { return text(CROP().CropCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.field(lb, LGrade, 0, [] { return text(GRADE().GradeCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.field(lb, LPack, 0, [] { return text(PACK().PackCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.quantity(lb, LLoaded, 0, [] { return W50().QtyLoaded; }, 11);
-    b.quantity(lb, LSold, 0, [] { return W50().QtySold; }, 11);
-    b.quantity(lb, LDestroyed, 0, [] { return W50().QtyDestroyed; }, 11);
-    b.quantity(lb, LShort, 0, [] { return W50().QtyShort; }, 11);
-    b.field(lb, LIncome, 0, [] { return W50().SalesIncome; }, QStringLiteral("@n13.2b"));
-    b.field(lb, LCosts, 0, [] { return W50().CostAmount; }, QStringLiteral("@n13.2b"));
-    b.field(lb, LAve, 0, [] { return W50().AveIncome; }, QStringLiteral("@n11.2b"));
+    b.lineCodes(lb, 0);
+    b.lineFigures(lb, 0);
 
     // The agent's sums and the report's: the lines' figures, then the notes'.
     auto sums = [&](int band, const char *label) {
@@ -418,21 +455,14 @@ zrv01::WorkFileLayout transporterNotesLayout(const QString &from, const QString 
                                              bool summarised, NotesBands *bands)
 {
     zrv01::PageHeaderControls header;
-    zrv01::WorkFileLayout l = startLayout(
+    zrv01::WorkFileLayout l = startNotesLayout(
         QStringLiteral("PrintTransportDeliveryNotes"), QStringLiteral("List of Transport Delivery Notes"),
-        [from, to, start, end, summarised] {
-            const QString range = zrv01::reportRangeLine(QStringLiteral("Transporter"), QStringLiteral("Vervoerder"),
-                                                         from, to, start, end);
-            return summarised ? zrv01::summarisedRangeLine(range) : range;
-        },
-        2, &header);
+        {QStringLiteral("Transporter"), QStringLiteral("Vervoerder")}, from, to, start, end, summarised, &header);
     rt::ReportStructure &r = l.report;
     Builder b(r);
     const qint32 top = header.headsTop;
     const int h = header.band;
-    b.text(h, NDate, 0, "Date", TextAlign::Left, top);
-    b.text(h, NMark, 0, "Mark", TextAlign::Left, top);
-    b.text(h, NNumber, 0, "DelNote#", TextAlign::Left, top);
+    b.noteHeadings(h, top);
     b.text(h, TOrder, 0, "Order #", TextAlign::Left, top);
     b.text(h, TExcl, 0, "Excl Transport", TextAlign::Right, top);
     b.text(h, TVat, 0, "Transport VAT", TextAlign::Right, top);
@@ -450,19 +480,11 @@ zrv01::WorkFileLayout transporterNotesLayout(const QString &from, const QString 
     const int whole = r.addBreak({.value = [] { return QVariant(0); }});
     (void)whole;
     const int transporter = r.addBreak({.value = [] { return QVariant(W50().TransportNumber); }});
-    const int head = r.addBand({.kind = rt::BandKind::GroupHeader, .height = Line + 80, .breakId = transporter});
-    const rt::ReportFont heading{.pointSize = 9, .style = rt::fontstyle::Bold};
-    r.addControl(head, {.kind = ControlKind::Field, .x = 0, .y = 30, .width = 450,
-                        .value = [] { return text(TRANS().TransportCode); }, .picture = QStringLiteral("@s4"),
-                        .font = heading});
-    r.addControl(head, {.kind = ControlKind::Field, .x = 500, .y = 30, .width = 2500,
-                        .value = [] { return text(TRANS().Name); }, .picture = QStringLiteral("@s25"), .font = heading});
+    addGroupHeading(r, transporter, [] { return text(TRANS().TransportCode); }, [] { return text(TRANS().Name); });
 
     bands->noteBand = r.addBand({.kind = rt::BandKind::Detail, .height = Line});
     const int nb = bands->noteBand;
-    b.field(nb, NDate, 0, [] { return W50().Transdate; }, QStringLiteral("@d17b"), TextAlign::Left);
-    b.field(nb, NMark, 0, [] { return text(MARK().MarketCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.field(nb, NNumber, 0, [] { return text(W50().DnNumber); }, QStringLiteral("@s10"), TextAlign::Left);
+    b.noteFields(nb);
     b.field(nb, TOrder, 0, [] { return text(W50().Description); }, QStringLiteral("@s12"), TextAlign::Left);
     b.field(nb, TExcl, 0, [] { return W50().CostAmount; }, QStringLiteral("@n15.2b"));
     b.field(nb, TVat, 0, [] { return W50().Outstanding; }, QStringLiteral("@n15.2b"));
@@ -471,9 +493,7 @@ zrv01::WorkFileLayout transporterNotesLayout(const QString &from, const QString 
 
     bands->lineBand = r.addBand({.kind = rt::BandKind::Detail, .height = Line});
     const int lb = bands->lineBand;
-    b.field(lb, LCrop, 0, [] { return text(CROP().CropCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.field(lb, LGrade, 0, [] { return text(GRADE().GradeCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.field(lb, LPack, 0, [] { return text(PACK().PackCode); }, QStringLiteral("@s4"), TextAlign::Left);
+    b.lineCodes(lb, 0);
     b.quantity(lb, TLineLoaded, 0, [] { return W50().QtyLoaded; }, 13);
     b.quantity(lb, TLineDestroyed, 0, [] { return W50().QtyDestroyed; }, 13);
     b.field(lb, TExcl, 0, [] { return W50().TotalPaid; }, QStringLiteral("@n13.2b"));
@@ -534,16 +554,11 @@ zrv01::WorkFileLayout adviceLayout(bool detail, std::function<QString()> range, 
     Builder b(r);
     const qint32 top = header.headsTop;
     const int h = header.band;
-    b.text(h, NDate, 0, "Date", TextAlign::Left, top);
-    b.text(h, NMark, 0, "Mark", TextAlign::Left, top);
-    b.text(h, NNumber, 0, "DelNote#", TextAlign::Left, top);
+    b.noteHeadings(h, top);
     b.text(h, DSales, 0, "Total Sales", TextAlign::Right, top);
     b.text(h, DPaid, 0, "Total Paid", TextAlign::Right, top);
     b.text(h, DOut, 0, "Outstanding", TextAlign::Right, top);
-    const std::pair<Column, const char *> second[] = {
-        {LCrop, "Crop"}, {LGrade, "Grad"}, {LPack, "Pack"}, {LLoaded, "Loaded"}, {LSold, "Sold"},
-        {LDestroyed, "Destroyed"}, {LShort, "Short"}, {LIncome, "Sales Amount"}, {LCosts, "Costs"}, {LAve, "Ave Price"}};
-    for (const auto &[c, caption] : second)
+    for (const auto &[c, caption] : LineHeadings)
         b.text(h, c, 1, caption, c.x < LLoaded.x ? TextAlign::Left : TextAlign::Right, top);
 
     const rt::ReportFont heading{.pointSize = 9, .style = rt::fontstyle::Bold};
@@ -566,16 +581,8 @@ zrv01::WorkFileLayout adviceLayout(bool detail, std::function<QString()> range, 
 
     const int lineHead = r.addBand({.kind = rt::BandKind::GroupHeader, .height = Line + 50, .breakId = line});
     b.rule(lineHead, 0, 20, l.width);
-    b.field(lineHead, LCrop, 50, [] { return text(CROP().CropCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.field(lineHead, LGrade, 50, [] { return text(GRADE().GradeCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.field(lineHead, LPack, 50, [] { return text(PACK().PackCode); }, QStringLiteral("@s4"), TextAlign::Left);
-    b.quantity(lineHead, LLoaded, 50, [] { return W50().QtyLoaded; }, 11);
-    b.quantity(lineHead, LSold, 50, [] { return W50().QtySold; }, 11);
-    b.quantity(lineHead, LDestroyed, 50, [] { return W50().QtyDestroyed; }, 11);
-    b.quantity(lineHead, LShort, 50, [] { return W50().QtyShort; }, 11);
-    b.field(lineHead, LIncome, 50, [] { return W50().SalesIncome; }, QStringLiteral("@n13.2b"));
-    b.field(lineHead, LCosts, 50, [] { return W50().CostAmount; }, QStringLiteral("@n13.2b"));
-    b.field(lineHead, LAve, 50, [] { return W50().AveIncome; }, QStringLiteral("@n11.2b"));
+    b.lineCodes(lineHead, 50);
+    b.lineFigures(lineHead, 50);
 
     const int advice = r.addBand({.kind = rt::BandKind::Detail, .height = Line});
     b.field(advice, ADate, 0, [] { return SADV().SalesDate; }, QStringLiteral("@d17b"), TextAlign::Left);

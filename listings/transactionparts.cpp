@@ -47,22 +47,6 @@ MrW50Record clearedWorkRow()
     return row;
 }
 
-zrv01::RangeMaster agentRange()
-{
-    return {.file = &ACCESS_MrAgent(),
-            .codeKey = AGENT_AGENTCODEKEY,
-            .code = [] { return rt::fromStringField(AGENT().AgentCode, int(sizeof AGENT().AgentCode)); },
-            .name = [] { return rt::fromStringField(AGENT().Name, int(sizeof AGENT().Name)); },
-            .setCode = [](const QString &code) {
-                rt::toStringField(code, AGENT().AgentCode, int(sizeof AGENT().AgentCode));
-            },
-            .lookup = [] { SELECTAGENTS(); },
-            .fromPrompt = QStringLiteral("&From Agent .:"),
-            .fromTip = QStringLiteral("Look up the Agents table"),
-            .toPrompt = QStringLiteral("&To Agent .:"),
-            .toTip = QStringLiteral("Look up the Agents table")};
-}
-
 zrv01::RangeMaster accountRange()
 {
     return {.file = &ACCESS_MrAccs(),

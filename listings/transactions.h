@@ -12,6 +12,7 @@
 
 #include "base/services/parameterwindow.h"
 #include "base/services/workfilereport.h"
+#include "lookups/rangemasters.h"
 #include "zrv02_export.h"
 
 struct MrDelNHRecord;
@@ -32,7 +33,7 @@ void setSortCodes(MrW50Record &row, const QString &sort);
 MrW50Record clearedWorkRow();
 
 // ---- Ranges of the report windows ------------------------------------------------------------
-zrv01::RangeMaster agentRange();
+using zrv1a::agentRange;
 zrv01::RangeMaster accountRange();
 zrv01::RangeMaster vatRange();
 zrv01::RangeMaster transporterRange();

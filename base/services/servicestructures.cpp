@@ -100,6 +100,8 @@ extern "C" void ZRV01_registerStructures()
                             [] { return OpenedStructure::window(zrv01::browse::massUpdateWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseMassApply"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(zrv01::browse::massApplyWindow()); }});
+    StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProBrowseBuildKeys"), QStringLiteral("Window"),
+                            [] { return OpenedStructure::window(zrv01::browse::buildKeysWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProFilterRow"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(CFILTERLIST::rowWindow()); }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("ProQueryName"), QStringLiteral("Window"),

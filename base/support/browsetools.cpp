@@ -1,5 +1,5 @@
 // The browse window's feature windows: find and replace, column hiding and widths, the sort key
-// choice, browsing another file, the global settings and building keys.
+// choice, browsing another file and the global settings.
 #include <algorithm>
 
 #include <QRegularExpression>
@@ -694,28 +694,6 @@ void editGlobalSettings(Session &s)
     w.on(rt::Event::Accepted, SettingsCancel, [&] { w.close(rt::response::Cancelled); });
     (void)w.ask();
     w.kill();
-}
-
-// ---- building keys ---------------------------------------------------------------------------
-
-void buildKeys(Session &s)
-{
-    if (rt::message(inLanguage("Build keys for file||- This is not supported by all the drivers||- The file requires exclusive access|",
-                               "Bou sleutels vir lêer||- Nie alle drywers ondersteun dit nie||- Die lêer moet uitsluitlik oop wees|"),
-                    inLanguage("Confirm", "Bevestig"), rt::MessageIcon::Question, inLanguage("Yes|No", "Ja|Nee"), 2) != 1)
-        return;
-    bool ok = false;
-    {
-        rt::BusyCursor busy;
-        ok = s.file->rebuildKeys();
-    }
-    if (!ok) {
-        rt::message(s.file->errorText() + inLanguage("||The file may be opened by another user or on another thread",
-                                                     "||Die lêer is dalk oop by 'n ander gebruiker of op 'n ander draad"),
-                    inLanguage("Cannot open exclusively", "Kan nie uitsluitlik oopmaak nie"), rt::MessageIcon::Exclamation);
-        return;
-    }
-    rt::message(inLanguage("Build completed", "Bou voltooi"), inLanguage("Build", "Bou"), rt::MessageIcon::Information);
 }
 
 } // namespace zrv01::browse

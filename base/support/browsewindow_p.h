@@ -24,6 +24,7 @@ class BrowseView;
 class RecordFile;
 class Window;
 struct BrowseRow;
+struct KeyBuildProgress;
 struct FileDecl;
 } // namespace rt
 
@@ -151,7 +152,10 @@ struct EipActions
     int arrow = 0, del = 0, enter = 0, focusLoss = 0, tab = 0, insert = 0;
 };
 void editEipSettings(EipActions &actions);
+// Rebuilds every key of the browsed file after asking, with progress and Stop (buildkeys.cpp).
 void buildKeys(Session &s);
+// Called on the rebuild's worker thread at each of its progress reports (for tests); empty: none.
+ORVA_ZRV01_EXPORT void setKeyBuildProgressHook(std::function<void(const rt::KeyBuildProgress &)> hook);
 void exportBrowse(Session &s);
 void massUpdate(Session &s, bool extended);
 
@@ -185,6 +189,7 @@ std::unique_ptr<rt::Window> eipSettingsWindow();
 std::unique_ptr<rt::Window> exportWindow();
 std::unique_ptr<rt::Window> massUpdateWindow();
 std::unique_ptr<rt::Window> massApplyWindow();
+std::unique_ptr<rt::Window> buildKeysWindow();
 
 // Texts the program writes itself, in the user's language.
 QString inLanguage(const char *english, const char *afrikaans);

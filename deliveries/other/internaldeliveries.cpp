@@ -19,6 +19,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/notes/linecodes.h"
 #include "deliveries/other/otherrules.h"
+#include "deliveries/other/windowfiles.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/procedurename.h"
@@ -105,16 +106,11 @@ int runBrowse()
         GLOBALREQUEST() = 0;
         return ResponseCancelled;
     }
-    if (!RELATE_MrDelNH().open()) {
-        GLOBALREQUEST() = 0;
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrLand(), &ACCESS_MrCrop(), &ACCESS_MrGrade(),
-                               &ACCESS_MrPack(), &ACCESS_MrPick(), &ACCESS_MrPStore()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrDelND(), &ACCESS_MrLand(), &ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(),
+                       &ACCESS_MrPick(), &ACCESS_MrPStore()},
+                      &RELATE_MrDelNH());
+    if (!files.ok())
+        return WindowFiles::notOpened();
     const std::unique_ptr<rt::Window> window = declareBrowse();
     rt::Window &w = *window;
     rt::RecordFile &headers = ACCESS_MrDelNH().file();
@@ -167,12 +163,7 @@ int runBrowse()
         deliveries.addAfterRefreshHook(follow);
         answer = w.ask();
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    RELATE_MrDelNH().close();
-    GLOBALREQUEST() = 0;
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer, true);
 }
 
 // ---------------------------------------------------------------- the delivery form
@@ -257,11 +248,8 @@ void primeDelivery()
 int runForm()
 {
     const int request = GLOBALREQUEST();
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrPStore(), &ACCESS_MrLand(), &ACCESS_MrCrop(),
-                               &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrPick()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrDelND(), &ACCESS_MrPStore(), &ACCESS_MrLand(), &ACCESS_MrCrop(), &ACCESS_MrGrade(),
+                       &ACCESS_MrPack(), &ACCESS_MrPick()});
     // The number follows the auto-number each time the form opens.
     if (request != RequestInsert)
         rt::toStringField(internalDeliveryNumber(DELNH().HAutoNumber), DELNH().DNNumber, int(sizeof DELNH().DNNumber));
@@ -357,10 +345,7 @@ int runForm()
         });
         answer = form.run();
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer);
 }
 
 // ---------------------------------------------------------------- the load form
@@ -485,16 +470,10 @@ void workOutLoad()
 
 int runLoad()
 {
-    if (!RELATE_MrDelND().open()) {
-        GLOBALREQUEST() = 0;
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrPick(), &ACCESS_MrLand(), &ACCESS_MrCrop(), &ACCESS_MrGrade(),
-                               &ACCESS_MrPack()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrPick(), &ACCESS_MrLand(), &ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack()},
+                      &RELATE_MrDelND());
+    if (!files.ok())
+        return WindowFiles::notOpened();
     const std::unique_ptr<rt::Window> window = declareLoad();
     rt::Window &w = *window;
     const MrDelNHRecord delivery = DELNH();
@@ -618,11 +597,7 @@ int runLoad()
         answer = form.run();
     }
     DELNH() = delivery;
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    RELATE_MrDelND().close();
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/other/otherrules.h"
+#include "deliveries/other/windowfiles.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/procedurename.h"
 #include "masterdata/rowtexts.h"
@@ -131,15 +132,9 @@ int runBrowse()
         GLOBALREQUEST() = 0;
         return ResponseCancelled;
     }
-    if (!RELATE_MrPurcH().open()) {
-        GLOBALREQUEST() = 0;
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrPurcD(), &ACCESS_MrSupp(), &ACCESS_MrItem()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrPurcD(), &ACCESS_MrSupp(), &ACCESS_MrItem()}, &RELATE_MrPurcH());
+    if (!files.ok())
+        return WindowFiles::notOpened();
     const std::unique_ptr<rt::Window> window = declareBrowse();
     rt::Window &w = *window;
     rt::RecordFile &headers = ACCESS_MrPurcH().file();
@@ -224,12 +219,7 @@ int runBrowse()
         });
         answer = w.ask();
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    RELATE_MrPurcH().close();
-    GLOBALREQUEST() = 0;
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer, true);
 }
 
 // ---------------------------------------------------------------- the purchase form
@@ -381,10 +371,7 @@ void deleteLine()
 
 int runForm()
 {
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrPurcD(), &ACCESS_MrSupp(), &ACCESS_MrItem(), &ACCESS_MrVat()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrPurcD(), &ACCESS_MrSupp(), &ACCESS_MrItem(), &ACCESS_MrVat()});
     const std::unique_ptr<rt::Window> window = declareForm();
     rt::Window &w = *window;
     int answer = ResponseCancelled;
@@ -497,10 +484,7 @@ int runForm()
             reportTransactionError(why);
         PURCH() = purchase;
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer);
 }
 
 // ---------------------------------------------------------------- the line form
@@ -641,15 +625,9 @@ bool receiveLine(const Opened &before, bool stored, const QString &itemText)
 
 int runLine()
 {
-    if (!RELATE_MrPurcD().open()) {
-        GLOBALREQUEST() = 0;
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrItem(), &ACCESS_MrVat()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrItem(), &ACCESS_MrVat()}, &RELATE_MrPurcD());
+    if (!files.ok())
+        return WindowFiles::notOpened();
     const std::unique_ptr<rt::Window> window = declareLine();
     rt::Window &w = *window;
     const MrPurcHRecord purchase = PURCH();
@@ -767,11 +745,7 @@ int runLine()
         answer = form.run();
     }
     PURCH() = purchase;
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    RELATE_MrPurcD().close();
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer);
 }
 
 } // namespace

@@ -295,64 +295,97 @@ private:
         return true;
     }
 
-    Outcome gatherSales()
+    // What became of one record read for the export: left out, taken into the rows (it is marked
+    // as exported with the run), or its reading failed (`r.error` says why).
+    enum class Gathered { Skipped, Taken, Failed };
+
+    Gathered failedAt(const rt::RecordFile &file)
     {
-        advices.file.set(SADV_ITEMAUTONUMBERKEY);
-        while (advices.file.next()) {
+        (void)failed(file);
+        return Gathered::Failed;
+    }
+
+    // Reads `f` in the order of `key`, each record a step of the progress, and gives each record to
+    // `gather`; the positions of the records it takes go to `marks`.
+    template<typename Record, typename Marks, typename Gather>
+    Outcome gatherFrom(File<Record> &f, int key, Marks &marks, Gather gather)
+    {
+        f.file.set(key);
+        while (f.file.next()) {
             if (!step())
                 return Outcome::Cancelled;
-            const MrSAdvRecord &a = advices.rec;
+            const Gathered g = gather(f.rec);
+            if (g == Gathered::Failed)
+                return Outcome::Failed;
+            if (g == Gathered::Taken)
+                marks.positions.push_back(f.file.position());
+        }
+        return readError(f.file) ? failed(f.file) : Outcome::Written;
+    }
+
+    // A row of `type` for `account`, with its note number (or payment reference) and date.
+    static Row startRow(RowType type, qint64 account, const QByteArray &dnNumber, qint32 date)
+    {
+        Row row;
+        row.type = type;
+        row.account = account;
+        row.dnNumber = dnNumber;
+        row.date = date;
+        return row;
+    }
+
+    // The one row of `key`, made by `start` the first time the key is met.
+    template<typename Start>
+    Row &rowOf(const RowKey &key, Start start)
+    {
+        std::vector<Row> &slot = rows[key];
+        if (slot.empty())
+            slot.push_back(start());
+        return slot.front();
+    }
+
+    Outcome gatherSales()
+    {
+        return gatherFrom(advices, SADV_ITEMAUTONUMBERKEY, adviceMarks, [this](const MrSAdvRecord &a) {
             if (a.Transferred)
-                continue;
+                return Gathered::Skipped;
             lineLookup.file.clearBuffer();
             lineLookup.rec.ItemAutoNumber = a.ItemAutoNumber;
             if (!lineLookup.file.get(DELND_ITEMAUTONUMBERKEY)) {
                 if (readError(lineLookup.file))
-                    return failed(lineLookup.file);
-                continue;   // no delivery line: left for a later export
+                    return failedAt(lineLookup.file);
+                return Gathered::Skipped;   // no delivery line: left for a later export
             }
             const MrDelNDRecord &line = lineLookup.rec;
             if (!fetchNote(line.HAutoNumber))
-                return failed(notes.file);
+                return failedAt(notes.file);
             const quint32 agent = notes.rec.AgentNumber;
             const RowKey key{agent, int(RowType::Sale), quint32(a.CropNumber), o.invoiceDetail ? line.ItemAutoNumber : 0,
                              o.invoiceDetail ? QByteArray() : field(line.DNNumber)};
-            std::vector<Row> &slot = rows[key];
-            if (slot.empty()) {
-                Row row;
-                row.type = RowType::Sale;
-                row.account = agent;
-                row.dnNumber = field(line.DNNumber);
-                row.date = a.SalesDate;
-                row.agent = agent;
-                row.crop = a.CropNumber;
+            Row &row = rowOf(key, [&] {
+                Row first = startRow(RowType::Sale, agent, field(line.DNNumber), a.SalesDate);
+                first.agent = agent;
+                first.crop = a.CropNumber;
                 const auto land = m.lands.find(quint32(line.LandNumber));
-                row.landCode = land == m.lands.end() ? padded({}, 4) : land->second;
+                first.landCode = land == m.lands.end() ? padded({}, 4) : land->second;
                 const auto pack = m.packs.find(quint32(a.PackNumber));
                 const QByteArray packText = pack == m.packs.end() ? QByteArray() : clipped(pack->second);
-                row.description =
-                    padded(Masters::find(m.crops, a.CropNumber).name.left(10) + ' ' + packText, 40);
-                row.vatCode = field(a.VatCode);
-                slot.push_back(row);
-            }
-            Row &row = slot.front();
+                first.description = padded(Masters::find(m.crops, a.CropNumber).name.left(10) + ' ' + packText, 40);
+                first.vatCode = field(a.VatCode);
+                return first;
+            });
             row.quantity += a.QtySold;
             row.income += money(a.SalesIncome);
             row.vat += rt::Decimal::fromPackedBcd(a.VatAmount, int(sizeof a.VatAmount), 2);
-            adviceMarks.positions.push_back(advices.file.position());
-        }
-        return readError(advices.file) ? failed(advices.file) : Outcome::Written;
+            return Gathered::Taken;
+        });
     }
 
     Outcome gatherPayments()
     {
-        payments.file.set(PAYH_PAYAUTONUMBERKEY);
-        while (payments.file.next()) {
-            if (!step())
-                return Outcome::Cancelled;
-            const MrPayHRecord &h = payments.rec;
+        return gatherFrom(payments, PAYH_PAYAUTONUMBERKEY, paymentMarks, [this](const MrPayHRecord &h) {
             if (h.Transferred)
-                continue;
+                return Gathered::Skipped;
             const qint32 number = h.PayAutoNumber;
             rt::Decimal detailVat;
             paymentLines.file.clearBuffer();
@@ -362,16 +395,12 @@ private:
                 detailVat += rt::Decimal::fromPackedBcd(paymentLines.rec.VatAmount,
                                                         int(sizeof paymentLines.rec.VatAmount), 2);
             if (readError(paymentLines.file))
-                return failed(paymentLines.file);
+                return failedAt(paymentLines.file);
 
             const QByteArray reference = field(h.Reference);
             const RowKey key{qint64(h.AgentNumber), int(RowType::Payment), 0, 0, reference};
             std::vector<Row> &slot = rows[key];
-            Row row;
-            row.type = RowType::Payment;
-            row.account = h.AgentNumber;
-            row.dnNumber = reference.left(10);
-            row.date = h.DatePaid;
+            Row row = startRow(RowType::Payment, h.AgentNumber, reference.left(10), h.DatePaid);
             row.paid = money(h.GrossAmount) - money(h.TotalAdjustments) - money(h.VatPaid) + detailVat;
             row.palNumber = number;
             slot.push_back(row);
@@ -381,12 +410,8 @@ private:
             costLines.file.setFromBuffer(PAYC_PAYAUTONUMBERKEY, 1);
             while (costLines.file.next() && costLines.rec.PayAutoNumber == number) {
                 const MrPayCRecord &c = costLines.rec;
-                Row cost;
-                cost.type = RowType::Payment;
+                Row cost = startRow(RowType::Payment, h.AgentNumber, reference.left(10), h.DatePaid);
                 cost.cost = true;
-                cost.account = h.AgentNumber;
-                cost.dnNumber = reference.left(10);
-                cost.date = h.DatePaid;
                 cost.costAmount = money(c.CostAmount);
                 cost.palNumber = c.AccNumber;
                 cost.vatCode = field(c.VatCode);
@@ -394,42 +419,30 @@ private:
                 slot.push_back(cost);
             }
             if (readError(costLines.file))
-                return failed(costLines.file);
-            paymentMarks.positions.push_back(payments.file.position());
-        }
-        return readError(payments.file) ? failed(payments.file) : Outcome::Written;
+                return failedAt(costLines.file);
+            return Gathered::Taken;
+        });
     }
 
     Outcome gatherTransport()
     {
-        lines.file.set(DELND_HAUTONUMBERKEY);
-        while (lines.file.next()) {
-            if (!step())
-                return Outcome::Cancelled;
-            const MrDelNDRecord &l = lines.rec;
+        return gatherFrom(lines, DELND_HAUTONUMBERKEY, lineMarks, [this](const MrDelNDRecord &l) {
             if (l.TransportTransferred || money(l.TransportCosts).roundedTo(2).isZero())
-                continue;
+                return Gathered::Skipped;
             if (!fetchNote(l.HAutoNumber))
-                return failed(notes.file);
+                return failedAt(notes.file);
             const quint32 transporter = notes.rec.TransportNumber;
             const RowKey key{transporter, int(RowType::Transport), 0, 0, field(l.DNNumber)};
-            std::vector<Row> &slot = rows[key];
-            if (slot.empty()) {
-                Row row;
-                row.type = RowType::Transport;
-                row.account = transporter;
-                row.dnNumber = field(l.DNNumber);
-                row.date = notes.rec.DNDate;
-                row.agent = notes.rec.AgentNumber;
-                row.vatCode = field(l.VatCode);
-                slot.push_back(row);
-            }
-            Row &row = slot.front();
+            Row &row = rowOf(key, [&] {
+                Row first = startRow(RowType::Transport, transporter, field(l.DNNumber), notes.rec.DNDate);
+                first.agent = notes.rec.AgentNumber;
+                first.vatCode = field(l.VatCode);
+                return first;
+            });
             row.costAmount += money(l.TransportCosts);
             row.vat += money(l.TransportVAT);
-            lineMarks.positions.push_back(lines.file.position());
-        }
-        return readError(lines.file) ? failed(lines.file) : Outcome::Written;
+            return Gathered::Taken;
+        });
     }
 
     QByteArray prefix(const char *english, const char *afrikaans) const

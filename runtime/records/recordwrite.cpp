@@ -4,6 +4,7 @@
 
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
+#include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/recordfile_p.h"
 
@@ -292,31 +293,7 @@ bool RecordFile::empty()
 
 bool RecordFile::rebuildKeys()
 {
-    if (!d->requireWritable())
-        return false;
-    if (d->decl->kind == FileKind::TextLine) {
-        d->succeed();
-        return true;
-    }
-    if (d->connection->inTransaction())
-        return d->fail(fileerror::FileLocked, QStringLiteral("database is locked"));
-    d->connection->setBusyTimeout(1000);
-    const bool locked = d->connection->exec("BEGIN EXCLUSIVE");
-    d->connection->setBusyTimeout(records::DefaultBusyMs);
-    if (!locked)
-        return d->fail(fileerror::FileLocked, d->connection->errorText());
-    if (!d->connection->exec(("REINDEX " + d->table).constData())) {
-        const QString text = d->connection->errorText();
-        d->connection->exec("ROLLBACK");
-        return d->fail(fileerror::SystemError, text);
-    }
-    if (!d->connection->exec("COMMIT")) {
-        const QString text = d->connection->errorText();
-        d->connection->exec("ROLLBACK");
-        return d->fail(fileerror::SystemError, text);
-    }
-    d->succeed();
-    return true;
+    return buildAllKeys(*this, {}) == KeyBuildResult::Built;
 }
 
 void RecordFile::stream()

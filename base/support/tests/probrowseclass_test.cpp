@@ -1,6 +1,13 @@
 // The generic table browser: its object's routines, and the browse window over real files.
+#include <atomic>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
 #include <QFileDialog>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -14,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/farmfiles.h"
@@ -27,6 +35,7 @@
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
+#include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -693,6 +702,133 @@ TEST_F(BrowseWindowTest, EditInPlaceChangesTheRowInTheListAndLeavesDisabledField
     QTest::keyClick(editor(description), Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return editor(description) == nullptr
                                        && records->topLevelItem(0)->text(description).trimmed() == QStringLiteral("Bottom"); }));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+// Build keys: the window names the key being built and moves its bar (by one per report while no
+// share is told); Stop closes it and leaves the file as it was; a second rebuild runs to its end,
+// and afterwards the browse's file is read and written as before.
+TEST_F(BrowseWindowTest, BuildKeysShowsItsProgressAndStopLeavesTheFileAsItWas)
+{
+    std::atomic<bool> released{false};
+    std::atomic<int> reports{0};
+    zrv01::browse::setKeyBuildProgressHook([&](const rt::KeyBuildProgress &) {
+        if (reports++ > 0)
+            return;
+        QElapsedTimer waited;   // held at the first report until the test has pressed Stop
+        waited.start();
+        while (!released.load() && waited.elapsed() < 10000)
+            QThread::msleep(5);
+    });
+    struct Unhook
+    {
+        std::atomic<bool> &released;
+        ~Unhook()
+        {
+            released = true;
+            zrv01::browse::setKeyBuildProgressHook({});
+        }
+    } unhook{released};
+    Browsers b;
+    bool writtenAfter = false;
+    start([&] {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        for (int i = 1; i <= 200; ++i) {
+            lands.primeRecord();
+            LAND().LandNumber = quint32(i);
+            dicttest::setText(LAND().LandCode, QByteArray::number(201 - i).constData());
+            dicttest::setText(LAND().Description, QByteArray::number(i).constData());
+            ASSERT_TRUE(lands.insert());
+        }
+        lands.close();
+        b.add(zrv01::FileId::MrLand, "Land:LandCodeKey", "Land:LandCode").BROWSE();
+        ASSERT_TRUE(lands.open());
+        lands.primeRecord();
+        LAND().LandNumber = 201;
+        dicttest::setText(LAND().LandCode, "X1");
+        dicttest::setText(LAND().Description, "After");
+        writtenAfter = lands.insert();
+        lands.close();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    QTreeWidget *list = listOf(w);
+    ASSERT_TRUE(pumpUntil([&] { return list->topLevelItemCount() == 200; }));
+    const QString firstBefore = list->topLevelItem(0)->text(0);
+    auto buildKeys = [&] {
+        press(w, QStringLiteral("&Tools"));
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (menu = shownPopup()) != nullptr; }));
+        menuItem(menu, QStringLiteral("Build keys"))->trigger();
+        menu->hide();
+        EXPECT_TRUE(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Build keys for file")));
+    };
+
+    buildKeys();
+    QWidget *progress = waitFor(QStringLiteral("Building Keys ..."));
+    ASSERT_TRUE(progress);
+    const QString firstKey = zrv01::fileDecl(zrv01::FileId::MrLand).keys.front().name;
+    QStringList texts;
+    for (QLabel *l : progress->findChildren<QLabel *>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Key: ") + firstKey)) << texts.join(QLatin1Char('/')).toStdString();
+    QProgressBar *bar = progress->findChild<QProgressBar *>();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->value(), 1);
+    press(progress, QStringLiteral("&Stop"));
+    EXPECT_TRUE(pumpUntil([&] { return topLevel(QStringLiteral("Building Keys ...")) == nullptr; }));
+    released = true;
+    EXPECT_EQ(answer(QStringLiteral("OK")), QStringLiteral("The build was stopped. The keys were left as they were."));
+    EXPECT_EQ(reports.load(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return list->topLevelItemCount() == 200; }));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), firstBefore);
+
+    buildKeys();
+    EXPECT_EQ(answer(QStringLiteral("OK")), QStringLiteral("Build completed"));
+    EXPECT_GT(reports.load(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return list->topLevelItemCount() == 200; }));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), firstBefore);
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(writtenAfter);
+    EXPECT_EQ(count(zrv01::FileId::MrLand), 201);
+}
+
+// While another program writes to the data set the rebuild is refused with the hint, and the
+// browse goes on.
+TEST_F(BrowseWindowTest, BuildKeysIsRefusedWhileAnotherConnectionWrites)
+{
+    Browsers b;
+    start([&] {
+        rt::FileManager &seasons = ACCESS_MrSeas();
+        ASSERT_TRUE(seasons.open());
+        seasons.close();
+        b.add(zrv01::FileId::MrSeas, "Season:SeasonCodeKey", "Season:SeasonCode").BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrSeas"));
+    ASSERT_TRUE(w);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QDir(data.path()).filePath(QStringLiteral("orva.vrx")).toUtf8().constData(), &other,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    press(w, QStringLiteral("&Tools"));
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (menu = shownPopup()) != nullptr; }));
+    menuItem(menu, QStringLiteral("Build keys"))->trigger();
+    menu->hide();
+    answer(QStringLiteral("Yes"));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Cannot open exclusively"));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("The file may be opened by another user or on another thread")))
+        << box->text().toStdString();
+    EXPECT_EQ(topLevel(QStringLiteral("Building Keys ...")), nullptr);
+    answer(QStringLiteral("OK"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
     press(w, QStringLiteral("&Close"));
     ASSERT_TRUE(finished());
 }
