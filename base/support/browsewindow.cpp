@@ -40,6 +40,7 @@
 #include "runtime/ui/browse.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/editinplace.h"
+#include "runtime/ui/fixedcolumns.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/window.h"
@@ -337,8 +338,7 @@ QString Session::listFormat() const
             column += QStringLiteral("C");
         else
             column += QStringLiteral("L(2)");
-        // GRIDON draws its lines when the window opens; the runtime's lists keep no column fixed,
-        // so FIXEDCOLNO changes nothing here.
+        // GRIDON draws its lines and FIXEDCOLNO fixes the leading columns when the window opens.
         column += QStringLiteral("|M~") + rt::clipString(c.RECORDFIELDNAME) + QLatin1Char('~');
         if (!c.FIELDPICTURE.isEmpty())
             column += c.FIELDPICTURE + QLatin1Char('@');
@@ -800,8 +800,11 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
         else if (s.askProcedure != 0 && inPlace)
             inPlace.reset();
         s.eip = inPlace.get();
-        if (inPlace)
+        if (inPlace) {
             inPlace->setActions(s.enterAction, s.tabAction, s.focusLossAction, s.arrowAction);
+            inPlace->setInsertPoint(s.eipInsert);
+            inPlace->setDeleteAction(s.deleteAction);
+        }
         s.applyDisableColumns();
     };
 
@@ -883,6 +886,8 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
             new FilterListEvents(w, tree, &dropped);
         if (QTreeWidget *records = listWidget(w)) {
             new RecordsDrag(records);
+            // The first FIXEDCOLNO columns stay in place while the others scroll sideways.
+            rt::setFixedColumns(records, std::clamp(int(FIXEDCOLNO), 0, int(s.columns.size())));
             // Grid lines between the rows and columns of the records.
             if (GRIDON)
                 records->setStyleSheet(QStringLiteral(
@@ -892,6 +897,10 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
     });
     b.addAfterRefreshHook([&] {
         w.setEnabled(RelatedButton, !RELATEDBROWSERQ->empty() && !b.page().empty());
+        // The records scroll sideways inside the window: the list asks no room for all of its
+        // columns (up to 70 of them), which would put those past the window's edge out of reach.
+        if (QTreeWidget *records = listWidget(w))
+            records->setMinimumWidth(0);
     });
     w.alertKey(Qt::Key_F3);
     w.alertKey(int(Qt::CTRL) | Qt::Key_F);

@@ -18,6 +18,8 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/notes/linecodes.h"
+#include "deliveries/other/formlines.h"
+#include "deliveries/other/headerbuttons.h"
 #include "deliveries/other/otherrules.h"
 #include "deliveries/other/windowfiles.h"
 #include "lookups/lookupprocedures.h"
@@ -75,6 +77,9 @@ void showLoads(rt::Browse &lines, rt::BrowseView &view)
 
 enum BrowseControl : int { HeaderList = 1, LoadList, Select, Insert, Change, Delete, Close, Help };
 
+constexpr HeaderButtons Buttons{.headerList = HeaderList, .select = Select, .insert = Insert, .change = Change,
+                                .del = Delete, .close = Close, .insertFlag = InsertFlag};
+
 std::unique_ptr<rt::Window> declareBrowse()
 {
     auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), QStringLiteral("Internal Deliveries"));
@@ -119,48 +124,19 @@ int runBrowse()
     {
         rt::BrowseView headerView(headers);
         rt::Browse deliveries(w, HeaderList, headerView, RELATE_MrDelNH());
-        deliveries.setSelectControl(Select);
-        deliveries.setCloseControl(Close);
-        deliveries.setInsertControl(Insert);
-        deliveries.setChangeControl(Change);
-        deliveries.setDeleteControl(Delete);
+        // The delivery goes with its loads (the files' cascade); nothing more is asked.
+        Buttons.attach(deliveries, guard, [] { EDITINTERNALDELIVERIES(); });
         const int order = deliveries.addSortOrder(DELNH_DELIVERYTYPEKEY, -1, rt::LocatorKind::None);
         deliveries.setFilter(order, QStringLiteral("(DelnH:DeliveryType)"));
         deliveries.addColumn(nd.fieldIndex(QStringLiteral("DelnH:DNNumber")));
         deliveries.addColumn(nd.fieldIndex(QStringLiteral("DelnH:DNDate")));
         deliveries.addHidden(nd.fieldIndex(QStringLiteral("DelnH:HAutoNumber")));
-        deliveries.setUpdateProcedure([] { EDITINTERNALDELIVERIES(); });
-        deliveries.setRequestAllowed([&guard](int request) {
-            const int flag = request == RequestInsert ? InsertFlag : request == RequestChange ? ChangeFlag : DeleteFlag;
-            const int control = request == RequestInsert ? Insert : request == RequestChange ? Change : Delete;
-            return rt::ActionList::allows(guard.flags(), flag) && !guard.refuses(control);
-        });
-        // The delivery goes with its loads (the files' cascade); nothing more is asked.
-        deliveries.setConfirmDelete([] { return FCDELETE(); });
 
         GLOBALREQUEST() = 0;
         rt::BrowseView loadView(ACCESS_MrDelND().file());
         rt::Browse loads(w, LoadList, loadView, RELATE_MrDelND());
         showLoads(loads, loadView);
-
-        guard.addGuard(InsertFlag, Insert);
-        guard.addGuard(ChangeFlag, Change);
-        guard.addGuard(DeleteFlag, Delete);
-        rt::attachAccessGuard(w, guard);
-
-        bool open = false;
-        auto follow = [&] {
-            if (deliveries.page().empty())
-                headers.clearBuffer();
-            if (open)
-                loads.refresh(true);
-        };
-        w.addAfterOpenHook([&](rt::Window &) {
-            open = true;
-            follow();
-        });
-        w.on(rt::Event::NewSelection, HeaderList, follow);
-        deliveries.addAfterRefreshHook(follow);
+        Buttons.guardAndFollow(w, guard, deliveries, headers, loads);
         answer = w.ask();
     }
     return files.close(answer, true);
@@ -286,23 +262,10 @@ int runForm()
         rt::BrowseView loadView(ACCESS_MrDelND().file());
         rt::Browse loads(w, Lines, loadView, RELATE_MrDelND());
         showLoads(loads, loadView);
-        if (!view) {
-            loads.setInsertControl(LineInsert);
-            loads.setChangeControl(LineChange);
-            loads.setDeleteControl(LineDelete);
-        }
         // A new delivery is written when its first load is about to be, so that the load carries
         // its auto-number; Cancel then removes it with its loads.
         bool written = false;   // a new delivery is on file
-        loads.setUpdateProcedure([&form, &written] {
-            (void)form.takeRecord();
-            if (GLOBALREQUEST() == RequestInsert && !form.writeNewRecordNow())
-                return;
-            written = written || form.request() == RequestInsert;
-            const MrDelNHRecord delivery = DELNH();
-            EDITINTDELVDETAIL();
-            DELNH() = delivery;
-        });
+        FormLines{LineInsert, LineChange, LineDelete}.attach(form, loads, view, written, DELNH, EDITINTDELVDETAIL);
         // Cancel of a new delivery written for its loads removes it with them.
         w.addEventFilter([&written](rt::Window &, const rt::WindowEvent &e) {
             const bool closing =

@@ -19,6 +19,8 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/stockfiles.h"
 #include "deliveries/frame/frame.h"
+#include "deliveries/other/formlines.h"
+#include "deliveries/other/headerbuttons.h"
 #include "deliveries/other/otherrules.h"
 #include "deliveries/other/windowfiles.h"
 #include "masterdata/masterprocedures.h"
@@ -91,6 +93,9 @@ enum BrowseControl : int {
     HeaderList = 1, LineList, Select, Insert, Change, Delete, Sheet, NumberTab, SupplierTab, ChooseSupplier, Close, Help,
 };
 
+constexpr HeaderButtons Buttons{.headerList = HeaderList, .select = Select, .insert = Insert, .change = Change,
+                                .del = Delete, .close = Close, .insertFlag = InsertFlag};
+
 std::unique_ptr<rt::Window> declareBrowse()
 {
     auto window =
@@ -149,11 +154,8 @@ int runBrowse()
         rt::BrowseView headerView(headers);
         headerView.addJoin(ACCESS_MrSupp().file(), SUPP_SUPPNUMBERKEY, {hd.fieldIndex(QStringLiteral("PurcH:SuppNumber"))});
         rt::Browse purchases(w, HeaderList, headerView, RELATE_MrPurcH());
-        purchases.setSelectControl(Select);
-        purchases.setCloseControl(Close);
-        purchases.setInsertControl(Insert);
-        purchases.setChangeControl(Change);
-        purchases.setDeleteControl(Delete);
+        // A purchase with lines is kept by the files' restricted delete, which says why.
+        Buttons.attach(purchases, guard, [] { EDITPURCHASES(); });
         purchases.setSheet(Sheet);
         (void)purchases.addSortOrder(PURCH_PURCHASENUMBERKEY, hd.fieldIndex(QStringLiteral("PurcH:PurchaseNumber")),
                                      rt::LocatorKind::Incremental);
@@ -172,38 +174,12 @@ int runBrowse()
             return zrv04::codeAndDescription(supplier->SuppCode, int(sizeof supplier->SuppCode), supplier->Name,
                                              int(sizeof supplier->Name));
         });
-        purchases.setUpdateProcedure([] { EDITPURCHASES(); });
-        purchases.setRequestAllowed([&guard](int request) {
-            const int flag = request == RequestInsert ? InsertFlag : request == RequestChange ? ChangeFlag : DeleteFlag;
-            const int control = request == RequestInsert ? Insert : request == RequestChange ? Change : Delete;
-            return rt::ActionList::allows(guard.flags(), flag) && !guard.refuses(control);
-        });
-        // A purchase with lines is kept by the files' restricted delete, which says why.
-        purchases.setConfirmDelete([] { return FCDELETE(); });
 
         GLOBALREQUEST() = 0;
         rt::BrowseView lineView(ACCESS_MrPurcD().file());
         rt::Browse lines(w, LineList, lineView, RELATE_MrPurcD());
         listLines(lines, lineView, {"Item:Description", "PurcD:Quantity", "PurcD:CostPrice", "PurcD:UnitPrice"});
-
-        guard.addGuard(InsertFlag, Insert);
-        guard.addGuard(ChangeFlag, Change);
-        guard.addGuard(DeleteFlag, Delete);
-        rt::attachAccessGuard(w, guard);
-
-        bool open = false;
-        auto follow = [&] {
-            if (purchases.page().empty())
-                headers.clearBuffer();
-            if (open)
-                lines.refresh(true);
-        };
-        w.addAfterOpenHook([&](rt::Window &) {
-            open = true;
-            follow();
-        });
-        w.on(rt::Event::NewSelection, HeaderList, follow);
-        purchases.addAfterRefreshHook(follow);
+        Buttons.guardAndFollow(w, guard, purchases, headers, lines);
         w.on(rt::Event::Accepted, ChooseSupplier, [&] {
             const int saved = GLOBALREQUEST();
             GLOBALREQUEST() = RequestSelect;
@@ -409,23 +385,10 @@ int runForm()
         rt::Browse lines(w, Lines, lineView, RELATE_MrPurcD());
         listLines(lines, lineView,
                   {"PurcD:Quantity", "Item:Description", "PurcD:CostPrice", "PurcD:UnitPrice", "PurcD:VatPart"});
-        if (!view) {
-            lines.setInsertControl(LineInsert);
-            lines.setChangeControl(LineChange);
-            lines.setDeleteControl(LineDelete);
-        }
         // A new purchase is written when its first line is about to be, so that the line
         // carries its number; the line form takes the supplier and date as they stand.
         bool written = false;   // a new purchase is on file
-        lines.setUpdateProcedure([&form, &written] {
-            (void)form.takeRecord();
-            if (GLOBALREQUEST() == RequestInsert && !form.writeNewRecordNow())
-                return;
-            written = written || form.request() == RequestInsert;
-            const MrPurcHRecord purchase = PURCH();
-            EDITPURCHASESDETAIL();
-            PURCH() = purchase;
-        });
+        FormLines{LineInsert, LineChange, LineDelete}.attach(form, lines, view, written, PURCH, EDITPURCHASESDETAIL);
         // The line goes with its stock in the confirmation; the list deletes nothing more.
         lines.setConfirmDelete([] {
             if (FCDELETE()) {

@@ -2,6 +2,10 @@
 // typed in series and paid by their pay mass, a new delivery cancelled with its loads, purchase
 // lines received into their item's stock (an unchanged save changing nothing), the VAT split
 // from the amount as entered, and a purchase's date reaching its lines only on OK.
+#include <ostream>
+#include <string_view>
+#include <tuple>
+
 #include <QWidget>
 
 #include "base/dictionary/farmfiles.h"
@@ -367,5 +371,70 @@ TEST_F(PurchaseWindows, TheVatSplitStartsFromTheAmountEnteredAndTheDateReachesTh
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
 }
+
+// ---------------------------------------------------------------- the rights of the two lists
+
+// Each of the Insert, Change and Delete rights guards its own button on the list of internal
+// deliveries and on the list of purchases; a user without it finds that button, and only that
+// one, disabled.
+struct ListRights
+{
+    const char *rightsName;
+    const char *flags;   // Access, Insert, Change, Delete
+    bool insert, change, del;
+};
+
+void PrintTo(const ListRights &c, std::ostream *os)
+{
+    *os << c.rightsName << " " << c.flags;
+}
+
+class HeaderListRights : public WindowsTest, public ::testing::WithParamInterface<ListRights>
+{
+};
+
+TEST_P(HeaderListRights, EachRightGuardsItsOwnButton)
+{
+    const ListRights c = GetParam();
+    logIn({{QString::fromLatin1(c.rightsName), QString::fromLatin1(c.flags)}});
+    const bool purchases = std::string_view(c.rightsName) == "ItemPurchases";
+    start([purchases] {
+        // One header, so that Edit and Delete have a row to act on.
+        rt::FileManager &headers = purchases ? ACCESS_MrPurcH() : ACCESS_MrDelNH();
+        EXPECT_TRUE(headers.open());
+        headers.primeRecord();
+        if (purchases) {
+            PURCH().PurchaseDate = rt::today();
+        } else {
+            DELNH().DeliveryType = 1;
+            setText(DELNH().DNNumber, "INT1");
+        }
+        EXPECT_TRUE(headers.insert());
+        headers.close();
+        if (purchases)
+            ITEMPURCHASES();
+        else
+            INTERNALDELIVERIES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *browse = m_window;
+    constexpr int Insert = 4, Change = 5, Delete = 6;   // alike on both lists
+    const auto shown = [&] {
+        return std::tuple(browse->isEnabled(Insert), browse->isEnabled(Change), browse->isEnabled(Delete));
+    };
+    EXPECT_TRUE(waitFor([&] { return shown() == std::tuple(c.insert, c.change, c.del); }))
+        << c.rightsName << " " << c.flags << ": " << std::get<0>(shown()) << std::get<1>(shown())
+        << std::get<2>(shown());
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLists, HeaderListRights,
+                         ::testing::Values(ListRights{"InternalDeliveries", "1011", false, true, true},
+                                           ListRights{"InternalDeliveries", "1101", true, false, true},
+                                           ListRights{"InternalDeliveries", "1110", true, true, false},
+                                           ListRights{"ItemPurchases", "1011", false, true, true},
+                                           ListRights{"ItemPurchases", "1101", true, false, true},
+                                           ListRights{"ItemPurchases", "1110", true, true, false}));
 
 } // namespace

@@ -300,8 +300,13 @@ void Browse::deleteHighlighted()
         return;
     if (d->request == request::View)
         return;
+    // Editing in the list: the delete action says whether to ask, or that nothing is deleted.
+    const int action = d->eip ? d->eip->deleteAction() & 7 : eipaction::Prompted;
+    if (action == eipaction::Never)
+        return;
     if (fetchHighlighted()) {
-        const bool yes = d->confirmDelete
+        const bool yes = action == eipaction::Always ? true
+                         : d->confirmDelete
                              ? d->confirmDelete()
                              : message(QStringLiteral("Are you sure you want to delete the highlighted record?"),
                                        QStringLiteral("Confirm Delete"), MessageIcon::Question,

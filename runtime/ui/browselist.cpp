@@ -323,7 +323,7 @@ void Browse::Private::updateButtons()
     if (changeControl)
         window->setEnabled(changeControl, rows);
     if (deleteControl)
-        window->setEnabled(deleteControl, rows);
+        window->setEnabled(deleteControl, rows && !(eip && (eip->deleteAction() & 7) == eipaction::Never));
 }
 
 void Browse::Private::setHeaders()

@@ -2,6 +2,8 @@
 // become window events for the list, so the row is saved on the procedure thread.
 #include "runtime/ui/editinplace.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <map>
 #include <set>
@@ -18,6 +20,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/browse.h"
+#include "runtime/ui/fixedcolumns.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/fieldvalue.h"
 #include "runtime/ui/listformat.h"
@@ -104,6 +107,8 @@ struct EditInPlace::Private
     int tabAction = eipaction::Always;
     int focusAction = eipaction::Always;
     int arrowAction = eipaction::Always | eipaction::Remain | eipaction::RetainColumn;
+    int insertPoint = eipinsert::After;
+    int deleteAction = eipaction::Prompted;
     std::function<void()> beforeSave;
     std::function<bool()> saveCheck;
     std::function<void()> afterSave;
@@ -183,7 +188,8 @@ struct EditInPlace::Private
                 });
             auto *keys = new EntryKeys(window(), browse->list(), edit, &entries);
             edit->installEventFilter(keys);
-            t->setItemWidget(item, c, edit);
+            // A fixed column's entry lies on the list's fixed part.
+            cellView(t, c)->setIndexWidget(t->model()->index(row, c), edit);
             entries[size_t(c)] = edit;
             keyFilters[size_t(c)] = keys;
         }
@@ -239,6 +245,10 @@ void EditInPlace::setActions(int enter, int tab, int focusLoss, int arrow)
     d->arrowAction = arrow;
 }
 
+void EditInPlace::setInsertPoint(int point) { d->insertPoint = point; }
+void EditInPlace::setDeleteAction(int action) { d->deleteAction = action; }
+int EditInPlace::deleteAction() const { return d->deleteAction; }
+
 void EditInPlace::setBeforeSave(std::function<void()> hook) { d->beforeSave = std::move(hook); }
 void EditInPlace::setSaveCheck(std::function<bool()> check) { d->saveCheck = std::move(check); }
 void EditInPlace::setAfterSave(std::function<void()> hook) { d->afterSave = std::move(hook); }
@@ -263,6 +273,9 @@ bool EditInPlace::edit(int request, int column)
         return false;
     Browse &b = *d->browse;
     RecordFile &f = d->file();
+    // A row appended goes after the list's last row, which is shown first.
+    if (request == request::Insert && d->insertPoint == eipinsert::Append)
+        b.scroll(int(Event::ScrollBottom));
     d->before = QByteArray(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
     if (request == request::Insert) {
         // The new row shows the number it will most likely get; the number is drawn when the
@@ -271,7 +284,13 @@ bool EditInPlace::edit(int request, int column)
         BrowseRow row;
         row.record = QByteArray(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
         row.joined.resize(size_t(b.view().joinCount()));
-        d->row = b.highlighted() + 1;
+        const int current = std::max(0, b.highlighted());
+        if (d->insertPoint == eipinsert::Before)
+            d->row = current;
+        else if (d->insertPoint == eipinsert::Append)
+            d->row = int(b.page().size());
+        else
+            d->row = b.page().empty() ? 0 : current + 1;
         b.insertPageRow(d->row, row);
         d->row = b.highlighted();
         d->isNew = true;

@@ -34,6 +34,14 @@ constexpr int Remain = 8;        // go on editing the next row (arrows: the row 
 constexpr int RetainColumn = 16; // ... in the same column
 } // namespace eipaction
 
+// Where Insert opens the new row: after or before the highlighted row, or after the last row of
+// the list (which is brought into view first).
+namespace eipinsert {
+constexpr int After = 0;
+constexpr int Before = 9;
+constexpr int Append = 10;
+} // namespace eipinsert
+
 class ORVA_RUNTIME_EXPORT EditInPlace
 {
 public:
@@ -52,6 +60,13 @@ public:
     void setUpperCase(int column);
     // The actions of Enter, Tab past the last column, focus leaving the row, and Up/Down.
     void setActions(int enter, int tab, int focusLoss, int arrow);
+    // Where a new row opens (eipinsert; default After).
+    void setInsertPoint(int point);
+    // What Delete does: Always deletes the highlighted record without asking, Prompted (and
+    // Default) asks the browse's confirmation first, Never deletes nothing (Delete is disabled).
+    // The record goes through the browse's relation manager, whose rules hold. Default Prompted.
+    void setDeleteAction(int action);
+    int deleteAction() const;
     // Runs after the row's values are in the record buffer and before it is written (the code
     // column copies the parent's key into the row here).
     void setBeforeSave(std::function<void()> hook);

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -32,6 +33,7 @@
 #include "base/support/probrowseclass.h"
 #include "base/support/prodictionaryclass.h"
 #include "base/support/browsewindow_p.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -704,6 +706,170 @@ TEST_F(BrowseWindowTest, EditInPlaceChangesTheRowInTheListAndLeavesDisabledField
                                        && records->topLevelItem(0)->text(description).trimmed() == QStringLiteral("Bottom"); }));
     press(w, QStringLiteral("&Close"));
     ASSERT_TRUE(finished());
+}
+
+// FIXEDCOLNO keeps the leading columns in sight when the list is scrolled to its last column;
+// 0 keeps none.
+TEST_F(BrowseWindowTest, TheFixedColumnStaysInSightWhenTheListScrollsToItsLastColumn)
+{
+    for (const int fixedColumns : {1, 0}) {
+        SCOPED_TRACE(fixedColumns);
+        Browsers b;
+        start([&] {
+            ASSERT_TRUE(ACCESS_MrDelNH().open());
+            if (ACCESS_MrDelNH().file().records() == 0)
+                addNote("DN1", 0);
+            ACCESS_MrDelNH().close();
+            PROBROWSECLASS &notes = b.add(zrv01::FileId::MrDelNH, "DelnH:HAutoNumberKey", "DelnH:HAutoNumber");
+            notes.FIXEDCOLNO = fixedColumns;
+            notes.BROWSE();
+        });
+        QWidget *w = waitFor(QStringLiteral("MrDelNH"));
+        ASSERT_TRUE(w);
+        QTreeWidget *records = listOf(w);
+        ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 1; }));
+        QScrollBar *across = records->horizontalScrollBar();
+        // The note's columns are wider than the window: the list scrolls them sideways within it.
+        EXPECT_LE(records->width(), w->width());
+        ASSERT_GT(across->maximum(), 0);
+        across->setValue(across->maximum());
+        pump();
+        auto *fixed = records->findChild<QTreeView *>(QStringLiteral("orvaFixedColumns"));
+        if (fixedColumns == 0) {
+            EXPECT_EQ(fixed, nullptr);
+        } else {
+            ASSERT_TRUE(fixed);
+            EXPECT_LT(records->visualRect(records->model()->index(0, 0)).right(), 0);   // scrolled out of the list
+            EXPECT_TRUE(fixed->isVisible());
+            EXPECT_EQ(fixed->width(), records->columnWidth(0));
+            EXPECT_TRUE(fixed->viewport()->rect().contains(fixed->visualRect(fixed->model()->index(0, 0))));
+            EXPECT_TRUE(fixed->isColumnHidden(1));
+            EXPECT_EQ(fixed->model()->headerData(0, Qt::Horizontal).toString(), records->headerItem()->text(0));
+        }
+        press(w, QStringLiteral("&Close"));
+        ASSERT_TRUE(finished());
+    }
+}
+
+// Edit in place: Insert opens the new row where "EIPInsert" says: before the highlighted row,
+// after it, or after the last row.
+TEST_F(BrowseWindowTest, EditInPlaceOpensTheNewRowAtTheStoredInsertionPoint)
+{
+    const struct
+    {
+        const char *point;
+        int row;   // of three lands, the second highlighted
+    } cases[] = {{"9", 1}, {"0", 2}, {"10", 3}};
+    const rt::FileDecl &land = zrv01::fileDecl(zrv01::FileId::MrLand);
+    const int description = land.fieldIndex(QStringLiteral("Land:Description"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.point);
+        Browsers b;
+        b.attributes.SET(QStringLiteral("AskProcedure"), QStringLiteral("0"));
+        b.attributes.SET(QStringLiteral("EIPInsert"), QString::fromLatin1(c.point));
+        start([&] {
+            rt::FileManager &lands = ACCESS_MrLand();
+            ASSERT_TRUE(lands.open());
+            if (lands.file().records() == 0)
+                for (quint32 i = 1; i <= 3; ++i) {
+                    lands.primeRecord();
+                    LAND().LandNumber = i;
+                    dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
+                    dicttest::setText(LAND().Description, QByteArray::number(i).constData());
+                    ASSERT_TRUE(lands.insert());
+                }
+            lands.close();
+            b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
+        });
+        QWidget *w = waitFor(QStringLiteral("MrLand"));
+        ASSERT_TRUE(w);
+        QTreeWidget *records = listOf(w);
+        ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 3; }));
+        records->setCurrentItem(records->topLevelItem(1));
+        pump();
+        press(w, QStringLiteral("&Insert"));
+        ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 4; }));
+        int opened = -1;
+        for (int r = 0; r < 4; ++r)
+            if (records->itemWidget(records->topLevelItem(r), description))
+                opened = r;
+        EXPECT_EQ(opened, c.row);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 3; }));
+        press(w, QStringLiteral("&Close"));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(count(zrv01::FileId::MrLand), 3);
+    }
+}
+
+// Edit in place: Delete follows "DeleteAction": Always deletes without a question, Prompted
+// asks the browse's question, Never offers no delete. Deleting goes through the relations:
+// a note's lines go with it, and a note that another file restricts stays.
+TEST_F(BrowseWindowTest, EditInPlaceDeletesAsTheStoredActionSaysAndTheRelationsHold)
+{
+    rt::RecordingErrorSink errors;
+    rt::ErrorHandler::setDefaultSink(errors.sink());
+    for (const char *action : {"1", "4", "2"}) {
+        SCOPED_TRACE(action);
+        const QString chosen = QString::fromLatin1(action);
+        Browsers b;
+        b.attributes.SET(QStringLiteral("AskProcedure"), QStringLiteral("0"));
+        b.attributes.SET(QStringLiteral("DeleteAction"), chosen);
+        start([&] {
+            ASSERT_TRUE(ACCESS_MrDelNH().open() && ACCESS_MrDelND().open() && ACCESS_MrDNNote().open());
+            if (ACCESS_MrDelNH().file().records() == 0) {
+                addNote("DN1", 2);
+                addNote("DN2", 0);
+                ACCESS_MrDNNote().primeRecord();   // a note of DN2 restricts its delete
+                DNNOTE().HAutoNumber = DELNH().HAutoNumber;
+                dicttest::setText(DNNOTE().NoteCode, "N1");
+                ASSERT_TRUE(ACCESS_MrDNNote().insert());
+            }
+            ACCESS_MrDNNote().close();
+            ACCESS_MrDelND().close();
+            ACCESS_MrDelNH().close();
+            b.add(zrv01::FileId::MrDelNH, "DelnH:HAutoNumberKey", "DelnH:HAutoNumber").BROWSE();
+        });
+        QWidget *w = waitFor(QStringLiteral("MrDelNH"));
+        ASSERT_TRUE(w);
+        QTreeWidget *records = listOf(w);
+        ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() >= 1; }));
+        const int notes = records->topLevelItemCount();
+        records->setCurrentItem(records->topLevelItem(0));
+        pump();
+        QPushButton *remove = buttonIn(w, QStringLiteral("&Delete"));
+        ASSERT_TRUE(remove);
+        if (chosen == QLatin1String("2")) {
+            EXPECT_FALSE(remove->isEnabled());
+            QTest::keyClick(records, Qt::Key_Delete);
+            pump();
+            EXPECT_EQ(messageBox(), nullptr);
+            EXPECT_EQ(records->topLevelItemCount(), notes);
+        } else if (chosen == QLatin1String("4")) {
+            press(w, QStringLiteral("&Delete"));
+            EXPECT_EQ(answer(QStringLiteral("No")), QStringLiteral("Delete the highlighted record"));
+            EXPECT_EQ(records->topLevelItemCount(), notes);
+        } else {
+            // DN1 goes with its lines, unasked; DN2 is then highlighted and held by its note.
+            press(w, QStringLiteral("&Delete"));
+            EXPECT_EQ(messageBox(), nullptr);
+            EXPECT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 1; }));
+            errors.clear();
+            records->setCurrentItem(records->topLevelItem(0));
+            pump();
+            press(w, QStringLiteral("&Delete"));
+            pump(300);
+            EXPECT_EQ(records->topLevelItemCount(), 1);
+            ASSERT_FALSE(errors.messages().empty());
+            EXPECT_EQ(errors.messages().back().title, QStringLiteral("Referential Integrity Delete Error"));
+        }
+        press(w, QStringLiteral("&Close"));
+        ASSERT_TRUE(finished());
+    }
+    rt::ErrorHandler::setDefaultSink({});
+    EXPECT_EQ(count(zrv01::FileId::MrDelNH), 1);
+    EXPECT_EQ(count(zrv01::FileId::MrDelND), 0);
+    EXPECT_EQ(count(zrv01::FileId::MrDNNote), 1);
 }
 
 // Build keys: the window names the key being built and moves its bar (by one per report while no

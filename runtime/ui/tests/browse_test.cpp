@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include "runtime/records/browseview.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/editinplace.h"
+#include "runtime/ui/fixedcolumns.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
@@ -646,6 +648,178 @@ TEST_F(BrowseTest, EditInPlaceSavesByRowAndEscDropsANewRow)
     EXPECT_EQ(stored(), 9);
     EXPECT_EQ(highlightedCode(h), "ZZ");
     EXPECT_EQ(editor(0), nullptr);
+
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
+// Edit in place: a new row opens before or after the highlighted row, or after the last row of
+// the list; Delete deletes without asking, asks the browse's confirmation, or is not offered.
+TEST_F(BrowseTest, EditInPlaceOpensNewRowsAtTheInsertPointAndDeletesAsItsActionSays)
+{
+    Harness h;
+    h.confirm = false;   // the browse's own confirmation answers No
+    rt::RecordingErrorSink errors;
+    rt::ErrorHandler::setDefaultSink(errors.sink());
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        f.addLand(1, "L1");   // farm AB has a land: its delete is restricted
+        h.response = FarmBrowse(f, h, true).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    rt::EditInPlace *eip = h.browse->editInPlace();
+    ASSERT_TRUE(eip);
+    QTreeWidget *tree = listOf(h.window);
+    auto highlightSecond = [&] {
+        QTest::keyClick(tree, Qt::Key_Home);
+        QTest::keyClick(tree, Qt::Key_Down);
+        settle();
+        ASSERT_EQ(highlightedCode(h), "BA");
+    };
+
+    const struct
+    {
+        int point;
+        QStringList page;   // the new row is the blank one, and it is highlighted
+    } inserts[] = {
+        {rt::eipinsert::After, {"AB", "BA", "", "CA", "CB"}},
+        {rt::eipinsert::Before, {"AB", "", "BA", "CA", "CB"}},
+        {rt::eipinsert::Append, {"DA", "EA", "FA", "GA", ""}},
+    };
+    for (const auto &c : inserts) {
+        SCOPED_TRACE(c.point);
+        highlightSecond();
+        eip->setInsertPoint(c.point);
+        h.window->post(Event::Accepted, 3);
+        ASSERT_TRUE(pumpUntil([&] { return eip->isEditing(); }));
+        EXPECT_EQ(pageCodes(h), c.page);
+        EXPECT_EQ(h.browse->highlighted(), int(c.page.indexOf(QString())));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(pumpUntil([&] { return !eip->isEditing(); }));
+    }
+    EXPECT_EQ(h.files->farmFile.records(), 8);
+
+    // Delete: asked (and refused by the confirmation), then not offered at all, then without a
+    // question; the relation's restriction still holds for a farm with lands.
+    auto stored = [&] { return h.files->farmFile.records(); };
+    highlightSecond();
+    eip->setDeleteAction(rt::eipaction::Prompted);
+    h.window->post(Event::Accepted, 5);
+    settle();
+    EXPECT_EQ(stored(), 8);
+    eip->setDeleteAction(rt::eipaction::Never);
+    h.browse->refresh();
+    EXPECT_FALSE(h.window->isEnabled(5));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    h.browse->deleteHighlighted();
+    settle();
+    EXPECT_EQ(stored(), 8);
+    eip->setDeleteAction(rt::eipaction::Always);
+    h.browse->refresh();
+    EXPECT_TRUE(h.window->isEnabled(5));
+    h.window->post(Event::Accepted, 5);
+    settle();
+    EXPECT_EQ(stored(), 7);
+    EXPECT_FALSE(pageCodes(h).contains("BA"));
+    QTest::keyClick(tree, Qt::Key_Home);
+    settle();
+    ASSERT_EQ(highlightedCode(h), "AB");
+    errors.clear();
+    h.window->post(Event::Accepted, 5);
+    settle();
+    EXPECT_EQ(stored(), 7);
+    ASSERT_FALSE(errors.messages().empty());
+    EXPECT_EQ(errors.messages().back().title, "Referential Integrity Delete Error");
+
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    rt::ErrorHandler::setDefaultSink({});
+}
+
+// Fixed columns: the code column stays in sight when the list is scrolled to its last column,
+// and the mouse on it (clicks, double-clicks, the wheel, its header) does what it does on the
+// list; keys, type-ahead and paging go on in the list.
+TEST_F(BrowseTest, FixedColumnsStayInSightAndTakeTheListsMouse)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    QTreeWidget *tree = listOf(h.window);
+    tree->setFocus();
+    rt::setFixedColumns(tree, 1);
+    EXPECT_EQ(rt::fixedColumns(tree), 1);
+    tree->setColumnWidth(2, 3 * tree->viewport()->width());   // the last column runs far past the edge
+    rt::test::pump();
+    auto *fixed = tree->findChild<QTreeView *>(QStringLiteral("orvaFixedColumns"));
+    ASSERT_TRUE(fixed);
+    QScrollBar *across = tree->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0);
+    across->setValue(across->maximum());
+    rt::test::pump();
+
+    // The code column has scrolled out of the list's own rows; the fixed part shows it whole,
+    // row for row beside the list's.
+    EXPECT_LT(tree->visualRect(tree->model()->index(0, 0)).right(), 0);
+    EXPECT_TRUE(fixed->isVisible());
+    EXPECT_EQ(fixed->geometry().topLeft(), QPoint(tree->frameWidth(), tree->frameWidth()));
+    EXPECT_EQ(fixed->width(), tree->columnWidth(0));
+    EXPECT_TRUE(fixed->isColumnHidden(1) && fixed->isColumnHidden(2));
+    const QRect cell = fixed->visualRect(fixed->model()->index(2, 0));
+    EXPECT_TRUE(fixed->viewport()->rect().contains(cell));
+    EXPECT_EQ(cell.top(), tree->visualRect(tree->model()->index(2, 1)).top());
+    EXPECT_EQ(fixed->model()->index(2, 0).data().toString().trimmed(), "CA");
+
+    // A click highlights the row and leaves the columns scrolled where they were.
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, cell.center());
+    settle();
+    EXPECT_EQ(highlightedCode(h), "CA");
+    EXPECT_EQ(across->value(), across->maximum());
+    EXPECT_TRUE(tree->hasFocus());
+
+    // The wheel moves down the rows as on the list.
+    QWheelEvent wheel(QPointF(cell.center()), QPointF(fixed->viewport()->mapToGlobal(cell.center())), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(fixed->viewport(), &wheel);
+    settle();
+    EXPECT_NE(highlightedCode(h), "CA");
+    EXPECT_EQ(fixed->verticalScrollBar()->value(), tree->verticalScrollBar()->value());
+
+    // Type-ahead and paging in the list; the fixed part follows its rows.
+    QTest::keyClicks(tree, "g");
+    settle();
+    EXPECT_EQ(highlightedCode(h), "GA");
+    QTest::keyClick(tree, Qt::Key_Home);
+    QTest::keyClick(tree, Qt::Key_PageDown);
+    settle();
+    EXPECT_NE(highlightedCode(h), "AB");
+    EXPECT_EQ(fixed->verticalScrollBar()->value(), tree->verticalScrollBar()->value());
+
+    // Its header sorts as the list's does.
+    QHeaderView *header = fixed->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(0) / 2, header->height() / 2));
+    settle();
+    EXPECT_EQ(h.browse->headers(), QStringList({"Code [+]", "Description", "Tag"}));
+
+    // A double-click changes the row through the form.
+    const QRect first = fixed->visualRect(fixed->model()->index(0, 0));
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, first.center());   // a double-click's first press
+    QTest::mouseDClick(fixed->viewport(), Qt::LeftButton, {}, first.center());
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    EXPECT_EQ(h.formRequest, rt::request::Change);
+    h.form->post(Event::Accepted, h.form->number("?Cancel"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    settle();
+
+    // Widths follow the list; 0 takes the fixed part away.
+    tree->setColumnWidth(0, 150);
+    rt::test::pump();
+    EXPECT_EQ(fixed->width(), 150);
+    rt::setFixedColumns(tree, 0);
+    EXPECT_EQ(tree->findChild<QTreeView *>(QStringLiteral("orvaFixedColumns")), nullptr);
+    EXPECT_EQ(rt::fixedColumns(tree), 0);
 
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
