@@ -733,7 +733,7 @@ PrnNotesWindow::PrnNotesWindow(NotesReport report)
         return;
     }
     m_summary = add({.type = rt::ControlType::Check, .useName = QStringLiteral("?LOC:Summarised"),
-                     .text = QStringLiteral("Print only a Summary"), .at = {72, OptionsTop, 150, 12}});
+                     .text = QStringLiteral("Print only a Summary"), .at = {entriesLeft(), OptionsTop, 150, 12}});
     finishControls(OptionsTop + 16);
 }
 

@@ -92,7 +92,8 @@ zrv01::RangeMaster transporterRange()
             .fromPrompt = QStringLiteral("&From Transporter .:"),
             .fromTip = QStringLiteral("Look up the Transporters table"),
             .toPrompt = QStringLiteral("&To Transporter .:"),
-            .toTip = QStringLiteral("Look up the Transporters table")};
+            .toTip = QStringLiteral("Look up the Transporters table"),
+            .promptWidth = 70};   // "&Vanaf Vervoerder .:" needs more than the usual column
 }
 
 const NoteCosts::Note &NoteCosts::of(const MrDelNHRecord &note)

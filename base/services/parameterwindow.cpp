@@ -1,6 +1,8 @@
 // The range window and its work-file cycle; see parameterwindow.h.
 #include "base/services/parameterwindow.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 
 #include "base/dictionary/sharedprocedures.h"
@@ -56,6 +58,8 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
     const int dates = hide ? 8 : 44;
     const int w = m_master.promptWidth;   // the entries start right of the prompts
     const int x = w + 10;
+    // A wider prompt column narrows the descriptions, which end at the window's right margin.
+    const int describe = std::min(150, designSize.width() - 8 - (x + 52));
     auto lookup = lookupButton(QStringLiteral("?LookupFrom"), m_master.fromTip, {x + 32, 7, 16, 14});
     lookup.hidden = hide;
     add({.type = ControlType::Prompt, .text = m_master.fromPrompt, .at = {8, 9, w, 10}, .hidden = hide});
@@ -63,7 +67,7 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
          .at = {x, 8, 30, 12}, .hidden = hide});
     add(lookup);
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:FromDesc"), .picture = QStringLiteral("@s25"),
-         .at = {x + 52, 8, 150, 12}, .hidden = hide, .readOnly = true});
+         .at = {x + 52, 8, describe, 12}, .hidden = hide, .readOnly = true});
     lookup = lookupButton(QStringLiteral("?LookupTo"), m_master.toTip, {x + 32, 25, 16, 14});
     lookup.hidden = hide;
     add({.type = ControlType::Prompt, .text = m_master.toPrompt, .at = {8, 27, w, 10}, .hidden = hide});
@@ -71,7 +75,7 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
          .at = {x, 26, 30, 12}, .hidden = hide});
     add(lookup);
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:ToDesc"), .picture = QStringLiteral("@s25"),
-         .at = {x + 52, 26, 150, 12}, .hidden = hide, .readOnly = true});
+         .at = {x + 52, 26, describe, 12}, .hidden = hide, .readOnly = true});
     add({.type = ControlType::Prompt, .text = QStringLiteral("&Starting date .:"), .at = {8, dates + 1, w, 10}});
     add({.type = ControlType::Entry, .useName = QStringLiteral("?LOC:StartingDate"), .picture = QStringLiteral("@d17"),
          .at = {x, dates, 62, 12}});

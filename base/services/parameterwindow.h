@@ -80,6 +80,8 @@ public:
 
     // Adds Print, Cancel and the progress bar on the dialog-unit line `y`, after the options.
     void finishControls(int y);
+    // The dialog-unit column where the entries start, right of the prompts: options line up on it.
+    int entriesLeft() const { return m_master.promptWidth + 10; }
     int printButton() const { return m_print; }
     int cancelButton() const { return m_cancel; }
     int percentBar() const { return m_percent; }

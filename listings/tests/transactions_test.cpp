@@ -2,6 +2,7 @@
 // with their lines and costs, account and VAT transactions, the delivery-note reports with their
 // cost shares, the sales detail, and pallet movements with their balances; the sort texts that
 // keep numbers and note numbers apart; and the pallet window's codes.
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -473,6 +474,21 @@ TEST_F(TransactionsTest, TransporterNotesSumTheirLinesTransport)
         << text.toStdString();
     EXPECT_TRUE(lineWith(QStringLiteral("Due to Transporter .:")).endsWith(QStringLiteral("138.00")));
     EXPECT_TRUE(lineWith(QStringLiteral("NOTRUCK")).isEmpty());
+}
+
+TEST_F(TransactionsTest, TheTransporterRangeHoldsItsLongestAfrikaansPrompt)
+{
+    using zrv01::ParameterWindow;
+    print(PRNTRANSPORTDELIVERIES, [](rt::Window &w) {
+        auto *prompt = qobject_cast<QLabel *>(w.controlWidget(ParameterWindow::FromPrompt));
+        ASSERT_TRUE(prompt);
+        prompt->setText(QStringLiteral("&Vanaf Vervoerder .:"));   // as the Afrikaans window shows it
+        EXPECT_LE(prompt->sizeHint().width(), prompt->width());
+        // The entries move right of the wider column; the descriptions still end inside the window.
+        EXPECT_LT(prompt->geometry().right(), w.controlWidget(ParameterWindow::From)->x());
+        EXPECT_LE(w.controlWidget(ParameterWindow::FromDesc)->geometry().right(), w.widget()->width());
+        EXPECT_EQ(w.controlWidget(w.number(QStringLiteral("?LOC:Summarised")))->x(), w.controlWidget(ParameterWindow::From)->x());
+    });
 }
 
 TEST_F(TransactionsTest, SalesDetailSharesCostsWithoutVatOverARangeOfNotes)

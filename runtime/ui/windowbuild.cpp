@@ -495,9 +495,11 @@ void Window::Private::applyFlags(int control)
     }
     s->widget->setEnabled(!s->decl.disabled);
     s->widget->setVisible(!s->decl.hidden);
-    if (auto *edit = qobject_cast<QLineEdit *>(s->widget))
+    if (auto *edit = qobject_cast<QLineEdit *>(s->widget)) {
         edit->setReadOnly(s->decl.readOnly);
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(s->widget))
+        // Tab passes over what the user cannot change; a click still reaches it to copy its text.
+        edit->setFocusPolicy(s->decl.readOnly ? Qt::ClickFocus : Qt::StrongFocus);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(s->widget))
         memo->setReadOnly(s->decl.readOnly);
 }
 

@@ -665,6 +665,43 @@ TEST_F(WindowTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
     EXPECT_TRUE(r.ended);
 }
 
+TEST_F(WindowTest, TabPassesOverReadOnlyEntriesThatTheProgramAndTheMouseStillReach)
+{
+    Running r;
+    run(r, QStringLiteral("Tabbing"), [](Window &w) {
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s4")});
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s25"), .readOnly = true});   // a description
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s4")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+    });
+    QApplication::setActiveWindow(r.window->widget());
+    auto *code = widgetOf<QLineEdit>(r, 1);
+    auto *description = widgetOf<QLineEdit>(r, 2);
+    auto *next = widgetOf<QLineEdit>(r, 3);
+    auto focusAfterTab = [&](QWidget *from, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        from->setFocus(Qt::OtherFocusReason);
+        rt::test::pump();
+        QTest::keyClick(from, Qt::Key_Tab, modifiers);
+        rt::test::pump();
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(focusAfterTab(code), next);
+    EXPECT_EQ(focusAfterTab(next, Qt::ShiftModifier), code);
+    // The program still selects it, and a click still puts the caret in it to copy its text.
+    r.window->select(2);
+    EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == description; }));
+    code->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(description, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == description; }));
+    // Made changeable, Tab stops on it again; read-only once more, it is passed over again.
+    r.window->setReadOnly(2, false);
+    EXPECT_EQ(focusAfterTab(code), description);
+    r.window->setReadOnly(2, true);
+    EXPECT_EQ(focusAfterTab(code), next);
+    r.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+}
+
 TEST_F(WindowTest, TimerAndFocusEvents)
 {
     Running first, second;
