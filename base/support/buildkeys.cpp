@@ -152,13 +152,17 @@ void buildKeys(Session &s)
             rt::runOnWorkerThread(work, poll, [&progress] { progress.stop = true; });
         }
     }
-    if (window && result == rt::KeyBuildResult::Built)
-        window->setValue(BuildProgress, 100);
+    if (result == rt::KeyBuildResult::Built) {
+        if (window)
+            window->setValue(BuildProgress, 100);
+        rt::message(inLanguage("Build completed", "Bou voltooi"), inLanguage("Build", "Bou"), rt::MessageIcon::Information);
+        closeWindow();
+        return;
+    }
     closeWindow();
 
     switch (result) {
     case rt::KeyBuildResult::Built:
-        rt::message(inLanguage("Build completed", "Bou voltooi"), inLanguage("Build", "Bou"), rt::MessageIcon::Information);
         return;
     case rt::KeyBuildResult::Stopped:
         rt::message(inLanguage("The build was stopped. The keys were left as they were.",

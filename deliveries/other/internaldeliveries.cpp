@@ -18,6 +18,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/notes/linecodes.h"
+#include "deliveries/other/formlines.h"
 #include "deliveries/other/headerbuttons.h"
 #include "deliveries/other/otherrules.h"
 #include "deliveries/other/windowfiles.h"
@@ -261,23 +262,10 @@ int runForm()
         rt::BrowseView loadView(ACCESS_MrDelND().file());
         rt::Browse loads(w, Lines, loadView, RELATE_MrDelND());
         showLoads(loads, loadView);
-        if (!view) {
-            loads.setInsertControl(LineInsert);
-            loads.setChangeControl(LineChange);
-            loads.setDeleteControl(LineDelete);
-        }
         // A new delivery is written when its first load is about to be, so that the load carries
         // its auto-number; Cancel then removes it with its loads.
         bool written = false;   // a new delivery is on file
-        loads.setUpdateProcedure([&form, &written] {
-            (void)form.takeRecord();
-            if (GLOBALREQUEST() == RequestInsert && !form.writeNewRecordNow())
-                return;
-            written = written || form.request() == RequestInsert;
-            const MrDelNHRecord delivery = DELNH();
-            EDITINTDELVDETAIL();
-            DELNH() = delivery;
-        });
+        FormLines{LineInsert, LineChange, LineDelete}.attach(form, loads, view, written, DELNH, EDITINTDELVDETAIL);
         // Cancel of a new delivery written for its loads removes it with them.
         w.addEventFilter([&written](rt::Window &, const rt::WindowEvent &e) {
             const bool closing =

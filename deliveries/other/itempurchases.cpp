@@ -19,6 +19,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/stockfiles.h"
 #include "deliveries/frame/frame.h"
+#include "deliveries/other/formlines.h"
 #include "deliveries/other/headerbuttons.h"
 #include "deliveries/other/otherrules.h"
 #include "deliveries/other/windowfiles.h"
@@ -384,23 +385,10 @@ int runForm()
         rt::Browse lines(w, Lines, lineView, RELATE_MrPurcD());
         listLines(lines, lineView,
                   {"PurcD:Quantity", "Item:Description", "PurcD:CostPrice", "PurcD:UnitPrice", "PurcD:VatPart"});
-        if (!view) {
-            lines.setInsertControl(LineInsert);
-            lines.setChangeControl(LineChange);
-            lines.setDeleteControl(LineDelete);
-        }
         // A new purchase is written when its first line is about to be, so that the line
         // carries its number; the line form takes the supplier and date as they stand.
         bool written = false;   // a new purchase is on file
-        lines.setUpdateProcedure([&form, &written] {
-            (void)form.takeRecord();
-            if (GLOBALREQUEST() == RequestInsert && !form.writeNewRecordNow())
-                return;
-            written = written || form.request() == RequestInsert;
-            const MrPurcHRecord purchase = PURCH();
-            EDITPURCHASESDETAIL();
-            PURCH() = purchase;
-        });
+        FormLines{LineInsert, LineChange, LineDelete}.attach(form, lines, view, written, PURCH, EDITPURCHASESDETAIL);
         // The line goes with its stock in the confirmation; the list deletes nothing more.
         lines.setConfirmDelete([] {
             if (FCDELETE()) {

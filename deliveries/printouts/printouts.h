@@ -131,7 +131,7 @@ ORVA_ZRV05_EXPORT rt::ReportStructure palletPrintoutLayout(const NotePallets *da
 // ---- Sales detail ----
 
 // Fills MrW50 with the note's row and one row per line of the note numbered `dnNumber` (the
-// work file emptied first, written in the driver's streamed mode); the number of rows, or -1
+// work file emptied first, the rows written a batch per transaction); the number of rows, or -1
 // when the work file could not be written (the file manager has said why).
 ORVA_ZRV05_EXPORT qint64 fillSalesDetail(const QString &dnNumber);
 ORVA_ZRV05_EXPORT rt::ReportStructure salesDetailLayout(const QString &from, const QString &to);

@@ -12,6 +12,7 @@
 #include "base/services/listview.h"
 #include "base/services/reportprocedure.h"
 #include "base/services/workfilereport.h"
+#include "base/services/workfilewriter.h"
 #include "base/trade/notecosts.h"
 #include "deliveries/printouts/printouts.h"
 #include "runtime/core/fixedstring.h"
@@ -48,6 +49,8 @@ double noteCosts(const char (&dn)[10])
     return sum;
 }
 
+constexpr size_t RowsPerTransaction = 1000;
+
 } // namespace
 
 qint64 fillSalesDetail(const QString &dnNumber)
@@ -72,9 +75,10 @@ qint64 fillSalesDetail(const QString &dnNumber)
     }
     const MrDelNHRecord keptNote = DELNH();
     const MrDelNDRecord keptLine = DELND();
-    qint64 rows = 0;
     bool failed = false;
     work.file().stream();
+    // The rows are written a batch at a time, each batch one transaction.
+    zrv01::WorkFileWriter writer;
 
     char wanted[10];
     rt::toStringField(dnNumber, wanted, int(sizeof wanted));
@@ -96,8 +100,7 @@ qint64 fillSalesDetail(const QString &dnNumber)
         w.TotalPaid = note.TotalPaid;
         w.Outstanding = rt::Decimal::fromPackedBcd(note.TotalOutstanding, int(sizeof note.TotalOutstanding), 2).toDouble();
         w.ProvDeductions = note.ProvDeductions;
-        failed = !work.insert();
-        rows += failed ? 0 : 1;
+        writer.add(w);
 
         lines.file().clearBuffer();
         DELND().HAutoNumber = note.HAutoNumber;
@@ -122,18 +125,22 @@ qint64 fillSalesDetail(const QString &dnNumber)
             w.CostAmount = costs != 0 && unitsLoaded != 0 ? costs * l.QtyLoaded / unitsLoaded : 0;
             const double divisor = w.QtySold + w.QtyDestroyed;
             w.AveIncome = divisor != 0 ? (w.SalesIncome - w.CostAmount) / divisor : 0;
-            failed = !work.insert();
-            rows += failed ? 0 : 1;
+            writer.add(w);
+            failed = !writer.flushIfFull(RowsPerTransaction);
         }
     }
+    failed = failed || !writer.flush();
     if (!work.file().flush())
         failed = true;
+    // A fill that failed leaves no rows behind for a later report to print.
+    if (failed)
+        (void)FCCLEARWORK();
     DELNH() = keptNote;
     DELND() = keptLine;
     lines.close();
     notes.close();
     work.close();
-    return failed ? -1 : rows;
+    return failed ? -1 : writer.written();
 }
 
 namespace {

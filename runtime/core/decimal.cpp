@@ -6,8 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace rt {
+
+// Small and plain enough for QVariant to keep it in place (no heap block per value).
+static_assert(sizeof(Decimal) <= 3 * sizeof(void *) && alignof(Decimal) <= alignof(double)
+              && std::is_trivially_copyable_v<Decimal> && std::is_trivially_destructible_v<Decimal>);
 
 namespace {
 
@@ -126,7 +131,7 @@ Decimal Decimal::make(Int128 value, int places)
     if (absValue(value) >= pow10(MaxDigits))
         return invalid();
     Decimal d;
-    d.m_value = value;
+    d.setValue(value);
     d.m_places = places;
     return d;
 }
@@ -245,10 +250,10 @@ bool Decimal::toPackedBcd(unsigned char *bytes, int width, int places) const
     if (!m_valid || width < 1 || width > 16 || places < 0 || places > qMin(digits, int(MaxPlaces)))
         return false;
     const Decimal r = roundedTo(places);
-    if (!r.m_valid || absValue(r.m_value) >= pow10(digits))
+    if (!r.m_valid || absValue(r.value()) >= pow10(digits))
         return false;
     unsigned char out[16] = {};
-    Int128 magnitude = absValue(r.m_value);
+    Int128 magnitude = absValue(r.value());
     for (int i = 2 * width - 1; i >= 1; --i) {
         const int digit = int(magnitude % 10);
         magnitude /= 10;
@@ -257,7 +262,7 @@ bool Decimal::toPackedBcd(unsigned char *bytes, int width, int places) const
         else
             out[i / 2] |= digit;
     }
-    if (r.m_value < 0)
+    if (r.value() < 0)
         out[0] |= 0xD0;
     std::memcpy(bytes, out, width);
     return true;
@@ -278,21 +283,21 @@ Decimal Decimal::roundedTo(int places) const
         return *this;   // already within the digits make() allows
     if (places > m_places) {
         Int128 v;
-        if (!scaleUp(m_value, places - m_places, &v))
+        if (!scaleUp(value(), places - m_places, &v))
             return invalid();
         return make(v, places);
     }
-    return make(scaleDown(m_value, m_places - places), places);
+    return make(scaleDown(value(), m_places - places), places);
 }
 
 qint64 Decimal::scaledTo(int places, bool *ok) const
 {
     const Decimal r = roundedTo(places);
-    const bool fits = r.m_valid && r.m_value >= std::numeric_limits<qint64>::min()
-                      && r.m_value <= std::numeric_limits<qint64>::max();
+    const bool fits = r.m_valid && r.value() >= std::numeric_limits<qint64>::min()
+                      && r.value() <= std::numeric_limits<qint64>::max();
     if (ok)
         *ok = fits;
-    return fits ? qint64(r.m_value) : 0;
+    return fits ? qint64(r.value()) : 0;
 }
 
 double Decimal::toDouble() const
@@ -314,7 +319,7 @@ QString Decimal::toString() const
     char text[48];
     char *const end = text + sizeof text;
     char *p = end;
-    Int128 magnitude = absValue(m_value);
+    Int128 magnitude = absValue(value());
     int digits = 0;
     // The digits beyond 64 bits first, then the rest in 64-bit arithmetic.
     while (magnitude > Int128(std::numeric_limits<quint64>::max())) {
@@ -338,27 +343,27 @@ QString Decimal::toString() const
         --p;
         end[-m_places - 1] = '.';
     }
-    if (m_value < 0)
+    if (value() < 0)
         *--p = '-';
     return QString::fromLatin1(p, qsizetype(end - p));
 }
 
 int Decimal::sign() const
 {
-    if (!m_valid || m_value == 0)
+    if (!m_valid || value() == 0)
         return 0;
-    return m_value < 0 ? -1 : 1;
+    return value() < 0 ? -1 : 1;
 }
 
 Decimal Decimal::abs() const
 {
-    return m_value < 0 ? -*this : *this;
+    return value() < 0 ? -*this : *this;
 }
 
 Decimal Decimal::operator-() const
 {
     Decimal d = *this;
-    d.m_value = -d.m_value;
+    d.setValue(-d.value());
     return d;
 }
 
@@ -368,7 +373,7 @@ Decimal Decimal::operator+(const Decimal &other) const
         return invalid();
     const int places = qMax(m_places, other.m_places);
     Int128 a, b, sum;
-    if (!scaleUp(m_value, places - m_places, &a) || !scaleUp(other.m_value, places - other.m_places, &b)
+    if (!scaleUp(value(), places - m_places, &a) || !scaleUp(other.value(), places - other.m_places, &b)
         || __builtin_add_overflow(a, b, &sum))
         return invalid();
     return make(sum, places);
@@ -394,7 +399,7 @@ Decimal Decimal::operator*(const Decimal &other) const
 {
     if (!m_valid || !other.m_valid)
         return invalid();
-    Int128 a = m_value, b = other.m_value, product;
+    Int128 a = value(), b = other.value(), product;
     int pa = m_places, pb = other.m_places;
     if (__builtin_mul_overflow(a, b, &product)) {
         normalise(&a, &pa);
@@ -414,9 +419,9 @@ Decimal Decimal::operator/(const Decimal &other) const
 {
     if (!m_valid || !other.m_valid)
         return invalid();
-    if (other.m_value == 0)
+    if (other.value() == 0)
         return Decimal();
-    Int128 a = m_value, b = other.m_value;
+    Int128 a = value(), b = other.value();
     int pa = m_places, pb = other.m_places;
     normalise(&a, &pa);
     normalise(&b, &pb);
@@ -438,8 +443,8 @@ Decimal Decimal::operator/(const Decimal &other) const
 
 int Decimal::compare(const Decimal &other) const
 {
-    const Int128 a = m_valid ? m_value : 0;
-    const Int128 b = other.m_valid ? other.m_value : 0;
+    const Int128 a = m_valid ? value() : 0;
+    const Int128 b = other.m_valid ? other.value() : 0;
     const int pa = m_valid ? m_places : 0;
     const int pb = other.m_valid ? other.m_places : 0;
     // Whole parts first, so that no alignment can overflow; then the fractions.

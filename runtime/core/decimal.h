@@ -63,8 +63,8 @@ public:
     // False after an overflow or a corrupt packed value; invalid values stay invalid through
     // arithmetic, compare as 0 and are refused by toPackedBcd/scaledTo/fitsField.
     bool isValid() const { return m_valid; }
-    bool isZero() const { return m_valid && m_value == 0; }
-    bool isNegative() const { return m_valid && m_value < 0; }
+    bool isZero() const { return m_valid && m_low == 0 && m_high == 0; }
+    bool isNegative() const { return m_valid && m_high < 0; }
     // 1, 0 or -1.
     int sign() const;
     Decimal abs() const;
@@ -92,10 +92,21 @@ public:
 
 private:
     __extension__ using Int128 = __int128;
+    __extension__ using UInt128 = unsigned __int128;
     static Decimal make(Int128 value, int places);
     static Decimal invalid();
 
-    Int128 m_value = 0;
+    // The scaled integer as two 64-bit words, so that a Decimal is 24 bytes with 8-byte
+    // alignment and a QVariant holds it in place instead of on the heap.
+    Int128 value() const { return Int128((static_cast<UInt128>(quint64(m_high)) << 64) | m_low); }
+    void setValue(Int128 v)
+    {
+        m_low = quint64(v);
+        m_high = qint64(v >> 64);
+    }
+
+    quint64 m_low = 0;
+    qint64 m_high = 0;
     int m_places = 0;
     bool m_valid = true;
 };

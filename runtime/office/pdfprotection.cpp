@@ -21,6 +21,7 @@
 
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/officeerror.h"
+#include "runtime/office/pdfstreamencryption.h"
 
 namespace rt::office {
 
@@ -32,7 +33,7 @@ constexpr std::int32_t BitModify = 8;     // bit 4
 constexpr std::int32_t BitCopy = 16;      // bit 5
 constexpr std::int32_t BitAnnotate = 32;  // bit 6
 constexpr std::int32_t BitFillForms = 256;   // bit 9
-constexpr std::int32_t BitAssemble = 1024;   // bit 10
+constexpr std::int32_t BitAssemble = 1024;   // bit 11
 constexpr std::int32_t BitPrintHigh = 2048;  // bit 12
 
 void fail(OfficeError code, const QString &text)
@@ -59,13 +60,48 @@ void wipe(std::string &s)
     s.clear();
 }
 
+// What the encrypted file allows, from the permission bits asked for.
+struct Grants
+{
+    bool extract, assemble, annotate, fillForms, modify, print;
+};
+
+Grants grantsFor(std::int32_t permissionBits)
+{
+    const bool modify = permissionBits & BitModify;
+    const bool annotate = permissionBits & BitAnnotate;
+    return {.extract = bool(permissionBits & BitCopy),
+            .assemble = modify || (permissionBits & BitAssemble),
+            .annotate = annotate,
+            .fillForms = annotate || (permissionBits & BitFillForms),
+            .modify = modify,
+            .print = bool(permissionBits & (BitPrint | BitPrintHigh))};
+}
+
+// The encryption dictionary's permission entry for `g`: every bit set (bits 1 and 2 clear) but
+// those of the permissions not granted. Reading aloud (bit 10) always stays allowed.
+std::int32_t permissionEntry(const Grants &g)
+{
+    std::uint32_t p = 0xFFFFFFFCu;
+    const auto deny = [&p](bool granted, std::uint32_t bits) {
+        if (!granted)
+            p &= ~bits;
+    };
+    deny(g.print, BitPrint | BitPrintHigh);
+    deny(g.modify, BitModify);
+    deny(g.extract, BitCopy);
+    deny(g.annotate, BitAnnotate);
+    deny(g.fillForms, BitFillForms);
+    deny(g.assemble, BitAssemble);
+    return static_cast<std::int32_t>(p);
+}
+
 } // namespace
 
 bool protectPdf(const QString &source, const QString &target, const QString &userPassword,
                 std::int32_t permissionBits)
 {
-    // Both files are streamed: qpdf reads the source as it needs it and writes straight into
-    // the target's save file, so a report of any length is never held in memory whole.
+    // Both files are streamed: neither is ever held in memory whole.
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         fail(OfficeError::ReadFailed,
@@ -86,6 +122,46 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
 
     std::string user = userPassword.toStdString();
     std::string owner = randomOwnerPassword();
+    const Grants grants = grantsFor(permissionBits);
+
+    // A file as the report renderer writes it is encrypted in one pass over it, so memory does
+    // not grow with its pages; a file of any other form goes through qpdf's full parser below.
+    {
+        QSaveFile out(target);
+        QString problem;
+        if (!out.open(QIODevice::WriteOnly)) {
+            wipe(user);
+            wipe(owner);
+            fail(OfficeError::WriteFailed,
+                 QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).")
+                     .arg(target, out.errorString()));
+            return false;
+        }
+        const StreamPassResult pass = encryptPlainPdf(source, out, user, owner, permissionEntry(grants), &problem);
+        if (pass == StreamPassResult::Written) {
+            wipe(user);
+            wipe(owner);
+            if (!out.commit()) {
+                fail(OfficeError::WriteFailed,
+                     QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).")
+                         .arg(target, out.errorString()));
+                return false;
+            }
+            return true;
+        }
+        out.cancelWriting();
+        if (pass == StreamPassResult::Failed) {
+            wipe(user);
+            wipe(owner);
+            fail(OfficeError::ProtectionFailed,
+                 QCoreApplication::translate("rt::office",
+                                             "The password and permissions could not be applied to "
+                                             "%1 (%2).")
+                     .arg(target, problem));
+            return false;
+        }
+    }
+
     QSaveFile out(target);
     bool opened = true;
     bool written = false;
@@ -115,20 +191,11 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
         } else {
             QPDFWriter writer(pdf);
             writer.setOutputFile(QFile::encodeName(target).constData(), file, true);
-            const bool print = permissionBits & (BitPrint | BitPrintHigh);
-            const bool modify = permissionBits & BitModify;
-            const bool annotate = permissionBits & BitAnnotate;
             // Reading aloud and other accessibility stay allowed: restricting them is deprecated
             // for AES-256 files and readers ignore it.
-            writer.setR6EncryptionParameters(user.c_str(), owner.c_str(),
-                                             true,
-                                             permissionBits & BitCopy,
-                                             modify || (permissionBits & BitAssemble),
-                                             annotate,
-                                             annotate || (permissionBits & BitFillForms),
-                                             modify,
-                                             print ? qpdf_r3p_full : qpdf_r3p_none,
-                                             true);
+            writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, grants.extract, grants.assemble,
+                                             grants.annotate, grants.fillForms, grants.modify,
+                                             grants.print ? qpdf_r3p_full : qpdf_r3p_none, true);
             writer.write();
             written = true;
         }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/officeerror.h"
@@ -172,6 +174,158 @@ TEST(PdfProtection, FailureLeavesTheTargetAloneAndSaysWhy)
                     || rt::ThreadContext::current().errorText().contains(QStringLiteral("none.pdf")));
         EXPECT_EQ(readAll(target), QByteArray("earlier file"));
     }
+}
+
+// A report of `pages` pages as the renderer writes them: two fonts, text and lines on each.
+void writeReportPages(const QString &path, int pages)
+{
+    QPdfWriter writer(path);
+    writer.setTitle(QStringLiteral("Sales (detail) \\ report"));
+    QPainter painter(&writer);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            writer.newPage();
+        QFont bold = painter.font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Delivery Notes Detail Report (%1)").arg(page));
+        painter.setFont(QFont());
+        for (int line = 0; line < 40; ++line)
+            painter.drawText(QPointF(100, 300 + 150 * line), QStringLiteral("SD1 Apples %1 2.500").arg(line));
+        painter.drawLine(QPointF(100, 250), QPointF(4000, 250));
+    }
+}
+
+TEST(PdfProtection, AReportKeepsEveryPageAsDrawnAndLosesItsDocumentInformation)
+{
+    rt::test::TempDir dir;
+    const QString plain = dir.file(QStringLiteral("render.pdf"));
+    const QString target = dir.file(QStringLiteral("report.pdf"));
+    writeReportPages(plain, 7);
+    ASSERT_TRUE(rt::office::protectPdf(plain, target, QStringLiteral("Sleutel-42"), bitsFor(2)));
+
+    QPDF before;
+    before.processFile(plain.toStdString().c_str());
+    QPDF after;
+    after.processFile(target.toStdString().c_str(), "Sleutel-42");
+    const std::vector<QPDFObjectHandle> &was = before.getAllPages();
+    const std::vector<QPDFObjectHandle> &is = after.getAllPages();
+    ASSERT_EQ(is.size(), 7u);
+    ASSERT_EQ(was.size(), 7u);
+    for (size_t i = 0; i < is.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        QPDFObjectHandle wasPage = was[i];
+        QPDFObjectHandle isPage = is[i];
+        const std::shared_ptr<Buffer> wasContent = wasPage.getKey("/Contents").getStreamData(qpdf_dl_all);
+        const std::shared_ptr<Buffer> isContent = isPage.getKey("/Contents").getStreamData(qpdf_dl_all);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(isContent->getBuffer()), isContent->getSize()),
+                  std::string(reinterpret_cast<const char *>(wasContent->getBuffer()), wasContent->getSize()));
+        // Fonts, their descriptors and the strings in them read back as they were.
+        EXPECT_EQ(isPage.getKey("/Resources").unparseResolved(), wasPage.getKey("/Resources").unparseResolved());
+        EXPECT_EQ(isPage.getKey("/MediaBox").unparseResolved(), wasPage.getKey("/MediaBox").unparseResolved());
+    }
+    QPDFObjectHandle info = after.getTrailer().getKey("/Info");
+    for (const char *key : {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(info.getKey(key).isString());
+        EXPECT_EQ(info.getKey(key).getUTF8Value(), std::string());
+    }
+    EXPECT_FALSE(info.hasKey("/CreationDate"));
+    EXPECT_FALSE(after.getRoot().hasKey("/Metadata"));
+    // Nothing readable is left in the file without the key.
+    const QByteArray bytes = readAll(target);
+    EXPECT_FALSE(bytes.contains("Orva"));
+    EXPECT_FALSE(bytes.contains("detail"));
+}
+
+// A PDF of another form than the renderer's (object streams, a cross-reference stream) is
+// protected all the same, with the same permissions.
+TEST(PdfProtection, PermissionsHoldForAReportAndForAPdfOfAnotherForm)
+{
+    rt::test::TempDir dir;
+    const QString report = dir.file(QStringLiteral("render.pdf"));
+    writeReportPages(report, 2);
+    const QString packed = dir.file(QStringLiteral("packed.pdf"));
+    {
+        QPDF pdf;
+        pdf.processFile(report.toStdString().c_str());
+        QPDFWriter writer(pdf, packed.toStdString().c_str());
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+    }
+    struct Case
+    {
+        std::int32_t flags;  // the options' flags: 2 print, 4 modify, 8 copy, 16 annotate
+        bool print, modify, extract, annotate;
+    };
+    const Case cases[] = {
+        {2, true, false, false, false},
+        {4, false, true, false, false},
+        {8, false, false, true, false},
+        {16, false, false, false, true},
+        {2 + 4 + 8 + 16, true, true, true, true},
+    };
+    for (const QString &source : {report, packed}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 flags %2").arg(source).arg(c.flags).toStdString());
+            const QString target = dir.file(QStringLiteral("out.pdf"));
+            ASSERT_TRUE(rt::office::protectPdf(source, target, QStringLiteral("pw"), bitsFor(c.flags)));
+            const Opened o = openWithQpdf(target, "pw");
+            ASSERT_TRUE(o.ok);
+            EXPECT_EQ(o.R, 6);
+            EXPECT_EQ(o.printHigh, c.print);
+            EXPECT_EQ(o.modify, c.modify);
+            EXPECT_EQ(o.extract, c.extract);
+            EXPECT_EQ(o.annotate, c.annotate);
+        }
+    }
+}
+
+// Strings as PDF writes them (escapes, balanced parentheses, octal codes, a continued line, an
+// odd hexadecimal string) read back as the bytes they stand for once encrypted.
+TEST(PdfProtection, StringsOfEveryNotationReadBackAsTheirBytes)
+{
+    rt::test::TempDir dir;
+    const QString source = dir.file(QStringLiteral("strings.pdf"));
+    QByteArray pdf = "%PDF-1.4\n";
+    std::vector<qsizetype> offsets;
+    auto object = [&](const QByteArray &body) {
+        offsets.push_back(pdf.size());
+        pdf += QByteArray::number(qsizetype(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const QByteArray content = "BT /F1 12 Tf 72 720 Td (Hello) Tj ET";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+           " /Resources << /Font << /F1 5 0 R >> >>"
+           " /PieceInfo << /Orva << /Private (a\\(b\\) (nested) \\101\\\nc\\n) /Hex <4F7276 61 5> >> >> >>");
+    object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 6\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdf);
+    }
+    const QString target = dir.file(QStringLiteral("locked.pdf"));
+    ASSERT_TRUE(rt::office::protectPdf(source, target, QStringLiteral("pw"), bitsFor(2)));
+    const QByteArray bytes = readAll(target);
+    EXPECT_FALSE(bytes.contains("Hello"));
+    EXPECT_FALSE(bytes.contains("nested"));
+
+    QPDF after;
+    after.processFile(target.toStdString().c_str(), "pw");
+    QPDFObjectHandle page = after.getAllPages().at(0);
+    QPDFObjectHandle mine = page.getKey("/PieceInfo").getKey("/Orva");
+    EXPECT_EQ(mine.getKey("/Private").getStringValue(), std::string("a(b) (nested) Ac\n"));
+    EXPECT_EQ(mine.getKey("/Hex").getStringValue(), std::string("Orva\x50", 5));
+    const std::shared_ptr<Buffer> data = page.getKey("/Contents").getStreamData(qpdf_dl_all);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize()), content.toStdString());
+    EXPECT_EQ(after.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), std::string());
 }
 
 } // namespace

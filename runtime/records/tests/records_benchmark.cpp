@@ -1,8 +1,8 @@
 // How fast the record driver is on a large file: a page of 30 records read forwards or
 // backwards from any position, a pass over the whole file in key order, 100,000 inserts in one
-// transaction, and a cascade delete through two levels. The *_Driver_* / *_RawSql_* pairs read
-// the same rows through RecordFile and through one plain SQLite statement on the same table, to
-// show what the driver adds. The file of 1,000,000 lands (three keys) is generated once into
+// transaction, a cascade delete through two levels, and a rebuild of every key. The *_Driver_* /
+// *_RawSql_* pairs read the same rows through RecordFile and through one plain SQLite statement
+// on the same table, to show what the driver adds. The file of 1,000,000 lands (three keys) is generated once into
 // $TMPDIR/orva-records-benchmark and reused by later runs.
 #include <random>
 
@@ -13,6 +13,7 @@
 
 #include "rawsql.h"
 #include "recordsfixture.h"
+#include "runtime/records/keybuild.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/tempdir.h"
 
@@ -269,5 +270,19 @@ void CascadeDelete50x4(benchmark::State &state)
 BENCHMARK(CascadeDelete50x4)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Rebuilding the three keys of the whole file in one exclusive transaction, telling the progress
+// as the browse's Build keys does.
+void RebuildKeysWithProgress(benchmark::State &state)
+{
+    FixtureFiles &f = *bigFile().files;
+    qint64 reports = 0;
+    for (auto _ : state) {
+        if (buildAllKeys(f.landFile, [&](const KeyBuildProgress &) { return ++reports > 0; }) != KeyBuildResult::Built)
+            state.SkipWithError("rebuild failed");
+    }
+    state.counters["reports"] = double(reports) / double(state.iterations());
+}
+BENCHMARK(RebuildKeysWithProgress)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();
