@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QRect>
 #include <QSet>
+#include <QSize>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -77,6 +79,8 @@ struct MasterForm::Private
     int controls = 0;   // controls declared so far
     struct Tip { int control; QString tip; QString message; };
     std::vector<Tip> tips;
+    QSize designSize;                          // empty: the automatic layout
+    std::function<QRect(int control)> design;  // each control's rectangle when designed
 
     rt::RecordFile &file() const { return relate->file(); }
 };
@@ -181,13 +185,26 @@ void MasterForm::setPriming(std::function<void()> priming) { d->priming = std::m
 void MasterForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
 void MasterForm::addHelpButton() { d->help = true; }
 void MasterForm::openAlso(rt::RelationManager &relate) { d->alsoOpened.push_back(&relate); }
+
+void MasterForm::setDesign(QSize size, std::function<QRect(int control)> at)
+{
+    d->designSize = size;
+    d->design = std::move(at);
+}
+
 void MasterForm::prepare(rt::Window &, rt::UpdateForm &) {}
 
 std::unique_ptr<rt::Window> MasterForm::declareWindow() const
 {
-    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), d->caption);
+    auto window = std::make_unique<rt::Window>(QStringLiteral("QuickWindow"), d->caption, d->designSize);
     rt::Window &w = *window;
     w.setProcedureName(d->key);
+    // Declares the next control, at its designed place when the form has a design.
+    auto add = [&w, this](rt::ControlDecl decl) {
+        if (d->design)
+            decl.at = d->design(w.lastControl() + 1);
+        return w.add(decl);
+    };
     // Each control of a field is named after it ("?Item:Description"); a field shown twice keeps
     // the name on its first control.
     QSet<QString> named;
@@ -203,46 +220,46 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
     };
     for (const auto &f : d->fields) {
         if (f.kind == Private::Check) {
-            w.add({rt::ControlType::Check, useName(f.field), f.prompt});
+            add({rt::ControlType::Check, useName(f.field), f.prompt});
             continue;
         }
         if (f.kind == Private::Panel) {
-            w.add({rt::ControlType::Group});
+            add({rt::ControlType::Group});
             continue;
         }
         if (!(f.kind == Private::Display && f.prompt.isEmpty()))
-            w.add({rt::ControlType::Prompt, {}, f.prompt});
+            add({rt::ControlType::Prompt, {}, f.prompt});
         if (f.kind == Private::Button) {
-            w.add({rt::ControlType::Button, {}, f.picture});
+            add({rt::ControlType::Button, {}, f.picture});
             continue;
         }
         if (f.kind == Private::Display) {
             rt::ControlDecl display{rt::ControlType::Entry, useName(f.field), {}, f.picture};
             display.readOnly = true;
-            w.add(display);
+            add(display);
             continue;
         }
         if (f.kind == Private::Entry) {
-            w.add({rt::ControlType::Entry, useName(f.field), {}, f.picture});
+            add({rt::ControlType::Entry, useName(f.field), {}, f.picture});
             continue;
         }
         if (f.kind == Private::Memo) {
-            w.add({rt::ControlType::Text});
+            add({rt::ControlType::Text});
             continue;
         }
         const Lookup &l = d->lookups[size_t(f.lookup)];
         const rt::FieldDecl &code = l.other().decl().fields[size_t(l.codeField)];
         const QString lookupName = unique(QLatin1Char('?') + l.spec.recordField);
         if (l.spec.codeEntry)
-            w.add({rt::ControlType::Entry, lookupName, {}, QStringLiteral("@s%1").arg(code.size)});
-        w.add({rt::ControlType::Button, lookupName.isEmpty() ? QString() : lookupName + QStringLiteral(":Lookup"),
+            add({rt::ControlType::Entry, lookupName, {}, QStringLiteral("@s%1").arg(code.size)});
+        add({rt::ControlType::Button, lookupName.isEmpty() ? QString() : lookupName + QStringLiteral(":Lookup"),
                QStringLiteral("...")});
-        w.add({rt::ControlType::String, lookupName.isEmpty() ? QString() : lookupName + QStringLiteral(":Description")});
+        add({rt::ControlType::String, lookupName.isEmpty() ? QString() : lookupName + QStringLiteral(":Description")});
         if (!l.spec.codeEntry) {
             rt::ControlDecl number{rt::ControlType::Entry, {}, {}, QStringLiteral("@n-13")};
             number.hidden = true;
             number.readOnly = true;
-            w.add(number);
+            add(number);
         }
     }
     Q_ASSERT(w.lastControl() == d->controls);
@@ -253,10 +270,10 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
     }
     rt::ControlDecl okDecl{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     okDecl.defaultButton = true;
-    w.add(okDecl);
-    w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
+    add(okDecl);
+    add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
     if (d->help)
-        w.add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
+        add({rt::ControlType::Button, QStringLiteral("?Help"), QStringLiteral("&Help")});
     return window;
 }
 

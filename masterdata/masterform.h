@@ -41,6 +41,9 @@
 
 #include "zrv04_export.h"
 
+class QRect;
+class QSize;
+
 namespace rt {
 class FileManager;
 class RelationManager;
@@ -116,6 +119,10 @@ protected:
     void addHelpButton();
     // A relation manager opened while the form is open besides the primary file's.
     void openAlso(rt::RelationManager &relate);
+    // Lays the form out by design instead of one control under another: `at` gives each control
+    // its rectangle in dialog units (OK, Cancel and Help too, numbered after the last declared
+    // control) and `size` is the window's designed size. For a form too tall for one column.
+    void setDesign(QSize size, std::function<QRect(int control)> at);
 
     virtual void prepare(rt::Window &window, rt::UpdateForm &form);
 

@@ -153,6 +153,17 @@ protected:
         button->click();
     }
 
+    // Presses Alt+`key` in the window of `procedure` once it is open, as a user does.
+    void altKey(const QString &procedure, Qt::Key key)
+    {
+        opened.remove(procedure);
+        ASSERT_TRUE(pumpUntil([&] { return opened.value(procedure) && opened.value(procedure)->isOpen(); }))
+            << procedure.toStdString();
+        rt::Window *w = opened.value(procedure);
+        windowCaption = w->caption();
+        rt::test::pressIn(w->controlWidget(1), key, Qt::AltModifier);
+    }
+
     // Opens VAT Rates from the frame's menu and waits for its rows.
     void openVatRates(int rows)
     {
@@ -274,7 +285,8 @@ TEST_F(NewUserTest, FirstStartToVatRatesKeptAcrossLanguageAndRestart)
     EXPECT_EQ(user.loginDialogs, logins + 1);
     const bool afrikaans = GLO_LANGUAGENO() == 2;   // the language stays as the user left it
     EXPECT_TRUE(afrikaans);
-    click(QStringLiteral("DataSets"), 2);   // Select, on the set used last
+    // Alt+S selects in Afrikaans as it does in English ("Kie&s"); Delete has a letter of its own.
+    altKey(QStringLiteral("DataSets"), Qt::Key_S);
     EXPECT_EQ(windowCaption, QStringLiteral("Datastelle"));
     ASSERT_TRUE(pumpUntil([] { return orva::dataSetChosen(); }));
     EXPECT_EQ(conversions, 0);   // the set's version is the program's

@@ -20,6 +20,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "production/imports/importwindows.h"
+#include "production/imports/recordcaption.h"
 #include "production/imports/rowprogress.h"
 #include "production/imports/salesmapping.h"
 #include "runtime/core/decimal.h"
@@ -244,12 +245,8 @@ int runForm()
         form.setCancelControl(Cancel);
         form.setHistoryFields(history);
         w.addAfterOpenHook([request](rt::Window &opened) {
-            if (request == RequestInsert)
-                opened.setCaption(inLanguage("Adding a QzA91 Record", "Voeg 'n QzA91-rekord by"));
-            else if (request == RequestChange)
-                opened.setCaption(inLanguage("Changing a QzA91 Record", "Verander 'n QzA91-rekord"));
-            else if (request == RequestView)
-                opened.setCaption(inLanguage("View Record", "Bekyk rekord"));
+            if (const QString caption = imports::recordCaption(request, ACCESS_QzA91()); !caption.isEmpty())
+                opened.setCaption(caption);
         });
         // The row and what it teaches are written together or not at all.
         form.setWrite([request, &w] {

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#include <QHash>
+#include <QRect>
+#include <QSize>
+
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/importfiles.h"
@@ -13,6 +17,7 @@
 #include "masterdata/masterform.h"
 #include "production/imports/importwindows.h"
 #include "production/imports/paymentmapping.h"
+#include "production/imports/recordcaption.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -29,55 +34,92 @@ QString inLanguage(const char *english, const char *afrikaans)
     return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
 }
 
+// The form in rows (dialog units): each kind's amount, its VAT and its account with the lookup
+// button and the account's description side by side, so that the whole form fits a small
+// screen. The tab order stays the order of declaration.
+constexpr int RowHeight = 14;
+struct Column
+{
+    int x, width;
+};
+constexpr Column PromptColumn{6, 100}, AmountColumn{108, 62}, VatPromptColumn{176, 30}, VatColumn{208, 56},
+    AccountColumn{270, 26}, ButtonColumn{298, 14}, DescriptionColumn{314, 114};
+constexpr int ButtonsTop = 6 + 12 * RowHeight + 4;
+
 class EDITIMPORTPAYMENTS final : public zrv04::MasterForm
 {
 public:
     EDITIMPORTPAYMENTS()
         : MasterForm(QStringLiteral("EditImportPayments"), QStringLiteral("Edit Electronic Payment Data"), RELATE_QzA93())
     {
-        setTip(addEntry(QStringLiteral("Delivery Note Number .:"), QStringLiteral("A93:OrvaDeliveryNo"), QStringLiteral("@s10")),
-               QStringLiteral("The delivery note paid"));
-        addEntry(QStringLiteral("Dat.:"), QStringLiteral("A93:StdDatePay"), QStringLiteral("@d17b"));
-        addEntry(QStringLiteral("Gross Amount .:"), QStringLiteral("A93:GrossSales"), QStringLiteral("@n-15.2"));
-        addEntry(QStringLiteral("VAT .:"), QStringLiteral("A93:Vat"), QStringLiteral("@n-13.2"));
-        account(0, "A93:OrvaSalesAcc", "The sales account");
-        addEntry(QStringLiteral("Nett Amount .:"), QStringLiteral("A93:NettSales"), QStringLiteral("@n-15.2"));
-        // Each deduction kind: its prompt and amount, its account, its VAT - in the form's order.
-        account(1, "A93:OrvaLevyAcc", "The levy account");
-        kind("Levy .:", "A93:Levy", "A93:LevyVat");
-        account(2, "A93:OrvaDuesAcc", "The market commission account");
-        kind("Market Commission .:", "A93:Dues", "A93:DuesVat");
-        addEntry(QStringLiteral("Agent Commission .:"), QStringLiteral("A93:Commission"), QStringLiteral("@n-13.2"));
-        account(3, "A93:OrvaCommissionAcc", "The agent commission account");
-        addEntry(QStringLiteral("VAT .:"), QStringLiteral("A93:CommissionVat"), QStringLiteral("@n-13.2"));
-        addEntry(QStringLiteral("Bank Charges .:"), QStringLiteral("A93:BankCharges"), QStringLiteral("@n-13.2"));
-        account(4, "A93:OrvaBankChargesAcc", "The bank charges account");
-        addEntry(QStringLiteral("VAT .:"), QStringLiteral("A93:BankChargesVat"), QStringLiteral("@n-13.2"));
-        account(5, "A93:OrvaFloorChargesAcc", "The floor charges account");
-        kind("Floor Charges .:", "A93:FloorCharges", "A93:FloorChargesVat");
-        addEntry(QStringLiteral("Cold Storage .:"), QStringLiteral("A93:ColdStorage"), QStringLiteral("@n-13.2"));
-        account(6, "A93:OrvaColdStorageAcc", "The cold storage account");
-        addEntry(QStringLiteral("VAT .:"), QStringLiteral("A93:ColdStorageVat"), QStringLiteral("@n-13.2"));
-        addEntry(QStringLiteral("Transport .:"), QStringLiteral("A93:Transport"), QStringLiteral("@n-13.2"));
-        account(7, "A93:OrvaTransportAcc", "The transport account");
-        addEntry(QStringLiteral("VAT .:"), QStringLiteral("A93:TransportVat"), QStringLiteral("@n-13.2"));
-        addEntry(QStringLiteral("Other Deductions .:"), QStringLiteral("A93:OtherDeductions"), QStringLiteral("@n-13.2"));
-        account(8, "A93:OrvaOtherDeductionsAcc", "The other deductions account");
-        addEntry(QStringLiteral("VAT .:"), QStringLiteral("A93:OtherDeductionsVat"), QStringLiteral("@n-13.2"));
+        setTip(amount(0, "Delivery Note Number .:", "A93:OrvaDeliveryNo", "@s10"), QStringLiteral("The delivery note paid"));
+        amount(1, "Dat.:", "A93:StdDatePay", "@d17b");
+        amount(2, "Gross Amount .:", "A93:GrossSales", "@n-15.2");
+        vat(2, "A93:Vat");
+        account(2, 0, "A93:OrvaSalesAcc", "The sales account");
+        amount(3, "Nett Amount .:", "A93:NettSales", "@n-15.2");
+        // Each deduction kind on its row: its amount, its VAT and its account, in the form's order.
+        account(4, 1, "A93:OrvaLevyAcc", "The levy account");
+        amount(4, "Levy .:", "A93:Levy");
+        vat(4, "A93:LevyVat");
+        account(5, 2, "A93:OrvaDuesAcc", "The market commission account");
+        amount(5, "Market Commission .:", "A93:Dues");
+        vat(5, "A93:DuesVat");
+        amount(6, "Agent Commission .:", "A93:Commission");
+        account(6, 3, "A93:OrvaCommissionAcc", "The agent commission account");
+        vat(6, "A93:CommissionVat");
+        amount(7, "Bank Charges .:", "A93:BankCharges");
+        account(7, 4, "A93:OrvaBankChargesAcc", "The bank charges account");
+        vat(7, "A93:BankChargesVat");
+        account(8, 5, "A93:OrvaFloorChargesAcc", "The floor charges account");
+        amount(8, "Floor Charges .:", "A93:FloorCharges");
+        vat(8, "A93:FloorChargesVat");
+        amount(9, "Cold Storage .:", "A93:ColdStorage");
+        account(9, 6, "A93:OrvaColdStorageAcc", "The cold storage account");
+        vat(9, "A93:ColdStorageVat");
+        amount(10, "Transport .:", "A93:Transport");
+        account(10, 7, "A93:OrvaTransportAcc", "The transport account");
+        vat(10, "A93:TransportVat");
+        amount(11, "Other Deductions .:", "A93:OtherDeductions");
+        account(11, 8, "A93:OrvaOtherDeductionsAcc", "The other deductions account");
+        const int last = vat(11, "A93:OtherDeductionsVat");
         addHelpButton();
         openAlso(RELATE_MrAccs());
         openAlso(RELATE_QzA94());
+        // OK, Cancel and Help follow the last entry.
+        for (int b = 0; b < 3; ++b)
+            m_at.insert(last + 1 + b, QRect(270 + b * 54, ButtonsTop, 50, 14));
+        setDesign(QSize(434, ButtonsTop + 20), [at = m_at](int control) { return at.value(control); });
     }
 
 private:
-    void kind(const char *prompt, const char *amount, const char *vat)
+    void place(int control, int row, Column column, bool prompt = false)
     {
-        addEntry(QString::fromLatin1(prompt), QString::fromLatin1(amount), QStringLiteral("@n-13.2"));
-        addEntry(QStringLiteral("VAT .:"), QString::fromLatin1(vat), QStringLiteral("@n-13.2"));
+        const int top = 6 + row * RowHeight;
+        m_at.insert(control, prompt ? QRect(column.x, top + 2, column.width, 10) : QRect(column.x, top, column.width, 12));
     }
 
-    // The account entry of kind `k`: its list's choice becomes the kind's default at once.
-    void account(int k, const char *field, const char *tip)
+    // A prompt and its entry at the start of `row`; the entry's number.
+    int amount(int row, const char *prompt, const char *field, const char *picture = "@n-13.2")
+    {
+        const int entry = addEntry(QString::fromLatin1(prompt), QString::fromLatin1(field), QString::fromLatin1(picture));
+        place(entry - 1, row, PromptColumn, true);
+        place(entry, row, AmountColumn);
+        return entry;
+    }
+
+    // The VAT of the amount on `row`, beside it; the entry's number.
+    int vat(int row, const char *field)
+    {
+        const int entry = addEntry(QStringLiteral("VAT .:"), QString::fromLatin1(field), QStringLiteral("@n-13.2"));
+        place(entry - 1, row, VatPromptColumn, true);
+        place(entry, row, VatColumn);
+        return entry;
+    }
+
+    // The account entry of kind `k` at the end of `row`: its list's choice becomes the kind's
+    // default at once.
+    void account(int row, int k, const char *field, const char *tip)
     {
         const int entry = addLookup(QString(), {ACCESS_MrAccs(), QStringLiteral("Accs:AccCodeKey"), QStringLiteral("Accs:AccCode"),
                                                 QStringLiteral("Accs:AccCode"), QStringLiteral("Accs:Description"),
@@ -94,18 +136,19 @@ private:
         setTip(entry, QString::fromLatin1(tip));
         setTip(entry + 2, QStringLiteral("The account's description"));
         m_accounts[size_t(k)] = entry;
+        // Its prompt is blank and takes no room.
+        m_at.insert(entry - 1, QRect(AccountColumn.x, 6 + row * RowHeight + 2, 1, 10));
+        place(entry, row, AccountColumn);
+        place(entry + 1, row, ButtonColumn);
+        place(entry + 2, row, DescriptionColumn, true);
     }
 
     void prepare(rt::Window &window, rt::UpdateForm &form) override
     {
         const int request = form.request();
         window.addAfterOpenHook([request](rt::Window &w) {
-            if (request == RequestInsert)
-                w.setCaption(inLanguage("Adding a QzA93 Record", "Voeg 'n QzA93-rekord by"));
-            else if (request == RequestChange)
-                w.setCaption(inLanguage("Changing a QzA93 Record", "Verander 'n QzA93-rekord"));
-            else if (request == RequestView)
-                w.setCaption(inLanguage("View Record", "Bekyk rekord"));
+            if (const QString caption = imports::recordCaption(request, ACCESS_QzA93()); !caption.isEmpty())
+                w.setCaption(caption);
         });
         // Every account code shown must be an account; the line then takes their number and VAT codes.
         form.setWrite([this, request, &window] {
@@ -124,6 +167,7 @@ private:
     }
 
     std::array<int, imports::AccountKinds> m_accounts{};
+    QHash<int, QRect> m_at;   // each control's place, as declared
 };
 
 } // namespace

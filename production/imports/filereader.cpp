@@ -130,8 +130,14 @@ public:
             return;
         }
         QStringList report;
-        report << inLanguage("%1 lines of %2 were imported.", "%1 reëls van %2 is ingevoer.").arg(outcome.staged).arg(path);
-        if (outcome.known > 0)
+        report << (outcome.staged == 1 ? inLanguage("1 line of %1 was imported.", "1 reël van %1 is ingevoer.").arg(path)
+                                       : inLanguage("%1 lines of %2 were imported.", "%1 reëls van %2 is ingevoer.")
+                                             .arg(outcome.staged)
+                                             .arg(path));
+        if (outcome.known == 1)
+            report << inLanguage("1 line had been imported before and was left as it is.",
+                                 "1 reël is al voorheen ingevoer en is gelaat soos dit is.");
+        else if (outcome.known > 0)
             report << inLanguage("%1 lines had been imported before and were left as they are.",
                                  "%1 reëls is al voorheen ingevoer en is gelaat soos hulle is.")
                           .arg(outcome.known);

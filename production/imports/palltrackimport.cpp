@@ -36,11 +36,18 @@ QStringList notesReport(const imports::PalletNotesRun &run)
                              "Geen palet is op 'n afleweringsbrief geplaas nie: hulle wag vir die volgende invoer.");
         return report;
     }
-    report << inLanguage("%1 pallets were placed on delivery notes (%2 new delivery notes, %3 new lines).",
-                         "%1 pallette is op afleweringsbriewe geplaas (%2 nuwe afleweringsbriewe, %3 nuwe reëls).")
-                  .arg(run.placed)
-                  .arg(run.notesAdded)
-                  .arg(run.linesAdded);
+    // The counts in brackets follow a colon, so they read the same for one as for many.
+    if (run.placed == 1)
+        report << inLanguage("1 pallet was placed on a delivery note (new delivery notes: %1, new lines: %2).",
+                             "1 palet is op 'n afleweringsbrief geplaas (nuwe afleweringsbriewe: %1, nuwe reëls: %2).")
+                      .arg(run.notesAdded)
+                      .arg(run.linesAdded);
+    else
+        report << inLanguage("%1 pallets were placed on delivery notes (new delivery notes: %2, new lines: %3).",
+                             "%1 pallette is op afleweringsbriewe geplaas (nuwe afleweringsbriewe: %2, nuwe reëls: %3).")
+                      .arg(run.placed)
+                      .arg(run.notesAdded)
+                      .arg(run.linesAdded);
     if (!run.refused.isEmpty()) {
         report << QString()
                << inLanguage("Warning! Not including these pallets; they wait for the next import:",

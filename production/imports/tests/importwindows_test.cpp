@@ -29,6 +29,7 @@
 #include "production/imports/palletprocedures.h"
 #include "production/imports/salesreader.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
@@ -236,7 +237,7 @@ TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
         ACCESS_QzA91().close();
         UPDATEIMPORTS();
     });
-    rt::Window *form = waitWindow(QStringLiteral("Changing a QzA91 Record"));
+    rt::Window *form = waitWindow(QStringLiteral("Changing a Record (The Imported sales data)"));
     ASSERT_TRUE(form);
     EXPECT_EQ(form->value(4).toString().trimmed(), "JHB");   // the row's own texts are shown
     EXPECT_EQ(form->value(40).toString().trimmed(), "D1");
@@ -299,6 +300,11 @@ TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
         const int shown = boxes.count();
         press(reader, "?UPDATETRAN");
         ASSERT_TRUE(waitFor([&] { return boxes.count() > shown; }));
+        if (QString::fromLatin1(name) == QLatin1String("feb_pay")) {
+            // One line is counted in the singular.
+            const QString report = boxes.shown().constLast();
+            EXPECT_TRUE(report.contains(": 1 line of ") && report.endsWith("feb_pay was imported.")) << report.toStdString();
+        }
         if (QString::fromLatin1(name) == QLatin1String("copy_pay")) {
             EXPECT_TRUE(boxes.shown().constLast().contains("imported before")) << boxes.shown().join("/").toStdString();
             press(reader, "?CANCEL");
@@ -342,6 +348,44 @@ TEST_F(ImportWindows, ZapAsksBeforeItDeletesAndTheBrowsesShowEachServicesNettSal
     press(agritel, "?Zap");
     ASSERT_TRUE(waitFor([&] { return agritel->rowCount(1) == 0; }));
     press(agritel, "?Close");
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(ImportWindows, ThePaymentLineFormFitsASmallScreenAndIsTitledByItsFileInAfrikaans)
+{
+    GLO_LANGUAGENO() = 2;
+    rt::setPictureLanguage(2);   // what the frame sets with the language: files are named in it
+    const struct English { ~English() { rt::setPictureLanguage(1); } } english;
+    start([] {
+        ASSERT_TRUE(ACCESS_QzA93().open());
+        QString reason;
+        ASSERT_TRUE(zrv06::imports::parsePaymentLine(
+            zrv06::imports::MarketService::TechnoFresh,
+            QStringLiteral("1,x,\"2021-03-05\",y,1000.00,140.00,800.00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,PR01 D1"), &A93(), &reason));
+        ASSERT_TRUE(ACCESS_QzA93().file().add());
+        ACCESS_QzA93().close();
+        IMPORTPAYDATA();
+    });
+    rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Payment Data"));
+    ASSERT_TRUE(browse);
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 1; }));
+    press(browse, "?Change");
+    // Named by the file's description, not its label.
+    rt::Window *form = waitWindow(QStringLiteral("Verander 'n rekord (Die ingevoerde betaaldata)"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->value(2).toString().trimmed(), "D1");
+    // Every control, OK and Cancel included, lies within a window that a 1600 x 1000 screen
+    // holds below the frame's menu, toolbar and status bar.
+    const QSize size = form->widget()->size();
+    EXPECT_LE(size.height(), 800);
+    EXPECT_LE(size.width(), 1500);
+    for (const char *button : {"?OK", "?Cancel"}) {
+        const QWidget *b = form->controlWidget(form->number(QString::fromLatin1(button)));
+        ASSERT_TRUE(b) << button;
+        EXPECT_TRUE(form->widget()->rect().contains(b->geometry())) << button;
+    }
+    press(form, "?Cancel");
+    press(browse, "?Close");
     ASSERT_TRUE(waitEnded());
 }
 
@@ -422,7 +466,9 @@ TEST_F(ImportWindows, APalletFileIsReadPlacedOnItsNoteAndMovedAsideInAfrikaans)
     ASSERT_EQ(boxes.count(), 1) << boxes.shown().join("/").toStdString();
     const QString report = boxes.shown().constFirst();
     EXPECT_TRUE(report.contains(QStringLiteral("2 reëls van"))) << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("1 pallette is op afleweringsbriewe geplaas"))) << report.toStdString();
+    // One pallet is counted in the singular.
+    EXPECT_TRUE(report.contains(QStringLiteral("1 palet is op 'n afleweringsbrief geplaas (nuwe afleweringsbriewe: 1, nuwe reëls: 1)")))
+        << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Palet P2                 het 'n ongeldige Graadkode ..."))) << report.toStdString();
     EXPECT_TRUE(QFile::exists(QDir::current().filePath("pallets.his")));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("pallets.csv")));
