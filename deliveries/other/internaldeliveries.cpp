@@ -21,7 +21,7 @@
 #include "deliveries/other/formlines.h"
 #include "deliveries/other/headerbuttons.h"
 #include "deliveries/other/otherrules.h"
-#include "deliveries/other/windowfiles.h"
+#include "deliveries/windowfiles.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/procedurename.h"
