@@ -886,7 +886,10 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
             new FilterListEvents(w, tree, &dropped);
         if (QTreeWidget *records = listWidget(w)) {
             new RecordsDrag(records);
-            // The first FIXEDCOLNO columns stay in place while the others scroll sideways.
+            // The records scroll sideways inside the window (asking room for all of the up to 70
+            // columns would put those past the window's edge out of reach); the first FIXEDCOLNO
+            // columns stay in place meanwhile.
+            rt::setScrollsSideways(records);
             rt::setFixedColumns(records, std::clamp(int(FIXEDCOLNO), 0, int(s.columns.size())));
             // Grid lines between the rows and columns of the records.
             if (GRIDON)
@@ -897,10 +900,6 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
     });
     b.addAfterRefreshHook([&] {
         w.setEnabled(RelatedButton, !RELATEDBROWSERQ->empty() && !b.page().empty());
-        // The records scroll sideways inside the window: the list asks no room for all of its
-        // columns (up to 70 of them), which would put those past the window's edge out of reach.
-        if (QTreeWidget *records = listWidget(w))
-            records->setMinimumWidth(0);
     });
     w.alertKey(Qt::Key_F3);
     w.alertKey(int(Qt::CTRL) | Qt::Key_F);

@@ -14,6 +14,7 @@ namespace rt {
 namespace {
 
 const char *const FixedPartName = "orvaFixedColumns";
+const char *const SidewaysProperty = "orvaScrollsSideways";
 
 class FixedPart final : public QTreeView
 {
@@ -209,6 +210,19 @@ int fixedColumns(const QTreeView *list)
 {
     const FixedPart *part = partOf(list);
     return part ? part->count() : 0;
+}
+
+void setScrollsSideways(QTreeView *list)
+{
+    if (!list)
+        return;
+    list->setProperty(SidewaysProperty, true);
+    list->setMinimumWidth(0);
+}
+
+bool scrollsSideways(const QTreeView *list)
+{
+    return list && list->property(SidewaysProperty).toBool();
 }
 
 QAbstractItemView *cellView(QTreeView *list, int column)

@@ -18,6 +18,11 @@ namespace rt {
 ORVA_RUNTIME_EXPORT void setFixedColumns(QTreeView *list, int count);
 ORVA_RUNTIME_EXPORT int fixedColumns(const QTreeView *list);
 
+// A list that takes the width its window gives it and scrolls its columns sideways, rather than
+// asking room for all of its columns (as a list placed by the layout otherwise does).
+ORVA_RUNTIME_EXPORT void setScrollsSideways(QTreeView *list);
+ORVA_RUNTIME_EXPORT bool scrollsSideways(const QTreeView *list);
+
 // The view that shows column `column` of `list` (the fixed part for a fixed column, else the
 // list): widgets put into the list's cells go there.
 ORVA_RUNTIME_EXPORT QAbstractItemView *cellView(QTreeView *list, int column);

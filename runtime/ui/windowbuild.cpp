@@ -26,9 +26,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "runtime/ui/dialogunits.h"
+#include "runtime/ui/fixedcolumns.h"
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/textentry.h"
 
@@ -38,6 +40,14 @@ namespace {
 
 // Draws a list's cells with the format's indents (dialog units from the aligned edge) and the
 // dividers on the right of the columns that ask for one.
+// The program's choice of a list's current row leaves its columns scrolled where the user put
+// them (the row's first cell need not come into sight).
+void makeCurrent(QTreeWidget *tree, QTreeWidgetItem *item, int across)
+{
+    tree->setCurrentItem(item);
+    tree->horizontalScrollBar()->setValue(across);
+}
+
 class ColumnDelegate : public QStyledItemDelegate
 {
 public:
@@ -545,7 +555,7 @@ void Window::Private::showValue(int control)
     case ControlType::List: {
         auto *tree = static_cast<QTreeWidget *>(w);
         if (QTreeWidgetItem *item = tree->topLevelItem(s->value.toInt() - 1))
-            tree->setCurrentItem(item);
+            makeCurrent(tree, item, tree->horizontalScrollBar()->value());
         break;
     }
     case ControlType::Sheet:
@@ -589,6 +599,7 @@ void Window::Private::showRows(int control)
     if (!tree)
         return;
     const QSignalBlocker block(tree);
+    const int across = tree->horizontalScrollBar()->value();
     const auto &cols = s->list->columns();
     const QFont font = tree->font();
     tree->clear();
@@ -620,7 +631,7 @@ void Window::Private::showRows(int control)
     }
     // A list the layout places is at least as wide as its designed columns, with its frame
     // and a vertical scroll bar beside them; one placed at a design rectangle keeps that.
-    if (s->designPixels.isEmpty()) {
+    if (s->designPixels.isEmpty() && !scrollsSideways(tree)) {
         const int scrollBar = tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
         tree->setMinimumWidth(designWidth + 2 * tree->frameWidth() + scrollBar);
     }
@@ -637,7 +648,9 @@ void Window::Private::showRows(int control)
         }
     }
     if (QTreeWidgetItem *item = tree->topLevelItem(s->value.toInt() - 1))
-        tree->setCurrentItem(item);
+        makeCurrent(tree, item, across);
+    else
+        tree->horizontalScrollBar()->setValue(across);
 }
 
 } // namespace rt

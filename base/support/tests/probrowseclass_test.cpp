@@ -708,13 +708,15 @@ TEST_F(BrowseWindowTest, EditInPlaceChangesTheRowInTheListAndLeavesDisabledField
     ASSERT_TRUE(finished());
 }
 
-// FIXEDCOLNO keeps the leading columns in sight when the list is scrolled to its last column;
-// 0 keeps none.
+// The records scroll sideways within the window, and FIXEDCOLNO keeps the leading columns in
+// sight when the list is scrolled to its last column (also with a row open in place); 0 keeps
+// none.
 TEST_F(BrowseWindowTest, TheFixedColumnStaysInSightWhenTheListScrollsToItsLastColumn)
 {
     for (const int fixedColumns : {1, 0}) {
         SCOPED_TRACE(fixedColumns);
         Browsers b;
+        b.attributes.SET(QStringLiteral("AskProcedure"), QStringLiteral("0"));
         start([&] {
             ASSERT_TRUE(ACCESS_MrDelNH().open());
             if (ACCESS_MrDelNH().file().records() == 0)
@@ -745,6 +747,18 @@ TEST_F(BrowseWindowTest, TheFixedColumnStaysInSightWhenTheListScrollsToItsLastCo
             EXPECT_TRUE(fixed->viewport()->rect().contains(fixed->visualRect(fixed->model()->index(0, 0))));
             EXPECT_TRUE(fixed->isColumnHidden(1));
             EXPECT_EQ(fixed->model()->headerData(0, Qt::Horizontal).toString(), records->headerItem()->text(0));
+            // A row opened in place keeps to the window too; the fixed column's entry lies on
+            // the fixed part, in sight.
+            press(w, QStringLiteral("&Insert"));
+            QLineEdit *entry = nullptr;
+            ASSERT_TRUE(pumpUntil([&] {
+                entry = qobject_cast<QLineEdit *>(fixed->indexWidget(fixed->model()->index(1, 0)));   // after the note
+                return entry != nullptr;
+            }));
+            EXPECT_TRUE(entry->isVisible());
+            EXPECT_LE(records->width(), w->width());
+            QTest::keyClick(entry, Qt::Key_Escape);
+            ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 1; }));
         }
         press(w, QStringLiteral("&Close"));
         ASSERT_TRUE(finished());

@@ -738,7 +738,7 @@ TEST_F(BrowseTest, EditInPlaceOpensNewRowsAtTheInsertPointAndDeletesAsItsActionS
 
 // Fixed columns: the code column stays in sight when the list is scrolled to its last column,
 // and the mouse on it (clicks, double-clicks, the wheel, its header) does what it does on the
-// list; keys, type-ahead and paging go on in the list.
+// list; keys, type-ahead and paging go on in the list and leave the columns scrolled.
 TEST_F(BrowseTest, FixedColumnsStayInSightAndTakeTheListsMouse)
 {
     Harness h;
@@ -796,6 +796,8 @@ TEST_F(BrowseTest, FixedColumnsStayInSightAndTakeTheListsMouse)
     settle();
     EXPECT_NE(highlightedCode(h), "AB");
     EXPECT_EQ(fixed->verticalScrollBar()->value(), tree->verticalScrollBar()->value());
+    // Moving through the rows and reading pages leaves the columns where the user scrolled them.
+    EXPECT_EQ(across->value(), across->maximum());
 
     // Its header sorts as the list's does.
     QHeaderView *header = fixed->header();
