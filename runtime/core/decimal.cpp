@@ -145,7 +145,10 @@ Decimal Decimal::invalid()
 
 Decimal Decimal::fromInt(qint64 value)
 {
-    return make(value, 0);
+    // Any 64-bit integer is within MaxDigits: nothing for make() to check.
+    Decimal d;
+    d.setValue(value);
+    return d;
 }
 
 Decimal Decimal::fromScaled(qint64 scaled, int places)
@@ -176,6 +179,24 @@ Decimal Decimal::fromDouble(double v, int places)
     if (!std::isfinite(v))
         return Decimal();
     places = qBound(0, places, int(MaxPlaces));
+    // Most stored values are whole or have a few decimals. When |v| is the double nearest some
+    // r / 10^k with r below 2^40 and k <= places, that decimal is its shortest form (the doubles
+    // there lie closer together than 10^-k, so no other such decimal reads back as v), and no
+    // rounding is needed: the same value as the text route below, without printing.
+    const double magnitude = std::fabs(v);
+    constexpr double Exact = 1099511627776.0;   // 2^40
+    double scale = 1;
+    for (int k = 0; k <= places && magnitude * scale < Exact; ++k, scale *= 10) {
+        const double r = std::nearbyint(magnitude * scale);
+        if (r / scale == magnitude) {
+            // Below 2^40 * 10^18, well within MaxDigits: nothing for make() to check.
+            const Int128 value = Int128(qint64(r)) * pow10(places - k);
+            Decimal d;
+            d.setValue(std::signbit(v) ? -value : value);
+            d.m_places = places;
+            return d;
+        }
+    }
     char buffer[512];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
     if (result.ec != std::errc())

@@ -306,28 +306,31 @@ struct BrowseView::Private : FilterResolver
 
     // One level of the keyset read: `eq` leading order columns equal to `values`, then column
     // `eq` beyond them (or at them, when `inclusive`), or with `rowidLevel` the rowid beyond
-    // `rowid`. Empty when nothing limits (the start of the order).
-    QByteArray level(bool forward, const std::vector<QVariant> &values, int eq, bool inclusive, qint64 rowid,
-                     bool rowidLevel, std::vector<QVariant> *params) const
+    // `rowid`. Its parameters go to `params` and its condition to `where` (when given; null when
+    // the statement's text is known already). False when nothing limits (the start of the order).
+    bool level(bool forward, const std::vector<QVariant> &values, int eq, bool inclusive, qint64 rowid,
+               bool rowidLevel, std::vector<QVariant> *params, QByteArray *where) const
     {
-        QByteArray where;
         for (int c = 0; c < eq; ++c) {
             params->push_back(values[size_t(c)]);
-            where += (where.isEmpty() ? "" : " AND ") + orderExpr(order[size_t(c)]) + " = ?"
-                     + QByteArray::number(qsizetype(params->size()));
+            if (where)
+                *where += (where->isEmpty() ? "" : " AND ") + orderExpr(order[size_t(c)]) + " = ?"
+                          + QByteArray::number(qsizetype(params->size()));
         }
         if (rowidLevel) {
             params->push_back(rowid);
             const char *op = forward ? (inclusive ? "rowid >= ?" : "rowid > ?") : (inclusive ? "rowid <= ?" : "rowid < ?");
-            where += (where.isEmpty() ? "" : " AND ") + QByteArray(op) + QByteArray::number(qsizetype(params->size()));
+            if (where)
+                *where += (where->isEmpty() ? "" : " AND ") + QByteArray(op) + QByteArray::number(qsizetype(params->size()));
         } else if (eq < int(values.size())) {
             const bool up = forward != order[size_t(eq)].descending;
             const char *op = up ? (inclusive ? " >= ?" : " > ?") : (inclusive ? " <= ?" : " < ?");
             params->push_back(values[size_t(eq)]);
-            where += (where.isEmpty() ? "" : " AND ") + orderExpr(order[size_t(eq)]) + op
-                     + QByteArray::number(qsizetype(params->size()));
+            if (where)
+                *where += (where->isEmpty() ? "" : " AND ") + orderExpr(order[size_t(eq)]) + op
+                          + QByteArray::number(qsizetype(params->size()));
         }
-        return where;
+        return eq > 0 || rowidLevel || eq < int(values.size());
     }
 
     struct Level
@@ -335,7 +338,24 @@ struct BrowseView::Private : FilterResolver
         int eq;
         bool inclusive;
         bool rowidLevel;
+        bool operator==(const Level &) const = default;
     };
+
+    // Statement texts by their shape: a browse reads page after page through the same few
+    // statements, which differ only in their parameters. Forgotten when the order, range,
+    // filter or joins change.
+    struct Shape
+    {
+        QByteArray table;
+        QByteArray limits;   // the range and filter conditions
+        bool forward;
+        bool sqlFilter;
+        int values;
+        std::vector<Level> levels;
+        bool operator==(const Shape &) const = default;
+    };
+    std::vector<std::pair<Shape, QByteArray>> statements;
+    void forgetStatements() { statements.clear(); }
 
     // One query over the levels `levels` (any of them), appending up to `count` rows.
     bool query(bool forward, const std::vector<QVariant> &values, qint64 rowid, const std::vector<Level> &levels,
@@ -357,23 +377,36 @@ struct BrowseView::Private : FilterResolver
             limits(&where, &params);
             filter = std::move(keep);
         }
-        QByteArray cursor;
-        for (const Level &l : levels) {
-            const QByteArray one = level(forward, values, l.eq, l.inclusive, rowid, l.rowidLevel, &params);
-            if (one.isEmpty()) {
-                cursor.clear();
-                break;
+        Shape shape{p.table, where, forward, sqlFilter, int(values.size()), levels};
+        const auto known = std::find_if(statements.begin(), statements.end(), [&](const auto &s) { return s.first == shape; });
+        QByteArray sql;
+        if (known != statements.end()) {
+            sql = known->second;
+            for (const Level &l : levels)
+                if (!level(forward, values, l.eq, l.inclusive, rowid, l.rowidLevel, &params, nullptr))
+                    break;
+        } else {
+            QByteArray cursor;
+            for (const Level &l : levels) {
+                QByteArray one;
+                if (!level(forward, values, l.eq, l.inclusive, rowid, l.rowidLevel, &params, &one)) {
+                    cursor.clear();
+                    break;
+                }
+                cursor += (cursor.isEmpty() ? "(" : " OR (") + one + ")";
             }
-            cursor += (cursor.isEmpty() ? "(" : " OR (") + one + ")";
+            if (!cursor.isEmpty())
+                where += (where.isEmpty() ? "(" : " AND (") + cursor + ")";
+            sql = "SELECT " + selectList() + " FROM " + p.table;
+            if (!where.isEmpty())
+                sql += " WHERE " + where;
+            sql += orderBy(forward);
+            // Rows a C++ filter refuses do not count: read on in chunks until the page is full.
+            sql += sqlFilter ? " LIMIT ?" + QByteArray::number(qsizetype(params.size()) + 1) : QByteArray();
+            if (statements.size() >= 16)
+                statements.clear();
+            statements.emplace_back(std::move(shape), sql);
         }
-        if (!cursor.isEmpty())
-            where += (where.isEmpty() ? "(" : " AND (") + cursor + ")";
-        QByteArray sql = "SELECT " + selectList() + " FROM " + p.table;
-        if (!where.isEmpty())
-            sql += " WHERE " + where;
-        sql += orderBy(forward);
-        // Rows a C++ filter refuses do not count: read on in chunks until the page is full.
-        sql += sqlFilter ? " LIMIT ?" + QByteArray::number(qsizetype(params.size()) + 1) : QByteArray();
         records::Statement q = p.connection->prepare(sql);
         if (!q)
             return fail();
@@ -421,10 +454,75 @@ struct BrowseView::Private : FilterResolver
             records::decodeColumn(fd.fields[size_t(f)], stmt, f + 1, rec);
         if (filterReadsMemo())
             evaluatingMemo = records::decodeMemo(fd.memo, stmt, fieldCount + 1);
+        if (order.empty() || recordHoldsOrderValues(stmt))
+            return row;   // cursorOf() reads them from the record
         row.cursor.reserve(order.size());
         for (const auto &c : order)
             row.cursor.push_back(storedVariant(stmt, c.field + 1));
         return row;
+    }
+
+    // Whether the record just decoded from `stmt` gives back every order value exactly as
+    // stored (the usual case: ASCII text that fits its field without trailing blanks, integers
+    // within their field's range, doubles), so that a row need not carry a copy of them.
+    bool recordHoldsOrderValues(sqlite3_stmt *stmt) const
+    {
+        for (const auto &c : order) {
+            const FieldDecl &fd = decl().fields[size_t(c.field)];
+            const int column = c.field + 1;
+            const int type = sqlite3_column_type(stmt, column);
+            switch (fd.type) {
+            case FieldType::String: {
+                if (type != SQLITE_TEXT)
+                    return false;
+                const auto *text = sqlite3_column_text(stmt, column);
+                const int n = sqlite3_column_bytes(stmt, column);
+                if (n > fd.size || (n > 0 && (text[n - 1] == ' ' || text[n - 1] == 0)))
+                    return false;
+                for (int i = 0; i < n; ++i)
+                    if (text[i] >= 0x80)
+                        return false;
+                break;
+            }
+            case FieldType::Byte:
+            case FieldType::Short:
+            case FieldType::UShort:
+            case FieldType::Long:
+            case FieldType::ULong: {
+                if (type != SQLITE_INTEGER)
+                    return false;
+                const qint64 v = sqlite3_column_int64(stmt, column);
+                const auto within = [v](qint64 lo, qint64 hi) { return v >= lo && v <= hi; };
+                if ((fd.type == FieldType::Byte && !within(0, 255)) || (fd.type == FieldType::Short && !within(-32768, 32767))
+                    || (fd.type == FieldType::UShort && !within(0, 65535))
+                    || (fd.type == FieldType::Long && !within(-2147483648LL, 2147483647LL))
+                    || (fd.type == FieldType::ULong && !within(0, 4294967295LL)))
+                    return false;
+                break;
+            }
+            case FieldType::Real:
+                if (type != SQLITE_FLOAT)
+                    return false;
+                break;
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The order's stored values of a row (for the next keyset query): the copy it carries, or,
+    // for a row read here whose record holds them exactly, read from its record.
+    std::vector<QVariant> cursorOf(const BrowseRow &row) const
+    {
+        if (!row.cursor.empty() || order.empty() || row.position <= 0 || row.record.size() < decl().recordSize)
+            return row.cursor;
+        std::vector<QVariant> values;
+        values.reserve(order.size());
+        const auto *rec = reinterpret_cast<const unsigned char *>(row.record.constData());
+        for (const auto &c : order)
+            values.push_back(fromStored(records::encodeField(decl().fields[size_t(c.field)], rec)));
+        return values;
     }
 
     // The joined records of rows[first..]: for each join one query that finds, for every row,
@@ -552,6 +650,7 @@ RecordFile &BrowseView::primary() const { return *d->primary; }
 void BrowseView::addJoin(RecordFile &file, int key, const std::vector<int> &fields)
 {
     d->joins.push_back({&file, key, fields});
+    d->forgetStatements();
 }
 
 int BrowseView::joinCount() const { return int(d->joins.size()); }
@@ -571,6 +670,7 @@ void BrowseView::setOrder(const std::vector<BrowseSortColumn> &columns, bool ind
     d->order = columns;
     d->indexed = indexed;
     d->bounds.reset();
+    d->forgetStatements();
 }
 
 void BrowseView::forgetBounds() { d->bounds.reset(); }
@@ -581,7 +681,7 @@ bool BrowseView::bounds(QVariant *first, QVariant *last)
         std::vector<BrowseRow> a, b;
         if (d->order.empty() || !read(nullptr, true, 1, &a) || !read(nullptr, false, 1, &b) || a.empty() || b.empty())
             return false;
-        d->bounds = std::make_pair(a.front().cursor.front(), b.front().cursor.front());
+        d->bounds = std::make_pair(d->cursorOf(a.front()).front(), d->cursorOf(b.front()).front());
     }
     *first = d->bounds->first;
     *last = d->bounds->second;
@@ -592,19 +692,26 @@ void BrowseView::clearRange()
 {
     d->range.clear();
     d->bounds.reset();
+    d->forgetStatements();
 }
 
 void BrowseView::addRangeField(int field, const RecordFile &source, int sourceField)
 {
     d->range.push_back({field, &source, sourceField, {}});
+    d->forgetStatements();
 }
 
 void BrowseView::addRangeValue(int field, const QVariant &value)
 {
     d->range.push_back({field, nullptr, 0, value});
+    d->forgetStatements();
 }
 
-void BrowseView::addFilterFile(const RecordFile &file) { d->filterFiles.push_back(&file); }
+void BrowseView::addFilterFile(const RecordFile &file)
+{
+    d->filterFiles.push_back(&file);
+    d->forgetStatements();
+}
 
 bool BrowseView::setFilter(const QString &text, QString *error)
 {
@@ -617,6 +724,7 @@ bool BrowseView::setFilter(const QString &text, QString *error)
     d->filter = std::move(*compiled);
     d->filterText = text;
     d->bounds.reset();
+    d->forgetStatements();
     return true;
 }
 
@@ -625,7 +733,7 @@ QString BrowseView::filter() const { return d->filterText; }
 bool BrowseView::read(const BrowseRow *from, bool forward, int count, std::vector<BrowseRow> *rows)
 {
     // `from` may be one of `rows`: take what places it before the page goes.
-    const std::vector<QVariant> cursor = from ? from->cursor : std::vector<QVariant>();
+    const std::vector<QVariant> cursor = from ? d->cursorOf(*from) : std::vector<QVariant>();
     const qint64 position = from ? from->position : 0;
     rows->clear();
     if (count <= 0)
@@ -637,7 +745,7 @@ bool BrowseView::read(const BrowseRow *from, bool forward, int count, std::vecto
 
 bool BrowseView::readAt(const BrowseRow &row, int count, std::vector<BrowseRow> *rows)
 {
-    const std::vector<QVariant> cursor = row.cursor;
+    const std::vector<QVariant> cursor = d->cursorOf(row);
     const qint64 position = row.position;
     rows->clear();
     return count <= 0 || d->readBeyond(true, cursor, true, position, true, count, rows);
@@ -702,13 +810,14 @@ double placeOf(const QVariant &v)
 int BrowseView::thumbOf(const BrowseRow &row)
 {
     QVariant first, last;
-    if (row.cursor.empty() || !bounds(&first, &last))
+    const std::vector<QVariant> cursor = d->cursorOf(row);
+    if (cursor.empty() || !bounds(&first, &last))
         return 0;
     const double lo = placeOf(first), hi = placeOf(last);
     if (hi == lo)
         return 0;
     // First and last are taken in the order's direction, so a descending column needs no turn.
-    const double at = (placeOf(row.cursor.front()) - lo) / (hi - lo);
+    const double at = (placeOf(cursor.front()) - lo) / (hi - lo);
     return int(std::clamp(at, 0.0, 1.0) * 1000 + 0.5);
 }
 

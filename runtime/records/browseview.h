@@ -36,7 +36,8 @@ struct BrowseRow
     qint64 position = 0;
     QByteArray record;                // decl().recordSize bytes
     std::vector<QByteArray> joined;   // per join: the joined record; empty when none matched
-    std::vector<QVariant> cursor;     // the order's stored values (for the next keyset query)
+    std::vector<QVariant> cursor;     // the order's stored values (for the next keyset query) when
+                                      // the record does not hold them exactly; else empty
 };
 
 class ORVA_RUNTIME_EXPORT BrowseView

@@ -2,6 +2,11 @@
 // parse is a programming error in a window declaration, so the message says exactly where.
 #include "runtime/ui/listformat.h"
 
+#include <array>
+#include <functional>
+
+#include "runtime/core/decimal.h"
+#include "runtime/core/picture.h"
 #include "runtime/ui/picturetext.h"
 
 namespace rt {
@@ -157,14 +162,68 @@ int ListFormat::fieldCount() const
     return fieldOf(int(m_columns.size()));
 }
 
+namespace {
+
+// The display texts of numbers by picture and value. A list shows the same values again and
+// again (each step of a scroll shows its whole page anew; sizes, years and prices repeat down a
+// list), and a text found here is shared, not built. A column's picture comes from
+// picturetext::parsedPicture, which keeps it for the life of the program, so its address names
+// it; a number picture's text depends on nothing but the value. One table per thread (no lock);
+// a slot holds the last value that fell into it.
+struct NumberText
+{
+    const Picture *picture = nullptr;
+    qint64 scaled = 0;
+    int places = 0;
+    QString text;
+};
+using NumberTexts = std::array<NumberText, 512>;
+
+NumberTexts &numberTexts()
+{
+    thread_local NumberTexts table;
+    return table;
+}
+
+QString columnText(const Picture *picture, const QVariant &value, NumberTexts &table)
+{
+    if (picture && value.metaType() == QMetaType::fromType<QString>() && picture->kind() == Picture::Kind::String) {
+        // A text that fits and has no blanks around it shows as it is (shared, not copied).
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (!text.isEmpty() && text.size() <= picture->width() && !text.front().isSpace() && !text.back().isSpace())
+            return text;
+        return picturetext::format(picture, value);
+    }
+    if (!picture || picture->kind() != Picture::Kind::Number || value.metaType() != QMetaType::fromType<Decimal>())
+        return picturetext::format(picture, value);
+    const Decimal &number = *static_cast<const Decimal *>(value.constData());
+    bool fits = false;
+    const qint64 scaled = number.isValid() ? number.scaledTo(number.places(), &fits) : 0;
+    if (!fits)
+        return picturetext::format(picture, value);
+    const std::size_t hash = std::hash<const void *>()(picture) ^ (std::size_t(scaled) * 0x9E3779B97F4A7C15ull)
+                             ^ std::size_t(number.places());
+    NumberText &slot = table[(hash ^ (hash >> 29)) % table.size()];
+    if (slot.picture != picture || slot.scaled != scaled || slot.places != number.places()) {
+        slot.text = picturetext::format(picture, value);
+        slot.picture = picture;
+        slot.scaled = scaled;
+        slot.places = number.places();
+    }
+    return slot.text;
+}
+
+} // namespace
+
 QStringList ListFormat::formatRow(const QVariantList &row) const
 {
-    QStringList out;
-    out.reserve(qsizetype(m_columns.size()));
+    QStringList out(qsizetype(m_columns.size()));
+    QString *text = out.data();
+    NumberTexts &numbers = numberTexts();
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const int field = m_fields[i];
         static const QVariant none;
-        out << picturetext::format(m_pictures[i], field < row.size() ? row.at(field) : none);
+        text[i] = columnText(m_pictures[i], field < row.size() ? row.at(field) : none, numbers);
     }
     return out;
 }

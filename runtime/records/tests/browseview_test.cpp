@@ -2,12 +2,15 @@
 // the thumb, and filters whose values stay data.
 #include "runtime/records/browseview.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "recordsfixture.h"
+#include "rawsql.h"
 #include "runtime/testsupport/tempdir.h"
 
 using rt::test::FarmRecord;
@@ -111,6 +114,69 @@ TEST(BrowseView, PagesFollowTheKeyBothWays)
     // Record order when nothing orders the list.
     view.setOrder({});
     EXPECT_EQ(walk(true), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// Stored values that a record cannot hold as they are (a text longer than its field, a number in
+// a text column, a number beyond its field's range), as another program may have written them:
+// pages still meet every row once, in the order of the stored values, both ways and from any row.
+TEST(BrowseView, PagesFollowStoredValuesTheRecordCannotHold)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessLand.open());
+    const qint32 abcd = f.addLand(1, "ABCD"), abcdef = f.addLand(1, "ABCD"), abcde = f.addLand(1, "ABCD"),
+                 abcdz = f.addLand(1, "ABCD"), five = f.addLand(1, "X"), q70000 = f.addLand(2, "Q"),
+                 q4464 = f.addLand(4464, "Q"), q5000 = f.addLand(5000, "Q");
+    {
+        rt::test::RawDatabase raw(dir.path(), true);
+        const QByteArray sql = QStringLiteral(
+                                   "UPDATE \"LAND\" SET \"LandCode\" = 'ABCDEF' WHERE rowid = %1;"
+                                   "UPDATE \"LAND\" SET \"LandCode\" = 'ABCDE' WHERE rowid = %2;"
+                                   "UPDATE \"LAND\" SET \"LandCode\" = 'ABCDZ' WHERE rowid = %3;"
+                                   "UPDATE \"LAND\" SET \"LandCode\" = 5 WHERE rowid = %4;"
+                                   "UPDATE \"LAND\" SET \"FarmNumber\" = 70000 WHERE rowid = %5;")
+                                   .arg(abcdef).arg(abcde).arg(abcdz).arg(five).arg(q70000)
+                                   .toUtf8();
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw.db(), sql.constData(), nullptr, nullptr, &error), SQLITE_OK) << error;
+        sqlite3_free(error);
+    }
+    rt::BrowseView view(f.landFile);
+    auto number = [](const rt::BrowseRow &r) { return reinterpret_cast<const LandRecord *>(r.record.constData())->LandNumber; };
+    auto walk = [&](bool forward, int pageSize) {
+        std::vector<qint32> seen;
+        std::vector<rt::BrowseRow> page;
+        std::optional<rt::BrowseRow> edge;
+        while (seen.size() < 20) {
+            EXPECT_TRUE(view.read(edge ? &*edge : nullptr, forward, pageSize, &page));
+            if (page.empty())
+                break;
+            for (const auto &r : page)
+                seen.push_back(number(r));
+            edge = page.back();
+        }
+        return seen;
+    };
+    // Numbers before texts; texts without letter case, then as added.
+    const std::vector<qint32> byCode{five, abcd, abcde, abcdef, abcdz, q70000, q4464, q5000};
+    // By farm, then code descending.
+    const std::vector<qint32> byFarm{abcdz, abcdef, abcde, abcd, five, q4464, q5000, q70000};
+    for (const auto &[key, expected] : {std::pair{rt::test::landkey::Code, byCode}, {rt::test::landkey::FarmLand, byFarm}}) {
+        view.setOrder(rt::BrowseView::keyOrder(rt::test::landDecl(), key));
+        std::vector<qint32> backward = expected;
+        std::reverse(backward.begin(), backward.end());
+        for (int pageSize : {1, 3}) {
+            EXPECT_EQ(walk(true, pageSize), expected) << "key " << key << ", pages of " << pageSize;
+            EXPECT_EQ(walk(false, pageSize), backward) << "key " << key << ", pages of " << pageSize;
+        }
+        std::vector<rt::BrowseRow> all, at;
+        ASSERT_TRUE(view.read(nullptr, true, 20, &all));
+        for (size_t i = 0; i < all.size(); ++i) {
+            ASSERT_TRUE(view.readAt(all[i], 1, &at));
+            ASSERT_EQ(at.size(), 1u);
+            EXPECT_EQ(number(at.front()), expected[i]) << "key " << key << ", from row " << i;
+        }
+    }
 }
 
 // Each row's joined record is the record of the joined file whose key equals the row's field,

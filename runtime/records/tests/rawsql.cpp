@@ -51,10 +51,10 @@ int collateNoCase(void *, int n1, const void *v1, int n2, const void *v2)
 
 } // namespace
 
-RawDatabase::RawDatabase(const QString &dir)
+RawDatabase::RawDatabase(const QString &dir, bool writable)
 {
     const QByteArray path = QDir(dir).filePath(QStringLiteral("orva.vrx")).toUtf8();
-    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+    if (sqlite3_open_v2(path.constData(), &m_db, (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)
         qFatal("benchmark: cannot open %s", path.constData());
     sqlite3_create_collation_v2(m_db, "ORVA_NOCASE", SQLITE_UTF8, nullptr, collateNoCase, nullptr);

@@ -15,8 +15,8 @@ namespace rt::test {
 class RawDatabase
 {
 public:
-    // Opens dir/orva.vrx read-only; any failure stops the program.
-    explicit RawDatabase(const QString &dir);
+    // Opens dir/orva.vrx (read-only unless `writable`); any failure stops the program.
+    explicit RawDatabase(const QString &dir, bool writable = false);
     ~RawDatabase();
     RawDatabase(const RawDatabase &) = delete;
     RawDatabase &operator=(const RawDatabase &) = delete;

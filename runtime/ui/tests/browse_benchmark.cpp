@@ -59,9 +59,9 @@ BigFile &bigFile()
 void format(const BrowseView &view, const std::vector<BrowseRow> &rows)
 {
     static const auto list = *ListFormat::parse(QStringLiteral("20L(2)|~Land~@s4@30R(2)|~Farm~@n6@40R(2)|~Size~@n10.1@"));
-    const FileDecl &decl = landDecl();
-    const int code = decl.fieldIndex("Land:LandCode"), farm = decl.fieldIndex("Land:FarmNumber"),
-              size = decl.fieldIndex("Land:Size");
+    // A list knows its columns' fields from its declaration: found once, not per page.
+    static const int code = landDecl().fieldIndex("Land:LandCode"), farm = landDecl().fieldIndex("Land:FarmNumber"),
+                     size = landDecl().fieldIndex("Land:Size");
     for (const auto &r : rows) {
         const QVariantList values{view.value(r, -1, code), view.value(r, -1, farm), view.value(r, -1, size)};
         benchmark::DoNotOptimize(list.formatRow(values));

@@ -4,6 +4,8 @@
 
 #include "runtime/core/decimal.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using rt::ListAlign;
@@ -139,6 +141,45 @@ TEST(ListFormat, ColoursAndIconsTakeTheirPlaceInTheRow)
     EXPECT_EQ(f->colourOf(row, 1, 1), -1);
     EXPECT_EQ(f->colourOf(row, 1, 3), 0x000080);
     EXPECT_EQ(f->colourOf(row, 2, 0), -1);
+}
+
+// Numbers shown again and again (every scroll step shows the whole page anew) come out the same
+// each time, each under its own column's picture, whatever came before, in any thread.
+TEST(ListFormat, RepeatedNumbersShowUnderTheirOwnPictures)
+{
+    const auto f = ListFormat::parse(QStringLiteral("40R(2)~Tenths~@n_9.1@40R(2)~Whole~@n_8@"));
+    ASSERT_TRUE(f);
+    // n tenths: "@n_9.1" shows it as it is, "@n_8" rounded half away from zero, no grouping.
+    const auto expected = [](int n) {
+        const int m = n < 0 ? -n : n;
+        const QString sign = n < 0 ? QStringLiteral("-") : QString();
+        const int whole = (m + 5) / 10;
+        return QStringList{sign + QStringLiteral("%1.%2").arg(m / 10).arg(m % 10),
+                           (whole ? sign : QString()) + QString::number(whole)};
+    };
+    // Every n from `from` to `to` (both included) by `step`, three times over.
+    const auto showAll = [&](int from, int to, int step, int *wrong) {
+        for (int pass = 0; pass < 3; ++pass)
+            for (int n = from; step > 0 ? n <= to : n >= to; n += step) {
+                const QVariant v = QVariant::fromValue(rt::Decimal::fromScaled(n, 1));
+                if (f->formatRow({v, v}) != expected(n))
+                    ++*wrong;
+            }
+    };
+    int wrong = 0;
+    showAll(-3000, 3000, 1, &wrong);
+    int wrongThere = 0;
+    std::thread other(showAll, 3000, -3000, -7, &wrongThere);
+    showAll(3000, -3000, -1, &wrong);
+    other.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongThere, 0);
+
+    // The same value with more places, and a value too large to hold.
+    const QVariant twoPlaces = QVariant::fromValue(rt::Decimal::fromScaled(-2550, 3));
+    EXPECT_EQ(f->formatRow({twoPlaces, twoPlaces}), (QStringList{"-2.6", "-3"}));
+    const QVariant tooLarge = QVariant::fromValue(rt::Decimal::fromScaled(1, rt::Decimal::MaxPlaces + 1));
+    EXPECT_EQ(f->formatRow({tooLarge, tooLarge}), (QStringList{"#########", "########"}));
 }
 
 TEST(ListFormat, HeadersCanBeReplacedInOrder)
