@@ -23,6 +23,7 @@
 #include "deliveries/notes/deliverydeletes.h"
 #include "deliveries/notes/noterules.h"
 #include "deliveries/printouts/printouts.h"
+#include "deliveries/windowfiles.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/rowtexts.h"
@@ -414,21 +415,12 @@ int DeliveryNotesWindow::run()
     if (!m_transporters)
         m_transporters = [] { SELECTTRANSPORTER(); };
 
-    std::vector<rt::FileManager *> opened;
-    auto closeAll = [&opened] {
-        for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-            (*it)->close();
-    };
-    if (!RELATE_MrDelNH().open()) {
-        GLOBALREQUEST() = 0;
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
-    for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(),
-                               &ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
-                               &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrDelND(), &ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrLand(),
+                       &ACCESS_MrPStore(), &ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(),
+                       &ACCESS_MrCount()},
+                      &RELATE_MrDelNH());
+    if (!files.ok())
+        return WindowFiles::notOpened();
 
     rt::RecordFile &notesFile = ACCESS_MrDelNH().file();
     rt::RecordFile &linesFile = ACCESS_MrDelND().file();
@@ -628,11 +620,7 @@ int DeliveryNotesWindow::run()
         w.on(rt::Event::Accepted, ChooseTransporter, [&] { chooseLimit(notes, TransporterTab); });
         answer = w.ask();
     }
-    closeAll();
-    RELATE_MrDelNH().close();
-    GLOBALREQUEST() = 0;
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer, true);
 }
 
 } // namespace

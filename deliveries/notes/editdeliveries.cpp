@@ -28,6 +28,7 @@
 #include "deliveries/notes/addbuiltpallets.h"
 #include "deliveries/notes/deliverydeletes.h"
 #include "deliveries/notes/noterules.h"
+#include "deliveries/windowfiles.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/rowtexts.h"
@@ -342,13 +343,10 @@ int EditDeliveriesWindow::run()
     m_request = GLOBALREQUEST();
     const bool view = m_request == RequestView;
 
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrPalT(), &ACCESS_MrSpec(), &ACCESS_MrAgnDel(),
-                               &ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
-                               &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(), &ACCESS_MrSAdv(),
-                               &ACCESS_MrPayD(), &ACCESS_MrPallet(), &ACCESS_MrPackItem(), &ACCESS_MrItem()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrDelND(), &ACCESS_MrPalT(), &ACCESS_MrSpec(), &ACCESS_MrAgnDel(), &ACCESS_MrLand(),
+                       &ACCESS_MrPStore(), &ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(),
+                       &ACCESS_MrCount(), &ACCESS_MrSAdv(), &ACCESS_MrPayD(), &ACCESS_MrPallet(),
+                       &ACCESS_MrPackItem(), &ACCESS_MrItem()});
 
     // A new note takes its number at once; nothing is written for it until OK or until the
     // first line, movement or pallet is written for it.
@@ -575,10 +573,7 @@ int EditDeliveriesWindow::run()
     } else if (m_request == RequestInsert && m_taken) {
         (void)GIVEBACKDELIVERYNUMBER(*m_taken);
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "base/trade/pricingrules.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/frame/frame.h"
+#include "deliveries/windowfiles.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "runtime/core/decimal.h"
@@ -633,16 +634,12 @@ int EditDeliveryDetailWindow::run()
     m_request = GLOBALREQUEST();
     GLOBALREQUEST() = 0;
     GLOBALRESPONSE() = 0;
-    if (!RELATE_MrDelND().open()) {
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
-                               &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(), &ACCESS_MrMemo(),
-                               &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrTranCo(), &ACCESS_MrVat()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(),
+                       &ACCESS_MrPack(), &ACCESS_MrCount(), &ACCESS_MrMemo(), &ACCESS_MrPackItem(), &ACCESS_MrItem(),
+                       &ACCESS_MrTranCo(), &ACCESS_MrVat()},
+                      &RELATE_MrDelND());
+    if (!files.ok())
+        return WindowFiles::notOpened();
     const std::unique_ptr<rt::Window> window = declare();
     rt::Window &w = *window;
     m_window = &w;
@@ -723,12 +720,7 @@ int EditDeliveryDetailWindow::run()
         return false;
     });
     const int answer = w.ask();
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    RELATE_MrDelND().close();
-    const int response = m_saved ? ResponseCompleted : answer;
-    GLOBALRESPONSE() = response;
-    return response;
+    return files.close(m_saved ? ResponseCompleted : answer);
 }
 
 } // namespace

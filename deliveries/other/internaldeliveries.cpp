@@ -21,7 +21,7 @@
 #include "deliveries/other/formlines.h"
 #include "deliveries/other/headerbuttons.h"
 #include "deliveries/other/otherrules.h"
-#include "deliveries/other/windowfiles.h"
+#include "deliveries/windowfiles.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/procedurename.h"
@@ -204,7 +204,7 @@ std::unique_ptr<rt::Window> declareForm()
     shown("@n13.2b");
     prompt("Pay Mass:");
     shown("@n13.3b");
-    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
+    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     ok.defaultButton = true;
     add(ok);
     add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
@@ -381,7 +381,7 @@ std::unique_ptr<rt::Window> declareLoad()
     shown("@n-13.2");
     prompt("Pay Mass .:");
     shown("@n13.3b");
-    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
+    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     ok.defaultButton = true;
     add(ok);
     add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});

@@ -22,7 +22,7 @@
 #include "deliveries/other/formlines.h"
 #include "deliveries/other/headerbuttons.h"
 #include "deliveries/other/otherrules.h"
-#include "deliveries/other/windowfiles.h"
+#include "deliveries/windowfiles.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/procedurename.h"
 #include "masterdata/rowtexts.h"
@@ -264,7 +264,7 @@ std::unique_ptr<rt::Window> declareForm()
     shown("@n13.2b");
     prompt("Total Qty:");
     shown("@n8b");
-    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
+    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     ok.defaultButton = true;
     add(ok);
     add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
@@ -508,7 +508,7 @@ std::unique_ptr<rt::Window> declareLine()
     add({rt::ControlType::Radio, {}, QStringLiteral("Exclusive"), {}, {}, {}, {}, {}, option});
     prompt("Vat &Part .:");
     add({rt::ControlType::Entry, {}, {}, QStringLiteral("@n13.2b")});
-    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
+    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     ok.defaultButton = true;
     add(ok);
     add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
@@ -580,7 +580,7 @@ bool receiveLine(const Opened &before, bool stored, const QString &itemText)
         reportTransactionError(why);
         return false;
     }
-    if (!found)
+    if (!found)   // its title reads the same in both languages
         rt::message(inLanguage("Unable to find Item ", "Kry nie Item ") + itemText + inLanguage(" ...", " nie ..."),
                     QStringLiteral("Error! Updating Stock Levels"), rt::MessageIcon::Exclamation);
     return true;

@@ -17,6 +17,7 @@
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/payments/paymentwindows.h"
+#include "deliveries/windowfiles.h"
 #include "masterdata/rowtexts.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
@@ -122,11 +123,8 @@ int run()
         GLOBALREQUEST() = 0;
         return ResponseCancelled;
     }
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrPayD(), &ACCESS_MrPayH(), &ACCESS_MrPayC(), &ACCESS_MrAccs(),
-                               &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrPayD(), &ACCESS_MrPayH(), &ACCESS_MrPayC(), &ACCESS_MrAccs(), &ACCESS_MrDelNH(),
+                       &ACCESS_MrDelND(), &ACCESS_MrSAdv()});
     const std::unique_ptr<rt::Window> window = declare();
     rt::Window &w = *window;
     const QString number = textOf(DELNH().DNNumber);
@@ -270,11 +268,7 @@ int run()
         lines.setCloseControl(Close);
         answer = w.ask();
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    GLOBALREQUEST() = 0;
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer, true);
 }
 
 } // namespace

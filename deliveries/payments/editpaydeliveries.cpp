@@ -20,6 +20,7 @@
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/payments/paymentwindows.h"
+#include "deliveries/windowfiles.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -285,12 +286,8 @@ int EditPayDeliveriesWindow::run()
     rt::Window &w = *window;
     m_window = &w;
     const int request = GLOBALREQUEST();
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrMark(), &ACCESS_MrAccs(),
-                               &ACCESS_MrAcSale(), &ACCESS_MrVat(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
-                               &ACCESS_MrPayDA(), &ACCESS_MrAgent()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrMark(), &ACCESS_MrAccs(), &ACCESS_MrAcSale(),
+                       &ACCESS_MrVat(), &ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrPayDA(), &ACCESS_MrAgent()});
     // The payment's agent, whose notes the note lookup offers.
     ACCESS_MrAgent().file().clearBuffer();
     AGENT().AgentNumber = PAYH().AgentNumber;
@@ -440,10 +437,7 @@ int EditPayDeliveriesWindow::run()
         answer = form.run();
         m_form = nullptr;
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer);
 }
 
 // EDITPAYDELIVERYDETAIL's window.

@@ -19,6 +19,7 @@
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/payments/paymentwindows.h"
+#include "deliveries/windowfiles.h"
 #include "masterdata/masterprocedures.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
@@ -216,11 +217,8 @@ int EditPayHeaderWindow::run()
     m_request = GLOBALREQUEST();
     const bool view = m_request == RequestView;
 
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrAgent(), &ACCESS_MrAccs(),
-                               &ACCESS_MrAcSale(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrAgent(), &ACCESS_MrAccs(), &ACCESS_MrAcSale(),
+                       &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()});
 
     int answer = ResponseCancelled;
     {
@@ -412,10 +410,7 @@ int EditPayHeaderWindow::run()
     // The closing steps, for a payment that stays on file.
     if (m_request != RequestInsert || answer == ResponseCompleted)
         settle();
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "base/trade/pricingrules.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentwindows.h"
+#include "deliveries/windowfiles.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "runtime/core/decimal.h"
@@ -216,10 +217,7 @@ int EditPaymentDeductionsWindow::run()
     rt::Window &w = *window;
     m_window = &w;
     const int request = GLOBALREQUEST();
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrAccs(), &ACCESS_MrVat()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrAccs(), &ACCESS_MrVat()});
     const MrPayDRecord line = PAYD();
     if (request == RequestInsert) {
         PAYC().PayAutoNumber = PAYH().PayAutoNumber;
@@ -354,10 +352,7 @@ int EditPaymentDeductionsWindow::run()
         m_form = nullptr;
     }
     PAYD() = line;
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer);
 }
 
 } // namespace

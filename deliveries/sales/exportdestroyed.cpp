@@ -15,6 +15,7 @@
 #include "deliveries/deliverywindows.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/sales/advicerules.h"
+#include "deliveries/windowfiles.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filemanager.h"
@@ -111,11 +112,9 @@ int ExportDestroyed::run()
         GLOBALREQUEST() = 0;
         return ResponseCancelled;
     }
-    if (!RELATE_MrSAdv().open()) {
-        GLOBALREQUEST() = 0;
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
+    WindowFiles files({}, &RELATE_MrSAdv());
+    if (!files.ok())
+        return WindowFiles::notOpened();
     const std::unique_ptr<rt::Window> window = declare();
     rt::Window &w = *window;
     m_window = &w;
@@ -174,10 +173,7 @@ int ExportDestroyed::run()
     }
     if (m_edited)
         (void)REPOSTONESALESADVICE();
-    RELATE_MrSAdv().close();
-    GLOBALREQUEST() = 0;
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer, true);
 }
 
 } // namespace

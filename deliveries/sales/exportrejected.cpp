@@ -20,6 +20,7 @@
 #include "deliveries/notes/linecodes.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/sales/advicerules.h"
+#include "deliveries/windowfiles.h"
 #include "masterdata/masterprocedures.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/browseview.h"
@@ -330,16 +331,11 @@ int ExportRejected::run()
         GLOBALREQUEST() = 0;
         return ResponseCancelled;
     }
-    if (!RELATE_MrDelND().open()) {
-        GLOBALREQUEST() = 0;
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
-    std::vector<rt::FileManager *> opened;
-    for (rt::FileManager *f : {&ACCESS_MrSAdv(), &ACCESS_MrDelNH(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
-                               &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrMark(), &ACCESS_MrAgent()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrSAdv(), &ACCESS_MrDelNH(), &ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(),
+                       &ACCESS_MrPack(), &ACCESS_MrMark(), &ACCESS_MrAgent()},
+                      &RELATE_MrDelND());
+    if (!files.ok())
+        return WindowFiles::notOpened();
     const std::unique_ptr<rt::Window> window = declare();
     rt::Window &w = *window;
     m_window = &w;
@@ -405,12 +401,7 @@ int ExportRejected::run()
         w.on(rt::Event::Accepted, Close, [this] { closing(); });
         answer = w.ask();
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    RELATE_MrDelND().close();
-    GLOBALREQUEST() = 0;
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer, true);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "deliveries/deliverywindows.h"
 #include "deliveries/notes/linecodes.h"
 #include "deliveries/sales/advicelist.h"
+#include "deliveries/windowfiles.h"
 #include "masterdata/rowtexts.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/browseview.h"
@@ -217,17 +218,11 @@ int ProductSales::run()
         return ResponseCancelled;
     }
     m_guard = &guard;
-    std::vector<rt::FileManager *> opened;
-    if (!RELATE_MrSAdv().open()) {
-        GLOBALREQUEST() = 0;
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
-    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrAgent(), &ACCESS_MrLand(),
-                               &ACCESS_MrPStore(), &ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(),
-                               &ACCESS_MrPack(), &ACCESS_MrCount()})
-        if (f->open())
-            opened.push_back(f);
+    WindowFiles files({&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrAgent(), &ACCESS_MrLand(), &ACCESS_MrPStore(),
+                       &ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount()},
+                      &RELATE_MrSAdv());
+    if (!files.ok())
+        return WindowFiles::notOpened();
     const std::unique_ptr<rt::Window> window = declare();
     rt::Window &w = *window;
     m_window = &w;
@@ -326,12 +321,7 @@ int ProductSales::run()
         w.on(rt::Event::Accepted, Lookup, [this] { lookUp(); });
         answer = w.ask();
     }
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        (*it)->close();
-    RELATE_MrSAdv().close();
-    GLOBALREQUEST() = 0;
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer, true);
 }
 
 class SelectDeliveryNote final : public rt::BrowseProcedure

@@ -11,6 +11,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/sales/advicelist.h"
+#include "deliveries/windowfiles.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/relationmanager.h"
@@ -80,11 +81,9 @@ int run()
         GLOBALREQUEST() = 0;
         return ResponseCancelled;
     }
-    if (!RELATE_MrSAdv().open()) {
-        GLOBALREQUEST() = 0;
-        GLOBALRESPONSE() = ResponseCancelled;
-        return ResponseCancelled;
-    }
+    WindowFiles files({}, &RELATE_MrSAdv());
+    if (!files.ok())
+        return WindowFiles::notOpened();
     const std::unique_ptr<rt::Window> window = declare();
     rt::Window &w = *window;
     const QString number = QString::fromLatin1(DELND().DNNumber, int(sizeof DELND().DNNumber)).trimmed();
@@ -141,10 +140,7 @@ int run()
     // The note's totals follow its advices before the files close.
     if (repost)
         (void)REPOSTONESALESADVICE();
-    RELATE_MrSAdv().close();
-    GLOBALREQUEST() = 0;
-    GLOBALRESPONSE() = answer;
-    return answer;
+    return files.close(answer, true);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
 using namespace mdtest;
@@ -230,6 +231,36 @@ TEST_F(InternalDeliveryWindows, ACropWithoutStandardMoistureTakesNoneAndACancell
     ASSERT_TRUE(waitEnded());
 }
 
+// Alt+O is the OK of the load form and of the delivery form: each saves as its button does.
+TEST_F(InternalDeliveryWindows, AltOSavesTheLoadAndTheDelivery)
+{
+    start([] {
+        seed();
+        INTERNALDELIVERIES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *form = open(browse, internal::Insert);
+    ASSERT_TRUE(form);
+    enter(form, internal::Store, QStringLiteral("S1"));
+    rt::Window *load = open(form, internal::LineInsert);
+    ASSERT_TRUE(load);
+    typeCodes(load, "NOM");
+    enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+    rt::test::pressIn(load->widget(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 1; }));
+    ASSERT_TRUE(back(load));
+    load->post(rt::Event::Accepted, internal::LoadCancel);
+    ASSERT_TRUE(back(form));
+    rt::test::pressIn(form->widget(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(back(browse));
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
+    EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 2u);
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.shown().join(" / ").toStdString();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
 // ---------------------------------------------------------------- stock purchases
 
 class PurchaseWindows : public WindowsTest
@@ -367,6 +398,36 @@ TEST_F(PurchaseWindows, TheVatSplitStartsFromTheAmountEnteredAndTheDateReachesTh
         ASSERT_TRUE(back(browse));
         EXPECT_EQ(packed(lines()[0].PurchaseDate), save ? second : first) << save;
     }
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.shown().join(" / ").toStdString();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Alt+O is the OK of the line form and of the purchase form: each saves as its button does.
+TEST_F(PurchaseWindows, AltOSavesTheLineAndThePurchase)
+{
+    start([] {
+        seed();
+        ITEMPURCHASES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *form = open(browse, purchase::Insert);
+    ASSERT_TRUE(form);
+    enter(form, purchase::Supplier, QStringLiteral("SP1"));
+    rt::Window *line = open(form, purchase::LineInsert);
+    ASSERT_TRUE(line);
+    typeLine(line, 10, 50.00, "", false);
+    rt::test::pressIn(line->widget(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(back(form));
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(carton(), std::pair(qint32(30), 3.00));
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(purchase::Lines) == 1; }));
+    rt::test::pressIn(form->widget(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(back(browse));
+    const auto headers = stored(ACCESS_MrPurcH(), PURCH_PURCHASENUMBERKEY, PURCH);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_NEAR(packed(headers[0].PurchaseAmount), 50.00, 1e-9);
     EXPECT_EQ(m_boxes.count(), 0) << m_boxes.shown().join(" / ").toStdString();
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());

@@ -20,7 +20,7 @@ class FixedPart final : public QTreeView
 {
 public:
     FixedPart(QTreeView *list, int count)
-        : QTreeView(list), m_list(list), m_count(count)
+        : QTreeView(list), m_list(list), m_listHeader(list->header()), m_count(count)
     {
         setObjectName(QString::fromLatin1(FixedPartName));
         setModel(list->model());
@@ -45,6 +45,8 @@ public:
         QScrollBar *own = verticalScrollBar();
         QScrollBar *lists = list->verticalScrollBar();
         auto follow = [this] {
+            if (listGoing())
+                return;
             if (verticalScrollBar()->value() != m_list->verticalScrollBar()->value())
                 verticalScrollBar()->setValue(m_list->verticalScrollBar()->value());
         };
@@ -90,6 +92,8 @@ public:
 
     void sync()
     {
+        if (listGoing())
+            return;
         m_syncing = true;
         const int columns = m_list->header()->count();
         for (int c = 0; c < columns; ++c) {
@@ -105,6 +109,8 @@ public:
 
     void place()
     {
+        if (listGoing())
+            return;
         int width = 0;
         const int columns = m_list->header()->count();
         for (int c = 0; c < m_count && c < columns; ++c)
@@ -179,7 +185,12 @@ protected:
     }
 
 private:
+    // While the list is being destroyed its header goes before its model, whose last reset
+    // still reaches this part: the list's parts may no longer be asked for.
+    bool listGoing() const { return !m_list || !m_listHeader; }
+
     QPointer<QTreeView> m_list;
+    QPointer<QHeaderView> m_listHeader;
     int m_count = 0;
     bool m_syncing = false;
 };

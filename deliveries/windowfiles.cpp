@@ -1,5 +1,5 @@
 // The files and closing steps of a window; see windowfiles.h.
-#include "deliveries/other/windowfiles.h"
+#include "deliveries/windowfiles.h"
 
 #include "base/dictionary/globals.h"
 #include "runtime/records/filemanager.h"

@@ -1,6 +1,6 @@
-// The record files one window of the internal deliveries or the item purchases works with: its
-// own file's relation where the window opens it, and the files it reads beside it (each one that
-// opens); and the window's closing steps, which close them again and leave its answer.
+// The record files one window of the deliveries works with: its own file's relation where the
+// window opens it, and the files it reads beside it (each one that opens); and the window's
+// closing steps, which close them again and leave its answer.
 #pragma once
 
 #include <initializer_list>
