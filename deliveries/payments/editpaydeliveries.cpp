@@ -115,7 +115,7 @@ std::unique_ptr<rt::Window> declare()
     entry("@n13.2", "The amount paid");
     prompt("VAT Amount .:");
     entry("@n-13.2", "The Vat amount");
-    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
+    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     ok.defaultButton = true;
     add(ok);
     add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});
@@ -461,7 +461,7 @@ std::unique_ptr<rt::Window> declareDetail()
     rt::ControlDecl paid{rt::ControlType::Entry, {}, {}, QStringLiteral("@n13.2b")};
     paid.tip = QStringLiteral("The amount paid");
     w.add(paid);
-    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
+    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     ok.defaultButton = true;
     w.add(ok);
     w.add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});

@@ -86,7 +86,7 @@ std::unique_ptr<rt::Window> declare()
     entry("@s1");
     prompt("Vat &Part .:");
     entry("@n13.2");
-    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
+    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     ok.defaultButton = true;
     add(ok);
     add({rt::ControlType::Button, QStringLiteral("?Cancel"), QStringLiteral("Cancel")});

@@ -13,6 +13,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
 using namespace mdtest;
@@ -95,7 +96,8 @@ protected:
     }
     // Opens the payments, a new payment for AG1 and a line for D1 on account S1: the proposal
     // (1 at 115.00) and the VAT the inclusive account takes out (15.00 of 115.00).
-    rt::Window *newPaymentWithLine()
+    // `altO`: the line is saved with Alt+O rather than its OK button.
+    rt::Window *newPaymentWithLine(bool altO = false)
     {
         start([] {
             seed();
@@ -119,7 +121,10 @@ protected:
         enter(form, line::AccountCode, QStringLiteral("S1"));
         EXPECT_DOUBLE_EQ(decimal(form, line::Vat), 15);
         EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 100);
-        form->post(rt::Event::Accepted, line::Ok);
+        if (altO)
+            rt::test::pressIn(form->widget(), Qt::Key_O, Qt::AltModifier);
+        else
+            form->post(rt::Event::Accepted, line::Ok);
         EXPECT_TRUE(back(payment));
         EXPECT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 1; }));
         return payment;
@@ -154,6 +159,17 @@ TEST_F(PaymentWindows, APaymentLineOnAnInclusiveAccountPaysTheNoteWithoutItsVat)
     EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
     EXPECT_DOUBLE_EQ(double(h.NettIncome), 100);
     EXPECT_NE(quint32(h.AgentNumber), 0u);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+TEST_F(PaymentWindows, AltOSavesAPaymentLine)
+{
+    rt::Window *payment = newPaymentWithLine(true);
+    ASSERT_TRUE(payment);
+    EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 100);
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
