@@ -77,7 +77,8 @@ public:
             connect(m, &QAbstractItemModel::headerDataChanged, this, [this] { sync(); });
         }
         list->installEventFilter(this);
-        list->viewport()->installEventFilter(this);
+        m_listViewport = list->viewport();
+        m_listViewport->installEventFilter(this);
         viewport()->installEventFilter(this);
         sync();
     }
@@ -135,7 +136,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_list || watched == m_list->viewport()) {
+        // The list (this part's parent) and its viewport are compared as plain objects: while
+        // the list is being destroyed it is no longer a tree view and must not be asked anything.
+        if (watched == parent() || watched == m_listViewport) {
             if (event->type() == QEvent::Resize || event->type() == QEvent::Show
                 || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
                 place();
@@ -187,10 +190,12 @@ protected:
 private:
     // While the list is being destroyed its header goes before its model, whose last reset
     // still reaches this part: the list's parts may no longer be asked for.
-    bool listGoing() const { return !m_list || !m_listHeader; }
+    // isNull() does not cast: the list may be half destroyed when this is asked.
+    bool listGoing() const { return m_list.isNull() || m_listHeader.isNull(); }
 
     QPointer<QTreeView> m_list;
     QPointer<QHeaderView> m_listHeader;
+    QPointer<QWidget> m_listViewport;
     int m_count = 0;
     bool m_syncing = false;
 };
