@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "zrv04_export.h"
+
 namespace rt {
 class AccessGuard;
 class Browse;
@@ -23,7 +25,7 @@ struct ListButtons
 
 // The browse's buttons (unless it only views) under the rights of its three flags from
 // `firstFlag`; a deletion asks first.
-void guardListButtons(rt::Browse &browse, rt::AccessGuard &guard, int firstFlag, ListButtons buttons);
+ORVA_ZRV04_EXPORT void guardListButtons(rt::Browse &browse, rt::AccessGuard &guard, int firstFlag, ListButtons buttons);
 
 // Ties the child list to the parent: the children follow the highlighted parent row (with none
 // the parent buffer is cleared and so are they), the rights are applied again after either list

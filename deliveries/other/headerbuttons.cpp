@@ -3,11 +3,9 @@
 
 #include <memory>
 
-#include "base/dictionary/globals.h"
-#include "base/dictionary/sharedprocedures.h"
+#include "masterdata/pairedlists.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/accessguard.h"
-#include "runtime/security/actionlist.h"
 #include "runtime/security/windowrights.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/window.h"
@@ -18,16 +16,8 @@ void HeaderButtons::attach(rt::Browse &headers, rt::AccessGuard &guard, std::fun
 {
     headers.setSelectControl(select);
     headers.setCloseControl(close);
-    headers.setInsertControl(insert);
-    headers.setChangeControl(change);
-    headers.setDeleteControl(del);
     headers.setUpdateProcedure(std::move(update));
-    headers.setRequestAllowed([&guard, b = *this](int request) {
-        const int step = request == RequestInsert ? 0 : request == RequestChange ? 1 : 2;
-        const int control = step == 0 ? b.insert : step == 1 ? b.change : b.del;
-        return rt::ActionList::allows(guard.flags(), b.insertFlag + step) && !guard.refuses(control);
-    });
-    headers.setConfirmDelete([] { return FCDELETE(); });
+    zrv04::guardListButtons(headers, guard, insertFlag, {insert, change, del});
 }
 
 void HeaderButtons::guardAndFollow(rt::Window &w, rt::AccessGuard &guard, rt::Browse &headers,

@@ -41,6 +41,20 @@ void fail(OfficeError code, const QString &text)
     ThreadContext::current().setError(static_cast<int>(code), text);
 }
 
+void failNotWritten(const QString &target, const QString &why)
+{
+    fail(OfficeError::WriteFailed,
+         QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).").arg(target, why));
+}
+
+void failNotApplied(const QString &target, const QString &problem)
+{
+    fail(OfficeError::ProtectionFailed,
+         QCoreApplication::translate("rt::office",
+                                     "The password and permissions could not be applied to %1 (%2).")
+             .arg(target, problem));
+}
+
 // 32 random bytes as 64 hex digits; wiped by the caller.
 std::string randomOwnerPassword()
 {
@@ -132,9 +146,7 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
         if (!out.open(QIODevice::WriteOnly)) {
             wipe(user);
             wipe(owner);
-            fail(OfficeError::WriteFailed,
-                 QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).")
-                     .arg(target, out.errorString()));
+            failNotWritten(target, out.errorString());
             return false;
         }
         const StreamPassResult pass = encryptPlainPdf(source, out, user, owner, permissionEntry(grants), &problem);
@@ -142,9 +154,7 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
             wipe(user);
             wipe(owner);
             if (!out.commit()) {
-                fail(OfficeError::WriteFailed,
-                     QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).")
-                         .arg(target, out.errorString()));
+                failNotWritten(target, out.errorString());
                 return false;
             }
             return true;
@@ -153,11 +163,7 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
         if (pass == StreamPassResult::Failed) {
             wipe(user);
             wipe(owner);
-            fail(OfficeError::ProtectionFailed,
-                 QCoreApplication::translate("rt::office",
-                                             "The password and permissions could not be applied to "
-                                             "%1 (%2).")
-                     .arg(target, problem));
+            failNotApplied(target, problem);
             return false;
         }
     }
@@ -209,17 +215,11 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
 
     if (opened && !written) {
         out.cancelWriting();
-        fail(OfficeError::ProtectionFailed,
-             QCoreApplication::translate("rt::office",
-                                         "The password and permissions could not be applied to "
-                                         "%1 (%2).")
-                 .arg(target, problem));
+        failNotApplied(target, problem);
         return false;
     }
     if (!opened || !out.commit()) {
-        fail(OfficeError::WriteFailed,
-             QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).")
-                 .arg(target, out.errorString()));
+        failNotWritten(target, out.errorString());
         return false;
     }
     return true;
