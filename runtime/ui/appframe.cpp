@@ -114,6 +114,9 @@ AppFrame::AppFrame(const QString &caption)
     d->window = w;
     w->setWindowTitle(caption);
     d->area = new QMdiArea(w);
+    // A window larger than the area stays reachable in all its parts.
+    d->area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    d->area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     w->setCentralWidget(d->area);
     d->toolbar = w->addToolBar(QString());
     d->toolbar->setObjectName(QStringLiteral("orvaToolbar"));

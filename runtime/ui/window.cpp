@@ -236,6 +236,24 @@ bool Window::declarationsValid(QString *error) const
     return true;
 }
 
+namespace {
+// The frame's area places a window it has no free room for against its right edge, and a stored
+// place may come from a larger frame: either can leave the window's left part, with its prompts,
+// where nobody can reach it. The top-left goes back inside the area (all of the window when it
+// fits); the area's scroll bars reach the rest.
+void keepInReach(QMdiSubWindow *sub)
+{
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (!area || (sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    const QSize room = area->viewport()->size();
+    const QPoint at(std::max(0, std::min(sub->x(), room.width() - sub->width())),
+                    std::max(0, std::min(sub->y(), room.height() - sub->height())));
+    if (at != sub->pos())
+        sub->move(at);
+}
+} // namespace
+
 bool Window::init()
 {
     if (d->open)
@@ -262,6 +280,7 @@ bool Window::init()
         hook(*this);
     for (const auto &hook : d->afterOpen)
         hook(*this);
+    keepInReach(qobject_cast<QMdiSubWindow *>(d->frameChild.data()));
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -778,4 +779,54 @@ TEST_F(WindowTest, DialogUnitsFollowTheFontsCharacterCell)
     }
     EXPECT_GT(rt::dialogunits::toPixelsX(40, QFont(QStringLiteral("Liberation Sans"), 14)),
               rt::dialogunits::toPixelsX(40, QFont(QStringLiteral("Liberation Sans"), 8)));
+}
+
+TEST_F(WindowTest, AWindowWiderThanTheFrameOpensWithItsTopLeftInReach)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.addMenu(QStringLiteral("&File"));
+    frame.show();
+    frame.widget()->resize(700, 500);
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(pumpUntil([&] { const int width = area->viewport()->width(); return width > 100 && width <= 700; }));
+
+    // A small window already open makes the area look for a free place for the next one.
+    Running small;
+    run(small, QStringLiteral("Stores"), [](Window &w) {
+        w.add({.type = ControlType::Prompt, .text = QStringLiteral("&Code:")});
+        w.add({.type = ControlType::Entry, .format = QStringLiteral("@s4")});
+    });
+    Running wide;
+    ASSERT_TRUE(ProcedureThreads::start([&wide] {
+        LoggingWindow w(QStringLiteral("QuickWindow"), QStringLiteral("Notes"), QSize(566, 278));
+        rt::ControlDecl prompt{.type = ControlType::Prompt, .text = QStringLiteral("Datum .:")};
+        prompt.at = QRect(6, 6, 40, 10);
+        w.add(prompt);
+        rt::ControlDecl entry{.type = ControlType::Entry, .picture = QStringLiteral("@s10")};
+        entry.at = QRect(50, 4, 50, 12);
+        w.add(entry);
+        wide.window = &w;
+        wide.result = w.ask();
+        wide.window = nullptr;
+        wide.ended = true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return wide.window && wide.window->isOpen(); }));
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        SCOPED_TRACE(sub->windowTitle().toStdString());
+        EXPECT_GE(sub->x(), 0);
+        EXPECT_GE(sub->y(), 0);
+        EXPECT_LT(sub->x(), area->viewport()->width());
+        EXPECT_LT(sub->y(), area->viewport()->height());
+    }
+    // The prompt at the window's left edge is where the user can see it.
+    const QWidget *prompt = wide.window->controlWidget(1);
+    EXPECT_GE(prompt->mapTo(area->viewport(), QPoint(0, 0)).x(), 0);
+    // Its right part is reached by the area's scroll bar.
+    ASSERT_TRUE(pumpUntil([&] { return area->horizontalScrollBar()->maximum() > 0; }));
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+
+    frame.close();
+    EXPECT_TRUE(small.ended);
+    EXPECT_TRUE(wide.ended);
 }
