@@ -299,8 +299,9 @@ TEST(AgentReportLayout, EveryReportFitsItsPage)
         const zrv01::WorkFileLayout l = zrv03::agentReportLayout(member);
         ASSERT_GT(l.width, 0);
         for (int c = 1; c <= l.report.lastControlNumber(); ++c)
-            if (const rt::ControlSpec *spec = l.report.control(c))
+            if (const rt::ControlSpec *spec = l.report.control(c)) {
                 EXPECT_LE(spec->x + spec->width, l.width) << spec->text.toStdString();
+            }
         EXPECT_GE(l.report.font().pointSize, 6);
     }
 }

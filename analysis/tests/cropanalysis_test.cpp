@@ -239,8 +239,9 @@ TEST(CropReportLayout, EveryReportFitsItsPage)
             SCOPED_TRACE(level * 10 + financial);
             const zrv01::WorkFileLayout l = zrv03::cropReportLayout(CropLevel(level), financial);
             for (int c = 1; c <= l.report.lastControlNumber(); ++c)
-                if (const rt::ControlSpec *spec = l.report.control(c))
+                if (const rt::ControlSpec *spec = l.report.control(c)) {
                     EXPECT_LE(spec->x + spec->width, l.width) << spec->text.toStdString();
+                }
             EXPECT_GE(l.report.font().pointSize, 6);
         }
 }

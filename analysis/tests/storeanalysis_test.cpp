@@ -334,8 +334,9 @@ TEST_F(StoreWindowTest, EachPackStoreAnalysisPrintsItsReport)
         EXPECT_FALSE(lineWith(QString::fromLatin1(c.range)).isEmpty()) << text.toStdString();
         for (const char *line : c.lines)
             EXPECT_FALSE(lineWith(QString::fromLatin1(line)).isEmpty()) << line << "\n" << text.toStdString();
-        if (c.absent)
+        if (c.absent) {
             EXPECT_FALSE(text.contains(QString::fromLatin1(c.absent))) << text.toStdString();
+        }
     }
 }
 

@@ -205,8 +205,9 @@ TEST_F(FarmsAndLands, AsALookupTheFarmPopupIsNotOfferedAndSelectFollowsItsRight)
             close(m_window);
         ASSERT_TRUE(waitEnded());
         EXPECT_EQ(response, c.selectEnabled ? ResponseCompleted : ResponseCancelled);
-        if (c.selectEnabled)
+        if (c.selectEnabled) {
             EXPECT_EQ(chosen, "HF");
+        }
     }
 }
 
@@ -405,9 +406,10 @@ TEST_F(FarmsAndLands, PopupAndLookupCaptionsInAfrikaans)
         });
         ASSERT_TRUE(waitOpen());
         EXPECT_EQ(m_window->caption(), l.caption);
-        if (l.procedure == LANDS)
+        if (l.procedure == LANDS) {
             EXPECT_TRUE(m_window->isHidden(6));   // Actions is not offered in a lookup
         close(m_window);
+        }
         ASSERT_TRUE(waitEnded());
     }
 }

@@ -158,8 +158,9 @@ TEST_F(SeasonsTest, HistoryViewsGroupTheRowsAndNameTheSeason)
         EXPECT_EQ(view->caption(), QString::fromLatin1(c.title));
         EXPECT_EQ(view->rowCount(1), c.rows);
         EXPECT_EQ(view->displayedRow(1, 1), c.firstRow);
-        if (!c.secondRow.isEmpty())
+        if (!c.secondRow.isEmpty()) {
             EXPECT_EQ(view->displayedRow(1, 2), c.secondRow);
+        }
         ASSERT_TRUE(closeNested(view));
     }
     // The work file is empty again once a view has closed.

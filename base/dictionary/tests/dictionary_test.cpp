@@ -355,12 +355,14 @@ TEST(Dictionary, FilesAndUniqueKeysAreNamedInAfrikaansToo)
         for (const rt::KeyDecl &key : decl.keys) {
             if (!key.unique && !key.primary && !key.autoNumber)
                 continue;
-            if (key.description != key.name)
+            if (key.description != key.name) {
                 EXPECT_NE(rt::descriptionForUser(key.description).toStdString(), key.description.toStdString());
+            }
             for (const rt::KeyComponent &c : key.components) {
                 const QString &field = decl.fields.at(size_t(c.field)).description;
-                if (!field.isEmpty())
+                if (!field.isEmpty()) {
                     EXPECT_NE(rt::descriptionForUser(field).toStdString(), field.toStdString()) << key.name.toStdString();
+                }
             }
         }
     }

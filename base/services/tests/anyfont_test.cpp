@@ -216,8 +216,9 @@ TEST_F(AnyFontTest, AKeptSizeSmallerThanTheDesignNeverCutsTheWindow)
         EXPECT_GE(w->widget()->width(), designed.width()) << "in the frame: " << inFrame;
         EXPECT_GE(w->widget()->height(), designed.height()) << "in the frame: " << inFrame;
         // In the frame the window's own frame holds the whole of it.
-        if (QWidget *outer = w->widget()->parentWidget())
+        if (QWidget *outer = w->widget()->parentWidget()) {
             EXPECT_TRUE(outer->rect().contains(w->widget()->geometry())) << "in the frame: " << inFrame;
+        }
         w->kill();
     }
     ASSERT_TRUE(QDir::setCurrent(start));

@@ -108,10 +108,12 @@ TEST_F(BackupTest, RotationWithNoneToThreeGenerations)
         EXPECT_TRUE(rt::zip::testArchive(generation(1), &error)) << error.toStdString();
         EXPECT_EQ(QFileInfo::exists(generation(2)), existing >= 1);
         EXPECT_EQ(QFileInfo::exists(generation(3)), existing >= 2);
-        if (existing >= 1)
+        if (existing >= 1) {
             EXPECT_EQ(readAll(generation(2)), "gen 1");
-        if (existing >= 2)
+        }
+        if (existing >= 2) {
             EXPECT_EQ(readAll(generation(3)), "gen 2");
+        }
         EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".Old")).isEmpty());
         EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".new")).isEmpty());
         EXPECT_TRUE(filesEnding(drive(), QStringLiteral(".new")).isEmpty());

@@ -184,8 +184,9 @@ TEST(FilterExpression, DeepNestingIsRefusedWithItsPositionNeverACrash)
         QString error;
         auto e = FilterExpression::compile(c.text, f, &error);
         EXPECT_EQ(bool(e), c.accepted) << qPrintable(error);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_TRUE(error.contains(QStringLiteral("at character %1:").arg(c.position))) << qPrintable(error.right(80));
+        }
     }
 
     QStringList terms;

@@ -153,8 +153,9 @@ TEST_F(PreviewerOutput, PdfDocumentInformationIsBlank)
             continue;
         const QByteArray key = line.left(colon);
         if (key == "Title" || key == "Author" || key == "Subject" || key == "Keywords" || key == "Creator"
-            || key == "Producer")
+            || key == "Producer") {
             EXPECT_TRUE(line.mid(colon + 1).trimmed().isEmpty()) << line.constData();
+        }
     }
     EXPECT_TRUE(info.contains("Pages:")) << info.constData();
     EXPECT_FALSE(info.contains("Orva")) << info.constData();
