@@ -16,25 +16,13 @@ namespace zrv03 {
 namespace {
 
 using zrv01::ReportColumn;
+using zrv01::textColumn;
+using zrv01::numberColumn;
 
 template<size_t N>
 QVariant text(const char (&field)[N])
 {
     return rt::clipString(rt::fromStringField(field, int(N)));
-}
-
-ReportColumn textColumn(const char *head, int chars, rt::ValueCallback value, const char *picture)
-{
-    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
-            .picture = QString::fromLatin1(picture), .left = true};
-}
-
-ReportColumn amountColumn(const char *head, int chars, rt::ValueCallback value, const char *picture,
-                          const char *totalPicture = nullptr)
-{
-    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
-            .picture = QString::fromLatin1(picture),
-            .totalPicture = totalPicture ? QString::fromLatin1(totalPicture) : QString()};
 }
 
 ReportColumn quantityColumn(const char *head, int width, rt::ValueCallback value)
@@ -85,11 +73,11 @@ zrv01::WorkFileLayout agentNotesLayout(AgentNotesReport report, const QString &f
     case AgentNotesReport::Completed:
         spec.title = report == AgentNotesReport::Outstanding ? QStringLiteral("Agent Delivery Notes Outstanding Report")
                                                              : QStringLiteral("Agent Delivery Notes Completd Report");
-        spec.columns.push_back(amountColumn("Total Sales", 13, [] { return W50().TotalSales; }, "@n-13.2b", "@n-13.2b"));
-        spec.columns.push_back(amountColumn("ProvDeduct", 13, [] { return W50().ProvDeductions; }, "@n-13.2b", "@n-13.2b"));
-        spec.columns.push_back(amountColumn("Total Paid", 13, [] { return W50().TotalPaid; }, "@n-13.2b", "@n-13.2b"));
+        spec.columns.push_back(numberColumn("Total Sales", 13, [] { return W50().TotalSales; }, "@n-13.2b", "@n-13.2b"));
+        spec.columns.push_back(numberColumn("ProvDeduct", 13, [] { return W50().ProvDeductions; }, "@n-13.2b", "@n-13.2b"));
+        spec.columns.push_back(numberColumn("Total Paid", 13, [] { return W50().TotalPaid; }, "@n-13.2b", "@n-13.2b"));
         // The outstanding amount as the note holds it, to cents.
-        spec.columns.push_back(amountColumn("Outstanding", 15, [] {
+        spec.columns.push_back(numberColumn("Outstanding", 15, [] {
             return QVariant::fromValue(rt::Decimal::fromDouble(W50().Outstanding, 2));
         }, "@n-15.2", "@n-15.2"));
         break;
@@ -104,16 +92,16 @@ zrv01::WorkFileLayout agentNotesLayout(AgentNotesReport report, const QString &f
         spec.columns.push_back(quantityColumn("Sold", 13, [] { return W50().QtySold; }));
         spec.columns.push_back(quantityColumn("Destroyed", 11, [] { return W50().QtyDestroyed; }));
         spec.columns.push_back(quantityColumn("Short", 11, [] { return W50().QtyShort; }));
-        spec.columns.push_back(amountColumn("Total Sales", 13, [] { return W50().SalesIncome; }, "@n13.2b", "@n13.2b"));
-        spec.columns.push_back(amountColumn("Ave Price", 11, [] { return W50().AveIncome; }, "@n11.2b"));
+        spec.columns.push_back(numberColumn("Total Sales", 13, [] { return W50().SalesIncome; }, "@n13.2b", "@n13.2b"));
+        spec.columns.push_back(numberColumn("Ave Price", 11, [] { return W50().AveIncome; }, "@n11.2b"));
         break;
     case AgentNotesReport::Crates:
         spec.title = QStringLiteral("Agent Crate Analysis");
         spec.columns[0].head = QStringLiteral("Deln No");
         // Crates out were kept with their sign's bits in the row's unsigned number.
-        spec.columns.push_back(amountColumn("Crates Out", 13, [] { return qint64(qint32(W50().PalNumber)); }, "@n13",
+        spec.columns.push_back(numberColumn("Crates Out", 13, [] { return qint64(qint32(W50().PalNumber)); }, "@n13",
                                             "@n13"));
-        spec.columns.push_back(amountColumn("Crates In", 14, [] { return qint64(W50().CountNumber); }, "@n-14", "@n-14"));
+        spec.columns.push_back(numberColumn("Crates In", 14, [] { return qint64(W50().CountNumber); }, "@n-14", "@n-14"));
         agent.footerLabel = QStringLiteral("Agent .:");
         spec.totalsLabel = QStringLiteral("Report .:");
         break;

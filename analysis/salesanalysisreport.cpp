@@ -20,6 +20,9 @@ namespace zrv03 {
 namespace {
 
 using zrv01::ReportColumn;
+using zrv01::textColumn;
+using zrv01::numberColumn;
+using zrv01::reportDate;
 
 struct AgentOnHand
 {
@@ -40,26 +43,6 @@ struct AgentOnHand
     }
 };
 
-ReportColumn textColumn(const char *head, int chars, rt::ValueCallback value, const char *picture)
-{
-    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
-            .picture = QString::fromLatin1(picture), .left = true};
-}
-
-ReportColumn numberColumn(const char *head, int chars, rt::ValueCallback value, const char *picture,
-                          const char *totalPicture = nullptr)
-{
-    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
-            .picture = QString::fromLatin1(picture),
-            .totalPicture = totalPicture ? QString::fromLatin1(totalPicture) : QString()};
-}
-
-QString dateText(qint32 day)
-{
-    static const std::optional<rt::Picture> d17 = rt::Picture::parse(u"@d17");
-    return d17->format(qint64(day));
-}
-
 zrv01::WorkFileLayout layoutWith(const std::shared_ptr<AgentOnHand> &agent, const QString &from, const QString &to,
                                  qint32 start, qint32 end)
 {
@@ -70,9 +53,9 @@ zrv01::WorkFileLayout layoutWith(const std::shared_ptr<AgentOnHand> &agent, cons
     spec.range = [from, to, start, end] {
         if (GLO_LANGUAGENO() == 2)
             return QStringLiteral("Vanaf Agent ") + from + QStringLiteral(" tot ") + to
-                   + QStringLiteral("    Vir periode ") + dateText(start) + QStringLiteral(" tot ") + dateText(end);
+                   + QStringLiteral("    Vir periode ") + reportDate(start) + QStringLiteral(" tot ") + reportDate(end);
         return QStringLiteral("From Agent ") + from + QStringLiteral(" to ") + to + QStringLiteral("    For period ")
-               + dateText(start) + QStringLiteral(" to ") + dateText(end);
+               + reportDate(start) + QStringLiteral(" to ") + reportDate(end);
     };
     spec.columns = {
         textColumn("DNdate", 10, [] { return qint64(W50().Transdate); }, "@d17b"),

@@ -19,26 +19,9 @@ namespace zrv03 {
 namespace {
 
 using zrv01::ReportColumn;
-
-ReportColumn textColumn(const char *head, int chars, rt::ValueCallback value, const char *picture)
-{
-    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
-            .picture = QString::fromLatin1(picture), .left = true};
-}
-
-ReportColumn numberColumn(const char *head, int chars, rt::ValueCallback value, const char *picture,
-                          const char *totalPicture = nullptr)
-{
-    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
-            .picture = QString::fromLatin1(picture),
-            .totalPicture = totalPicture ? QString::fromLatin1(totalPicture) : QString()};
-}
-
-QString dateText(qint32 day)
-{
-    static const std::optional<rt::Picture> d17 = rt::Picture::parse(u"@d17");
-    return d17->format(qint64(day));
-}
+using zrv01::textColumn;
+using zrv01::numberColumn;
+using zrv01::reportDate;
 
 bool isPaymentRow()
 {
@@ -60,9 +43,9 @@ QString salesReportName(SalesReport report)
 QString salesRangeLine(qint32 start, qint32 end, const QString &fromCrop, const QString &toCrop)
 {
     if (GLO_LANGUAGENO() == 2)
-        return QStringLiteral(" Vir periode ") + dateText(start) + QStringLiteral(" tot ") + dateText(end)
+        return QStringLiteral(" Vir periode ") + reportDate(start) + QStringLiteral(" tot ") + reportDate(end)
                + QStringLiteral(" en gewas ") + fromCrop + QStringLiteral(" tot ") + toCrop;
-    return QStringLiteral(" For period ") + dateText(start) + QStringLiteral(" to ") + dateText(end)
+    return QStringLiteral(" For period ") + reportDate(start) + QStringLiteral(" to ") + reportDate(end)
            + QStringLiteral(" and crop ") + fromCrop + QStringLiteral(" to ") + toCrop;
 }
 

@@ -18,6 +18,7 @@ namespace zrv03 {
 namespace {
 
 using zrv01::ReportColumn;
+using zrv01::reportDate;
 using zrv01::ReportGroup;
 
 struct StoreMember
@@ -95,12 +96,6 @@ ReportGroup harvesterGroup()
     return {.breakValue = [] { return W50().PickByCode; },
             .header = codeAndDescription([] { return code(RPICK().PickCode); }, [] { return code(RPICK().Name); }),
             .footerLabel = QStringLiteral("Harvester Totals .:")};
-}
-
-QString dateText(qint32 day)
-{
-    static const std::optional<rt::Picture> d17 = rt::Picture::parse(u"@d17");
-    return d17->format(qint64(day));
 }
 
 } // namespace
@@ -238,8 +233,8 @@ zrv01::WorkFileLayout packagingUsedLayout(qint32 start, qint32 end)
     spec.title = QStringLiteral("Packing Material Used");
     spec.range = [start, end] {
         return zrv01::inAfrikaans()
-                   ? QStringLiteral("Vir periode ") + dateText(start) + QStringLiteral(" tot ") + dateText(end)
-                   : QStringLiteral("For period ") + dateText(start) + QStringLiteral(" to ") + dateText(end);
+                   ? QStringLiteral("Vir periode ") + reportDate(start) + QStringLiteral(" tot ") + reportDate(end)
+                   : QStringLiteral("For period ") + reportDate(start) + QStringLiteral(" to ") + reportDate(end);
     };
     spec.totalsLabel = QStringLiteral("Report Totals .:");
     // Whole units, a zero blank; no column heads.

@@ -27,25 +27,13 @@ namespace zrv02 {
 namespace {
 
 using zrv01::ReportColumn;
+using zrv01::textColumn;
+using zrv01::numberColumn;
 using zrv01::ReportGroup;
 
 bool endedCleanly(const rt::RecordFile &file)
 {
     return file.errorCode() == rt::fileerror::NoRecord || file.errorCode() == 0;
-}
-
-ReportColumn textColumn(const char *head, int chars, rt::ValueCallback value, const char *picture)
-{
-    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
-            .picture = QString::fromLatin1(picture), .left = true};
-}
-
-ReportColumn amountColumn(const char *head, int chars, rt::ValueCallback value, const char *picture,
-                          const char *totalPicture = nullptr)
-{
-    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
-            .picture = QString::fromLatin1(picture),
-            .totalPicture = totalPicture ? QString::fromLatin1(totalPicture) : QString()};
 }
 
 const rt::ReportFont Heading{.pointSize = 9, .style = rt::fontstyle::Bold};
@@ -169,16 +157,16 @@ zrv01::WorkFileLayout agentPaymentsLayout(const QString &from, const QString &to
     };
     spec.columns = {
         textColumn("Date", 10, [] { return W50().Transdate; }, "@d17b"),
-        amountColumn("Gross Amt", 13, [] { return W50().SalesIncome; }, "@n-13.2b", "@n-13.2b"),
-        amountColumn("Nett Amt", 13, [] { return W50().AveIncome; }, "@n-13.2b", "@n-13.2b"),
+        numberColumn("Gross Amt", 13, [] { return W50().SalesIncome; }, "@n-13.2b", "@n-13.2b"),
+        numberColumn("Nett Amt", 13, [] { return W50().AveIncome; }, "@n-13.2b", "@n-13.2b"),
         textColumn("Ref / DelN#", 10, [] { return text(W50().Description); }, "@s10"),
         // The units paid are summed as designed, but the sum is never shown: it has no column.
-        amountColumn("Units Paid", 13, [] { return W50().QtyLoaded; }, "@n-13.3b"),
-        amountColumn("Unit Price", 11, [] { return W50().ProvDeductions; }, "@n-11.2b"),
-        amountColumn("Amount Paid", 13, [] { return W50().ProdReceived; }, "@n-13.2b", "@n-13.2b"),
+        numberColumn("Units Paid", 13, [] { return W50().QtyLoaded; }, "@n-13.3b"),
+        numberColumn("Unit Price", 11, [] { return W50().ProvDeductions; }, "@n-11.2b"),
+        numberColumn("Amount Paid", 13, [] { return W50().ProdReceived; }, "@n-13.2b", "@n-13.2b"),
         textColumn("Acc", 4, [] { return text(ACCS().AccCode); }, "@s4"),
-        amountColumn("Cost Deduct", 11, [] { return W50().CostAmount; }, "@n-11.2b", "@n-11.2b"),
-        amountColumn("VAT", 11, [] { return W50().Outstanding; }, "@n-11.2b", "@n-11.2b"),
+        numberColumn("Cost Deduct", 11, [] { return W50().CostAmount; }, "@n-11.2b", "@n-11.2b"),
+        numberColumn("VAT", 11, [] { return W50().Outstanding; }, "@n-11.2b", "@n-11.2b"),
     };
     spec.groups = {ReportGroup{.breakValue = [] { return W50().AgentNumber; },
                                .header = {{.value = [] { return text(AGENT().AgentCode); },
@@ -316,9 +304,9 @@ zrv01::WorkFileLayout accountTransactionsLayout(bool perAgent, const QString &fr
         textColumn("Date", 10, [] { return W50().Transdate; }, "@d17"),
         textColumn("Agent", 25, [] { return text(AGENT().Name); }, "@s25"),
         textColumn("Reference", 20, [] { return text(W50().Reference); }, "@s20"),
-        amountColumn("Cost Amount", 15, [] { return W50().CostAmount; }, "@n15.2b", "@n-15.2b"),
+        numberColumn("Cost Amount", 15, [] { return W50().CostAmount; }, "@n15.2b", "@n-15.2b"),
         textColumn("VAT", 3, [] { return text(W50().VatCode); }, "@s2"),
-        amountColumn("VAT Amount", 13, [] { return W50().TotalVat; }, "@n13.2b", "@n-13.2b"),
+        numberColumn("VAT Amount", 13, [] { return W50().TotalVat; }, "@n13.2b", "@n-13.2b"),
     };
     if (perAgent)
         spec.groups.push_back({.breakValue = [] { return W50().AgentNumber; },
@@ -553,8 +541,8 @@ zrv01::WorkFileLayout vatTransactionsLayout(const QString &from, const QString &
         textColumn("Date", 10, [] { return W50().Transdate; }, "@d17"),
         textColumn("Account", 25, [] { return vatRowName(); }, "@s25"),
         textColumn("Reference", 20, [] { return text(W50().Reference); }, "@s20"),
-        amountColumn("Cost Amount", 15, [] { return W50().CostAmount; }, "@n15.2b", "@n-15.2b"),
-        amountColumn("VAT Amount", 13, [] { return W50().TotalVat; }, "@n13.2b", "@n-13.2b"),
+        numberColumn("Cost Amount", 15, [] { return W50().CostAmount; }, "@n15.2b", "@n-15.2b"),
+        numberColumn("VAT Amount", 13, [] { return W50().TotalVat; }, "@n13.2b", "@n-13.2b"),
     };
     spec.groups = {ReportGroup{
         .breakValue = [] { return text(W50().VatCode); },

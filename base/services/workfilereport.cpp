@@ -22,11 +22,6 @@ constexpr double DigitWidth = 7.75;  // 1/1000 inch per point: one digit of the 
 constexpr qint32 Gap = 60;           // between columns
 constexpr qint32 Margin = 500;
 
-QString dateText(qint32 day)
-{
-    static const std::optional<rt::Picture> d17 = rt::Picture::parse(u"@d17");
-    return d17->format(qint64(day));
-}
 
 // Whether the value, as three decimals show it, has a fraction.
 bool hasFraction(const QVariant &value)
@@ -49,9 +44,9 @@ QString reportRangeLine(const QString &word, const QString &afrikaansWord, const
 {
     if (inAfrikaans())
         return QStringLiteral("Vanaf ") + afrikaansWord + QLatin1Char(' ') + from + QStringLiteral(" tot ") + to
-               + QStringLiteral("    Vir periode ") + dateText(start) + QStringLiteral(" tot ") + dateText(end);
+               + QStringLiteral("    Vir periode ") + reportDate(start) + QStringLiteral(" tot ") + reportDate(end);
     return QStringLiteral("From ") + word + QLatin1Char(' ') + from + QStringLiteral(" to ") + to
-           + QStringLiteral("    For period ") + dateText(start) + QStringLiteral(" to ") + dateText(end);
+           + QStringLiteral("    For period ") + reportDate(start) + QStringLiteral(" to ") + reportDate(end);
 }
 
 QString summarisedRangeLine(const QString &range)
@@ -235,6 +230,26 @@ void runWorkFileReport(const QString &libraryKey, rt::ErrorHandler *errors, cons
         procedure.setDetailBand(std::move(detailBand));
     (void)procedure.run(layout.report, rows);
     view.close();
+}
+
+ReportColumn textColumn(const char *head, int chars, rt::ValueCallback value, const char *picture)
+{
+    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
+            .picture = QString::fromLatin1(picture), .left = true};
+}
+
+ReportColumn numberColumn(const char *head, int chars, rt::ValueCallback value, const char *picture,
+                          const char *totalPicture)
+{
+    return {.head = QString::fromLatin1(head), .chars = chars, .value = std::move(value),
+            .picture = QString::fromLatin1(picture),
+            .totalPicture = totalPicture ? QString::fromLatin1(totalPicture) : QString()};
+}
+
+QString reportDate(qint32 day)
+{
+    static const std::optional<rt::Picture> d17 = rt::Picture::parse(u"@d17");
+    return d17->format(qint64(day));
 }
 
 } // namespace zrv01

@@ -51,6 +51,14 @@ struct ReportColumn
     bool reportTotal = true;      // the report totals carry its sums too
 };
 
+// A column of codes, names or dates: left-aligned under `picture`.
+ORVA_ZRV01_EXPORT ReportColumn textColumn(const char *head, int chars, rt::ValueCallback value, const char *picture);
+// A column of figures: right-aligned under `picture`, summed under `totalPicture` when given.
+ORVA_ZRV01_EXPORT ReportColumn numberColumn(const char *head, int chars, rt::ValueCallback value, const char *picture,
+                                            const char *totalPicture = nullptr);
+// A day as the reports print it ("@d17").
+ORVA_ZRV01_EXPORT QString reportDate(qint32 day);
+
 // A value printed in a group header (at a position) or a footer (under a column).
 struct ReportGroupField
 {
