@@ -408,8 +408,8 @@ TEST_F(FarmsAndLands, PopupAndLookupCaptionsInAfrikaans)
         EXPECT_EQ(m_window->caption(), l.caption);
         if (l.procedure == LANDS) {
             EXPECT_TRUE(m_window->isHidden(6));   // Actions is not offered in a lookup
-        close(m_window);
         }
+        close(m_window);
         ASSERT_TRUE(waitEnded());
     }
 }

@@ -823,8 +823,9 @@ TEST_F(WindowTest, AWindowWiderThanTheFrameOpensWithItsTopLeftInReach)
     const QWidget *prompt = wide.window->controlWidget(1);
     EXPECT_GE(prompt->mapTo(area->viewport(), QPoint(0, 0)).x(), 0);
     // Its right part is reached by the area's scroll bar.
+    // (The area shows its bar in a layout pass of its own, after the range is set.)
     ASSERT_TRUE(pumpUntil([&] { return area->horizontalScrollBar()->maximum() > 0; }));
-    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return area->horizontalScrollBar()->isVisible(); }));
 
     frame.close();
     EXPECT_TRUE(small.ended);
