@@ -87,29 +87,23 @@ ParsedVersion parse(const QString &text)
     return v;
 }
 
-bool failWith(QString *error, const QString &text)
-{
-    *error = text;
-    return false;
-}
 
 } // namespace
 
-bool readSettings(const QString &currentDir, ConversionSettings *settings, QString *error)
+ConversionSettings readSettings(const QString &currentDir)
 {
+    ConversionSettings settings;
     const rt::IniFile dataSet(QDir(currentDir).filePath(QStringLiteral("Bramb.Ini")));
-    const std::optional<QString> path = dataSet.find(u"Specs", u"Path");
-    if (!path || trimmedRight(*path).isEmpty())
-        return failWith(error, QStringLiteral("The data set in %1 does not name the program directory ([Specs] Path of its "
-                                              "Bramb.Ini), so its files cannot be converted.")
-                                   .arg(currentDir));
-    settings->programDir = trimmedRight(*path);
-    const rt::IniFile shared(QDir(settings->programDir).filePath(QStringLiteral("Bramb.Ini")));
-    settings->dataDir = trimmedRight(shared.value(u"USER", u"Datadrive", currentDir));
+    // Without a program directory the shared settings and account types are those beside the
+    // data set: the conversion goes on rather than leave the set in an older layout.
+    const QString path = trimmedRight(dataSet.value(u"Specs", u"Path", QString()));
+    settings.programDir = path.isEmpty() ? currentDir : path;
+    const rt::IniFile shared(QDir(settings.programDir).filePath(QStringLiteral("Bramb.Ini")));
+    settings.dataDir = trimmedRight(shared.value(u"USER", u"Datadrive", currentDir));
     // The version stored where the main program keeps it: the data set's own settings file.
     const std::optional<QString> version = dataSet.find(u"SPECS", u"Version");
-    settings->oldVersion = version ? std::optional<QString>(trimmedRight(*version).left(5)) : std::nullopt;
-    return true;
+    settings.oldVersion = version ? std::optional<QString>(trimmedRight(*version).left(5)) : std::nullopt;
+    return settings;
 }
 
 int compareVersions(const QString &a, const QString &b)
@@ -127,16 +121,14 @@ int compareVersions(const QString &a, const QString &b)
     return x.letters == y.letters ? 0 : (x.letters < y.letters ? -1 : 1);
 }
 
-RepairPlan repairPlan(const std::optional<QString> &oldVersion, bool holdsData)
+RepairPlan repairPlan(const std::optional<QString> &oldVersion)
 {
+    // Versions compare as versions, not as text: "10.0a" is newer than "5.0d", and running the
+    // repairs of older versions on its data would overwrite sound figures.
+    const QString version = oldVersion.value_or(QStringLiteral("1"));
     RepairPlan plan;
-    if (!oldVersion) {
-        // Nothing says which version left the data: repairing it blindly could spoil sound data.
-        plan.versionUnknown = holdsData;
-        return plan;
-    }
-    plan.paymentNettAmounts = compareVersions(*oldVersion, QStringLiteral("5.0m")) < 0;
-    plan.detailCostNumbers = compareVersions(*oldVersion, QStringLiteral("5.0d")) < 0;
+    plan.paymentNettAmounts = compareVersions(version, QStringLiteral("5.0m")) < 0;
+    plan.detailCostNumbers = compareVersions(version, QStringLiteral("5.0d")) < 0;
     return plan;
 }
 
@@ -166,19 +158,6 @@ bool convertFiles(const ConversionSettings &settings, QString *error, const Prog
     if (rebuilt)
         *rebuilt = upgrade.rebuilt();
     return ok;
-}
-
-bool holdsData()
-{
-    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrPayH(), &ACCESS_MrPalT(), &ACCESS_MrTranCo()}) {
-        if (!f->open())
-            return true;   // cannot tell: count it as holding data
-        const qint64 n = f->file().records();
-        f->close();
-        if (n != 0)
-            return true;
-    }
-    return false;
 }
 
 namespace {
@@ -253,9 +232,14 @@ bool repairTransportDates()
     tariffs.clearBuffer();
     tariffs.set(TRCO_TRANSPORTNUMBERKEY);
     while (tariffs.next()) {
-        // A tariff without an end date stays open-ended.
+        // Tariffs stored before their validity was kept take the whole span of the old tariffs.
         if (TRCO().FromDate == 0) {
             TRCO().FromDate = rt::dayNumber(1997, 1, 1);
+            if (!ACCESS_MrTranCo().tryUpdate())
+                return false;
+        }
+        if (TRCO().ToDate == 0) {
+            TRCO().ToDate = rt::dayNumber(2020, 12, 31);
             if (!ACCESS_MrTranCo().tryUpdate())
                 return false;
         }

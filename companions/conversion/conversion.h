@@ -17,24 +17,24 @@ struct ConversionSettings
     QString dataDir;                    // [USER] Datadrive of the shared "Bramb.Ini"
     std::optional<QString> oldVersion;  // [SPECS] Version of the data set's "Bramb.Ini"; none stored
 };
-// Reads the settings of the data set in `currentDir`; false with a sentence when the program
-// directory is not given (a conversion must not guess where the shared files are).
-bool readSettings(const QString &currentDir, ConversionSettings *settings, QString *error);
+// Reads the settings of the data set in `currentDir`. A data set that does not name the program
+// directory is converted all the same: its account-type files are then looked for beside it.
+ConversionSettings readSettings(const QString &currentDir);
 
 // Data versions ("6.0c", "5.0m", "10.0a", "1"): compared as versions, number by number and then
 // the letter, without regard to case. A text that is no version counts as below every version.
 int compareVersions(const QString &a, const QString &b);
 
-// Which repairs apply to a data set last used by `oldVersion`.
+// Which repairs apply to a data set last used by `oldVersion`; a data set that stored no version
+// counts as version "1", older than every repair.
 struct RepairPlan
 {
     bool paymentNettAmounts = false;   // A: below 5.0m
     bool palletAgents = true;          // B: always
     bool transportDates = true;        // C: always
     bool detailCostNumbers = false;    // D: below 5.0d
-    bool versionUnknown = false;       // no version stored while the set holds data: A and D left out
 };
-RepairPlan repairPlan(const std::optional<QString> &oldVersion, bool holdsData);
+RepairPlan repairPlan(const std::optional<QString> &oldVersion);
 
 // Brings every record file of the data set in the current directory, and both account-type files
 // of the program directory, to the current layouts in one transaction per database. `progress`
@@ -42,9 +42,6 @@ RepairPlan repairPlan(const std::optional<QString> &oldVersion, bool holdsData);
 using Progress = std::function<void(int index, int count, const QString &label)>;
 bool convertFiles(const ConversionSettings &settings, QString *error, const Progress &progress = {},
                   QStringList *rebuilt = nullptr);
-
-// Whether the data set holds any delivery note, payment, pallet movement or transport tariff.
-bool holdsData();
 
 // The repairs that `plan` names, each pass in its own transaction; a failure rolls that pass back
 // and is reported.

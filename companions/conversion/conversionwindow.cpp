@@ -41,12 +41,8 @@ int runConversion(bool interactive)
         QCoreApplication::processEvents();
     };
 
-    ConversionSettings settings;
+    const ConversionSettings settings = readSettings(QDir::currentPath());
     QString error;
-    if (!readSettings(QDir::currentPath(), &settings, &error)) {
-        report(error);
-        return 2;
-    }
     if (!convertFiles(settings, &error, [&](int index, int count, const QString &label) {
             show(QStringLiteral("Converting %1 ...").arg(label), count ? 90 * index / count : 0);
         })) {
@@ -54,14 +50,10 @@ int runConversion(bool interactive)
         return 3;
     }
     show(QStringLiteral("Repairing data of older versions ..."), 90);
-    const RepairPlan plan = repairPlan(settings.oldVersion, holdsData());
-    if (!runRepairs(plan, &error)) {
+    if (!runRepairs(repairPlan(settings.oldVersion), &error)) {
         report(error);
         return 4;
     }
-    if (plan.versionUnknown)
-        report(QStringLiteral("This data set has no stored data version, so the repairs of payments left by versions "
-                              "before 5.0m and 5.0d were not made. The files were converted."));
     show(QStringLiteral("Done."), 100);
     w.kill();
     return 0;

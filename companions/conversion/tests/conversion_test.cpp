@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/dictionary.h"
@@ -100,26 +102,26 @@ TEST(ConversionVersions, ComparedAsVersionsWithoutRegardToCase)
 
 TEST(ConversionVersions, WhichRepairsRunForWhichVersion)
 {
-    struct Case { std::optional<QString> version; bool holdsData; bool a, b, c, d, unknown; };
+    // A set that stored no version counts as version "1"; versions compare as versions, so a set
+    // of 10.0a is newer than the repairs and keeps its payments as they are.
+    struct Case { std::optional<QString> version; bool a, b, c, d; };
     const Case cases[] = {
-        {QStringLiteral("6.0c"), true, false, true, true, false, false},
-        {QStringLiteral("5.0m"), true, false, true, true, false, false},
-        {QStringLiteral("5.0l"), true, true, true, true, false, false},
-        {QStringLiteral("5.0d"), true, true, true, true, false, false},
-        {QStringLiteral("5.0c"), true, true, true, true, true, false},
-        {QStringLiteral("1"), true, true, true, true, true, false},
-        {QStringLiteral("10.0a"), true, false, true, true, false, false},
-        {std::nullopt, true, false, true, true, false, true},
-        {std::nullopt, false, false, true, true, false, false},
+        {QStringLiteral("6.0c"), false, true, true, false},
+        {QStringLiteral("5.0m"), false, true, true, false},
+        {QStringLiteral("5.0l"), true, true, true, false},
+        {QStringLiteral("5.0d"), true, true, true, false},
+        {QStringLiteral("5.0c"), true, true, true, true},
+        {QStringLiteral("1"), true, true, true, true},
+        {QStringLiteral("10.0a"), false, true, true, false},
+        {std::nullopt, true, true, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version.value_or(QStringLiteral("(none)")).toStdString());
-        const RepairPlan p = repairPlan(c.version, c.holdsData);
+        const RepairPlan p = repairPlan(c.version);
         EXPECT_EQ(p.paymentNettAmounts, c.a);
         EXPECT_EQ(p.palletAgents, c.b);
         EXPECT_EQ(p.transportDates, c.c);
         EXPECT_EQ(p.detailCostNumbers, c.d);
-        EXPECT_EQ(p.versionUnknown, c.unknown);
     }
 }
 
@@ -137,8 +139,7 @@ protected:
         writeFile(dataSet() + QStringLiteral("/Bramb.Ini"),
                   QStringLiteral("[Specs]\nPath=%1\nVersion=5.0a\n").arg(programDir()).toUtf8());
         writeFile(programDir() + QStringLiteral("/Bramb.Ini"), QStringLiteral("[USER]\nDatadrive=%1\n").arg(dataSet()).toUtf8());
-        QString error;
-        ASSERT_TRUE(readSettings(dataSet(), &m_settings, &error)) << error.toStdString();
+        m_settings = readSettings(dataSet());
     }
     void TearDown() override
     {
@@ -157,17 +158,16 @@ protected:
     ConversionSettings m_settings;
 };
 
-TEST_F(ConversionTest, SettingsNameTheProgramDirectoryOrTheConversionStops)
+TEST_F(ConversionTest, SettingsWithoutAProgramDirectoryLookBesideTheDataSet)
 {
     EXPECT_EQ(m_settings.programDir, programDir());
     EXPECT_EQ(m_settings.dataDir, dataSet());
     EXPECT_EQ(m_settings.oldVersion, QStringLiteral("5.0a"));
     writeFile(dataSet() + QStringLiteral("/Bramb.Ini"), "[SPECS]\nVersion=6.0c\n");
-    ConversionSettings s;
-    QString error;
-    EXPECT_FALSE(readSettings(dataSet(), &s, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("program directory")));
-    EXPECT_NE(runConversion(false), 0);
+    const ConversionSettings s = readSettings(dataSet());
+    EXPECT_EQ(s.programDir, dataSet());
+    EXPECT_EQ(s.dataDir, dataSet());
+    EXPECT_EQ(s.oldVersion, QStringLiteral("6.0c"));
 }
 
 TEST_F(ConversionTest, AnOlderLayoutIsConvertedWithEveryValueKept)
@@ -318,9 +318,11 @@ protected:
         notes.close();
         addPalletMove(m_note);
         addPalletMove(m_note + 100);
-        // Tariffs: both dates open, and one with its dates set.
+        // Tariffs: both dates blank, one date blank each, and one with its dates set.
         addTariff(1, 0, 0);
         addTariff(2, rt::dayNumber(2023, 3, 1), rt::dayNumber(2023, 8, 31));
+        addTariff(3, rt::dayNumber(2019, 6, 1), 0);
+        addTariff(4, 0, rt::dayNumber(2018, 2, 28));
     }
     static void addPayment(qint32 number, double nett, std::initializer_list<const char *> notes)
     {
@@ -421,13 +423,21 @@ protected:
         return all;
     }
 
+    static std::vector<std::pair<qint32, qint32>> expectedTariffDates()
+    {
+        return {{rt::dayNumber(1997, 1, 1), rt::dayNumber(2020, 12, 31)},
+                {rt::dayNumber(2023, 3, 1), rt::dayNumber(2023, 8, 31)},
+                {rt::dayNumber(2019, 6, 1), rt::dayNumber(2020, 12, 31)},
+                {rt::dayNumber(1997, 1, 1), rt::dayNumber(2018, 2, 28)}};
+    }
+
     quint32 m_note = 0;
 };
 
 TEST_F(RepairTest, AllFourRepairsOnDataOfAnOldVersion)
 {
     QString error;
-    ASSERT_TRUE(runRepairs(repairPlan(QStringLiteral("1"), true), &error)) << error.toStdString();
+    ASSERT_TRUE(runRepairs(repairPlan(QStringLiteral("1")), &error)) << error.toStdString();
     // A: every line of a payment gets its nett income; D: lines numbered 1, 2, 3 per payment.
     const std::vector<std::pair<double, qint32>> expected = {{90.0, 1}, {90.0, 2}, {90.0, 3}, {40.0, 1}};
     EXPECT_EQ(lines(), expected);
@@ -435,16 +445,15 @@ TEST_F(RepairTest, AllFourRepairsOnDataOfAnOldVersion)
     EXPECT_EQ(costNumbers(), (std::vector<qint32>{1, 3}));
     // B: the movement on the note takes its agent; the one on a missing note stays 0.
     EXPECT_EQ(palletAgents(), (std::vector<quint32>{7, 0}));
-    // C: a start date of 0 becomes 1 January 1997; an end date of 0 stays open-ended.
-    const std::vector<std::pair<qint32, qint32>> dates = {{rt::dayNumber(1997, 1, 1), 0},
-                                                          {rt::dayNumber(2023, 3, 1), rt::dayNumber(2023, 8, 31)}};
-    EXPECT_EQ(tariffDates(), dates);
+    // C: a start date of 0 becomes 1 January 1997, an end date of 0 31 December 2020; a date that
+    // is set stays.
+    EXPECT_EQ(tariffDates(), expectedTariffDates());
 }
 
 TEST_F(RepairTest, ACurrentVersionRunsOnlyTheRepairsOfEveryRun)
 {
     QString error;
-    ASSERT_TRUE(runRepairs(repairPlan(QStringLiteral("6.0c"), true), &error)) << error.toStdString();
+    ASSERT_TRUE(runRepairs(repairPlan(QStringLiteral("6.0c")), &error)) << error.toStdString();
     const std::vector<std::pair<double, qint32>> untouched = {{0.0, 0}, {0.0, 0}, {0.0, 0}, {0.0, 0}};
     EXPECT_EQ(lines(), untouched);
     EXPECT_EQ(palletAgents(), (std::vector<quint32>{7, 0}));
@@ -455,12 +464,82 @@ TEST_F(RepairTest, AFailureInsideARepairLeavesEveryFileUnchanged)
     // The last write of the first pass (a tariff) fails.
     ASSERT_TRUE(rawSql(database(), "CREATE TRIGGER refuse BEFORE UPDATE ON MrTranCo BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     QString error;
-    EXPECT_FALSE(runRepairs(repairPlan(QStringLiteral("1"), true), &error));
+    EXPECT_FALSE(runRepairs(repairPlan(QStringLiteral("1")), &error));
     EXPECT_FALSE(error.isEmpty());
     const std::vector<std::pair<double, qint32>> untouched = {{0.0, 0}, {0.0, 0}, {0.0, 0}, {0.0, 0}};
     EXPECT_EQ(lines(), untouched);
     EXPECT_EQ(palletAgents(), (std::vector<quint32>{0, 0}));
     EXPECT_EQ(costNumbers(), (std::vector<qint32>{0, 0}));
+}
+
+// ---- the program as the main program runs it --------------------------------------------------
+
+// The data set of the repairs with its tariffs stored by an older layout (without their last
+// field), converted by the real orvaconv program started in the data set's directory.
+class ProgramRunTest : public RepairTest
+{
+protected:
+    void SetUp() override
+    {
+        RepairTest::SetUp();
+        const std::vector<std::pair<qint32, qint32>> dates = tariffDates();
+        ACCESS_MrTranCo().file().close();
+        ASSERT_TRUE(rawSql(database(), "DROP TABLE MrTranCo"));
+        const rt::FileDecl oldTariffs = olderLayout(zrv01::FileId::MrTranCo, 1);
+        MrTranCoRecord tariff{};
+        rt::RecordFile tariffs(oldTariffs, &tariff);
+        ASSERT_TRUE(tariffs.open());
+        quint32 transporter = 0;
+        for (const auto &[from, to] : dates) {
+            tariff.TransportNumber = ++transporter;
+            tariff.FromDate = from;
+            tariff.ToDate = to;
+            ASSERT_TRUE(tariffs.add());
+        }
+        tariffs.close();
+        ASSERT_FALSE(columnsOf(database(), QStringLiteral("MrTranCo")).contains(QStringLiteral("VatStatus")));
+    }
+    // The program's exit code; -1 when it had not ended after a minute (it waits for somebody).
+    int runProgram()
+    {
+        QProcess program;
+        program.setWorkingDirectory(dataSet());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvaconv"), {});
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished();
+            return -1;
+        }
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+    }
+};
+
+TEST_F(ProgramRunTest, ASetWithoutAStoredVersionGetsEveryRepairWithoutAQuestion)
+{
+    writeFile(dataSet() + QStringLiteral("/Bramb.Ini"), QStringLiteral("[Specs]\nPath=%1\n").arg(programDir()).toUtf8());
+    ASSERT_EQ(runProgram(), 0);
+    EXPECT_TRUE(columnsOf(database(), QStringLiteral("MrTranCo")).contains(QStringLiteral("VatStatus")));
+    const std::vector<std::pair<double, qint32>> expected = {{90.0, 1}, {90.0, 2}, {90.0, 3}, {40.0, 1}};
+    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(costNumbers(), (std::vector<qint32>{1, 3}));
+    EXPECT_EQ(palletAgents(), (std::vector<quint32>{7, 0}));
+    EXPECT_EQ(tariffDates(), expectedTariffDates());
+}
+
+TEST_F(ProgramRunTest, ASetThatNamesNoProgramDirectoryIsConvertedAllTheSame)
+{
+    writeFile(dataSet() + QStringLiteral("/Bramb.Ini"), "[Specs]\nVersion=6.0c\n");
+    ASSERT_EQ(runProgram(), 0);
+    EXPECT_TRUE(columnsOf(database(), QStringLiteral("MrTranCo")).contains(QStringLiteral("VatStatus")));
+    // 6.0c: only the repairs of every run.
+    const std::vector<std::pair<double, qint32>> untouched = {{0.0, 0}, {0.0, 0}, {0.0, 0}, {0.0, 0}};
+    EXPECT_EQ(lines(), untouched);
+    EXPECT_EQ(palletAgents(), (std::vector<quint32>{7, 0}));
+    EXPECT_EQ(tariffDates(), expectedTariffDates());
 }
 
 } // namespace
