@@ -1,9 +1,11 @@
 // Mass update: chosen columns get new values in every record of the browse's view (the whole
 // file, or the records its filter lets through). Basic takes constant values typed under the
 // fields' pictures; Extended takes an expression per column, evaluated for every record. The
-// records are changed in batches, each batch one transaction, with progress and Stop between
-// batches; every record that could not be changed is reported with the reason.
+// whole update is one transaction, run on a worker thread with a connection of its own while the
+// window shows its progress and offers Stop: it changes every record it can, or (stopped, failed,
+// killed) none. Every record that could not take its values is reported with the reason.
 #include <algorithm>
+#include <atomic>
 
 #include <QElapsedTimer>
 
@@ -17,8 +19,10 @@
 #include "runtime/core/filterexpression.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/core/workerthread.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
@@ -98,6 +102,128 @@ std::unique_ptr<rt::Window> massApplyWindow()
     return std::make_unique<ApplyWindow>();
 }
 
+namespace {
+
+// Seconds the update waits for other stations' writers before it gives up, changing nothing.
+constexpr int LockSeconds = 3;
+
+std::function<void(int)> &recordHook()
+{
+    static std::function<void(int)> h;
+    return h;
+}
+
+// The update itself, on whichever thread runs it, in one transaction over `file`: every record
+// changes, or (stopped, failed) none. A record that cannot take its values is left as it was and
+// listed; the others still change.
+class Run
+{
+public:
+    Run(const std::vector<MassChange> &changes, const std::vector<qint64> &positions, std::atomic<int> &done,
+        const std::atomic<bool> &stop, MassUpdateResult &result)
+        : m_changes(changes), m_positions(positions), m_done(done), m_stop(stop), m_result(result)
+    {
+    }
+
+    void run(rt::RecordFile &file)
+    {
+        RecordGroup record = RecordGroup::ofFile(file.decl(), file.buffer());
+        CurrentRecordFields fields;
+        std::vector<std::optional<rt::FilterExpression>> expressions;
+        for (const MassChange &c : m_changes)
+            expressions.push_back(c.expression ? rt::FilterExpression::compile(c.value, fields) : std::nullopt);
+        rt::Transaction t;
+        if (!t.begin(LockSeconds, {&file})) {
+            m_result.error = file.errorText();
+            return;
+        }
+        for (const qint64 position : m_positions) {
+            if (m_stop.load()) {
+                m_result.stopped = true;
+                return;
+            }
+            QString reason;
+            bool ok = file.getPosition(position);
+            if (!ok) {
+                // A record gone or changed since the view was read is left out; anything else
+                // (the database refusing) ends the update.
+                if (file.errorCode() != rt::fileerror::NotFound)
+                    return fail(file);
+                reason = file.errorText();
+            }
+            for (size_t c = 0; ok && c < m_changes.size(); ++c)
+                ok = assign(record, m_changes[c], expressions[c], &reason);
+            if (ok && !file.put()) {
+                const int code = file.errorCode();
+                if (code != rt::fileerror::DuplicateKey && code != rt::fileerror::ChangedByOther)
+                    return fail(file);
+                reason = file.errorText();
+                ok = false;
+            }
+            if (ok)
+                ++m_result.updated;
+            else
+                m_result.refused.push_back({position, reason});
+            const int done = ++m_done;
+            if (recordHook())
+                recordHook()(done);
+        }
+        if (m_stop.load()) {
+            m_result.stopped = true;
+            return;
+        }
+        if (!t.commit())
+            return fail(file);
+        m_result.committed = true;
+    }
+
+private:
+    // One column's new value into the record buffer; false with the reason when it cannot hold it.
+    static bool assign(RecordGroup &record, const MassChange &change, const std::optional<rt::FilterExpression> &expression,
+                       QString *reason)
+    {
+        QString text = change.value;
+        if (change.expression) {
+            const QVariant v = expression ? expression->value() : QVariant();
+            text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString();
+            if (!change.text) {
+                bool number = false;
+                rt::clipString(text).toDouble(&number);
+                if (!number) {
+                    *reason = QStringLiteral("Result is not a numeric value");
+                    return false;
+                }
+            }
+        }
+        // At least one character is assigned: an empty value blanks a text and zeroes a number.
+        if (rt::clipString(text).isEmpty())
+            text = change.text ? QStringLiteral(" ") : QStringLiteral("0");
+        const auto checked = record.checkValue(change.field + 1, text, reason);
+        if (!checked)
+            return false;
+        record.setText(change.field + 1, 1, *checked);
+        return true;
+    }
+
+    void fail(const rt::RecordFile &file)
+    {
+        m_result.error = file.errorText();
+    }
+
+    const std::vector<MassChange> &m_changes;
+    const std::vector<qint64> &m_positions;
+    std::atomic<int> &m_done;
+    const std::atomic<bool> &m_stop;
+    MassUpdateResult &m_result;
+};
+
+} // namespace
+
+void setMassUpdateRecordHook(std::function<void(int done)> hook)
+{
+    recordHook() = std::move(hook);
+}
+
 MassUpdateResult applyMassUpdate(Session &s, const std::vector<MassChange> &changes, const std::function<bool(int done, int total)> &progress)
 {
     MassUpdateResult result;
@@ -117,65 +243,54 @@ MassUpdateResult applyMassUpdate(Session &s, const std::vector<MassChange> &chan
             from = &last.back();
         }
     }
-    CurrentRecordFields fields;
-    std::vector<std::optional<rt::FilterExpression>> expressions;
-    for (const MassChange &c : changes)
-        expressions.push_back(c.expression ? rt::FilterExpression::compile(c.value, fields) : std::nullopt);
-    const int batch = std::max(1, s.object->RECORDSPERUPDATE);
     const int total = int(positions.size());
-    for (int start = 0; start < total; start += batch) {
-        if (progress && !progress(start, total)) {
-            result.stopped = true;
-            break;
-        }
-        rt::Transaction t;
-        if (!t.begin(3, {s.file})) {
-            result.error = s.file->errorText();
-            break;
-        }
-        for (int i = start; i < std::min(total, start + batch); ++i) {
-            QString reason;
-            bool ok = s.file->getPosition(positions[size_t(i)]);
-            for (size_t c = 0; ok && c < changes.size(); ++c) {
-                const MassChange &change = changes[c];
-                QString text = change.value;
-                if (change.expression) {
-                    const QVariant v = expressions[c] ? expressions[c]->value() : QVariant();
-                    text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString();
-                    if (!change.text) {
-                        bool number = false;
-                        rt::clipString(text).toDouble(&number);
-                        if (!number) {
-                            reason = QStringLiteral("Result is not a numeric value");
-                            ok = false;
-                            break;
-                        }
-                    }
+    std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
+    Run run(changes, positions, done, stop, result);
+    if (progress && !progress(0, total))
+        return MassUpdateResult{.stopped = true};
+    const rt::FileDecl &decl = *s.decl;
+    if (decl.threadPrivate) {
+        // A work file lives in this thread's own connection only: changed here, at once.
+        run.run(*s.file);
+    } else {
+        // The browse's file stays open as it was on this thread, idle meanwhile; the worker works
+        // through this thread's file of the same table in its own connection, so expressions
+        // read the record being changed.
+        const QString diskName = s.file->diskName();
+        rt::runOnWorkerThread(
+            [&] {
+                zrv01::FileId id;
+                std::unique_ptr<rt::RecordFile> own;
+                rt::RecordFile *file = nullptr;
+                if (zrv01::findFile(decl.label.toLatin1().constData(), &id)) {
+                    file = &zrv01::recordFile(id);
+                } else {
+                    own = std::make_unique<rt::RecordFile>(decl);
+                    file = own.get();
                 }
-                // At least one character is assigned: an empty value blanks a text and zeroes a number.
-                if (rt::clipString(text).isEmpty())
-                    text = change.text ? QStringLiteral(" ") : QStringLiteral("0");
-                const auto checked = s.record->checkValue(change.field + 1, text, &reason);
-                ok = checked.has_value();
-                if (ok)
-                    s.record->setText(change.field + 1, 1, *checked);
-            }
-            if (ok && !s.file->put()) {
-                reason = s.file->errorText();
-                ok = false;
-            }
-            if (ok)
-                ++result.updated;
-            else
-                result.refused.push_back({positions[size_t(i)], reason});
-        }
-        if (!t.commit()) {
-            result.error = s.file->errorText();
-            break;
-        }
-        ++result.batches;
+                file->setDiskName(diskName);
+                file->setCreate(false);
+                if (!file->open()) {
+                    result.error = file->errorText();
+                    return;
+                }
+                run.run(*file);
+                file->close();
+            },
+            [&] {
+                if (progress && !progress(done.load(), total))
+                    stop = true;
+            },
+            [&stop] { stop = true; });
     }
-    if (progress && !result.stopped)
+    if (!result.committed) {
+        // Stopped or failed: the transaction was rolled back and nothing changed.
+        result.updated = 0;
+        result.refused.clear();
+        return result;
+    }
+    if (progress)
         (void)progress(total, total);
     return result;
 }
@@ -321,10 +436,17 @@ void massUpdate(Session &s, bool extended)
         QElapsedTimer clock;
         clock.start();
         (void)progressWindow.init();
+        int shown = -1;
         result = applyMassUpdate(s, changes, [&](int done, int total) {
-            progressWindow.setText(CountText, QString::number(done));
-            progressWindow.setValue(Progress, total > 0 ? done * 100 / total : 100);
-            (void)progressWindow.handlePending();
+            // Redrawn only when the whole percentage moves; a closed window stops as Stop does.
+            const int percent = total > 0 ? int(qint64(done) * 100 / total) : 0;
+            if (percent != shown) {
+                shown = percent;
+                progressWindow.setText(CountText, QString::number(done));
+                progressWindow.setValue(Progress, percent);
+            }
+            if (!progressWindow.handlePending())
+                stop = true;
             return !stop;
         });
         progressWindow.kill();
@@ -333,9 +455,10 @@ void massUpdate(Session &s, bool extended)
             + inLanguage("||Time taken: ", "||Tyd geneem: ")
             + QStringLiteral("%1:%2:%3").arg(seconds / 3600, 2, 10, QLatin1Char('0')).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
         if (result.stopped)
-            text += inLanguage("||Stopped before the end.", "||Gestop voor die einde.");
+            text += inLanguage("||Stopped before the end: no record was changed.", "||Gestop voor die einde: geen rekord is verander nie.");
         if (!result.error.isEmpty())
-            text += QStringLiteral("||") + result.error;
+            text += QStringLiteral("||") + result.error
+                    + inLanguage("||The update failed: no record was changed.", "||Die opdatering het misluk: geen rekord is verander nie.");
         if (!result.refused.empty())
             text += inLanguage("||Records not changed: ", "||Rekords nie verander nie: ") + QString::number(result.refused.size());
         rt::message(text, inLanguage("Mass update", "Massa-opdatering"), rt::MessageIcon::Information);
