@@ -21,7 +21,9 @@ namespace {
 // The work file is emptied inside a transaction that waits this long for other writers.
 constexpr int WorkFileLockSeconds = 1;
 
-QString programDirectory()
+} // namespace
+
+QString zrv01::programDirectory()
 {
     QString dir = GLO_PROGRAMDIR();
     while (dir.endsWith(QLatin1Char(' ')))
@@ -29,8 +31,6 @@ QString programDirectory()
     // Before the frame has set it, the default program directory, never the file system's root.
     return dir.isEmpty() ? rt::LoginSecurity::programDirectory() : dir;
 }
-
-} // namespace
 
 using zrv01::reportTransactionError;
 
@@ -71,7 +71,7 @@ bool FCCLEARWORK()
 bool SETCONTROLFILES()
 {
     const bool af = zrv01::inAfrikaans();
-    const QString dir = programDirectory();
+    const QString dir = zrv01::programDirectory();
     GLO_A01() = dir + (af ? QStringLiteral("/MrA01a") : QStringLiteral("/MrA01e"));
     // The help pages lie beside the program, one folder per language; this is its contents page.
     const QString own = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();

@@ -28,6 +28,10 @@ ORVA_ZRV01_EXPORT bool SETCONTROLFILES();
 ORVA_ZRV01_EXPORT QString FCVERSION();
 
 namespace zrv01 {
+// The program directory: GLO_PROGRAMDIR without trailing blanks, or the default program
+// directory while that is empty.
+ORVA_ZRV01_EXPORT QString programDirectory();
+
 // Beeps and shows "Transaction Error - <reason>" with an OK button. Call it after the transaction
 // has ended, so that no transaction stays open while the box waits.
 ORVA_ZRV01_EXPORT void reportTransactionError(const QString &reason);

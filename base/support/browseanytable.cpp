@@ -13,6 +13,7 @@
 #include "base/dictionary/datalibrary.h"
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "base/support/browsewindow_p.h"
 #include "base/support/describeallfiles.h"
 #include "base/support/proattributeclass.h"
@@ -589,8 +590,39 @@ std::unique_ptr<rt::Window> gateWindow()
     return std::make_unique<GateWindow>();
 }
 
+QString accessCodesFile()
+{
+    return zrv01::programDirectory() + QStringLiteral("/AccessCodes.cfg");
+}
+
+void moveDataSetCodes()
+{
+    rt::IniFile *dataSet = INIMgr();
+    std::vector<std::pair<QString, QString>> found;
+    for (const char *key : {"Code1", "Code2", "Code3"})
+        if (const auto hash = dataSet ? dataSet->find(u"CheckPassword", QString::fromLatin1(key)) : std::nullopt)
+            found.emplace_back(QString::fromLatin1(key), *hash);
+    rt::IniFile program(accessCodesFile());
+    bool kept = true;
+    // Once only (the first time the gate asks), and never over codes the program directory
+    // holds: a data set restored later cannot bring codes of its own.
+    if (program.value(u"CheckPassword", u"Moved").isEmpty()) {
+        bool held = false;
+        for (const char *key : {"Code1", "Code2", "Code3"})
+            held = held || !program.value(u"CheckPassword", QString::fromLatin1(key)).isEmpty();
+        if (!held)
+            for (const auto &[key, hash] : found)
+                kept = program.setValue(u"CheckPassword", key, hash) && kept;
+        kept = kept && program.setValue(u"CheckPassword", u"Moved", qint64(1));
+    }
+    // The data set's copies go once the program directory has what it takes from them.
+    if (!found.empty() && kept)
+        (void)dataSet->removeSection(u"CheckPassword");
+}
+
 bool accessCodeAccepted(const QString &typed)
 {
+    moveDataSetCodes();
     // The comparison is by number: "012345" is the code 12345; text that is no whole number is
     // no code.
     bool isNumber = false;
@@ -599,8 +631,9 @@ bool accessCodeAccepted(const QString &typed)
         return false;
     const QString code = QString::number(number);
     bool accepted = false;
+    const rt::IniFile codes(accessCodesFile());
     for (const char *key : {"Code1", "Code2", "Code3"}) {
-        const QString stored = INIMgr() ? INIMgr()->value(u"CheckPassword", QString::fromLatin1(key)) : QString();
+        const QString stored = codes.value(u"CheckPassword", QString::fromLatin1(key));
         if (!stored.isEmpty() && rt::PasswordHash::verify(stored.toLatin1(), code)) {
             accepted = true;
             break;

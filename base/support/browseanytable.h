@@ -3,9 +3,9 @@
 // record files from which the generic table browser opens one.
 //
 // The gate's access codes are settings, never part of the program: keys Code1, Code2 and Code3 of
-// section [CheckPassword] in the main program's settings file, each the Argon2id hash (see
-// rt::PasswordHash) of a code's decimal digits without leading zeros. Without them no code opens
-// the browser.
+// section [CheckPassword] in the program directory's "AccessCodes.cfg" (out of every data set's
+// backup and restore), each the Argon2id hash (see rt::PasswordHash) of a code's decimal digits
+// without leading zeros. Without them no code opens the browser.
 #pragma once
 
 #include <memory>
@@ -74,7 +74,14 @@ public:
 };
 
 ORVA_ZRV01_EXPORT void runBrowseAnyTable();
-// Whether the typed text is one of the access codes of the settings.
+// The file that keeps the access codes: "AccessCodes.cfg" in the program directory, which no
+// backup or restore of a data set reaches.
+ORVA_ZRV01_EXPORT QString accessCodesFile();
+// Codes that earlier versions kept in the data set's settings file ([CheckPassword] of INIMgr())
+// are moved into the codes file the first time the gate asks (unless that file holds codes
+// already); from then on codes found in a data set's file are only taken out of it, never used.
+ORVA_ZRV01_EXPORT void moveDataSetCodes();
+// Whether the typed text is one of the access codes (after moving a data set's codes).
 ORVA_ZRV01_EXPORT bool accessCodeAccepted(const QString &typed);
 // How long the gate waits before it answers the n-th wrong code in a row.
 ORVA_ZRV01_EXPORT int wrongAnswerDelayMs(int wrongSoFar);

@@ -61,14 +61,10 @@ QString shown(Session &s, const ColumnName &c, const rt::BrowseRow &row)
     return displayOf(c.FIELDPICTURE, s.view->value(row, -1, c.COLFIELDNO));
 }
 
-// The replacement: a text column changes only the matched part when the match may lie anywhere.
-QString replaced(const ColumnName &c, const QString &value)
+// The replacement: the found value, whichever way it was matched, gives way to the replacement
+// as a whole ("apple" anywhere in "Green apple" replaced by "Plum" leaves "Plum").
+QString replaced(const ColumnName &c)
 {
-    if (c.isString && c.FINDTYPE == 2) {
-        QString v = rt::clipString(value);
-        v.replace(rt::clipString(c.FINDSTRING), rt::clipString(c.REPLACESTRING), c.FINDCASE ? Qt::CaseSensitive : Qt::CaseInsensitive);
-        return v;
-    }
     return rt::clipString(c.REPLACESTRING);
 }
 
@@ -77,7 +73,7 @@ QString replaced(const ColumnName &c, const QString &value)
 bool replaceInBuffer(Session &s, const ColumnName &c, QString *reason)
 {
     const int field = c.COLFIELDNO + 1;
-    QString text = replaced(c, s.record->text(field, 1));
+    QString text = replaced(c);
     if (!c.isString) {
         const auto parsed = rt::picturetext::parse(c.FIELDPICTURE, text);
         if (!parsed) {

@@ -34,6 +34,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -478,19 +479,27 @@ QString filesHoldingChildren(Session &s)
         const zrv01::RelationDecl &r = relations[i];
         if (r.parent != me || r.onDelete == rt::RelationRule::None)
             continue;
-        rt::FileManager &child = zrv01::access(r.child);
-        if (!child.open())
+        // Only read: a child file that was never made holds nothing and is not made now (a
+        // refused delete writes nothing, not even empty tables); one that cannot be read may
+        // hold records.
+        const rt::RecordFile &own = zrv01::recordFile(r.child);
+        const rt::FileDecl &cd = own.decl();
+        rt::RecordFile child(cd);
+        child.setDiskName(own.diskName());
+        child.setCreate(false);
+        int linked = -1;
+        if (child.open(rt::openmode::ReadOnly | rt::openmode::DenyNone)) {
+            std::vector<int> fields;
+            std::vector<int> values;
+            for (int l = 0; l < r.linkCount(); ++l) {
+                fields.push_back(cd.fieldIndex(QString::fromLatin1(r.links[l].childField)));
+                values.push_back(s.decl->fieldIndex(QString::fromLatin1(r.links[l].parentField)));
+            }
+            linked = child.anyLinked(cd.keyIndex(QString::fromLatin1(r.childKey)), fields, *s.decl, s.file->buffer(), values);
+            child.close();
+        } else if (child.errorCode() == rt::fileerror::FileNotFound) {
             continue;
-        const rt::FileDecl &cd = child.file().decl();
-        std::vector<int> fields;
-        std::vector<int> values;
-        for (int l = 0; l < r.linkCount(); ++l) {
-            fields.push_back(cd.fieldIndex(QString::fromLatin1(r.links[l].childField)));
-            values.push_back(s.decl->fieldIndex(QString::fromLatin1(r.links[l].parentField)));
         }
-        const int linked = child.file().anyLinked(cd.keyIndex(QString::fromLatin1(r.childKey)), fields, *s.decl,
-                                                  s.file->buffer(), values);
-        child.close();
         if (linked != 0 && !holders.contains(cd.label))
             holders << cd.label;
     }
@@ -792,6 +801,12 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
     if (ALLOWDELETE)
         b.setDeleteControl(DeleteButton);
     b.setConfirmDelete([&s] { return confirmDelete(s); });
+    // The browser's own rights hold for every way into a record, edited in place too.
+    b.setRequestAllowed([this](int request) {
+        return request == rt::request::Insert ? ALLOWINSERT != 0
+               : request == rt::request::Change ? ALLOWCHANGE != 0
+                                                 : ALLOWDELETE != 0;
+    });
     // Edit mode "in place": the list's own rows take the changes, with the chosen actions.
     std::unique_ptr<rt::EditInPlace> inPlace;
     s.editModeChanged = [&] {

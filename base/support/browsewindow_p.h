@@ -171,15 +171,19 @@ struct MassChange
 struct MassUpdateResult
 {
     int updated = 0;
-    int batches = 0;       // transactions committed
     bool stopped = false;
-    QString error;         // a batch that could not begin or commit
+    bool committed = false; // the changes were kept; otherwise none was
+    QString error;          // why the update could not begin or commit, nothing being changed
     std::vector<std::pair<qint64, QString>> refused;   // record position and reason
 };
-// Changes every record of the session's view, a batch of RECORDSPERUPDATE records per
-// transaction; `progress` is asked before each batch (false stops).
+// Changes every record of the session's view in one transaction, on a worker thread with a
+// connection of its own (a work file on this thread); `progress` is asked on this thread while
+// the worker runs (false stops it). Stopped or failed, nothing is changed, `updated` is 0 and no
+// record is listed as refused.
 ORVA_ZRV01_EXPORT MassUpdateResult applyMassUpdate(Session &s, const std::vector<MassChange> &changes,
                                  const std::function<bool(int done, int total)> &progress);
+// Called on the update's thread after each record it has worked (for tests); empty: none.
+ORVA_ZRV01_EXPORT void setMassUpdateRecordHook(std::function<void(int done)> hook);
 
 std::unique_ptr<rt::Window> findWindow();
 std::unique_ptr<rt::Window> sortKeyWindow();

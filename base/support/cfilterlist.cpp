@@ -583,10 +583,22 @@ QString CFILTERLIST::askName(const QStringList &existing)
             w.select(NameEntry);
             return;
         }
-        if (existing.contains(typed)) {
-            rt::message(inLanguage("This Query name already exists!", "Hierdie navraagnaam bestaan reeds!"),
-                        inLanguage("Error!", "Fout!"), rt::MessageIcon::Exclamation);
-            w.select(NameEntry);
+        // Query sections are found without regard to case, so "PLUMS" is the query "plums": it
+        // is replaced only when the user says so, and keeps its listed name.
+        const auto same = std::find_if(existing.begin(), existing.end(), [&typed](const QString &e) {
+            return e.compare(typed, Qt::CaseInsensitive) == 0;
+        });
+        if (same != existing.end()) {
+            if (rt::message(inLanguage("This Query name already exists!|Replace the query %1?",
+                                       "Hierdie navraagnaam bestaan reeds!|Vervang die navraag %1?")
+                                .arg(*same),
+                            inLanguage("Error!", "Fout!"), rt::MessageIcon::Exclamation, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
+                != 1) {
+                w.select(NameEntry);
+                return;
+            }
+            name = *same;
+            w.close(rt::response::Completed);
             return;
         }
         name = typed;

@@ -1,8 +1,8 @@
 // Mass update: chosen columns get new values in every record of the browse's view (the whole
 // file, or the records its filter lets through). Basic takes constant values typed under the
 // fields' pictures; Extended takes an expression per column, evaluated for every record. The
-// records are changed in batches, each batch one transaction, with progress and Stop between
-// batches; every record that could not be changed is reported with the reason.
+// update itself (massapply.cpp) is one transaction on a worker thread; this window shows its
+// progress, offers Stop and reports every record that could not take its values.
 #include <algorithm>
 
 #include <QElapsedTimer>
@@ -21,7 +21,6 @@
 #include "runtime/records/filedecl.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
-#include "runtime/records/transaction.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/picturetext.h"
@@ -96,88 +95,6 @@ std::unique_ptr<rt::Window> massUpdateWindow()
 std::unique_ptr<rt::Window> massApplyWindow()
 {
     return std::make_unique<ApplyWindow>();
-}
-
-MassUpdateResult applyMassUpdate(Session &s, const std::vector<MassChange> &changes, const std::function<bool(int done, int total)> &progress)
-{
-    MassUpdateResult result;
-    // The records of the view, in its order and filter.
-    std::vector<qint64> positions;
-    {
-        std::vector<rt::BrowseRow> rows;
-        const rt::BrowseRow *from = nullptr;
-        std::vector<rt::BrowseRow> last;
-        for (;;) {
-            rows.clear();
-            if (!s.view->read(from, true, 500, &rows) || rows.empty())
-                break;
-            for (const rt::BrowseRow &r : rows)
-                positions.push_back(r.position);
-            last = std::move(rows);
-            from = &last.back();
-        }
-    }
-    CurrentRecordFields fields;
-    std::vector<std::optional<rt::FilterExpression>> expressions;
-    for (const MassChange &c : changes)
-        expressions.push_back(c.expression ? rt::FilterExpression::compile(c.value, fields) : std::nullopt);
-    const int batch = std::max(1, s.object->RECORDSPERUPDATE);
-    const int total = int(positions.size());
-    for (int start = 0; start < total; start += batch) {
-        if (progress && !progress(start, total)) {
-            result.stopped = true;
-            break;
-        }
-        rt::Transaction t;
-        if (!t.begin(3, {s.file})) {
-            result.error = s.file->errorText();
-            break;
-        }
-        for (int i = start; i < std::min(total, start + batch); ++i) {
-            QString reason;
-            bool ok = s.file->getPosition(positions[size_t(i)]);
-            for (size_t c = 0; ok && c < changes.size(); ++c) {
-                const MassChange &change = changes[c];
-                QString text = change.value;
-                if (change.expression) {
-                    const QVariant v = expressions[c] ? expressions[c]->value() : QVariant();
-                    text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString();
-                    if (!change.text) {
-                        bool number = false;
-                        rt::clipString(text).toDouble(&number);
-                        if (!number) {
-                            reason = QStringLiteral("Result is not a numeric value");
-                            ok = false;
-                            break;
-                        }
-                    }
-                }
-                // At least one character is assigned: an empty value blanks a text and zeroes a number.
-                if (rt::clipString(text).isEmpty())
-                    text = change.text ? QStringLiteral(" ") : QStringLiteral("0");
-                const auto checked = s.record->checkValue(change.field + 1, text, &reason);
-                ok = checked.has_value();
-                if (ok)
-                    s.record->setText(change.field + 1, 1, *checked);
-            }
-            if (ok && !s.file->put()) {
-                reason = s.file->errorText();
-                ok = false;
-            }
-            if (ok)
-                ++result.updated;
-            else
-                result.refused.push_back({positions[size_t(i)], reason});
-        }
-        if (!t.commit()) {
-            result.error = s.file->errorText();
-            break;
-        }
-        ++result.batches;
-    }
-    if (progress && !result.stopped)
-        (void)progress(total, total);
-    return result;
 }
 
 void massUpdate(Session &s, bool extended)
@@ -321,10 +238,17 @@ void massUpdate(Session &s, bool extended)
         QElapsedTimer clock;
         clock.start();
         (void)progressWindow.init();
+        int shown = -1;
         result = applyMassUpdate(s, changes, [&](int done, int total) {
-            progressWindow.setText(CountText, QString::number(done));
-            progressWindow.setValue(Progress, total > 0 ? done * 100 / total : 100);
-            (void)progressWindow.handlePending();
+            // Redrawn only when the whole percentage moves; a closed window stops as Stop does.
+            const int percent = total > 0 ? int(qint64(done) * 100 / total) : 0;
+            if (percent != shown) {
+                shown = percent;
+                progressWindow.setText(CountText, QString::number(done));
+                progressWindow.setValue(Progress, percent);
+            }
+            if (!progressWindow.handlePending())
+                stop = true;
             return !stop;
         });
         progressWindow.kill();
@@ -333,9 +257,10 @@ void massUpdate(Session &s, bool extended)
             + inLanguage("||Time taken: ", "||Tyd geneem: ")
             + QStringLiteral("%1:%2:%3").arg(seconds / 3600, 2, 10, QLatin1Char('0')).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
         if (result.stopped)
-            text += inLanguage("||Stopped before the end.", "||Gestop voor die einde.");
+            text += inLanguage("||Stopped before the end: no record was changed.", "||Gestop voor die einde: geen rekord is verander nie.");
         if (!result.error.isEmpty())
-            text += QStringLiteral("||") + result.error;
+            text += QStringLiteral("||") + result.error
+                    + inLanguage("||The update failed: no record was changed.", "||Die opdatering het misluk: geen rekord is verander nie.");
         if (!result.refused.empty())
             text += inLanguage("||Records not changed: ", "||Rekords nie verander nie: ") + QString::number(result.refused.size());
         rt::message(text, inLanguage("Mass update", "Massa-opdatering"), rt::MessageIcon::Information);

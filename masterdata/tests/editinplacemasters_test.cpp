@@ -249,6 +249,40 @@ TEST_F(EditInPlaceMasters, DownSavesTheRowAndGoesOnInTheSameColumn)
     ACCESS_MrVat().close();
 }
 
+TEST_F(EditInPlaceMasters, WithoutTheChangeRightNoExistingRowOpensForEditing)
+{
+    logIn({{"VatRates", "1101"}});   // Access, Insert and Delete, not Change
+    mdtest::MessageBoxes boxes;
+    start([] {
+        addVat("S", "Standard", 15.0F);
+        VATRATES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    // Insert, then Up: the new row is saved, and the existing row above is refused, not opened.
+    m_window->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitOpen(2));
+    ASSERT_TRUE(editor(0));
+    type(0, "Z");
+    type(1, "Zero rated");
+    type(2, "0");
+    press(2, Qt::Key_Up);
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    EXPECT_TRUE(boxes.shown().front().contains(QStringLiteral("Change"))) << boxes.shown().front().toStdString();
+    EXPECT_EQ(highlightedRow(), 1);
+    EXPECT_EQ(editor(2), nullptr);
+    EXPECT_EQ(records(ACCESS_MrVat()), 2);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+
+    ASSERT_TRUE(ACCESS_MrVat().open());
+    setText(VAT().VatCode, "S");
+    ASSERT_TRUE(ACCESS_MrVat().fetch(VAT_VATCODEKEY));
+    EXPECT_EQ(text(VAT().Description), "Standard");
+    const float rate = VAT().VatRate;
+    EXPECT_EQ(rate, 15.0F);
+    ACCESS_MrVat().close();
+}
+
 // A child list edited in place: the grades of one crop.
 class Grades final : public zrv04::MasterBrowse
 {

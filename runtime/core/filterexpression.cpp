@@ -5,6 +5,7 @@
 #include "runtime/core/filterexpression.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QRegularExpression>
 
@@ -72,6 +73,14 @@ bool wildMatch(QStringView text, QStringView pattern)
     while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
         ++p;
     return p == pattern.size();
+}
+
+// MATCH's mode as a whole number; nullopt for a fraction, or one past what an int holds.
+std::optional<int> modeOf(double value)
+{
+    if (!std::isfinite(value) || std::floor(value) != value || std::fabs(value) > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return int(value);
 }
 
 } // namespace
@@ -364,6 +373,11 @@ private:
             }
             if ((f.kind == Kind::Format || f.kind == Kind::Deformat) && !takePicture(*n, name))
                 return nullptr;
+            if (f.kind == Kind::Match && n->args.size() > 2 && n->args[2]->kind == Kind::Number
+                && !modeOf(n->args[2]->number)) {
+                fail(QStringLiteral("the mode of %1 must be a whole number such as 0, 1 or 3 (add 10 to ignore case)").arg(name));
+                return nullptr;
+            }
             return n;
         }
         fail(QStringLiteral("%1 is not a function a filter knows").arg(name));
@@ -525,7 +539,12 @@ Val eval(const Node &n, const FilterResolver &r)
     }
     case Kind::Match: {
         const Val value = eval(*n.args[0], r), pattern = eval(*n.args[1], r);
-        int mode = n.args.size() > 2 ? int(eval(*n.args[2], r).n) : 0;
+        // A mode that is no whole number in range matches nothing (a literal one is refused
+        // when the filter is compiled).
+        const std::optional<int> given = n.args.size() > 2 ? modeOf(eval(*n.args[2], r).n) : std::optional<int>(0);
+        if (!given)
+            return boolVal(false);
+        int mode = *given;
         const bool noCase = mode >= 10;
         mode %= 10;
         QString s = clip(value.num ? QString::number(value.n) : value.s);
@@ -691,9 +710,10 @@ private:
     {
         int mode = 0;
         if (n.args.size() > 2) {
-            if (n.args[2]->kind != Kind::Number)
+            const std::optional<int> given = n.args[2]->kind == Kind::Number ? modeOf(n.args[2]->number) : std::nullopt;
+            if (!given)
                 return false;
-            mode = int(n.args[2]->number);
+            mode = *given;
         }
         const bool noCase = mode >= 10;
         mode %= 10;

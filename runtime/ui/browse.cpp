@@ -189,6 +189,7 @@ void Browse::setCellStyle(CellStyle style) { d->cellStyle = std::move(style); }
 void Browse::setPageRows(int rows) { d->pageRows = rows; }
 void Browse::setUpdateProcedure(std::function<void()> procedure) { d->update = std::move(procedure); }
 void Browse::setRequestAllowed(std::function<bool(int)> allowed) { d->allowed = std::move(allowed); }
+bool Browse::requestAllowed(int request) const { return !d->allowed || d->allowed(request); }
 void Browse::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
 void Browse::setPopupMenu(std::function<void()> menu) { d->ownMenu = std::move(menu); }
 

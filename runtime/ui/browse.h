@@ -126,6 +126,8 @@ public:
     // Whether the user may make a request now (the rights of Insert, Change, Delete); a refused
     // request answers ResponseCancelled without calling anything. Default: all allowed.
     void setRequestAllowed(std::function<bool(int request)> allowed);
+    // Whether the rights allow `request` now (true without a check set).
+    [[nodiscard]] bool requestAllowed(int request) const;
     // The delete confirmation; default: a Yes/No question.
     void setConfirmDelete(std::function<bool()> confirm);
     // The list's right-click menu in place of the browse's own menu of its buttons' actions.

@@ -90,6 +90,17 @@ private:
     const std::vector<QPointer<QLineEdit>> *m_row;
 };
 
+// The refusal of a row the rights do not let the user open, naming the right.
+QString refusalText(int request)
+{
+    const bool insert = request == request::Insert;
+    if (pictureLanguage() == 2)
+        return insert ? QStringLiteral("Jy het nie die reg Voeg by nie: geen nuwe ry word oopgemaak nie.")
+                      : QStringLiteral("Jy het nie die reg Verander nie: die bestaande ry word nie oopgemaak nie.");
+    return insert ? QStringLiteral("You do not have the Insert right: no new row is opened.")
+                  : QStringLiteral("You do not have the Change right: the existing row is not opened.");
+}
+
 bool asksFirst(int action)
 {
     const int what = action & 7;
@@ -272,6 +283,13 @@ bool EditInPlace::edit(int request, int column)
     if (d->editing && !save())
         return false;
     Browse &b = *d->browse;
+    // Every way into a row (the buttons, Enter, a double-click, an arrow that goes on editing the
+    // next row) comes here: an existing row opens only with the Change right, a new one only with
+    // the Insert right.
+    if (!b.requestAllowed(request)) {
+        message(refusalText(request), d->window().caption(), MessageIcon::Exclamation);
+        return false;
+    }
     RecordFile &f = d->file();
     // A row appended goes after the list's last row, which is shown first.
     if (request == request::Insert && d->insertPoint == eipinsert::Append)

@@ -202,7 +202,7 @@ TEST_F(RecordCopies, FilterThatDoesNotCompileCopiesNothing)
     FieldQueue rows = queueOf({{"1", "Apples"}, {"2", "Pears"}});
     ASSERT_TRUE(util.COPYTOFILE(file, rows, true));
 
-    for (const char *filter : {"CT:Colour = 'Red'", "CT:Number > (1"}) {
+    for (const char *filter : {"CT:Colour = 'Red'", "CT:Number > (1", "MATCH('a', 'a', 99999999999)"}) {
         SCOPED_TRACE(filter);
         MessageCatcher messages;
         FieldQueue q = queueOf({{"9", "Kept"}});

@@ -34,11 +34,13 @@ const RELATEDBROWSERQTYPE *linkTo(const PROBROWSECLASS &b, const char *file, con
     return nullptr;
 }
 
-// Points the base library's settings at the data set's own file while it lives.
+// Points the base library's settings at the data set's own file, and the program directory at
+// the data set's "prog", while it lives.
 class OwnSettings
 {
 public:
-    explicit OwnSettings(const dicttest::DataSet &data) : m_saved(zrv01::INIMgr()->fileName())
+    explicit OwnSettings(const dicttest::DataSet &data)
+        : m_saved(zrv01::INIMgr()->fileName()), m_program(GLO_PROGRAMDIR(), data.programDir())
     {
         zrv01::INIMgr()->setFileName(data.path() + QStringLiteral("/orva.INI"));
     }
@@ -46,16 +48,25 @@ public:
 
 private:
     QString m_saved;
+    Restore<QString> m_program;
 };
 
-void setCodes(std::initializer_list<const char *> codes)
+// Writes the hashes of `codes` as Code1, Code2 ... into `file`.
+void setCodes(rt::IniFile &file, std::initializer_list<const char *> codes)
 {
     int n = 0;
     for (const char *c : codes) {
         const auto hash = rt::PasswordHash::hash(QString::fromLatin1(c));
         ASSERT_TRUE(hash);
-        ASSERT_TRUE(zrv01::INIMgr()->setValue(u"CheckPassword", QStringLiteral("Code%1").arg(++n), QString::fromLatin1(*hash)));
+        ASSERT_TRUE(file.setValue(u"CheckPassword", QStringLiteral("Code%1").arg(++n), QString::fromLatin1(*hash)));
     }
+}
+
+// The codes of the program directory, where the gate reads them.
+void setCodes(std::initializer_list<const char *> codes)
+{
+    rt::IniFile program(zrv01::anytable::accessCodesFile());
+    setCodes(program, codes);
 }
 
 } // namespace
@@ -142,10 +153,39 @@ TEST(BrowseAnyTable, AccessCodesComeFromTheSettingsAndCompareAsNumbers)
     } cases[] = {{"0123456", true}, {"654321 ", true}, {"123457", false}, {"", false}, {"12345a", false}};
     for (const auto &c : cases)
         EXPECT_EQ(zrv01::anytable::accessCodeAccepted(QString::fromLatin1(c.typed)), c.accepted) << c.typed;
-    const QString ini = zrv01::INIMgr()->value(u"CheckPassword", u"Code1");
+    const QString ini = rt::IniFile(zrv01::anytable::accessCodesFile()).value(u"CheckPassword", u"Code1");
     EXPECT_FALSE(ini.contains(QStringLiteral("123456")));     // never in the clear
     EXPECT_LT(zrv01::anytable::wrongAnswerDelayMs(1), zrv01::anytable::wrongAnswerDelayMs(2));
     EXPECT_LT(zrv01::anytable::wrongAnswerDelayMs(2), zrv01::anytable::wrongAnswerDelayMs(3));
+}
+
+TEST(BrowseAnyTable, AccessCodesLiveInTheProgramDirectoryAndADataSetsCodesAreMovedOnce)
+{
+    dicttest::DataSet data;
+    OwnSettings settings(data);
+    const QString codesFile = zrv01::anytable::accessCodesFile();
+    EXPECT_TRUE(codesFile.startsWith(data.programDir() + QLatin1Char('/')));
+    // Codes that an earlier version kept in the data set's file move into the program directory.
+    setCodes(*zrv01::INIMgr(), {"123456", "654321"});
+    EXPECT_TRUE(zrv01::anytable::accessCodeAccepted(QStringLiteral("654321")));
+    EXPECT_TRUE(zrv01::INIMgr()->keys(u"CheckPassword").isEmpty());
+    EXPECT_FALSE(rt::IniFile(codesFile).value(u"CheckPassword", u"Code2").isEmpty());
+
+    // A data set's file that holds codes afterwards (a restored archive) sets none: its codes
+    // open nothing and are taken out, while the moved ones still hold.
+    setCodes(*zrv01::INIMgr(), {"999999"});
+    EXPECT_FALSE(zrv01::anytable::accessCodeAccepted(QStringLiteral("999999")));
+    EXPECT_TRUE(zrv01::INIMgr()->keys(u"CheckPassword").isEmpty());
+    EXPECT_TRUE(zrv01::anytable::accessCodeAccepted(QStringLiteral("123456")));
+
+    // With codes in the program directory already, a data set's codes never replace them.
+    dicttest::DataSet other;
+    OwnSettings otherSettings(other);
+    setCodes({"111111"});
+    setCodes(*zrv01::INIMgr(), {"222222"});
+    EXPECT_FALSE(zrv01::anytable::accessCodeAccepted(QStringLiteral("222222")));
+    EXPECT_TRUE(zrv01::anytable::accessCodeAccepted(QStringLiteral("111111")));
+    EXPECT_TRUE(zrv01::INIMgr()->keys(u"CheckPassword").isEmpty());
 }
 
 class GateTest : public WindowTest

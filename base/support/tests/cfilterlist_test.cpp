@@ -302,3 +302,49 @@ TEST_F(FilterListWindows, ARowIsChosenInItsWindowAndQueriesAreDeletedFromTheList
     EXPECT_EQ(ini.value(u"BrowseAnyTable_Land_QUERIES", u"ENTRIES"), QStringLiteral("2"));
     EXPECT_TRUE(ini.value(u"BrowseAnyTable_Land_Old", u"Entry_1").isEmpty());
 }
+
+TEST_F(FilterListWindows, ANameThatDiffersOnlyInCaseAsksBeforeItReplacesTheQuery)
+{
+    QTemporaryDir dir;
+    CFILTERLIST list;
+    list.INIT(0, nullptr);
+    list.APPNAME = QStringLiteral("BrowseAnyTable");
+    list.PROCNAME = QStringLiteral("Land");
+    ASSERT_TRUE(list.INITINI(dir.filePath(QStringLiteral("q.ini")), 0));
+    list.ADDCOL_("Description", "Land:Description", CFILTERBASE::TextType, QString(), false);
+    rt::IniFile ini(dir.filePath(QStringLiteral("q.ini")));
+    ASSERT_TRUE(ini.setValue(u"BrowseAnyTable_Land_QUERIES", u"ENTRIES", qint64(1)));
+    ASSERT_TRUE(ini.setValue(u"BrowseAnyTable_Land_QUERIES", u"ENTRY_1", QStringLiteral("plums")));
+    ASSERT_TRUE(ini.setValue(u"BrowseAnyTable_Land_plums", u"Entries", qint64(1)));
+    ASSERT_TRUE(ini.setValue(u"BrowseAnyTable_Land_plums", u"Entry_1", QStringLiteral("Description,Equal,plum,DONE")));
+    list.FILTERQ->assign({{"Description", "Equal", "PLUM", "DONE"}});
+
+    QWidget *w = start([&] { list.SAVEAS(); }, QStringLiteral("Query Name"));
+    ASSERT_TRUE(w);
+    auto *entry = w->findChild<QLineEdit *>();
+    ASSERT_TRUE(entry);
+    typeInto(entry, QStringLiteral("PLUMS"));
+    pressIn(entry, Qt::Key_Tab);
+    QMessageBox *box = nullptr;
+    // No keeps the window open and the saved query as it was; Yes replaces it under its own name.
+    for (const char *reply : {"&No", "&Yes"}) {
+        SCOPED_TRACE(reply);
+        buttonIn(w, QStringLiteral("Ok"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
+        EXPECT_TRUE(box->text().contains(QStringLiteral("This Query name already exists!"))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains(QStringLiteral("plums")));
+        QPushButton *button = buttonIn(box, QString::fromLatin1(reply));
+        ASSERT_TRUE(button);
+        button->click();
+        pump();
+        if (QLatin1String(reply) == QLatin1String("&No")) {
+            ASSERT_TRUE(topLevel(QStringLiteral("Query Name")));
+            EXPECT_EQ(ini.value(u"BrowseAnyTable_Land_plums", u"Entry_1"), QStringLiteral("Description,Equal,plum,DONE"));
+        }
+    }
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_EQ(list.CURRENTQUERY, QStringLiteral("plums"));
+    EXPECT_EQ(ini.value(u"BrowseAnyTable_Land_QUERIES", u"ENTRIES"), QStringLiteral("1"));
+    EXPECT_EQ(ini.value(u"BrowseAnyTable_Land_QUERIES", u"ENTRY_1"), QStringLiteral("plums"));
+    EXPECT_EQ(ini.value(u"BrowseAnyTable_Land_plums", u"Entry_1"), QStringLiteral("Description,Equal,PLUM,DONE"));
+}

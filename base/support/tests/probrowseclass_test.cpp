@@ -143,6 +143,23 @@ void addNote(const char *number, int lines)
     }
 }
 
+// The tables of the data set's database, read by a connection of the test's own.
+QStringList tables(const QString &dataSet)
+{
+    sqlite3 *db = nullptr;
+    QStringList names;
+    if (sqlite3_open_v2(QDir(dataSet).filePath(QStringLiteral("orva.vrx")).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &stmt, nullptr) == SQLITE_OK)
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return names;
+}
+
 qint64 count(zrv01::FileId id)
 {
     rt::FileManager &f = zrv01::access(id);
@@ -304,10 +321,13 @@ TEST_F(BrowseWindowTest, DeleteAloneIsRefusedWhileLinesExistAndCascadeTakesThem)
     press(w, QStringLiteral("&Delete"));
     EXPECT_EQ(answer(QStringLiteral("No")), QStringLiteral("Delete the highlighted record"));
     EXPECT_EQ(list->topLevelItemCount(), 2);
+    // The refusal only reads: no table of the note's other child files is made for it.
+    const QStringList before = tables(data.path());
     press(w, QStringLiteral("&Delete"));
     answer(QStringLiteral("Yes"));
     EXPECT_TRUE(answer(QStringLiteral("OK")).contains(QStringLiteral("MrDelND")));
     EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(tables(data.path()), before);
     press(w, QStringLiteral("&Delete"));
     answer(QStringLiteral("Cascade"));
     EXPECT_TRUE(pumpUntil([&] { return list->topLevelItemCount() == 1; }));
@@ -361,73 +381,20 @@ TEST_F(BrowseWindowTest, TheRelatedBrowseShowsTheLinesOfTheCurrentNote)
     ASSERT_TRUE(finished());
 }
 
-TEST(MassUpdate, AFilteredUpdateChangesOnlyItsRowsABatchPerTransaction)
-{
-    dicttest::DataSet data;
-    dicttest::ProcedureThread thread(2);
-    rt::FileManager &lands = ACCESS_MrLand();
-    ASSERT_TRUE(lands.open());
-    for (int i = 1; i <= 7; ++i) {
-        lands.primeRecord();
-        LAND().LandNumber = quint32(i);
-        dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
-        dicttest::setText(LAND().Description, QByteArray::number(i).constData());
-        dicttest::setText(LAND().UnitDescription, "old");
-        ASSERT_TRUE(lands.insert());
-    }
-    const rt::FileDecl &decl = zrv01::fileDecl(zrv01::FileId::MrLand);
-    PROBROWSECLASS object;
-    object.INIT(QStringLiteral("MrLand"), RELATE_MrLand(), decl.keyIndex(QStringLiteral("Land:LandNumberKey")), -1, nullptr,
-                QString(), nullptr, nullptr, nullptr, nullptr);
-    object.RECORDSPERUPDATE = 2;
-    zrv01::browse::Session s;
-    s.object = &object;
-    s.file = &lands.file();
-    s.decl = &decl;
-    s.record = std::make_unique<RecordGroup>(RecordGroup::ofFile(decl, s.file->buffer()));
-    rt::BrowseView view(lands.file());
-    view.setOrder(rt::BrowseView::keyOrder(decl, decl.keyIndex(QStringLiteral("Land:LandNumberKey"))));
-    ASSERT_TRUE(view.setFilter(QStringLiteral("Land:LandNumber > 2")));
-    s.view = &view;
-    const int description = decl.fieldIndex(QStringLiteral("Land:UnitDescription"));
-    const int number = decl.fieldIndex(QStringLiteral("Land:LandNumber"));
-    const int units = decl.fieldIndex(QStringLiteral("Land:Units"));
-    std::vector<int> asked;
-    const auto result = zrv01::browse::applyMassUpdate(s, {{description, QStringLiteral("new"), false, true}}, [&](int done, int) {
-        asked.push_back(done);
-        return true;
-    });
-    EXPECT_EQ(result.updated, 5);
-    EXPECT_EQ(result.batches, 3);                      // 2 + 2 + 1 records
-    EXPECT_EQ(asked, (std::vector<int>{0, 2, 4, 5}));
-    EXPECT_TRUE(result.refused.empty());
-    lands.file().set(decl.keyIndex(QStringLiteral("Land:LandNumberKey")));
-    QStringList seen;
-    while (lands.file().next())
-        seen << s.record->text(number + 1, 1) + QLatin1Char('=') + s.record->text(description + 1, 1);
-    EXPECT_EQ(seen, QStringList({"1=old", "2=old", "3=new", "4=new", "5=new", "6=new", "7=new"}));
-
-    // An expression whose result is no number is refused for a number field, record by record.
-    ASSERT_TRUE(view.setFilter(QStringLiteral("Land:LandNumber = 7")));
-    const auto refused = zrv01::browse::applyMassUpdate(s, {{units, QStringLiteral("'abc'"), true, false}}, {});
-    EXPECT_EQ(refused.updated, 0);
-    ASSERT_EQ(refused.refused.size(), 1u);
-    EXPECT_EQ(refused.refused.front().second, QStringLiteral("Result is not a numeric value"));
-    lands.close();
-}
-
 TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
 {
     Browsers b;
     start([&] {
         rt::FileManager &lands = ACCESS_MrLand();
         ASSERT_TRUE(lands.open());
-        const char *descriptions[] = {"apple", "pear", "apple pie", "plum"};
+        // The units' description is a text that more than one land may hold.
+        const char *units[] = {"Green apple", "pear", "apple pie", "plum"};
         for (int i = 0; i < 4; ++i) {
             lands.primeRecord();
             LAND().LandNumber = quint32(i + 1);
             dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
-            dicttest::setText(LAND().Description, descriptions[i]);
+            dicttest::setText(LAND().Description, QByteArray::number(i).constData());
+            dicttest::setText(LAND().UnitDescription, units[i]);
             ASSERT_TRUE(lands.insert());
         }
         lands.close();
@@ -436,7 +403,7 @@ TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
     QWidget *w = waitFor(QStringLiteral("MrLand"));
     ASSERT_TRUE(w);
     QTreeWidget *list = listOf(w);
-    const int column = zrv01::fileDecl(zrv01::FileId::MrLand).fieldIndex(QStringLiteral("Land:Description"));
+    const int column = zrv01::fileDecl(zrv01::FileId::MrLand).fieldIndex(QStringLiteral("Land:UnitDescription"));
     auto current = [&] { return list->currentItem() ? list->currentItem()->text(column).trimmed() : QString(); };
     list->setCurrentItem(list->topLevelItem(0), column);
     pump();
@@ -454,7 +421,7 @@ TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
     pressIn(list, Qt::Key_F3);            // no further "pear": the search ends where it was
     EXPECT_EQ(current(), QStringLiteral("pear"));
 
-    // Replace "apple" anywhere by "fig", all at once.
+    // Replace "apple" anywhere by "Plum", all at once: the whole value becomes "Plum".
     list->setCurrentItem(list->topLevelItem(0), column);
     pump();
     press(w, QStringLiteral("&Find"));
@@ -471,7 +438,7 @@ TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
         if (e->isVisible() && e != find->findChildren<QLineEdit *>().front())
             with = e;
     ASSERT_TRUE(with);
-    typeInto(with, QStringLiteral("fig"));
+    typeInto(with, QStringLiteral("Plum"));
     pressIn(with, Qt::Key_Tab);
     press(find, QStringLiteral("&Replace"));
     answer(QStringLiteral("All"));
@@ -480,7 +447,7 @@ TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
     QStringList shown;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         shown << list->topLevelItem(i)->text(column).trimmed();
-    EXPECT_EQ(shown, QStringList({"fig", "pear", "fig pie", "plum"}));
+    EXPECT_EQ(shown, QStringList({"Plum", "pear", "Plum", "plum"}));
     press(w, QStringLiteral("&Close"));
     ASSERT_TRUE(finished());
 }
@@ -767,6 +734,46 @@ TEST_F(BrowseWindowTest, TheFixedColumnStaysInSightWhenTheListScrollsToItsLastCo
 
 // Edit in place: Insert opens the new row where "EIPInsert" says: before the highlighted row,
 // after it, or after the last row.
+TEST_F(BrowseWindowTest, EditInPlaceWithoutTheChangeRightOpensNoExistingRow)
+{
+    Browsers b;
+    b.attributes.SET(QStringLiteral("AskProcedure"), QStringLiteral("0"));
+    b.attributes.SET(QStringLiteral("ArrowAction"), QStringLiteral("25"));   // save, go on in the same column
+    start([&] {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        lands.primeRecord();
+        LAND().LandNumber = 1;
+        dicttest::setText(LAND().LandCode, "A1");
+        dicttest::setText(LAND().Description, "Top Block");
+        ASSERT_TRUE(lands.insert());
+        lands.close();
+        PROBROWSECLASS &browser = b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber");
+        browser.ALLOWCHANGE = 0;
+        browser.BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    QTreeWidget *records = listOf(w);
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 1; }));
+    const rt::FileDecl &land = zrv01::fileDecl(zrv01::FileId::MrLand);
+    const int description = land.fieldIndex(QStringLiteral("Land:Description"));
+    auto editor = [&](int row, int column) {
+        QTreeWidgetItem *item = records->topLevelItem(row);
+        return item ? qobject_cast<QLineEdit *>(records->itemWidget(item, column)) : nullptr;
+    };
+    // Insert, then Up: the new land is saved; the land above it is refused by the right's name.
+    press(w, QStringLiteral("&Insert"));
+    ASSERT_TRUE(pumpUntil([&] { return editor(1, description) != nullptr; }));
+    editor(1, description)->setText(QStringLiteral("New Block"));
+    QTest::keyClick(editor(1, description), Qt::Key_Up);
+    EXPECT_TRUE(answer(QStringLiteral("OK")).contains(QStringLiteral("Change")));
+    EXPECT_EQ(editor(0, description), nullptr);
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(count(zrv01::FileId::MrLand), 2);
+}
+
 TEST_F(BrowseWindowTest, EditInPlaceOpensTheNewRowAtTheStoredInsertionPoint)
 {
     const struct

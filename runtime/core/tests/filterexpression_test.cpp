@@ -90,7 +90,10 @@ TEST(FilterExpression, FaultsAreReportedByName)
     EXPECT_FALSE(FilterExpression::compile("(Grade:Colour = 'Red')", f, &error));
     EXPECT_TRUE(error.contains("Grade:Colour")) << qPrintable(error);
     const char *broken[] = {"(Grade:CropNumber = 7", "Grade:Name = 'open", "FOO(Grade:Name)",
-                            "Grade:CropNumber = = 7", "INRANGE(Grade:CropNumber, 1)"};
+                            "Grade:CropNumber = = 7", "INRANGE(Grade:CropNumber, 1)",
+                            // a mode past what a whole number holds, or a fraction, is a bad argument
+                            "MATCH('a', 'a', 99999999999)", "MATCH(Grade:Name, 'E*', -99999999999)",
+                            "MATCH(Grade:Name, 'E*', 1.5)"};
     for (const char *text : broken) {
         SCOPED_TRACE(text);
         error.clear();

@@ -1,0 +1,223 @@
+// Mass update over a real file: the view's records change in one transaction, refused records
+// are listed while the rest change, Stop changes nothing, and a process killed in the middle of
+// the update leaves the file as it was.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/support/browsewindow_p.h"
+#include "base/support/probrowseclass.h"
+#include "runtime/records/browseview.h"
+#include "runtime/records/filedecl.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/testsupport/integrity.h"
+
+namespace {
+
+// The environment variable that makes this program the child of the kill test: the data set.
+constexpr char ChildDataSet[] = "ORVA_TEST_MASS_UPDATE_CHILD";
+// Records of the killed update, and the record after which the child stops to be killed.
+constexpr int KillRecords = 3000;
+constexpr int KilledAfter = 2600;
+
+// Lands 1..count with the description "old" in their units' description.
+void addLands(int count)
+{
+    rt::FileManager &lands = ACCESS_MrLand();
+    ASSERT_TRUE(lands.open());
+    rt::Transaction t;
+    ASSERT_TRUE(t.begin(3, {&lands.file()}));
+    for (int i = 1; i <= count; ++i) {
+        lands.primeRecord();
+        LAND().LandNumber = quint32(i);
+        dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
+        dicttest::setText(LAND().Description, QByteArray::number(i).constData());
+        dicttest::setText(LAND().UnitDescription, "old");
+        ASSERT_TRUE(lands.file().add());
+    }
+    ASSERT_TRUE(t.commit());
+    lands.close();
+}
+
+// "number=units description" of every land, in number order.
+QStringList lands()
+{
+    rt::FileManager &lands = ACCESS_MrLand();
+    EXPECT_TRUE(lands.open());
+    const rt::FileDecl &decl = lands.file().decl();
+    lands.file().set(decl.keyIndex(QStringLiteral("Land:LandNumberKey")));
+    QStringList seen;
+    while (lands.file().next())
+        seen << QString::number(LAND().LandNumber) + QLatin1Char('=') + dicttest::text(LAND().UnitDescription);
+    lands.close();
+    return seen;
+}
+
+// A browse session over the lands in number order, with `filter`.
+class LandSession
+{
+public:
+    explicit LandSession(const QString &filter = QString())
+        : decl(zrv01::fileDecl(zrv01::FileId::MrLand))
+    {
+        EXPECT_TRUE(ACCESS_MrLand().open());
+        object.INIT(QStringLiteral("MrLand"), RELATE_MrLand(), decl.keyIndex(QStringLiteral("Land:LandNumberKey")), -1,
+                    nullptr, QString(), nullptr, nullptr, nullptr, nullptr);
+        s.object = &object;
+        s.file = &ACCESS_MrLand().file();
+        s.decl = &decl;
+        s.record = std::make_unique<RecordGroup>(RecordGroup::ofFile(decl, s.file->buffer()));
+        view = std::make_unique<rt::BrowseView>(*s.file);
+        view->setOrder(rt::BrowseView::keyOrder(decl, decl.keyIndex(QStringLiteral("Land:LandNumberKey"))));
+        EXPECT_TRUE(view->setFilter(filter));
+        s.view = view.get();
+    }
+    ~LandSession() { ACCESS_MrLand().close(); }
+    int field(const char *name) const { return decl.fieldIndex(QString::fromLatin1(name)); }
+
+    const rt::FileDecl &decl;
+    PROBROWSECLASS object;
+    zrv01::browse::Session s;
+    std::unique_ptr<rt::BrowseView> view;
+};
+
+// Puts the record hook back when the test ends.
+struct RecordHook
+{
+    explicit RecordHook(std::function<void(int)> hook) { zrv01::browse::setMassUpdateRecordHook(std::move(hook)); }
+    ~RecordHook() { zrv01::browse::setMassUpdateRecordHook({}); }
+};
+
+} // namespace
+
+TEST(MassUpdate, AFilteredUpdateChangesItsRowsAndListsTheRecordsThatCannotTakeTheValue)
+{
+    dicttest::DataSet data;
+    dicttest::ProcedureThread thread(2);
+    addLands(7);
+    {
+        LandSession land(QStringLiteral("Land:LandNumber > 2"));
+        std::vector<int> asked;
+        const auto result = zrv01::browse::applyMassUpdate(
+            land.s, {{land.field("Land:UnitDescription"), QStringLiteral("new"), false, true}}, [&](int done, int total) {
+                EXPECT_EQ(total, 5);
+                asked.push_back(done);
+                return true;
+            });
+        EXPECT_EQ(result.updated, 5);
+        EXPECT_TRUE(result.committed);
+        EXPECT_TRUE(result.refused.empty());
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), 5);
+    }
+    EXPECT_EQ(lands(), QStringList({"1=old", "2=old", "3=new", "4=new", "5=new", "6=new", "7=new"}));
+
+    // An expression whose result is no number is refused for a number field, record by record;
+    // the text column of the same records still changes.
+    {
+        LandSession land(QStringLiteral("Land:LandNumber >= 6"));
+        const auto result = zrv01::browse::applyMassUpdate(
+            land.s, {{land.field("Land:UnitDescription"), QStringLiteral("'ha'"), true, true}}, {});
+        EXPECT_EQ(result.updated, 2);
+        const auto refused = zrv01::browse::applyMassUpdate(
+            land.s, {{land.field("Land:Units"), QStringLiteral("'abc'"), true, false}}, {});
+        EXPECT_EQ(refused.updated, 0);
+        ASSERT_EQ(refused.refused.size(), 2u);
+        EXPECT_EQ(refused.refused.front().second, QStringLiteral("Result is not a numeric value"));
+    }
+    EXPECT_EQ(lands(), QStringList({"1=old", "2=old", "3=new", "4=new", "5=new", "6=ha", "7=ha"}));
+}
+
+TEST(MassUpdate, StopChangesNothing)
+{
+    dicttest::DataSet data;
+    dicttest::ProcedureThread thread(2);
+    addLands(50);
+    const QStringList before = lands();
+    // The worker waits after its tenth record until Stop has been asked for.
+    std::atomic<bool> stopAsked{false};
+    RecordHook hook([&](int done) {
+        if (done != 10)
+            return;
+        for (int waited = 0; !stopAsked.load() && waited < 5000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    LandSession land;
+    const auto result = zrv01::browse::applyMassUpdate(
+        land.s, {{land.field("Land:UnitDescription"), QStringLiteral("new"), false, true}}, [&](int done, int) {
+            if (done < 10)
+                return true;
+            stopAsked = true;
+            return false;
+        });
+    EXPECT_TRUE(stopAsked.load());
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.committed);
+    EXPECT_EQ(result.updated, 0);
+    EXPECT_EQ(lands(), before);
+}
+
+// The child of the kill test: updates every land and stops for good after KilledAfter records,
+// in the middle of its work, for the parent to kill it.
+TEST(MassUpdate, KilledChild)
+{
+    const QString dir = qEnvironmentVariable(ChildDataSet);
+    if (dir.isEmpty())
+        GTEST_SKIP() << "run by KillInTheMiddleLeavesEveryRecordAsItWas";
+    QDir::setCurrent(dir);
+    dicttest::ProcedureThread thread(2);
+    RecordHook hook([](int done) {
+        if (done != KilledAfter)
+            return;
+        std::puts("HALFWAY");
+        std::fflush(stdout);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    LandSession land;
+    (void)zrv01::browse::applyMassUpdate(land.s, {{land.field("Land:UnitDescription"), QStringLiteral("new"), false, true}}, {});
+    ADD_FAILURE() << "the update ended before it could be killed";
+}
+
+TEST(MassUpdate, KillInTheMiddleLeavesEveryRecordAsItWas)
+{
+    dicttest::DataSet data;
+    {
+        dicttest::ProcedureThread thread(2);
+        addLands(KillRecords);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ChildDataSet), data.path());
+    child.setProcessEnvironment(env);
+    child.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    child.setArguments({QStringLiteral("--gtest_filter=MassUpdate.KilledChild")});
+    child.start();
+    ASSERT_TRUE(child.waitForStarted(10000));
+    bool halfway = false;
+    while (!halfway && child.waitForReadyRead(30000))
+        while (child.canReadLine())
+            halfway = halfway || child.readLine().trimmed() == "HALFWAY";
+    ASSERT_TRUE(halfway) << child.readAllStandardError().toStdString();
+    child.kill();   // SIGKILL, in the middle of the update
+    ASSERT_TRUE(child.waitForFinished(10000));
+
+    EXPECT_EQ(rt::test::integrityCheck(data.path()), QStringLiteral("ok"));
+    dicttest::ProcedureThread thread(2);
+    const QStringList after = lands();
+    ASSERT_EQ(after.size(), KillRecords);
+    EXPECT_EQ(after.filter(QStringLiteral("=old")).size(), KillRecords);
+}

@@ -1,0 +1,30 @@
+#include "runtime/testsupport/integrity.h"
+
+#include <sqlite3.h>
+
+#include "runtime/core/fixedstring.h"
+
+namespace rt::test {
+
+QString integrityCheck(const QString &dir)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QString(dir + QStringLiteral("/orva.vrx")).toUtf8().constData(), &db);
+    sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
+                             [](void *, int n1, const void *a, int n2, const void *b) {
+                                 return compareNoCase(QString::fromUtf8(static_cast<const char *>(a), n1),
+                                                      QString::fromUtf8(static_cast<const char *>(b), n2));
+                             });
+    sqlite3_stmt *stmt = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    else
+        result = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+} // namespace rt::test

@@ -1,0 +1,13 @@
+// The database's own consistency check over a data set's record database, for the tests that
+// kill a writer and check what it left.
+#pragma once
+
+#include <QString>
+
+namespace rt::test {
+
+// PRAGMA integrity_check of `dir`/orva.vrx: "ok", or the database's first complaint (or the
+// reason it could not be opened). Case-insensitive indexes are checked in the driver's order.
+QString integrityCheck(const QString &dir);
+
+} // namespace rt::test
