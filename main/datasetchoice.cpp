@@ -1,8 +1,10 @@
 // Making a data set current; see datasetchoice.h.
 #include "main/datasetchoice.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/globals.h"
@@ -11,7 +13,9 @@
 #include "main/frametext.h"
 #include "main/programstate.h"
 #include "main/settingsfiles.h"
+#include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/inifile.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/loginsecurity.h"
@@ -38,6 +42,52 @@ QString field(const char *text, int width)
 QString setDirectory(const QzS90Record &set)
 {
     return field(set.DataSetDirectory, int(sizeof set.DataSetDirectory));
+}
+
+// The backups the backup program keeps of the set in `dir`: "<Prog>01.Zip" to "<Prog>03.Zip"
+// beside its files, newest first, each with the time it was made.
+QStringList backupsOf(const QString &dir)
+{
+    const rt::IniFile shared(QDir(GLO_PROGRAMDIR()).filePath(QString::fromUtf16(SharedSettingsName)));
+    QString prog = rt::clipString(shared.value(QStringLiteral("USER"), QStringLiteral("Prog"), QStringLiteral("QzSys"))).left(7);
+    if (prog.isEmpty())
+        prog = QStringLiteral("QzSys");
+    QStringList found;
+    for (int n = 1; n <= 3; ++n) {
+        const QFileInfo zip(rt::findFileNoCase(QDir(dir).filePath(QStringLiteral("%1%2.Zip").arg(prog).arg(n, 2, 10, QLatin1Char('0')))));
+        if (zip.isFile())
+            found << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(zip.filePath()),
+                                                  zip.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+    }
+    return found;
+}
+
+// A set that has been used keeps its records in its database; an empty (0-byte) database file
+// would open as an empty data set, so that the user may think the data are gone or start over
+// in it. Such a set is told as damaged, with the backups to restore it from, and not opened.
+bool refusedAsDamaged(const QString &dir)
+{
+    const QString database = rt::findFileNoCase(QDir(dir).filePath(rt::dataSetDatabaseName()));
+    const QFileInfo file(database);
+    // The database's newest pages may still wait in its write-ahead log, which then holds them.
+    const QFileInfo log(database + QStringLiteral("-wal"));
+    if (!file.isFile() || file.size() != 0 || (log.isFile() && log.size() != 0) || !hasDataSetVersion(dir))
+        return false;
+    const QStringList backups = backupsOf(dir);
+    const QString text =
+        backups.isEmpty()
+            ? frameText("The data set's database %1 is empty (0 bytes): it is damaged, and the data set was not opened.|"
+                        "No backup of it was found in %2. Restore the data set from a copy kept elsewhere.",
+                        "Die datastel se databasis %1 is leeg (0 grepe): dit is beskadig, en die datastel is nie oopgemaak nie.|"
+                        "Geen rugsteun daarvan is in %2 gevind nie. Herstel die datastel uit 'n kopie wat elders gehou word.")
+                  .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(dir))
+            : frameText("The data set's database %1 is empty (0 bytes): it is damaged, and the data set was not opened.|"
+                        "Restore the data set with the backup program from one of its backups:|%2",
+                        "Die datastel se databasis %1 is leeg (0 grepe): dit is beskadig, en die datastel is nie oopgemaak nie.|"
+                        "Herstel die datastel met die rugsteunprogram uit een van sy rugsteune:|%2")
+                  .arg(QDir::toNativeSeparators(database), backups.join(QLatin1Char('|')));
+    rt::message(text, frameText("Damaged Data Set", "Beskadigde Datastel"), rt::MessageIcon::Hand);
+    return true;
 }
 
 } // namespace
@@ -93,6 +143,8 @@ bool UseDataSet()
     const QzS90Record &set = S90();
     const QString name = field(set.DataSetName, int(sizeof set.DataSetName));
     const QString dir = setDirectory(set);
+    if (refusedAsDamaged(dir))
+        return false;
     // A set that has neither data nor a stored version is new; looked at before anything of the
     // set is opened or written.
     const bool fresh = !hasDataSetVersion(dir) && !QFileInfo::exists(QDir(dir).filePath(rt::dataSetDatabaseName()));

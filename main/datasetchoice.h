@@ -33,7 +33,9 @@ bool CreateDataDirectory();
 // current language, and runs the conversion when the stored version differs from FCVERSION()
 // (compared clipped and without letter case); the version is stamped only after a conversion
 // that succeeded or was not needed. On success the frame's title text names the set and the set
-// is the one in use. False when the conversion failed (the user was told).
+// is the one in use. False when the conversion failed, or when the database of a set that was
+// used before is an empty file: it is told as damaged, with the backups to restore it from, and
+// nothing of the set is opened or written (the user was told in either case).
 bool UseDataSet();
 
 // CreateDataDirectory, then UseDataSet; when UseDataSet fails the previous current directory

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QStorageInfo>
 #include <QSysInfo>
 #include <QtDebug>
 
@@ -29,6 +30,7 @@
 #include "runtime/core/filenames.h"
 #include "runtime/core/fuzzymatcher.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/security/loginsecurity.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
@@ -36,6 +38,10 @@
 namespace orva {
 
 namespace {
+
+// What a first start writes besides the language file (its index, the user database and the
+// settings files) takes far less than this.
+constexpr qint64 RoomToStart = 1024 * 1024;
 
 std::optional<QString> loginUserName()
 {
@@ -79,6 +85,7 @@ struct ProgramStart::Private
     std::unique_ptr<MainFrame> frame;
     bool started = false;
     bool ended = false;
+    bool diskFull = false;   // the first start found no room: nothing was set up
 };
 
 ProgramStart::ProgramStart(StartEnvironment environment)
@@ -108,6 +115,27 @@ void ProgramStart::reportLanguageFile(const QString &file, const QStringList &fa
         qWarning().noquote() << text;
 }
 
+// The first start on a disk too full to set the program directory up: said in both languages
+// (there is no language file yet), and every file this start made is taken away again, so that
+// the next start begins afresh instead of with empty files.
+void ProgramStart::reportDiskFull(const QString &programDir, const QStringList &before, bool madeDirectory)
+{
+    d->diskFull = true;
+    QDir dir(programDir);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!before.contains(name))
+            QFile::remove(dir.filePath(name));
+    if (madeDirectory && dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        QDir().rmdir(programDir);
+    const QString name = QDir::toNativeSeparators(programDir);
+    const QString text = QStringLiteral("The disk that holds %1 is full, so Orva cannot set itself up there. Nothing was left behind. Free some space on the disk and start Orva again.").arg(name)
+                         + QStringLiteral("|") + QStringLiteral("Die skyf waarop %1 is, is vol, dus kan Orva hom nie daar opstel nie. Niks is agtergelaat nie. Maak plek op die skyf en begin Orva weer.").arg(name);
+    if (d->env.showMessage)
+        d->env.showMessage(QStringLiteral("Disk full / Skyf vol"), text);
+    else
+        qWarning().noquote() << text;
+}
+
 void ProgramStart::startUp()
 {
     if (d->started)
@@ -116,11 +144,24 @@ void ProgramStart::startUp()
 
     // The program directory is the start directory: ".\orva.INI" and every relative name
     // resolve there until a data set is chosen.
+    const bool madeDirectory = !QFileInfo::exists(rt::LoginSecurity::programDirectory());
     const QString programDir = programDirectory();
     QDir::setCurrent(programDir);
+    const QString languageFile = rt::findFileNoCase(programDir + QLatin1Char('/') + zrv01::languagesetup::shippedFileName());
+    const bool firstStart = !QFileInfo::exists(languageFile);
+    const QStringList before = QDir(programDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
     // First start: the shipped language file is copied into the program directory (an existing
     // one is kept); without one the engine makes an empty file and the program runs in English.
-    (void)zrv01::languagesetup::installLanguageFile(programDir);
+    // A copy that failed for want of room means a full disk, not a damaged language file.
+    const bool installed = zrv01::languagesetup::installLanguageFile(programDir);
+    if (!installed && firstStart) {
+        const QString shipped = zrv01::languagesetup::shippedFile();
+        QStorageInfo disk(programDir);
+        if (!shipped.isEmpty() && disk.bytesAvailable() < QFileInfo(shipped).size()) {
+            reportDiskFull(programDir, before, madeDirectory);
+            return;
+        }
+    }
     registerMainStructures();
 
     rt::installErrorMessageBoxes();
@@ -149,6 +190,13 @@ void ProgramStart::startUp()
         d->translation.STELTAAL(qint16(GLO_LANGUAGENO()));
     d->translation.SETTAALMODE(quint8(GLO_LANGUAGEMODE()));
     zrv01::ServiceMessages::setHandler(std::move(previous));
+    // The shipped file just copied is whole: when it cannot be opened on a first start, the disk
+    // has no room left for its index.
+    if (!languageOpened && firstStart && installed && QStorageInfo(programDir).bytesAvailable() < RoomToStart) {
+        d->translation.KILL();
+        reportDiskFull(programDir, before, madeDirectory);
+        return;
+    }
     if (!languageOpened || !languageFaults.isEmpty())
         reportLanguageFile(rt::findFileNoCase(programDir + QLatin1Char('/') + zrv01::languagesetup::shippedFileName()),
                            languageFaults);
@@ -166,8 +214,15 @@ void ProgramStart::startUp()
     rt::ds_SetPath(QStringLiteral("EXEDIR"), QString(), QString(), 0, 1, 1);
     rt::LoginSecurity::setDataSetsListed([programDir] { return dataSetsListedIn(programDir); });
     // The layer's tables open here, in the program directory (loading the libraries touched no
-    // file); when they cannot, the login reports what failed.
-    (void)rt::ds_CreSec();
+    // file); when they cannot, the login reports what failed, unless a first start found the
+    // disk full.
+    const bool newUserDatabase = !QFileInfo::exists(rt::LoginSecurity::databasePath());
+    if (!rt::ds_CreSec() && newUserDatabase
+        && rt::ThreadContext::current().errorText().contains(QLatin1String("disk is full"))) {
+        d->translation.KILL();
+        reportDiskFull(programDir, before, madeDirectory);
+        return;
+    }
     rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
 
     for (const LibraryEntry &library : d->env.libraries)
@@ -181,6 +236,8 @@ void ProgramStart::startUp()
 bool ProgramStart::openFrame()
 {
     startUp();
+    if (d->diskFull)
+        return false;
     d->frame = std::make_unique<MainFrame>(d->translation, d->settings, d->errors);
     if (!d->frame->init()) {
         d->frame.reset();
@@ -200,6 +257,9 @@ void ProgramStart::shutDown()
     if (!d->started || d->ended)
         return;
     d->ended = true;
+    // A start that found the disk full set nothing up and writes nothing now.
+    if (d->diskFull)
+        return;
     d->frame.reset();   // closes the frame (logging out) when it is still open
     if (QWidget *help = helpWindow())
         help->close();

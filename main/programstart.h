@@ -8,7 +8,9 @@
 //
 //   created --startUp()--> started --openFrame()--> frame open --(user closes)--> frame closed
 //           --shutDown()--> ended.   A failed login: openFrame() returns false; shutDown() runs
-//   as usual, so the per-user language is still written.
+//   as usual, so the per-user language is still written. A first start on a full disk says so,
+//   takes away what it made and sets nothing up: openFrame() returns false and shutDown() writes
+//   nothing.
 // run() does all of it with the event loop; main() only builds the application and calls run().
 #pragma once
 
@@ -86,6 +88,7 @@ public:
 
 private:
     void reportLanguageFile(const QString &file, const QStringList &faults);
+    void reportDiskFull(const QString &programDir, const QStringList &before, bool madeDirectory);
     struct Private;
     std::unique_ptr<Private> d;
 };

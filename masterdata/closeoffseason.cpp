@@ -231,9 +231,17 @@ private:
         lines << (o.leavePayments ? inLanguage("Payments and costs are left.", "Betalings en koste bly staan.")
                                   : inLanguage("The payments and costs of the closed delivery notes are removed.",
                                                "Die betalings en koste van die afgesluite afleweringsbriewe word verwyder."));
-        if (o.closePackStores)
-            lines << inLanguage("The season's deliveries of all pack stores and silos are removed.",
-                                "Die seisoen se aflewerings van alle pakstore en silo's word verwyder.");
+        if (o.closePackStores && m_crop)
+            lines << inLanguage("Crop %1: its deliveries of the season to pack stores and silos go into the history and are removed as well.",
+                                "Gewas %1: sy aflewerings van die seisoen aan pakstore en silo's word ook in die geskiedenis opgeneem en verwyder.")
+                         .arg(trimmed(CROP().CropCode));
+        else if (o.closePackStores && m_land)
+            lines << inLanguage("Land %1: its deliveries of the season to pack stores and silos go into the history and are removed as well.",
+                                "Land %1: sy aflewerings van die seisoen aan pakstore en silo's word ook in die geskiedenis opgeneem en verwyder.")
+                         .arg(trimmed(LAND().LandCode));
+        else if (o.closePackStores)
+            lines << inLanguage("The season's deliveries of every crop and land to pack stores and silos go into the history and are removed.",
+                                "Die seisoen se aflewerings van alle gewasse en lande aan pakstore en silo's word in die geskiedenis opgeneem en verwyder.");
         if (!o.leavePurchases)
             lines << inLanguage("The season's purchases are removed.", "Die seisoen se aankope word verwyder.");
         lines << inLanguage("Delivery notes of the season left without lines are removed.",

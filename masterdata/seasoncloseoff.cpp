@@ -427,6 +427,26 @@ private:
         return true;
     }
 
+    // Whether line `l` is of the crop or land chosen for the run; with neither chosen, every
+    // line is.
+    bool chosen(const MrDelNDRecord &l) const
+    {
+        if (o.cropNumber != 0)
+            return l.CropNumber == o.cropNumber;
+        if (o.landNumber != 0)
+            return l.LandNumber == o.landNumber;
+        return true;
+    }
+
+    // A line of a pack store's delivery, of the note in m_note, closed off as the line pass
+    // closes one: into the history, then removed with its advices and its note's payments.
+    bool closeStoreLine(const MrDelNDRecord &l, qint64 position)
+    {
+        if (!o.discard && !addToHistory(l, m_note))
+            return false;
+        return closeLine(l, position);
+    }
+
     // ---- the passes ----
 
     Outcome linePassRun()
@@ -511,11 +531,11 @@ private:
                     if (!collect(line, DELND_HAUTONUMBERKEY, 1, [h](MrDelNDRecord &l) { l.HAutoNumber = h; },
                                  [h](const MrDelNDRecord &l) { return l.HAutoNumber == h; }, lines))
                         return Outcome::Failed;
+                    // The note goes in the empty-note pass once it has no lines left; lines of
+                    // other crops or lands keep it.
                     for (const auto &l : lines)
-                        if (!closeLine(l.rec, l.position))
+                        if (chosen(l.rec) && !closeStoreLine(l.rec, l.position))
                             return Outcome::Failed;
-                    if (!removeNote(x.rec, x.position))
-                        return Outcome::Failed;
                     m_noteValid = false;
                 }
             }
@@ -541,9 +561,9 @@ private:
                             return Outcome::Failed;
                         continue;
                     }
-                    if (!inSeason(m_note.DNDate) || unpaid(m_note))
+                    if (!chosen(x.rec) || !inSeason(m_note.DNDate) || unpaid(m_note))
                         continue;
-                    if (!closeLine(x.rec, x.position))
+                    if (!closeStoreLine(x.rec, x.position))
                         return Outcome::Failed;
                 }
             }

@@ -1,7 +1,8 @@
 // The close-off of a season, without its window: the season's delivery lines of one crop or one
 // land rolled up into the season history and removed with their sales advices and payments, then
-// the pack stores' deliveries, the season's stock purchases and the season's delivery notes left
-// without lines.
+// the pack stores' deliveries of that crop or land (of every crop and land when neither is
+// chosen), closed off the same way, the season's stock purchases and the season's delivery notes
+// left without lines.
 //
 // The whole run is one transaction: it is kept only when every pass has ended, and a Cancel, an
 // error or a refused lock leaves the data set exactly as it was. It reads and writes through its
@@ -44,7 +45,7 @@ struct CloseOffOptions
     bool leaveUnpaid = true;      // keep the lines of notes with 100.00 or more outstanding
     bool leavePayments = false;   // keep payments and their costs
     bool leavePurchases = false;  // keep the season's stock purchases
-    bool closePackStores = true;  // remove the season's deliveries of every pack store and silo
+    bool closePackStores = true;  // close off the season's pack-store and silo deliveries too
 };
 
 // Shared between the run (on its worker thread) and the window that follows it.

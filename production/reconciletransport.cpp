@@ -1,18 +1,21 @@
 // RECONCILETRANSPORT: the transport reconciliations, by number or those of the transporter chosen
 // last (before any choice, those of no transporter), with Insert and Edit through EDITRECON, a
-// Delete that lets the reconciliation's lines go (the relation clears their link) and Print.
+// Delete that lets the reconciliation's lines go (as the relation's rule clears their link) and
+// writes again the amounts due of the reconciliations that take over their notes, and Print.
 // RECONCILEDELIVERIES: the tick list over the work rows that EDITRECON fills with a transporter's
 // unreconciled lines; "Reconcile" or a double click ticks a row or takes its tick away.
 #include "production/productionprocedures.h"
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/globals.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterbrowse.h"
 #include "production/joinedtexts.h"
 #include "production/productionwindows.h"
+#include "production/reconciliation.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -60,6 +63,13 @@ private:
                 browse.setRangeValue(tab, field, QVariant(qint64(TRANS().TransportNumber)));
             browse.refresh(true);
             window.select(browse.list());
+        });
+        // The lines let go may hand their delivery notes' notes to other reconciliations, whose
+        // amounts due are written with the delete.
+        browse.setDeleteAction([] {
+            QString error;
+            if (!deleteReconciliation(ACCESS_MrRecon().file(), &error))
+                zrv01::reportTransactionError(error);
         });
         // Print needs a row, and the user's Print right.
         const int print = m_print;

@@ -4,6 +4,7 @@
 #include "production/reconciliation.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "base/dictionary/farmfiles.h"
@@ -207,6 +208,61 @@ bool writeAmountDue(rt::RecordFile &recon, QString *error)
     return true;
 }
 
+// Which reconciliation counts the notes of each delivery note, before a change of links.
+using NoteHolders = std::map<quint32, qint32>;
+
+NoteHolders holdersOf(const std::set<quint32> &deliveryNotes)
+{
+    NoteHolders holders;
+    for (const quint32 h : deliveryNotes)
+        holders[h] = firstLinkOf(h);
+    return holders;
+}
+
+// After a change of links in the running transaction: every other reconciliation that gained or
+// lost the notes of one of `before`'s delivery notes has its amount due written again, so the
+// stored amounts stay what the forms and statements work out. `except` is written by the caller.
+bool rewriteMovedNotes(const NoteHolders &before, qint32 except, QString *error)
+{
+    std::set<qint32> changed;
+    for (const auto &[h, holder] : before) {
+        const qint32 now = firstLinkOf(h);
+        if (now == holder)
+            continue;
+        for (const qint32 number : {holder, now})
+            if (number != 0 && number != except)
+                changed.insert(number);
+    }
+    if (changed.empty())
+        return true;
+    OwnRecord<MrReconRecord> others(FileId::MrRecon);
+    if (!others.file.open()) {
+        *error = failure(others.file);
+        return false;
+    }
+    for (const qint32 number : changed) {
+        others.file.clearBuffer();
+        others.rec.ReconNumber = number;
+        if (!others.file.get(RECON_KEYRECONNUMBER)) {
+            if (others.file.errorCode() == rt::fileerror::NotFound)
+                continue;
+            *error = failure(others.file);
+            return false;
+        }
+        if (!writeAmountDue(others.file, error))
+            return false;
+    }
+    return true;
+}
+
+std::set<quint32> deliveryNotesOf(const std::vector<ReconLine> &lines)
+{
+    std::set<quint32> out;
+    for (const ReconLine &l : lines)
+        out.insert(l.hAutoNumber);
+    return out;
+}
+
 } // namespace
 
 int linkTickedLines(rt::RecordFile &recon, QString *error)
@@ -228,6 +284,7 @@ int linkTickedLines(rt::RecordFile &recon, QString *error)
             *error = rt::ThreadContext::current().errorText();
         } else {
             std::vector<qint32> ticked;
+            NoteHolders holders;
             work.set(-1);
             while (work.next())
                 if (W50().StoreNumber != 0)
@@ -246,6 +303,8 @@ int linkTickedLines(rt::RecordFile &recon, QString *error)
                 // Another reconciliation may have taken it since it was offered.
                 if (lines.rec.ReconNumber != 0)
                     continue;
+                if (const quint32 h = lines.rec.HAutoNumber; holders.count(h) == 0)
+                    holders[h] = firstLinkOf(h);
                 lines.rec.ReconNumber = r.ReconNumber;
                 if (!lines.file.put()) {
                     *error = failure(lines.file);
@@ -254,7 +313,7 @@ int linkTickedLines(rt::RecordFile &recon, QString *error)
                 }
                 ++linked;
             }
-            ok = ok && writeAmountDue(recon, error);
+            ok = ok && writeAmountDue(recon, error) && rewriteMovedNotes(holders, r.ReconNumber, error);
             if (ok && !transaction.commit()) {
                 *error = rt::ThreadContext::current().errorText();
                 ok = false;
@@ -285,8 +344,10 @@ bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error)
     }
     lines.rec.ItemAutoNumber = itemAutoNumber;
     bool ok = true;
+    NoteHolders holders;
     if (lines.file.get(DELND_ITEMAUTONUMBERKEY)) {
         if (lines.rec.ReconNumber == r.ReconNumber && r.ReconNumber != 0) {
+            holders = holdersOf({quint32(lines.rec.HAutoNumber)});
             lines.rec.ReconNumber = 0;
             if (!lines.file.put()) {
                 *error = failure(lines.file);
@@ -297,7 +358,7 @@ bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error)
         *error = failure(lines.file);
         ok = false;
     }
-    ok = ok && writeAmountDue(recon, error);
+    ok = ok && writeAmountDue(recon, error) && rewriteMovedNotes(holders, r.ReconNumber, error);
     if (ok && !transaction.commit()) {
         *error = rt::ThreadContext::current().errorText();
         ok = false;
@@ -305,6 +366,49 @@ bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error)
     if (!ok)
         r = before;
     return ok;
+}
+
+bool deleteReconciliation(rt::RecordFile &recon, QString *error)
+{
+    const qint32 number = reinterpret_cast<const MrReconRecord *>(recon.buffer())->ReconNumber;
+    OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
+    if (!lines.file.open()) {
+        *error = failure(lines.file);
+        return false;
+    }
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, {&recon, &lines.file})) {
+        *error = rt::ThreadContext::current().errorText();
+        return false;
+    }
+    const std::vector<ReconLine> linked = linkedLines(number);
+    const NoteHolders holders = holdersOf(deliveryNotesOf(linked));
+    // What the relation's delete rule does (the lines stay, unreconciled), done here so that a
+    // failure is told after the transaction has ended, never while it holds the data set.
+    for (const ReconLine &l : linked) {
+        lines.file.clearBuffer();
+        lines.rec.ItemAutoNumber = l.itemAutoNumber;
+        if (!lines.file.get(DELND_ITEMAUTONUMBERKEY)) {
+            *error = failure(lines.file);
+            return false;
+        }
+        lines.rec.ReconNumber = 0;
+        if (!lines.file.put()) {
+            *error = failure(lines.file);
+            return false;
+        }
+    }
+    if (!recon.remove()) {
+        *error = failure(recon);
+        return false;
+    }
+    if (!rewriteMovedNotes(holders, number, error))
+        return false;
+    if (!transaction.commit()) {
+        *error = rt::ThreadContext::current().errorText();
+        return false;
+    }
+    return true;
 }
 
 } // namespace zrv06

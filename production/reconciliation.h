@@ -8,8 +8,9 @@
 // note never both charge its notes, and the notes move to the other reconciliation when the one
 // that held them lets its lines go.
 //
-// Links and the due amount stored on the reconciliation are written together in one transaction:
-// a failure keeps neither.
+// Links and the due amount stored on the reconciliation are written together in one transaction,
+// with the amount due of every other reconciliation that the notes moved to or from: a failure
+// keeps none of it, and the stored amounts always agree with the forms and statements.
 #pragma once
 
 #include <vector>
@@ -78,5 +79,10 @@ ORVA_ZRV06_EXPORT int linkTickedLines(rt::RecordFile &recon, QString *error);
 // due, in one transaction. False with the reason in `error` when it failed (nothing written); a
 // line that is gone or not linked here is left as it is.
 ORVA_ZRV06_EXPORT bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error);
+// Deletes the reconciliation `recon` has read; its lines stay, unreconciled (as the relation's
+// delete rule has it), and the reconciliations that take over the notes of their delivery notes
+// have their amount due written again, all in one transaction. False with the reason in `error`
+// when it failed (nothing changed).
+ORVA_ZRV06_EXPORT bool deleteReconciliation(rt::RecordFile &recon, QString *error);
 
 } // namespace zrv06

@@ -105,8 +105,10 @@ namespace zrv01 {
 
 void reportTransactionError(const QString &reason)
 {
+    const bool af = inAfrikaans();
     rt::beep();
-    (void)rt::message(QStringLiteral("Transaction Error - %1").arg(reason));
+    (void)rt::message((af ? QStringLiteral("Transaksiefout - %1") : QStringLiteral("Transaction Error - %1")).arg(reason),
+                      af ? QStringLiteral("Transaksiefout") : QStringLiteral("Transaction Error"));
 }
 
 QString &programHelpFile()

@@ -32,8 +32,9 @@ namespace zrv01 {
 // directory while that is empty.
 ORVA_ZRV01_EXPORT QString programDirectory();
 
-// Beeps and shows "Transaction Error - <reason>" with an OK button. Call it after the transaction
-// has ended, so that no transaction stays open while the box waits.
+// Beeps and shows "Transaction Error - <reason>" with an OK button, titled "Transaction Error",
+// in the user's language. Call it after the transaction has ended, so that no transaction stays
+// open while the box waits.
 ORVA_ZRV01_EXPORT void reportTransactionError(const QString &reason);
 
 // The help contents page of the language SETCONTROLFILES chose: "help/en/index.html" or

@@ -329,9 +329,8 @@ bool mergeShippedRows(const QString &copyPath, const QString &shippedPath)
     return transaction.commit();
 }
 
-bool installLanguageFile(const QString &programDir, const QString &shareDir)
+QString shippedFile(const QString &shareDir)
 {
-    const QString target = rt::findFileNoCase(QDir(programDir).filePath(shippedFileName()));
     QStringList sources;
     if (!shareDir.isEmpty()) {
         sources << QDir(shareDir).filePath(shippedFileName());
@@ -342,8 +341,16 @@ bool installLanguageFile(const QString &programDir, const QString &shareDir)
     }
     for (const QString &candidate : std::as_const(sources)) {
         const QString source = rt::findFileNoCase(candidate);
-        if (!QFileInfo::exists(source))
-            continue;
+        if (QFileInfo::exists(source))
+            return source;
+    }
+    return QString();
+}
+
+bool installLanguageFile(const QString &programDir, const QString &shareDir)
+{
+    const QString target = rt::findFileNoCase(QDir(programDir).filePath(shippedFileName()));
+    if (const QString source = shippedFile(shareDir); !source.isEmpty()) {
         if (QFileInfo::exists(target)) {
             // An update ships rows the copy lacks; the copy's own rows (the user's translations)
             // are kept. The stamp beside the copy says which shipped file was merged last.
@@ -360,13 +367,14 @@ bool installLanguageFile(const QString &programDir, const QString &shareDir)
             return true;
         }
         QDir().mkpath(programDir);
-        // Copy to a temporary name first so a broken copy never passes for the language file.
+        // Copy to a temporary name first so a broken copy never passes for the language file,
+        // and none is left behind when the copy fails (a full disk).
         const QString partial = target + QStringLiteral(".part");
         QFile::remove(partial);
-        if (!QFile::copy(source, partial))
+        if (!QFile::copy(source, partial) || !QFile::rename(partial, target)) {
+            QFile::remove(partial);
             return false;
-        if (!QFile::rename(partial, target))
-            return false;
+        }
         QFile stampFile(target + QStringLiteral(".shipped"));
         if (stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
             stampFile.write(stampOf(QFileInfo(source)).toUtf8());

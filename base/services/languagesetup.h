@@ -33,6 +33,9 @@ ORVA_ZRV01_EXPORT QList<ControlType> shippedControlTypes();
 
 // The shipped language file's name: "ZRVlan.vrx".
 ORVA_ZRV01_EXPORT QString shippedFileName();
+// The shipped language file that installLanguageFile copies from `shareDir` (empty: beside the
+// running program, else its "../share/orva"); empty when there is none.
+ORVA_ZRV01_EXPORT QString shippedFile(const QString &shareDir = QString());
 // First start: copies the shipped language file from `shareDir` (empty: beside the running
 // program, else its "../share/orva") into `programDir` unless that directory has one already
 // (found whatever the case of its name). A later start after an update merges the shipped rows

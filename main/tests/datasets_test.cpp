@@ -337,6 +337,68 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
     }
 }
 
+// A used set whose database is an empty file is told as damaged, naming the file and the
+// backups to restore it from, in the user's language; nothing of it is opened or written.
+TEST_F(DataSetsTest, AnEmptyDatabaseOfAUsedSetIsToldAsDamagedAndOpensNothing)
+{
+    struct Case
+    {
+        qint16 language;
+        bool backups;
+        const char *says;
+    };
+    const Case cases[] = {
+        {1, true, "is empty (0 bytes): it is damaged, and the data set was not opened."},
+        {2, false, "is leeg (0 grepe): dit is beskadig, en die datastel is nie oopgemaak nie."},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        GLO_LANGUAGENO() = c.language;
+        const QString dir = home.file(QStringLiteral("USED%1").arg(++n));
+        QDir().mkpath(dir);
+        orva::writeDataSetVersion(dir, QStringLiteral("6.0c"));
+        QFile empty(dir + QStringLiteral("/orva.vrx"));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        if (c.backups)
+            for (const char *zip : {"ZRV01.Zip", "ZRV02.Zip"}) {
+                QFile backup(dir + QLatin1Char('/') + QLatin1String(zip));
+                ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+                backup.write("PK");
+            }
+        orva::writeProgramKey(home.path());
+        const QByteArray settings = [&] {
+            QFile f(orva::dataSetSettingsFile(dir));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        orva::setDataSetChosen(false);
+        QDir::setCurrent(home.path());
+
+        std::vector<Box> boxes;
+        EXPECT_FALSE(choose(n, QStringLiteral("Used %1").arg(n), dir, &boxes));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.says))) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(dir + QStringLiteral("/orva.vrx"))) << boxes[0].text.toStdString();
+        if (c.backups) {
+            EXPECT_TRUE(boxes[0].text.contains(dir + QStringLiteral("/ZRV01.Zip"))) << boxes[0].text.toStdString();
+            EXPECT_TRUE(boxes[0].text.contains(dir + QStringLiteral("/ZRV02.Zip")));
+        } else {
+            EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Geen rugsteun"))) << boxes[0].text.toStdString();
+        }
+        EXPECT_FALSE(boxes[0].caption.isEmpty());
+        // Nothing opened or written: the file is still empty, the settings as they were.
+        EXPECT_EQ(QFileInfo(dir + QStringLiteral("/orva.vrx")).size(), 0);
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/orva.vrx-wal")));
+        QFile after(orva::dataSetSettingsFile(dir));
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), settings);
+        EXPECT_FALSE(orva::dataSetChosen());
+        EXPECT_EQ(QDir::currentPath(), home.path());
+    }
+    GLO_LANGUAGENO() = 1;
+}
+
 TEST_F(DataSetsTest, AFailedDirectoryCreationStopsTheChoice)
 {
     const QString blocker = home.file(QStringLiteral("file"));

@@ -13,10 +13,12 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "base/services/languagesetup.h"
 #include "base/services/protaalclass.h"
 #include "main/mainframe.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/ui/appframe.h"
 
 namespace maintest {
@@ -194,6 +196,83 @@ TEST_F(ProgramStartTest, DataSetsListedButNoUsersStopsWithoutAFirstSupervisor)
     EXPECT_EQ(ui.firstSupervisorAsked, 0);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].contains(home.file(QStringLiteral("orva.vrx")))) << ui.messages[0].toStdString();
+}
+
+} // namespace
+} // namespace maintest
+
+namespace maintest {
+namespace {
+
+QStringList filesIn(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next().mid(dir.size() + 1);
+    out.sort();
+    return out;
+}
+
+// A first start on a disk without room says the disk is full, in both languages, instead of
+// calling the language file damaged, and leaves no empty or half-copied file behind; the next
+// start, with room, sets everything up.
+TEST_F(ProgramStartTest, AFirstStartOnAFullDiskSaysSoAndLeavesNothingHalfMade)
+{
+    // The language file, and then the pages of its shared-memory index and of the stamp beside
+    // it: a disk of that size takes them and has no room left for the user database.
+    const int languageKilobytes = int(QFileInfo(zrv01::languagesetup::shippedFile()).size() / 1024) + 1;
+    const struct
+    {
+        const char *what;
+        int kilobytes;
+        bool filled;
+    } cases[] = {
+        {"nothing fits", 1024, true},
+        {"the language file does not fit", 4096, false},
+        {"the user database does not fit", languageKilobytes + 36, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::test::SmallFileSystem disk(c.kilobytes);
+        if (!disk.isMounted())
+            GTEST_SKIP() << "a small file system cannot be mounted here";
+        const QString dir = disk.file(QStringLiteral("orva"));
+        qputenv("ORVA_HOME", dir.toLocal8Bit());
+        if (c.filled)
+            disk.fill();
+        const QStringList before = filesIn(disk.path());
+        QStringList shown;
+        env.showMessage = [&shown](const QString &caption, const QString &text) { shown << caption + QLatin1Char('|') + text; };
+        ui.messages.clear();
+
+        orva::ProgramStart &p = start();
+        EXPECT_FALSE(p.openFrame());
+        p.shutDown();
+        program.reset();
+        ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("The disk that holds %1 is full").arg(dir))) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("Die skyf waarop %1 is, is vol").arg(dir)));
+        EXPECT_FALSE(shown[0].contains(QStringLiteral("damaged")));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(filesIn(disk.path()), before);
+
+        // With room again the next start sets up the language file and the user database.
+        if (c.filled) {
+            ASSERT_TRUE(QFile::remove(disk.file(QStringLiteral("filler"))));
+        }
+        ASSERT_TRUE(disk.grow(languageKilobytes + 8192));
+        shown.clear();
+        orva::ProgramStart &again = start();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(again.openFrame());
+        again.shutDown();
+        program.reset();
+        EXPECT_GT(QFileInfo(dir + QStringLiteral("/ZRVlan.vrx")).size(), 0);
+        EXPECT_GT(QFileInfo(dir + QStringLiteral("/orva.vrx")).size(), 0);
+        rt::ds_CloseTables();
+        QDir::setCurrent(QDir::tempPath());
+    }
 }
 
 } // namespace

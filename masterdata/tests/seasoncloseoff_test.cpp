@@ -447,6 +447,69 @@ TEST_F(SeasonCloseOff, PackStoreNotesGoWithWhatHangsOnThemAndTheirPalletsAreFree
     }
 }
 
+// The pack stores' deliveries of the season are closed off like the chosen crop's own lines:
+// only that crop's, each counted into the history once; with no crop or land chosen, every
+// crop's, into the history as well.
+TEST_F(SeasonCloseOff, PackStoreDeliveriesOfOtherCropsStayAndWhatGoesIsInTheHistory)
+{
+    auto store = blank<MrPStoreRecord>(FileId::MrPStore);
+    store.StoreNumber = 5;
+    add(FileId::MrPStore, store);
+    note(1, Start + 2, 3, "0", 5);   // a paid pears delivery of the store
+    line({.h = 1, .item = 1, .crop = Pears, .land = LandB, .loaded = 8, .sold = 8, .income = 100, .store = 5});
+    advice(1);
+    payment(1);
+    payLine(1, 1, 100);
+    note(2, Start + 3, 3, "0", 5);   // an apples delivery of the store
+    line({.h = 2, .item = 2, .loaded = 12, .sold = 10, .income = 250, .destroyed = 1, .shortQty = 1, .store = 5});
+    advice(2);
+
+    CloseOffOptions o = crop(Apples);
+    ASSERT_TRUE(o.closePackStores);
+    CloseOffResult result = run(o);
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+    auto history = all<MrHistRecord>(FileId::MrHist);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(rt::test::packed(history[0].CropNumber), Apples);
+    EXPECT_EQ(rt::test::packed(history[0].AgentNumber), 3u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(history[0].QtyLoaded), 12);
+    EXPECT_DOUBLE_EQ(rt::test::packed(history[0].QtySold), 10);
+    EXPECT_DOUBLE_EQ(rt::test::packed(history[0].Destroyed), 1);
+    EXPECT_DOUBLE_EQ(rt::test::packed(history[0].QtyShort), 1);
+    EXPECT_EQ(money(history[0].SalesIncome), QStringLiteral("250.00"));
+    EXPECT_EQ(money(history[0].AveIncome), QStringLiteral("25.00"));
+    // The pears note stays whole: its line, advice and payment.
+    const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(rt::test::packed(notes[0].HAutoNumber), 1u);
+    const auto lines = all<MrDelNDRecord>(FileId::MrDelND);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(rt::test::packed(lines[0].ItemAutoNumber), 1);
+    const auto advices = all<MrSAdvRecord>(FileId::MrSAdv);
+    ASSERT_EQ(advices.size(), 1u);
+    EXPECT_EQ(rt::test::packed(advices[0].ItemAutoNumber), 1);
+    EXPECT_EQ(all<MrPayDRecord>(FileId::MrPayD).size(), 1u);
+    EXPECT_EQ(all<MrPayHRecord>(FileId::MrPayH).size(), 1u);
+
+    // Neither crop nor land: the pears delivery goes, and into the history.
+    result = run(crop(0));
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+    EXPECT_TRUE(all<MrDelNHRecord>(FileId::MrDelNH).empty());
+    EXPECT_TRUE(all<MrDelNDRecord>(FileId::MrDelND).empty());
+    EXPECT_TRUE(all<MrSAdvRecord>(FileId::MrSAdv).empty());
+    EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
+    history = all<MrHistRecord>(FileId::MrHist);
+    ASSERT_EQ(history.size(), 2u);
+    const MrHistRecord &pears = rt::test::packed(history[0].CropNumber) == Pears ? history[0] : history[1];
+    EXPECT_EQ(rt::test::packed(pears.CropNumber), Pears);
+    EXPECT_EQ(rt::test::packed(pears.LandNumber), LandB);
+    EXPECT_EQ(rt::test::packed(pears.AgentNumber), 3u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(pears.QtyLoaded), 8);
+    EXPECT_DOUBLE_EQ(rt::test::packed(pears.QtySold), 8);
+    EXPECT_EQ(money(pears.SalesIncome), QStringLiteral("100.00"));
+    EXPECT_EQ(money(pears.AveIncome), QStringLiteral("12.50"));
+}
+
 TEST_F(SeasonCloseOff, AMissingNoteIsNamedInCropModeOnly)
 {
     line({.h = 9, .item = 1, .crop = Apples, .land = LandA});

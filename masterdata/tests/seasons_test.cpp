@@ -214,6 +214,10 @@ TEST_F(SeasonsTest, CloseOffAsksThenWritesTheHistoryOfTheTypedCrop)
             ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
             settle();
             EXPECT_TRUE(boxes.shown().front().contains("Close off season S25"));
+            // The pack stores' deliveries that go are the crop's, into the history.
+            EXPECT_TRUE(boxes.shown().front().contains(
+                "Crop AP: its deliveries of the season to pack stores and silos go into the history and are removed as well."))
+                << boxes.shown().front().toStdString();
             EXPECT_EQ(records(ACCESS_MrDelND()), 2);
             ASSERT_TRUE(closeNested(w, "?CANCEL"));
             continue;

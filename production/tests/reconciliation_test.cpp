@@ -231,6 +231,54 @@ TEST_F(Reconciliations, TheAmountDueCountsEachDeliveryNotesNotesOnce)
     EXPECT_EQ(links(), (std::map<qint32, qint32>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
 }
 
+// Lines L1 to L3 on R1, L4 of delivery note A on R2: whenever A's notes move between them, the
+// amount due stored on each (what the browse shows) is what its form and statement work out.
+TEST_F(Reconciliations, NotesMovingToAnotherReconciliationRewriteItsStoredAmountDue)
+{
+    note(4, "DA", 1);
+    note(5, "DB", 1);
+    line(11, 4, "DA", 1, 10.00, 1.50);   // L1
+    line(12, 4, "DA", 1, 20.00, 3.00);   // L2
+    line(13, 5, "DB", 1, 30.00, 4.50);   // L3
+    line(14, 4, "DA", 1, 40.00, 6.00);   // L4
+    dnNote(4, "FU", "1", "-25.00");
+    Recon r1(1);
+    offer({11, 12, 13});
+    QString error;
+    ASSERT_EQ(zrv06::linkTickedLines(r1.r.file, &error), 3) << error.toStdString();
+    Recon r2(2);
+    offer({14});
+    ASSERT_EQ(zrv06::linkTickedLines(r2.r.file, &error), 1) << error.toStdString();
+    const auto agree = [](qint32 number, const char *due) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(storedDue(number), QString::fromLatin1(due));
+        EXPECT_EQ(zrv06::reconTotals(number).amountDue.toString(), QString::fromLatin1(due));
+    };
+    agree(1, "44.00");   // 11.50 + 23.00 + 34.50 - 25.00
+    agree(2, "46.00");
+
+    // R1 lets L1 go: A's notes stay with L2. Then L2: they move to R2.
+    ASSERT_TRUE(zrv06::unlinkLine(r1.r.file, 11, &error)) << error.toStdString();
+    agree(1, "32.50");
+    agree(2, "46.00");
+    ASSERT_TRUE(zrv06::unlinkLine(r1.r.file, 12, &error)) << error.toStdString();
+    agree(1, "34.50");
+    agree(2, "21.00");
+
+    // R1 takes L1 back, A's first line: the notes come back with it.
+    offer({11});
+    ASSERT_EQ(zrv06::linkTickedLines(r1.r.file, &error), 1) << error.toStdString();
+    agree(1, "21.00");   // 11.50 + 34.50 - 25.00
+    agree(2, "46.00");
+
+    // R1 is deleted: its lines are free again and the notes are R2's.
+    ASSERT_TRUE(zrv06::deleteReconciliation(r1.r.file, &error)) << error.toStdString();
+    EXPECT_EQ(storedDue(1), QStringLiteral("missing"));
+    EXPECT_EQ(links().at(11), 0);
+    EXPECT_EQ(links().at(13), 0);
+    agree(2, "21.00");
+}
+
 TEST_F(Reconciliations, AFailedWriteLinksNothing)
 {
     Recon first(1);

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 
 #include "runtime/core/filemodes.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/security/securityservice.h"
@@ -33,6 +35,7 @@ struct Layer
     std::int32_t handle = 0;                     // the login of ds_LoginText, 0 when none
     SecurityUi *ui = nullptr;                    // null: the layer's own windows
     std::function<bool()> dataSetsListed;
+    bool otherLayout = false;                    // the database was refused as another layout
 };
 
 Layer &layer()
@@ -86,6 +89,17 @@ void markUsersSetUp()
                      "file exists, a user database without users is treated as damaged.\n");
         (void)marker.commit();
     }
+}
+
+// Ends the session; a log-out whose audit row cannot be written (a full disk) is told, once.
+void logoutRecorded(SecurityService &service, std::int32_t handle)
+{
+    if (service.logout(handle) == SecurityError::None)
+        return;
+    const int lang = layer().language;
+    LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, lang),
+                                securityText(SecurityText::LogoutNotRecorded, lang)
+                                    .arg(ThreadContext::current().errorText()));
 }
 
 // A directory whose users were set up before, or that lists data sets, is not new.
@@ -173,6 +187,7 @@ bool ds_CreSec()
     const QString path = LoginSecurity::databasePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     auto store = openSqliteSecurityStore(path);
+    l.otherLayout = !store && ThreadContext::current().errorCode() == fileerror::InvalidDataFile;
     if (!store)
         return false;
     // The database holds the password hashes: a directory or file made before the program kept
@@ -196,7 +211,7 @@ void ds_CloseTables()
 {
     Layer &l = layer();
     if (l.service && l.handle)
-        l.service->logout(l.handle);
+        logoutRecorded(*l.service, l.handle);
     l.handle = 0;
     l.service.reset();
 }
@@ -204,6 +219,12 @@ void ds_CloseTables()
 std::int32_t ds_LoginText(int tries, const QString &title, const QString &, const QString &)
 {
     Layer &l = layer();
+    if (!l.service && l.otherLayout) {
+        LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, l.language),
+                                    securityText(SecurityText::UserDatabaseOtherLayout, l.language)
+                                        .arg(QDir::toNativeSeparators(LoginSecurity::databasePath())));
+        return 0;
+    }
     if (!l.service) {
         showError(SecurityError::StoreFailed);
         return 0;
@@ -240,7 +261,7 @@ void ds_Logout(std::int32_t handle)
 {
     Layer &l = layer();
     if (l.service)
-        l.service->logout(handle);
+        logoutRecorded(*l.service, handle);
     if (handle == l.handle)
         l.handle = 0;
 }

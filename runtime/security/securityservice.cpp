@@ -270,13 +270,15 @@ LoginResult SecurityService::login(const QString &name, const QString &password)
     return {SecurityError::None, handle};
 }
 
-void SecurityService::logout(std::int32_t handle)
+SecurityError SecurityService::logout(std::int32_t handle)
 {
     std::lock_guard lock(d->mutex);
     StoredUser user;
+    bool recorded = true;
     if (d->actor(handle, user) == SecurityError::None)
-        d->audit(QStringLiteral("logout"), user.name, user.name);
+        recorded = d->auditRow(QStringLiteral("logout"), user.name, user.name);
     d->sessions.erase(handle);
+    return recorded ? SecurityError::None : SecurityError::NotRecorded;
 }
 
 std::optional<UserInfo> SecurityService::sessionUser(std::int32_t handle)

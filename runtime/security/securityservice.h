@@ -78,7 +78,9 @@ public:
 
     // Checks name and password against the lock-out rule; on success opens a session.
     [[nodiscard]] LoginResult login(const QString &name, const QString &password);
-    void logout(std::int32_t handle);
+    // Ends the session whatever happens; NotRecorded when its audit row could not be written
+    // (the store's reason on the thread's error status), None otherwise.
+    SecurityError logout(std::int32_t handle);
     // The session's user as stored now; nullopt when the handle or the user is gone.
     [[nodiscard]] std::optional<UserInfo> sessionUser(std::int32_t handle);
 

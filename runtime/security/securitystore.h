@@ -75,7 +75,9 @@ public:
 };
 
 // The store in the SQLite database `databasePath`, whose tables are created when missing.
-// Returns nullptr (and sets the thread's error) when the database cannot be opened or set up.
+// Returns nullptr (and sets the thread's error) when the database cannot be opened or set up;
+// a database that holds one of the store's tables with other columns is refused unchanged, with
+// the error fileerror::InvalidDataFile.
 [[nodiscard]] ORVA_RUNTIME_EXPORT std::unique_ptr<SecurityStore>
 openSqliteSecurityStore(const QString &databasePath);
 

@@ -83,6 +83,17 @@ Pair textPair(SecurityText text)
                 "Die gebruikersdatabasis %1 is beskadig: sy gebruikers ontbreek. Orva stop. "
                 "Herstel die lêer uit 'n rugsteun, of vra die persoon wat na hierdie rekenaar "
                 "omsien om hulp."};
+    case SecurityText::UserDatabaseOtherLayout:
+        return {"The user database %1 belongs to another program or version: its tables have another "
+                "layout. Orva has left it unchanged and stops. Move the file away, or restore the "
+                "program directory from a backup.",
+                "Die gebruikersdatabasis %1 behoort aan 'n ander program of weergawe: sy tabelle het "
+                "'n ander uitleg. Orva het dit onveranderd gelaat en stop. Skuif die lêer weg, of "
+                "herstel die programgids uit 'n rugsteun."};
+    case SecurityText::LogoutNotRecorded:
+        return {"You are logged out, but the log-out could not be recorded in the user database: %1.",
+                "U is afgeteken, maar die afteken kon nie in die gebruikersdatabasis aangeteken word "
+                "nie: %1."};
     }
     return {"", ""};
 }

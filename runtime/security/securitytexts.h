@@ -52,6 +52,8 @@ enum class SecurityText : std::uint8_t {
     RightsSaved,
     ErrorCaption,
     UserDatabaseDamaged,   // %1: the database file
+    LogoutNotRecorded,     // %1: the database's reason
+    UserDatabaseOtherLayout, // %1: the database file
 };
 
 [[nodiscard]] ORVA_RUNTIME_EXPORT QString securityText(SecurityText text, int language);

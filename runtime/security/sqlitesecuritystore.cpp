@@ -5,10 +5,13 @@
 
 #include <memory>
 
+#include <QStringList>
+
 #include <sodium.h>
 #include <sqlite3.h>
 
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
 
 namespace rt {
 
@@ -30,6 +33,20 @@ const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS SecKeys(Name TEXT PRIMARY KEY, Value BLOB NOT NULL)",
     "CREATE TABLE IF NOT EXISTS SecAudit(Id INTEGER PRIMARY KEY AUTOINCREMENT, At INTEGER NOT NULL,"
     " Event TEXT NOT NULL, UserName TEXT NOT NULL, Actor TEXT NOT NULL, Detail TEXT NOT NULL)",
+};
+
+// The columns of each table, as the statements above make them: a stored table of the same name
+// with other columns belongs to another program or version.
+const struct
+{
+    const char *table;
+    const char *columns;
+} kLayout[] = {
+    {"SecUsers", "Id,Name,NameKey,Hash,Supervisor"},
+    {"SecRights", "UserId,RightsKey,Flags"},
+    {"SecFailures", "NameKey,Count,WindowStart,LockedUntil"},
+    {"SecKeys", "Name,Value"},
+    {"SecAudit", "Id,At,Event,UserName,Actor,Detail"},
 };
 
 struct DbCloser
@@ -329,6 +346,29 @@ private:
 
 } // namespace
 
+namespace {
+
+// The first of our tables that the database holds with other columns; empty when none does (or
+// when the database cannot be read, which the set-up then reports). Reads only.
+QString otherLayout(sqlite3 *db)
+{
+    for (const auto &t : kLayout) {
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &raw, nullptr) != SQLITE_OK)
+            return QString();
+        std::unique_ptr<sqlite3_stmt, StmtFinalizer> q(raw);
+        sqlite3_bind_text(raw, 1, t.table, -1, SQLITE_STATIC);
+        QStringList columns;
+        while (sqlite3_step(raw) == SQLITE_ROW)
+            columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0)));
+        if (!columns.isEmpty() && columns.join(QLatin1Char(',')) != QLatin1String(t.columns))
+            return QString::fromLatin1(t.table);
+    }
+    return QString();
+}
+
+} // namespace
+
 std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePath)
 {
     sqlite3 *raw = nullptr;
@@ -345,6 +385,12 @@ std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePa
     if (rc != SQLITE_OK)
         return setUpFailed();
     sqlite3_busy_timeout(raw, kBusyMs);
+    // A database of another layout is refused before anything is written to it.
+    if (const QString table = otherLayout(raw); !table.isEmpty()) {
+        ThreadContext::current().setError(fileerror::InvalidDataFile,
+                                          QStringLiteral("The table %1 has another layout.").arg(table), databasePath);
+        return nullptr;
+    }
     sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     for (const char *sql : kSchema) {
         if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -191,6 +191,7 @@ void Browse::setUpdateProcedure(std::function<void()> procedure) { d->update = s
 void Browse::setRequestAllowed(std::function<bool(int)> allowed) { d->allowed = std::move(allowed); }
 bool Browse::requestAllowed(int request) const { return !d->allowed || d->allowed(request); }
 void Browse::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
+void Browse::setDeleteAction(std::function<void()> action) { d->deleteAction = std::move(action); }
 void Browse::setPopupMenu(std::function<void()> menu) { d->ownMenu = std::move(menu); }
 
 void Browse::addMenuItem(std::function<QString()> text, std::function<bool()> enabled, std::function<void()> chosen)
@@ -312,7 +313,9 @@ void Browse::deleteHighlighted()
                              : message(QStringLiteral("Are you sure you want to delete the highlighted record?"),
                                        QStringLiteral("Confirm Delete"), MessageIcon::Question,
                                        QStringLiteral("&Yes|&No"), 2) == 1;
-        if (yes)
+        if (yes && d->deleteAction)
+            d->deleteAction();
+        else if (yes)
             (void)d->relate->deleteRecord();
     }
     refresh();

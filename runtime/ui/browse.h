@@ -130,6 +130,9 @@ public:
     [[nodiscard]] bool requestAllowed(int request) const;
     // The delete confirmation; default: a Yes/No question.
     void setConfirmDelete(std::function<bool()> confirm);
+    // What deletes the record read after the user confirmed; default: the relation manager's
+    // delete. The action tells the user itself when it fails.
+    void setDeleteAction(std::function<void()> action);
     // The list's right-click menu in place of the browse's own menu of its buttons' actions.
     void setPopupMenu(std::function<void()> menu);
     // An item of the procedure's own at the end of the list's menu, after the buttons' actions:

@@ -87,6 +87,7 @@ struct Browse::Private
     std::function<void()> update;
     std::function<bool(int)> allowed;
     std::function<bool()> confirmDelete;
+    std::function<void()> deleteAction;
     std::function<void()> ownMenu;    // replaces the menu of the buttons' actions
     struct MenuItem
     {

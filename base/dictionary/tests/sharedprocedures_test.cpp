@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "base/dictionary/globals.h"
+#include "base/dictionary/tradefiles.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/workfile.h"
 #include "dictionarytestsupport.h"
 #include "messageboxes.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/testsupport/fulldisk.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/restore.h"
 
@@ -82,6 +86,47 @@ TEST(SharedProcedures, ClearWorkReportsAWorkFileItCannotEmpty)
     EXPECT_FALSE(FCCLEARWORK());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith("Transaction Error - ")) << boxes.shown()[0].text.toStdString();
+}
+
+// A write that a full disk refuses keeps nothing, and its box carries its title and text in the
+// user's language (as the market-data transfer shows it).
+TEST(SharedProcedures, ATransactionErrorOnAFullDiskIsTitledInTheUsersLanguage)
+{
+    const struct
+    {
+        qint16 language;
+        const char *caption;
+        const char *text;
+    } cases[] = {
+        {1, "Transaction Error", "Transaction Error - database or disk is full"},
+        {2, "Transaksiefout", "Transaksiefout - database or disk is full"},
+    };
+    rt::test::FullDisk::install();
+    const rt::test::Restore language(GLO_LANGUAGENO());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        GLO_LANGUAGENO() = c.language;
+        dicttest::DataSet dataSet;
+        ASSERT_TRUE(ACCESS_MrDelNH().open());
+        QString error;
+        {
+            const rt::test::FullDisk full(dataSet.path());
+            rt::Transaction transaction;
+            ASSERT_TRUE(transaction.begin(1, {&ACCESS_MrDelNH().file()}));
+            ACCESS_MrDelNH().file().clearBuffer();
+            DELNH().HAutoNumber = 1;
+            const bool written = ACCESS_MrDelNH().file().add() && transaction.commit();
+            EXPECT_FALSE(written);
+            error = written ? QString() : rt::ThreadContext::current().errorText();
+        }
+        EXPECT_EQ(ACCESS_MrDelNH().file().records(), 0);
+        ACCESS_MrDelNH().close();
+        MessageBoxes boxes;
+        zrv01::reportTransactionError(error);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(boxes.shown()[0].text, QString::fromUtf8(c.text));
+    }
 }
 
 TEST(SharedProcedures, ControlFilesFollowTheLanguage)

@@ -15,6 +15,7 @@
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/security/securityservice.h"
 #include "runtime/security/securitystore.h"
+#include "runtime/testsupport/fulldisk.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -282,3 +283,91 @@ TEST_F(LoginSecurityTest, OnlyANewProgramDirectoryGetsAFirstSupervisor)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString integrityOf(const QString &database)
+{
+    sqlite3 *db = nullptr;
+    QString result;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_open(database.toUtf8().constData(), &db) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+} // namespace
+
+// A user database made by another program or version is refused as it is, byte for byte, with a
+// message that names it, in the user's language.
+TEST_F(LoginSecurityTest, AUserDatabaseOfAnotherLayoutIsRefusedUnchanged)
+{
+    const struct
+    {
+        const char *languageFile;
+        const char *says;
+    } cases[] = {
+        {"", "belongs to another program or version"},
+        {"Afrik.Irf", "behoort aan 'n ander program of weergawe"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        rt::test::TempDir other;
+        rt::ds_CloseTables();
+        rt::ds_SetPath(other.path());
+        rt::ds_SetLanguage(QString::fromLatin1(c.languageFile));
+        const QString db = rt::LoginSecurity::databasePath();
+        runSql(db, "CREATE TABLE SecUsers(Id INTEGER PRIMARY KEY, Login TEXT, Secret TEXT);"
+                   "INSERT INTO SecUsers VALUES(1, 'jan', 'x')");
+        const QByteArray before = bytesOf(db);
+        ASSERT_FALSE(before.isEmpty());
+        ui.messages.clear();
+
+        EXPECT_FALSE(rt::ds_CreSec());
+        EXPECT_EQ(loginAs(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")), 0);
+        EXPECT_EQ(ui.firstSupervisorAsked, 0);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].contains(QString::fromUtf8(c.says))) << ui.messages[0].toStdString();
+        EXPECT_TRUE(ui.messages[0].contains(QDir::toNativeSeparators(db))) << ui.messages[0].toStdString();
+        EXPECT_EQ(bytesOf(db), before);
+        EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(rt::LoginSecurity::usersMarkerPath()));
+    }
+    rt::ds_SetLanguage(QString());
+}
+
+// A log-out whose audit row cannot be written on a full disk still ends the session and says so,
+// once; the database stays whole.
+TEST_F(LoginSecurityTest, ALogOutThatCannotBeRecordedIsToldOnce)
+{
+    rt::ds_CloseTables();
+    rt::test::FullDisk::install();
+    ASSERT_TRUE(rt::ds_CreSec());
+    const std::int32_t handle = loginAs(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7"));
+    ASSERT_NE(handle, 0);
+    ui.messages.clear();
+    {
+        const rt::test::FullDisk full(dir.path());
+        rt::ds_Logout(handle);
+        EXPECT_GT(full.refused(), 0);
+        EXPECT_EQ(rt::LoginSecurity::currentHandle(), 0);
+        EXPECT_EQ(rt::ds_UserAllowed(handle, QStringLiteral("Main")), QString());
+        rt::ds_CloseTables();
+    }
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("the log-out could not be recorded in the user database: "
+                                                      "database or disk is full")))
+        << ui.messages[0].toStdString();
+    EXPECT_EQ(integrityOf(rt::LoginSecurity::databasePath()), QStringLiteral("ok"));
+    ASSERT_TRUE(rt::ds_CreSec());
+}
