@@ -11,6 +11,7 @@
 #include "base/services/chunkedlinereader.h"
 #include "base/services/fieldqueue.h"
 #include "base/services/servicemessages.h"
+#include "base/services/unstorablelines.h"
 #include "base/dictionary/globals.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/filenames.h"
@@ -19,6 +20,7 @@
 using zrv01::ChunkedLineReader;
 using zrv01::FieldQueue;
 using zrv01::ServiceMessages;
+using zrv01::UnstorableLines;
 
 namespace {
 
@@ -255,51 +257,6 @@ QString xmlUnescape(const QString &value)
     }
     return out;
 }
-
-// Lines of an import file whose text holds characters that a record's text field cannot store
-// (it keeps Windows-1252): the import goes on and the user is told which lines, since those
-// characters would reach the records as "?".
-class UnstorableLines
-{
-public:
-    void check(qsizetype lineNumber, const QString &line)
-    {
-        const QString outside = rt::charactersOutsideWindows1252(line);
-        if (outside.isEmpty())
-            return;
-        if (m_lines.size() < MaxListed)
-            m_lines << QString::number(lineNumber);
-        ++m_count;
-        for (qsizetype i = 0; i < outside.size(); ++i)
-            if (!m_characters.contains(outside.at(i)))
-                m_characters += outside.at(i);
-    }
-
-    void report(const QString &fileName) const
-    {
-        if (m_count == 0)
-            return;
-        QString lines = m_lines.join(QStringLiteral(", "));
-        if (m_count > MaxListed)
-            lines += QStringLiteral(" ...");
-        if (zrv01::inAfrikaans())
-            ServiceMessages::show(QStringLiteral("Karakters kan nie gestoor word nie"),
-                                  QStringLiteral("Reëls %1 van %2 bevat karakters wat nie gestoor kan word nie (%3).|"
-                                                 "Hulle word as \"?\" gestoor.")
-                                      .arg(lines, fileName, m_characters));
-        else
-            ServiceMessages::show(QStringLiteral("Characters cannot be stored"),
-                                  QStringLiteral("Lines %1 of %2 hold characters that cannot be stored (%3).|"
-                                                 "They are stored as \"?\".")
-                                      .arg(lines, fileName, m_characters));
-    }
-
-private:
-    static constexpr qsizetype MaxListed = 20;
-    QStringList m_lines;
-    qsizetype m_count = 0;
-    QString m_characters;
-};
 
 } // namespace
 

@@ -105,60 +105,15 @@ public:
                               rt::MessageIcon::Exclamation);
             return;
         }
-        const ImportText text = readImportFile(path);
-        if (!text.ok) {
-            (void)rt::message(text.error, w.caption(), rt::MessageIcon::Exclamation);
-            return;
-        }
-        if (s.refuse) {
-            const QString refused = s.refuse(text);
-            if (!refused.isEmpty()) {
-                (void)rt::message(refused, w.caption(), rt::MessageIcon::Exclamation);
-                return;
-            }
-        }
-        const StageOutcome outcome = stage(text);
-        if (outcome.cancelled) {
-            (void)rt::message(inLanguage("The import was cancelled. Nothing was imported.",
-                                         "Die invoer is gekanselleer. Niks is ingevoer nie."),
-                              w.caption(), rt::MessageIcon::Information);
-            return;
-        }
-        if (!outcome.ok) {
-            (void)rt::message(inLanguage("Nothing was imported.|%1", "Niks is ingevoer nie.|%1").arg(outcome.error),
-                              w.caption(), rt::MessageIcon::Hand);
-            return;
-        }
-        QStringList report;
-        report << (outcome.staged == 1 ? inLanguage("1 line of %1 was imported.", "1 reël van %1 is ingevoer.").arg(path)
-                                       : inLanguage("%1 lines of %2 were imported.", "%1 reëls van %2 is ingevoer.")
-                                             .arg(outcome.staged)
-                                             .arg(path));
-        if (outcome.known == 1)
-            report << inLanguage("1 line had been imported before and was left as it is.",
-                                 "1 reël is al voorheen ingevoer en is gelaat soos dit is.");
-        else if (outcome.known > 0)
-            report << inLanguage("%1 lines had been imported before and were left as they are.",
-                                 "%1 reëls is al voorheen ingevoer en is gelaat soos hulle is.")
-                          .arg(outcome.known);
-        // A file whose lines are all in the data set is done with, as much as one just imported.
-        if (outcome.staged > 0 || outcome.known > 0) {
-            if (s.remember && !s.remember(text))
-                report << inLanguage("The file could not be marked as imported.", "Die lêer kon nie as ingevoer gemerk word nie.");
-            QString error;
-            if (!moveToHistory(path, &error))
-                report << error;
-        }
-        if (!outcome.rejected.isEmpty())
-            report << QString() << inLanguage("These lines were refused and not imported:", "Hierdie reëls is geweier en nie ingevoer nie:")
-                   << rejectedLinesText(outcome.rejected);
-        if (!outcome.report.isEmpty())
-            report << QString() << outcome.report;
-        if (s.afterwards)
+        const ReaderRun run = importReaderFile(s, path, [this](const ImportText &text) { return stage(text); });
+        if (run.end == ReaderEnd::Imported && s.afterwards)
             s.afterwards();
-        (void)rt::message(report.join(QLatin1Char('|')), w.caption(),
-                          outcome.rejected.isEmpty() && !outcome.warnings ? rt::MessageIcon::Information : rt::MessageIcon::Exclamation);
-        w.close(ResponseCompleted);
+        const rt::MessageIcon icon = run.end == ReaderEnd::Failed ? rt::MessageIcon::Hand
+                                     : run.warning                ? rt::MessageIcon::Exclamation
+                                                                  : rt::MessageIcon::Information;
+        (void)rt::message(run.message, w.caption(), icon);
+        if (run.end == ReaderEnd::Imported)
+            w.close(ResponseCompleted);
     }
 
 private:

@@ -1,6 +1,7 @@
 // Reading import files and moving them aside; see importfile.h.
 #include "production/imports/importfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -89,13 +90,68 @@ bool moveToHistory(const QString &path, QString *error)
     return false;
 }
 
-QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown)
+QString controlCharacterReason(QStringView line)
 {
+    int column = 1;
+    for (const QChar ch : line) {
+        const char16_t c = ch.unicode();
+        if (c == u',')
+            ++column;
+        else if ((c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F))
+            return inLanguage("column %1 holds a control character (code %2)", "kolom %1 bevat 'n beheerkarakter (kode %2)")
+                .arg(column)
+                .arg(int(c));
+    }
+    return QString();
+}
+
+QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown, int numbers)
+{
+    // Lines refused for one reason, as runs of consecutive line numbers.
+    struct Group
+    {
+        QString reason;
+        QList<std::pair<int, int>> runs;
+        int lines = 0;
+    };
+    QList<Group> groups;
+    for (const RejectedLine &r : rejected) {
+        auto g = std::find_if(groups.begin(), groups.end(), [&r](const Group &x) { return x.reason == r.reason; });
+        if (g == groups.end()) {
+            groups.append({r.reason, {}, 0});
+            g = groups.end() - 1;
+        }
+        ++g->lines;
+        if (!g->runs.isEmpty() && g->runs.last().second + 1 == r.lineNumber)
+            g->runs.last().second = r.lineNumber;
+        else
+            g->runs.append({r.lineNumber, r.lineNumber});
+    }
     QStringList lines;
-    for (qsizetype i = 0; i < rejected.size() && i < shown; ++i)
-        lines << inLanguage("Line %1: %2", "Reël %1: %2").arg(rejected.at(i).lineNumber).arg(rejected.at(i).reason);
-    if (rejected.size() > shown)
-        lines << inLanguage("... and %1 more.", "... en nog %1.").arg(rejected.size() - shown);
+    int unnamed = 0;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const Group &g = groups.at(i);
+        if (i >= shown) {
+            unnamed += g.lines;
+            continue;
+        }
+        QStringList named;
+        int left = g.lines;
+        for (qsizetype k = 0; k < g.runs.size() && k < numbers; ++k) {
+            const auto [from, to] = g.runs.at(k);
+            named << (from == to ? QString::number(from) : QStringLiteral("%1-%2").arg(from).arg(to));
+            left -= to - from + 1;
+        }
+        const QString list = named.join(QStringLiteral(", "));
+        if (left > 0)
+            lines << inLanguage("Lines %1 and %2 more: %3", "Reëls %1 en nog %2: %3").arg(list).arg(left).arg(g.reason);
+        else if (g.lines == 1)
+            lines << inLanguage("Line %1: %2", "Reël %1: %2").arg(list, g.reason);
+        else
+            lines << inLanguage("Lines %1: %2", "Reëls %1: %2").arg(list, g.reason);
+    }
+    if (unnamed > 0)
+        lines << inLanguage("... and %1 more.", "... en nog %1.").arg(unnamed);
     return lines.join(QLatin1Char('|'));
 }
 

@@ -35,13 +35,21 @@ ORVA_ZRV06_EXPORT QString historyName(const QString &path);
 // else. False with the reason in `error` when the move failed (the file then keeps its name).
 ORVA_ZRV06_EXPORT bool moveToHistory(const QString &path, QString *error);
 
+// Why a line of a market-data or pallet file cannot be read because it holds a control
+// character (anything below a blank but the tab, DEL and the C1 controls: a NUL or an escape
+// would otherwise reach the records and cut or garble what they show); empty when it holds none.
+ORVA_ZRV06_EXPORT QString controlCharacterReason(QStringView line);
+
 // One line that a reader refused, for the list shown at the end of a read.
 struct RejectedLine
 {
     int lineNumber = 0;   // 1-based line of the file
     QString reason;       // in the user's language
 };
-// The refused lines as the lines of a message ("|" between them), at most `shown` of them.
-ORVA_ZRV06_EXPORT QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown = 20);
+// The refused lines as the lines of a message ("|" between them): one line per reason, in the
+// order the reasons first occur, naming its lines by number and runs ("Lines 3, 7-9: ..."). At
+// most `shown` reasons, and `numbers` numbers or runs per reason, are written; the rest are
+// counted.
+ORVA_ZRV06_EXPORT QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown = 20, int numbers = 30);
 
 } // namespace zrv06::imports

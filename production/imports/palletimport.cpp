@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
@@ -118,6 +120,22 @@ PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool>
         r.linesRead = r.linesKnown = r.palletsAdded = 0;
         return r;
     };
+    // A file is read whole or not at all: every line is checked before anything is stored. The
+    // first line names the columns.
+    std::vector<std::pair<int, PalletLine>> read;   // line number, line
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        PalletLine l;
+        QString reason;
+        if (parsePalletLine(lines.at(i), &l, &reason))
+            read.emplace_back(int(i + 1), std::move(l));
+        else if (!reason.isEmpty())
+            r.rejected.append({int(i + 1), reason});
+    }
+    if (!r.rejected.isEmpty()) {
+        r.ok = true;
+        return r;
+    }
+
     const OpenedFiles files{&ACCESS_MrPallet(), &ACCESS_MrPallC(), &ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrFarm()};
     if (!files.ok())
         return failed(rt::ThreadContext::current().errorText());
@@ -128,22 +146,15 @@ PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool>
         return failed(rt::ThreadContext::current().errorText());
 
     std::set<qint64> contentsOfThisFile;   // positions of the contents this file added
-    const qint64 total = lines.size();
-    // The first line names the columns.
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    const qint64 total = qint64(read.size());
+    for (qint64 i = 0; i < total; ++i) {
         if (cancel && cancel->load()) {
             r.cancelled = true;
             return r;
         }
         if (progress)
             progress(i, total);
-        PalletLine l;
-        QString reason;
-        if (!parsePalletLine(lines.at(i), &l, &reason)) {
-            if (!reason.isEmpty())
-                r.rejected.append({int(i + 1), reason});
-            continue;
-        }
+        const auto &[lineNumber, l] = read[size_t(i)];
 
         pallets.clearBuffer();
         put(PALL().PalletNumber, l.palletNumber);
@@ -163,7 +174,7 @@ PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool>
         const qint64 palletCartons = (existing ? qint64(pallet.Cartons) : 0) + l.cartons;
         const qint64 contentCartons = (known ? qint64(content.Cartons) : 0) + l.cartons;
         if (palletCartons > std::numeric_limits<qint32>::max() || contentCartons > std::numeric_limits<qint32>::max()) {
-            r.rejected.append({int(i + 1), inLanguage("the pallet would hold more cartons than can be stored",
+            r.rejected.append({lineNumber, inLanguage("the pallet would hold more cartons than can be stored",
                                                       "die palet sou meer kartonne hou as wat gestoor kan word")});
             continue;
         }
@@ -194,6 +205,12 @@ PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool>
     }
     if (cancel && cancel->load()) {
         r.cancelled = true;
+        return r;
+    }
+    if (!r.rejected.isEmpty()) {
+        // The guard rolls back what the file's other lines stored.
+        r.linesRead = r.linesKnown = r.palletsAdded = 0;
+        r.ok = true;
         return r;
     }
     if (!transaction.commit())

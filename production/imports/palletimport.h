@@ -33,12 +33,14 @@ struct PalletFileRead
     int linesRead = 0;            // lines that added or changed a pallet
     int linesKnown = 0;           // lines whose content was on file before: left as they are
     int palletsAdded = 0;
-    QList<RejectedLine> rejected; // lines refused (no pallet number, no date, no cartons)
+    QList<RejectedLine> rejected; // lines refused (no pallet number, no date, no cartons): when
+                                  // there are any, nothing of the file is stored
     QString error;
 };
 
 // Reads `lines` (the first is the header line and is passed over) in one transaction over
-// MrPallet and MrPallC: a write that fails, or `cancel` set meanwhile, rolls the whole file back.
+// MrPallet and MrPallC, when every line can be read: a refused line, a write that fails, or
+// `cancel` set meanwhile, leaves the pallet files as they were.
 // Opens what it reads without messages, so that it may run on a worker thread.
 [[nodiscard]] ORVA_ZRV06_EXPORT PalletFileRead readPalletLines(const QStringList &lines,
                                                                const std::atomic<bool> *cancel = nullptr,

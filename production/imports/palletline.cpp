@@ -49,6 +49,11 @@ bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
 {
     *line = PalletLine();
     reason->clear();
+    const QString control = controlCharacterReason(text);
+    if (!control.isEmpty()) {
+        *reason = control;
+        return false;
+    }
     QStringList c;
     SPLITLINE(c, text.left(MaxPalletLineLength), QStringLiteral(","));
     if (c.isEmpty())
@@ -70,16 +75,16 @@ bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
     mixed.remove(QLatin1Char('"'));
     line->mixed = !mixed.trimmed().isEmpty();
 
-    // Column 5: a double quote, day, separator, month, separator, a four-digit year of which the
-    // last two digits are read.
+    // Column 5: a double quote, day, separator, month, separator, the year (four digits as the
+    // service writes it, two taken as the import files' two-digit years are).
     const QString date = column(c, DatePackedColumn);
-    const std::optional<qint32> day =
-        twoDigitYearDate(QStringView(date).mid(9, 2), QStringView(date).mid(4, 2), QStringView(date).mid(1, 2));
-    if (!day || date.at(0) != QLatin1Char('"')) {
+    const std::optional<FileDate> day =
+        date.startsWith(QLatin1Char('"')) ? leadingDate(QStringView(date).mid(1), DateOrder::DayFirst) : std::nullopt;
+    if (!day) {
         *reason = inLanguage("column %1 is not a date", "kolom %1 is nie 'n datum nie").arg(int(DatePackedColumn));
         return false;
     }
-    line->datePacked = *day;
+    line->datePacked = day->day;
 
     const QString cartons = quotedValue(column(c, CartonsColumn)).trimmed();
     if (!allDigits(cartons) || cartons.size() > 9) {

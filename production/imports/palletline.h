@@ -66,8 +66,9 @@ struct PalletLine
 ORVA_ZRV06_EXPORT QString quotedValue(const QString &column);
 
 // Reads one line into `line`. A line with no columns gives false without a reason (a blank line
-// between lines); a line without a pallet number, a date packed or a whole number of cartons
-// gives false with the reason, in the user's language.
+// between lines); a line with a control character, or without a pallet number, a date packed or
+// a whole number of cartons, gives false with the reason, in the user's language. Columns after
+// the last one read are ignored.
 ORVA_ZRV06_EXPORT bool parsePalletLine(const QString &text, PalletLine *line, QString *reason);
 
 } // namespace zrv06::imports

@@ -77,6 +77,9 @@ imports::StageOutcome importPallets(const imports::ImportText &text, const std::
         return outcome;
     }
     outcome.ok = true;
+    // A file with a line that cannot be read changed nothing, and nothing is placed after it.
+    if (!read.rejected.isEmpty())
+        return outcome;
     outcome.staged = read.linesRead;
     outcome.known = read.linesKnown;
     outcome.report << inLanguage("%1 new pallets.", "%1 nuwe pallette.").arg(read.palletsAdded);
@@ -104,6 +107,11 @@ const imports::ReaderSettings &reader()
 }
 
 } // namespace
+
+const imports::ReaderSettings &imports::palletReader()
+{
+    return reader();
+}
 
 std::unique_ptr<rt::Window> pallTrackImportWindow()
 {

@@ -32,42 +32,48 @@ void put(char (&field)[N], QStringView text)
     rt::toStringField(text, field, int(N));
 }
 
-// An amount column into a DECIMAL field of `width` bytes, 2 places; `add` adds to what it holds.
-bool amount(const QStringList &c, int column, unsigned char *field, int width, QString *reason, bool add = false)
+// Column `n` (1-based), or an empty text when the line is shorter.
+QString column(const QStringList &columns, int n)
 {
-    const std::optional<rt::Decimal> d = rt::Decimal::fromString(c.at(column - 1));
+    return n <= columns.size() ? columns.at(n - 1) : QString();
+}
+
+// An amount column into a DECIMAL field of `width` bytes, 2 places; `add` adds to what it holds. A
+// blank column, or one the line lacks, is 0.
+bool amount(const QStringList &c, int n, unsigned char *field, int width, QString *reason, bool add = false)
+{
+    const QString text = column(c, n);
+    const std::optional<rt::Decimal> d = blankColumn(text) ? rt::Decimal::fromInt(0) : rt::Decimal::fromString(text);
     rt::Decimal value = d ? *d : rt::Decimal();
     if (d && add)
         value = value + rt::Decimal::fromPackedBcd(field, width, 2);
     if (!d || !value.toPackedBcd(field, width, 2)) {
-        *reason = inLanguage("column %1 is not an amount", "kolom %1 is nie 'n bedrag nie").arg(column);
+        *reason = inLanguage("column %1 is not an amount", "kolom %1 is nie 'n bedrag nie").arg(n);
         return false;
     }
     return true;
 }
 
-bool digits(QStringView s)
+QString badDate(int n)
 {
-    if (s.isEmpty())
-        return false;
-    for (const QChar ch : s)
-        if (!ch.isDigit())
-            return false;
-    return true;
+    return inLanguage("column %1 is not a date", "kolom %1 is nie 'n datum nie").arg(n);
 }
 
 bool technoFresh(const QStringList &c, QzA93Record &l, QString *reason)
 {
-    const QString &date = c.at(2);
-    std::optional<qint32> day;
-    if (date.size() >= 11 && date.at(0) == QLatin1Char('"') && digits(QStringView(date).mid(1, 4)))
-        day = twoDigitYearDate(QStringView(date).mid(3, 2), QStringView(date).mid(6, 2), QStringView(date).mid(9, 2));
-    if (!day) {
-        *reason = inLanguage("column %1 is not a date", "kolom %1 is nie 'n datum nie").arg(3);
-        return false;
+    // Column 3: a quote, then yyyy-mm-dd (or yy-mm-dd); the text keeps yy-mm-dd.
+    const QString date = column(c, 3);
+    if (!blankColumn(date)) {
+        const std::optional<FileDate> day = date.startsWith(QLatin1Char('"'))
+                                                ? leadingDate(QStringView(date).mid(1), DateOrder::YearFirst)
+                                                : std::nullopt;
+        if (!day) {
+            *reason = badDate(3);
+            return false;
+        }
+        put(l.PaymentDate, date.mid(1 + day->yearDigits - 2, 8));
+        l.StdDatePay = day->day;
     }
-    put(l.PaymentDate, date.mid(3, 8));
-    l.StdDatePay = *day;
     const struct { int column; unsigned char *field; int width; } amounts[] = {
         {5, l.GrossSales, 6}, {6, l.Vat, 5}, {7, l.NettSales, 6}, {8, l.Levy, 5}, {9, l.LevyVat, 5},
         {10, l.Dues, 5}, {11, l.DuesVat, 5}, {12, l.Commission, 5}, {13, l.CommissionVat, 5},
@@ -78,23 +84,24 @@ bool technoFresh(const QStringList &c, QzA93Record &l, QString *reason)
     for (const auto &a : amounts)
         if (!amount(c, a.column, a.field, a.width, reason))
             return false;
-    put(l.OrvaDeliveryNo, clipped(c.at(23).mid(5, 20)).left(10));
+    put(l.OrvaDeliveryNo, clipped(column(c, 24).mid(5, 20)).left(10));
     return true;
 }
 
 bool agritel(const QStringList &c, QzA93Record &l, QString *reason)
 {
-    put(l.OrvaDeliveryNo, c.at(1).left(10));
-    const QString &date = c.at(5);
-    std::optional<qint32> day;
-    if (date.size() >= 10 && !date.at(2).isDigit() && !date.at(5).isDigit() && digits(QStringView(date).mid(6, 4)))
-        day = twoDigitYearDate(QStringView(date).mid(8, 2), QStringView(date).mid(3, 2), QStringView(date).mid(0, 2));
-    if (!day) {
-        *reason = inLanguage("column %1 is not a date", "kolom %1 is nie 'n datum nie").arg(6);
-        return false;
+    put(l.OrvaDeliveryNo, column(c, 2).left(10));
+    // Column 6: dd/mm/yyyy (or dd/mm/yy); the text keeps its first 8 characters.
+    const QString date = column(c, 6);
+    if (!blankColumn(date)) {
+        const std::optional<FileDate> day = leadingDate(date, DateOrder::DayFirst);
+        if (!day) {
+            *reason = badDate(6);
+            return false;
+        }
+        put(l.PaymentDate, date.left(8));
+        l.StdDatePay = day->day;
     }
-    put(l.PaymentDate, date.left(8));
-    l.StdDatePay = *day;
     const struct { int column; unsigned char *field; int width; bool add; } amounts[] = {
         {8, l.GrossSales, 6, false}, {9, l.NettSales, 6, false}, {10, l.Commission, 5, false},
         {11, l.CommissionVat, 5, false}, {12, l.Commission, 5, true}, {13, l.CommissionVat, 5, true},
@@ -134,17 +141,15 @@ bool parsePaymentLine(MarketService service, const QString &text, QzA93Record *l
         *reason = inLanguage("the line is longer than %1 characters", "die reël is langer as %1 karakters").arg(MaxLineLength);
         return false;
     }
+    const QString control = controlCharacterReason(text);
+    if (!control.isEmpty()) {
+        *reason = control;
+        return false;
+    }
     QStringList columns;
     SPLITLINE(columns, text, QStringLiteral(","));
     if (columns.isEmpty())
         return false;
-    const int expected = service == MarketService::TechnoFresh ? TechnoFreshPaymentColumns : AgritelPaymentColumns;
-    if (columns.size() != expected) {
-        *reason = inLanguage("%1 columns where %2 are expected", "%1 kolomme waar %2 verwag word")
-                      .arg(columns.size())
-                      .arg(expected);
-        return false;
-    }
     return service == MarketService::TechnoFresh ? technoFresh(columns, *line, reason) : agritel(columns, *line, reason);
 }
 

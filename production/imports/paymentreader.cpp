@@ -30,7 +30,8 @@ StagedPayments stagePaymentLines(MarketService service, const QStringList &lines
         else if (!reason.isEmpty())
             result.rejected.append({int(i + 1), reason});
     }
-    if (staged.empty()) {
+    // A file is read whole or not at all: one line that cannot be read stages nothing.
+    if (staged.empty() || !result.rejected.isEmpty()) {
         result.ok = true;
         return result;
     }

@@ -1,6 +1,7 @@
-// The payment readers' core: a TechnoFresh or Agritel payment line checked column by column into
-// a staging line of QzA93, a file's lines staged in one transaction, and the checksums of the
-// payment files already staged, so that the same file is never staged twice.
+// The payment readers' core: a TechnoFresh or Agritel payment line read column by column into a
+// staging line of QzA93 (columns beyond the layout ignored, blank or missing amounts 0), a file's
+// lines staged in one transaction when every one can be read, and the checksums of the payment
+// files already staged, so that the same file is never staged twice.
 #pragma once
 
 #include <atomic>
@@ -17,9 +18,6 @@
 
 namespace zrv06::imports {
 
-constexpr int TechnoFreshPaymentColumns = 24;
-constexpr int AgritelPaymentColumns = 26;
-
 // One line into `line` (cleared first); false with the reason (blank lines: no reason).
 ORVA_ZRV06_EXPORT bool parsePaymentLine(MarketService service, const QString &text, QzA93Record *line, QString *reason);
 
@@ -28,10 +26,10 @@ struct StagedPayments
     bool ok = false;
     bool cancelled = false;
     int staged = 0;
-    QList<RejectedLine> rejected;
+    QList<RejectedLine> rejected;   // lines refused: when there are any, nothing was staged
     QString error;
 };
-// Stages every good line in one transaction over QzA93 (see stageSalesLines).
+// Stages the lines in one transaction over QzA93 when every one can be read (see stageSalesLines).
 ORVA_ZRV06_EXPORT StagedPayments stagePaymentLines(MarketService service, const QStringList &lines,
                                                    const std::atomic<bool> *cancel = nullptr,
                                                    std::atomic<int> *done = nullptr);

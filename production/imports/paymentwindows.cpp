@@ -115,6 +115,11 @@ const imports::ReaderSettings &agritelReader()
 
 } // namespace
 
+const imports::ReaderSettings &imports::paymentReader(MarketService service)
+{
+    return service == MarketService::TechnoFresh ? technoFreshReader() : agritelReader();
+}
+
 std::unique_ptr<rt::Window> importPayDataWindow()
 {
     return imports::declareStagingBrowse(browseSettings(true));

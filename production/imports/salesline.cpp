@@ -1,4 +1,5 @@
-// The sales readers' line checks (no record files, so the fuzz target links them alone); see salesreader.h.
+// The sales readers' line checks and the date and number columns every reader shares (no record
+// files, so the fuzz targets link them alone); see salesreader.h.
 #include "production/imports/salesreader.h"
 
 #include <cmath>
@@ -52,112 +53,156 @@ QString badDate(int column)
     return inLanguage("column %1 is not a date", "kolom %1 is nie 'n datum nie").arg(column);
 }
 
+// Column `n` (1-based), or an empty text when the line is shorter.
+QString column(const QStringList &columns, int n)
+{
+    return n <= columns.size() ? columns.at(n - 1) : QString();
+}
+
+// A number column; blank stages 0.
+bool number(const QStringList &c, int n, double *value, QString *reason)
+{
+    const QString text = column(c, n);
+    if (blankColumn(text)) {
+        *value = 0;
+        return true;
+    }
+    const std::optional<double> v = strictNumber(text);
+    if (!v) {
+        *reason = badNumber(n);
+        return false;
+    }
+    *value = *v;
+    return true;
+}
+
 bool technoFresh(const QStringList &c, QzA91Record &row, QString *reason)
 {
     // Column 1: "nnn" - the line number between the quotes (0 when the second quote is missing).
-    const QString &first = c.at(0);
-    if (!first.startsWith(QLatin1Char('"'))) {
-        *reason = inLanguage("column 1 does not begin with a double quote", "kolom 1 begin nie met 'n dubbele aanhalingsteken nie");
-        return false;
-    }
-    const qsizetype close = first.indexOf(QLatin1Char('"'), 1);
-    if (close > 0) {
-        const QStringView digits = QStringView(first).mid(1, close - 1);
-        bool ok = allDigits(digits);
-        const uint n = ok ? digits.toUInt(&ok) : 0;
-        if (!ok || n > 65535) {
-            *reason = badNumber(1);
+    const QString first = column(c, 1);
+    if (!blankColumn(first)) {
+        if (!first.startsWith(QLatin1Char('"'))) {
+            *reason = inLanguage("column 1 does not begin with a double quote", "kolom 1 begin nie met 'n dubbele aanhalingsteken nie");
             return false;
         }
-        row.LineNUmber = quint16(n);
+        const qsizetype close = first.indexOf(QLatin1Char('"'), 1);
+        const QStringView digits = close > 0 ? QStringView(first).mid(1, close - 1) : QStringView();
+        if (!digits.isEmpty()) {
+            bool ok = allDigits(digits);
+            const uint n = ok ? digits.toUInt(&ok) : 0;
+            if (!ok || n > 65535) {
+                *reason = badNumber(1);
+                return false;
+            }
+            row.LineNUmber = quint16(n);
+        }
     }
-    // Column 3: a quote, then yyyy-mm-dd.
-    const QString &date = c.at(2);
-    if (date.size() < 11 || date.at(0) != QLatin1Char('"') || !allDigits(QStringView(date).mid(1, 4))) {
-        *reason = badDate(3);
+    // Column 3: a quote, then yyyy-mm-dd (or yy-mm-dd); the text keeps yy-mm-dd.
+    const QString date = column(c, 3);
+    if (!blankColumn(date)) {
+        const std::optional<FileDate> day = date.startsWith(QLatin1Char('"'))
+                                                ? leadingDate(QStringView(date).mid(1), DateOrder::YearFirst)
+                                                : std::nullopt;
+        if (!day) {
+            *reason = badDate(3);
+            return false;
+        }
+        put(row.DateSold, date.mid(1 + day->yearDigits - 2, 8));
+        row.StdDateSold = day->day;
+    }
+    double quantity = 0, value = 0;
+    if (!number(c, 4, &quantity, reason) || !number(c, 7, &value, reason))
         return false;
-    }
-    const QString sold = date.mid(3, 8);   // yy-mm-dd
-    const std::optional<qint32> day = twoDigitYearDate(QStringView(sold).mid(0, 2), QStringView(sold).mid(3, 2),
-                                                       QStringView(sold).mid(6, 2));
-    if (!day) {
-        *reason = badDate(3);
-        return false;
-    }
-    put(row.DateSold, sold);
-    row.StdDateSold = *day;
-    const std::optional<double> quantity = strictNumber(c.at(3));
-    if (!quantity) {
-        *reason = badNumber(4);
-        return false;
-    }
-    const std::optional<double> value = strictNumber(c.at(6));
-    if (!value) {
-        *reason = badNumber(7);
-        return false;
-    }
-    row.QtySold = *quantity;
-    row.RandValue = *value;
-    const QString &producer = c.at(7);
+    row.QtySold = quantity;
+    row.RandValue = value;
+    const QString producer = column(c, 8);
     put(row.ProducerCode, producer.left(4));
     put(row.DelNoteNumber, clipped(producer.mid(5, 20)).left(10));
-    put(row.MarketCode, c.at(8));
-    put(row.Agent, c.at(9));
-    put(row.Product, c.at(10));
-    put(row.Variety, c.at(11));
-    put(row.Grade, c.at(12));
-    put(row.Packaging, clipped(c.at(13)) + QStringLiteral(" - ") + clipped(c.at(14)));
+    put(row.MarketCode, column(c, 9));
+    put(row.Agent, column(c, 10));
+    put(row.Product, column(c, 11));
+    put(row.Variety, column(c, 12));
+    put(row.Grade, column(c, 13));
+    put(row.Packaging, column(c, 14));
+    // Column 15 adds to the pack description only when the line has it.
+    if (c.size() >= 15)
+        put(row.Packaging, clipped(column(c, 14)) + QStringLiteral(" - ") + clipped(column(c, 15)));
     return true;
 }
 
 bool agritel(const QStringList &c, QzA91Record &row, QString *reason)
 {
-    const QString &codes = c.at(0);
+    const QString codes = column(c, 1);
     put(row.Agent, codes.left(2));
     put(row.MarketCode, codes.mid(2, 3));
-    put(row.DelNoteNumber, clipped(c.at(2)).left(10));
-    put(row.Product, c.at(3));
-    put(row.Variety, c.at(4));
-    put(row.Packaging, c.at(5));
-    put(row.Grade, c.at(6));
-    // Column 8: dd/mm/yyyy.
-    const QString &date = c.at(7);
-    const std::optional<qint32> day =
-        date.size() >= 10 && allDigits(QStringView(date).mid(6, 4))
-            ? twoDigitYearDate(QStringView(date).mid(8, 2), QStringView(date).mid(3, 2), QStringView(date).mid(0, 2))
-            : std::nullopt;
-    if (!day || date.at(2).isDigit() || date.at(5).isDigit()) {
-        *reason = badDate(8);
-        return false;
+    put(row.DelNoteNumber, clipped(column(c, 3)).left(10));
+    put(row.Product, column(c, 4));
+    put(row.Variety, column(c, 5));
+    put(row.Packaging, column(c, 6));
+    put(row.Grade, column(c, 7));
+    // Column 8: dd/mm/yyyy (or dd/mm/yy); the text keeps its first 8 characters.
+    const QString date = column(c, 8);
+    if (!blankColumn(date)) {
+        const std::optional<FileDate> day = leadingDate(date, DateOrder::DayFirst);
+        if (!day) {
+            *reason = badDate(8);
+            return false;
+        }
+        put(row.DateSold, date.left(8));
+        row.StdDateSold = day->day;
     }
-    put(row.DateSold, date.left(8));
-    row.StdDateSold = *day;
-    const std::optional<double> quantity = strictNumber(c.at(8));
-    if (!quantity) {
-        *reason = badNumber(9);
+    double quantity = 0, price = 0;
+    if (!number(c, 9, &quantity, reason) || !number(c, 10, &price, reason))
         return false;
-    }
-    const std::optional<double> price = strictNumber(c.at(9));
-    if (!price) {
-        *reason = badNumber(10);
-        return false;
-    }
-    row.QtySold = *quantity;
-    row.RandValue = *quantity * *price;
+    row.QtySold = quantity;
+    row.RandValue = quantity * price;
     return true;
+}
+
+// `n` digits at `at` of `text`, and no digit after them.
+bool digitsAt(QStringView text, qsizetype at, qsizetype n)
+{
+    return at + n <= text.size() && allDigits(text.mid(at, n)) && (at + n == text.size() || !text.at(at + n).isDigit());
+}
+
+bool separatorAt(QStringView text, qsizetype at)
+{
+    return at < text.size() && !text.at(at).isDigit();
 }
 
 } // namespace
 
-std::optional<qint32> twoDigitYearDate(QStringView yy, QStringView mm, QStringView dd)
+std::optional<FileDate> leadingDate(QStringView text, DateOrder order)
 {
-    if (yy.size() != 2 || mm.size() != 2 || dd.size() != 2 || !allDigits(yy) || !allDigits(mm) || !allDigits(dd))
+    qsizetype year = 0, month = 0, day = 0;
+    int yearDigits = 0;
+    if (order == DateOrder::YearFirst) {
+        yearDigits = digitsAt(text, 0, 4) ? 4 : 2;
+        month = yearDigits + 1;
+        day = month + 3;
+        if (!digitsAt(text, 0, yearDigits) || !separatorAt(text, yearDigits) || !digitsAt(text, month, 2)
+            || !separatorAt(text, month + 2) || !digitsAt(text, day, 2))
+            return std::nullopt;
+    } else {
+        month = 3;
+        year = 6;
+        yearDigits = digitsAt(text, year, 4) ? 4 : 2;
+        if (!digitsAt(text, day, 2) || !separatorAt(text, 2) || !digitsAt(text, month, 2) || !separatorAt(text, 5)
+            || !digitsAt(text, year, yearDigits))
+            return std::nullopt;
+    }
+    int y = text.mid(year, yearDigits).toInt();
+    if (yearDigits == 2)
+        y += y < 80 ? 2000 : 1900;
+    const int n = rt::dayNumber(y, text.mid(month, 2).toInt(), text.mid(day, 2).toInt());
+    if (n == 0)
         return std::nullopt;
-    const int y = yy.toInt();
-    const int day = rt::dayNumber(y < 80 ? 2000 + y : 1900 + y, mm.toInt(), dd.toInt());
-    if (day == 0)
-        return std::nullopt;
-    return day;
+    return FileDate{n, yearDigits};
+}
+
+bool blankColumn(QStringView column)
+{
+    return column.trimmed().isEmpty();
 }
 
 std::optional<double> strictNumber(const QString &column)
@@ -192,17 +237,15 @@ bool parseSalesLine(MarketService service, const QString &line, QzA91Record *row
         *reason = inLanguage("the line is longer than %1 characters", "die reël is langer as %1 karakters").arg(MaxLineLength);
         return false;
     }
+    const QString control = controlCharacterReason(line);
+    if (!control.isEmpty()) {
+        *reason = control;
+        return false;
+    }
     QStringList columns;
     SPLITLINE(columns, line, QStringLiteral(","));
     if (columns.isEmpty())
         return false;
-    const int expected = service == MarketService::TechnoFresh ? TechnoFreshSalesColumns : AgritelSalesColumns;
-    if (columns.size() != expected) {
-        *reason = inLanguage("%1 columns where %2 are expected", "%1 kolomme waar %2 verwag word")
-                      .arg(columns.size())
-                      .arg(expected);
-        return false;
-    }
     return service == MarketService::TechnoFresh ? technoFresh(columns, *row, reason) : agritel(columns, *row, reason);
 }
 

@@ -23,7 +23,8 @@ StagedSales stageSalesLines(MarketService service, const QStringList &lines, con
         else if (!reason.isEmpty())
             result.rejected.append({int(i + 1), reason});
     }
-    if (rows.empty()) {
+    // A file is read whole or not at all: one line that cannot be read stages nothing.
+    if (rows.empty() || !result.rejected.isEmpty()) {
         result.ok = true;
         return result;
     }

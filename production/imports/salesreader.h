@@ -1,7 +1,8 @@
-// The sales readers' core: a TechnoFresh or Agritel sales line checked column by column into a
-// staging row of QzA91, and a whole file's lines staged in one transaction. A line whose
-// column count, numbers or date do not hold is refused with its reason and never staged, so a
-// quoted value with a comma in it cannot stage shifted columns.
+// The sales readers' core: a TechnoFresh or Agritel sales line read column by column into a
+// staging row of QzA91, and a whole file's lines staged in one transaction. Columns beyond the
+// layout are ignored and columns a line lacks, or leaves empty, stage blank or 0; a column that
+// holds something the layout cannot read (a number, a date) refuses the line with its reason. A
+// file with a refused line stages nothing, so it can be corrected and read once.
 #pragma once
 
 #include <atomic>
@@ -21,18 +22,25 @@ enum class MarketService : quint8 { TechnoFresh, Agritel };
 
 // The most characters a line of a sales or payment file may hold.
 constexpr int MaxLineLength = 255;
-// The columns of each layout.
-constexpr int TechnoFreshSalesColumns = 15;
-constexpr int AgritelSalesColumns = 10;
-
-// The day number of a two-digit year, month and day (00-79 are 2000-2079, 80-99 1980-1999);
-// nullopt when the digits are not digits or the date does not exist.
-ORVA_ZRV06_EXPORT std::optional<qint32> twoDigitYearDate(QStringView yy, QStringView mm, QStringView dd);
+// How a date column orders its parts.
+enum class DateOrder : quint8 { YearFirst, DayFirst };
+struct FileDate
+{
+    qint32 day = 0;       // day number, always a valid date
+    int yearDigits = 0;   // 4 or 2: how the file wrote the year
+};
+// The date at the start of `text` in `order`: two-digit month and day and a year of four digits,
+// taken as it stands, or of two (00-79 are 2000-2079, 80-99 1980-1999), each part parted from the
+// next by one character that is not a digit, and no digit straight after the date. nullopt when
+// the text does not begin so or the date does not exist.
+ORVA_ZRV06_EXPORT std::optional<FileDate> leadingDate(QStringView text, DateOrder order);
+// Whether a column holds nothing (blanks at most): it stages blank or 0.
+ORVA_ZRV06_EXPORT bool blankColumn(QStringView column);
 // A number column read strictly (optional blanks and sign, digits, a point); nullopt otherwise.
 ORVA_ZRV06_EXPORT std::optional<double> strictNumber(const QString &column);
 
-// One line into `row` (cleared first). Blank lines give nullopt without a reason; a refused
-// line gives nullopt and its reason in `reason`.
+// One line into `row` (cleared first). A blank line gives false without a reason; a refused
+// line gives false and its reason in `reason`.
 ORVA_ZRV06_EXPORT bool parseSalesLine(MarketService service, const QString &line, QzA91Record *row, QString *reason);
 
 struct StagedSales
@@ -40,12 +48,12 @@ struct StagedSales
     bool ok = false;              // false: nothing was staged (`error` says why, or cancelled)
     bool cancelled = false;       // the user cancelled: nothing was staged
     int staged = 0;               // rows added
-    QList<RejectedLine> rejected; // lines refused
+    QList<RejectedLine> rejected; // lines refused: when there are any, nothing was staged
     QString error;
 };
-// Stages every good line of `lines` in one transaction over QzA91 (opened by the caller);
-// rows already staged stay. A failed add rolls all of this file's rows back, and so does a
-// `cancel` set meanwhile; `done` counts the lines handled (both may be null, and may be shared
+// Stages the lines of `lines` in one transaction over QzA91 when every one of them can be read,
+// else none; rows already staged stay. A failed add rolls all of this file's rows back, and so
+// does a `cancel` set meanwhile; `done` counts the lines handled (both may be null, and may be shared
 // with another thread: the staging may run on a worker thread).
 ORVA_ZRV06_EXPORT StagedSales stageSalesLines(MarketService service, const QStringList &lines,
                                               const std::atomic<bool> *cancel = nullptr,

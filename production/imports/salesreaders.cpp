@@ -52,6 +52,11 @@ const imports::ReaderSettings &agritel()
 
 } // namespace
 
+const imports::ReaderSettings &imports::salesReader(MarketService service)
+{
+    return service == MarketService::TechnoFresh ? technoFresh() : agritel();
+}
+
 std::unique_ptr<rt::Window> tranImportWindow()
 {
     return imports::declareReaderWindow(technoFresh());

@@ -1,5 +1,6 @@
 // Any bytes as a sales file of either service: every line is checked and either staged into a
-// record buffer or refused with a reason; nothing may crash, overrun or stage a bad date.
+// record buffer or refused with a reason; nothing may crash, overrun, or stage a bad date or a
+// control character.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QString &line : lines) {
             QzA91Record row;
             QString reason;
-            if (zrv06::imports::parseSalesLine(service, line, &row, &reason) && !rt::isValidDayNumber(row.StdDateSold))
+            // A line that is read holds no control character, and its date is valid or blank.
+            const bool read = zrv06::imports::parseSalesLine(service, line, &row, &reason);
+            const qint32 date = row.StdDateSold;
+            if (read && ((date != 0 && !rt::isValidDayNumber(date)) || !zrv06::imports::controlCharacterReason(line).isEmpty()))
                 __builtin_trap();
         }
     return 0;

@@ -13,6 +13,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "masterdatafixture.h"
+#include "production/imports/filereader.h"
 #include "production/imports/palletimport.h"
 #include "production/imports/palletline.h"
 #include "production/imports/palletnotes.h"
@@ -21,6 +22,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
+#include "readerfiles.h"
 
 using namespace zrv06::imports;
 using mdtest::setText;
@@ -437,20 +439,80 @@ TEST_F(PalletImport, TheServicesGradeAndFarmCodesBecomeTheDataSetsOrBlank)
     }
 }
 
-TEST_F(PalletImport, RefusedLinesAreListedAndACancelledReadKeepsNothing)
+TEST_F(PalletImport, AFileWithARefusedLineStoresNothingAndACancelledReadKeepsNothing)
 {
-    const PalletFileRead r = read(palletFile({Line{.pallet = "P1"}, Line{.pallet = "P2", .cartons = "x"}, Line{.pallet = "P3"}}));
-    EXPECT_EQ(r.linesRead, 2);
+    read(palletFile({Line{.pallet = "P1"}}));
+    const PalletFileRead r = read(palletFile({Line{.pallet = "P2"}, Line{.pallet = "P3", .cartons = "x"}, Line{.pallet = "P4"}}));
+    EXPECT_EQ(r.linesRead, 0);
     ASSERT_EQ(r.rejected.size(), 1);
     EXPECT_EQ(r.rejected.at(0).lineNumber, 3);   // the header is line 1
-    EXPECT_EQ(records(ACCESS_MrPallet()), 2);
+    EXPECT_EQ(records(ACCESS_MrPallet()), 1);
+
+    // The third new content would take P1 past the cartons a pallet can hold: the two before it,
+    // already written, go with the rest of the file.
+    const PalletFileRead over = read(palletFile({Line{.pallet = "P1", .variety = "PL", .cartons = "999999999"},
+                                                 Line{.pallet = "P1", .variety = "PL", .grade = "CL2", .cartons = "999999999"},
+                                                 Line{.pallet = "P1", .grade = "CL2", .cartons = "999999999"}}));
+    ASSERT_EQ(over.rejected.size(), 1);
+    EXPECT_EQ(over.rejected.at(0).lineNumber, 4);
+    EXPECT_EQ(over.linesRead, 0);
+    EXPECT_EQ(packed(pallet("P1").Cartons), 10);
+    EXPECT_EQ(records(ACCESS_MrPallC()), 1);
 
     const std::atomic<bool> cancel{true};
     const PalletFileRead cancelled = readPalletLines(palletFile({Line{.pallet = "P9"}}), &cancel);
     EXPECT_FALSE(cancelled.ok);
     EXPECT_TRUE(cancelled.cancelled);
-    EXPECT_EQ(records(ACCESS_MrPallet()), 2);
-    EXPECT_EQ(records(ACCESS_MrPallC()), 2);
+    EXPECT_EQ(records(ACCESS_MrPallet()), 1);
+    EXPECT_EQ(records(ACCESS_MrPallC()), 1);
+}
+
+// Pallet files read whole through the import's settings, as its window reads them: columns
+// beyond the line's 67 ignored, later columns a line lacks left blank, four-digit years kept, and
+// a file with a line that cannot be read storing nothing and keeping its name.
+TEST_F(PalletImport, FilesAreReadWholeOrNotAtAll)
+{
+    const auto file = [](std::initializer_list<QString> lines) {
+        QList<QByteArray> bytes{headerLine.toLatin1()};
+        for (const QString &l : lines)
+            bytes << l.toLatin1();
+        return bytes;
+    };
+    const auto stored = [this](const char *number, const char *land, const char *agent = "AG",
+                               qint32 packedOn = rt::dayNumber(2023, 11, 7)) {
+        return [=, this] {
+            const MrPalletRecord p = pallet(number);
+            EXPECT_EQ(text(p.LandCode), land);
+            EXPECT_EQ(text(p.AgentCode), agent);
+            EXPECT_EQ(packed(p.Cartons), 10);
+            EXPECT_EQ(packed(p.FarmNumber), m_farm);
+            EXPECT_EQ(rt::dayNumberFromDateField(p.DatePacked), packedOn);
+        };
+    };
+    const QString last = palletLine(Line{.pallet = "E3"});
+    QString nul = palletLine(Line{.pallet = "E6", .variety = "GS"});
+    nul.replace(QStringLiteral("\"GS\""), QStringLiteral("\"G") + QChar(0) + QStringLiteral("S\""));
+    const QList<importtest::FileCase> cases = {
+        {"extra column", file({palletLine(Line{.pallet = "E1"}) + QStringLiteral(",\"X\"")}), 0, stored("E1", "L1")},
+        {"fewer columns", file({palletLine(Line{.pallet = "E2"}).section(QLatin1Char(','), 0, 27)}), 0, stored("E2", "")},
+        {"empty last column", file({last.left(last.lastIndexOf(QLatin1Char(',')) + 1)}), 0, stored("E3", "")},
+        {"empty text column", file({palletLine(Line{.pallet = "E4"}).replace(QStringLiteral("\"AG\""), QString())}), 0,
+         stored("E4", "L1", "")},
+        // A content needs its cartons: a blank count is refused, not stored as none.
+        {"empty cartons", file({palletLine(Line{.pallet = "E5", .cartons = ""})}), 2},
+        {"four-digit year", file({palletLine(Line{.pallet = "E7", .date = "\"25/03/1979\""})}), 0,
+         stored("E7", "L1", "AG", rt::dayNumber(1979, 3, 25))},
+        {"NUL byte", file({palletLine(Line{.pallet = "E8"}), nul}), 3},
+        {"one bad line", file({palletLine(Line{.pallet = "E9"}), palletLine(Line{.pallet = "E10", .date = "\"31/02/2023\""}),
+                               palletLine(Line{.pallet = "E11"})}),
+         3},
+    };
+    importtest::runFileCases(palletReader(), cases, [] { return records(ACCESS_MrPallet()); }, 1);
+    for (const char *refused : {"E5", "E6", "E8", "E9", "E10", "E11"}) {
+        ACCESS_MrPallet().file().clearBuffer();
+        setText(PALL().PalletNumber, refused);
+        EXPECT_FALSE(ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER)) << refused;
+    }
 }
 
 TEST_F(PalletImport, APalletBecomesLineOneOfNoteOneWithTheTariffValidOnTheNotesDate)

@@ -76,7 +76,7 @@ TEST(PaymentReader, RefusesLinesThatDoNotHold)
         QString line;
     } refused[] = {
         {MarketService::Agritel, shifted},
-        {MarketService::TechnoFresh, QString(technoFreshLine()).replace(QStringLiteral("1000.00"), QStringLiteral("1,000.00"))},
+        {MarketService::TechnoFresh, QString(technoFreshLine()).replace(QStringLiteral("1000.00"), QStringLiteral("1 000.00"))},
         {MarketService::TechnoFresh, QString(technoFreshLine()).replace(QStringLiteral("\"2021-03-05\""), QStringLiteral("2021-03-05"))},
         {MarketService::Agritel, QString(agritelLine).replace(QStringLiteral("05/03/2021"), QStringLiteral("31/02/2021"))},
         {MarketService::TechnoFresh, QString(technoFreshLine()).replace(QStringLiteral("1000.00"), QStringLiteral("99999999999.00"))},

@@ -81,10 +81,6 @@ TEST(SalesReader, RefusesLinesThatDoNotHold)
         MarketService service;
         QString line;
     } refused[] = {
-        // a quoted agent name holding a comma shifts the columns: 16 instead of 15
-        {MarketService::TechnoFresh,
-         QStringLiteral("\"1\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN1,JHB,\"Smith, J\",APPLES,GOLDEN,C1,CTN,L")},
-        {MarketService::TechnoFresh, QStringLiteral("\"1\",x,\"2023-03-25\",12,a,b")},
         {MarketService::TechnoFresh,
          QStringLiteral("\"1\",x,\"2023-03-25\",12kg,a,b,150.50,PR01 DN1,JHB,AG,APPLES,GOLDEN,C1,CTN,L")},
         {MarketService::TechnoFresh,
@@ -95,7 +91,13 @@ TEST(SalesReader, RefusesLinesThatDoNotHold)
          QStringLiteral("\"1\",x,\"2023-03-25\",12,a,b,") + QString(300, QLatin1Char('9'))},
         {MarketService::Agritel, QStringLiteral("ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A,5/3/2021,10,2.50")},
         {MarketService::Agritel, QStringLiteral("ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A,05/03/2021,10,R2.50")},
-        {MarketService::Agritel, QStringLiteral("ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A,05/03/2021,10")},
+        // a quoted producer code holding a comma shifts the number columns
+        {MarketService::TechnoFresh,
+         QStringLiteral("\"1\",x,\"2023-03-25\",12,a,b,\"Smith, J\",150.50,PR01 DN1,JHB,AG,APPLES,GOLDEN,C1,CTN,L")},
+        {MarketService::TechnoFresh,
+         QStringLiteral("\"1\",x,\"2023-03-2\",12,a,b,150.50,PR01 DN1,JHB,AG,APPLES,GOLDEN,C1,CTN,L")},
+        {MarketService::Agritel, QStringLiteral("ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A,05/03/202,10,2.50")},
+        {MarketService::Agritel, QStringLiteral("ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A,05/03/20211,10,2.50")},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(qPrintable(c.line));
@@ -148,7 +150,7 @@ class SalesStaging : public mdtest::MasterTest
 {
 };
 
-TEST_F(SalesStaging, GoodLinesAreStagedAfterEarlierRowsAndBadOnesListedByLineNumber)
+TEST_F(SalesStaging, AFileIsStagedAfterEarlierRowsOrNotAtAll)
 {
     QzA91Record earlier;
     QString reason;
@@ -157,14 +159,19 @@ TEST_F(SalesStaging, GoodLinesAreStagedAfterEarlierRowsAndBadOnesListedByLineNum
     A91() = earlier;
     ASSERT_TRUE(ACCESS_QzA91().file().add());
 
-    const StagedSales staged = stageSalesLines(
-        MarketService::TechnoFresh,
-        {technoFreshLine, QString(), QStringLiteral("\"2\",x,\"2023-13-01\",1,a,b,1,PR01 D2,JHB,AG,P,V,G,C,L"),
-         technoFreshLine});
+    const QString bad = QStringLiteral("\"2\",x,\"2023-13-01\",1,a,b,1,PR01 D2,JHB,AG,P,V,G,C,L");
+    const StagedSales refused = stageSalesLines(MarketService::TechnoFresh, {technoFreshLine, QString(), bad, bad});
+    EXPECT_TRUE(refused.ok) << qPrintable(refused.error);
+    EXPECT_EQ(refused.staged, 0);
+    ASSERT_EQ(refused.rejected.size(), 2);
+    EXPECT_EQ(refused.rejected.at(0).lineNumber, 3);
+    EXPECT_EQ(refused.rejected.at(1).lineNumber, 4);
+    EXPECT_EQ(ACCESS_QzA91().file().records(), 1);
+
+    const StagedSales staged = stageSalesLines(MarketService::TechnoFresh, {technoFreshLine, QString(), technoFreshLine});
     EXPECT_TRUE(staged.ok) << qPrintable(staged.error);
     EXPECT_EQ(staged.staged, 2);
-    ASSERT_EQ(staged.rejected.size(), 1);
-    EXPECT_EQ(staged.rejected.at(0).lineNumber, 3);
+    EXPECT_TRUE(staged.rejected.isEmpty());
     EXPECT_EQ(ACCESS_QzA91().file().records(), 3);
     rt::RecordFile &rows = ACCESS_QzA91().file();
     rows.set(-1);
@@ -173,6 +180,16 @@ TEST_F(SalesStaging, GoodLinesAreStagedAfterEarlierRowsAndBadOnesListedByLineNum
     ASSERT_TRUE(rows.next());
     EXPECT_EQ(text(A91().DelNoteNumber), "DN12345");
     ACCESS_QzA91().close();
+}
+
+TEST(RejectedLines, EachReasonNamesItsLinesInRuns)
+{
+    const QList<RejectedLine> rejected = {{3, "column 3 is not a date"}, {4, "column 3 is not a date"},
+                                          {5, "column 3 is not a date"}, {7, "column 9 is not a number"},
+                                          {9, "column 3 is not a date"}};
+    EXPECT_EQ(rejectedLinesText(rejected), "Lines 3-5, 9: column 3 is not a date|Line 7: column 9 is not a number");
+    // Past the numbers shown the rest are counted, and so are the lines of reasons past those shown.
+    EXPECT_EQ(rejectedLinesText(rejected, 1, 1), "Lines 3-5 and 1 more: column 3 is not a date|... and 1 more.");
 }
 
 } // namespace

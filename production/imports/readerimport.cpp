@@ -1,0 +1,103 @@
+// Reading one file through a reader's settings, without a window: the file read and checked,
+// staged whole or not at all, moved to its history name, and the closing message; see filereader.h.
+#include "production/imports/filereader.h"
+
+#include "base/dictionary/globals.h"
+#include "base/services/unstorablelines.h"
+
+namespace zrv06::imports {
+namespace {
+
+QString inLanguage(const char *english, const char *afrikaans)
+{
+    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
+}
+
+// The closing message of a file whose lines were all read.
+QStringList importedReport(const ReaderSettings &s, const QString &path, const ImportText &text, ReaderRun &run)
+{
+    const StageOutcome &outcome = run.outcome;
+    QStringList report;
+    report << (outcome.staged == 1 ? inLanguage("1 line of %1 was imported.", "1 reël van %1 is ingevoer.").arg(path)
+                                   : inLanguage("%1 lines of %2 were imported.", "%1 reëls van %2 is ingevoer.")
+                                         .arg(outcome.staged)
+                                         .arg(path));
+    if (outcome.known == 1)
+        report << inLanguage("1 line had been imported before and was left as it is.",
+                             "1 reël is al voorheen ingevoer en is gelaat soos dit is.");
+    else if (outcome.known > 0)
+        report << inLanguage("%1 lines had been imported before and were left as they are.",
+                             "%1 reëls is al voorheen ingevoer en is gelaat soos hulle is.")
+                      .arg(outcome.known);
+    // A file whose lines are all in the data set is done with, as much as one just imported.
+    if (outcome.staged > 0 || outcome.known > 0) {
+        if (s.remember && !s.remember(text)) {
+            report << inLanguage("The file could not be marked as imported.", "Die lêer kon nie as ingevoer gemerk word nie.");
+            run.warning = true;
+        }
+        QString error;
+        run.moved = moveToHistory(path, &error);
+        if (!run.moved) {
+            report << error;
+            run.warning = true;
+        }
+    }
+    zrv01::UnstorableLines unstorable;
+    for (qsizetype i = 0; i < text.lines.size(); ++i)
+        unstorable.check(i + 1, text.lines.at(i));
+    if (unstorable.any()) {
+        report << QString() << unstorable.text(path);
+        run.warning = true;
+    }
+    if (!outcome.report.isEmpty())
+        report << QString() << outcome.report;
+    run.warning = run.warning || outcome.warnings;
+    return report;
+}
+
+} // namespace
+
+ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const StageRunner &stage)
+{
+    ReaderRun run;
+    const ImportText text = readImportFile(path);
+    if (!text.ok) {
+        run.message = text.error;
+        run.warning = true;
+        return run;
+    }
+    if (s.refuse) {
+        run.message = s.refuse(text);
+        if (!run.message.isEmpty()) {
+            run.warning = true;
+            return run;
+        }
+    }
+    run.outcome = stage ? stage(text) : s.stage(text, nullptr, nullptr);
+    const StageOutcome &outcome = run.outcome;
+    if (outcome.cancelled) {
+        run.end = ReaderEnd::Cancelled;
+        run.message = inLanguage("The import was cancelled. Nothing was imported.", "Die invoer is gekanselleer. Niks is ingevoer nie.");
+        return run;
+    }
+    if (!outcome.ok) {
+        run.end = ReaderEnd::Failed;
+        run.message = inLanguage("Nothing was imported.|%1", "Niks is ingevoer nie.|%1").arg(outcome.error);
+        run.warning = true;
+        return run;
+    }
+    if (!outcome.rejected.isEmpty()) {
+        run.end = ReaderEnd::LinesRefused;
+        run.message = inLanguage("Nothing of %1 was imported: these lines cannot be read. Correct them and import the file again.",
+                                 "Niks van %1 is ingevoer nie: hierdie reëls kan nie gelees word nie. Verbeter hulle en voer die lêer weer in.")
+                          .arg(path)
+                      + QLatin1Char('|') + rejectedLinesText(outcome.rejected);
+        run.warning = true;
+        return run;
+    }
+    run.end = ReaderEnd::Imported;
+    run.message = importedReport(s, path, text, run).join(QLatin1Char('|'));
+    return run;
+}
+
+} // namespace zrv06::imports
