@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "companions/backup/backupjournal.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
@@ -55,6 +58,18 @@ QString existingSpelling(const QString &dir, const QString &name)
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return QDir(dir).filePath(e);
     return QDir(dir).filePath(name);
+}
+
+std::function<void(const char *)> &stepHook()
+{
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+
+void reached(const char *step)
+{
+    if (stepHook())
+        stepHook()(step);
 }
 
 bool copyReplacing(const QString &from, const QString &to)
@@ -175,6 +190,94 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
 
 // ---- making a backup --------------------------------------------------------------------------
 
+namespace {
+
+// The backup's journal beside the generations. Its phase says how far the backup got:
+//   "packing"   the new archive and its copy on the folder are being made; the generations are
+//               untouched, so the next start removes what was made.
+//   "rotating"  every generation there was ("generation" n) has its safety copy; the next start
+//               puts them back while the new archive still waits under its temporary name, and
+//               finishes the rotation once it has taken the place of generation 1.
+//   "undoing"   a failure put the generations back only in part: the next start tries again.
+QString backupJournalPath(const QString &dataDir, const QString &baseName)
+{
+    return QDir(trimmedRight(dataDir)).filePath(baseName + QStringLiteral(".Rotation"));
+}
+
+Journal backupJournal(const QString &phase, const QString &driveCopy, const bool (&remembered)[4])
+{
+    Journal journal;
+    journal.add(QStringLiteral("phase"), phase);
+    journal.add(QStringLiteral("drive-copy"), driveCopy);
+    for (int n = 1; n <= 3; ++n)
+        if (remembered[n])
+            journal.add(QStringLiteral("generation"), QString::number(n));
+    return journal;
+}
+
+// A backup cut short, settled from its journal (see backupJournalPath). Without a journal only
+// what an older run may have left (a new archive, safety copies) is removed.
+Interrupted settleRotation(const QString &dataDir, const QString &baseName, QString *detail)
+{
+    FileOps ops;
+    const QString journalPath = backupJournalPath(dataDir, baseName);
+    const QString newGeneration = generationPath(dataDir, baseName, 1) + QStringLiteral(".new");
+    const std::optional<Journal> journal = Journal::read(journalPath);
+    const QString phase = journal ? journal->value(QStringLiteral("phase")) : QString();
+    const QString driveCopy = journal ? journal->value(QStringLiteral("drive-copy")) : QString();
+    const QString newDriveCopy = driveCopy.isEmpty() ? QString() : driveCopy + QStringLiteral(".new");
+    auto dropSafety = [&] {
+        for (int n = 1; n <= 3; ++n) {
+            (void)ops.remove(safetyCopyPath(dataDir, baseName, n));
+            (void)ops.remove(safetyCopyPath(dataDir, baseName, n) + QStringLiteral(".part"));
+        }
+    };
+    auto dropNew = [&] {
+        (void)ops.remove(newGeneration);
+        (void)ops.remove(newGeneration + QStringLiteral(".part"));
+        if (!newDriveCopy.isEmpty()) {
+            (void)ops.remove(newDriveCopy);
+            (void)ops.remove(newDriveCopy + QStringLiteral(".part"));
+        }
+    };
+    if (!journal || phase == QLatin1String("packing")) {
+        const bool begun = journal || ops.exists(newGeneration);
+        dropNew();
+        dropSafety();
+        (void)Journal::remove(journalPath);
+        return begun ? Interrupted::BackupUndone : Interrupted::Nothing;
+    }
+    if (phase == QLatin1String("rotating") && !ops.exists(newGeneration)) {
+        // The new archive is generation 1: only the folder's copy may be left to move. Its drive
+        // may be gone; the generations are whole either way.
+        if (!newDriveCopy.isEmpty() && ops.exists(newDriveCopy) && !ops.rename(newDriveCopy, driveCopy))
+            *detail = QStringLiteral("%1 could not be renamed to %2").arg(newDriveCopy, driveCopy);
+        (void)Journal::remove(journalPath);
+        dropSafety();
+        return Interrupted::BackupFinished;
+    }
+    const QStringList existed = journal->values(QStringLiteral("generation"));
+    bool whole = true;
+    for (int n = 1; n <= 3; ++n) {
+        const QString generation = generationPath(dataDir, baseName, n);
+        if (existed.contains(QString::number(n)))
+            whole = ops.copy(safetyCopyPath(dataDir, baseName, n), generation) && whole;
+        else
+            whole = ops.remove(generation) && whole;
+    }
+    if (!whole) {
+        *detail = QStringLiteral("the former backups could not all be put back from their copies ending in .Old in %1")
+                      .arg(trimmedRight(dataDir));
+        return Interrupted::BackupLeft;
+    }
+    dropNew();
+    (void)Journal::remove(journalPath);
+    dropSafety();
+    return Interrupted::BackupUndone;
+}
+
+} // namespace
+
 BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const QString &baseName,
                         const QString &driveFolder, FileOps &ops)
 {
@@ -185,6 +288,14 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         result.detail = QStringLiteral("A backup or restore of this data set is already running.");
         return result;
     }
+    // A backup cut short is settled before a new one uses the same names.
+    if (settleRotation(dataDir, baseName, &result.detail) == Interrupted::BackupLeft) {
+        result.outcome = BackupOutcome::HardDiskFailed;
+        result.safetyKept = true;
+        return result;
+    }
+    result.detail.clear();
+    const QString journalPath = backupJournalPath(dataDir, baseName);
     const QString generation[4] = {QString(), generationPath(dataDir, baseName, 1),
                                    generationPath(dataDir, baseName, 2), generationPath(dataDir, baseName, 3)};
     const QString safety[4] = {QString(), safetyCopyPath(dataDir, baseName, 1), safetyCopyPath(dataDir, baseName, 2),
@@ -192,32 +303,39 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
     const QString newGeneration = generation[1] + QStringLiteral(".new");
     const QString driveCopy = driveCopyPath(driveFolder, baseName);
     const QString newDriveCopy = driveCopy + QStringLiteral(".new");
+    bool remembered[4] = {false, false, false, false};
 
+    // Before the first file is made the journal names the folder's copy, so that a kill leaves
+    // nothing the next start cannot find.
+    if (!backupJournal(QStringLiteral("packing"), driveCopy, remembered).write(journalPath, &result.detail)) {
+        result.outcome = BackupOutcome::HardDiskFailed;
+        return result;
+    }
     auto dropNew = [&] {
         (void)ops.remove(newGeneration);
         (void)ops.remove(newDriveCopy);
     };
+    auto abandon = [&](BackupOutcome outcome) {
+        dropNew();
+        (void)Journal::remove(journalPath);
+        result.outcome = outcome;
+        return result;
+    };
     // 1. The new archive, packed under a temporary name and tested, and its copy for the drive or
     // folder, tested there.
     if (!packDataSet(dataSetDir, newGeneration, &result.detail)) {
-        dropNew();
-        result.outcome = BackupOutcome::HardDiskFailed;
-        return result;
+        (void)ops.remove(newGeneration + QStringLiteral(".part"));
+        return abandon(BackupOutcome::HardDiskFailed);
     }
     if (!ops.copy(newGeneration, newDriveCopy)) {
-        dropNew();
-        result.outcome = BackupOutcome::DriveFailed;
         result.detail = QStringLiteral("%1 could not be written").arg(newDriveCopy);
-        return result;
+        return abandon(BackupOutcome::DriveFailed);
     }
-    if (!rt::zip::testArchive(newDriveCopy, &result.detail)) {
-        dropNew();
-        result.outcome = BackupOutcome::DriveFailed;
-        return result;
-    }
+    if (!rt::zip::testArchive(newDriveCopy, &result.detail))
+        return abandon(BackupOutcome::DriveFailed);
+    reached("backup-packed");
 
     // 2. Safety copies of the generations there are.
-    bool remembered[4] = {false, false, false, false};
     auto dropSafety = [&] {
         for (int n = 1; n <= 3; ++n)
             if (remembered[n])
@@ -230,16 +348,21 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         if (!ops.copy(generation[n], safety[n])) {
             result.detail = QStringLiteral("%1 could not be copied to %2").arg(generation[n], safety[n]);
             dropSafety();
-            dropNew();
-            result.outcome = BackupOutcome::HardDiskFailed;
-            return result;
+            return abandon(BackupOutcome::HardDiskFailed);
         }
     }
+    if (!backupJournal(QStringLiteral("rotating"), driveCopy, remembered).write(journalPath, &result.detail)) {
+        dropSafety();
+        return abandon(BackupOutcome::HardDiskFailed);
+    }
+    reached("backup-journal");
 
     // 3. Rotation and the copy on the drive or folder; any failure puts the generations back.
     auto putBack = [&](BackupOutcome outcome, const QString &what) {
         result.outcome = outcome;
         result.detail = what;
+        QString unused;
+        (void)backupJournal(QStringLiteral("undoing"), driveCopy, remembered).write(journalPath, &unused);
         bool restored = true;
         for (int n = 1; n <= 3; ++n) {
             if (!ops.remove(generation[n]))
@@ -248,25 +371,33 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
                 restored = false;
         }
         dropNew();
-        if (restored)
+        if (restored) {
+            (void)Journal::remove(journalPath);
             dropSafety();
-        else
+        } else {
             result.safetyKept = true;   // the .Old files are the only copies left: keep them
+        }
         return result;
     };
     if (ops.exists(generation[3]) && !ops.remove(generation[3]))
         return putBack(BackupOutcome::HardDiskFailed, QStringLiteral("%1 could not be removed").arg(generation[3]));
-    for (int n = 2; n >= 1; --n)
+    reached("backup-dropped-3");
+    for (int n = 2; n >= 1; --n) {
         if (ops.exists(generation[n]) && !ops.rename(generation[n], generation[n + 1]))
             return putBack(BackupOutcome::HardDiskFailed,
                            QStringLiteral("%1 could not be renamed to %2").arg(generation[n], generation[n + 1]));
+        reached(n == 2 ? "backup-moved-2" : "backup-moved-1");
+    }
     if (!ops.rename(newGeneration, generation[1]))
         return putBack(BackupOutcome::HardDiskFailed,
                        QStringLiteral("%1 could not be renamed to %2").arg(newGeneration, generation[1]));
+    reached("backup-new-in-place");
     // Replacing the folder's copy is the last step: the former copy goes only now.
     if (!ops.rename(newDriveCopy, driveCopy))
         return putBack(BackupOutcome::DriveFailed,
                        QStringLiteral("%1 could not be renamed to %2").arg(newDriveCopy, driveCopy));
+    reached("backup-drive-in-place");
+    (void)Journal::remove(journalPath);
     dropSafety();
     result.outcome = BackupOutcome::Success;
     return result;
@@ -276,45 +407,183 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
 
 namespace {
 
-// The safety copy of a data set's record database and settings files.
-struct SafetyCopy
+// The journal of a restore and the stamp of the last one, in the data set's folder. Neither is a
+// settings file, so no backup carries them.
+QString restoreJournalPath(const QString &dataSetDir)
 {
-    QString database;       // empty when the set had no database
-    QStringList settings;   // names of the settings files copied
+    return QDir(dataSetDir).filePath(QStringLiteral("okaback.restore"));
+}
+
+QString restoreStampPath(const QString &dataSetDir)
+{
+    return QDir(dataSetDir).filePath(QStringLiteral("okaback.restored"));
+}
+
+// What one side of a restore puts into the data set: the backup's files or the former ones, kept
+// in a hidden folder of the data set.
+struct RestoreSide
+{
+    QString folder;         // the folder's name inside the data set
+    bool database = false;  // it holds the record database
+    QStringList settings;   // names of the settings files it holds
 };
 
-bool takeSafetyCopy(const QString &dataSetDir, const QString &into, SafetyCopy *copy, QString *error)
+bool isPlainName(const QString &name)
 {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+           && name != QLatin1String("..");
+}
+
+bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *error)
+{
+    const QString into = QDir(dataSetDir).filePath(former->folder);
     const QString database = databaseIn(dataSetDir);
     if (QFileInfo(database).isFile()) {
-        copy->database = QDir(into).filePath(rt::dataSetDatabaseName());
-        if (!rt::snapshotDatabase(database, copy->database, error))
+        if (!rt::snapshotDatabase(database, QDir(into).filePath(rt::dataSetDatabaseName()), error))
             return false;
+        former->database = true;
     }
     for (const QString &name : settingsFilesIn(dataSetDir)) {
         if (!QFile::copy(QDir(dataSetDir).filePath(name), QDir(into).filePath(name))) {
             *error = QStringLiteral("%1: a safety copy could not be made").arg(name);
             return false;
         }
-        copy->settings.append(name);
+        former->settings.append(name);
     }
     return true;
 }
 
-// Puts the files of `from` (a staging or safety folder) into the data set: the record database's
-// content in one write transaction, then each settings file by an atomic replace.
-bool swapIn(const QString &dataSetDir, const QString &database, const QStringList &settings, const QString &from,
-            QString *error)
+// Puts one side's files into the data set: the record database's content in one write
+// transaction, then each settings file by an atomic replace. `changed` tells whether anything
+// of the data set was changed before a failure.
+bool putInPlace(const QString &dataSetDir, const RestoreSide &side, bool *changed, QString *error)
 {
-    if (!database.isEmpty()
-        && !rt::replaceDatabaseContent(database, databaseIn(dataSetDir), 10000, error))
-        return false;
-    for (const QString &name : settings)
-        if (!copyReplacing(QDir(from).filePath(name), existingSpelling(dataSetDir, name))) {
-            *error = QStringLiteral("%1: could not be written").arg(existingSpelling(dataSetDir, name));
+    const QString from = QDir(dataSetDir).filePath(side.folder);
+    if (side.database) {
+        if (!rt::replaceDatabaseContent(QDir(from).filePath(rt::dataSetDatabaseName()), databaseIn(dataSetDir), 10000,
+                                        error))
+            return false;
+        *changed = true;
+        reached("restore-database");
+    }
+    for (const QString &name : side.settings) {
+        const QString target = existingSpelling(dataSetDir, name);
+        if (!copyReplacing(QDir(from).filePath(name), target)) {
+            *error = QStringLiteral("%1: could not be written").arg(target);
             return false;
         }
+        *changed = true;
+        reached("restore-setting");
+    }
     return true;
+}
+
+// Takes a restore back: the former files, and no settings file that only the backup had.
+bool putBack(const QString &dataSetDir, const RestoreSide &restored, const RestoreSide &former, QString *error)
+{
+    bool changed = false;
+    if (!putInPlace(dataSetDir, former, &changed, error))
+        return false;
+    for (const QString &name : restored.settings) {
+        if (former.settings.contains(name, Qt::CaseInsensitive))
+            continue;
+        const QString added = existingSpelling(dataSetDir, name);
+        if (!QFile::remove(added) && QFileInfo::exists(added)) {
+            *error = QStringLiteral("%1: could not be removed").arg(added);
+            return false;
+        }
+    }
+    return true;
+}
+
+Journal journalOf(const RestoreSide &restored, const RestoreSide &former)
+{
+    Journal journal;
+    for (const auto &[prefix, side] : {std::pair{QStringLiteral("restore"), &restored},
+                                       std::pair{QStringLiteral("former"), &former}}) {
+        journal.add(prefix + QStringLiteral("-folder"), side->folder);
+        journal.add(prefix + QStringLiteral("-database"), side->database ? QStringLiteral("1") : QStringLiteral("0"));
+        for (const QString &name : side->settings)
+            journal.add(prefix + QStringLiteral("-setting"), name);
+    }
+    return journal;
+}
+
+// The two sides a journal names; nothing when it names a file outside the data set's folder.
+std::optional<std::pair<RestoreSide, RestoreSide>> sidesOf(const Journal &journal)
+{
+    std::pair<RestoreSide, RestoreSide> sides;
+    for (const auto &[prefix, side] : {std::pair{QStringLiteral("restore"), &sides.first},
+                                       std::pair{QStringLiteral("former"), &sides.second}}) {
+        side->folder = journal.value(prefix + QStringLiteral("-folder"));
+        side->database = journal.value(prefix + QStringLiteral("-database")) == QLatin1String("1");
+        side->settings = journal.values(prefix + QStringLiteral("-setting"));
+        if (!isPlainName(side->folder) || !side->folder.startsWith(QLatin1String(".okaback-")))
+            return std::nullopt;
+        for (const QString &name : std::as_const(side->settings))
+            if (!isPlainName(name))
+                return std::nullopt;
+    }
+    return sides;
+}
+
+void writeRestoreStamp(const QString &dataSetDir)
+{
+    QSaveFile stamp(restoreStampPath(dataSetDir));
+    if (stamp.open(QIODevice::WriteOnly)) {
+        stamp.write(QUuid::createUuid().toByteArray());
+        (void)stamp.commit();
+    }
+}
+
+void removeFolder(const QString &dataSetDir, const QString &name)
+{
+    QDir(QDir(dataSetDir).filePath(name)).removeRecursively();
+}
+
+// Ends a restore whose journal is written: the backup's files are put in place, or, when that
+// fails, the former ones put back. A restore taken up again after a kill does not know how far it
+// got, so it puts every former file back; the first try only what it changed.
+Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, bool resumed, QString *detail)
+{
+    const std::optional<std::pair<RestoreSide, RestoreSide>> sides = sidesOf(journal);
+    if (!sides) {
+        *detail = QStringLiteral("%1 cannot be read").arg(restoreJournalPath(dataSetDir));
+        return Interrupted::RestoreLeft;
+    }
+    const auto &[restored, former] = *sides;
+    auto clear = [&] {
+        (void)Journal::remove(restoreJournalPath(dataSetDir));
+        removeFolder(dataSetDir, restored.folder);
+        removeFolder(dataSetDir, former.folder);
+    };
+    bool changed = false;
+    if (putInPlace(dataSetDir, restored, &changed, detail)) {
+        writeRestoreStamp(dataSetDir);
+        clear();
+        return Interrupted::RestoreFinished;
+    }
+    QString again;
+    if ((!resumed && !changed) || putBack(dataSetDir, restored, former, &again)) {
+        clear();
+        return Interrupted::RestoreUndone;
+    }
+    *detail += QStringLiteral("\nThe data set could not be put back (%1); its former files are in %2.")
+                   .arg(again, QDir(dataSetDir).filePath(former.folder));
+    return Interrupted::RestoreLeft;
+}
+
+// A restore cut short: taken up again from its journal. Without one nothing of the data set was
+// changed, and the folders a backup or restore left are removed.
+Interrupted settleInterruptedRestore(const QString &dataSetDir, QString *detail)
+{
+    if (const std::optional<Journal> journal = Journal::read(restoreJournalPath(dataSetDir)))
+        return settleRestore(dataSetDir, *journal, true, detail);
+    const QStringList left = QDir(dataSetDir).entryList({QStringLiteral(".okaback-*")},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : left)
+        removeFolder(dataSetDir, name);
+    return Interrupted::Nothing;
 }
 
 } // namespace
@@ -328,6 +597,9 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
         result.detail = QStringLiteral("A backup or restore of this data set is already running.");
         return result;
     }
+    if (settleInterruptedRestore(dataSetDir, &result.detail) == Interrupted::RestoreLeft)
+        return result;
+    result.detail.clear();
     QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-restore-XXXXXX")));
     QTemporaryDir safetyDir(QDir(dataSetDir).filePath(QStringLiteral(".okaback-safety-XXXXXX")));
     if (!staging.isValid() || !safetyDir.isValid()) {
@@ -338,38 +610,65 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     if (!rt::zip::extractArchive(archivePath, staging.path(), &names, &result.detail))
         return result;
     // Only a data set is restored: its record database (checked) and its settings files.
-    QString database;
-    QStringList settings;
+    RestoreSide restored{QFileInfo(staging.path()).fileName(), false, {}};
     for (const QString &name : std::as_const(names)) {
         if (name.contains(QLatin1Char('/')))
             continue;
-        if (name.compare(rt::dataSetDatabaseName(), Qt::CaseInsensitive) == 0)
-            database = staging.filePath(name);
-        else if (QFileInfo(name).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0)
-            settings.append(name);
+        if (name.compare(rt::dataSetDatabaseName(), Qt::CaseInsensitive) == 0) {
+            // The database is put in place under the name the data set uses.
+            if (name != rt::dataSetDatabaseName()
+                && !QFile::rename(staging.filePath(name), staging.filePath(rt::dataSetDatabaseName())))
+                return result;
+            restored.database = true;
+        } else if (QFileInfo(name).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0) {
+            restored.settings.append(name);
+        }
     }
-    if (database.isEmpty()) {
+    if (!restored.database) {
         result.detail = QStringLiteral("%1 holds no data set (no %2 in it).").arg(archivePath, rt::dataSetDatabaseName());
         return result;
     }
-    if (!rt::checkDatabase(database, nullptr, &result.detail))
+    if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), nullptr, &result.detail))
         return result;
+    reached("restore-unpacked");
 
-    SafetyCopy safety;
-    if (!takeSafetyCopy(dataSetDir, safetyDir.path(), &safety, &result.detail))
+    RestoreSide former{QFileInfo(safetyDir.path()).fileName(), false, {}};
+    if (!takeSafetyCopy(dataSetDir, &former, &result.detail))
         return result;
-    if (!swapIn(dataSetDir, database, settings, staging.path(), &result.detail)) {
-        QString again;
-        if (!swapIn(dataSetDir, safety.database, safety.settings, safetyDir.path(), &again)) {
-            // Keep the safety copy where the user can reach it.
-            safetyDir.setAutoRemove(false);
-            result.detail += QStringLiteral("\nThe data set could not be put back (%1); its former files are in %2.")
-                                 .arg(again, safetyDir.path());
-        }
+    const Journal journal = journalOf(restored, former);
+    if (!journal.write(restoreJournalPath(dataSetDir), &result.detail))
         return result;
-    }
-    result.outcome = RestoreOutcome::Success;
+    // From here the journal owns both folders: the restore ends by settleRestore, now or at the
+    // next open of the data set.
+    staging.setAutoRemove(false);
+    safetyDir.setAutoRemove(false);
+    reached("restore-journal");
+    if (settleRestore(dataSetDir, journal, false, &result.detail) == Interrupted::RestoreFinished)
+        result.outcome = RestoreOutcome::Success;
     return result;
+}
+
+Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, const QString &baseName)
+{
+    Recovery recovery;
+    const DataSetLock lock(dataSetDir);
+    if (!lock.isLocked())
+        return recovery;
+    recovery.restore = settleInterruptedRestore(dataSetDir, &recovery.detail);
+    if (!trimmedRight(dataDir).isEmpty())
+        recovery.backup = settleRotation(dataDir, baseName, &recovery.detail);
+    return recovery;
+}
+
+QString restoreStamp(const QString &dataSetDir)
+{
+    QFile stamp(restoreStampPath(dataSetDir));
+    return stamp.open(QIODevice::ReadOnly) ? QString::fromLatin1(stamp.readAll()) : QString();
+}
+
+void setStepHook(std::function<void(const char *step)> hook)
+{
+    stepHook() = std::move(hook);
 }
 
 // ---- the restore list and the last-backup count ----------------------------------------------

@@ -5,6 +5,11 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
+
+namespace rt {
+class AppFrame;
+}
 
 namespace okaback {
 
@@ -26,7 +31,17 @@ int fcBackupRestore(const std::function<int()> &work);
 void MakeBackups();
 void RestoreBackups();
 
+// What the program does first in the data set of its current directory: reads the settings and
+// puts right a backup or restore of the set that was cut short. Returns the sentences that tell
+// the user what was done, in the user's language; none when nothing was cut short.
+QStringList openDataSet();
+
+// The frame's menus and toolbar; returns the number of its last control.
+int declareFrame(rt::AppFrame &frame);
 // Builds and shows the frame; returns when it closes.
 int runFrame();
+
+// Registers the program's windows, frame and texts for translation and the language build.
+void registerStructures();
 
 } // namespace okaback
