@@ -32,6 +32,7 @@ struct TextEntry
 
 // "|" starts a new line of a message.
 constexpr TextEntry Texts[] = {
+    {Text::FrameCaption, "FrameCaption", "Bramblecode Backup / Restore"},
     {Text::ProgramCaption, "ProgramCaption", "Backup / Restore"},
     {Text::BackupCaption, "BackupCaption", "Backup"},
     {Text::RestoreCaption, "RestoreCaption", "Restore"},

@@ -15,6 +15,7 @@ namespace okaback {
 struct Recovery;
 
 enum class Text : quint8 {
+    FrameCaption,
     ProgramCaption,
     BackupCaption,
     RestoreCaption,

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -343,17 +345,6 @@ QStringList openDataSet()
 
 namespace {
 
-void keepFramePlace(QMainWindow *window)
-{
-    const rt::IniFile ini(zrv01::WindowPlacement::settingsFile());
-    const qint64 width = ini.intValue(u"Main", u"Width", 0);
-    const qint64 height = ini.intValue(u"Main", u"Height", 0);
-    if (width > 0 && height > 0) {
-        window->move(int(ini.intValue(u"Main", u"XPos", 0)), int(ini.intValue(u"Main", u"YPos", 0)));
-        window->resize(int(width), int(height));
-    }
-}
-
 void storeFramePlace(QMainWindow *window)
 {
     rt::IniFile ini(zrv01::WindowPlacement::settingsFile());
@@ -369,6 +360,33 @@ void startOnThread(void (*procedure)(), const QString &name)
 
 } // namespace
 
+// The frame opens whole on the screen: at its kept place and size where they fit the screen's
+// free area, else no larger than that area (its title bar and borders counted) and centred on it.
+void placeFrame(QMainWindow *window)
+{
+    const rt::IniFile ini(zrv01::WindowPlacement::settingsFile());
+    const qint64 width = ini.intValue(u"Main", u"Width", 0);
+    const qint64 height = ini.intValue(u"Main", u"Height", 0);
+    const bool kept = width > 0 && height > 0;
+    QRect place(QPoint(int(ini.intValue(u"Main", u"XPos", 0)), int(ini.intValue(u"Main", u"YPos", 0))),
+                kept ? QSize(int(width), int(height)) : window->size());
+    const QScreen *screen = QGuiApplication::screenAt(place.topLeft() + QPoint(10, 10));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    constexpr int Decoration = 40;   // room for the window manager's title bar and borders
+    const QRect free = screen->availableGeometry();
+    place.setSize(place.size().boundedTo(free.size() - QSize(Decoration / 4, Decoration)));
+    QRect outer = place.adjusted(0, 0, Decoration / 4, Decoration);
+    if (!kept || !free.contains(outer)) {
+        outer.moveCenter(free.center());
+        place.moveTopLeft(outer.topLeft());
+    }
+    window->resize(place.size());
+    window->move(place.topLeft());
+}
+
 int declareFrame(rt::AppFrame &frame)
 {
     const int file = frame.addMenu(QStringLiteral("&File"));
@@ -382,7 +400,9 @@ int declareFrame(rt::AppFrame &frame)
         }, QStringLiteral("PrintSetup"));
     });
     frame.addMenuSeparator(file);
-    frame.addMenuItem(file, QStringLiteral("E&xit"), [&frame] { frame.close(); });
+    // Closing deletes the frame with its menus: never from inside the menu's own event.
+    frame.addMenuItem(file, QStringLiteral("E&xit"),
+                      [&frame] { QMetaObject::invokeMethod(qApp, [&frame] { frame.close(); }, Qt::QueuedConnection); });
     const int help = frame.addMenu(QStringLiteral("&Help"));
     frame.addMenuItem(help, QStringLiteral("&Contents"), [] {});
     frame.addMenuItem(help, QStringLiteral("&Search for Help On..."), [] {});
@@ -398,11 +418,11 @@ int runFrame()
     const QStringList told = openDataSet();
     startTranslation(settings().programDir);
 
-    rt::AppFrame frame(QStringLiteral("Bramblecode Backup / Restore"));
+    rt::AppFrame frame(programText(Text::FrameCaption));
     const int lastControl = declareFrame(frame);
     translateFrame(frame, lastControl);
     frame.setStatusZones({-1});
-    keepFramePlace(frame.widget());
+    placeFrame(frame.widget());
     frame.setCloseHook([&frame] { storeFramePlace(frame.widget()); });
     frame.show();
     for (const QString &text : told)

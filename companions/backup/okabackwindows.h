@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QMainWindow;
+
 namespace rt {
 class AppFrame;
 }
@@ -36,6 +38,9 @@ void RestoreBackups();
 // the user what was done, in the user's language; none when nothing was cut short.
 QStringList openDataSet();
 
+// Gives the frame its kept place and size (section "Main" of the settings file) where they fit
+// the screen's free area; otherwise the frame, no larger than that area, is centred on it.
+void placeFrame(QMainWindow *window);
 // The frame's menus and toolbar; returns the number of its last control.
 int declareFrame(rt::AppFrame &frame);
 // Builds and shows the frame; returns when it closes.

@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include "companions/backup/okabackwindows.h"
 #include "base/dictionary/globals.h"
 #include "base/services/protaalclass.h"
+#include "base/services/windowplacement.h"
 #include "companions/backup/tests/datasetfixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/picture.h"
@@ -193,6 +197,40 @@ TEST_F(BackupWindows, InAfrikaansTheWindowsFrameAndMessagesComeFromTheLanguageFi
         EXPECT_EQ(frame.menuText(-2), QStringLiteral("&Rugsteun /Backup"));
     }
     rt::ProcedureThreads::reset();
+}
+
+// The frame opens whole on the screen whatever place and size were kept, or none.
+TEST_F(BackupWindows, TheFrameOpensInsideTheScreen)
+{
+    const QString previous = zrv01::WindowPlacement::settingsFile();
+    const rt::test::OnExit back([previous] { zrv01::WindowPlacement::setSettingsFile(previous); });
+    zrv01::WindowPlacement::setSettingsFile(QDir(dataSet()).filePath(QStringLiteral("OkaBack.INI")));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *kept;   // section "Main" of the settings file; empty: nothing kept
+        QSize size;         // the frame's own size before it is placed
+        bool keptPlace;     // it opens exactly where it was kept
+    } cases[] = {
+        {"", QSize(3000, 2500), false},
+        {"", QSize(400, 300), false},
+        {"[Main]\r\nXPos=10\r\nYPos=5000\r\nWidth=400\r\nHeight=300\r\n", QSize(400, 300), false},
+        {"[Main]\r\nXPos=10\r\nYPos=20\r\nWidth=9000\r\nHeight=9000\r\n", QSize(400, 300), false},
+        {"[Main]\r\nXPos=10\r\nYPos=20\r\nWidth=300\r\nHeight=200\r\n", QSize(400, 300), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kept);
+        okabacktest::writeFile(QDir(dataSet()).filePath(QStringLiteral("OkaBack.INI")), c.kept);
+        QMainWindow frame;
+        frame.resize(c.size);
+        placeFrame(&frame);
+        const QRect placed(frame.pos(), frame.size());
+        EXPECT_TRUE(free.contains(placed.adjusted(0, 0, 10, 40))) << placed.x() << "," << placed.y() << " "
+                                                                  << placed.width() << "x" << placed.height();
+        if (c.keptPlace) {
+            EXPECT_EQ(placed, QRect(10, 20, 300, 200));
+        }
+    }
 }
 
 } // namespace
