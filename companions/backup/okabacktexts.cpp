@@ -36,6 +36,7 @@ constexpr TextEntry Texts[] = {
     {Text::ProgramCaption, "ProgramCaption", "Backup / Restore"},
     {Text::BackupCaption, "BackupCaption", "Backup"},
     {Text::RestoreCaption, "RestoreCaption", "Restore"},
+    {Text::ExtDrive, "ExtDrive", "Ext drive"},
     {Text::InsertForBackup, "InsertForBackup", "If not internal drive, insert disk/CD in drive %1 ..."},
     {Text::InsertForRestore, "InsertForRestore", "If not internal drive, insert disk/CD in drive %1"},
     {Text::BackupDone, "BackupDone", "Data backup was successful"},

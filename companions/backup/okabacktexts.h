@@ -19,6 +19,7 @@ enum class Text : quint8 {
     ProgramCaption,
     BackupCaption,
     RestoreCaption,
+    ExtDrive,
     InsertForBackup,
     InsertForRestore,
     BackupDone,

@@ -270,7 +270,7 @@ void RestoreBackups()
     std::vector<QVariantList> rows;
     for (const ZipFileEntry &z : zips)
         rows.push_back({qint64(rows.size() + 1), z.name, z.day, z.time, z.size});
-    rows.push_back({qint64(rows.size() + 1), QStringLiteral("Ext drive"), qint64(0), qint64(0), qint64(0)});
+    rows.push_back({qint64(rows.size() + 1), programText(Text::ExtDrive), qint64(0), qint64(0), qint64(0)});
     w.setRows(c.list, rows);
 
     auto highlighted = [&]() -> int { return w.value(c.list).toInt(); };

@@ -185,6 +185,7 @@ TEST_F(BackupWindows, InAfrikaansTheWindowsFrameAndMessagesComeFromTheLanguageFi
     auto *list = window->findChild<QTreeWidget *>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Rugsteunlêer"));
+    EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(1).trimmed(), QStringLiteral("Eksterne skyf"));
     buttonIn(window, QStringLiteral("Kanselleer"))->click();
     ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Herstel 'n Rugsteun")) == nullptr; }));
 
