@@ -339,6 +339,8 @@ QStringList openDataSet()
 {
     const BackupSettings read = readBackupSettings(QDir::currentPath());
     settings() = {read.programDir, read.baseName, read.dataDir};
+    // What is told about the recovery is told in the user's language.
+    startTranslation(read.programDir);
     const Recovery recovery = recoverInterrupted(QDir::currentPath(), trimmedRight(read.dataDir), read.baseName);
     return recoveryTexts(recovery);
 }
@@ -416,7 +418,6 @@ int runFrame()
 {
     zrv01::WindowPlacement::setSettingsFile(QStringLiteral("OkaBack.INI"));
     const QStringList told = openDataSet();
-    startTranslation(settings().programDir);
 
     rt::AppFrame frame(programText(Text::FrameCaption));
     const int lastControl = declareFrame(frame);

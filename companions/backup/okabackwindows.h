@@ -33,8 +33,9 @@ int fcBackupRestore(const std::function<int()> &work);
 void MakeBackups();
 void RestoreBackups();
 
-// What the program does first in the data set of its current directory: reads the settings and
-// puts right a backup or restore of the set that was cut short. Returns the sentences that tell
+// What the program does first in the data set of its current directory: reads the settings,
+// starts translation from the program directory's language file and puts right a backup or
+// restore of the set that was cut short. Returns the sentences that tell
 // the user what was done, in the user's language; none when nothing was cut short.
 QStringList openDataSet();
 
