@@ -2,12 +2,16 @@
 #include "main/companionprogram.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
+#include "base/dictionary/globals.h"
+#include "companions/backup/backupfiles.h"
 #include "main/frametext.h"
 #include "main/programstate.h"
 #include "runtime/core/filenames.h"
+#include "runtime/ui/message.h"
 #include "runtime/ui/procedurethreads.h"
 
 namespace orva {
@@ -19,6 +23,9 @@ CompanionResult runCompanionProgram(const QString &program)
     QProcess process;
     process.setProgram(path);
     process.setArguments({});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVA_LANGUAGE"), QString::number(GLO_LANGUAGENO() > 0 ? GLO_LANGUAGENO() : 1));
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted()) {
@@ -47,6 +54,25 @@ CompanionResult runCompanionProgram(const QString &program)
                              .arg(QFileInfo(path).fileName())
                              .arg(result.exitCode);
     return result;
+}
+
+bool closeWindowsOfRestoredSet(const QString &dataSetDir, const QString &stampBefore)
+{
+    if (dataSetDir.isEmpty() || okaback::restoreStamp(dataSetDir) == stampBefore)
+        return false;
+    // Forms and lists read before the restore hold records the set no longer has.
+    const QList<int> threads = rt::ProcedureThreads::threadNumbers();
+    for (int thread : threads)
+        rt::ProcedureThreads::requestEnd(thread);
+    const QString text = frameText("The data set %1 was restored from a backup. Its windows that were open have been "
+                                   "closed, so that none shows the former data; open them again to see the restored data.",
+                                   "Die datastel %1 is vanaf 'n rugsteun herstel. Sy vensters wat oop was, is gesluit "
+                                   "sodat geen die vorige data wys nie; maak hulle weer oop om die herstelde data te sien.")
+                             .arg(QDir::toNativeSeparators(dataSetDir));
+    (void)rt::ProcedureThreads::start([text] {
+        rt::message(text, frameText("Backup / Restore", "Rugsteun / Herstel"), rt::MessageIcon::Information);
+    }, QStringLiteral("Restored"));
+    return true;
 }
 
 } // namespace orva

@@ -15,8 +15,15 @@ struct CompanionResult
 };
 
 // Runs `program` beside the running program and waits for it; the caller's windows stay as
-// they are (the frame disables itself meanwhile). Never reports success for a program that
-// could not be started, crashed or returned a non-zero exit code.
+// they are (the frame disables itself meanwhile). The program learns the user's language from
+// ORVA_LANGUAGE. Never reports success for a program that could not be started, crashed or
+// returned a non-zero exit code.
 CompanionResult runCompanionProgram(const QString &program);
+
+// After the backup program ran in the data set `dataSetDir`: when a restore changed the set's
+// restore stamp from `stampBefore`, every procedure thread is asked to end, so that no open
+// window goes on showing the former data, and the user is told why they closed. True when the
+// set was restored.
+bool closeWindowsOfRestoredSet(const QString &dataSetDir, const QString &stampBefore);
 
 } // namespace orva

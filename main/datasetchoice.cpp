@@ -10,6 +10,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/systemfiles.h"
+#include "companions/backup/backupfiles.h"
 #include "main/frametext.h"
 #include "main/programstate.h"
 #include "main/settingsfiles.h"
@@ -33,6 +34,39 @@ ConversionRun &conversionRun()
 }
 
 int g_numberInUse = 0;
+
+// Tells what opening the set did about a restore cut short; false when the set is left half
+// restored and must not be opened.
+bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
+{
+    QString text;
+    switch (recovery.restore) {
+    case okaback::Interrupted::RestoreFinished:
+        text = frameText("A restore of the data set %1 was cut short. It has now been finished: the data set holds the backup.",
+                         "'n Herstel van die datastel %1 is onderbreek. Dit is nou voltooi: die datastel bevat die rugsteun.")
+                   .arg(dir);
+        break;
+    case okaback::Interrupted::RestoreUndone:
+        text = frameText("A restore of the data set %1 was cut short and could not be finished. The data set is as it was "
+                         "before it.",
+                         "'n Herstel van die datastel %1 is onderbreek en kon nie voltooi word nie. Die datastel is soos dit "
+                         "voor die herstel was.")
+                   .arg(dir);
+        break;
+    case okaback::Interrupted::RestoreLeft:
+        text = frameText("A restore of the data set %1 was cut short and could neither be finished nor undone (%2). It is "
+                         "tried again the next time the data set is opened; it was not opened now.",
+                         "'n Herstel van die datastel %1 is onderbreek en kon nie voltooi of ongedaan gemaak word nie (%2). "
+                         "Dit word weer probeer wanneer die datastel volgende keer oopgemaak word; dit is nie nou oopgemaak "
+                         "nie.")
+                   .arg(dir, recovery.detail);
+        break;
+    default:
+        return true;
+    }
+    rt::message(text, frameText("Restore", "Herstel"), rt::MessageIcon::Exclamation);
+    return recovery.restore != okaback::Interrupted::RestoreLeft;
+}
 
 QString field(const char *text, int width)
 {
@@ -148,6 +182,10 @@ bool UseDataSet()
     // A set that has neither data nor a stored version is new; looked at before anything of the
     // set is opened or written.
     const bool fresh = !hasDataSetVersion(dir) && !QFileInfo::exists(QDir(dir).filePath(rt::dataSetDatabaseName()));
+    // A restore of the set cut short by a kill or a power loss is finished, or undone, before
+    // anything of the set is read or written.
+    if (!tellRecovery(okaback::recoverInterrupted(dir), dir))
+        return false;
     writeChosenDataSet(GLO_PROGRAMDIR(), {set.DataSetNumber, name, dir});
 
     DataSetSpecs specs;

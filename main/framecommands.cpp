@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QTreeWidget>
 #include <QMainWindow>
@@ -18,6 +19,7 @@
 #include <QToolBar>
 
 #include "base/services/anyfont.h"
+#include "companions/backup/backupfiles.h"
 #include "main/commandtable.h"
 #include "main/companionprogram.h"
 #include "main/framelayout.h"
@@ -157,8 +159,12 @@ void MainFrame::Private::runCommand(MainFrame &owner, const CommandEntry &e)
     case CommandKind::RunAndWait: {
         QWidget *window = frame->widget();
         window->setEnabled(false);
+        // The backup program may restore the data set in use under the open windows.
+        const QString dataSetDir = dataSetChosen() ? QDir::currentPath() : QString();
+        const QString stamp = dataSetDir.isEmpty() ? QString() : okaback::restoreStamp(dataSetDir);
         const CompanionResult result = runCompanionProgram(e.procedure);
         window->setEnabled(true);
+        (void)closeWindowsOfRestoredSet(dataSetDir, stamp);
         if (!result.ok) {
             const QString text = result.message;
             onOwnThread([text] {

@@ -226,8 +226,22 @@ bool writeDefinition(Tables &t, qint32 number, qint16 language, const QByteArray
     return t.f102.add();
 }
 
+// The definitions the previous shipped file held for the structure of `shippedRow` (same library,
+// procedure and structure name); none when there is no previous file or it lacked the structure.
+QMap<qint16, QByteArray> previousDefinitions(Tables *previous, const PRO101Record &shippedRow)
+{
+    if (!previous)
+        return {};
+    previous->r101 = shippedRow;
+    if (!previous->f101.get(LanguageFile::F101_STRUKTUURIDKEY))
+        return {};
+    const qint32 number = previous->r101.STRUKTUURNO;
+    return definitions(*previous, number);
+}
+
 // Brings one shipped structure into the copy (see mergeShippedRows).
-bool mergeStructure(Tables &copy, const PRO101Record &shippedRow, const QMap<qint16, QByteArray> &shipped)
+bool mergeStructure(Tables &copy, const PRO101Record &shippedRow, const QMap<qint16, QByteArray> &shipped,
+                    const QMap<qint16, QByteArray> &previous)
 {
     copy.r101 = shippedRow;
     qint32 number = 0;
@@ -247,17 +261,26 @@ bool mergeStructure(Tables &copy, const PRO101Record &shippedRow, const QMap<qin
     const QMap<qint16, QByteArray> mine = definitions(copy, number);
     const QByteArray shippedHome = shipped.value(1);
     const bool sameDesign = !mine.contains(1) || !shipped.contains(1) || clipped(mine.value(1)) == clipped(shippedHome);
+    // A translation that still reads as the previous shipped file had it was never changed here:
+    // it takes the shipped text, corrections included. One changed here is the user's, and kept.
+    const auto untouched = [&](qint16 language) {
+        return previous.contains(language) && clipped(previous.value(language)) == clipped(mine.value(language));
+    };
     for (auto it = shipped.cbegin(); it != shipped.cend(); ++it) {
-        if (!mine.contains(it.key()) && !writeDefinition(copy, number, it.key(), it.value()))
+        if (it.key() == 1)
+            continue;
+        if ((!mine.contains(it.key()) || untouched(it.key())) && !writeDefinition(copy, number, it.key(), it.value()))
             return false;
     }
+    if (!mine.contains(1) && shipped.contains(1) && !writeDefinition(copy, number, 1, shippedHome))
+        return false;
     if (sameDesign)
         return true;
     // The program's design of this structure changed since the copy was made.
     if (!writeDefinition(copy, number, 1, shippedHome))
         return false;
     for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
-        if (it.key() == 1)
+        if (it.key() == 1 || (shipped.contains(it.key()) && untouched(it.key())))
             continue;
         const std::optional<QByteArray> theirs =
             shipped.contains(it.key()) ? std::optional<QByteArray>(shipped.value(it.key())) : std::nullopt;
@@ -289,6 +312,30 @@ bool addMissing(rt::RecordFile &from, Row &fromRow, rt::RecordFile &to, Row &toR
     return from.errorCode() == rt::fileerror::NoRecord;
 }
 
+// Copies to a temporary name first, so that a broken copy never passes for the file and none is
+// left behind when the copy fails (a full disk).
+bool copyWhole(const QString &from, const QString &to)
+{
+    const QString partial = to + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(from, partial)) {
+        QFile::remove(partial);
+        return false;
+    }
+    QFile::remove(to);
+    if (QFile::rename(partial, to))
+        return true;
+    QFile::remove(partial);
+    return false;
+}
+
+// The shipped file as it was last brought into the copy, kept beside the copy: a translation of
+// the copy that still equals it was never changed by the user.
+QString previousShippedPath(const QString &copyPath)
+{
+    return copyPath + QStringLiteral(".lastshipped");
+}
+
 QString stampOf(const QFileInfo &shipped)
 {
     return QStringLiteral("%1 %2 %3").arg(shipped.canonicalFilePath()).arg(shipped.size())
@@ -297,13 +344,20 @@ QString stampOf(const QFileInfo &shipped)
 
 } // namespace
 
-bool mergeShippedRows(const QString &copyPath, const QString &shippedPath)
+bool mergeShippedRows(const QString &copyPath, const QString &shippedPath, const QString &previousPath)
 {
     Tables shipped;
     Tables copy;
     if (!shipped.open(shippedPath, rt::openmode::ReadOnly | rt::openmode::DenyNone)
         || !copy.open(copyPath, rt::openmode::Shared))
         return false;
+    // Without the previous shipped file every translation of the copy counts as the user's.
+    std::optional<Tables> previous;
+    if (!previousPath.isEmpty() && QFileInfo::exists(previousPath)) {
+        previous.emplace();
+        if (!previous->open(previousPath, rt::openmode::ReadOnly | rt::openmode::DenyNone))
+            previous.reset();
+    }
     rt::Transaction transaction;
     if (!transaction.begin(5, {&copy.f100, &copy.f101, &copy.f102, &copy.f110}))
         return false;
@@ -321,7 +375,7 @@ bool mergeShippedRows(const QString &copyPath, const QString &shippedPath)
         const PRO101Record row = shipped.r101;
         QMap<qint16, QByteArray> texts = definitions(shipped, row.STRUKTUURNO);
         texts.removeIf([&languages](const auto &it) { return !languages.contains(it.key()); });
-        if (!mergeStructure(copy, row, texts))
+        if (!mergeStructure(copy, row, texts, previousDefinitions(previous ? &*previous : nullptr, row)))
             return false;
     }
     if (shipped.f101.errorCode() != rt::fileerror::NoRecord)
@@ -362,19 +416,16 @@ bool installLanguageFile(const QString &programDir, const QString &shareDir)
             if (stampFile.open(QIODevice::ReadOnly) && QString::fromUtf8(stampFile.readAll()) == stamp)
                 return true;
             stampFile.close();
-            if (mergeShippedRows(target, source) && stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            if (mergeShippedRows(target, source, previousShippedPath(target))
+                && copyWhole(source, previousShippedPath(target))
+                && stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 stampFile.write(stamp.toUtf8());
             return true;
         }
         QDir().mkpath(programDir);
-        // Copy to a temporary name first so a broken copy never passes for the language file,
-        // and none is left behind when the copy fails (a full disk).
-        const QString partial = target + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(source, partial) || !QFile::rename(partial, target)) {
-            QFile::remove(partial);
+        if (!copyWhole(source, target))
             return false;
-        }
+        (void)copyWhole(source, previousShippedPath(target));
         QFile stampFile(target + QStringLiteral(".shipped"));
         if (stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
             stampFile.write(stampOf(QFileInfo(source)).toUtf8());

@@ -40,18 +40,23 @@ ORVA_ZRV01_EXPORT QString shippedFile(const QString &shareDir = QString());
 // program, else its "../share/orva") into `programDir` unless that directory has one already
 // (found whatever the case of its name). A later start after an update merges the shipped rows
 // into that copy (mergeShippedRows) once per shipped file, told by the stamp
-// "ZRVlan.vrx.shipped" beside the copy. True when the program directory has a language file
+// "ZRVlan.vrx.shipped" beside the copy; the shipped file merged last is kept beside it as
+// "ZRVlan.vrx.lastshipped", to tell the user's translations from the shipped ones. True when the program directory has a language file
 // afterwards; false when there was nothing to copy or the copy failed (the engine then creates
 // an empty file and the system runs in English).
 ORVA_ZRV01_EXPORT bool installLanguageFile(const QString &programDir, const QString &shareDir = QString());
 
 // Brings the rows of the shipped language file `shippedPath` into the program's copy
-// `copyPath`, in one transaction, never losing the copy's own rows: missing control types and
-// structures are added (a structure under the copy's next number) and a structure's missing
-// translations too, in the languages the copy has. Where the program's design of a structure changed since the copy was
-// made, the copy takes the new design; each translation keeps its texts for controls whose
-// design texts did not change and takes the shipped translation for the others. False when a
-// file cannot be opened or written (the copy is then unchanged).
-ORVA_ZRV01_EXPORT bool mergeShippedRows(const QString &copyPath, const QString &shippedPath);
+// `copyPath`, in one transaction, never losing a text the user captured or changed: missing
+// control types and structures are added (a structure under the copy's next number) and a
+// structure's missing translations too, in the languages the copy has. A translation that still
+// equals the one of `previousPath` (the shipped file last brought into the copy; empty or
+// missing: none known) was never changed by the user and takes the shipped one, corrections
+// included; the others are the user's and are kept. Where the program's design of a structure
+// changed since the copy was made, the copy takes the new design; each user's translation keeps
+// its texts for controls whose design texts did not change and takes the shipped translation
+// for the others. False when a file cannot be opened or written (the copy is then unchanged).
+ORVA_ZRV01_EXPORT bool mergeShippedRows(const QString &copyPath, const QString &shippedPath,
+                                        const QString &previousPath = QString());
 
 } // namespace zrv01::languagesetup

@@ -7,6 +7,7 @@
 #include "base/services/translationtarget.h"
 #include "runtime/report/reportstructure.h"
 #include "runtime/ui/appframe.h"
+#include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
 
 namespace zrv01 {
@@ -48,6 +49,14 @@ class OpenedFrame final : public OpenedStructure
 {
 public:
     explicit OpenedFrame(std::unique_ptr<rt::AppFrame> f) : m_frame(std::move(f)), m_target(TranslationTarget::of(*m_frame)) {}
+    // Closing a frame ends the procedure threads for good; here it only stood for its menus, so
+    // windows opened after it may start threads again.
+    ~OpenedFrame() override
+    {
+        m_target.reset();
+        m_frame.reset();
+        rt::ProcedureThreads::reset();
+    }
     bool open() override { return true; }
     TranslationTarget &target() override { return *m_target; }
 

@@ -1,4 +1,5 @@
-// The backup program's work without windows; see backupfiles.h.
+// The backup program's work without windows: its settings, the names of the generations,
+// packing a data set and making a backup; see backupfiles.h. Restoring is restorefiles.cpp.
 #include "companions/backup/backupfiles.h"
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "companions/backup/backupjournal.h"
+#include "companions/backup/backupsteps.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
@@ -22,7 +25,7 @@
 
 namespace okaback {
 
-namespace {
+namespace steps {
 
 QString trimmedRight(QString text)
 {
@@ -57,6 +60,18 @@ QString existingSpelling(const QString &dir, const QString &name)
     return QDir(dir).filePath(name);
 }
 
+std::function<void(const char *)> &stepHook()
+{
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+
+void reached(const char *step)
+{
+    if (stepHook())
+        stepHook()(step);
+}
+
 bool copyReplacing(const QString &from, const QString &to)
 {
     const QString part = to + QStringLiteral(".part");
@@ -70,7 +85,9 @@ bool copyReplacing(const QString &from, const QString &to)
     return true;
 }
 
-} // namespace
+} // namespace steps
+
+using namespace steps;
 
 // ---- settings and names -------------------------------------------------------------------------
 
@@ -175,6 +192,94 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
 
 // ---- making a backup --------------------------------------------------------------------------
 
+namespace {
+
+// The backup's journal beside the generations. Its phase says how far the backup got:
+//   "packing"   the new archive and its copy on the folder are being made; the generations are
+//               untouched, so the next start removes what was made.
+//   "rotating"  every generation there was ("generation" n) has its safety copy; the next start
+//               puts them back while the new archive still waits under its temporary name, and
+//               finishes the rotation once it has taken the place of generation 1.
+//   "undoing"   a failure put the generations back only in part: the next start tries again.
+QString backupJournalPath(const QString &dataDir, const QString &baseName)
+{
+    return QDir(trimmedRight(dataDir)).filePath(baseName + QStringLiteral(".Rotation"));
+}
+
+Journal backupJournal(const QString &phase, const QString &driveCopy, const bool (&remembered)[4])
+{
+    Journal journal;
+    journal.add(QStringLiteral("phase"), phase);
+    journal.add(QStringLiteral("drive-copy"), driveCopy);
+    for (int n = 1; n <= 3; ++n)
+        if (remembered[n])
+            journal.add(QStringLiteral("generation"), QString::number(n));
+    return journal;
+}
+
+} // namespace
+
+// A backup cut short, settled from its journal (see backupJournalPath). Without a journal only
+// what an older run may have left (a new archive, safety copies) is removed.
+Interrupted steps::settleRotation(const QString &dataDir, const QString &baseName, QString *detail)
+{
+    FileOps ops;
+    const QString journalPath = backupJournalPath(dataDir, baseName);
+    const QString newGeneration = generationPath(dataDir, baseName, 1) + QStringLiteral(".new");
+    const std::optional<Journal> journal = Journal::read(journalPath);
+    const QString phase = journal ? journal->value(QStringLiteral("phase")) : QString();
+    const QString driveCopy = journal ? journal->value(QStringLiteral("drive-copy")) : QString();
+    const QString newDriveCopy = driveCopy.isEmpty() ? QString() : driveCopy + QStringLiteral(".new");
+    auto dropSafety = [&] {
+        for (int n = 1; n <= 3; ++n) {
+            (void)ops.remove(safetyCopyPath(dataDir, baseName, n));
+            (void)ops.remove(safetyCopyPath(dataDir, baseName, n) + QStringLiteral(".part"));
+        }
+    };
+    auto dropNew = [&] {
+        (void)ops.remove(newGeneration);
+        (void)ops.remove(newGeneration + QStringLiteral(".part"));
+        if (!newDriveCopy.isEmpty()) {
+            (void)ops.remove(newDriveCopy);
+            (void)ops.remove(newDriveCopy + QStringLiteral(".part"));
+        }
+    };
+    if (!journal || phase == QLatin1String("packing")) {
+        const bool begun = journal || ops.exists(newGeneration);
+        dropNew();
+        dropSafety();
+        (void)Journal::remove(journalPath);
+        return begun ? Interrupted::BackupUndone : Interrupted::Nothing;
+    }
+    if (phase == QLatin1String("rotating") && !ops.exists(newGeneration)) {
+        // The new archive is generation 1: only the folder's copy may be left to move. Its drive
+        // may be gone; the generations are whole either way.
+        if (!newDriveCopy.isEmpty() && ops.exists(newDriveCopy) && !ops.rename(newDriveCopy, driveCopy))
+            *detail = QStringLiteral("%1 could not be renamed to %2").arg(newDriveCopy, driveCopy);
+        (void)Journal::remove(journalPath);
+        dropSafety();
+        return Interrupted::BackupFinished;
+    }
+    const QStringList existed = journal->values(QStringLiteral("generation"));
+    bool whole = true;
+    for (int n = 1; n <= 3; ++n) {
+        const QString generation = generationPath(dataDir, baseName, n);
+        if (existed.contains(QString::number(n)))
+            whole = ops.copy(safetyCopyPath(dataDir, baseName, n), generation) && whole;
+        else
+            whole = ops.remove(generation) && whole;
+    }
+    if (!whole) {
+        *detail = QStringLiteral("the former backups could not all be put back from their copies ending in .Old in %1")
+                      .arg(trimmedRight(dataDir));
+        return Interrupted::BackupLeft;
+    }
+    dropNew();
+    (void)Journal::remove(journalPath);
+    dropSafety();
+    return Interrupted::BackupUndone;
+}
+
 BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const QString &baseName,
                         const QString &driveFolder, FileOps &ops)
 {
@@ -185,6 +290,14 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         result.detail = QStringLiteral("A backup or restore of this data set is already running.");
         return result;
     }
+    // A backup cut short is settled before a new one uses the same names.
+    if (settleRotation(dataDir, baseName, &result.detail) == Interrupted::BackupLeft) {
+        result.outcome = BackupOutcome::HardDiskFailed;
+        result.safetyKept = true;
+        return result;
+    }
+    result.detail.clear();
+    const QString journalPath = backupJournalPath(dataDir, baseName);
     const QString generation[4] = {QString(), generationPath(dataDir, baseName, 1),
                                    generationPath(dataDir, baseName, 2), generationPath(dataDir, baseName, 3)};
     const QString safety[4] = {QString(), safetyCopyPath(dataDir, baseName, 1), safetyCopyPath(dataDir, baseName, 2),
@@ -192,32 +305,39 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
     const QString newGeneration = generation[1] + QStringLiteral(".new");
     const QString driveCopy = driveCopyPath(driveFolder, baseName);
     const QString newDriveCopy = driveCopy + QStringLiteral(".new");
+    bool remembered[4] = {false, false, false, false};
 
+    // Before the first file is made the journal names the folder's copy, so that a kill leaves
+    // nothing the next start cannot find.
+    if (!backupJournal(QStringLiteral("packing"), driveCopy, remembered).write(journalPath, &result.detail)) {
+        result.outcome = BackupOutcome::HardDiskFailed;
+        return result;
+    }
     auto dropNew = [&] {
         (void)ops.remove(newGeneration);
         (void)ops.remove(newDriveCopy);
     };
+    auto abandon = [&](BackupOutcome outcome) {
+        dropNew();
+        (void)Journal::remove(journalPath);
+        result.outcome = outcome;
+        return result;
+    };
     // 1. The new archive, packed under a temporary name and tested, and its copy for the drive or
     // folder, tested there.
     if (!packDataSet(dataSetDir, newGeneration, &result.detail)) {
-        dropNew();
-        result.outcome = BackupOutcome::HardDiskFailed;
-        return result;
+        (void)ops.remove(newGeneration + QStringLiteral(".part"));
+        return abandon(BackupOutcome::HardDiskFailed);
     }
     if (!ops.copy(newGeneration, newDriveCopy)) {
-        dropNew();
-        result.outcome = BackupOutcome::DriveFailed;
         result.detail = QStringLiteral("%1 could not be written").arg(newDriveCopy);
-        return result;
+        return abandon(BackupOutcome::DriveFailed);
     }
-    if (!rt::zip::testArchive(newDriveCopy, &result.detail)) {
-        dropNew();
-        result.outcome = BackupOutcome::DriveFailed;
-        return result;
-    }
+    if (!rt::zip::testArchive(newDriveCopy, &result.detail))
+        return abandon(BackupOutcome::DriveFailed);
+    reached("backup-packed");
 
     // 2. Safety copies of the generations there are.
-    bool remembered[4] = {false, false, false, false};
     auto dropSafety = [&] {
         for (int n = 1; n <= 3; ++n)
             if (remembered[n])
@@ -230,16 +350,21 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         if (!ops.copy(generation[n], safety[n])) {
             result.detail = QStringLiteral("%1 could not be copied to %2").arg(generation[n], safety[n]);
             dropSafety();
-            dropNew();
-            result.outcome = BackupOutcome::HardDiskFailed;
-            return result;
+            return abandon(BackupOutcome::HardDiskFailed);
         }
     }
+    if (!backupJournal(QStringLiteral("rotating"), driveCopy, remembered).write(journalPath, &result.detail)) {
+        dropSafety();
+        return abandon(BackupOutcome::HardDiskFailed);
+    }
+    reached("backup-journal");
 
     // 3. Rotation and the copy on the drive or folder; any failure puts the generations back.
     auto putBack = [&](BackupOutcome outcome, const QString &what) {
         result.outcome = outcome;
         result.detail = what;
+        QString unused;
+        (void)backupJournal(QStringLiteral("undoing"), driveCopy, remembered).write(journalPath, &unused);
         bool restored = true;
         for (int n = 1; n <= 3; ++n) {
             if (!ops.remove(generation[n]))
@@ -248,128 +373,41 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
                 restored = false;
         }
         dropNew();
-        if (restored)
+        if (restored) {
+            (void)Journal::remove(journalPath);
             dropSafety();
-        else
+        } else {
             result.safetyKept = true;   // the .Old files are the only copies left: keep them
+        }
         return result;
     };
     if (ops.exists(generation[3]) && !ops.remove(generation[3]))
         return putBack(BackupOutcome::HardDiskFailed, QStringLiteral("%1 could not be removed").arg(generation[3]));
-    for (int n = 2; n >= 1; --n)
+    reached("backup-dropped-3");
+    for (int n = 2; n >= 1; --n) {
         if (ops.exists(generation[n]) && !ops.rename(generation[n], generation[n + 1]))
             return putBack(BackupOutcome::HardDiskFailed,
                            QStringLiteral("%1 could not be renamed to %2").arg(generation[n], generation[n + 1]));
+        reached(n == 2 ? "backup-moved-2" : "backup-moved-1");
+    }
     if (!ops.rename(newGeneration, generation[1]))
         return putBack(BackupOutcome::HardDiskFailed,
                        QStringLiteral("%1 could not be renamed to %2").arg(newGeneration, generation[1]));
+    reached("backup-new-in-place");
     // Replacing the folder's copy is the last step: the former copy goes only now.
     if (!ops.rename(newDriveCopy, driveCopy))
         return putBack(BackupOutcome::DriveFailed,
                        QStringLiteral("%1 could not be renamed to %2").arg(newDriveCopy, driveCopy));
+    reached("backup-drive-in-place");
+    (void)Journal::remove(journalPath);
     dropSafety();
     result.outcome = BackupOutcome::Success;
     return result;
 }
 
-// ---- restoring --------------------------------------------------------------------------------
-
-namespace {
-
-// The safety copy of a data set's record database and settings files.
-struct SafetyCopy
+void setStepHook(std::function<void(const char *step)> hook)
 {
-    QString database;       // empty when the set had no database
-    QStringList settings;   // names of the settings files copied
-};
-
-bool takeSafetyCopy(const QString &dataSetDir, const QString &into, SafetyCopy *copy, QString *error)
-{
-    const QString database = databaseIn(dataSetDir);
-    if (QFileInfo(database).isFile()) {
-        copy->database = QDir(into).filePath(rt::dataSetDatabaseName());
-        if (!rt::snapshotDatabase(database, copy->database, error))
-            return false;
-    }
-    for (const QString &name : settingsFilesIn(dataSetDir)) {
-        if (!QFile::copy(QDir(dataSetDir).filePath(name), QDir(into).filePath(name))) {
-            *error = QStringLiteral("%1: a safety copy could not be made").arg(name);
-            return false;
-        }
-        copy->settings.append(name);
-    }
-    return true;
-}
-
-// Puts the files of `from` (a staging or safety folder) into the data set: the record database's
-// content in one write transaction, then each settings file by an atomic replace.
-bool swapIn(const QString &dataSetDir, const QString &database, const QStringList &settings, const QString &from,
-            QString *error)
-{
-    if (!database.isEmpty()
-        && !rt::replaceDatabaseContent(database, databaseIn(dataSetDir), 10000, error))
-        return false;
-    for (const QString &name : settings)
-        if (!copyReplacing(QDir(from).filePath(name), existingSpelling(dataSetDir, name))) {
-            *error = QStringLiteral("%1: could not be written").arg(existingSpelling(dataSetDir, name));
-            return false;
-        }
-    return true;
-}
-
-} // namespace
-
-RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDir)
-{
-    RestoreResult result;
-    const DataSetLock lock(dataSetDir);
-    if (!lock.isLocked()) {
-        result.outcome = RestoreOutcome::Busy;
-        result.detail = QStringLiteral("A backup or restore of this data set is already running.");
-        return result;
-    }
-    QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-restore-XXXXXX")));
-    QTemporaryDir safetyDir(QDir(dataSetDir).filePath(QStringLiteral(".okaback-safety-XXXXXX")));
-    if (!staging.isValid() || !safetyDir.isValid()) {
-        result.detail = QStringLiteral("%1: no room to unpack the backup").arg(dataSetDir);
-        return result;
-    }
-    QStringList names;
-    if (!rt::zip::extractArchive(archivePath, staging.path(), &names, &result.detail))
-        return result;
-    // Only a data set is restored: its record database (checked) and its settings files.
-    QString database;
-    QStringList settings;
-    for (const QString &name : std::as_const(names)) {
-        if (name.contains(QLatin1Char('/')))
-            continue;
-        if (name.compare(rt::dataSetDatabaseName(), Qt::CaseInsensitive) == 0)
-            database = staging.filePath(name);
-        else if (QFileInfo(name).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0)
-            settings.append(name);
-    }
-    if (database.isEmpty()) {
-        result.detail = QStringLiteral("%1 holds no data set (no %2 in it).").arg(archivePath, rt::dataSetDatabaseName());
-        return result;
-    }
-    if (!rt::checkDatabase(database, nullptr, &result.detail))
-        return result;
-
-    SafetyCopy safety;
-    if (!takeSafetyCopy(dataSetDir, safetyDir.path(), &safety, &result.detail))
-        return result;
-    if (!swapIn(dataSetDir, database, settings, staging.path(), &result.detail)) {
-        QString again;
-        if (!swapIn(dataSetDir, safety.database, safety.settings, safetyDir.path(), &again)) {
-            // Keep the safety copy where the user can reach it.
-            safetyDir.setAutoRemove(false);
-            result.detail += QStringLiteral("\nThe data set could not be put back (%1); its former files are in %2.")
-                                 .arg(again, safetyDir.path());
-        }
-        return result;
-    }
-    result.outcome = RestoreOutcome::Success;
-    return result;
+    steps::stepHook() = std::move(hook);
 }
 
 // ---- the restore list and the last-backup count ----------------------------------------------

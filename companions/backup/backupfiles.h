@@ -2,8 +2,11 @@
 // making a backup (pack, test, rotate, copy to the chosen folder) and restoring one (unpack into
 // a staging folder, check, keep a safety copy, swap in). Every step is checked; a failed backup
 // leaves the generations exactly as they were and a failed restore leaves the data set as it was.
+// A backup or restore cut short by a kill or a power loss is finished or undone the next time the
+// data set is opened, from the journal it wrote before it changed the first file.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -69,7 +72,8 @@ struct BackupResult
 // One press of Backup with a drive or folder given: the new first generation and the copy on the
 // folder are packed under temporary names and tested before anything is rotated; then the
 // generations move on (3 is dropped, 2 becomes 3, 1 becomes 2, the new one 1) and the folder's
-// copy is replaced. A failure at any step puts the generations back byte for byte.
+// copy is replaced. A failure at any step puts the generations back byte for byte; a rotation
+// cut short is finished or undone by recoverInterrupted.
 BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const QString &baseName,
                         const QString &driveFolder, FileOps &ops);
 
@@ -83,9 +87,41 @@ struct RestoreResult
 
 // Restores `archivePath` into the data set in `dataSetDir`: unpacks it into a staging folder
 // (entries that could leave it, and links, refuse the archive), checks that it holds a data set,
-// keeps a safety copy of the current record database and settings files, then swaps the
-// archive's in while the data set is locked. A failure puts the safety copy back.
+// keeps a safety copy of the current record database and settings files, writes its journal and
+// then swaps the archive's files in while the data set is locked. A failure puts the safety copy
+// back; a restore cut short after its journal was written is finished by recoverInterrupted.
 RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDir);
+
+// What opening a data set found of a restore or backup that was cut short, and what it did.
+enum class Interrupted : quint8 {
+    Nothing,          // none was cut short (left-over temporary files are removed)
+    RestoreFinished,  // the restore was carried to its end
+    RestoreUndone,    // it could not be finished: the data set is as it was before it
+    RestoreLeft,      // neither: its journal and files are kept and tried again next time
+    BackupFinished,   // the new generation had taken its place: the rotation was finished
+    BackupUndone,     // the generations are as they were before that backup
+    BackupLeft,       // neither: the safety copies (".Old") and the journal are kept
+};
+struct Recovery
+{
+    Interrupted restore = Interrupted::Nothing;
+    Interrupted backup = Interrupted::Nothing;
+    QString detail;   // what failed, when something was left
+};
+
+// Puts right what a restore of the data set in `dataSetDir`, or a backup into the generations of
+// `dataDir` (empty: none looked at), left when it was cut short. Does nothing while another
+// backup or restore holds the data set. Both the backup program and the main program call it
+// when they open a data set.
+Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir = QString(),
+                            const QString &baseName = QString());
+
+// Changes whenever a restore has put a backup into the data set (also one finished by
+// recoverInterrupted): a program that holds the set's data open compares it before and after.
+QString restoreStamp(const QString &dataSetDir);
+
+// For tests: called with the name of each step of a backup or restore as it is reached.
+void setStepHook(std::function<void(const char *step)> hook);
 
 // The zip files of a folder in the order of its listing, with their full names.
 struct ZipFileEntry

@@ -1,18 +1,27 @@
-// The backup program's windows; see okabackwindows.h. Its texts are English only, as the program
-// is; the two menu items carry both languages in one caption.
+// The backup program's windows; see okabackwindows.h. Every window and the frame take their
+// texts from the language file in the user's language as they open, and the texts built in code
+// are single texts of that file (okabacktexts.cpp).
 #include "companions/backup/okabackwindows.h"
 
 #include <atomic>
 #include <thread>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPrinter>
 
+#include "base/services/structureregistry.h"
 #include "base/services/windowplacement.h"
 #include "companions/backup/backupfiles.h"
+#include "companions/backup/okabacktexts.h"
+#include "runtime/core/daynumber.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
@@ -46,6 +55,12 @@ void tell(const QString &text, const QString &caption)
     rt::message(text, caption, rt::MessageIcon::None, QStringLiteral("OK"));
 }
 
+QString formatted(const char *picture, qint64 value)
+{
+    const std::optional<rt::Picture> p = rt::Picture::parse(QString::fromLatin1(picture));
+    return p ? p->format(value).trimmed() : QString::number(value);
+}
+
 } // namespace
 
 ProgramSettings &settings()
@@ -56,11 +71,18 @@ ProgramSettings &settings()
 
 // ---- fcBackupRestore ------------------------------------------------------------------------
 
+std::unique_ptr<rt::Window> declareBusyWindow()
+{
+    auto w = std::make_unique<rt::Window>(QStringLiteral("Window"), QStringLiteral("Backup / Restore"));
+    w->setProcedureName(QStringLiteral("fcBackupRestore"));
+    w->add({.type = rt::ControlType::String, .text = QStringLiteral("System busy ...... please wait")});
+    return w;
+}
+
 int fcBackupRestore(const std::function<int()> &work)
 {
-    rt::Window w(QStringLiteral("Window"), QStringLiteral("Backup / Restore"));
-    w.setProcedureName(QStringLiteral("fcBackupRestore"));
-    w.add({.type = rt::ControlType::String, .text = QStringLiteral("System busy ...... please wait")});
+    const std::unique_ptr<rt::Window> window = declareBusyWindow();
+    rt::Window &w = *window;
     std::atomic<bool> done{false};
     int result = -1;
     const int thread = rt::ProcedureThreads::currentThread();
@@ -87,40 +109,62 @@ int fcBackupRestore(const std::function<int()> &work)
 
 // ---- Make a Backup ----------------------------------------------------------------------------
 
+namespace {
+
+struct MakeBackupsControls
+{
+    int dataEntry = 0;
+    int drive = 0;
+    int driveEntry = 0;
+    int backup = 0;
+    int cancel = 0;
+};
+
+std::unique_ptr<rt::Window> declareMakeBackups(MakeBackupsControls *c)
+{
+    auto w = std::make_unique<rt::Window>(QStringLiteral("Window"), QStringLiteral("Make a Backup"), QSize(224, 66));
+    w->setProcedureName(QStringLiteral("MakeBackups"));
+    w->add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Backup Data .:"), .at = QRect(6, 7, 52, 10)});
+    c->dataEntry = w->add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?GLO:DATADIR"),
+                           .picture = QStringLiteral("@s128"), .at = QRect(60, 6, 158, 12)});
+    w->add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Backup To ? .:"), .at = QRect(6, 25, 52, 10)});
+    c->drive = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTON3"),
+                       .text = QStringLiteral("Drive"), .at = QRect(60, 23, 40, 14)});
+    c->driveEntry = w->add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?LOC:BACKUPTODRIVE"),
+                            .picture = QStringLiteral("@s50"), .at = QRect(104, 24, 114, 12)});
+    c->backup = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BACKUP"),
+                        .text = QStringLiteral("&Backup"), .icon = QStringLiteral("document-save"),
+                        .at = QRect(114, 46, 50, 14), .defaultButton = true});
+    c->cancel = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"),
+                        .text = QStringLiteral("Cancel"), .icon = QStringLiteral("dialog-cancel"),
+                        .at = QRect(168, 46, 50, 14)});
+    return w;
+}
+
+} // namespace
+
 void MakeBackups()
 {
-    rt::Window w(QStringLiteral("Window"), QStringLiteral("Make a Backup"), QSize(224, 66));
-    w.setProcedureName(QStringLiteral("MakeBackups"));
-    w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Backup Data .:"), .at = QRect(6, 7, 52, 10)});
-    const int dataEntry = w.add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?GLO:DATADIR"),
-                                 .picture = QStringLiteral("@s128"), .at = QRect(60, 6, 158, 12)});
-    w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Backup To ? .:"), .at = QRect(6, 25, 52, 10)});
-    const int drive = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTON3"),
-                             .text = QStringLiteral("Drive"), .at = QRect(60, 23, 40, 14)});
-    const int driveEntry = w.add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?LOC:BACKUPTODRIVE"),
-                                  .picture = QStringLiteral("@s50"), .at = QRect(104, 24, 114, 12)});
-    const int backup = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BACKUP"),
-                              .text = QStringLiteral("&Backup"), .icon = QStringLiteral("document-save"),
-                              .at = QRect(114, 46, 50, 14), .defaultButton = true});
-    const int cancel = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"),
-                              .text = QStringLiteral("Cancel"), .icon = QStringLiteral("dialog-cancel"),
-                              .at = QRect(168, 46, 50, 14)});
+    MakeBackupsControls c;
+    const std::unique_ptr<rt::Window> window = declareMakeBackups(&c);
+    rt::Window &w = *window;
 
     w.on(rt::Event::OpenWindow, 0, [&] {
-        w.setValue(dataEntry, settings().dataDir);
+        w.setValue(c.dataEntry, settings().dataDir);
         zrv01::WindowPlacement::keep(w, QStringLiteral("MakeBackups"));
     });
-    w.on(rt::Event::Accepted, dataEntry, [&] { settings().dataDir = w.value(dataEntry).toString(); });
-    w.on(rt::Event::Accepted, drive, [&] { chooseFolder(w, driveEntry); });
-    w.on(rt::Event::Accepted, cancel, [&] { w.close(rt::response::Cancelled); });
-    w.on(rt::Event::Accepted, backup, [&] {
-        settings().dataDir = w.value(dataEntry).toString();
-        const QString folder = trimmedRight(w.value(driveEntry).toString());
+    w.on(rt::Event::Accepted, c.dataEntry, [&] { settings().dataDir = w.value(c.dataEntry).toString(); });
+    w.on(rt::Event::Accepted, c.drive, [&] { chooseFolder(w, c.driveEntry); });
+    w.on(rt::Event::Accepted, c.cancel, [&] { w.close(rt::response::Cancelled); });
+    w.on(rt::Event::Accepted, c.backup, [&] {
+        settings().dataDir = w.value(c.dataEntry).toString();
+        const QString folder = trimmedRight(w.value(c.driveEntry).toString());
         if (folder.isEmpty()) {
-            w.select(drive);
+            w.select(c.drive);
             return;
         }
-        tell(QStringLiteral("If not internal drive, insert disk/CD in drive %1 ...").arg(folder), QStringLiteral("Backup"));
+        const QString caption = programText(Text::BackupCaption);
+        tell(programText(Text::InsertForBackup).arg(folder), caption);
         BackupResult result;
         {
             rt::BusyCursor busy;
@@ -135,25 +179,22 @@ void MakeBackups()
         }
         switch (result.outcome) {
         case BackupOutcome::Success:
-            tell(QStringLiteral("Data backup was successful"), QStringLiteral("Backup"));
+            tell(programText(Text::BackupDone), caption);
             if (!recordLastBackup())
-                tell(QStringLiteral("The backup was made, but the number of delivery notes at this backup could not be recorded."),
-                     QStringLiteral("Backup"));
+                tell(programText(Text::CountNotRecorded), caption);
             break;
         case BackupOutcome::HardDiskFailed:
-            tell(QStringLiteral("Error in ZIP file on harddisk|%1").arg(result.detail), QStringLiteral("Backup"));
+            tell(programText(Text::HardDiskFailed).arg(result.detail), caption);
             break;
         case BackupOutcome::DriveFailed:
-            tell(QStringLiteral("Error with ZIP file on disk %1|%2").arg(folder, result.detail), QStringLiteral("Backup"));
+            tell(programText(Text::DriveFailed).arg(folder, result.detail), caption);
             break;
         case BackupOutcome::Busy:
-            tell(result.detail, QStringLiteral("Backup"));
+            tell(programText(Text::Busy), caption);
             break;
         }
         if (result.safetyKept)
-            tell(QStringLiteral("The former backups could not all be put back; their copies ending in .Old are kept in %1.")
-                     .arg(trimmedRight(settings().dataDir)),
-                 QStringLiteral("Backup"));
+            tell(programText(Text::SafetyKept).arg(trimmedRight(settings().dataDir)), caption);
         w.close(result.outcome == BackupOutcome::Success ? rt::response::Completed : rt::response::Cancelled);
     });
     (void)w.ask();
@@ -161,98 +202,150 @@ void MakeBackups()
 
 // ---- Restore a Backup -------------------------------------------------------------------------
 
+namespace {
+
+struct RestoreBackupsControls
+{
+    int list = 0;
+    int drive = 0;
+    int driveEntry = 0;
+    int restore = 0;
+    int cancel = 0;
+};
+
+std::unique_ptr<rt::Window> declareRestoreBackups(RestoreBackupsControls *c)
+{
+    auto w = std::make_unique<rt::Window>(QStringLiteral("Window"), QStringLiteral("Restore a Backup"), QSize(310, 150));
+    w->setProcedureName(QStringLiteral("RestoreBackups"));
+    c->list = w->add({.type = rt::ControlType::List, .useName = QStringLiteral("?LIST"),
+                      .format = QStringLiteral("24R(2)|M~#~C(0)@n3@"
+                                               "120L(2)|M~Backup File~@s60@"
+                                               "48R(2)|M~Date~C(0)@d17b@"
+                                               "28R(2)|M~Time~C(0)@t1b@"
+                                               "60R(2)|M~Size~C(0)@n14b@"),
+                      .message = QStringLiteral("Browsing Records"), .at = QRect(6, 6, 298, 100)});
+    c->drive = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTON3"),
+                       .text = QStringLiteral("Drive"), .at = QRect(70, 111, 40, 14)});
+    c->driveEntry = w->add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?LOC:BACKUPTODRIVE"),
+                            .picture = QStringLiteral("@s50"), .at = QRect(114, 112, 190, 12)});
+    w->add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Restore From ? .:"), .at = QRect(6, 113, 62, 10)});
+    c->restore = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?RESTORE"),
+                         .text = QStringLiteral("&Restore"), .icon = QStringLiteral("document-revert"),
+                         .at = QRect(200, 131, 50, 14), .defaultButton = true});
+    c->cancel = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"),
+                        .text = QStringLiteral("Cancel"), .icon = QStringLiteral("dialog-cancel"),
+                        .at = QRect(254, 131, 50, 14)});
+    return w;
+}
+
+// The data set's name as the main program stored it, else its folder.
+QString dataSetName(const QString &dataSetDir)
+{
+    const rt::IniFile ini(QDir(dataSetDir).filePath(QStringLiteral("Bramb.Ini")));
+    const QString name = trimmedRight(ini.value(u"Specs", u"User", QString()));
+    return name.isEmpty() ? QDir::toNativeSeparators(dataSetDir) : name;
+}
+
+// Restoring replaces everything entered since the backup was made: the user says so first,
+// No being the answer that changes nothing.
+bool restoreWanted(const QString &dataSetDir, qint64 day, qint64 time)
+{
+    const QString question = programText(Text::AskRestore)
+                                 .arg(dataSetName(dataSetDir), formatted("@d17", day), formatted("@t01", time));
+    return rt::message(question, programText(Text::RestoreCaption), rt::MessageIcon::Question,
+                       programText(Text::YesNo), 2)
+           == 1;
+}
+
+} // namespace
+
 void RestoreBackups()
 {
-    rt::Window w(QStringLiteral("Window"), QStringLiteral("Restore a Backup"), QSize(310, 150));
-    w.setProcedureName(QStringLiteral("RestoreBackups"));
-    const int list = w.add({.type = rt::ControlType::List, .useName = QStringLiteral("?LIST"),
-                            .format = QStringLiteral("24R(2)|M~#~C(0)@n3@"
-                                                     "120L(2)|M~Backup File~@s60@"
-                                                     "48R(2)|M~Date~C(0)@d17b@"
-                                                     "28R(2)|M~Time~C(0)@t1b@"
-                                                     "60R(2)|M~Size~C(0)@n14b@"),
-                            .message = QStringLiteral("Browsing Records"), .at = QRect(6, 6, 298, 100)});
-    const int drive = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTON3"),
-                             .text = QStringLiteral("Drive"), .at = QRect(70, 111, 40, 14)});
-    const int driveEntry = w.add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?LOC:BACKUPTODRIVE"),
-                                  .picture = QStringLiteral("@s50"), .at = QRect(114, 112, 190, 12)});
-    w.add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Restore From ? .:"), .at = QRect(6, 113, 62, 10)});
-    const int restore = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?RESTORE"),
-                               .text = QStringLiteral("&Restore"), .icon = QStringLiteral("document-revert"),
-                               .at = QRect(200, 131, 50, 14), .defaultButton = true});
-    const int cancel = w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"),
-                              .text = QStringLiteral("Cancel"), .icon = QStringLiteral("dialog-cancel"),
-                              .at = QRect(254, 131, 50, 14)});
+    RestoreBackupsControls c;
+    const std::unique_ptr<rt::Window> window = declareRestoreBackups(&c);
+    rt::Window &w = *window;
 
     // The zip files of the data set's folder in the order of the listing, then "Ext drive".
     const QList<ZipFileEntry> zips = zipFilesIn(QDir::currentPath());
     std::vector<QVariantList> rows;
     for (const ZipFileEntry &z : zips)
         rows.push_back({qint64(rows.size() + 1), z.name, z.day, z.time, z.size});
-    rows.push_back({qint64(rows.size() + 1), QStringLiteral("Ext drive"), qint64(0), qint64(0), qint64(0)});
-    w.setRows(list, rows);
+    rows.push_back({qint64(rows.size() + 1), programText(Text::ExtDrive), qint64(0), qint64(0), qint64(0)});
+    w.setRows(c.list, rows);
 
-    auto highlighted = [&]() -> int { return w.value(list).toInt(); };
+    auto highlighted = [&]() -> int { return w.value(c.list).toInt(); };
     auto onZipRow = [&] { return highlighted() >= 1 && highlighted() <= zips.size(); };
-    auto followRow = [&] { w.setEnabled(drive, !onZipRow()); };
+    auto followRow = [&] { w.setEnabled(c.drive, !onZipRow()); };
 
     w.on(rt::Event::OpenWindow, 0, [&] {
-        w.setValue(list, 1);
+        w.setValue(c.list, 1);
         followRow();
         zrv01::WindowPlacement::keep(w, QStringLiteral("RestoreBackups"));
     });
-    w.on(rt::Event::NewSelection, list, followRow);
-    w.on(rt::Event::Accepted, list, [&] { w.post(rt::Event::Accepted, restore); });
-    w.on(rt::Event::Accepted, drive, [&] { chooseFolder(w, driveEntry); });
-    w.on(rt::Event::Accepted, cancel, [&] { w.close(rt::response::Cancelled); });
-    w.on(rt::Event::Accepted, restore, [&] {
-        const QString folder = trimmedRight(w.value(driveEntry).toString());
+    w.on(rt::Event::NewSelection, c.list, followRow);
+    w.on(rt::Event::Accepted, c.list, [&] { w.post(rt::Event::Accepted, c.restore); });
+    w.on(rt::Event::Accepted, c.drive, [&] { chooseFolder(w, c.driveEntry); });
+    w.on(rt::Event::Accepted, c.cancel, [&] { w.close(rt::response::Cancelled); });
+    w.on(rt::Event::Accepted, c.restore, [&] {
+        const QString folder = trimmedRight(w.value(c.driveEntry).toString());
+        const QString caption = programText(Text::RestoreCaption);
+        const QString dataSetDir = QDir::currentPath();
         // The highlighted archive is the one restored; the folder's copy only from "Ext drive".
         QString archive;
+        qint64 day = 0;
+        qint64 time = 0;
         if (onZipRow()) {
-            archive = QDir::current().filePath(zips.at(highlighted() - 1).name);
+            const ZipFileEntry &zip = zips.at(highlighted() - 1);
+            archive = QDir::current().filePath(zip.name);
+            day = zip.day;
+            time = zip.time;
         } else {
             if (folder.isEmpty()) {
-                w.select(drive);
+                w.select(c.drive);
                 return;
             }
-            tell(QStringLiteral("If not internal drive, insert disk/CD in drive %1").arg(folder), QStringLiteral("Restore"));
+            tell(programText(Text::InsertForRestore).arg(folder), caption);
             archive = driveCopyPath(folder, settings().baseName);
+            const QDateTime at = QFileInfo(archive).lastModified();
+            if (at.isValid()) {
+                day = rt::dayNumber(at.date().year(), at.date().month(), at.date().day());
+                time = rt::timeOfDay(at.time().hour(), at.time().minute(), at.time().second());
+            }
         }
+        if (!restoreWanted(dataSetDir, day, time))
+            return;
         RestoreResult result;
         {
             rt::BusyCursor busy;
-            const QString dataSetDir = QDir::currentPath();
             fcBackupRestore([&] {
                 result = restoreBackup(archive, dataSetDir);
                 return result.outcome == RestoreOutcome::Success ? 0 : 1;
             });
         }
         if (result.outcome == RestoreOutcome::Success)
-            tell(QStringLiteral("Restore was successful"), QStringLiteral("Restore"));
+            tell(programText(Text::RestoreDone), caption);
         else if (result.outcome == RestoreOutcome::Busy)
-            tell(result.detail, QStringLiteral("Restore"));
+            tell(programText(Text::Busy), caption);
         else
-            tell(QStringLiteral("Error - Restore was unsuccessful|%1").arg(result.detail), QStringLiteral("Restore"));
+            tell(programText(Text::RestoreFailed).arg(result.detail), caption);
         w.close(result.outcome == RestoreOutcome::Success ? rt::response::Completed : rt::response::Cancelled);
     });
     (void)w.ask();
 }
 
-// ---- the frame ----------------------------------------------------------------------------------
+// ---- opening the data set and the frame --------------------------------------------------------
+
+QStringList openDataSet()
+{
+    const BackupSettings read = readBackupSettings(QDir::currentPath());
+    settings() = {read.programDir, read.baseName, read.dataDir};
+    // What is told about the recovery is told in the user's language.
+    startTranslation(read.programDir);
+    const Recovery recovery = recoverInterrupted(QDir::currentPath(), trimmedRight(read.dataDir), read.baseName);
+    return recoveryTexts(recovery);
+}
 
 namespace {
-
-void keepFramePlace(QMainWindow *window)
-{
-    const rt::IniFile ini(zrv01::WindowPlacement::settingsFile());
-    const qint64 width = ini.intValue(u"Main", u"Width", 0);
-    const qint64 height = ini.intValue(u"Main", u"Height", 0);
-    if (width > 0 && height > 0) {
-        window->move(int(ini.intValue(u"Main", u"XPos", 0)), int(ini.intValue(u"Main", u"YPos", 0)));
-        window->resize(int(width), int(height));
-    }
-}
 
 void storeFramePlace(QMainWindow *window)
 {
@@ -269,13 +362,35 @@ void startOnThread(void (*procedure)(), const QString &name)
 
 } // namespace
 
-int runFrame()
+// The frame opens whole on the screen: at its kept place and size where they fit the screen's
+// free area, else no larger than that area (its title bar and borders counted) and centred on it.
+void placeFrame(QMainWindow *window)
 {
-    const BackupSettings read = readBackupSettings(QDir::currentPath());
-    settings() = {read.programDir, read.baseName, read.dataDir};
-    zrv01::WindowPlacement::setSettingsFile(QStringLiteral("OkaBack.INI"));
+    const rt::IniFile ini(zrv01::WindowPlacement::settingsFile());
+    const qint64 width = ini.intValue(u"Main", u"Width", 0);
+    const qint64 height = ini.intValue(u"Main", u"Height", 0);
+    const bool kept = width > 0 && height > 0;
+    QRect place(QPoint(int(ini.intValue(u"Main", u"XPos", 0)), int(ini.intValue(u"Main", u"YPos", 0))),
+                kept ? QSize(int(width), int(height)) : window->size());
+    const QScreen *screen = QGuiApplication::screenAt(place.topLeft() + QPoint(10, 10));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    constexpr int Decoration = 40;   // room for the window manager's title bar and borders
+    const QRect free = screen->availableGeometry();
+    place.setSize(place.size().boundedTo(free.size() - QSize(Decoration / 4, Decoration)));
+    QRect outer = place.adjusted(0, 0, Decoration / 4, Decoration);
+    if (!kept || !free.contains(outer)) {
+        outer.moveCenter(free.center());
+        place.moveTopLeft(outer.topLeft());
+    }
+    window->resize(place.size());
+    window->move(place.topLeft());
+}
 
-    rt::AppFrame frame(QStringLiteral("Bramblecode Backup / Restore"));
+int declareFrame(rt::AppFrame &frame)
+{
     const int file = frame.addMenu(QStringLiteral("&File"));
     frame.addMenuItem(file, QStringLiteral("&Backup /Rugsteun"), [] { startOnThread(MakeBackups, QStringLiteral("MakeBackups")); });
     frame.addMenuItem(file, QStringLiteral("&Restore /Herstel"), [] { startOnThread(RestoreBackups, QStringLiteral("RestoreBackups")); });
@@ -287,18 +402,54 @@ int runFrame()
         }, QStringLiteral("PrintSetup"));
     });
     frame.addMenuSeparator(file);
-    frame.addMenuItem(file, QStringLiteral("E&xit"), [&frame] { frame.close(); });
+    // Closing deletes the frame with its menus: never from inside the menu's own event.
+    frame.addMenuItem(file, QStringLiteral("E&xit"),
+                      [&frame] { QMetaObject::invokeMethod(qApp, [&frame] { frame.close(); }, Qt::QueuedConnection); });
     const int help = frame.addMenu(QStringLiteral("&Help"));
     frame.addMenuItem(help, QStringLiteral("&Contents"), [] {});
     frame.addMenuItem(help, QStringLiteral("&Search for Help On..."), [] {});
     frame.addMenuItem(help, QStringLiteral("&How to Use Help"), [] {});
     frame.addToolButton(QStringLiteral("document-save"), QStringLiteral("Backup"), [] { startOnThread(MakeBackups, QStringLiteral("MakeBackups")); });
-    frame.addToolButton(QStringLiteral("document-revert"), QStringLiteral("Restore"), [] { startOnThread(RestoreBackups, QStringLiteral("RestoreBackups")); });
+    return frame.addToolButton(QStringLiteral("document-revert"), QStringLiteral("Restore"),
+                               [] { startOnThread(RestoreBackups, QStringLiteral("RestoreBackups")); });
+}
+
+int runFrame()
+{
+    zrv01::WindowPlacement::setSettingsFile(QStringLiteral("OkaBack.INI"));
+    const QStringList told = openDataSet();
+
+    rt::AppFrame frame(programText(Text::FrameCaption));
+    const int lastControl = declareFrame(frame);
+    translateFrame(frame, lastControl);
     frame.setStatusZones({-1});
-    keepFramePlace(frame.widget());
+    placeFrame(frame.widget());
     frame.setCloseHook([&frame] { storeFramePlace(frame.widget()); });
     frame.show();
+    for (const QString &text : told)
+        (void)rt::ProcedureThreads::start([text] { tell(text, programText(Text::ProgramCaption)); },
+                                          QStringLiteral("Recovery"));
     return QApplication::exec();
+}
+
+void registerStructures()
+{
+    zrv01::StructureRegistry::add({QStringLiteral("okaback"), QStringLiteral("OkaBackMain"), QStringLiteral("AppFrame"), [] {
+        auto frame = std::make_unique<rt::AppFrame>(QStringLiteral("Bramblecode Backup / Restore"));
+        (void)declareFrame(*frame);
+        return zrv01::OpenedStructure::frame(std::move(frame));
+    }});
+    zrv01::StructureRegistry::add({QStringLiteral("okaback"), QStringLiteral("fcBackupRestore"), QStringLiteral("Window"),
+                                   [] { return zrv01::OpenedStructure::window(declareBusyWindow()); }});
+    zrv01::StructureRegistry::add({QStringLiteral("okaback"), QStringLiteral("MakeBackups"), QStringLiteral("Window"), [] {
+        MakeBackupsControls c;
+        return zrv01::OpenedStructure::window(declareMakeBackups(&c));
+    }});
+    zrv01::StructureRegistry::add({QStringLiteral("okaback"), QStringLiteral("RestoreBackups"), QStringLiteral("Window"), [] {
+        RestoreBackupsControls c;
+        return zrv01::OpenedStructure::window(declareRestoreBackups(&c));
+    }});
+    registerProgramTexts();
 }
 
 } // namespace okaback

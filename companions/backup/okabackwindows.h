@@ -5,6 +5,13 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
+
+class QMainWindow;
+
+namespace rt {
+class AppFrame;
+}
 
 namespace okaback {
 
@@ -26,7 +33,21 @@ int fcBackupRestore(const std::function<int()> &work);
 void MakeBackups();
 void RestoreBackups();
 
+// What the program does first in the data set of its current directory: reads the settings,
+// starts translation from the program directory's language file and puts right a backup or
+// restore of the set that was cut short. Returns the sentences that tell
+// the user what was done, in the user's language; none when nothing was cut short.
+QStringList openDataSet();
+
+// Gives the frame its kept place and size (section "Main" of the settings file) where they fit
+// the screen's free area; otherwise the frame, no larger than that area, is centred on it.
+void placeFrame(QMainWindow *window);
+// The frame's menus and toolbar; returns the number of its last control.
+int declareFrame(rt::AppFrame &frame);
 // Builds and shows the frame; returns when it closes.
 int runFrame();
+
+// Registers the program's windows, frame and texts for translation and the language build.
+void registerStructures();
 
 } // namespace okaback

@@ -5,15 +5,20 @@
 
 #include <vector>
 
+#include <sqlite3.h>
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLineEdit>
 #include <QMenu>
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/systemfiles.h"
+#include "companions/backup/backupfiles.h"
 #include "main/datasetchoice.h"
 #include "main/datasetsfile.h"
 #include "main/editbankdetail.h"
@@ -397,6 +402,62 @@ TEST_F(DataSetsTest, AnEmptyDatabaseOfAUsedSetIsToldAsDamagedAndOpensNothing)
         EXPECT_EQ(QDir::currentPath(), home.path());
     }
     GLO_LANGUAGENO() = 1;
+}
+
+// The rows of the one table of a plain database, in order.
+QStringList noteRows(const QString &database)
+{
+    QStringList rows;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT n FROM Notes ORDER BY n", -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW
+        && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) != "ok")
+        rows << QStringLiteral("<not sound>");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A restore killed (SIGKILL) after it began to put the backup in place is finished when the
+// main program next opens the set, with a word; the set then holds the backup.
+TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
+{
+    const QString dir = home.file(QStringLiteral("SETR"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString database = QDir(dir).filePath(QStringLiteral("orva.vrx"));
+    auto exec = [&database](const char *sql) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    exec("CREATE TABLE Notes(n TEXT); INSERT INTO Notes VALUES('DN1'), ('DN2')");
+    okaback::FileOps ops;
+    ASSERT_EQ(okaback::makeBackup(dir, dir, QStringLiteral("ZRV"), dir, ops).outcome, okaback::BackupOutcome::Success);
+    exec("DELETE FROM Notes WHERE n = 'DN2'");
+
+    QProcess helper;
+    helper.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/okaback_stophelper"),
+                 {dir, QStringLiteral("restore"), okaback::generationPath(dir, QStringLiteral("ZRV"), 1),
+                  QStringLiteral("restore-database")});
+    ASSERT_TRUE(helper.waitForReadyRead(20000));
+    ASSERT_EQ(helper.readLine().trimmed(), QByteArray("AT restore-database"));
+    helper.kill();   // SIGKILL
+    helper.waitForFinished(5000);
+
+    std::vector<Box> boxes;
+    ASSERT_TRUE(choose(1, QStringLiteral("Farm R"), dir, &boxes));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Restore"));
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("A restore of the data set %1 was cut short. It has now been finished").arg(dir)))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(noteRows(database), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("okaback.restore"))));
 }
 
 TEST_F(DataSetsTest, AFailedDirectoryCreationStopsTheChoice)

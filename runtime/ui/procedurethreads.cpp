@@ -244,6 +244,14 @@ int ProcedureThreads::runningCount()
     return int(sched().threads.size());
 }
 
+QList<int> ProcedureThreads::threadNumbers()
+{
+    QList<int> numbers;
+    for (const auto &entry : sched().threads)
+        numbers.append(entry.first);   // the map keeps them in order
+    return numbers;
+}
+
 bool ProcedureThreads::endRequested()
 {
     auto &s = sched();

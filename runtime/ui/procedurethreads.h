@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include <QList>
 #include <QString>
 
 #include "runtime_export.h"
@@ -37,6 +38,8 @@ public:
     static bool onProcedureThread();
     // Procedure threads still running.
     static int runningCount();
+    // Their numbers, in ascending order.
+    static QList<int> threadNumbers();
     // True once shutdown() began, or the thread was asked to end: loops should stop and
     // windows close with ResponseCancelled.
     static bool endRequested();

@@ -178,6 +178,63 @@ TEST(LanguageMerge, AnUpdateAddsWhatTheCopyLacksAndKeepsTheUsersTranslations)
     EXPECT_TRUE(readFile(copy).isEmpty());
 }
 
+// Replaces the definition of one structure (by procedure) in one language, as a user's edit in
+// the program's copy does.
+void changeDefinition(const QString &path, const QString &procedure, qint16 language, const QList<FieldEntry> &entries)
+{
+    const QString base = path + QStringLiteral("\\!");
+    PRO101Record r101{};
+    PRO102Record r102{};
+    rt::RecordFile f101(LanguageFile::declaration(LanguageFile::Pro101), &r101);
+    rt::RecordFile f102(LanguageFile::declaration(LanguageFile::Pro102), &r102);
+    f101.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro101));
+    f102.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro102));
+    ASSERT_TRUE(f101.open(rt::openmode::Shared));
+    ASSERT_TRUE(f102.open(rt::openmode::Shared));
+    qint32 number = 0;
+    f101.set(LanguageFile::F101_STRUKTUURNOKEY);
+    while (f101.next())
+        if (LanguageFile::string(r101.PROCNAAM, 80) == procedure)
+            number = r101.STRUKTUURNO;
+    ASSERT_NE(number, 0);
+    r102.STRUKTUURNO = number;
+    r102.TAALNO = language;
+    ASSERT_TRUE(f102.get(LanguageFile::F102_STRUKTUURNOKEY));
+    f102.setMemo(*zrv01::PackedDefinition::pack(entries));
+    ASSERT_TRUE(f102.put());
+}
+
+TEST(LanguageMerge, ANewerShippedFileBringsNewWindowsAndCorrectionsAndKeepsTheUsersChangedTexts)
+{
+    rt::test::TempDir share;
+    rt::test::TempDir home;
+    const QString shipped = share.path() + QStringLiteral("/ZRVlan.vrx");
+    const QString program = home.path() + QStringLiteral("/orva");
+    const QString copy = program + QStringLiteral("/ZRVlan.vrx");
+
+    // The version first installed: one window the user translates again, one shipped with an
+    // English text left in its Afrikaans.
+    writeFile(shipped, {
+        {QStringLiteral("OLDWINDOW"), {{1, {button(1, QStringLiteral("&Save"))}}, {2, {button(1, QStringLiteral("&Stoor"))}}}},
+        {QStringLiteral("HALFENGLISH"), {{1, {button(1, QStringLiteral("&Close"))}}, {2, {button(1, QStringLiteral("&Close"))}}}},
+    });
+    ASSERT_TRUE(zrv01::languagesetup::installLanguageFile(program, share.path()));
+    changeDefinition(copy, QStringLiteral("OLDWINDOW"), 2, {button(1, QStringLiteral("&Bewaar"))});
+
+    // The upgrade ships corrected texts for both and a new window.
+    ASSERT_TRUE(QFile::remove(shipped));
+    writeFile(shipped, {
+        {QStringLiteral("OLDWINDOW"), {{1, {button(1, QStringLiteral("&Save"))}}, {2, {button(1, QStringLiteral("&Berg"))}}}},
+        {QStringLiteral("HALFENGLISH"), {{1, {button(1, QStringLiteral("&Close"))}}, {2, {button(1, QStringLiteral("&Sluit"))}}}},
+        {QStringLiteral("NEWWINDOW"), {{1, {button(1, QStringLiteral("&Import"))}}, {2, {button(1, QStringLiteral("&Voer in"))}}}},
+    });
+    ASSERT_TRUE(zrv01::languagesetup::installLanguageFile(program, share.path()));
+    const auto merged = readFile(copy);
+    EXPECT_EQ(merged["NEWWINDOW"][2], QList<FieldEntry>{button(1, QStringLiteral("&Voer in"))});
+    EXPECT_EQ(merged["HALFENGLISH"][2], QList<FieldEntry>{button(1, QStringLiteral("&Sluit"))});
+    EXPECT_EQ(merged["OLDWINDOW"][2], QList<FieldEntry>{button(1, QStringLiteral("&Bewaar"))});
+}
+
 TEST(LanguageMerge, AShippedFileThatCannotBeReadLeavesTheCopyAlone)
 {
     rt::test::TempDir dir;

@@ -1,7 +1,13 @@
 // The backup program's two windows offscreen, driven as a user drives them.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,12 +17,20 @@
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "companions/backup/backupfiles.h"
+#include "companions/backup/okabacktexts.h"
 #include "companions/backup/okabackwindows.h"
+#include "base/dictionary/globals.h"
+#include "base/services/protaalclass.h"
+#include "base/services/windowplacement.h"
 #include "companions/backup/tests/datasetfixture.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
+#include "runtime/ui/appframe.h"
 #include "runtime/ui/procedurethreads.h"
 
 namespace {
@@ -115,10 +129,109 @@ TEST_F(BackupWindows, RestoreListsEveryZipThenExtDriveAndRestoresTheHighlightedO
 
     list->setCurrentItem(list->topLevelItem(1));
     ASSERT_TRUE(pumpUntil([&] { return !drive->isEnabled(); }));
-    buttonIn(window, QStringLiteral("&Restore"))->click();
+    // Restoring asks first, naming the data set and the backup's date and time; No, the
+    // default, changes nothing and leaves the window open.
+    const QDateTime made = QFileInfo(generation(1)).lastModified();
+    const QString date = rt::Picture::parse(u"@d17")->format(rt::dayNumber(made.date().year(), made.date().month(), made.date().day())).trimmed();
+    const QString time = made.time().toString(QStringLiteral("HH:mm"));
+    for (const QString &answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
+        buttonIn(window, QStringLiteral("&Restore"))->click();
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Restore"));
+        EXPECT_TRUE(box->text().contains(dataSet())) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains(date + QStringLiteral(" at ") + time)) << box->text().toStdString();
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("&No"));
+        buttonIn(box, answer)->click();
+        if (answer == QStringLiteral("&No")) {
+            rt::test::pump(50);
+            EXPECT_EQ(topLevel(QStringLiteral("Restore a Backup")), window);
+            EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+        }
+    }
     acknowledge(QStringLiteral("Restore was successful"));
     ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Restore a Backup")) == nullptr; }));
     EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+}
+
+// In Afrikaans every window, the frame and the messages of the program come from the language
+// file in the program directory, in the language the main program passes on.
+TEST_F(BackupWindows, InAfrikaansTheWindowsFrameAndMessagesComeFromTheLanguageFile)
+{
+    const QString program = m_dir.file(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
+                            program + QStringLiteral("/ZRVlan.vrx")));
+    const rt::test::EnvRestore language("ORVA_LANGUAGE", QByteArray("2"));
+    const rt::test::Restore languageNumber(GLO_LANGUAGENO());
+    const rt::test::OnExit english([] {
+        PROTAALCLASS().KILL();
+        rt::setPictureLanguage(1);
+    });
+    startTranslation(program);
+
+    ASSERT_NE(rt::ProcedureThreads::start([] { MakeBackups(); }), 0);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Maak 'n Rugsteun"))) != nullptr; }));
+    EXPECT_NE(buttonIn(window, QStringLiteral("&Rugsteun")), nullptr);
+    EXPECT_NE(buttonIn(window, QStringLiteral("Kanselleer")), nullptr);
+    buttonIn(window, QStringLiteral("Kanselleer"))->click();
+    ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Maak 'n Rugsteun")) == nullptr; }));
+
+    ASSERT_NE(rt::ProcedureThreads::start([] { RestoreBackups(); }), 0);
+    ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Herstel 'n Rugsteun"))) != nullptr; }));
+    EXPECT_NE(buttonIn(window, QStringLiteral("&Herstel")), nullptr);
+    auto *list = window->findChild<QTreeWidget *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Rugsteunlêer"));
+    EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(1).trimmed(), QStringLiteral("Eksterne skyf"));
+    buttonIn(window, QStringLiteral("Kanselleer"))->click();
+    ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Herstel 'n Rugsteun")) == nullptr; }));
+
+    EXPECT_EQ(programText(Text::BackupDone), QStringLiteral("Die data is suksesvol gerugsteun"));
+    EXPECT_EQ(programText(Text::YesNo), QStringLiteral("&Ja|&Nee"));
+    {
+        rt::AppFrame frame(QStringLiteral("Bramblecode Backup / Restore"));
+        translateFrame(frame, declareFrame(frame));
+        EXPECT_EQ(frame.menuText(-1), QStringLiteral("&Lêer"));
+        EXPECT_EQ(frame.menuText(-2), QStringLiteral("&Rugsteun /Backup"));
+    }
+    rt::ProcedureThreads::reset();
+}
+
+// The frame opens whole on the screen whatever place and size were kept, or none.
+TEST_F(BackupWindows, TheFrameOpensInsideTheScreen)
+{
+    const QString previous = zrv01::WindowPlacement::settingsFile();
+    const rt::test::OnExit back([previous] { zrv01::WindowPlacement::setSettingsFile(previous); });
+    zrv01::WindowPlacement::setSettingsFile(QDir(dataSet()).filePath(QStringLiteral("OkaBack.INI")));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *kept;   // section "Main" of the settings file; empty: nothing kept
+        QSize size;         // the frame's own size before it is placed
+        bool keptPlace;     // it opens exactly where it was kept
+    } cases[] = {
+        {"", QSize(3000, 2500), false},
+        {"", QSize(400, 300), false},
+        {"[Main]\r\nXPos=10\r\nYPos=5000\r\nWidth=400\r\nHeight=300\r\n", QSize(400, 300), false},
+        {"[Main]\r\nXPos=10\r\nYPos=20\r\nWidth=9000\r\nHeight=9000\r\n", QSize(400, 300), false},
+        {"[Main]\r\nXPos=10\r\nYPos=20\r\nWidth=300\r\nHeight=200\r\n", QSize(400, 300), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kept);
+        okabacktest::writeFile(QDir(dataSet()).filePath(QStringLiteral("OkaBack.INI")), c.kept);
+        QMainWindow frame;
+        frame.resize(c.size);
+        placeFrame(&frame);
+        const QRect placed(frame.pos(), frame.size());
+        EXPECT_TRUE(free.contains(placed.adjusted(0, 0, 10, 40))) << placed.x() << "," << placed.y() << " "
+                                                                  << placed.width() << "x" << placed.height();
+        if (c.keptPlace) {
+            EXPECT_EQ(placed, QRect(10, 20, 300, 200));
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+// The journal of a step over several files; see backupjournal.h. One line per value: the key, a
+// tab and the value (file names of a data set hold neither tabs nor line breaks).
+#include "companions/backup/backupjournal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace okaback {
+
+void Journal::add(const QString &key, const QString &value)
+{
+    m_entries.append({key, value});
+}
+
+QString Journal::value(const QString &key) const
+{
+    const QStringList all = values(key);
+    return all.isEmpty() ? QString() : all.first();
+}
+
+QStringList Journal::values(const QString &key) const
+{
+    QStringList out;
+    for (const auto &[k, v] : m_entries)
+        if (k == key)
+            out.append(v);
+    return out;
+}
+
+bool Journal::write(const QString &path, QString *error) const
+{
+    QByteArray text;
+    for (const auto &[k, v] : m_entries)
+        text += k.toUtf8() + '\t' + v.toUtf8() + '\n';
+    // QSaveFile flushes the new file to the disk before it renames it into place.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    // The rename itself lasts only once the folder's entry is on the disk.
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+std::optional<Journal> Journal::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Journal journal;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab > 0)
+            journal.add(QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1)));
+    }
+    return journal;
+}
+
+bool Journal::remove(const QString &path)
+{
+    return QFile::remove(path) || !QFileInfo::exists(path);
+}
+
+} // namespace okaback

@@ -1,0 +1,33 @@
+// The steps that making and restoring a backup share, for the files that implement them: names
+// and files of a data set's folder, the atomic copy, the test hook, and the settling of a backup
+// cut short.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+namespace okaback {
+
+enum class Interrupted : quint8;
+
+namespace steps {
+
+QString trimmedRight(QString text);
+// The settings files of a folder: every "*.ini" whatever the case of its name.
+QStringList settingsFilesIn(const QString &dir);
+// The data set's record database in `dir`.
+QString databaseIn(const QString &dir);
+// The file of `dir` whose name equals `name` without regard to case, or `dir`/`name`.
+QString existingSpelling(const QString &dir, const QString &name);
+// Copies `from` over `to` through a temporary name and a rename: `to` is whole, old or new.
+bool copyReplacing(const QString &from, const QString &to);
+// Tells the test hook that `step` is reached.
+void reached(const char *step);
+std::function<void(const char *)> &stepHook();
+// Finishes or undoes a backup into the generations of `dataDir` that was cut short.
+Interrupted settleRotation(const QString &dataDir, const QString &baseName, QString *detail);
+
+} // namespace steps
+} // namespace okaback

@@ -1,0 +1,285 @@
+// Restoring a backup into a data set, and putting right at the next open a restore or backup
+// that was cut short; see backupfiles.h. A restore writes its journal before it changes the
+// first file of the set; from then on it ends by settleRestore, at once or at the next open.
+#include "companions/backup/backupfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "companions/backup/backupjournal.h"
+#include "companions/backup/backupsteps.h"
+#include "runtime/core/filenames.h"
+#include "runtime/records/databasecopy.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/zip/ziparchive.h"
+
+namespace okaback {
+
+using namespace steps;
+
+namespace {
+
+// The journal of a restore and the stamp of the last one, in the data set's folder. Neither is a
+// settings file, so no backup carries them.
+QString restoreJournalPath(const QString &dataSetDir)
+{
+    return QDir(dataSetDir).filePath(QStringLiteral("okaback.restore"));
+}
+
+QString restoreStampPath(const QString &dataSetDir)
+{
+    return QDir(dataSetDir).filePath(QStringLiteral("okaback.restored"));
+}
+
+// What one side of a restore puts into the data set: the backup's files or the former ones, kept
+// in a hidden folder of the data set.
+struct RestoreSide
+{
+    QString folder;         // the folder's name inside the data set
+    bool database = false;  // it holds the record database
+    QStringList settings;   // names of the settings files it holds
+};
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+           && name != QLatin1String("..");
+}
+
+bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *error)
+{
+    const QString into = QDir(dataSetDir).filePath(former->folder);
+    const QString database = databaseIn(dataSetDir);
+    if (QFileInfo(database).isFile()) {
+        if (!rt::snapshotDatabase(database, QDir(into).filePath(rt::dataSetDatabaseName()), error))
+            return false;
+        former->database = true;
+    }
+    for (const QString &name : settingsFilesIn(dataSetDir)) {
+        if (!QFile::copy(QDir(dataSetDir).filePath(name), QDir(into).filePath(name))) {
+            *error = QStringLiteral("%1: a safety copy could not be made").arg(name);
+            return false;
+        }
+        former->settings.append(name);
+    }
+    return true;
+}
+
+// Puts one side's files into the data set: the record database's content in one write
+// transaction, then each settings file by an atomic replace. `changed` tells whether anything
+// of the data set was changed before a failure.
+bool putInPlace(const QString &dataSetDir, const RestoreSide &side, bool *changed, QString *error)
+{
+    const QString from = QDir(dataSetDir).filePath(side.folder);
+    if (side.database) {
+        if (!rt::replaceDatabaseContent(QDir(from).filePath(rt::dataSetDatabaseName()), databaseIn(dataSetDir), 10000,
+                                        error))
+            return false;
+        *changed = true;
+        reached("restore-database");
+    }
+    for (const QString &name : side.settings) {
+        const QString target = existingSpelling(dataSetDir, name);
+        if (!copyReplacing(QDir(from).filePath(name), target)) {
+            *error = QStringLiteral("%1: could not be written").arg(target);
+            return false;
+        }
+        *changed = true;
+        reached("restore-setting");
+    }
+    return true;
+}
+
+// Takes a restore back: the former files, and no settings file that only the backup had.
+bool putBack(const QString &dataSetDir, const RestoreSide &restored, const RestoreSide &former, QString *error)
+{
+    bool changed = false;
+    if (!putInPlace(dataSetDir, former, &changed, error))
+        return false;
+    for (const QString &name : restored.settings) {
+        if (former.settings.contains(name, Qt::CaseInsensitive))
+            continue;
+        const QString added = existingSpelling(dataSetDir, name);
+        if (!QFile::remove(added) && QFileInfo::exists(added)) {
+            *error = QStringLiteral("%1: could not be removed").arg(added);
+            return false;
+        }
+    }
+    return true;
+}
+
+Journal journalOf(const RestoreSide &restored, const RestoreSide &former)
+{
+    Journal journal;
+    for (const auto &[prefix, side] : {std::pair{QStringLiteral("restore"), &restored},
+                                       std::pair{QStringLiteral("former"), &former}}) {
+        journal.add(prefix + QStringLiteral("-folder"), side->folder);
+        journal.add(prefix + QStringLiteral("-database"), side->database ? QStringLiteral("1") : QStringLiteral("0"));
+        for (const QString &name : side->settings)
+            journal.add(prefix + QStringLiteral("-setting"), name);
+    }
+    return journal;
+}
+
+// The two sides a journal names; nothing when it names a file outside the data set's folder.
+std::optional<std::pair<RestoreSide, RestoreSide>> sidesOf(const Journal &journal)
+{
+    std::pair<RestoreSide, RestoreSide> sides;
+    for (const auto &[prefix, side] : {std::pair{QStringLiteral("restore"), &sides.first},
+                                       std::pair{QStringLiteral("former"), &sides.second}}) {
+        side->folder = journal.value(prefix + QStringLiteral("-folder"));
+        side->database = journal.value(prefix + QStringLiteral("-database")) == QLatin1String("1");
+        side->settings = journal.values(prefix + QStringLiteral("-setting"));
+        if (!isPlainName(side->folder) || !side->folder.startsWith(QLatin1String(".okaback-")))
+            return std::nullopt;
+        for (const QString &name : std::as_const(side->settings))
+            if (!isPlainName(name))
+                return std::nullopt;
+    }
+    return sides;
+}
+
+void writeRestoreStamp(const QString &dataSetDir)
+{
+    QSaveFile stamp(restoreStampPath(dataSetDir));
+    if (stamp.open(QIODevice::WriteOnly)) {
+        stamp.write(QUuid::createUuid().toByteArray());
+        (void)stamp.commit();
+    }
+}
+
+void removeFolder(const QString &dataSetDir, const QString &name)
+{
+    QDir(QDir(dataSetDir).filePath(name)).removeRecursively();
+}
+
+// Ends a restore whose journal is written: the backup's files are put in place, or, when that
+// fails, the former ones put back. A restore taken up again after a kill does not know how far it
+// got, so it puts every former file back; the first try only what it changed.
+Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, bool resumed, QString *detail)
+{
+    const std::optional<std::pair<RestoreSide, RestoreSide>> sides = sidesOf(journal);
+    if (!sides) {
+        *detail = QStringLiteral("%1 cannot be read").arg(restoreJournalPath(dataSetDir));
+        return Interrupted::RestoreLeft;
+    }
+    const auto &[restored, former] = *sides;
+    auto clear = [&] {
+        (void)Journal::remove(restoreJournalPath(dataSetDir));
+        removeFolder(dataSetDir, restored.folder);
+        removeFolder(dataSetDir, former.folder);
+    };
+    bool changed = false;
+    if (putInPlace(dataSetDir, restored, &changed, detail)) {
+        writeRestoreStamp(dataSetDir);
+        clear();
+        return Interrupted::RestoreFinished;
+    }
+    QString again;
+    if ((!resumed && !changed) || putBack(dataSetDir, restored, former, &again)) {
+        clear();
+        return Interrupted::RestoreUndone;
+    }
+    *detail += QStringLiteral("\nThe data set could not be put back (%1); its former files are in %2.")
+                   .arg(again, QDir(dataSetDir).filePath(former.folder));
+    return Interrupted::RestoreLeft;
+}
+
+// A restore cut short: taken up again from its journal. Without one nothing of the data set was
+// changed, and the folders a backup or restore left are removed.
+Interrupted settleInterruptedRestore(const QString &dataSetDir, QString *detail)
+{
+    if (const std::optional<Journal> journal = Journal::read(restoreJournalPath(dataSetDir)))
+        return settleRestore(dataSetDir, *journal, true, detail);
+    const QStringList left = QDir(dataSetDir).entryList({QStringLiteral(".okaback-*")},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : left)
+        removeFolder(dataSetDir, name);
+    return Interrupted::Nothing;
+}
+
+} // namespace
+
+RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDir)
+{
+    RestoreResult result;
+    const DataSetLock lock(dataSetDir);
+    if (!lock.isLocked()) {
+        result.outcome = RestoreOutcome::Busy;
+        result.detail = QStringLiteral("A backup or restore of this data set is already running.");
+        return result;
+    }
+    if (settleInterruptedRestore(dataSetDir, &result.detail) == Interrupted::RestoreLeft)
+        return result;
+    result.detail.clear();
+    QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-restore-XXXXXX")));
+    QTemporaryDir safetyDir(QDir(dataSetDir).filePath(QStringLiteral(".okaback-safety-XXXXXX")));
+    if (!staging.isValid() || !safetyDir.isValid()) {
+        result.detail = QStringLiteral("%1: no room to unpack the backup").arg(dataSetDir);
+        return result;
+    }
+    QStringList names;
+    if (!rt::zip::extractArchive(archivePath, staging.path(), &names, &result.detail))
+        return result;
+    // Only a data set is restored: its record database (checked) and its settings files.
+    RestoreSide restored{QFileInfo(staging.path()).fileName(), false, {}};
+    for (const QString &name : std::as_const(names)) {
+        if (name.contains(QLatin1Char('/')))
+            continue;
+        if (name.compare(rt::dataSetDatabaseName(), Qt::CaseInsensitive) == 0) {
+            // The database is put in place under the name the data set uses.
+            if (name != rt::dataSetDatabaseName()
+                && !QFile::rename(staging.filePath(name), staging.filePath(rt::dataSetDatabaseName())))
+                return result;
+            restored.database = true;
+        } else if (QFileInfo(name).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0) {
+            restored.settings.append(name);
+        }
+    }
+    if (!restored.database) {
+        result.detail = QStringLiteral("%1 holds no data set (no %2 in it).").arg(archivePath, rt::dataSetDatabaseName());
+        return result;
+    }
+    if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), nullptr, &result.detail))
+        return result;
+    reached("restore-unpacked");
+
+    RestoreSide former{QFileInfo(safetyDir.path()).fileName(), false, {}};
+    if (!takeSafetyCopy(dataSetDir, &former, &result.detail))
+        return result;
+    const Journal journal = journalOf(restored, former);
+    if (!journal.write(restoreJournalPath(dataSetDir), &result.detail))
+        return result;
+    // From here the journal owns both folders: the restore ends by settleRestore, now or at the
+    // next open of the data set.
+    staging.setAutoRemove(false);
+    safetyDir.setAutoRemove(false);
+    reached("restore-journal");
+    if (settleRestore(dataSetDir, journal, false, &result.detail) == Interrupted::RestoreFinished)
+        result.outcome = RestoreOutcome::Success;
+    return result;
+}
+
+Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, const QString &baseName)
+{
+    Recovery recovery;
+    const DataSetLock lock(dataSetDir);
+    if (!lock.isLocked())
+        return recovery;
+    recovery.restore = settleInterruptedRestore(dataSetDir, &recovery.detail);
+    if (!trimmedRight(dataDir).isEmpty())
+        recovery.backup = settleRotation(dataDir, baseName, &recovery.detail);
+    return recovery;
+}
+
+QString restoreStamp(const QString &dataSetDir)
+{
+    QFile stamp(restoreStampPath(dataSetDir));
+    return stamp.open(QIODevice::ReadOnly) ? QString::fromLatin1(stamp.readAll()) : QString();
+}
+
+} // namespace okaback

@@ -1,0 +1,207 @@
+// A restore or backup killed (SIGKILL) at its worst points, then the data set opened again the
+// way the backup program opens it: every file is wholly as it was before, or wholly as the backup
+// had it, and the user is told which.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "companions/backup/backupfiles.h"
+#include "companions/backup/okabacktexts.h"
+#include "companions/backup/okabackwindows.h"
+#include "companions/backup/tests/datasetfixture.h"
+#include "runtime/core/fixedstring.h"
+#include "runtime/zip/ziparchive.h"
+
+namespace {
+
+using namespace okaback;
+using okabacktest::filesEnding;
+using okabacktest::readAll;
+using okabacktest::writeFile;
+
+// The helper program beside this test program, stopped at one step of its work.
+class StoppedHelper
+{
+public:
+    explicit StoppedHelper(const QStringList &args)
+    {
+        m_process.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                             + QStringLiteral("/okaback_stophelper"));
+        m_process.setArguments(args);
+        m_process.start();
+    }
+    ~StoppedHelper() { kill(); }
+    // The first line the helper says; empty when it says nothing within 20 s.
+    QString line()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(20000))
+                return QString();
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();   // SIGKILL
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+// SQLite's full check of the record database; its case-insensitive indexes need the driver's order.
+QString integrity(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
+                             [](void *, int n1, const void *a, int n2, const void *b) {
+                                 return rt::compareNoCase(QString::fromUtf8(static_cast<const char *>(a), n1),
+                                                          QString::fromUtf8(static_cast<const char *>(b), n2));
+                             });
+    sqlite3_stmt *stmt = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    else
+        result = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+// The data set as the fixture makes it, with shared settings that name the base name "ZRV" and
+// the data set's folder for the generations, as the main program writes them.
+class InterruptedTest : public okabacktest::DataSetFixture
+{
+protected:
+    void SetUp() override
+    {
+        DataSetFixture::SetUp();
+        const QString program = m_dir.file(QStringLiteral("program"));
+        ASSERT_TRUE(QDir().mkpath(program));
+        writeFile(QDir(program).filePath(QStringLiteral("Bramb.Ini")),
+                  QStringLiteral("[USER]\r\nProg=ZRV\r\nDatadrive=%1\r\n").arg(dataSet()).toUtf8());
+        writeFile(setSettings(), QStringLiteral("[SPECS]\r\nPath=%1\r\nVersion=6.0c\r\n").arg(program).toUtf8());
+    }
+    QString setSettings() const { return QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")); }
+    QString mainSettings() const { return QDir(dataSet()).filePath(QStringLiteral("orva.INI")); }
+    QString driveCopy() const { return driveCopyPath(drive(), QStringLiteral("ZRV")); }
+
+    // Nothing a backup or restore keeps while it works is left: no journal, staging or safety copy.
+    void expectNothingLeft()
+    {
+        EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".restore")).isEmpty());
+        EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".Rotation")).isEmpty());
+        EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".Old")).isEmpty());
+        EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".new")).isEmpty());
+        EXPECT_TRUE(filesEnding(drive(), QStringLiteral(".new")).isEmpty());
+    }
+};
+
+TEST_F(InterruptedTest, ARestoreKilledAtAnyStepIsFinishedOrUndoneWhenTheSetIsNextOpened)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    const QByteArray backupSettings = readAll(setSettings());
+    const QByteArray backupMain = readAll(mainSettings());
+    const QStringList backupNotes{QStringLiteral("DN1"), QStringLiteral("DN2")};
+    const QStringList laterNotes{QStringLiteral("DN1"), QStringLiteral("DN3")};
+
+    const struct
+    {
+        const char *step;   // where the restore is killed
+        bool finished;      // the journal was written: the next open carries the restore through
+    } cases[] = {
+        {"restore-unpacked", false},
+        {"restore-journal", true},
+        {"restore-database", true},
+        {"restore-setting", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        // The set after the backup: a note removed, one added, both settings files changed.
+        if (deliveryNotes() != laterNotes) {
+            deleteDeliveryNote("DN2");
+            addDeliveryNotes({"DN3"});
+        }
+        writeFile(setSettings(), backupSettings + "Later=1\r\n");
+        writeFile(mainSettings(), "[Main]\r\nXPos=99\r\n");
+        ASSERT_EQ(deliveryNotes(), laterNotes);
+
+        StoppedHelper helper({dataSet(), QStringLiteral("restore"), generation(1), QString::fromLatin1(c.step)});
+        ASSERT_EQ(helper.line(), QStringLiteral("AT ") + QString::fromLatin1(c.step));
+        helper.kill();
+
+        const QStringList told = openDataSet();
+        EXPECT_EQ(integrity(QDir(dataSet()).filePath(QStringLiteral("orva.vrx"))), QStringLiteral("ok"));
+        if (c.finished) {
+            EXPECT_EQ(told, QStringList{programText(Text::RestoreFinishedOnOpen)});
+            EXPECT_EQ(deliveryNotes(), backupNotes);
+            EXPECT_EQ(readAll(setSettings()), backupSettings);
+            EXPECT_EQ(readAll(mainSettings()), backupMain);
+        } else {
+            EXPECT_TRUE(told.isEmpty());
+            EXPECT_EQ(deliveryNotes(), laterNotes);
+            EXPECT_EQ(readAll(setSettings()), backupSettings + "Later=1\r\n");
+            EXPECT_EQ(readAll(mainSettings()), QByteArray("[Main]\r\nXPos=99\r\n"));
+        }
+        expectNothingLeft();
+    }
+}
+
+TEST_F(InterruptedTest, ABackupKilledDuringItsRotationLeavesEveryGenerationWhole)
+{
+    const struct
+    {
+        const char *step;   // where the backup is killed
+        bool finished;      // the new archive had taken the place of generation 1
+    } cases[] = {
+        {"backup-packed", false},
+        {"backup-journal", false},
+        {"backup-dropped-3", false},
+        {"backup-moved-2", false},
+        {"backup-moved-1", false},
+        {"backup-new-in-place", true},
+        {"backup-drive-in-place", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        for (int n = 1; n <= 3; ++n)
+            writeFile(generation(n), QByteArray("gen ") + QByteArray::number(n));
+        writeFile(driveCopy(), "former drive copy");
+
+        StoppedHelper helper({dataSet(), QStringLiteral("backup"), drive(), QString::fromLatin1(c.step)});
+        ASSERT_EQ(helper.line(), QStringLiteral("AT ") + QString::fromLatin1(c.step));
+        helper.kill();
+
+        const QStringList told = openDataSet();
+        QString error;
+        if (c.finished) {
+            EXPECT_EQ(told, QStringList{programText(Text::BackupFinishedOnOpen)});
+            EXPECT_TRUE(rt::zip::testArchive(generation(1), &error)) << error.toStdString();
+            EXPECT_EQ(readAll(generation(2)), "gen 1");
+            EXPECT_EQ(readAll(generation(3)), "gen 2");
+            EXPECT_TRUE(rt::zip::testArchive(driveCopy(), &error)) << error.toStdString();
+        } else {
+            EXPECT_EQ(told, QStringList{programText(Text::BackupUndoneOnOpen)});
+            for (int n = 1; n <= 3; ++n)
+                EXPECT_EQ(readAll(generation(n)), QByteArray("gen ") + QByteArray::number(n)) << "generation " << n;
+            EXPECT_EQ(readAll(driveCopy()), "former drive copy");
+        }
+        expectNothingLeft();
+        // The next backup starts from whole generations.
+        FileOps ops;
+        ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+        EXPECT_EQ(readAll(generation(2)).left(4), c.finished ? QByteArray("PK\x03\x04") : QByteArray("gen "));
+    }
+}
+
+} // namespace
