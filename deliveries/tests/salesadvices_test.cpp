@@ -429,6 +429,24 @@ TEST_F(RejectedProduce, TheTransferTakesOnlyTheRiseToANewNote)
     EXPECT_EQ(rt::test::packed(l[2].HAutoNumber), rt::test::packed(n[1].HAutoNumber));
     EXPECT_EQ(rt::test::packed(n[1].UnitsLoaded), 3);   // re-posted
     EXPECT_EQ(rt::test::packed(n[0].UnitsLoaded), 137);
+    // What moved is counted once: each line's loaded quantity is what it sold and rejected, the
+    // rise (2 -> 5) and the lowering (5 -> 2) alike.
+    const struct
+    {
+        double loaded, sold, rejected;
+    } stayed[] = {{97, 95, 2}, {40, 38, 2}};
+    const auto a = advices();
+    ASSERT_EQ(a.size(), 2u);
+    for (size_t i = 0; i < std::size(stayed); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rt::test::packed(l[i].QtyLoaded), stayed[i].loaded);
+        EXPECT_EQ(rt::test::packed(l[i].QtySold), stayed[i].sold);
+        EXPECT_EQ(rt::test::packed(l[i].ExportRejected), stayed[i].rejected);
+        EXPECT_EQ(rt::test::packed(l[i].QtyShort), 0);
+        EXPECT_EQ(rt::test::packed(a[i].QtySold), stayed[i].sold);
+        EXPECT_EQ(rt::test::packed(a[i].ExportRejected), stayed[i].rejected);
+    }
+    EXPECT_EQ(rt::test::packed(n[0].UnitsSold), 133);
 }
 
 TEST_F(RejectedProduce, ATransferToANumberInUseOrNoNumberWritesNothing)
