@@ -455,13 +455,17 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
             const QString dn = textOf(cost.DnNumber).toUpper();
             if (dn.isEmpty() && dropCostsWithoutNote)
                 return ACCESS_MrPayC().tryDelete();
-            // Totals are worked from the figures as shown, in cents.
-            costSum = cents(costSum + cents(cost.CostAmount));
-            vatSum = cents(vatSum + cents(cost.VatPart));
-            perLine[{dn, qint32(cost.DetailCostNumber)}] += cents(cost.CostAmount) + cents(cost.VatPart);
-            if (cost.TranDate == header.DatePaid)
+            // Totals are worked from the figures as shown, in cents; a cost stored before its
+            // figures were kept in cents is stored in cents now.
+            const double amount = cents(cost.CostAmount), vat = cents(cost.VatPart);
+            costSum = cents(costSum + amount);
+            vatSum = cents(vatSum + vat);
+            perLine[{dn, qint32(cost.DetailCostNumber)}] += amount + vat;
+            if (cost.TranDate == header.DatePaid && cost.CostAmount == amount && cost.VatPart == vat)
                 return true;
             cost.TranDate = header.DatePaid;
+            cost.CostAmount = amount;
+            cost.VatPart = vat;
             return ACCESS_MrPayC().tryUpdate();
         }))
         return failed();

@@ -400,6 +400,7 @@ TEST_F(PaymentCosts, EveryFigureOfAPaymentIsInCentsAndTheTotalsAddUp)
     ASSERT_TRUE(ACCESS_MrPayC().update());
     ASSERT_TRUE(zrv05::settlePayment(p, false).ok);
     EXPECT_DOUBLE_EQ(double(header(p).NettIncome), 10603.12);
+    EXPECT_DOUBLE_EQ(double(costs(p)[0].VatPart), 84.38);
 }
 
 TEST_F(PaymentRules, ClosingDatesTheCostsAndTotalsEachLineAndTheHeader)
