@@ -67,6 +67,33 @@ VatPart vatPartAtRate(double amount, double rate, bool inclusive)
     return part;
 }
 
+double cents(double amount)
+{
+    return rt::Decimal::fromDouble(amount, MoneyPlaces).toDouble();
+}
+
+VatPart vatPartInCents(double amount, double rate, bool inclusive)
+{
+    // Worked in decimals: 15 % of 562.50 is 84.375 exactly and rounds up to 84.38, where the
+    // double product may fall just below the half cent.
+    constexpr int Places = 6;
+    const rt::Decimal a = rt::Decimal::fromDouble(amount, Places);
+    const rt::Decimal r = rt::Decimal::fromDouble(rate, Places);
+    const rt::Decimal hundred = rt::Decimal::fromInt(100);
+    rt::Decimal vat;
+    if (inclusive) {
+        // A rate of -100 % would divide by zero: that quotient counts as 0.
+        const rt::Decimal divisor = r + hundred;
+        vat = divisor.isZero() ? a : a - a * hundred / divisor;
+    } else {
+        vat = r * a / hundred;
+    }
+    VatPart part;
+    part.vat = vat.roundedTo(MoneyPlaces).toDouble();
+    part.amount = inclusive ? amount - part.vat : amount;
+    return part;
+}
+
 double vatRate(const QString &vatCode)
 {
     return rateOf(vatCode).value_or(0);

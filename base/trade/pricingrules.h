@@ -26,6 +26,12 @@ namespace zrv01::trade {
 
 // The same rule at a known rate in percent, without reading MrVat.
 [[nodiscard]] ORVA_ZRV01_EXPORT VatPart vatPartAtRate(double amount, double rate, bool inclusive);
+// A money figure rounded half away from zero to cents, as the payments keep their costs and VAT
+// so that every total worked from them adds up to what is shown.
+[[nodiscard]] ORVA_ZRV01_EXPORT double cents(double amount);
+// The VAT of a payment's cost or line at `rate` percent, rounded to cents where it is worked out;
+// an amount that included VAT drops by the rounded VAT (vatPartAtRate's rule otherwise).
+[[nodiscard]] ORVA_ZRV01_EXPORT VatPart vatPartInCents(double amount, double rate, bool inclusive);
 // The rate in percent of `vatCode`; 0 when the code is blank or not in MrVat.
 [[nodiscard]] ORVA_ZRV01_EXPORT double vatRate(const QString &vatCode);
 

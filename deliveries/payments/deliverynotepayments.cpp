@@ -14,6 +14,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/pricingrules.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/payments/paymentwindows.h"
@@ -35,6 +36,8 @@
 
 namespace zrv05 {
 namespace {
+
+using zrv01::trade::cents;
 
 enum Control : int {
     LinesList = 1, QtyPrompt, QtyTotal, PaidPrompt, PaidTotal, NettPrompt, NettTotal,
@@ -195,7 +198,7 @@ int run()
                 for (const rt::BrowseRow &row : rows) {
                     qty += recordOf<MrPayDRecord>(row).QtyPaid;
                     paid += recordOf<MrPayDRecord>(row).AmountPaid;
-                    nett += recordOf<MrPayDRecord>(row).NettAmount;
+                    nett = cents(nett + cents(recordOf<MrPayDRecord>(row).NettAmount));
                 }
                 w.setValue(QtyTotal, quantityText(qty, true));
                 w.setValue(PaidTotal, amount(paid));
@@ -213,8 +216,8 @@ int run()
             double cost = 0, vat = 0;
             if (!lines.page().empty() && costsView.read(nullptr, true, 100000, &rows))
                 for (const rt::BrowseRow &row : rows) {
-                    cost += recordOf<MrPayCRecord>(row).CostAmount;
-                    vat += recordOf<MrPayCRecord>(row).VatPart;
+                    cost = cents(cost + cents(recordOf<MrPayCRecord>(row).CostAmount));
+                    vat = cents(vat + cents(recordOf<MrPayCRecord>(row).VatPart));
                 }
             w.setValue(CostTotal, amount(cost));
             w.setValue(VatTotal, amount(vat));

@@ -16,6 +16,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/pricingrules.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/payments/paymentwindows.h"
@@ -35,6 +36,8 @@
 
 namespace zrv05 {
 namespace {
+
+using zrv01::trade::cents;
 
 enum Control : int {
     DatePrompt = 1, Date, AgentPrompt, AgentCode, AgentButton, AgentName, ReferencePrompt, Reference,
@@ -348,6 +351,8 @@ int EditPayHeaderWindow::run()
             w.setValue(PaidTotal, amount(totalPaid, 2));
             PAYH().GrossAmount = totalPaid;
             PAYH().NoOfItems = totalQty;
+            // The mass that per-mass costs are priced on follows the lines as they change.
+            PAYH().TotalMass = paymentMass(PAYH().PayAutoNumber);
             w.setValue(Gross, amount(totalPaid, 2));
         });
         costs.addAfterRefreshHook([&] {
@@ -355,8 +360,8 @@ int EditPayHeaderWindow::run()
             totalCosts = totalVat = 0;
             if (!lines.page().empty() && costsView.read(nullptr, true, 100000, &rows))
                 for (const rt::BrowseRow &row : rows) {
-                    totalCosts += recordOf<MrPayCRecord>(row).CostAmount;
-                    totalVat += recordOf<MrPayCRecord>(row).VatPart;
+                    totalCosts = cents(totalCosts + cents(recordOf<MrPayCRecord>(row).CostAmount));
+                    totalVat = cents(totalVat + cents(recordOf<MrPayCRecord>(row).VatPart));
                 }
             w.setValue(DeductionsTotal, amount(totalCosts, 2));
             w.setValue(VatTotal, amount(totalVat, 2));

@@ -159,6 +159,7 @@ void EditPaymentDeductionsWindow::applyAccount()
         break;
     default: break;
     }
+    cost.CostAmount = zrv01::trade::cents(cost.CostAmount);
     m_gross = cost.CostAmount;
     m_form->showRecord();
     if (!textOf(cost.VatCode).isEmpty() && rt::Decimal::fromDouble(cost.CostAmount, 2) != rt::Decimal::fromInt(0))
@@ -190,7 +191,7 @@ void EditPaymentDeductionsWindow::calculateVat()
     const QString st = status();
     if (!m_force && cost.CostAmount == m_lastAmount && code == m_lastCode && st == m_lastStatus)
         return;
-    const VatPart part = zrv01::trade::vatPartAtRate(cost.CostAmount, rate(), st == QLatin1String("I"));
+    const VatPart part = zrv01::trade::vatPartInCents(cost.CostAmount, rate(), st == QLatin1String("I"));
     cost.VatPart = part.vat;
     cost.CostAmount = part.amount;
     m_force = false;
@@ -207,7 +208,8 @@ void EditPaymentDeductionsWindow::vatPartLeft()
     (void)m_form->takeRecord();
     if (status() != QLatin1String("I"))
         return;
-    PAYC().CostAmount = m_gross - PAYC().VatPart;
+    PAYC().VatPart = zrv01::trade::cents(PAYC().VatPart);
+    PAYC().CostAmount = zrv01::trade::cents(m_gross) - PAYC().VatPart;
     m_form->showRecord();
 }
 

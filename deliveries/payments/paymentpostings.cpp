@@ -32,46 +32,17 @@ void AUTOCOSTS()
 
 void REPOSTPAYMENTS()
 {
-    for (rt::FileManager *f : {&ACCESS_MrPayH(), &ACCESS_MrPayD(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(),
-                               &ACCESS_MrPack()})
-        if (!f->useFile())
-            return;
+    if (!ACCESS_MrPayH().useFile())
+        return;
     const MrPayHRecord payment = PAYH();
-    double mass = 0;
     QStringList missing;
+    const double mass = zrv05::paymentMass(payment.PayAutoNumber, &missing);
     QString failure;
     {
         rt::Transaction transaction;
         if (!transaction.begin(1, {&ACCESS_MrPayH().file()})) {
             zrv05::reportTransactionError(rt::ThreadContext::current().errorText());
             return;
-        }
-        rt::RecordFile &lines = ACCESS_MrPayD().file();
-        lines.clearBuffer();
-        PAYD().PayAutoNumber = payment.PayAutoNumber;
-        lines.setFromBuffer(PAYD_KEYAUTONUMBER);
-        std::vector<MrPayDRecord> paid;
-        while (ACCESS_MrPayD().next() && PAYD().PayAutoNumber == payment.PayAutoNumber)
-            paid.push_back(PAYD());
-        for (const MrPayDRecord &line : paid) {
-            ACCESS_MrDelNH().file().clearBuffer();
-            std::memcpy(DELNH().DNNumber, line.DnNumber, sizeof line.DnNumber);
-            if (!ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY)) {
-                missing << rt::ThreadContext::current().errorText();
-                continue;
-            }
-            const quint32 note = DELNH().HAutoNumber;
-            rt::RecordFile &noteLines = ACCESS_MrDelND().file();
-            noteLines.clearBuffer();
-            DELND().HAutoNumber = note;
-            noteLines.setFromBuffer(DELND_HAUTONUMBERKEY);
-            while (ACCESS_MrDelND().next() && DELND().HAutoNumber == note) {
-                ACCESS_MrPack().file().clearBuffer();
-                PACK().PackNumber = DELND().PackNumber;
-                if (!ACCESS_MrPack().tryFetch(PACK_PACKNUMBERKEY))
-                    continue;
-                mass += DELND().QtyLoaded * (PACK().Units != 0 ? PACK().Units : double(PACK().ProdCount));
-            }
         }
         ACCESS_MrPayH().file().clearBuffer();
         PAYH().PayAutoNumber = payment.PayAutoNumber;

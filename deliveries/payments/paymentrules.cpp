@@ -7,6 +7,7 @@
 #include <map>
 
 #include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
@@ -80,10 +81,7 @@ bool fetchNote(const QString &number)
     return ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY);
 }
 
-double cents(double v)
-{
-    return rt::Decimal::fromDouble(v, 2).toDouble();
-}
+using zrv01::trade::cents;
 
 // Visits the costs of payment `payment` (PAYC:PAYAUTOKEY order) while `visit` answers true.
 template<typename Visit>
@@ -116,21 +114,6 @@ bool sameCostLine(const MrPayCRecord &cost, qint32 payment, const char (&dn)[10]
 {
     return cost.PayAutoNumber == payment && cost.DetailCostNumber == link
            && textOf(cost.DnNumber).compare(textOf(dn), Qt::CaseInsensitive) == 0;
-}
-
-// The export line's first sales advice loses `amount`; its price follows the income that remains.
-bool takeOffAdvice(qint32 item, double amount)
-{
-    ACCESS_MrSAdv().file().clearBuffer();
-    SADV().ItemAutoNumber = item;
-    ACCESS_MrSAdv().file().setFromBuffer(SADV_ITEMAUTONUMBERKEY);
-    if (!ACCESS_MrSAdv().next() || SADV().ItemAutoNumber != item)
-        return true;
-    MrSAdvRecord &a = SADV();
-    a.SalesIncome -= amount;
-    const double units = a.QtySold - (a.Destroyed + a.ExportRejected);
-    a.PriceSold = units != 0 ? a.SalesIncome / units : 0;
-    return ACCESS_MrSAdv().tryUpdate();
 }
 
 } // namespace
@@ -281,7 +264,8 @@ std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
                    &ACCESS_MrVat()}))
         return costs;
     const MrPayDRecord line = PAYD();
-    const MrPayHRecord payment = PAYH();
+    // Per-mass rows are priced on the mass of what the payment's lines pay as it stands now.
+    const double mass = paymentMass(PAYH().PayAutoNumber);
     const QString number = textOf(line.DnNumber);
     if (!fetchNote(number)) {
         messages << QStringLiteral("Unable to find Delivery Note # ") + number;
@@ -328,26 +312,67 @@ std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
             amount = (a / rt::Decimal::fromInt(100)).toDouble() * (row.DeductType == 2 ? nett : line.AmountPaid);
             break;
         case 3: amount = line.QtyPaid * a.toDouble(); break;
-        case 4: amount = payment.TotalMass * a.toDouble(); break;
+        case 4: amount = mass * a.toDouble(); break;
         default: break;
         }
+        amount = cents(amount);
         nett -= amount;
         const QString code = textOf(row.VatCode);
         VatPart vat{0, amount};
         if (!code.isEmpty())
-            vat = CALCVATPART(amount, code, textOf(row.VatStatus));
+            vat = zrv01::trade::vatPartInCents(amount, zrv01::trade::vatRate(code), textOf(row.VatStatus) == QLatin1String("I"));
         auto [it, first] = byAccount.try_emplace(qint32(row.AccNumber));
         GeneratedCost &cost = it->second;
         if (first) {
             cost.account = row.AccNumber;
             cost.vatCode = code;
         }
-        cost.amount += vat.amount;
-        cost.vatPart += vat.vat;
+        cost.amount = cents(cost.amount + vat.amount);
+        cost.vatPart = cents(cost.vatPart + vat.vat);
     }
     for (const auto &[account, cost] : byAccount)
         costs.push_back(cost);
     return costs;
+}
+
+double paymentMass(qint32 payment, QStringList *missing)
+{
+    if (!useFiles({&ACCESS_MrPayD(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrPack()}))
+        return 0;
+    const MrPayDRecord keptLine = PAYD();
+    const MrDelNHRecord keptNote = DELNH();
+    const MrDelNDRecord keptDetail = DELND();
+    const MrPackRecord keptPack = PACK();
+    std::vector<MrPayDRecord> paid;
+    (void)eachLine(payment, [&paid] {
+        paid.push_back(PAYD());
+        return true;
+    });
+    double mass = 0;
+    for (const MrPayDRecord &line : paid) {
+        if (!fetchNote(textOf(line.DnNumber))) {
+            if (missing)
+                *missing << rt::ThreadContext::current().errorText();
+            continue;
+        }
+        const quint32 note = DELNH().HAutoNumber;
+        rt::RecordFile &noteLines = ACCESS_MrDelND().file();
+        noteLines.clearBuffer();
+        DELND().HAutoNumber = note;
+        noteLines.setFromBuffer(DELND_HAUTONUMBERKEY);
+        while (ACCESS_MrDelND().next() && DELND().HAutoNumber == note) {
+            ACCESS_MrPack().file().clearBuffer();
+            PACK().PackNumber = DELND().PackNumber;
+            if (!ACCESS_MrPack().tryFetch(PACK_PACKNUMBERKEY))
+                continue;
+            mass += DELND().QtyLoaded * (PACK().Units != 0 ? PACK().Units : double(PACK().ProdCount));
+        }
+    }
+    PAYD() = keptLine;
+    DELNH() = keptNote;
+    DELND() = keptDetail;
+    PACK() = keptPack;
+    return mass;
 }
 
 PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
@@ -430,12 +455,17 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
             const QString dn = textOf(cost.DnNumber).toUpper();
             if (dn.isEmpty() && dropCostsWithoutNote)
                 return ACCESS_MrPayC().tryDelete();
-            costSum += cost.CostAmount;
-            vatSum += cost.VatPart;
-            perLine[{dn, qint32(cost.DetailCostNumber)}] += cost.CostAmount + cost.VatPart;
-            if (cost.TranDate == header.DatePaid)
+            // Totals are worked from the figures as shown, in cents; a cost stored before its
+            // figures were kept in cents is stored in cents now.
+            const double amount = cents(cost.CostAmount), vat = cents(cost.VatPart);
+            costSum = cents(costSum + amount);
+            vatSum = cents(vatSum + vat);
+            perLine[{dn, qint32(cost.DetailCostNumber)}] += amount + vat;
+            if (cost.TranDate == header.DatePaid && cost.CostAmount == amount && cost.VatPart == vat)
                 return true;
             cost.TranDate = header.DatePaid;
+            cost.CostAmount = amount;
+            cost.VatPart = vat;
             return ACCESS_MrPayC().tryUpdate();
         }))
         return failed();
@@ -443,20 +473,22 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
     if (!eachLine(payment, [&] {
             MrPayDRecord &line = PAYD();
             const auto it = perLine.find({textOf(line.DnNumber).toUpper(), qint32(line.DetailCostNumber)});
-            const double nett = line.AmountPaid - (it != perLine.end() ? it->second : 0);
+            const double nett = cents(line.AmountPaid - (it != perLine.end() ? it->second : 0));
             if (line.NettAmount == nett)
                 return true;
             line.NettAmount = nett;
             return ACCESS_MrPayD().tryUpdate();
         }))
         return failed();
+    const double mass = paymentMass(payment);
     ACCESS_MrPayH().file().clearBuffer();
     PAYH().PayAutoNumber = payment;
     if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
         return failed();
     PAYH().TotalAdjustments = costSum;
     PAYH().VatPaid = vatSum;
-    PAYH().NettIncome = PAYH().GrossAmount - (costSum + vatSum);
+    PAYH().NettIncome = cents(PAYH().GrossAmount - (costSum + vatSum));
+    PAYH().TotalMass = mass;
     header = PAYH();
     if (!ACCESS_MrPayH().tryUpdate() || !transaction.commit())
         return failed();
@@ -473,37 +505,25 @@ PaymentResult deleteWholePayment(qint32 payment)
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
-    std::vector<MrPayDRecord> lines;
+    // Each line leaves its note by the one reversal every delete uses, which leaves the sales
+    // advices alone: posting never added to them.
+    std::vector<qint64> lines;
     if (!eachLine(payment, [&lines] {
-            lines.push_back(PAYD());
+            lines.push_back(ACCESS_MrPayD().file().position());
             return true;
         }))
         return failed();
-    for (const MrPayDRecord &line : lines) {
-        const QString number = textOf(line.DnNumber);
-        if (!fetchNote(number)) {
-            if (ACCESS_MrDelNH().file().errorCode() != rt::fileerror::NotFound)
-                return failed();
-            if (!r.notesMissing.contains(number))
-                r.notesMissing << number;
-            continue;
-        }
-        if (line.IsExport == 1) {
-            QStringList leftOut;
-            if (!takeOffAdvice(line.ItemAutoNumber, line.AmountPaid) || !zrv01::repostNote(leftOut))
-                return failed();
-            if (!fetchNote(number))
-                return failed();
-        }
-        DELNH().TotalPaid -= line.AmountPaid;
-        if (!CALCOUTSTANDING(OutstandingVariant::A))
+    for (const qint64 position : lines) {
+        if (!ACCESS_MrPayD().file().getPosition(position))
             return failed();
-        CALCCOMPLETE();
-        if (!ACCESS_MrDelNH().tryUpdate())
+        const QString number = textOf(PAYD().DnNumber);
+        const PaymentPosting reversed = REVERSEPAYMENT();
+        if (reversed == PaymentPosting::Failed)
             return failed();
+        if (reversed == PaymentPosting::NoteMissing && !r.notesMissing.contains(number))
+            r.notesMissing << number;
     }
-    if (!eachCost(payment, [] { return ACCESS_MrPayC().tryDelete(); })
-        || !eachLine(payment, [] { return ACCESS_MrPayD().tryDelete(); }))
+    if (!eachCost(payment, [] { return ACCESS_MrPayC().tryDelete(); }))
         return failed();
     ACCESS_MrPayH().file().clearBuffer();
     PAYH().PayAutoNumber = payment;

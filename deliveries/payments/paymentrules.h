@@ -63,8 +63,15 @@ struct GeneratedCost
 
 // The costs of the line in the MrPayD buffer of the payment in the MrPayH buffer from the
 // deduction rows of its note's market for the crop of the note's first line, summed per account
-// in account order. `messages` gets the texts of a missing note, market or account.
+// in account order. Per-mass rows take the payment's mass from its lines on file (paymentMass);
+// each cost and its VAT are rounded to cents as they are worked out. `messages` gets the texts of a missing note, market or account.
 [[nodiscard]] ORVA_ZRV05_EXPORT std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages);
+
+// The total mass of payment `payment` from the notes its lines pay: every line of each such note
+// adds its loaded quantity times its pack's mass (its count when the pack has no mass); a line
+// whose pack is not on file adds nothing, and a note paid by two lines counts twice. `missing`
+// gets the driver's text for each note not on file. The thread's buffers are kept.
+[[nodiscard]] ORVA_ZRV05_EXPORT double paymentMass(qint32 payment, QStringList *missing = nullptr);
 
 // AUTOCOSTS' writing: the costs given replace the line's costs on the same accounts (a second
 // run gives the same costs, not twice as many), in one transaction.
@@ -74,15 +81,16 @@ struct GeneratedCost
 [[nodiscard]] ORVA_ZRV05_EXPORT int costsWithoutNote(qint32 payment);
 
 // What a payment's form writes when it closes, in one transaction: every cost takes the payment's
-// date; costs without a note are deleted when `dropCostsWithoutNote`, else kept and counted; each
+// date and its amount and VAT in cents; costs without a note are deleted when `dropCostsWithoutNote`, else kept and counted; each
 // line's nett amount := its own amount less its own costs and their VAT; the header (read again
-// by its number) gets its costs, their VAT and its nett income and is written. A payment no longer
+// by its number) gets its costs, their VAT, its nett income and its total mass (paymentMass) and
+// is written. Every figure is taken in cents, so the totals add up to what is shown. A payment no longer
 // on file writes nothing and succeeds.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote);
 
-// Deletes payment `payment` with all its lines and costs, in one transaction: each line's amount
-// comes off its note (an export line's first sales advice loses it too and the note is re-posted
-// from its advices); a note not on file is named in notesMissing and its lines still go.
+// Deletes payment `payment` with all its lines and costs, in one transaction: each line leaves its
+// note by REVERSEPAYMENT, as a line deleted on its own does, so the sales advices stay as they are;
+// a note not on file is named in notesMissing and its lines still go.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deleteWholePayment(qint32 payment);
 
 // A note's paid total from its payment lines (the note in the MrDelNH buffer, read from file):

@@ -300,8 +300,9 @@ AdviceList::AdviceList(rt::Window &window, const Layout &layout)
         });
     }
     b.setRequestAllowed([p](int request) { return !p->allowed || p->allowed(request); });
+    // Every write of an advice re-posts its note in the same transaction.
     b.setConfirmDelete([p] {
-        if (FCDELETE() && RELATE_MrSAdv().deleteRecord() && p->afterChange)
+        if (FCDELETE() && writeAdviceRow(2) && p->afterChange)
             p->afterChange();
         return false;   // deleted here, or not at all
     });
@@ -316,6 +317,7 @@ AdviceList::AdviceList(rt::Window &window, const Layout &layout)
     eip.setCellDone([p](int column) { return p->cellDone(column); });
     eip.setBeforeSave([p] { p->beforeSave(); });
     eip.setSaveCheck([p] { return p->saveCheck(); });
+    eip.setWriter([p] { return writeAdviceRow(p->eip->isNewRow() ? 0 : 1); });
     eip.setAfterSave([p] {
         p->resetRow();
         if (p->afterChange)

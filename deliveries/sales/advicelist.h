@@ -3,7 +3,8 @@
 // consistent, caps its quantities at what the line loaded less the line's other advices, prices
 // its market deductions and, when it is written, its VAT. The line is the one in MrDelND's buffer
 // and its note the one in MrDelNH's; a complete note's advices are neither added, changed nor
-// deleted.
+// deleted. Each advice written or deleted is stored in one transaction with the re-post of its
+// note and the note's lines, so their totals always follow the advices.
 #pragma once
 
 #include <functional>

@@ -7,12 +7,14 @@
 
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
+#include "deliveries/frame/frame.h"
 #include "deliveries/notes/noterules.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
+#include "runtime/ui/message.h"
 
 namespace zrv05 {
 namespace {
@@ -50,12 +52,20 @@ bool fail(QString *failure)
 }
 
 // The note with this internal number into the MrDelNH buffer and re-posted from its advices.
-bool repost(quint32 hAutoNumber)
+bool repostAdvices(quint32 hAutoNumber, QStringList *leftOut)
 {
     ACCESS_MrDelNH().file().clearBuffer();
     DELNH().HAutoNumber = hAutoNumber;
-    QStringList leftOut;
-    return ACCESS_MrDelNH().tryFetch(DELNH_HAUTONUMBERKEY) && zrv01::repostNote(leftOut);
+    QStringList skipped;
+    const bool ok = ACCESS_MrDelNH().tryFetch(DELNH_HAUTONUMBERKEY) && zrv01::repostNote(skipped);
+    if (leftOut)
+        *leftOut = skipped;
+    return ok;
+}
+
+bool repost(quint32 hAutoNumber)
+{
+    return repostAdvices(hAutoNumber, nullptr);
 }
 
 // The first advice of a line whose rejected quantity changed by `change` takes the change; the
@@ -178,6 +188,80 @@ double priceFromIncome(double income, double sold, double price)
     return income != 0 ? unitPrice(income, sold) : price;
 }
 
+AdviceWrite writeAdvicesWithNote(quint32 hAutoNumber, qint32 item, const std::function<bool()> &write,
+                                 QString *failure, QStringList *leftOut)
+{
+    const MrDelNHRecord note = DELNH();
+    const MrDelNDRecord line = DELND();
+    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+        if (!f->useFile()) {
+            (void)fail(failure);
+            return AdviceWrite::Failed;
+        }
+    AdviceWrite outcome = AdviceWrite::Failed;
+    {
+        rt::Transaction transaction;
+        if (!transaction.begin(LockSeconds, {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file()})) {
+            (void)fail(failure);
+            return AdviceWrite::Failed;
+        }
+        if (!write()) {
+            outcome = AdviceWrite::Refused;
+        } else {
+            // The advice written stays the current record for the list that shows it.
+            ACCESS_MrSAdv().saveBuffer();
+            QStringList skipped;
+            if (repostAdvices(hAutoNumber, &skipped) && transaction.commit()) {
+                outcome = AdviceWrite::Written;
+                if (leftOut)
+                    *leftOut = skipped;
+            } else {
+                (void)fail(failure);
+            }
+            ACCESS_MrSAdv().restoreBuffer();
+        }
+        // The guard rolls back whatever was not committed.
+    }
+    if (outcome != AdviceWrite::Written) {
+        DELNH() = note;
+        DELND() = line;
+        return outcome;
+    }
+    ACCESS_MrDelND().file().clearBuffer();
+    DELND().ItemAutoNumber = item;
+    if (!ACCESS_MrDelND().tryFetch(DELND_ITEMAUTONUMBERKEY))
+        DELND() = line;
+    return outcome;
+}
+
+bool writeAdviceRow(int operation)
+{
+    const MrDelNDRecord line = DELND();
+    QString failure;
+    QStringList leftOut;
+    const AdviceWrite outcome = writeAdvicesWithNote(line.HAutoNumber, line.ItemAutoNumber, [operation] {
+        switch (operation) {
+        case 0: return ACCESS_MrSAdv().tryInsert();
+        case 1: return ACCESS_MrSAdv().tryUpdate();
+        default: return ACCESS_MrSAdv().tryDelete();
+        }
+    }, &failure, &leftOut);
+    switch (outcome) {
+    case AdviceWrite::Written:
+        if (!leftOut.isEmpty())
+            (void)rt::message(QStringLiteral("Error posting to DelnD ...|Error = %1").arg(leftOut.join(QLatin1Char('|'))));
+        return true;
+    case AdviceWrite::Refused:
+        ACCESS_MrSAdv().reportWriteFailure(operation == 0   ? rt::FileManager::Operation::Insert
+                                           : operation == 1 ? rt::FileManager::Operation::Update
+                                                            : rt::FileManager::Operation::Delete);
+        return false;
+    case AdviceWrite::Failed: break;
+    }
+    reportTransactionError(failure);
+    return false;
+}
+
 RejectedOutcome carryRejected(const std::vector<RejectedAtOpening> &opening, const RejectedTransfer *transfer,
                               QString *failure)
 {
@@ -216,11 +300,17 @@ RejectedOutcome carryRejected(const std::vector<RejectedAtOpening> &opening, con
             const double change = line.ExportRejected - entry.rejected;
             if (!beyond(std::fabs(change), 0))
                 continue;   // lines whose rejected produce did not change keep their advices
-            ok = adjustFirstAdvice(line, change);
-            if (ok && transfer && change > 0) {
-                DELND() = line;
-                DELND().QtyLoaded = line.QtyLoaded - change;
-                ok = ACCESS_MrDelND().tryUpdate() && addTransferLine(entry, *transfer, newNote, change);
+            if (transfer && change > 0) {
+                // The newly rejected produce moves to the new note and leaves this line once: the
+                // line loads that much less, and what stayed is sold or rejected as before.
+                MrDelNDRecord stayed = line;
+                stayed.QtyLoaded = line.QtyLoaded - change;
+                stayed.ExportRejected = entry.rejected;
+                DELND() = stayed;
+                ok = ACCESS_MrDelND().tryUpdate() && adjustFirstAdvice(stayed, 0)
+                     && addTransferLine(entry, *transfer, newNote, change);
+            } else {
+                ok = adjustFirstAdvice(line, change);
             }
         }
         if (ok && transfer)

@@ -4,9 +4,11 @@
 // outcome and the messages.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include "zrv05_export.h"
@@ -54,6 +56,30 @@ struct Capped
 // The price a typed income gives: an income of 0 leaves `price` as it is.
 [[nodiscard]] ORVA_ZRV05_EXPORT double priceFromIncome(double income, double sold, double price);
 
+// How writing advices together with their note ended.
+enum class AdviceWrite : quint8 {
+    Written,   // the advices and the note's totals are stored
+    Refused,   // the advices' own write failed: MrSAdv's error status says why
+    Failed,    // the transaction or the re-post failed (`failure` says why)
+};
+
+// Writes sales advices by `write` (plain writes of the MrSAdv buffer, tryInsert, tryUpdate or
+// tryDelete, which leave their failure in the file's error status) and re-posts note
+// `hAutoNumber` and its lines from their advices, in one transaction over MrDelNH, MrDelND and
+// MrSAdv, so that a note's totals never differ from its advices. Written: the MrDelNH buffer
+// holds the note as stored, the MrDelND buffer line `item` as stored (or what it held), and the
+// MrSAdv buffer and position the advice written; `leftOut` names advices whose line was not
+// found. Otherwise nothing is stored and the buffers are as they were; the caller tells the user.
+[[nodiscard]] ORVA_ZRV05_EXPORT AdviceWrite writeAdvicesWithNote(quint32 hAutoNumber, qint32 item,
+                                                                 const std::function<bool()> &write,
+                                                                 QString *failure, QStringList *leftOut);
+
+// writeAdvicesWithNote for the advice row that a window writes (`operation`: 0 insert, 1 update,
+// 2 delete of the MrSAdv buffer) on the line in the MrDelND buffer, with the messages shown after
+// the transaction: the file's own message for a refused write, the transaction error report
+// otherwise, and the advices left out of the re-post. True when written.
+[[nodiscard]] ORVA_ZRV05_EXPORT bool writeAdviceRow(int operation);
+
 // One line of an export note as the rejected-produce window opened on it.
 struct RejectedAtOpening
 {
@@ -84,8 +110,9 @@ enum class RejectedOutcome : quint8 {
 // one transaction over MrDelNH, MrDelND and MrSAdv, the first advice of each changed line takes
 // the change of its rejected quantity and sells what is left of what the line loaded beside the
 // line's other advices, at its income's price. With a transfer, a new note is added with a line
-// for each line whose rejected quantity rose, holding the rise, and the line's loaded quantity
-// drops by that rise. Then the new note and the window's note are re-posted from their advices.
+// for each line whose rejected quantity rose, holding the rise; the rise leaves its line (which
+// loads that much less, its advice keeping the rejected quantity it had), so nothing is counted
+// on both notes. Then the new note and the window's note are re-posted from their advices.
 // Afterwards the MrDelNH buffer holds the window's note as stored.
 [[nodiscard]] ORVA_ZRV05_EXPORT RejectedOutcome carryRejected(const std::vector<RejectedAtOpening> &opening,
                                                               const RejectedTransfer *transfer,

@@ -1,8 +1,8 @@
 // EXPORTDESTROYED: the destroyed export produce of the delivery line in MrDelND's buffer, typed
 // per sales advice in the list itself. What an advice may destroy is what the line loaded less
 // the line's other advices and its own rejected produce; the rest of that is sold, at the
-// advice's income's price. The note is re-posted from its advices when the window closes after
-// Edit.
+// advice's income's price. Each advice written re-posts its note from its advices in the same
+// transaction.
 #include "deliveries/salesprocedures.h"
 
 #include <cstring>
@@ -10,7 +10,6 @@
 #include <QSize>
 
 #include "base/dictionary/globals.h"
-#include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/frame/frame.h"
@@ -77,7 +76,6 @@ private:
     rt::Browse *m_browse = nullptr;
     rt::EditInPlace *m_eip = nullptr;
     AdviceTotals m_totals;
-    bool m_edited = false;
 };
 
 // What the advice under edit may destroy: the line's load less the other advices and its own
@@ -164,15 +162,10 @@ int ExportDestroyed::run()
             a.PriceSold = unitPrice(a.SalesIncome, a.QtySold);
             return true;
         });
-        w.addEventFilter([this](rt::Window &, const rt::WindowEvent &e) {
-            if (e.event == rt::Event::Accepted && (e.control == Change || e.control == List))
-                m_edited = true;
-            return true;
-        });
+        // The advice and the re-post of its note are stored together.
+        eip.setWriter([] { return writeAdviceRow(1); });
         answer = w.ask();
     }
-    if (m_edited)
-        (void)REPOSTONESALESADVICE();
     return files.close(answer, true);
 }
 

@@ -13,7 +13,6 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
-#include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/notes/linecodes.h"
@@ -196,14 +195,15 @@ void ProductSales::chosen()
     m_window->select(LinesList);
 }
 
-// After an advice changed: the note and its lines follow its advices, the highlighted line stays.
+// After an advice changed (re-posted with its note as it was written): the lines show the note's
+// new totals, the highlighted line stays.
 void ProductSales::reposted()
 {
     const int row = m_lines->highlighted();
     const qint64 line = row >= 0 ? m_lines->page()[size_t(row)].position : 0;
-    DELNH() = m_note;
-    if (REPOSTONESALESADVICE())
+    if (DELNH().HAutoNumber == m_note.HAutoNumber)
         m_note = DELNH();
+    DELNH() = m_note;
     m_lines->refreshAt(line);
     if (!m_lines->page().empty())
         (void)m_lines->fetchHighlighted();

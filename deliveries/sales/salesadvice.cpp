@@ -1,13 +1,12 @@
 // SALESADVICE: the sales advices of the delivery line in MrDelND's buffer (of the note in
 // MrDelNH's buffer), added, changed and deleted in the rows of the list, with their totals under
-// it. When the window closes after Insert, Edit or Delete, the note and its lines are re-posted
-// from their advices.
+// it. Each advice written re-posts the note and its lines from their advices in the same
+// transaction.
 #include "deliveries/salesprocedures.h"
 
 #include <QSize>
 
 #include "base/dictionary/globals.h"
-#include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/sales/advicelist.h"
@@ -96,7 +95,6 @@ int run()
     rt::attachAccessGuard(w, guard);
 
     int answer = ResponseCancelled;
-    bool repost = false;
     {
         AdviceList::Layout layout;
         layout.list = List;
@@ -135,11 +133,7 @@ int run()
             guard.apply(controls);
         });
         answer = w.ask();
-        repost = advices.changed();
     }
-    // The note's totals follow its advices before the files close.
-    if (repost)
-        (void)REPOSTONESALESADVICE();
     return files.close(answer, true);
 }
 

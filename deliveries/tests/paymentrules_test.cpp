@@ -2,12 +2,16 @@
 // posting and cost link, moved to another note with its costs, deleted with its costs, the
 // market's costs of a line, the totals written when a payment closes, a whole payment deleted
 // and a note's paid total kept in step.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/pricingrules.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
 #include "runtime/core/decimal.h"
@@ -262,6 +266,143 @@ TEST_F(PaymentRules, AutoCostsFollowTheMarketsRowsPerAccountAndDoNotDoubleOnASec
     }
 }
 
+// A market that takes 5 % commission with 15 % VAT on top and a levy of 0.05 per kg without VAT,
+// and a note of two lines of 63 boxes of 10 kg sold for 11,250.00: its advices deduct 625.50.
+class PaymentCosts : public PaymentRules
+{
+protected:
+    void SetUp() override
+    {
+        PaymentRules::SetUp();
+        ACCESS_MrMark().primeRecord();
+        setText(MARK().MarketCode, "JHB");
+        ASSERT_TRUE(ACCESS_MrMark().insert());
+        market = MARK().MarketNumber;
+        ACCESS_MrVat().file().clearBuffer();
+        setText(VAT().VatCode, "S");
+        VAT().VatRate = 15;
+        ASSERT_TRUE(ACCESS_MrVat().insert());
+        commission = addAccount("COM", 2);
+        levy = addAccount("LEVY", 4);
+        quint16 sequence = 0;
+        for (const auto &[account, amount, vat] : {std::tuple{commission, 5.0, "S"}, std::tuple{levy, 0.05, ""}}) {
+            ACCESS_MrMDed().file().clearBuffer();
+            MDED().MarketNumber = market;
+            MDED().AccNumber = account;
+            ASSERT_TRUE(rt::Decimal::fromDouble(amount, 6).toPackedBcd(MDED().Amount, 8, 6));
+            setText(MDED().VatCode, vat);
+            setText(MDED().VatStatus, "E");
+            MDED().SequenceNumber = ++sequence;
+            ASSERT_TRUE(ACCESS_MrMDed().insert());
+        }
+        ACCESS_MrPack().primeRecord();
+        setText(PACK().PackCode, "10KG");
+        PACK().Units = 10;
+        ASSERT_TRUE(ACCESS_MrPack().insert());
+        pack = PACK().PackNumber;
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "D1");
+        DELNH().MarketNumber = market;
+        DELNH().TotalSales = 11250;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        const quint32 header = DELNH().HAutoNumber;
+        for (int i = 0; i < 2; ++i) {
+            ACCESS_MrDelND().primeRecord();
+            DELND().HAutoNumber = header;
+            setText(DELND().DNNumber, "D1");
+            DELND().PackNumber = pack;
+            DELND().QtyLoaded = 63;
+            ASSERT_TRUE(ACCESS_MrDelND().insert());
+        }
+    }
+    // A new payment of 11,250.00 for D1, its line read and its header in the buffer as the form
+    // holds it (no mass worked out yet), with the costs Auto generates written.
+    qint32 payWithAutoCosts()
+    {
+        const qint32 p = addPayment(0);
+        const qint32 link = payLine(p, "D1", 11250, 126);
+        EXPECT_TRUE(readLine(p, "D1", link));
+        ACCESS_MrPayH().file().clearBuffer();
+        PAYH().PayAutoNumber = p;
+        EXPECT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+        QStringList messages;
+        const std::vector<zrv05::GeneratedCost> generated = zrv05::marketCostsOfLine(messages);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(zrv05::writeGeneratedCosts(generated).ok);
+        return p;
+    }
+    static MrPayHRecord header(qint32 p)
+    {
+        ACCESS_MrPayH().file().clearBuffer();
+        PAYH().PayAutoNumber = p;
+        EXPECT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+        return PAYH();
+    }
+
+    qint32 market = 0, commission = 0, levy = 0;
+    quint32 pack = 0;
+};
+
+TEST_F(PaymentCosts, AutoChargesTheLevyOnTheMassOfTheNotesThePaymentPays)
+{
+    const double advices = zrv01::trade::marketDeductions(11250, 126, market, 0, pack).amount;
+    EXPECT_NEAR(advices, 625.50, 1e-9);
+    const qint32 p = payWithAutoCosts();
+    double total = 0;
+    for (const MrPayCRecord &c : costs(p)) {
+        const qint32 account = c.AccNumber;
+        const double amount = c.CostAmount;
+        EXPECT_DOUBLE_EQ(amount, account == levy ? 63.00 : 562.50) << account;
+        total += amount;
+    }
+    EXPECT_DOUBLE_EQ(total, 625.50);
+    // The payment keeps the mass its lines pay once it is closed.
+    ASSERT_TRUE(zrv05::settlePayment(p, false).ok);
+    EXPECT_DOUBLE_EQ(double(header(p).TotalMass), 1260);
+}
+
+TEST_F(PaymentCosts, EveryFigureOfAPaymentIsInCentsAndTheTotalsAddUp)
+{
+    // Without the levy the commission is 562.50 and its VAT 84.375, kept as 84.38.
+    ACCESS_MrMDed().file().clearBuffer();
+    MDED().MarketNumber = market;
+    ACCESS_MrMDed().file().setFromBuffer(MDED_MARKETCROPSEQKEY);
+    while (ACCESS_MrMDed().next() && MDED().MarketNumber == market)
+        if (MDED().AccNumber == levy) {
+            ASSERT_TRUE(ACCESS_MrMDed().deleteRecord());
+        }
+    const qint32 p = payWithAutoCosts();
+    const std::vector<MrPayCRecord> stored = costs(p);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_DOUBLE_EQ(double(stored[0].CostAmount), 562.50);
+    EXPECT_DOUBLE_EQ(double(stored[0].VatPart), 84.38);
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = p;
+    ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+    PAYH().GrossAmount = 11250;
+    ASSERT_TRUE(ACCESS_MrPayH().update());
+
+    ASSERT_TRUE(zrv05::settlePayment(p, false).ok);
+    const MrPayHRecord h = header(p);
+    EXPECT_DOUBLE_EQ(double(h.TotalAdjustments), 562.50);
+    EXPECT_DOUBLE_EQ(double(h.VatPaid), 84.38);
+    EXPECT_DOUBLE_EQ(double(h.NettIncome), 10603.12);
+    const std::vector<MrPayDRecord> paid = lines(p);
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_DOUBLE_EQ(double(paid[0].NettAmount), 10603.12);
+
+    // A cost stored before VAT was kept in cents still counts at the cents it shows.
+    ACCESS_MrPayC().file().clearBuffer();
+    PAYC().PayAutoNumber = p;
+    ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+    ASSERT_TRUE(ACCESS_MrPayC().next());
+    PAYC().VatPart = 84.375;
+    ASSERT_TRUE(ACCESS_MrPayC().update());
+    ASSERT_TRUE(zrv05::settlePayment(p, false).ok);
+    EXPECT_DOUBLE_EQ(double(header(p).NettIncome), 10603.12);
+    EXPECT_DOUBLE_EQ(double(costs(p)[0].VatPart), 84.38);
+}
+
 TEST_F(PaymentRules, ClosingDatesTheCostsAndTotalsEachLineAndTheHeader)
 {
     addNote("D1", 1000, 100, 0);
@@ -378,52 +519,70 @@ TEST_F(PaymentRules, TheTotalMassOfAPaymentComesFromItsNotesLinesAndPacks)
     EXPECT_DOUBLE_EQ(mass, 2 * (10 * 12.5 + 3 * 4));
 }
 
-// An export payment deleted as a whole: the first advice of its delivery line loses the amount
-// (its price follows what is left over the units sold) and the note is re-posted from its advices.
-TEST_F(PaymentRules, ADeletedExportPaymentTakesItsAmountOffTheLinesAdvice)
+// An export note with an advice of 100 sold for 500.00 paid 100.00 and the payment taken back:
+// the line deleted inside its payment, or the whole payment deleted (from the payments of one
+// note, and when a new payment is cancelled). Whichever way, the advice and the note's sales are
+// as before the payment, and its paid, outstanding and complete state come out the same.
+TEST_F(PaymentRules, EveryWayOfTakingAPaymentBackLeavesTheSalesAsTheyWere)
 {
-    ACCESS_MrDelNH().primeRecord();
-    setText(DELNH().DNNumber, "EX1");
-    DELNH().IsExport = 1;
-    ASSERT_TRUE(ACCESS_MrDelNH().insert());
-    const quint32 header = DELNH().HAutoNumber;
-    ACCESS_MrDelND().primeRecord();
-    DELND().HAutoNumber = header;
-    setText(DELND().DNNumber, "EX1");
-    DELND().QtyLoaded = 12;
-    ASSERT_TRUE(ACCESS_MrDelND().insert());
-    const qint32 item = DELND().ItemAutoNumber;
-    ACCESS_MrSAdv().primeRecord();
-    setText(SADV().DNNumber, "EX1");
-    SADV().ItemAutoNumber = item;
-    SADV().QtySold = 12;
-    SADV().Destroyed = 1;
-    SADV().ExportRejected = 1;
-    SADV().SalesIncome = 500;
-    SADV().PriceSold = 50;
-    ASSERT_TRUE(ACCESS_MrSAdv().insert());
-    const qint32 p = addPayment();
-    ACCESS_MrPayD().file().clearBuffer();
-    PAYD().PayAutoNumber = p;
-    setText(PAYD().DnNumber, "EX1");
-    PAYD().ItemAutoNumber = item;
-    PAYD().AmountPaid = 200;
-    QString why;
-    ASSERT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
-    EXPECT_DOUBLE_EQ(double(note("EX1").TotalPaid), 200);
+    struct Way { const char *note; bool wholePayment; };
+    for (const Way way : {Way{"EX1", false}, Way{"EX2", true}}) {
+        SCOPED_TRACE(way.note);
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, way.note);
+        DELNH().IsExport = 1;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        const quint32 header = DELNH().HAutoNumber;
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = header;
+        setText(DELND().DNNumber, way.note);
+        DELND().QtyLoaded = 100;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+        const qint32 item = DELND().ItemAutoNumber;
+        ACCESS_MrSAdv().primeRecord();
+        setText(SADV().DNNumber, way.note);
+        SADV().ItemAutoNumber = item;
+        SADV().QtySold = 100;
+        SADV().SalesIncome = 500;
+        SADV().PriceSold = 5;
+        ASSERT_TRUE(ACCESS_MrSAdv().insert());
+        (void)note(way.note);
+        ASSERT_TRUE(REPOSTONESALESADVICE());
+        const MrDelNHRecord before = note(way.note);
 
-    ASSERT_TRUE(zrv05::deleteWholePayment(p).ok);
-    ACCESS_MrSAdv().file().clearBuffer();
-    SADV().ItemAutoNumber = item;
-    ACCESS_MrSAdv().file().setFromBuffer(SADV_ITEMAUTONUMBERKEY);
-    ASSERT_TRUE(ACCESS_MrSAdv().next());
-    const double income = SADV().SalesIncome, price = SADV().PriceSold;
-    EXPECT_DOUBLE_EQ(income, 300);
-    EXPECT_DOUBLE_EQ(price, 30);   // 300 over 12 sold less 1 destroyed and 1 rejected
-    const MrDelNHRecord n = note("EX1");
-    EXPECT_DOUBLE_EQ(double(n.TotalPaid), 0);
-    EXPECT_DOUBLE_EQ(double(n.TotalSales), 300);
-    EXPECT_TRUE(lines(p).empty());
+        const qint32 p = addPayment();
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = p;
+        setText(PAYD().DnNumber, way.note);
+        PAYD().ItemAutoNumber = item;
+        PAYD().QtyPaid = 20;
+        PAYD().AmountPaid = 100;
+        QString why;
+        ASSERT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
+        const qint32 link = PAYD().DetailCostNumber;
+        ASSERT_DOUBLE_EQ(double(note(way.note).TotalPaid), 100);
+
+        if (way.wholePayment) {
+            ASSERT_TRUE(zrv05::deleteWholePayment(p).ok);
+        } else {
+            ASSERT_TRUE(readLine(p, way.note, link));
+            ASSERT_TRUE(zrv05::deletePaymentLine().ok);
+        }
+        EXPECT_TRUE(lines(p).empty());
+        ACCESS_MrSAdv().file().clearBuffer();
+        SADV().ItemAutoNumber = item;
+        ACCESS_MrSAdv().file().setFromBuffer(SADV_ITEMAUTONUMBERKEY);
+        ASSERT_TRUE(ACCESS_MrSAdv().next());
+        const double income = SADV().SalesIncome, price = SADV().PriceSold;
+        EXPECT_DOUBLE_EQ(income, 500);
+        EXPECT_DOUBLE_EQ(price, 5);
+        const MrDelNHRecord after = note(way.note);
+        EXPECT_DOUBLE_EQ(double(after.TotalSales), 500);
+        EXPECT_DOUBLE_EQ(double(after.TotalPaid), 0);
+        EXPECT_EQ(outstanding(after), outstanding(before));
+        EXPECT_EQ(outstanding(after), 500);
+        EXPECT_EQ(quint8(after.Complete), quint8(before.Complete));
+    }
 }
 
 } // namespace

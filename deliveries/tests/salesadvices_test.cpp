@@ -209,7 +209,7 @@ TEST_F(SalesAdvices, ANewRowStartsWithWhatTheLineHasLeftIsCappedAndKeepsPriceAnd
     EXPECT_DOUBLE_EQ(rt::test::packed(all[2].PriceSold), 11.25);
     EXPECT_EQ(text(all[2].DNNumber), "D1");
     EXPECT_EQ(rt::test::packed(all[2].CropNumber), 1u);
-    // Closing after a change re-posted the note and its line from the three advices.
+    // The note and its line were re-posted from the three advices.
     EXPECT_EQ(rt::test::packed(lines()[0].QtySold), 68);
     EXPECT_EQ(rt::test::packed(lines()[0].Destroyed), 5);
     EXPECT_EQ(rt::test::packed(notes()[0].TotalSales), 690);
@@ -234,6 +234,9 @@ TEST_F(SalesAdvices, AChangedAdviceIsCappedAtTheLineLessItsOtherAdvices)
     ASSERT_TRUE(waitFor([&] { return cell(1, 2) == nullptr; }));
     EXPECT_EQ(rt::test::packed(advices()[0].QtySold), 70);
     EXPECT_EQ(rt::test::packed(advices()[0].SalesIncome), 600);   // the price cell was not passed
+    // The line and its note follow the advice as it is written, not when the window closes.
+    EXPECT_EQ(rt::test::packed(lines()[0].QtySold), 90);
+    EXPECT_EQ(rt::test::packed(notes()[0].TotalSales), 800);
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
@@ -429,6 +432,24 @@ TEST_F(RejectedProduce, TheTransferTakesOnlyTheRiseToANewNote)
     EXPECT_EQ(rt::test::packed(l[2].HAutoNumber), rt::test::packed(n[1].HAutoNumber));
     EXPECT_EQ(rt::test::packed(n[1].UnitsLoaded), 3);   // re-posted
     EXPECT_EQ(rt::test::packed(n[0].UnitsLoaded), 137);
+    // What moved is counted once: each line's loaded quantity is what it sold and rejected, the
+    // rise (2 -> 5) and the lowering (5 -> 2) alike.
+    const struct
+    {
+        double loaded, sold, rejected;
+    } stayed[] = {{97, 95, 2}, {40, 38, 2}};
+    const auto a = advices();
+    ASSERT_EQ(a.size(), 2u);
+    for (size_t i = 0; i < std::size(stayed); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rt::test::packed(l[i].QtyLoaded), stayed[i].loaded);
+        EXPECT_EQ(rt::test::packed(l[i].QtySold), stayed[i].sold);
+        EXPECT_EQ(rt::test::packed(l[i].ExportRejected), stayed[i].rejected);
+        EXPECT_EQ(rt::test::packed(l[i].QtyShort), 0);
+        EXPECT_EQ(rt::test::packed(a[i].QtySold), stayed[i].sold);
+        EXPECT_EQ(rt::test::packed(a[i].ExportRejected), stayed[i].rejected);
+    }
+    EXPECT_EQ(rt::test::packed(n[0].UnitsSold), 133);
 }
 
 TEST_F(RejectedProduce, ATransferToANumberInUseOrNoNumberWritesNothing)

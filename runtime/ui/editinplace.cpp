@@ -122,6 +122,7 @@ struct EditInPlace::Private
     int deleteAction = eipaction::Prompted;
     std::function<void()> beforeSave;
     std::function<bool()> saveCheck;
+    std::function<bool()> writer;
     std::function<void()> afterSave;
     std::function<bool(int)> cellDone;
     int keyColumn = -1;               // the column whose entry reported the key being handled
@@ -262,6 +263,7 @@ int EditInPlace::deleteAction() const { return d->deleteAction; }
 
 void EditInPlace::setBeforeSave(std::function<void()> hook) { d->beforeSave = std::move(hook); }
 void EditInPlace::setSaveCheck(std::function<bool()> check) { d->saveCheck = std::move(check); }
+void EditInPlace::setWriter(std::function<bool()> writer) { d->writer = std::move(writer); }
 void EditInPlace::setAfterSave(std::function<void()> hook) { d->afterSave = std::move(hook); }
 void EditInPlace::setCellDone(std::function<bool(int)> hook) { d->cellDone = std::move(hook); }
 void EditInPlace::setRequired(int column, std::function<QString()> message) { d->required[column] = std::move(message); }
@@ -360,7 +362,7 @@ bool EditInPlace::save()
         d->beforeSave();
     if (d->saveCheck && !d->saveCheck())
         return false;
-    const bool written = d->isNew ? b.relation().insert() : b.relation().update();
+    const bool written = d->writer ? d->writer() : d->isNew ? b.relation().insert() : b.relation().update();
     if (!written)
         return false;   // reported by the managers; the row stays open with its entries
     d->closeEditors();

@@ -72,6 +72,10 @@ public:
     void setBeforeSave(std::function<void()> hook);
     // Runs after `beforeSave`; false: the row is not written and stays open (the hook tells why).
     void setSaveCheck(std::function<bool()> check);
+    // Writes the row in place of the relation manager's insert or update (isNewRow() says which),
+    // for a row that must be stored in one transaction with other records. False: nothing was
+    // written and the row stays open; the writer has told the user why.
+    void setWriter(std::function<bool()> writer);
     // Runs after a row was written and the list read again (the record is in the buffer).
     void setAfterSave(std::function<void()> hook);
     // Runs when a key completes or leaves a cell (Tab, Shift+Tab, Enter, Up, Down; not Esc), with

@@ -1,0 +1,121 @@
+// A sales advice and the re-post of its note are one write: a helper process writes an advice
+// and is killed before its note is re-posted, or left to finish; either way the data set is whole
+// and every line and note totals exactly the advices stored.
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "base/dictionary/repostonesalesadvice.h"
+#include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/dictionary/tradefiles.h"
+#include "deliveries/sales/advicerules.h"
+#include "rawsql.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+
+using dicttest::setText;
+
+namespace {
+
+class AdviceWrites : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+            ASSERT_TRUE(f->open());
+    }
+    void TearDown() override
+    {
+        for (rt::FileManager *f : {&ACCESS_MrSAdv(), &ACCESS_MrDelND(), &ACCESS_MrDelNH()})
+            f->close();
+    }
+    static MrDelNHRecord note(const char *number)
+    {
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, number);
+        EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY)) << number;
+        return DELNH();
+    }
+    static MrDelNDRecord line(qint32 item)
+    {
+        ACCESS_MrDelND().file().clearBuffer();
+        DELND().ItemAutoNumber = item;
+        EXPECT_TRUE(ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY)) << item;
+        return DELND();
+    }
+    QString integrity() const
+    {
+        rt::test::RawDatabase raw(m_dataSet.path());
+        sqlite3_stmt *q = nullptr;
+        QString result = QStringLiteral("<error>");
+        if (sqlite3_prepare_v2(raw.db(), "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK
+            && sqlite3_step(q) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+        return result;
+    }
+
+    dicttest::DataSet m_dataSet;
+};
+
+TEST_F(AdviceWrites, AnAdviceAndItsNotesTotalsAreStoredTogetherOrNotAtAll)
+{
+    const struct
+    {
+        const char *note;
+        bool killed;
+        double sold, income;   // what the line and the note show afterwards
+        int advices;
+    } cases[] = {{"K1", true, 0, 0, 0}, {"K2", false, 70, 640, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.note);
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, c.note);
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        const quint32 header = DELNH().HAutoNumber;
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = header;
+        setText(DELND().DNNumber, c.note);
+        DELND().QtyLoaded = 100;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+        const qint32 item = DELND().ItemAutoNumber;
+        (void)note(c.note);
+        ASSERT_TRUE(REPOSTONESALESADVICE());
+
+        QProcess helper;
+        helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                          + QStringLiteral("/deliveries_advice_helper"));
+        helper.setArguments({m_dataSet.path(), QString::number(header), QString::number(item)});
+        helper.start();
+        ASSERT_TRUE(helper.waitForStarted(10000));
+        while (!helper.canReadLine())
+            ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+        ASSERT_EQ(helper.readLine().trimmed(), "WRITTEN");
+        if (c.killed) {
+            helper.kill();   // SIGKILL, between the advice and the re-post of its note
+            ASSERT_TRUE(helper.waitForFinished(10000));
+        } else {
+            helper.write("go\n");
+            ASSERT_TRUE(helper.waitForFinished(10000));
+            ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+        }
+
+        EXPECT_EQ(integrity(), "ok");
+        zrv05::AdviceTotals advices;
+        ASSERT_TRUE(zrv05::sumAdvices(item, &advices));
+        EXPECT_EQ(advices.count, c.advices);
+        EXPECT_DOUBLE_EQ(advices.sold, c.sold);
+        EXPECT_DOUBLE_EQ(advices.sales, c.income);
+        const MrDelNDRecord l = line(item);
+        EXPECT_DOUBLE_EQ(double(l.QtySold), advices.sold);
+        EXPECT_DOUBLE_EQ(double(l.SalesIncome), advices.sales);
+        const MrDelNHRecord n = note(c.note);
+        EXPECT_DOUBLE_EQ(double(n.UnitsSold), advices.sold);
+        EXPECT_DOUBLE_EQ(double(n.TotalSales), advices.sales);
+    }
+}
+
+} // namespace
