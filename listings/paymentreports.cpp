@@ -20,6 +20,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/setread.h"
 #include "runtime/ui/message.h"
 
 namespace zrv02 {
@@ -75,14 +76,17 @@ bool fillAgentPayments(qint32 start, qint32 end, bool summarised, zrv01::WorkFil
                               + sortDay(row.Transdate));
         return row;
     };
-    const QString reference = [&] { return QString(); }();
     payments.clearBuffer();
     PAYH().AgentNumber = agent;
     PAYH().DatePaid = start;
     payments.setFromBuffer(PAYH_AGENTNUMBERKEY);
-    while (payments.next()) {
-        if (h.AgentNumber != agent || h.DatePaid > end)
-            return true;
+    // The agent's payments in the period with their lines and cost lines, read by set.
+    rt::SetRead read(payments);
+    read.setEnd([&] { return h.AgentNumber != agent || h.DatePaid > end; });
+    qint32 payment = 0;
+    const int lineRows = summarised ? -1 : read.addChildren(lines, PAYD_PAYAUTONUMBERKEY, [&] { PAYD().PayAutoNumber = h.PayAutoNumber; });
+    const int costRows = summarised ? -1 : read.addChildren(costs, PAYC_PAYAUTOKEY, [&] { PAYC().PayAutoNumber = h.PayAutoNumber; });
+    while (read.nextMaster()) {
         const QString ref = rt::fromStringField(h.Reference, int(sizeof h.Reference));
         MrW50Record row = rowFor(ref);
         row.SalesIncome = h.GrossAmount;
@@ -90,11 +94,8 @@ bool fillAgentPayments(qint32 start, qint32 end, bool summarised, zrv01::WorkFil
         writer.add(row);
         if (summarised)
             continue;
-        const qint32 payment = h.PayAutoNumber;
-        lines.clearBuffer();
-        PAYD().PayAutoNumber = payment;
-        lines.setFromBuffer(PAYD_PAYAUTONUMBERKEY, 1);
-        while (lines.next() && PAYD().PayAutoNumber == payment) {
+        payment = h.PayAutoNumber;
+        while (read.nextChild(lineRows) && PAYD().PayAutoNumber == payment) {
             const MrPayDRecord &d = PAYD();
             MrW50Record line = rowFor(rt::fromStringField(d.DnNumber, int(sizeof d.DnNumber)));
             line.AccNumber = qint32(d.AccNumber);
@@ -104,12 +105,9 @@ bool fillAgentPayments(qint32 start, qint32 end, bool summarised, zrv01::WorkFil
             line.Outstanding = -rt::Decimal::fromPackedBcd(d.VatAmount, int(sizeof d.VatAmount), 2).toDouble();
             writer.add(line);
         }
-        if (!endedCleanly(lines))
+        if (read.failed())
             return false;
-        costs.clearBuffer();
-        PAYC().PayAutoNumber = payment;
-        costs.setFromBuffer(PAYC_PAYAUTOKEY, 1);
-        while (costs.next() && PAYC().PayAutoNumber == payment) {
+        while (read.nextChild(costRows) && PAYC().PayAutoNumber == payment) {
             const MrPayCRecord &c = PAYC();
             MrW50Record cost = rowFor(ref);
             cost.AccNumber = c.AccNumber;
@@ -117,10 +115,10 @@ bool fillAgentPayments(qint32 start, qint32 end, bool summarised, zrv01::WorkFil
             cost.CostAmount = c.CostAmount;
             writer.add(cost);
         }
-        if (!endedCleanly(costs))
+        if (read.failed())
             return false;
     }
-    return endedCleanly(payments);
+    return !read.failed();
 }
 
 PrnPaymentsWindow::PrnPaymentsWindow()

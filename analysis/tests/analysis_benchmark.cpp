@@ -212,6 +212,8 @@ void AgentAnalysis_RawSql(benchmark::State &state)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         state.SkipWithError("cannot open the database");
+    // The page cache the driver gives a data set's database.
+    (void)sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     qint64 rows = 0;
     for (auto _ : state) {
         sqlite3_stmt *stmt = nullptr;
@@ -276,6 +278,8 @@ void CropAnalysis_RawSql(benchmark::State &state)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         state.SkipWithError("cannot open the database");
+    // The page cache the driver gives a data set's database.
+    (void)sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     qint64 rows = 0;
     for (auto _ : state) {
         sqlite3_stmt *stmt = nullptr;

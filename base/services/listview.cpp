@@ -1,4 +1,6 @@
-// The reports' view over the thread's record files; see listview.h.
+// The reports' view over the thread's record files; see listview.h. The masters and their
+// children are read by set (rt::SetRead) and the look-ups are kept for the run
+// (RecordFile::keepLookups), so a row costs no query of its own.
 #include "base/services/listview.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/setread.h"
 
 namespace zrv01 {
 
@@ -55,7 +58,10 @@ bool ListView::open()
         }
         m_opened.push_back(f);
     }
+    for (const Lookup &l : m_lookups)
+        l.file->file().keepLookups(true);
     m_master.file().set(m_key);
+    m_read.reset();
     m_started = false;
     m_inChildren = false;
     return true;
@@ -63,6 +69,9 @@ bool ListView::open()
 
 void ListView::close()
 {
+    m_read.reset();
+    for (const Lookup &l : m_lookups)
+        l.file->file().keepLookups(false);
     for (auto it = m_opened.rbegin(); it != m_opened.rend(); ++it)
         (*it)->close();
     m_opened.clear();
@@ -105,31 +114,13 @@ double ListView::progressPosition() const
     return m_progressText ? positionOf(m_progressText()) : 0;
 }
 
-bool ListView::nextMaster()
-{
-    rt::RecordFile &file = m_master.file();
-    while (file.next())
-        if (!m_keep || m_keep())
-            return true;
-    if (file.errorCode() != rt::fileerror::NoRecord)
-        m_failed = true;
-    return false;
-}
-
-bool ListView::readChild(bool first)
+bool ListView::readChild()
 {
     rt::RecordFile &file = m_child->file();
-    if (first) {
-        file.clearBuffer();
-        m_childLink();
-        file.setFromBuffer(m_childKey, 1);
-    }
-    if (file.next()) {
-        if (m_belongs())
-            return true;
-    } else if (file.errorCode() != rt::fileerror::NoRecord) {
+    if (m_read->nextChild(0) && m_belongs())
+        return true;
+    if (m_read->failed())
         m_failed = true;
-    }
     file.clearBuffer();
     return false;
 }
@@ -150,17 +141,29 @@ bool ListView::next()
 {
     if (m_failed)
         return false;
-    if (m_inChildren && readChild(false)) {
+    if (m_inChildren && readChild()) {
         lookUp(true);
         return true;
     }
     m_inChildren = false;
-    if (m_failed || !nextMaster())
+    if (m_failed)
         return false;
+    if (!m_read) {
+        // From where the master file stands now (open() or the progress estimate set it).
+        m_read = std::make_unique<rt::SetRead>(m_master.file());
+        if (m_child)
+            (void)m_read->addChildren(m_child->file(), m_childKey, m_childLink);
+        if (m_keep)
+            m_read->setFilter(m_keep);
+    }
+    if (!m_read->nextMaster()) {
+        m_failed = m_read->failed();
+        return false;
+    }
     m_started = true;
     bool haveChild = false;
     if (m_child) {
-        haveChild = readChild(true);
+        haveChild = readChild();
         if (m_failed)
             return false;
         m_inChildren = haveChild;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -15,6 +16,7 @@
 
 namespace rt {
 class FileManager;
+class SetRead;
 } // namespace rt
 
 namespace zrv01 {
@@ -62,8 +64,7 @@ private:
         std::function<void()> link;
         bool underChild;
     };
-    bool nextMaster();
-    bool readChild(bool first);
+    bool readChild();
     void lookUp(bool haveChild);
     double positionOf(const QString &text) const;
 
@@ -83,6 +84,7 @@ private:
     bool m_inChildren = false;   // the master's children are being read
     bool m_failed = false;
     std::vector<rt::FileManager *> m_opened;
+    std::unique_ptr<rt::SetRead> m_read; // the masters with their children, by set
 };
 
 } // namespace zrv01

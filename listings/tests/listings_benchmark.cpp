@@ -1,6 +1,7 @@
 // The farms list over 5,000 farms with two lands each (offscreen): one pass of the list's view
 // over all 10,000 rows against the same rows read by one plain SQL join (the floor), and the whole
-// list laid out into page files as it runs from the menu (without the previewer).
+// list laid out into page files as it runs from the menu (without the previewer). The floor's
+// connection has the driver's page cache and collation.
 // Run with ORVA_HOME pointing at a scratch program directory.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "base/services/reportprocedure.h"
 #include "base/services/listview.h"
 #include "listings/zrv02library.h"
+#include "rawsql.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -96,18 +98,13 @@ BENCHMARK(ViewPass)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void SqlFloor(benchmark::State &state)
 {
-    const QByteArray file = dataSet().filePath(QStringLiteral("orva.vrx")).toUtf8();
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        state.SkipWithError("cannot open the database");
+    rt::test::RawDatabase raw(dataSet().path());
+    sqlite3_stmt *stmt = raw.prepare(
+        "SELECT f.FarmCode, f.Description, f.Units, l.LandCode, l.Description, l.Units "
+        "FROM MRFARM f LEFT JOIN MRLAND l ON l.FarmNumber = f.FarmNumber "
+        "ORDER BY f.FarmCode COLLATE ORVA_NOCASE, l.Description COLLATE ORVA_NOCASE");
     qint64 rows = 0;
     for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT f.FarmCode, f.Description, f.Units, l.LandCode, l.Description, l.Units "
-                           "FROM MRFARM f LEFT JOIN MRLAND l ON l.FarmNumber = f.FarmNumber "
-                           "ORDER BY f.FarmCode COLLATE NOCASE, l.Description COLLATE NOCASE",
-                           -1, &stmt, nullptr);
         rows = 0;
         double units = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -117,9 +114,8 @@ void SqlFloor(benchmark::State &state)
             ++rows;
         }
         benchmark::DoNotOptimize(units);
-        sqlite3_finalize(stmt);
+        sqlite3_reset(stmt);
     }
-    sqlite3_close_v2(db);
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(SqlFloor)->Unit(benchmark::kMillisecond)->Iterations(5);

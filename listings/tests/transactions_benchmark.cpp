@@ -2,23 +2,30 @@
 // (1,000,000 lines) for 50 agents, each note paid by one payment with a line per delivery line and
 // one cost line. Measured: the fill of the work file as the window runs it, and the fill with the
 // whole report laid out into page files (without the previewer), with the peak resident memory of
-// the process. ORVA_BENCH_NOTES sets another number of notes (10 lines each).
+// the process. The floor, AgentPayments_RawSql, makes the same rows by plain SQL (every agent's
+// payments in the period with their lines and cost lines, and the same sort codes) and writes them
+// to a table shaped as the work file (its columns and keys) in transactions of 2,000 rows as the
+// writer does, on a connection with the driver's page cache. ORVA_BENCH_NOTES sets another number
+// of notes (10 lines each).
 // Run with ORVA_HOME pointing at a scratch program directory.
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "base/dictionary/agentfiles.h"
+#include "base/dictionary/dictionary.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/reportprocedure.h"
 #include "base/services/workfilewriter.h"
 #include "listings/transactions.h"
+#include "rawsql.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
@@ -227,6 +234,87 @@ void AgentPayments_FillAndLayout(benchmark::State &state)
     state.counters["peakBeforeMB"] = before;
 }
 BENCHMARK(AgentPayments_FillAndLayout)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The work file's table and keys, as a temporary table of the floor's connection.
+void createWorkTable(sqlite3 *db)
+{
+    const rt::FileDecl &decl = zrv01::fileDecl(zrv01::FileId::MrW50);
+    QByteArray sql = "CREATE TEMP TABLE w (";
+    for (size_t i = 0; i < decl.fields.size(); ++i)
+        sql += (i ? ", \"" : "\"") + decl.fields[i].column.toUtf8() + '"';
+    sql += ')';
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("floor: %s", sqlite3_errmsg(db));
+    for (size_t k = 0; k < decl.keys.size(); ++k) {
+        QByteArray index = "CREATE INDEX temp.w" + QByteArray::number(qsizetype(k)) + " ON w (";
+        for (size_t c = 0; c < decl.keys[k].components.size(); ++c) {
+            const rt::KeyComponent &component = decl.keys[k].components[c];
+            const rt::FieldDecl &field = decl.fields[size_t(component.field)];
+            index += (c ? ", \"" : "\"") + field.column.toUtf8() + '"';
+            if (field.type == rt::FieldType::String && !decl.keys[k].caseSensitive)
+                index += " COLLATE ORVA_NOCASE";
+            index += component.descending ? " DESC" : " ASC";
+        }
+        index += ')';
+        if (sqlite3_exec(db, index.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(db));
+    }
+}
+
+void AgentPayments_RawSql(benchmark::State &state)
+{
+    const QTemporaryDir &dir = dataSet();
+    rt::test::RawDatabase raw(dir.path(), true);
+    createWorkTable(raw.db());
+    // Payments, their lines and their cost lines: agent number, date, description, account,
+    // quantity, unit price, amount, outstanding, sales income, average income, cost amount.
+    const char *const parts =
+        "SELECT p.AgentNumber, p.DatePaid, p.Reference, 0, 0, 0, 0, 0, p.GrossAmount, p.NettIncome, 0"
+        " FROM MRAGENT a JOIN MRPAYH p ON p.AgentNumber = a.AgentNumber AND p.DatePaid BETWEEN ?1 AND ?2"
+        " UNION ALL SELECT p.AgentNumber, p.DatePaid, d.DnNumber, d.AccNumber, d.QtyPaid, d.UnitPrice, d.AmountPaid,"
+        " -d.VatAmount / 100.0, 0, 0, 0"
+        " FROM MRAGENT a JOIN MRPAYH p ON p.AgentNumber = a.AgentNumber AND p.DatePaid BETWEEN ?1 AND ?2"
+        " JOIN MRPAYD d ON d.PayAutoNumber = p.PayAutoNumber"
+        " UNION ALL SELECT p.AgentNumber, p.DatePaid, p.Reference, c.AccNumber, 0, 0, 0, c.VatPart, 0, 0, c.CostAmount"
+        " FROM MRAGENT a JOIN MRPAYH p ON p.AgentNumber = a.AgentNumber AND p.DatePaid BETWEEN ?1 AND ?2"
+        " JOIN MRPAYC c ON c.PayAutoNumber = p.PayAutoNumber";
+    sqlite3_stmt *read = raw.prepare(parts);
+    sqlite3_stmt *insert = raw.prepare(
+        "INSERT INTO w (AgentNumber, Transdate, Description, AccNumber, QtyLoaded, ProvDeductions, ProdReceived,"
+        " Outstanding, SalesIncome, AveIncome, CostAmount, SortCodes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+    qint64 rows = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        (void)sqlite3_exec(raw.db(), "DELETE FROM w", nullptr, nullptr, nullptr);
+        rows = 0;
+        sum = 0;
+        sqlite3_bind_int(read, 1, FirstDay);
+        sqlite3_bind_int(read, 2, FirstDay + 400);
+        (void)sqlite3_exec(raw.db(), "BEGIN", nullptr, nullptr, nullptr);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            for (int c = 0; c < 11; ++c)
+                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
+            const QByteArray description(reinterpret_cast<const char *>(sqlite3_column_text(read, 2)));
+            const QByteArray sort = zrv02::sortNumber(quint32(sqlite3_column_int64(read, 0))).toLatin1()
+                                    + description.leftJustified(15, ' ', true)
+                                    + zrv02::sortDay(sqlite3_column_int(read, 1)).toLatin1();
+            sqlite3_bind_text(insert, 12, sort.constData(), int(sort.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                qFatal("floor: %s", sqlite3_errmsg(raw.db()));
+            sqlite3_reset(insert);
+            sum += sqlite3_column_double(read, 6) + sqlite3_column_double(read, 8) + sqlite3_column_double(read, 10);
+            if (++rows % 2000 == 0) {
+                (void)sqlite3_exec(raw.db(), "COMMIT", nullptr, nullptr, nullptr);
+                (void)sqlite3_exec(raw.db(), "BEGIN", nullptr, nullptr, nullptr);
+            }
+        }
+        (void)sqlite3_exec(raw.db(), "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_reset(read);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["sum"] = sum;
+}
+BENCHMARK(AgentPayments_RawSql)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -33,6 +34,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/linefile.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/setread.h"
 #include "runtime/records/transaction.h"
 
 namespace zrv06::accounting {
@@ -306,15 +308,20 @@ private:
     }
 
     // Reads `f` in the order of `key`, each record a step of the progress, and gives each record to
-    // `gather`; the positions of the records it takes go to `marks`.
+    // `gather`; the positions of the records it takes go to `marks`. `children` names the files
+    // whose records under each one `gather` reads (by set, see rt::SetRead).
     template<typename Record, typename Marks, typename Gather>
-    Outcome gatherFrom(File<Record> &f, int key, Marks &marks, Gather gather)
+    Outcome gatherFrom(File<Record> &f, int key, Marks &marks, Gather gather,
+                       const std::function<void(rt::SetRead &)> &children = {})
     {
         f.file.set(key);
-        while (f.file.next()) {
+        rt::SetRead read(f.file);
+        if (children)
+            children(read);
+        while (read.nextMaster()) {
             if (!step())
                 return Outcome::Cancelled;
-            const Gathered g = gather(f.rec);
+            const Gathered g = gather(f.rec, read);
             if (g == Gathered::Failed)
                 return Outcome::Failed;
             if (g == Gathered::Taken)
@@ -346,13 +353,17 @@ private:
 
     Outcome gatherSales()
     {
-        return gatherFrom(advices, SADV_ITEMAUTONUMBERKEY, adviceMarks, [this](const MrSAdvRecord &a) {
+        // The advices and the delivery lines come in the same order, so the lines are read in
+        // step with the advices.
+        auto withLines = [this](rt::SetRead &read) {
+            (void)read.addChildren(lineLookup.file, DELND_ITEMAUTONUMBERKEY,
+                                   [this] { lineLookup.rec.ItemAutoNumber = advices.rec.ItemAutoNumber; });
+        };
+        return gatherFrom(advices, SADV_ITEMAUTONUMBERKEY, adviceMarks, [this](const MrSAdvRecord &a, rt::SetRead &read) {
             if (a.Transferred)
                 return Gathered::Skipped;
-            lineLookup.file.clearBuffer();
-            lineLookup.rec.ItemAutoNumber = a.ItemAutoNumber;
-            if (!lineLookup.file.get(DELND_ITEMAUTONUMBERKEY)) {
-                if (readError(lineLookup.file))
+            if (!read.nextChild(0) || lineLookup.rec.ItemAutoNumber != a.ItemAutoNumber) {
+                if (read.failed())
                     return failedAt(lineLookup.file);
                 return Gathered::Skipped;   // no delivery line: left for a later export
             }
@@ -378,23 +389,26 @@ private:
             row.income += money(a.SalesIncome);
             row.vat += rt::Decimal::fromPackedBcd(a.VatAmount, int(sizeof a.VatAmount), 2);
             return Gathered::Taken;
-        });
+        }, withLines);
     }
 
     Outcome gatherPayments()
     {
-        return gatherFrom(payments, PAYH_PAYAUTONUMBERKEY, paymentMarks, [this](const MrPayHRecord &h) {
+        auto withLines = [this](rt::SetRead &read) {
+            (void)read.addChildren(paymentLines.file, PAYD_PAYAUTONUMBERKEY,
+                                   [this] { paymentLines.rec.PayAutoNumber = payments.rec.PayAutoNumber; });
+            (void)read.addChildren(costLines.file, PAYC_PAYAUTONUMBERKEY,
+                                   [this] { costLines.rec.PayAutoNumber = payments.rec.PayAutoNumber; });
+        };
+        return gatherFrom(payments, PAYH_PAYAUTONUMBERKEY, paymentMarks, [this](const MrPayHRecord &h, rt::SetRead &read) {
             if (h.Transferred)
                 return Gathered::Skipped;
             const qint32 number = h.PayAutoNumber;
             rt::Decimal detailVat;
-            paymentLines.file.clearBuffer();
-            paymentLines.rec.PayAutoNumber = number;
-            paymentLines.file.setFromBuffer(PAYD_PAYAUTONUMBERKEY, 1);
-            while (paymentLines.file.next() && paymentLines.rec.PayAutoNumber == number)
+            while (read.nextChild(0) && paymentLines.rec.PayAutoNumber == number)
                 detailVat += rt::Decimal::fromPackedBcd(paymentLines.rec.VatAmount,
                                                         int(sizeof paymentLines.rec.VatAmount), 2);
-            if (readError(paymentLines.file))
+            if (read.failed())
                 return failedAt(paymentLines.file);
 
             const QByteArray reference = field(h.Reference);
@@ -405,10 +419,7 @@ private:
             row.palNumber = number;
             slot.push_back(row);
 
-            costLines.file.clearBuffer();
-            costLines.rec.PayAutoNumber = number;
-            costLines.file.setFromBuffer(PAYC_PAYAUTONUMBERKEY, 1);
-            while (costLines.file.next() && costLines.rec.PayAutoNumber == number) {
+            while (read.nextChild(1) && costLines.rec.PayAutoNumber == number) {
                 const MrPayCRecord &c = costLines.rec;
                 Row cost = startRow(RowType::Payment, h.AgentNumber, reference.left(10), h.DatePaid);
                 cost.cost = true;
@@ -418,15 +429,15 @@ private:
                 cost.vat = money(c.VatPart);
                 slot.push_back(cost);
             }
-            if (readError(costLines.file))
+            if (read.failed())
                 return failedAt(costLines.file);
             return Gathered::Taken;
-        });
+        }, withLines);
     }
 
     Outcome gatherTransport()
     {
-        return gatherFrom(lines, DELND_HAUTONUMBERKEY, lineMarks, [this](const MrDelNDRecord &l) {
+        return gatherFrom(lines, DELND_HAUTONUMBERKEY, lineMarks, [this](const MrDelNDRecord &l, rt::SetRead &) {
             if (l.TransportTransferred || money(l.TransportCosts).roundedTo(2).isZero())
                 return Gathered::Skipped;
             if (!fetchNote(l.HAutoNumber))
@@ -607,32 +618,30 @@ private:
         return Outcome::Written;
     }
 
+    // Marks the records at `positions` by one write of `field` (set in the buffer by `mark`).
     template<typename Record, typename Mark>
-    Outcome markAll(File<Record> &f, const std::vector<qint64> &positions, Mark mark, qint64 &count)
+    Outcome markAll(File<Record> &f, const std::vector<qint64> &positions, const char *field, Mark mark, qint64 &count)
     {
-        for (const qint64 at : positions) {
-            if (!f.file.getPosition(at))
-                return failed(f.file);
-            mark(f.rec);
-            if (!f.file.put())
-                return failed(f.file);
-            ++count;
-        }
+        f.file.clearBuffer();
+        mark(f.rec);
+        if (!f.file.putField(f.file.decl().fieldIndex(QString::fromLatin1(field)), positions))
+            return failed(f.file);
+        count += qint64(positions.size());
         return Outcome::Written;
     }
 
     Outcome writeMarks()
     {
-        if (const auto o1 = markAll(adviceMarks, adviceMarks.positions, [](MrSAdvRecord &a) { a.Transferred = 1; },
-                                    r.advices);
+        if (const auto o1 = markAll(adviceMarks, adviceMarks.positions, "SAdv:Transferred",
+                                    [](MrSAdvRecord &a) { a.Transferred = 1; }, r.advices);
             o1 != Outcome::Written)
             return o1;
-        if (const auto o2 = markAll(paymentMarks, paymentMarks.positions,
+        if (const auto o2 = markAll(paymentMarks, paymentMarks.positions, "PayH:Transferred",
                                     [](MrPayHRecord &h) { h.Transferred = 1; }, r.payments);
             o2 != Outcome::Written)
             return o2;
-        return markAll(lineMarks, lineMarks.positions, [](MrDelNDRecord &l) { l.TransportTransferred = 1; },
-                       r.deliveryLines);
+        return markAll(lineMarks, lineMarks.positions, "DelND:TransportTransferred",
+                       [](MrDelNDRecord &l) { l.TransportTransferred = 1; }, r.deliveryLines);
     }
 
     // Gives the checked file its name; a file of that name that came meanwhile is never replaced.

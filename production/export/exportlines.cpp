@@ -94,6 +94,15 @@ QByteArray padded(const QByteArray &text, int width)
 QByteArray dateText(qint32 day)
 {
     const rt::Ymd d = rt::fromDayNumber(day);
+    if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 && d.day <= 99) {
+        // Every exported line carries dates: made by hand, without a formatted string each time.
+        char text[8];
+        const int digits[8] = {d.year / 1000, d.year / 100 % 10, d.year / 10 % 10, d.year % 10,
+                               d.month / 10,  d.month % 10,      d.day / 10,       d.day % 10};
+        for (int i = 0; i < 8; ++i)
+            text[i] = char('0' + digits[i]);
+        return QByteArray(text, 8);
+    }
     return QStringLiteral("%1%2%3")
         .arg(d.year, 4, 10, QLatin1Char('0'))
         .arg(d.month, 2, 10, QLatin1Char('0'))

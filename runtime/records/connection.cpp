@@ -311,6 +311,11 @@ bool Connection::exec(const char *sql)
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+int compareNoCase(const QByteArray &a, const QByteArray &b)
+{
+    return collateNoCase(nullptr, int(a.size()), a.constData(), int(b.size()), b.constData());
+}
+
 void registerNoCaseCollation(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, NoCaseCollation, SQLITE_UTF8, nullptr, collateNoCase, nullptr);

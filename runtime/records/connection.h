@@ -114,6 +114,8 @@ constexpr const char *NoCaseCollation = "ORVA_NOCASE";
 
 // Registers the collation on a connection opened without this class.
 void registerNoCaseCollation(sqlite3 *db);
+// The collation's order of two UTF-8 texts: negative, 0 or positive.
+int compareNoCase(const QByteArray &a, const QByteArray &b);
 
 // Quotes an SQL identifier ("a""b").
 QByteArray quoteIdentifier(const QString &name);

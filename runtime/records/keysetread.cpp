@@ -332,6 +332,33 @@ bool RecordFile::previous()
     return d->read(false);
 }
 
+void RecordFile::keepLookups(bool on)
+{
+    d->lookups.on = on;
+    d->lookups.answers.clear();
+}
+
+namespace {
+
+// The question a get() asks, as the kept answers' key.
+QByteArray lookupQuestion(int key, int count, const std::vector<records::Value> &values)
+{
+    QByteArray q;
+    q.append(char(key)).append(char(count));
+    for (const records::Value &v : values) {
+        q.append(char(v.kind));
+        if (v.kind == records::Value::Kind::Int)
+            q.append(reinterpret_cast<const char *>(&v.i), sizeof v.i);
+        else if (v.kind == records::Value::Kind::Real)
+            q.append(reinterpret_cast<const char *>(&v.r), sizeof v.r);
+        else
+            q.append(QByteArray::number(v.bytes.size())).append(':').append(v.bytes);
+    }
+    return q;
+}
+
+} // namespace
+
 bool RecordFile::get(int key, int components)
 {
     if (!d->requireOpen())
@@ -340,6 +367,37 @@ bool RecordFile::get(int key, int components)
     const KeyDecl &k = d->decl->keys[size_t(key)];
     const int n = components < 0 ? int(k.components.size())
                                   : qMin(components, int(k.components.size()));
+    std::vector<records::Value> values;
+    values.reserve(size_t(n));
+    for (int c = 0; c < n; ++c)
+        values.push_back(records::encodeField(d->decl->fields[size_t(k.components[size_t(c)].field)], d->buf));
+
+    // A kept answer, while nothing has changed since it was found.
+    Private::KeptLookups &kept = d->lookups;
+    QByteArray question;
+    records::Connection::Stamp now;
+    const bool keep = kept.on && d->decl->kind != FileKind::TextLine && d->connection->stamp(&now);
+    if (keep) {
+        if (!(now == kept.stamp)) {
+            kept.answers.clear();
+            kept.stamp = now;
+        }
+        question = lookupQuestion(key, n, values);
+        const auto found = kept.answers.constFind(question);
+        if (found != kept.answers.constEnd()) {
+            if (found->rowid == 0)
+                return d->fail(fileerror::NotFound);
+            std::memcpy(d->buf, found->record.constData(), size_t(d->decl->recordSize));
+            d->current = found->rowid;
+            d->saved = found->record;
+            d->memo = d->savedMemo = found->memo;
+            d->succeed();
+            return true;
+        }
+        if (kept.answers.size() >= Private::KeptLookups::MaxAnswers)
+            kept.answers.clear();
+    }
+
     Statement q = d->cached(Private::sqlCode(Private::Get, key, quint32(n)), [&] {
         return "SELECT " + d->selectList + " FROM " + d->table + " WHERE "
                + d->equalities(key, n, 1) + d->orderBy(key, true) + " LIMIT 1";
@@ -347,14 +405,18 @@ bool RecordFile::get(int key, int components)
     if (!q)
         return d->failDatabase();
     for (int c = 0; c < n; ++c)
-        records::bindValue(q.get(), c + 1,
-                           records::encodeField(d->decl->fields[size_t(k.components[size_t(c)].field)], d->buf));
+        records::bindValue(q.get(), c + 1, values[size_t(c)]);
     const int rc = sqlite3_step(q.get());
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
+        if (keep)
+            kept.answers.insert(question, {});
         return d->fail(fileerror::NotFound);
+    }
     if (rc != SQLITE_ROW)
         return d->failDatabase();
     d->takeRow(q.get());
+    if (keep)
+        kept.answers.insert(question, {d->current, d->saved, d->memo});
     d->succeed();
     return true;
 }

@@ -409,6 +409,8 @@ void RecordFile::close()
     d->current = 0;
     d->cursorMode = Private::Unset;
     d->dropReadAhead();
+    d->lookups.on = false;
+    d->lookups.answers.clear();
 }
 
 bool RecordFile::isOpen() const

@@ -126,6 +126,11 @@ public:
     // The first record (in key order) whose first `components` key components equal the buffer's
     // (-1: all); NotFound when there is none, with the buffer unchanged.
     [[nodiscard]] bool get(int key, int components = -1);
+    // While on, get() remembers what it found (or did not find) for the key values asked, and
+    // answers the same question again from memory while the stored data is unchanged (no write
+    // through this connection, no commit by anyone), so a look-up repeated over a run costs no
+    // query. At most a few thousand answers are kept. Off when the file is made and at close().
+    void keepLookups(bool on);
     // The record at `position`; NotFound when it is gone.
     [[nodiscard]] bool getPosition(qint64 position);
     // The position (record identity) of the record last read or written; 0 when none.
@@ -142,6 +147,12 @@ public:
     // record no longer equals the one read (another station changed or deleted it), with
     // DuplicateKey, or NoRecord when no record was read.
     [[nodiscard]] bool put();
+    // Writes the buffer's value of `field` into every record at `positions` (each once) by one
+    // statement, for marking many records read earlier in the caller's transaction. NotFound when
+    // a record is gone (what was written stays for the caller's transaction to roll back);
+    // DuplicateKey when the value is refused by a unique key. The buffer and the current record
+    // are left as they were.
+    [[nodiscard]] bool putField(int field, const std::vector<qint64> &positions);
     // Deletes the record last read; NoRecord when none was read.
     [[nodiscard]] bool remove();
     // Sets the last component of `key` in the buffer to its next number (see add()); for showing

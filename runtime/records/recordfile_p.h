@@ -101,10 +101,27 @@ struct RecordFile::Private
         ahead.limit = ReadAhead::FirstLimit;
     }
 
+    // The answers of get() kept by keepLookups(): by key, components and key values (as bound),
+    // valid while the stamp is unchanged; a not-found answer has rowid 0.
+    struct KeptLookups
+    {
+        static constexpr int MaxAnswers = 4096;
+        struct Answer
+        {
+            qint64 rowid = 0;
+            QByteArray record;
+            QByteArray memo;
+        };
+        bool on = false;
+        records::Connection::Stamp stamp;
+        QHash<QByteArray, Answer> answers;
+    };
+    KeptLookups lookups;
+
     // Statements of this file, by what they do (see sqlCode()); they stay valid while the file
     // holds its connection and are forgotten when it closes.
     QHash<quint32, sqlite3_stmt *> statements;
-    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked };
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet };
     static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
     {
         return quint32(kind) | (quint32(key + 1) << 4) | (extra << 12);

@@ -249,6 +249,56 @@ bool RecordFile::put()
     return true;
 }
 
+bool RecordFile::putField(int field, const std::vector<qint64> &positions)
+{
+    d->duplicate = -1;
+    if (!d->requireWritable())
+        return false;
+    if (d->decl->kind == FileKind::TextLine)
+        return d->fail(fileerror::AccessDenied);
+    Q_ASSERT(field >= 0 && field < int(d->decl->fields.size()));
+    if (positions.empty()) {
+        d->succeed();
+        return true;
+    }
+    Connection &c = *d->connection;
+    WriteScope scope(c);
+    if (!scope.begin())
+        return d->failDatabase();
+    // The positions as one JSON array, so that any number of them is one statement.
+    QByteArray list;
+    list.reserve(qsizetype(positions.size()) * 8 + 2);
+    list += '[';
+    for (size_t i = 0; i < positions.size(); ++i) {
+        if (i)
+            list += ',';
+        list += QByteArray::number(positions[i]);
+    }
+    list += ']';
+    {
+        Statement q = c.prepare("UPDATE " + d->table + " SET " + d->column(field)
+                                + " = ?1 WHERE rowid IN (SELECT value FROM json_each(?2))");
+        if (!q)
+            return d->failDatabase();
+        records::bindValue(q.get(), 1, records::encodeField(d->decl->fields[size_t(field)], d->buf));
+        sqlite3_bind_text(q.get(), 2, list.constData(), int(list.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(q.get());
+        c.noteWrite();
+        if (rc != SQLITE_DONE) {
+            if (c.lastResult() == SQLITE_CONSTRAINT_UNIQUE)
+                return d->fail(fileerror::DuplicateKey);
+            return d->failDatabase();
+        }
+        if (sqlite3_changes64(c.db()) != sqlite3_int64(positions.size()))
+            return d->fail(fileerror::NotFound);
+    }
+    QString commitError;
+    if (!scope.commit(&commitError))
+        return d->fail(fileerror::SystemError, commitError);
+    d->succeed();
+    return true;
+}
+
 bool RecordFile::remove()
 {
     if (!d->requireWritable())

@@ -124,25 +124,58 @@ QString reportFontFamily(const QString &designFamily)
     return map.value(key, designFamily);
 }
 
-void PageRenderer::paint(QPainter &painter, const Page &page, double dotsPerInchX, double dotsPerInchY)
+namespace {
+
+// The fonts of a run of pages: a report uses a few, each built once (building one looks the
+// family up in the font database) and set on the painter only when the next text needs another.
+class FontCache
+{
+public:
+    const QFont &fontFor(const PageItem &item, const QPaintDevice *device)
+    {
+        if (m_last && item.pointSize == m_lastSize && item.fontStyle == m_lastStyle && item.fontFamily == m_lastFamily)
+            return *m_last;
+        const QString key = item.fontFamily + QLatin1Char('|') + QString::number(item.pointSize) + QLatin1Char('|')
+                            + QString::number(item.fontStyle);
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end())
+            it = m_fonts.insert(key, rt::fontFor(item, device));
+        m_last = &*it;
+        m_lastFamily = item.fontFamily;
+        m_lastSize = item.pointSize;
+        m_lastStyle = item.fontStyle;
+        return *m_last;
+    }
+    // Another page or painter: the painter's font is set again at the first text.
+    void newPage() { m_painterFont = nullptr; }
+    bool isPainterFont(const QFont &font) const { return m_painterFont == &font; }
+    void setPainterFont(const QFont &font) { m_painterFont = &font; }
+
+private:
+    QHash<QString, QFont> m_fonts;
+    const QFont *m_last = nullptr;   // QHash keeps its values in place while none is added
+    QString m_lastFamily;
+    decltype(PageItem::pointSize) m_lastSize{};
+    decltype(PageItem::fontStyle) m_lastStyle{};
+    const QFont *m_painterFont = nullptr;
+};
+
+void paintPage(QPainter &painter, const Page &page, double dotsPerInchX, double dotsPerInchY, FontCache &fonts)
 {
     painter.save();
     painter.scale(dotsPerInchX / Units, dotsPerInchY / Units);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-
-    // Items of one report share a few fonts; build each once per page.
-    QHash<QString, QFont> fonts;
+    fonts.newPage();
     for (const PageItem &item : page.items) {
         switch (item.kind) {
         case PageItemKind::Text: {
-            const QString key = item.fontFamily + QLatin1Char('|') + QString::number(item.pointSize)
-                                + QLatin1Char('|') + QString::number(item.fontStyle);
-            auto it = fonts.find(key);
-            if (it == fonts.end())
-                it = fonts.insert(key, fontFor(item, painter.device()));
-            painter.setFont(*it);
+            const QFont &font = fonts.fontFor(item, painter.device());
+            if (!fonts.isPainterFont(font)) {
+                painter.setFont(font);
+                fonts.setPainterFont(font);
+            }
             drawText(painter, item);
             break;
         }
@@ -165,6 +198,14 @@ void PageRenderer::paint(QPainter &painter, const Page &page, double dotsPerInch
         }
     }
     painter.restore();
+}
+
+} // namespace
+
+void PageRenderer::paint(QPainter &painter, const Page &page, double dotsPerInchX, double dotsPerInchY)
+{
+    FontCache fonts;
+    paintPage(painter, page, dotsPerInchX, dotsPerInchY, fonts);
 }
 
 QImage PageRenderer::toImage(const Page &page, double dotsPerInch)
@@ -190,6 +231,7 @@ bool PageRenderer::print(const PageQueue &queue, QPrinter &printer, int fromPage
     }
     printer.setFullPage(true);
     QPainter painter;
+    FontCache fonts;
     for (int number = first; number <= last; ++number) {
         const std::optional<Page> page = PageFile::read(queue.at(number - 1));
         if (!page)
@@ -201,7 +243,7 @@ bool PageRenderer::print(const PageQueue &queue, QPrinter &printer, int fromPage
         } else if (!printer.newPage()) {
             return writeFailed(printer.outputFileName(), tr("The printer refused a new page."));
         }
-        PageRenderer::paint(painter, *page, printer.resolution(), printer.resolution());
+        paintPage(painter, *page, printer.resolution(), printer.resolution(), fonts);
     }
     painter.end();
     return true;
@@ -220,13 +262,21 @@ bool PageRenderer::writePdf(const PageQueue &queue, const QString &fileName, con
         writer.setCreator(QStringLiteral("Orva"));
         writer.setTitle(title);
         QPainter painter;
+        FontCache fonts;
+        // Pages of one size and orientation share one layout, set once.
+        qint32 width = -1;
+        qint32 height = -1;
         for (qsizetype index = 0; ok && index < queue.count(); ++index) {
             const std::optional<Page> page = PageFile::read(queue.at(index));
             if (!page) {
                 ok = false;
                 break;
             }
-            writer.setPageLayout(layoutFor(*page));
+            if (page->width != width || page->height != height) {
+                writer.setPageLayout(layoutFor(*page));
+                width = page->width;
+                height = page->height;
+            }
             if (index == 0) {
                 if (!painter.begin(&writer)) {
                     ok = writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
@@ -236,7 +286,7 @@ bool PageRenderer::writePdf(const PageQueue &queue, const QString &fileName, con
                 ok = writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
                 break;
             }
-            paint(painter, *page, PdfResolution, PdfResolution);
+            paintPage(painter, *page, PdfResolution, PdfResolution, fonts);
         }
         if (painter.isActive())
             painter.end();

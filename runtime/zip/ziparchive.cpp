@@ -16,6 +16,8 @@ namespace rt::zip {
 
 namespace {
 
+constexpr zip_uint32_t DeflateLevel = 6;
+
 struct Discard
 {
     void operator()(zip_t *z) const { zip_discard(z); }
@@ -135,6 +137,12 @@ bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &e
         const zip_int64_t index = zip_file_add(z.get(), e.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
+            setError(error, archiveError(z.get(), archivePath));
+            return false;
+        }
+        // Deflate at level 6: level 9 costs about half as much time again for a file a few
+        // tenths of a percent smaller.
+        if (zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0) {
             setError(error, archiveError(z.get(), archivePath));
             return false;
         }

@@ -1,9 +1,10 @@
 // The accounting export over 100,000 sales advices (10,000 notes of ten lines, an advice and
 // transport costs per line, 50 agents, 5 crops) and 10,000 payments of two cost lines:
 // Export_All gathers, writes, checks, marks and moves the file as the window does (Unmark and
-// the file's removal between runs are not timed); Export_RawSql is the floor of its reading: the
-// same sales, payments and transport grouped by plain SQL on the same tables. The data set is
-// built once per run in a temporary folder.
+// the file's removal between runs are not timed); Export_RawSql is its floor: the same sales,
+// payments and transport grouped by plain SQL on the same tables and the same records marked, in
+// one transaction, on a connection with the driver's page cache and durability (the marks taken
+// off again between runs, not timed). The data set is built once per run in a temporary folder.
 #include <cstdio>
 #include <cstring>
 
@@ -172,7 +173,12 @@ BENCHMARK(Export_All)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Export_RawSql(benchmark::State &state)
 {
-    rt::test::RawDatabase raw(dataSet().dir.path());
+    rt::test::RawDatabase raw(dataSet().dir.path(), true);
+    (void)sqlite3_exec(raw.db(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    auto exec = [&](const char *sql) {
+        if (sqlite3_exec(raw.db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(raw.db()));
+    };
     sqlite3_stmt *sales = raw.prepare(
         "SELECT h.\"AgentNumber\", a.\"CropNumber\", d.\"DNNumber\", MIN(a.\"SalesDate\"), SUM(a.\"QtySold\"),"
         " SUM(a.\"SalesIncome\")"
@@ -192,6 +198,7 @@ void Export_RawSql(benchmark::State &state)
     double sum = 0;
     for (auto _ : state) {
         rows = 0;
+        exec("BEGIN IMMEDIATE");
         for (sqlite3_stmt *q : {sales, payments, transport}) {
             while (sqlite3_step(q) == SQLITE_ROW) {
                 ++rows;
@@ -199,6 +206,18 @@ void Export_RawSql(benchmark::State &state)
             }
             sqlite3_reset(q);
         }
+        // The records exported: advices with a delivery line, payments, lines with transport costs.
+        exec("UPDATE main.\"MRSADV\" SET \"Transferred\" = 1 WHERE \"Transferred\" = 0 AND \"ItemAutoNumber\" IN"
+             " (SELECT \"ItemAutoNumber\" FROM main.\"MRDELND\")");
+        exec("UPDATE main.\"MRPAYH\" SET \"Transferred\" = 1 WHERE \"Transferred\" = 0");
+        exec("UPDATE main.\"MRDELND\" SET \"TransportTransferred\" = 1 WHERE \"TransportTransferred\" = 0"
+             " AND \"TransportCosts\" <> 0");
+        exec("COMMIT");
+        state.PauseTiming();
+        exec("UPDATE main.\"MRSADV\" SET \"Transferred\" = 0");
+        exec("UPDATE main.\"MRPAYH\" SET \"Transferred\" = 0");
+        exec("UPDATE main.\"MRDELND\" SET \"TransportTransferred\" = 0");
+        state.ResumeTiming();
     }
     benchmark::DoNotOptimize(sum);
     state.counters["rows"] = double(rows);

@@ -58,6 +58,9 @@ RawDatabase::RawDatabase(const QString &dir, bool writable)
         != SQLITE_OK)
         qFatal("benchmark: cannot open %s", path.constData());
     sqlite3_create_collation_v2(m_db, "ORVA_NOCASE", SQLITE_UTF8, nullptr, collateNoCase, nullptr);
+    // The page cache the driver gives a data set's database, so the two read alike.
+    if (sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("benchmark: cannot size the page cache of %s", path.constData());
 }
 
 RawDatabase::~RawDatabase()

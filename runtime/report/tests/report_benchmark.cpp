@@ -1,11 +1,17 @@
 // Speed of the report engine on a long report: laying out 10,000 detail rows (about 200
 // pages) into page files, rendering those pages into one PDF, and both one after the other (as
-// a report printed to PDF runs).
+// a report printed to PDF runs). The floor: the same pages' text and lines, already in memory,
+// drawn by a bare QPdfWriter at the renderer's resolution, each font made once.
+#include <QFont>
 #include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include "runtime/report/pagefile.h"
 #include "runtime/report/pagequeue.h"
 #include "runtime/report/pagerenderer.h"
 #include "runtime/report/reportengine.h"
@@ -80,6 +86,51 @@ void BM_LayOutAndRenderTenThousandRowsToPdf(benchmark::State &state)
     state.counters["pages"] = double(pages);
 }
 BENCHMARK(BM_LayOutAndRenderTenThousandRowsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_QPdfWriterFloor(benchmark::State &state)
+{
+    const rt::test::CropReport report = rt::test::cropReport(48);
+    const rt::PageQueue queue = layOut(report, longWorkFile());
+    std::vector<rt::Page> pages;
+    for (qsizetype i = 0; i < queue.count(); ++i)
+        pages.push_back(*rt::PageFile::read(queue.at(i)));
+    rt::deletePageFiles(queue);
+    QTemporaryDir dir;
+    constexpr int Resolution = 1200;
+    for (auto _ : state) {
+        QPdfWriter writer(dir.filePath(QStringLiteral("floor.pdf")));
+        writer.setResolution(Resolution);
+        writer.setPageSize(QPageSize(QSizeF(pages.front().width / 1000.0, pages.front().height / 1000.0), QPageSize::Inch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.scale(Resolution / 1000.0, Resolution / 1000.0);
+        QHash<QString, QFont> fonts;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            for (const rt::PageItem &item : pages[p].items) {
+                if (item.kind == rt::PageItemKind::Text) {
+                    const QString key = item.fontFamily + QString::number(item.pointSize) + QString::number(item.fontStyle);
+                    auto font = fonts.find(key);
+                    if (font == fonts.end()) {
+                        QFont f(rt::reportFontFamily(item.fontFamily));
+                        f.setPointSizeF(item.pointSize * 1000.0 / writer.logicalDpiY());
+                        f.setBold(item.fontStyle & rt::fontstyle::Bold);
+                        font = fonts.insert(key, f);
+                    }
+                    painter.setFont(*font);
+                    painter.drawText(QRectF(item.x, item.y, qMax(item.width, 0), qMax(item.height, 0)),
+                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, item.text);
+                } else if (item.kind == rt::PageItemKind::Line) {
+                    painter.drawLine(QLineF(item.x, item.y, item.x + item.width, item.y + item.height));
+                }
+            }
+        }
+        painter.end();
+    }
+    state.counters["pages"] = double(pages.size());
+}
+BENCHMARK(BM_QPdfWriterFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
