@@ -25,6 +25,7 @@
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -324,9 +325,10 @@ TEST_F(PreviewWindowTest, EveryPreviewerWindowIsRegisteredUnderItsNames)
         QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
         ASSERT_NE(get, nullptr);
         buttonIn(get, QStringLiteral("OK"))->click();
+        EXPECT_FALSE(answerMessage().isEmpty());   // nothing selected: said, and shown in the writer
         QWidget *writer = visibleWithTitle(QString::fromLatin1(f.writer));
         ASSERT_NE(writer, nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+        ASSERT_TRUE(pumpUntil([&] { return writer->isEnabled() && labelShows(writer, QStringLiteral("Error Creating File")); }));
         buttonIn(writer, QStringLiteral("Close"))->click();
         ASSERT_TRUE(pumpUntil([&] { return !topLevel(QString::fromLatin1(f.writer)); }));
     }
@@ -447,9 +449,10 @@ TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
     QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
     ASSERT_NE(get, nullptr);
     buttonIn(get, QStringLiteral("OK"))->click();
+    EXPECT_EQ(answerMessage(), QStringLiteral("No pages are selected, so no file was written."));
     QWidget *writer = visibleWithTitle(QStringLiteral("Save As Word File"));
     ASSERT_NE(writer, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+    ASSERT_TRUE(pumpUntil([&] { return writer->isEnabled() && labelShows(writer, QStringLiteral("Error Creating File")); }));
     EXPECT_TRUE(labelShows(writer, QStringLiteral("No pages are selected, so no file was written.")));
     buttonIn(writer, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As Word File")); }));
@@ -457,6 +460,71 @@ TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
     EXPECT_FALSE(QFile::exists(run.window->PREVIEWPARMS.WORDFILENAME));
     buttonIn(window, QStringLiteral("Cl&ose"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// A PDF that cannot be saved (its file cannot even be opened) is said in a message, the writer
+// window shows why, no file is left, and ending the threads with the writer still open ends them.
+TEST_F(PreviewWindowTest, AFailedPdfSaveIsShownAndTheThreadsStillEnd)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    buttonIn(window, QStringLiteral("SaveAs"))->click();
+    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+    ASSERT_NE(get, nullptr);
+    const QString target = dir.file(QStringLiteral("gone/Report.pdf"));
+    for (QLineEdit *e : get->findChildren<QLineEdit *>())
+        if (e->text().endsWith(QLatin1String(".pdf")))
+            e->setText(target);
+    buttonIn(get, QStringLiteral("OK"))->click();
+    // The message box bears the writer window's title: it is answered first.
+    const QString shown = answerMessage();
+    EXPECT_TRUE(shown.contains(target)) << shown.toStdString();
+    QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
+    // The writer stays open for the user to read; the program ends meanwhile.
+    rt::test::endProcedureThreads();
+    EXPECT_TRUE(run.ended);
+}
+
+// In hidden mode a file that was not written ends the run there, with the writer's message:
+// nothing after it is carried out as if it had been written, printing included.
+TEST_F(PreviewWindowTest, HiddenModeStopsAtAFileItCouldNotWrite)
+{
+    options.HIDEWINDOW = 1;
+    options.DESTINATION = QStringLiteral("XP");
+    options.EXCELEDITPASSWORD = QStringLiteral("Wysig");
+    RunningPreview run;
+    const QString printed = dir.file(QStringLiteral("printed.pdf"));
+    start(run, printed);
+    const QString shown = answerMessage();
+    EXPECT_TRUE(shown.contains(QStringLiteral("was not written"))) << shown.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    pump(200);
+    EXPECT_FALSE(QFile::exists(printed));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("PrintCropDeliveries.xlsx"))));
+}
+
+// A disk that fills up while a hidden run writes its document: the run says so and leaves no
+// document, whole or in part.
+TEST_F(PreviewWindowTest, HiddenModeOnAFullDiskSaysSoAndLeavesNoFile)
+{
+    options.HIDEWINDOW = 1;
+    options.DESTINATION = QStringLiteral("W");
+    RunningPreview run;
+    rt::test::FileSizeLimit disk;
+    disk.set(100);
+    start(run);
+    const QString shown = answerMessage();
+    disk.lift();
+    EXPECT_TRUE(shown.contains(dir.file(QStringLiteral("PrintCropDeliveries.docx")))) << shown.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.docx*"), QStringLiteral(".*docx*")},
+                                           QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(PreviewWindowTest, GrowingTheWindowGrowsThePageAreaAndKeepsTheButtonsAtTheirEdges)
