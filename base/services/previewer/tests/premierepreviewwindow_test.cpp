@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +23,8 @@
 
 #include "base/dictionary/globals.h"
 #include "base/services/previewer/premiereprocedures.h"
+#include "base/services/previewer/previewertexts.h"
+#include "base/services/protaalclass.h"
 #include "base/services/structureregistry.h"
 #include "base/services/windowplacement.h"
 #include "previewerfixture.h"
@@ -30,6 +36,7 @@
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/testsupport/zipentries.h"
+#include "runtime/ui/appframe.h"
 
 namespace {
 
@@ -525,6 +532,78 @@ TEST_F(PreviewWindowTest, HiddenModeOnAFullDiskSaysSoAndLeavesNoFile)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.docx*"), QStringLiteral(".*docx*")},
                                            QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The page number reads "Page 1 / 3": the word stands once, not once more outside its box.
+TEST_F(PreviewWindowTest, PageStandsOnceBesideTheNumber)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    int shown = 0;
+    for (QLabel *l : window->findChildren<QLabel *>())
+        shown += l->isVisible() && l->text() == QLatin1String("Page");
+    EXPECT_EQ(shown, 1);
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// In the frame, with the preview maximized, the question window opens at its own size in front
+// of it, and the preview stays maximized behind it.
+TEST_F(PreviewWindowTest, TheQuestionOpensAtItsSizeInFrontOfAMaximizedPreview)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.widget()->resize(1200, 900);
+    frame.show();
+    RunningPreview run;
+    start(run);
+    ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
+    auto *preview = qobject_cast<QMdiSubWindow *>(run.widget->parentWidget());
+    ASSERT_NE(preview, nullptr);
+    preview->showMaximized();
+    pump(50);
+    run.window->post(rt::Event::Accepted, SaveAsButton);
+    QPointer<QMdiSubWindow> get;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QMdiSubWindow *sub : preview->mdiArea()->subWindowList())
+            if (sub->isVisible() && sub->windowTitle() == QLatin1String("Get Filename"))
+                get = sub;
+        return get != nullptr;
+    }));
+    pump(50);
+    EXPECT_FALSE(get->isMaximized());
+    EXPECT_TRUE(preview->isMaximized());
+    EXPECT_LT(get->width(), preview->mdiArea()->viewport()->width());
+    EXPECT_LT(get->height(), preview->mdiArea()->viewport()->height() / 2);
+    buttonIn(get->widget(), QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !get || !get->isVisible(); }));
+    EXPECT_TRUE(preview->isMaximized());
+    run.window->post(rt::Event::Accepted, CloseButton);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// The prompts, menu items and writer states the previewer builds come from the language file.
+TEST(PreviewerTexts, ComeInTheUsersLanguage)
+{
+    rt::test::TempDir dir;
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
+                            dir.file(QStringLiteral("ZRVlan.vrx"))));
+    PROTAALCLASS().INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, 2, 0, 0);
+    const struct
+    {
+        const char *english;
+        const char *afrikaans;
+    } cases[] = {{"Filename", "Lêernaam"},
+                 {"Password", "Wagwoord"},
+                 {"Copies", "Kopieë"},
+                 {"Print Multiple Copies", "Druk Meer Kopieë"},
+                 {"1 Page (full page)", "1 Bladsy (volle bladsy)"},
+                 {"Error Creating File", "Fout met Skep van Lêer"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(previewerText(QString::fromUtf8(c.english)), QString::fromUtf8(c.afrikaans)) << c.english;
+    PROTAALCLASS().KILL();
+    EXPECT_EQ(previewerText(QStringLiteral("Filename")), QStringLiteral("Filename"));
 }
 
 TEST_F(PreviewWindowTest, GrowingTheWindowGrowsThePageAreaAndKeepsTheButtonsAtTheirEdges)
