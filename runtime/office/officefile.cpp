@@ -101,7 +101,7 @@ bool packageWhole(const QByteArray &package, QString *why)
         }
         QByteArray head, tail;
         qint64 size = 0;
-        char chunk[65536];
+        char chunk[16384];   // small: this may run on a procedure thread's own stack
         zip_int64_t got = 0;
         while ((got = zip_fread(part.get(), chunk, sizeof chunk)) > 0) {
             size += got;
