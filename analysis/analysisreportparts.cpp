@@ -83,6 +83,9 @@ void GroupSums::addRow(qint64 owner, double area)
         s.income += w.SalesIncome;
         s.units += units;
         s.costs += w.CostAmount;
+        if (area == 0)
+            continue;
+        s.yieldUnits += units;
         if (s.owners.insert(owner).second)
             s.area += area;
     }

@@ -61,12 +61,14 @@ public:
         double units = 0;          // sold + destroyed
         double costs = 0;
         double area = 0;           // the areas of the distinct area owners met (crops or varieties)
+        double yieldUnits = 0;     // sold + destroyed of the rows whose owner has an area
         std::set<qint64> owners;
 
         double gross() const { return ratio(income, units); }
         double cost() const { return ratio(costs, units); }
         double nett() const { return ratio(income - costs, units); }
-        double yield() const { return ratio(units, area); }
+        // A row without an area has no yield: neither its quantity nor its area counts here.
+        double yield() const { return ratio(yieldUnits, area); }
     };
 
     explicit GroupSums(std::vector<std::function<qint64()>> breaks = {});

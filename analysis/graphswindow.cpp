@@ -19,8 +19,6 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
-#include "runtime/security/accessguard.h"
-#include "runtime/security/windowrights.h"
 #include "runtime/ui/message.h"
 
 namespace zrv03 {
@@ -130,7 +128,6 @@ GraphsWindow::GraphsWindow()
     on(rt::Event::Accepted, OkButton, [this] { draw(); });
     on(rt::Event::Accepted, CancelButton, [this] { close(rt::response::Cancelled); });
 
-    m_guard = std::make_unique<rt::AccessGuard>(graphsRightsName(), graphsActionList());
 }
 
 GraphsWindow::~GraphsWindow() = default;
@@ -246,10 +243,6 @@ void GraphsWindow::run()
     thread.globalRequest = rt::request::None;
     thread.globalResponse = 0;
     GlobalErrors()->setProcedureName(procedureName());
-    if (!m_guard->initialise()) {
-        GlobalErrors()->setProcedureName(QString());
-        return;
-    }
     std::vector<rt::FileManager *> opened;
     bool ok = true;
     for (rt::FileManager *f : files()) {
@@ -257,10 +250,8 @@ void GraphsWindow::run()
             break;
         opened.push_back(f);
     }
-    if (ok) {
-        rt::attachAccessGuard(*this, *m_guard);
+    if (ok)
         (void)ask();
-    }
     for (auto it = opened.rbegin(); it != opened.rend(); ++it)
         (*it)->close();
     GlobalErrors()->setProcedureName(QString());

@@ -5,16 +5,11 @@
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include <QString>
 
 #include "runtime/ui/window.h"
 #include "zrv03_export.h"
-
-namespace rt {
-class AccessGuard;
-} // namespace rt
 
 namespace zrv03 {
 
@@ -49,7 +44,6 @@ private:
     void draw();
 
     std::array<QString, FilterCount> m_codes;
-    std::unique_ptr<rt::AccessGuard> m_guard;
 };
 
 } // namespace zrv03

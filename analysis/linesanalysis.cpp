@@ -95,9 +95,9 @@ void LinesAnalysis::addLine(const MrDelNDRecord &line)
             const QString number = rt::clipString(rt::fromStringField(head->number, 10));
             if (!m_withoutPack.contains(number))
                 m_withoutPack << number;
-            return;
         }
-        scale = *units;
+        // A line that cannot be weighed adds no quantity; its income and cost share still count.
+        scale = units ? *units : 0;
     }
     MrW50Record key = keyOf(line, head->agent, head->market);
     if (!m_rows.row(key))

@@ -1,8 +1,8 @@
 // The analyses that read the delivery lines of one master record after another (the lines of a
 // crop, or of a land): every line whose note is dated in the period becomes part of the work-file
 // row of its key, which carries its codes and sort code from when it is added. Quantities are units,
-// or masses when asked for: a line whose pack is gone cannot be weighed, so it is then left out
-// and its note named afterwards. Widget-free: the windows call it master by master, and so do tests
+// or masses when asked for: a line whose pack is gone cannot be weighed, so it then adds no
+// quantity (its income and cost share still count) and its note is named afterwards. Widget-free: the windows call it master by master, and so do tests
 // and benchmarks.
 #pragma once
 

@@ -63,9 +63,9 @@ bool LinesAnalysisWindow::finishFill()
     });
     if (!read && !cancelled)
         rt::message(rt::ThreadContext::current().errorText(), caption(), rt::MessageIcon::Hand);
-    // The lines left out for want of their pack, named once.
+    // The notes whose lines could not be weighed, named once, in a box without a title.
     if (read && !m_analysis->notesWithoutPack().isEmpty())
-        rt::message(notesWithoutPackMessage(m_analysis->notesWithoutPack()), caption(), rt::MessageIcon::Exclamation);
+        rt::message(notesWithoutPackMessage(m_analysis->notesWithoutPack()), QString(), rt::MessageIcon::Exclamation);
     if (read)
         m_analysis->writeTo(writer());
     m_analysis.reset();

@@ -15,9 +15,6 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
-#include "runtime/security/accessguard.h"
-#include "runtime/security/guardedprocedures.h"
-#include "runtime/security/windowrights.h"
 #include "runtime/ui/message.h"
 
 namespace zrv03 {
@@ -25,10 +22,6 @@ namespace zrv03 {
 namespace {
 
 constexpr int TransactionSeconds = 2;
-
-// The rights editor knows the graphs' rights before anyone opened them.
-[[maybe_unused]] const bool g_registered =
-    (rt::GuardedProcedures::registerProcedure(graphsRightsName(), graphsActionList()), true);
 
 rt::FileManager &fileOf(MarkList list)
 {
@@ -69,16 +62,6 @@ QString captionOf(MarkList list)
 }
 
 } // namespace
-
-QString graphsRightsName()
-{
-    return QStringLiteral("Graphs");
-}
-
-QString graphsActionList()
-{
-    return QStringLiteral("Access|Change");
-}
 
 bool toggleMark(MarkList list, qint64 number)
 {
@@ -159,10 +142,6 @@ MarkWindow::MarkWindow(MarkList list)
                         .at = {192, 170, 48, 14}});
     Q_ASSERT(listControl == List && one == SelectOne && ok == OkButton);
 
-    m_guard = std::make_unique<rt::AccessGuard>(graphsRightsName(), graphsActionList());
-    for (const int button : {SelectOne, SelectAll, ClearAll})
-        m_guard->addGuard(GraphsChangeFlag, button);
-
     on(rt::Event::OpenWindow, 0, [this] {
         setListIcons(List, {QStringLiteral(":/zrv1a/smalltik.png")});
         // A click on a column heading sorts the list by that column; the click comes to the
@@ -186,7 +165,7 @@ MarkWindow::MarkWindow(MarkList list)
     on(rt::Event::Accepted, SelectOne, [this] { toggleHighlighted(); });
     // A double click marks as Select One does, and only where Select One may.
     on(rt::Event::Accepted, List, [this] {
-        if (!m_guard->refuses(SelectOne) && isEnabled(SelectOne))
+        if (isEnabled(SelectOne))
             toggleHighlighted();
     });
     on(rt::Event::Accepted, SelectAll, [this] {
@@ -255,10 +234,7 @@ void MarkWindow::run()
 {
     if (!fileOf(m_list).open())
         return;
-    if (m_guard->initialise()) {
-        rt::attachAccessGuard(*this, *m_guard);
-        (void)ask();
-    }
+    (void)ask();
     fileOf(m_list).close();
 }
 

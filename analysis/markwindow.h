@@ -1,26 +1,17 @@
 // The windows in which the user marks the agents or markets that the price graphs compare. The
 // mark is kept in the master record, so it holds for every user and later runs. Each write reads
 // the record again inside its own transaction and changes its mark alone, so that an edit another
-// user made meanwhile is kept; only users with the Graphs window's Change right may write marks.
+// user made meanwhile is kept. Like every report, the graphs have no rights of their own: the
+// frame's menu decides who opens them.
 #pragma once
 
-#include <memory>
 
 #include "runtime/ui/window.h"
 #include "zrv03_export.h"
 
-namespace rt {
-class AccessGuard;
-} // namespace rt
-
 namespace zrv03 {
 
 enum class MarkList : quint8 { Agents, Markets };
-
-// The rights of the graphs and their marking windows.
-ORVA_ZRV03_EXPORT QString graphsRightsName();
-ORVA_ZRV03_EXPORT QString graphsActionList();
-constexpr int GraphsChangeFlag = 2;
 
 // Turns the mark of the agent or market `number` over (0 becomes 1, anything else 0). False when
 // it could not be written (the user has been told); the mark is then unchanged.
@@ -40,7 +31,7 @@ public:
     explicit MarkWindow(MarkList list);
     ~MarkWindow() override;
 
-    // Opens the window with its rights and runs it.
+    // Opens the window's file and runs it.
     void run();
 
 private:
@@ -48,7 +39,6 @@ private:
     void toggleHighlighted();
 
     MarkList m_list;
-    std::unique_ptr<rt::AccessGuard> m_guard;
     int m_sortColumn = -1;   // the list column whose heading was clicked last; -1: record order
 };
 

@@ -54,12 +54,16 @@ QString d6(qint32 day)
     return picture->format(qint64(day));
 }
 
-QString joined(QString title, const QStringList &parts, qint32 from, qint32 to)
+// The parts that are not blank, joined by "/", then the period. A part left blank (no market or
+// no crop chosen) leaves no "/" of its own, so the title never starts or doubles one.
+QString joined(const QStringList &parts, qint32 from, qint32 to)
 {
+    QStringList named;
     for (const QString &p : parts)
         if (!rt::clipString(p).isEmpty())
-            title += QLatin1Char('/') + rt::clipString(p);
-    return title + QStringLiteral("  ") + d6(from) + QStringLiteral(" - ") + d6(to);
+            named << rt::clipString(p);
+    const QString period = d6(from) + QStringLiteral(" - ") + d6(to);
+    return named.isEmpty() ? period : named.join(QLatin1Char('/')) + QStringLiteral("  ") + period;
 }
 
 QFont boldFont(int pointSize, const QString &family = QString())
@@ -357,14 +361,13 @@ void PriceGraphWindow::showMenu()
 QString agentGraphTitle(qint32 fromDate, qint32 toDate, const QString &market, const QString &crop,
                         const QString &variety, const QString &grade, const QString &package)
 {
-    return zrv03::joined(rt::clipString(market) + QLatin1Char('/') + rt::clipString(crop), {variety, grade, package},
-                         fromDate, toDate);
+    return zrv03::joined({market, crop, variety, grade, package}, fromDate, toDate);
 }
 
 QString marketsGraphTitle(qint32 fromDate, qint32 toDate, const QString &crop, const QString &variety,
                           const QString &grade, const QString &package)
 {
-    return zrv03::joined(rt::clipString(crop), {variety, grade, package}, fromDate, toDate);
+    return zrv03::joined({crop, variety, grade, package}, fromDate, toDate);
 }
 
 namespace {

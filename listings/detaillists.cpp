@@ -11,7 +11,6 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/services/listview.h"
 #include "listings/zrv02library.h"
-#include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 
 namespace zrv02 {
@@ -20,40 +19,6 @@ namespace {
 
 using rt::BandKind;
 using rt::TextAlign;
-
-// The average cost of a pack's items, weighted by the quantity of each item in the pack: the sum
-// of price × quantity over the sum of the quantities (0 without quantities). The prices count as
-// printed, to three decimals. Set before each row prints; the group footer reads it before the
-// next pack's first row resets it.
-struct PackCost
-{
-    quint32 pack = 0;
-    bool any = false;
-    rt::Decimal cost;
-    rt::Decimal quantity;
-};
-
-PackCost &packCost()
-{
-    static PackCost cost;   // read within one row's printing, with no yield in between
-    return cost;
-}
-
-void addPackItemCost()
-{
-    PackCost &c = packCost();
-    if (!c.any || c.pack != PACK().PackNumber)
-        c = PackCost{PACK().PackNumber, true, rt::Decimal(), rt::Decimal()};
-    const rt::Decimal quantity = rt::Decimal::fromInt(PITEM().Quantity);
-    c.cost += rt::Decimal::fromDouble(ITEM().AvePrice, 3) * quantity;
-    c.quantity += quantity;
-}
-
-QVariant weightedPackCost()
-{
-    const PackCost &c = packCost();
-    return QVariant::fromValue(c.quantity.isZero() ? rt::Decimal::fromInt(0) : (c.cost / c.quantity).roundedTo(3));
-}
 
 } // namespace
 
@@ -140,8 +105,11 @@ ListLayout packagingList()
              TextAlign::Right);
     const int footer = addBand(l, BandKind::GroupFooter, 1, pack, 80);
     addRule(l, footer, 3700, 20, 900);
-    addField(l, footer, 3700, 0, 900, weightedPackCost, QStringLiteral("@n-12.3"), TextAlign::Right);
-    l.report.control(l.report.lastControlNumber())->y = 50;
+    // The items' average prices added as they stand: the quantity does not weigh them.
+    l.report.addControl(footer, {.kind = rt::ControlKind::Field, .x = 3700, .y = 50, .width = 900,
+                                 .value = [] { return QVariant(ITEM().AvePrice); }, .picture = QStringLiteral("@n-12.3"),
+                                 .align = TextAlign::Right, .total = rt::TotalKind::Sum,
+                                 .reset = rt::TotalReset::Group});
     finishList(l);
     return l;
 }
@@ -221,8 +189,7 @@ void PRINTPACKAGING()
     view.setChildren(ACCESS_MrPackItem(), PITEM_PACKNUMBERKEY, [] { PITEM().PackNumber = PACK().PackNumber; },
                      [] { return PITEM().PackNumber == PACK().PackNumber; });
     view.addLookup(ACCESS_MrItem(), ITEM_ITEMNUMBERKEY, [] { ITEM().ItemNumber = PITEM().ItemNumber; }, true);
-    packCost() = PackCost{};
-    runList(packagingList(), view, [] { return text(PACK().PackCode).toString(); }, false, addPackItemCost);
+    runList(packagingList(), view, [] { return text(PACK().PackCode).toString(); }, false);
 }
 
 void PRINTMARKETS()

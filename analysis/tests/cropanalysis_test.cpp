@@ -92,7 +92,7 @@ TEST(CropAnalysis, EachLevelKeysItsRowsAndJoinsItsCodesFourCharactersEach)
     }
 }
 
-TEST(CropAnalysis, MassModeCountsPackMassesAndLeavesOutLinesWithoutTheirPack)
+TEST(CropAnalysis, MassModeCountsPackMassesAndNoQuantityOfLinesWithoutTheirPack)
 {
     antest::DataSet data;
     const quint32 agent = data.agent("A1", "Agent one");
@@ -116,8 +116,8 @@ TEST(CropAnalysis, MassModeCountsPackMassesAndLeavesOutLinesWithoutTheirPack)
     EXPECT_DOUBLE_EQ(antest::copied(r.QtyDestroyed), 2.5);
     EXPECT_DOUBLE_EQ(antest::copied(r.QtyShort), 2.5);
     EXPECT_DOUBLE_EQ(antest::copied(r.ConvMass), 22.5);
-    // The lines without their pack add nothing at all, income included.
-    EXPECT_DOUBLE_EQ(antest::copied(r.SalesIncome), 80);
+    // The lines without their pack add no quantity; their income still counts.
+    EXPECT_DOUBLE_EQ(antest::copied(r.SalesIncome), 130);
     EXPECT_DOUBLE_EQ(antest::copied(r.AveYield), 22.5 / 4);
     EXPECT_EQ(a->notesWithoutPack(), QStringList({QStringLiteral("N2"), QStringLiteral("N3")}));
     EXPECT_EQ(zrv03::notesWithoutPackMessage(a->notesWithoutPack()),
@@ -368,6 +368,57 @@ TEST_F(CropAnalysisTest, MassModeNamesTheNotesWithoutPackOnceAndPrintsMassesInAf
         << lineWith(QStringLiteral("G1 ")).toStdString();
     EXPECT_TRUE(lineWith(QStringLiteral("G1 ")).contains(QStringLiteral("80.00 3.56 6 3.556")))
         << lineWith(QStringLiteral("G1 ")).toStdString();
+}
+
+// A line whose pack is gone adds no mass, but its income and its share of its note's costs count;
+// its note is named in a box without a title.
+TEST_F(CropAnalysisTest, MassModeKeepsTheMoneyOfALineWithoutItsPack)
+{
+    const quint32 agent = data().agent("A1", "Agent One");
+    const quint32 crop = data().crop("AP", "Apples", "4");
+    const quint32 g = data().grade(crop, "G1");
+    const qint32 day = rt::today();
+    data().line(data().note(agent, "N1", day, 90), {.crop = crop, .grade = g, .pack = data().pack("P10", 10),
+                                                    .loaded = 9, .sold = 9, .income = 90});
+    data().line(data().note(agent, "N2", day, 30), {.crop = crop, .grade = g, .pack = 999, .loaded = 3, .sold = 3,
+                                                    .income = 30});
+    data().paymentLine(1, "N2");
+    data().cost(1, "N2", 6);
+    open();
+    print(CropLevel::Grade, false, true, day, day);
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral(": Unable to find Packaging for Delivery # N2")});
+    ASSERT_EQ(m_previews.size(), 1u);
+    // 90 mass units from N1 only; income 90 + 30, costs 6; (120 - 6) / 90 a unit.
+    EXPECT_TRUE(lineWith(QStringLiteral("G1 ")).contains(QStringLiteral("90 90 120.00 6.00 1.27")))
+        << lastText().toStdString();
+}
+
+// A crop without an area has no yield: its quantity stays out of the report's yield, which is
+// over the area of the crops that have one: (15 + 110) / (5 + 10).
+TEST_F(CropAnalysisTest, ACropWithoutAreaAddsNothingToTheYieldTotals)
+{
+    const quint32 agent = data().agent("A1", "Agent One");
+    const quint32 land = data().land("L1");
+    const qint32 day = rt::today();
+    const quint32 n = data().note(agent, "N1", day, 137);
+    const struct
+    {
+        const char *code;
+        const char *area;
+        double units;
+    } crops[] = {{"AP", "5", 15}, {"CI", "0", 12}, {"PE", "10", 110}};
+    for (const auto &c : crops)
+        data().line(n, {.crop = data().crop(c.code, c.code, c.area), .land = land, .loaded = c.units,
+                        .sold = c.units, .income = c.units});
+    open();
+    print(CropLevel::Land, false, false, day, day);
+    ASSERT_EQ(m_previews.size(), 1u);
+    EXPECT_TRUE(lineWith(QStringLiteral("Crop 15 15 0 0 15.00")).endsWith(QStringLiteral("3.000")))
+        << lastText().toStdString();
+    EXPECT_TRUE(lineWith(QStringLiteral("Crop 110 110 0 0 110.00")).endsWith(QStringLiteral("11.000")));
+    EXPECT_TRUE(lineWith(QStringLiteral("Crop 12 12 0 0 12.00")).endsWith(QStringLiteral("12.00")));
+    EXPECT_TRUE(lineWith(QStringLiteral("137 137 0 0 137.00")).endsWith(QStringLiteral(" 8.333")))
+        << lastText().toStdString();
 }
 
 TEST_F(CropAnalysisTest, AGroupsAveragesAndYieldAreThoseOfItsOwnSums)

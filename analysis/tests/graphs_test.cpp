@@ -1,6 +1,7 @@
 // The price graphs: the first 20 marked agents in number order; the filters (a blank market
 // filters nothing, a package is found within the chosen crop, the markets' mean price over the
-// chosen crop); marks written alone and only with the Change right; the graph window's titles,
+// chosen crop); marks written alone, by any user (graphs have no rights of their own); the graph
+// window's titles,
 // axis and series names in Afrikaans, its Line/Bar/Pareto switch, and its PNG and bitmap files.
 #include <QBarSeries>
 #include <QBarSet>
@@ -253,7 +254,7 @@ TEST_F(GraphsTest, FiltersBlankMarketPackWithinTheCropAndTheMeanOverTheChosenCro
     EXPECT_EQ(copied(every.rows[0].AveYield), 20.0);   // no crop chosen: every crop's prices
 }
 
-TEST_F(GraphsTest, MarksAreWrittenAloneAndOnlyWithTheChangeRight)
+TEST_F(GraphsTest, MarksAreWrittenAloneAndNeedNoRightOfTheirOwn)
 {
     const quint32 agent = data().agent("A1", "Agent One");
     // Another user renames the agent after this user's list was read: the mark keeps the name.
@@ -269,30 +270,19 @@ TEST_F(GraphsTest, MarksAreWrittenAloneAndOnlyWithTheChangeRight)
     ASSERT_TRUE(zrv03::setAllMarks(zrv03::MarkList::Agents, false));
     EXPECT_EQ(markOf(agent), 0);
 
-    // With Access and no Change right the marking buttons stay off and a double click marks nothing.
-    rt::test::LoggedInUser user({{zrv03::graphsRightsName(), QStringLiteral("10")}});
+    // A user with rights to nothing but one master file still marks: like every report, the graphs
+    // are guarded by the frame's menu alone. Select All then Select One leaves that row unmarked.
+    rt::test::LoggedInUser user({{QStringLiteral("Agents"), QStringLiteral("1")}});
     zrv03::MarkWindow *w = nullptr;
     rt::Window::addGlobalAfterOpenHook([&w](rt::Window &window) {
         if (window.procedureName() == QLatin1String("MarkAgents"))
             w = static_cast<zrv03::MarkWindow *>(&window);
     });
     start([] { MARKAGENTS(); }, m_ended);
-    ASSERT_TRUE(pumpUntil([&] { return w && w->isOpen() && w->rowCount(zrv03::MarkWindow::List) == 1; }));
-    for (int button : {zrv03::MarkWindow::SelectOne, zrv03::MarkWindow::SelectAll, zrv03::MarkWindow::ClearAll})
-        EXPECT_FALSE(w->isEnabled(button)) << button;
-    w->post(rt::Event::Accepted, zrv03::MarkWindow::List);
-    w->post(rt::Event::Accepted, zrv03::MarkWindow::SelectOne);
-    rt::test::pump(50);
-    EXPECT_EQ(markOf(agent), 0);
-    user.setRights(zrv03::graphsRightsName(), QStringLiteral("11"));
-    w->post(rt::Event::Accepted, zrv03::MarkWindow::OkButton);
-    ASSERT_TRUE(finish(m_ended));
-
-    // With the Change right, Select All then Select One leaves that row unmarked.
-    m_ended = false;
-    w = nullptr;
-    start([] { MARKAGENTS(); }, m_ended);
-    ASSERT_TRUE(pumpUntil([&] { return w && w->isOpen() && w->isEnabled(zrv03::MarkWindow::SelectOne); }));
+    ASSERT_TRUE(pumpUntil([&] { return w && w->isOpen() && w->isEnabled(zrv03::MarkWindow::SelectOne); }))
+        << m_messages.join('\n').toStdString();
+    for (int button : {zrv03::MarkWindow::SelectAll, zrv03::MarkWindow::ClearAll})
+        EXPECT_TRUE(w->isEnabled(button)) << button;
     w->post(rt::Event::Accepted, zrv03::MarkWindow::SelectAll);
     ASSERT_TRUE(pumpUntil([&] { return w->row(zrv03::MarkWindow::List, 1).value(0).toInt() == 1; }));
     w->post(rt::Event::Accepted, zrv03::MarkWindow::SelectOne);
@@ -300,6 +290,20 @@ TEST_F(GraphsTest, MarksAreWrittenAloneAndOnlyWithTheChangeRight)
     EXPECT_EQ(markOf(agent), 0);
     w->post(rt::Event::Accepted, zrv03::MarkWindow::OkButton);
     ASSERT_TRUE(finish(m_ended));
+
+    // The same user opens the Graphs window itself.
+    zrv03::GraphsWindow *graphs = nullptr;
+    rt::Window::addGlobalAfterOpenHook([&graphs](rt::Window &window) {
+        if (window.procedureName() == QLatin1String("Graphs"))
+            graphs = static_cast<zrv03::GraphsWindow *>(&window);
+    });
+    m_ended = false;
+    start([] { GRAPHS(); }, m_ended);
+    ASSERT_TRUE(pumpUntil([&] { return m_ended || (graphs && graphs->isOpen()); }));
+    ASSERT_FALSE(m_ended) << m_messages.join('\n').toStdString();
+    graphs->post(rt::Event::Accepted, zrv03::GraphsWindow::CancelButton);
+    ASSERT_TRUE(finish(m_ended));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
 }
 
 TEST_F(GraphsTest, AClickOnAColumnHeadingSortsTheMarkList)
@@ -307,7 +311,7 @@ TEST_F(GraphsTest, AClickOnAColumnHeadingSortsTheMarkList)
     data().agent("C1", "Alpha");
     data().agent("A1", "Charlie");
     data().agent("B1", "Bravo");
-    rt::test::LoggedInUser user({{zrv03::graphsRightsName(), QStringLiteral("10")}});
+    rt::test::LoggedInUser user;
     zrv03::MarkWindow *w = nullptr;
     rt::Window::addGlobalAfterOpenHook([&w](rt::Window &window) {
         if (window.procedureName() == QLatin1String("MarkAgents"))
@@ -337,20 +341,28 @@ TEST_F(GraphsTest, AClickOnAColumnHeadingSortsTheMarkList)
     ASSERT_TRUE(finish(m_ended));
 }
 
+// A filter left blank leaves no "/" of its own: no title starts with one or holds two together.
 TEST(GraphTitles, JoinTheFiltersThatAreSetAndThePeriod)
 {
     const qint32 from = dayOf(2026, 11, 1);
     const qint32 to = dayOf(2026, 11, 30);
-    const QString dates = QStringLiteral("  ") + rt::Picture::parse(u"@d6")->format(qint64(from)) + QStringLiteral(" - ")
-                          + rt::Picture::parse(u"@d6")->format(qint64(to));
-    EXPECT_EQ(agentGraphTitle(from, to, QStringLiteral("Cape Town"), QStringLiteral("Apples"), QString(), QString(),
-                              QString()),
+    const QString period = rt::Picture::parse(u"@d6")->format(qint64(from)) + QStringLiteral(" - ")
+                           + rt::Picture::parse(u"@d6")->format(qint64(to));
+    const QString dates = QStringLiteral("  ") + period;
+    const QString none;
+    EXPECT_EQ(agentGraphTitle(from, to, QStringLiteral("Cape Town"), QStringLiteral("Apples"), none, none, none),
               QStringLiteral("Cape Town/Apples") + dates);
-    EXPECT_EQ(agentGraphTitle(from, to, QStringLiteral("Cape Town"), QString(), QString(), QString(), QString()),
-              QStringLiteral("Cape Town/") + dates);
-    EXPECT_EQ(marketsGraphTitle(from, to, QStringLiteral("Apples"), QStringLiteral("Golden"), QString(),
+    EXPECT_EQ(agentGraphTitle(from, to, QStringLiteral("Cape Town"), none, none, none, none),
+              QStringLiteral("Cape Town") + dates);
+    EXPECT_EQ(agentGraphTitle(from, to, none, none, none, none, none), period);
+    EXPECT_EQ(agentGraphTitle(from, to, none, none, QStringLiteral("Golden  "), none, QStringLiteral("Box 12")),
+              QStringLiteral("Golden/Box 12") + dates);
+    EXPECT_EQ(marketsGraphTitle(from, to, QStringLiteral("Apples"), QStringLiteral("Golden"), none,
                                 QStringLiteral("Box 12")),
               QStringLiteral("Apples/Golden/Box 12") + dates);
+    EXPECT_EQ(marketsGraphTitle(from, to, none, QStringLiteral("Golden"), QStringLiteral("Class 1"), none),
+              QStringLiteral("Golden/Class 1") + dates);
+    EXPECT_EQ(marketsGraphTitle(from, to, none, none, none, none), period);
 }
 
 TEST_F(GraphsTest, TheGraphDrawsTheRowsInOrderSwitchesItsTypeAndSavesImages)

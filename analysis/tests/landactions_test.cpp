@@ -1,5 +1,8 @@
 // The land action analysis: which actions its bounds take (codes compared literally, all four
 // bounds included), and its window printing the actions land by land in date order.
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include "analysis/landactionanalysis.h"
@@ -135,6 +138,47 @@ TEST_F(LandActionTest, ActionsOfTheRangePrintLandByLandInDateOrder)
     EXPECT_FALSE(lastText().contains(QStringLiteral("No actions")));
     EXPECT_FALSE(lastText().contains(QStringLiteral("beyond To")));
     EXPECT_EQ(ACCESS_MrW50().file().records(), 0);
+}
+
+// Where the word `word` stands on the last preview's first page, from its top (points); -1 when
+// it is not there.
+double topOf(const QString &pdf, const QString &word)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return -1;
+    static const QRegularExpression box(QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\"[^>]*>([^<]*)</word>"));
+    for (const QRegularExpressionMatch &m : box.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+        if (m.captured(2) == word)
+            return m.captured(1).toDouble();
+    return -1;
+}
+
+// An action whose land is not on file is not the previous land's: it starts a land of its own
+// (number 0) with a header of blank details, so it stands as far below the previous land's last
+// action as the next land's first action stands below it: a land footer and a header between each.
+TEST_F(LandActionTest, AnActionOnALandNotOnFileStartsALandOfItsOwn)
+{
+    const qint32 day = rt::dayNumber(2026, 3, 1);
+    data().land("L1", 0, 5, "Top block");
+    data().land("L3", 0, 2, "Third block");
+    data().actionDetail("PR", "01", "Prune");
+    data().landAction("L1", "PR", "01", day, "first");
+    data().landAction("L1", "PR", "01", day + 1, "second");
+    data().landAction("L2", "PR", "01", day, "unknown");
+    data().landAction("L3", "PR", "01", day, "third");
+    print("L1", "L3", day, day + 1);
+    ASSERT_EQ(m_previews.size(), 1u);
+    const QString pdf = m_previews.back().pdf;
+    const double first = topOf(pdf, QStringLiteral("first"));
+    const double second = topOf(pdf, QStringLiteral("second"));
+    const double unknown = topOf(pdf, QStringLiteral("unknown"));
+    const double third = topOf(pdf, QStringLiteral("third"));
+    ASSERT_TRUE(first > 0 && second > first && unknown > second && third > unknown) << lastText().toStdString();
+    EXPECT_GT(unknown - second, 1.5 * (second - first)) << lastText().toStdString();
+    EXPECT_NEAR(unknown - second, third - unknown, 0.5) << lastText().toStdString();
 }
 
 TEST_F(LandActionTest, QuotesAndPercentSignsInCodesMatchOnlyThemselves)

@@ -85,13 +85,14 @@ protected:
                 m_window = static_cast<W *>(&w);
         });
     }
-    void print(int level, bool financial, qint32 from, qint32 to)
+    void print(int level, bool financial, qint32 from, qint32 to, bool mass = false)
     {
         m_window = nullptr;
         m_ended = false;
         start(PRNLANDANALYSIS, m_ended);
         ASSERT_TRUE(pumpUntil([&] { return m_window && m_window->isOpen(); }));
         m_window->setValue(W::WhichAnalysis, level);
+        m_window->setValue(W::PrintMass, mass);
         m_window->setValue(W::PrintFinancial, financial);
         m_window->setValue(W::Start, qint64(from));
         m_window->setValue(W::End, qint64(to));
@@ -153,6 +154,34 @@ TEST_F(LandAnalysisTest, IncomeAndYieldPerAreaOfRowsLandsAndTheReport)
     EXPECT_TRUE(lineWith(QStringLiteral("Land 12 12 0 0 160.00")).endsWith(QStringLiteral("3.000")))
         << lastText().toStdString();
     EXPECT_TRUE(lineWith(QStringLiteral("15 15 0 0 260.00")).endsWith(QStringLiteral("1.500"))) << lastText().toStdString();
+}
+
+// A land without an area has no yield: its quantity stays out of the report's yield, which is that
+// of the only land with an area, in units (15 / 4) and in mass ((10 x 10 + 5 x 12) / 4).
+TEST_F(LandAnalysisTest, ALandWithoutAreaAddsNothingToTheYieldTotals)
+{
+    const quint32 agent = data().agent("A1", "Agent One");
+    const quint32 crop = data().crop("AP", "Apples");
+    const quint32 farm = data().farm("F1");
+    const quint32 l1 = data().land("L1", farm, 4, "Four");
+    const quint32 l2 = data().land("L2", farm, 0, "None");
+    const quint32 p10 = data().pack("P10", 10);
+    const quint32 p12 = data().pack("P12", 12);
+    const qint32 day = rt::today();
+    const quint32 n = data().note(agent, "N1", day, 300);
+    data().line(n, {.crop = crop, .pack = p10, .land = l1, .loaded = 10, .sold = 10, .income = 60});
+    data().line(n, {.crop = crop, .pack = p12, .land = l1, .loaded = 5, .sold = 5, .income = 40});
+    data().line(n, {.crop = crop, .pack = p10, .land = l2, .loaded = 110, .sold = 110, .income = 200});
+    for (const bool mass : {false, true}) {
+        SCOPED_TRACE(mass);
+        print(1, false, day, day, mass);
+        ASSERT_FALSE(m_previews.empty());
+        const char *l1Yield = mass ? " 40" : " 3.750";
+        const QString l1Footer = mass ? QStringLiteral("Land 160 160 0 0 100.00") : QStringLiteral("Land 15 15 0 0 100.00");
+        EXPECT_TRUE(lineWith(l1Footer).endsWith(QString::fromLatin1(l1Yield))) << lastText().toStdString();
+        EXPECT_TRUE(lineWith(QStringLiteral("300.00")).endsWith(QString::fromLatin1(l1Yield)))
+            << lastText().toStdString();
+    }
 }
 
 TEST(LandReports, RangeLinesEndForUnitsOrMass)

@@ -9,6 +9,7 @@
 #include "base/services/previewer/premieregetdata.h"
 #include "base/services/previewer/premierepreviewwindow.h"
 #include "base/services/previewer/premierewriters.h"
+#include "base/services/previewer/previewertexts.h"
 #include "base/services/queueviewer.h"
 #include "base/support/proattributeclass.h"
 #include "base/support/prodictionaryclass.h"
@@ -43,6 +44,9 @@ extern "C" void ZRV01_registerStructures()
                             }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("PremiereGetData"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(zrv01::getDataWindow()); }});
+    for (const QString &text : zrv01::previewerTexts())
+        StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("Premiere"), zrv01::previewerTextName(text), {},
+                                text});
     const struct
     {
         const char *procedure;

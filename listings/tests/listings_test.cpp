@@ -1,6 +1,6 @@
 // The list reports over a small data set: each list's pages written to PDF and read back with
 // pdftotext in English and Afrikaans, its default output names, "No Records" for an empty file,
-// the stock totals printed once, the weighted pack cost, a farm without lands; the agent choice
+// the stock totals printed once, a pack's total of its items' prices, a farm without lands; the agent choice
 // window; and one list through the real previewer's save.
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -240,8 +240,8 @@ const std::vector<ListCase> &listCases()
         {"PrintCrops", PRINTCROPS, "List of Crops with Grades",
          {"APP Apples 40.000 kg 12.5", "C1 Class one"}},
         {"PrintPackaging", PRINTPACKAGING, "List of Packaging",
-         {"P00 Bare bin 400.000 kg", "0 0 0.000", "P10 Export carton", "4 2.250", "10 1.235", "1.525",
-          "P20 Tray pack", "10 1.500", "1.714"}},
+         {"P00 Bare bin 400.000 kg", "0 0 0.000", "0.000", "P10 Export carton", "4 2.250", "10 1.235", "3.485",
+          "P20 Tray pack", "10 1.500", "3.750"}},
         {"PrintMarkets", PRINTMARKETS, "List of Markets with Market Accounts",
          {"CPT Cape Town Market", "Market Accounts", "JHB Johannesburg Market", "Market Accounts",
           "APP Apples COM Commission Percentage of sales 7.50"}},
@@ -306,15 +306,16 @@ TEST_F(ListingsTest, EveryListPrintsItsRowsUnderItsDefaultNames)
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(ListingsTest, PackCostIsWeightedByQuantityNotASumOfPrices)
+TEST_F(ListingsTest, PackTotalIsTheSumOfItsItemsPricesUnweighted)
 {
     fillDataSet();
     run(PRINTPACKAGING);
-    const QString text = lastText();
-    // Tray 1.500 × 10 and liner 2.250 × 4: (15 + 9) / 14 = 1.714; their sum 3.750 never prints.
-    EXPECT_TRUE(text.contains(QStringLiteral("1.714")));
-    EXPECT_FALSE(text.contains(QStringLiteral("3.750")));
-    EXPECT_FALSE(text.contains(QStringLiteral("3.485")));   // the carton pack's sum of prices
+    const QStringList lines = simpleLines(lastText());
+    // Tray 1.500 × 10 and liner 2.250 × 4 total 3.750, the quantities weighing nothing (weighted
+    // they would give 1.714); the carton pack's 2.250 and 1.235 total 3.485.
+    EXPECT_TRUE(lines.contains(QStringLiteral("3.750"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("3.485")));
+    EXPECT_FALSE(lastText().contains(QStringLiteral("1.714")));
 }
 
 TEST_F(ListingsTest, StockTotalsPrintOnceAfterTheLastItemOverSeveralPages)

@@ -117,7 +117,8 @@ public:
     virtual void TAKEEXCELBUTTON();
     virtual void TAKEWORDBUTTON();
     // Asks for a file name and password, then writes the selected pages in `format`.
-    void MAKEFILE(SaveFormat format);
+    // True when the file was written whole.
+    bool MAKEFILE(SaveFormat format);
     // Prints `pages` `copies` times on this previewer's printer; failures are shown.
     virtual qint32 PRINTREPORTTOPAPER(const PRINTPREVIEWFILEQUEUE &pages, qint32 copies);
     // The printer this previewer prints on; "Select Printer" changes it, and it stays with
@@ -157,6 +158,8 @@ protected:
 
     // After print, save and the rest: the next letter of hidden mode, and closing when it is done.
     void afterAction(bool printing);
+    // The PDF, Excel and Word buttons: the format chosen, the file made, then the after-action rule.
+    void takeFileButton(SaveFormat format);
 
 private:
     struct Private;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include "base/services/previewer/openinfront.h"
 #include "base/services/windowplacement.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
@@ -73,7 +74,7 @@ int PremiereGetData(const QString &prompt, QString &answer, const QString &filte
     using namespace getdata;
     const std::unique_ptr<rt::Window> owned = getDataWindow();
     rt::Window &window = *owned;
-    if (!window.init())
+    if (!openInFront(window))
         return 0;
     WindowPlacement::keep(window, QStringLiteral("PremiereGetData"));
     // The prompts are the caller's; the title is the design word ("Get", translated as the

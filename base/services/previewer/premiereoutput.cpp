@@ -119,29 +119,31 @@ void PREMIERE::TAKESAVEASADVANCEDBUTTON()
 
 void PREMIERE::TAKEPDFBUTTON()
 {
-    SAVEFORMAT = SaveFormat::Pdf;
-    SETSAVEASICON();
-    MAKEFILE(SaveFormat::Pdf);
-    afterAction(false);
+    takeFileButton(SaveFormat::Pdf);
 }
 
 void PREMIERE::TAKEEXCELBUTTON()
 {
-    SAVEFORMAT = SaveFormat::Excel;
-    SETSAVEASICON();
-    MAKEFILE(SaveFormat::Excel);
-    afterAction(false);
+    takeFileButton(SaveFormat::Excel);
 }
 
 void PREMIERE::TAKEWORDBUTTON()
 {
-    SAVEFORMAT = SaveFormat::Word;
+    takeFileButton(SaveFormat::Word);
+}
+
+void PREMIERE::takeFileButton(SaveFormat format)
+{
+    SAVEFORMAT = format;
     SETSAVEASICON();
-    MAKEFILE(SaveFormat::Word);
+    // A file that was not written ends an automatic run there (its writer has said why): the
+    // actions after it, printing among them, must not go on as if it had been written.
+    if (!MAKEFILE(format) && PREVIEWPARMS.AUTOMATIC == 1)
+        PREVIEWPARMS.DESTINATION.clear();
     afterAction(false);
 }
 
-void PREMIERE::MAKEFILE(SaveFormat format)
+bool PREMIERE::MAKEFILE(SaveFormat format)
 {
     QString &name = formatFileName(PREVIEWPARMS, format);
     QString &password = formatPassword(PREVIEWPARMS, format);
@@ -149,17 +151,19 @@ void PREMIERE::MAKEFILE(SaveFormat format)
         name = CLEANFILENAME(name);
         if (!GETDATA(TRANSLATE(QStringLiteral("Filename")), name, formatFilter(format),
                      TRANSLATE(QStringLiteral("Password")), &password))
-            return;
+            return false;
     }
     name = CLEANFILENAME(name);
     if (!rt::office::hasFilePart(name)) {
         SHOWERROR(text("No file name was given, so no file was written."));
-        return;
+        return false;
     }
     // The name written is proposed next time; a writer that wrote nothing leaves the name as typed.
     const QString written = CREATEFROMQUEUE(format, SELECTWANTEDPAGES());
-    if (!written.isEmpty())
-        name = written;
+    if (written.isEmpty())
+        return false;
+    name = written;
+    return true;
 }
 
 void PREMIERE::AUTOSTART()

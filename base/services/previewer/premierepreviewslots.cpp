@@ -117,6 +117,9 @@ void PreviewWindow::CREATECONTROLS()
     QWidget *host = widget();
     auto *events = new SlotEvents(this, host, &m_view->searchKeyPending);
     m_view->designSize = host->size();
+    // "Page" stands right against the page number, however long the word is in the language.
+    if (auto *page = qobject_cast<QLabel *>(controlWidget(String1_2)))
+        page->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (int c = 1; c <= SaveAsPdfButton; ++c)
         if (QWidget *w = controlWidget(c))
             m_view->design[size_t(c)] = w->geometry();

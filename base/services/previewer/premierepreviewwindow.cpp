@@ -18,6 +18,7 @@
 #include "base/services/previewer/premieregetdata.h"
 #include "base/services/previewer/premierepreviewwindowprivate.h"
 #include "base/services/previewer/premierewriters.h"
+#include "base/services/previewer/previewertexts.h"
 #include "base/services/windowplacement.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
@@ -96,7 +97,13 @@ void PreviewWindow::declareControls()
         d.hidden = hidden;
         return add(d);
     };
-    add({ControlType::String, QStringLiteral("?STRING1"), uiText("Page"), {}, {}, {}, {}, {}, 0, QRect(2, 232, 20, 10)});
+    // The word "Page" stands once, inside the page-number box (?STRING1:2), right against the
+    // number and wide enough for "Bladsy"; this first copy keeps its number for translation and
+    // stays hidden, or the row would read "Page Page 1 / 1".
+    rt::ControlDecl page{ControlType::String, QStringLiteral("?STRING1"), uiText("Page"), {}, {}, {}, {}, {}, 0,
+                         QRect(2, 232, 20, 10)};
+    page.hidden = true;
+    add(page);
     button("?ZOOMIN", uiText("Zoom In"), "zoom-in", uiText("Zoom in on a page of the report (Use '+' Key)"), QRect(2, 2, 56, 14));
     button("?ZOOMOUT", uiText("Zoom Out"), "zoom-out", uiText("Zoom out on a page of the report (Use '-' Key)"),
            QRect(60, 2, 56, 14));
@@ -111,8 +118,8 @@ void PreviewWindow::declareControls()
     add({ControlType::Group, QStringLiteral("?IMAGESGROUP"), {}, {}, {}, {}, {}, {}, 0, QRect(2, 18, 508, 206)});
     add({ControlType::List, QStringLiteral("?THUMBLIST"), {}, {}, QStringLiteral("8L(2)@s1@"), {}, {}, {}, 0,
          QRect(513, 18, 11, 206)});
-    add({ControlType::String, QStringLiteral("?STRING1:2"), uiText("Page"), {}, {}, {}, {}, {}, 0, QRect(26, 232, 20, 10)});
-    add({ControlType::Group, QStringLiteral("?PAGENUMBERBOX"), {}, {}, {}, {}, {}, {}, 0, QRect(24, 228, 72, 18)});
+    add({ControlType::String, QStringLiteral("?STRING1:2"), uiText("Page"), {}, {}, {}, {}, {}, 0, QRect(4, 232, 40, 10)});
+    add({ControlType::Group, QStringLiteral("?PAGENUMBERBOX"), {}, {}, {}, {}, {}, {}, 0, QRect(2, 228, 94, 18)});
     add({ControlType::Entry, QStringLiteral("?PR:PAGENUMBER"), {}, QStringLiteral("@n4"), {}, {}, {}, {}, 0,
          QRect(46, 230, 22, 12)});
     add({ControlType::String, QStringLiteral("?PR:OUTOF"), {}, {}, {}, {}, {}, {}, 0, QRect(70, 232, 24, 10)});
@@ -243,6 +250,11 @@ void PreviewWindow::SETSAVEASICON()
         setIcon(SaveAsButton, QStringLiteral("application-pdf"));
         break;
     }
+}
+
+QString PreviewWindow::TRANSLATE(const QString &text) const
+{
+    return previewerText(text);
 }
 
 int PreviewWindow::GETDATA(const QString &prompt, QString &answer, const QString &filter, const QString &prompt2,

@@ -88,6 +88,7 @@ protected:
     QString SEARCHENTRYTEXT() const override;
     void SETSAVEASICON() override;
     void INIT() override;
+    QString TRANSLATE(const QString &text) const override;
 
 private:
     void declareControls();

@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include "base/dictionary/globals.h"
+#include "base/services/previewer/openinfront.h"
 #include "base/services/previewer/previeweroutput.h"
+#include "base/services/previewer/previewertexts.h"
 #include "base/services/windowplacement.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/outputfilenames.h"
@@ -82,10 +84,10 @@ QString writeWithWindow(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages, c
         return QString();
     const std::unique_ptr<rt::Window> owned = writerWindow(format);
     rt::Window &window = *owned;
-    if (!window.init())
+    if (!openInFront(window))
         return QString();
     WindowPlacement::keep(window, window.procedureName());
-    window.setText(State, text("Creating File"));
+    window.setText(State, previewerText(QStringLiteral("Creating File")));
     window.setText(Answer, fullName);
     window.setEnabled(Answer, false);
     window.post(rt::Event::Accepted, StartButton);
@@ -101,14 +103,16 @@ QString writeWithWindow(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages, c
             why = rt::ThreadContext::current().errorText();
         }
         if (written) {
-            window.setText(State, text("File Created"));
+            window.setText(State, previewerText(QStringLiteral("File Created")));
             window.setEnabled(Answer, true);
         } else {
-            window.setText(State, text("Error Creating File"));
+            window.setText(State, previewerText(QStringLiteral("Error Creating File")));
             window.setText(Answer, why);
         }
+        window.select(OkButton);   // Enter or Space closes it, as a click does
         const bool closesItself = options.OPENDOCUMENT == 1 || options.AUTOMATIC == 1;
-        if (!written && closesItself)
+        // A file not written is said in so many words, whether or not the window stays open.
+        if (!written)
             rt::message(why, window.caption(), rt::MessageIcon::Exclamation);
         if (written && options.OPENDOCUMENT == 1)
             (void)PREMIERERUN().RUN(fullName);

@@ -2,6 +2,9 @@
 // qpdf, Excel and Word through the office writers over the pages' text items.
 #include "base/services/previewer/previeweroutput.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include <QCoreApplication>
@@ -42,6 +45,24 @@ bool fail(int code, const QString &sentence, const QString &file = QString())
     return false;
 }
 
+// Whether the PDF file ends with its end-of-file marker, as one written whole does. A file that a
+// full disk cut short ends anywhere before it, and the writing need not have reported an error.
+bool pdfWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 5 || !file.seek(qMax<qint64>(0, file.size() - 64)))
+        return false;
+    return file.readAll().trimmed().endsWith("%%EOF");
+}
+
+bool pdfCutShort(const QString &fullName)
+{
+    return fail(int(rt::office::OfficeError::WriteFailed),
+                text("The PDF file %1 could not be written whole; the disk may be full. Nothing was written.")
+                    .arg(fullName),
+                fullName);
+}
+
 bool writePdf(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options, const QString &fullName)
 {
     // The renderer's PDF is unprotected, so it never lies at the target name: it is written in
@@ -54,9 +75,31 @@ bool writePdf(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS
     // The document information stays blank, as the report asks for nothing there.
     if (!rt::PageRenderer::writePdf(pages, plain))
         return false;
+    if (!pdfWhole(plain))
+        return pdfCutShort(fullName);
     const std::int32_t bits = rt::office::PREMIEREPDFOPTIONS().GETPERMISSIONS(
         QString::fromLatin1(rt::office::PdfEngineBrindlemarsh), options.PDFPERMISSIONS);
-    return rt::office::protectPdf(plain, fullName, options.PDFUSERPASSWORD.trimmed(), bits);
+    // The protected copy is made beside the target under a hidden name and takes the target's name
+    // only once it is whole: a file the disk took only part of never stands under it.
+    const QFileInfo target(fullName);
+    const QString staged = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    if (!rt::office::protectPdf(plain, staged, options.PDFUSERPASSWORD.trimmed(), bits)) {
+        QFile::remove(staged);
+        // The user knows the file by the name asked for.
+        rt::ThreadContext &thread = rt::ThreadContext::current();
+        return fail(thread.errorCode(), QString(thread.errorText()).replace(staged, fullName), fullName);
+    }
+    if (!pdfWhole(staged)) {
+        QFile::remove(staged);
+        return pdfCutShort(fullName);
+    }
+    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(fullName).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(staged);
+        return fail(int(rt::office::OfficeError::WriteFailed),
+                    text("The PDF file %1 could not be written (%2).").arg(fullName, why), fullName);
+    }
+    return true;
 }
 
 bool writeOffice(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format,

@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,16 +23,20 @@
 
 #include "base/dictionary/globals.h"
 #include "base/services/previewer/premiereprocedures.h"
+#include "base/services/previewer/previewertexts.h"
+#include "base/services/protaalclass.h"
 #include "base/services/structureregistry.h"
 #include "base/services/windowplacement.h"
 #include "previewerfixture.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/testsupport/zipentries.h"
+#include "runtime/ui/appframe.h"
 
 namespace {
 
@@ -324,9 +332,10 @@ TEST_F(PreviewWindowTest, EveryPreviewerWindowIsRegisteredUnderItsNames)
         QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
         ASSERT_NE(get, nullptr);
         buttonIn(get, QStringLiteral("OK"))->click();
+        EXPECT_FALSE(answerMessage().isEmpty());   // nothing selected: said, and shown in the writer
         QWidget *writer = visibleWithTitle(QString::fromLatin1(f.writer));
         ASSERT_NE(writer, nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+        ASSERT_TRUE(pumpUntil([&] { return writer->isEnabled() && labelShows(writer, QStringLiteral("Error Creating File")); }));
         buttonIn(writer, QStringLiteral("Close"))->click();
         ASSERT_TRUE(pumpUntil([&] { return !topLevel(QString::fromLatin1(f.writer)); }));
     }
@@ -447,9 +456,10 @@ TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
     QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
     ASSERT_NE(get, nullptr);
     buttonIn(get, QStringLiteral("OK"))->click();
+    EXPECT_EQ(answerMessage(), QStringLiteral("No pages are selected, so no file was written."));
     QWidget *writer = visibleWithTitle(QStringLiteral("Save As Word File"));
     ASSERT_NE(writer, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+    ASSERT_TRUE(pumpUntil([&] { return writer->isEnabled() && labelShows(writer, QStringLiteral("Error Creating File")); }));
     EXPECT_TRUE(labelShows(writer, QStringLiteral("No pages are selected, so no file was written.")));
     buttonIn(writer, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As Word File")); }));
@@ -457,6 +467,143 @@ TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
     EXPECT_FALSE(QFile::exists(run.window->PREVIEWPARMS.WORDFILENAME));
     buttonIn(window, QStringLiteral("Cl&ose"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// A PDF that cannot be saved (its file cannot even be opened) is said in a message, the writer
+// window shows why, no file is left, and ending the threads with the writer still open ends them.
+TEST_F(PreviewWindowTest, AFailedPdfSaveIsShownAndTheThreadsStillEnd)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    buttonIn(window, QStringLiteral("SaveAs"))->click();
+    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+    ASSERT_NE(get, nullptr);
+    const QString target = dir.file(QStringLiteral("gone/Report.pdf"));
+    for (QLineEdit *e : get->findChildren<QLineEdit *>())
+        if (e->text().endsWith(QLatin1String(".pdf")))
+            e->setText(target);
+    buttonIn(get, QStringLiteral("OK"))->click();
+    // The message box bears the writer window's title: it is answered first.
+    const QString shown = answerMessage();
+    EXPECT_TRUE(shown.contains(target)) << shown.toStdString();
+    QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
+    // The writer stays open for the user to read; the program ends meanwhile.
+    rt::test::endProcedureThreads();
+    EXPECT_TRUE(run.ended);
+}
+
+// In hidden mode a file that was not written ends the run there, with the writer's message:
+// nothing after it is carried out as if it had been written, printing included.
+TEST_F(PreviewWindowTest, HiddenModeStopsAtAFileItCouldNotWrite)
+{
+    options.HIDEWINDOW = 1;
+    options.DESTINATION = QStringLiteral("XP");
+    options.EXCELEDITPASSWORD = QStringLiteral("Wysig");
+    RunningPreview run;
+    const QString printed = dir.file(QStringLiteral("printed.pdf"));
+    start(run, printed);
+    const QString shown = answerMessage();
+    EXPECT_TRUE(shown.contains(QStringLiteral("was not written"))) << shown.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    pump(200);
+    EXPECT_FALSE(QFile::exists(printed));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("PrintCropDeliveries.xlsx"))));
+}
+
+// A disk that fills up while a hidden run writes its document: the run says so and leaves no
+// document, whole or in part.
+TEST_F(PreviewWindowTest, HiddenModeOnAFullDiskSaysSoAndLeavesNoFile)
+{
+    options.HIDEWINDOW = 1;
+    options.DESTINATION = QStringLiteral("W");
+    RunningPreview run;
+    rt::test::FileSizeLimit disk;
+    disk.set(100);
+    start(run);
+    const QString shown = answerMessage();
+    disk.lift();
+    EXPECT_TRUE(shown.contains(dir.file(QStringLiteral("PrintCropDeliveries.docx")))) << shown.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.docx*"), QStringLiteral(".*docx*")},
+                                           QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The page number reads "Page 1 / 3": the word stands once, not once more outside its box.
+TEST_F(PreviewWindowTest, PageStandsOnceBesideTheNumber)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    int shown = 0;
+    for (QLabel *l : window->findChildren<QLabel *>())
+        shown += l->isVisible() && l->text() == QLatin1String("Page");
+    EXPECT_EQ(shown, 1);
+    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// In the frame, with the preview maximized, the question window opens at its own size in front
+// of it, and the preview stays maximized behind it.
+TEST_F(PreviewWindowTest, TheQuestionOpensAtItsSizeInFrontOfAMaximizedPreview)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.widget()->resize(1200, 900);
+    frame.show();
+    RunningPreview run;
+    start(run);
+    ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
+    auto *preview = qobject_cast<QMdiSubWindow *>(run.widget->parentWidget());
+    ASSERT_NE(preview, nullptr);
+    preview->showMaximized();
+    pump(50);
+    run.window->post(rt::Event::Accepted, SaveAsButton);
+    QPointer<QMdiSubWindow> get;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QMdiSubWindow *sub : preview->mdiArea()->subWindowList())
+            if (sub->isVisible() && sub->windowTitle() == QLatin1String("Get Filename"))
+                get = sub;
+        return get != nullptr;
+    }));
+    pump(50);
+    EXPECT_FALSE(get->isMaximized());
+    EXPECT_TRUE(preview->isMaximized());
+    EXPECT_LT(get->width(), preview->mdiArea()->viewport()->width());
+    EXPECT_LT(get->height(), preview->mdiArea()->viewport()->height() / 2);
+    buttonIn(get->widget(), QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !get || !get->isVisible(); }));
+    EXPECT_TRUE(preview->isMaximized());
+    run.window->post(rt::Event::Accepted, CloseButton);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// The prompts, menu items and writer states the previewer builds come from the language file.
+TEST(PreviewerTexts, ComeInTheUsersLanguage)
+{
+    rt::test::TempDir dir;
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
+                            dir.file(QStringLiteral("ZRVlan.vrx"))));
+    PROTAALCLASS().INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, 2, 0, 0);
+    const struct
+    {
+        const char *english;
+        const char *afrikaans;
+    } cases[] = {{"Filename", "Lêernaam"},
+                 {"Password", "Wagwoord"},
+                 {"Copies", "Kopieë"},
+                 {"Print Multiple Copies", "Druk Meer Kopieë"},
+                 {"1 Page (full page)", "1 Bladsy (volle bladsy)"},
+                 {"Error Creating File", "Fout met Skep van Lêer"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(previewerText(QString::fromUtf8(c.english)), QString::fromUtf8(c.afrikaans)) << c.english;
+    PROTAALCLASS().KILL();
+    EXPECT_EQ(previewerText(QStringLiteral("Filename")), QStringLiteral("Filename"));
 }
 
 TEST_F(PreviewWindowTest, GrowingTheWindowGrowsThePageAreaAndKeepsTheButtonsAtTheirEdges)

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include "previewerfixture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/tests/agiledecryptor.h"
+#include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/zipentries.h"
@@ -246,6 +248,66 @@ TEST_F(PreviewerOutput, AWriterThatCannotWriteLeavesNoFile)
     const QString file = dir.file(QStringLiteral("missing.docx"));
     EXPECT_FALSE(writePagesFile(pages, options, SaveFormat::Word, file));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// Whether the file at `path` is a whole file of `format`: a PDF that qpdf finds sound, or a
+// package whose every part can be read and whose XML parts parse to their end.
+bool wholeFile(const QString &path, SaveFormat format)
+{
+    if (format == SaveFormat::Pdf)
+        return runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}) == 0;
+    const auto entries = rt::test::zipFileEntries(path);
+    if (!entries || entries->empty())
+        return false;
+    for (const auto &[name, content] : *entries) {
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+            continue;
+        QXmlStreamReader xml(content);
+        while (!xml.atEnd())
+            xml.readNext();
+        if (xml.hasError())
+            return false;
+    }
+    return true;
+}
+
+// A disk that fills up while a file is written: at every limit, from nothing at all to more than
+// the file needs, the writer either writes the whole file or fails, says why and leaves nothing
+// in the folder, neither the file nor a part of it.
+TEST_F(PreviewerOutput, AFileTheDiskCannotTakeWholeIsAFailureAndLeavesNothing)
+{
+    rt::test::FileSizeLimit disk;
+    for (const SaveFormat format : {SaveFormat::Pdf, SaveFormat::Excel, SaveFormat::Word}) {
+        SCOPED_TRACE(int(format));
+        const QString full = dir.file(QStringLiteral("full") + formatExtension(format));
+        ASSERT_TRUE(writePagesFile(pages, options, format, full));
+        const qint64 size = QFileInfo(full).size();
+        ASSERT_TRUE(QFile::remove(full));
+        // Six limits below what the file needs (which differs by a few bytes from run to run).
+        const qint64 limits[] = {0, 100, size / 4, size / 2, size * 3 / 4, size * 9 / 10, size * 5 / 4, size * 3 / 2,
+                                 size * 2, size * 3};
+        int failed = 0;
+        for (const qint64 limit : limits) {
+            SCOPED_TRACE(limit);
+            const QString folder = dir.file(QStringLiteral("limit-%1-%2").arg(int(format)).arg(limit));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString file = folder + QStringLiteral("/Report") + formatExtension(format);
+            rt::ThreadContext::current().clearError();
+            disk.set(rlim_t(limit));
+            const bool written = writePagesFile(pages, options, format, file);
+            disk.lift();
+            if (written) {
+                EXPECT_TRUE(wholeFile(file, format));
+            } else {
+                ++failed;
+                EXPECT_NE(rt::ThreadContext::current().errorCode(), 0);
+                EXPECT_FALSE(rt::ThreadContext::current().errorText().isEmpty());
+                EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+                    << QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
+            }
+        }
+        EXPECT_GE(failed, 6);
+    }
 }
 
 TEST_F(PreviewerOutput, WriterNamesGetTheirExtensionAndFolder)
