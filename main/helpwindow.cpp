@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -246,6 +247,9 @@ QWidget *showHelp(const QString &directory, HelpPage page)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(QStringLiteral("orvaHelp"));
         window->resize(640, 520);
+        // Placed in the middle of the screen's free area; the window manager may move it later.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - QPoint(320, 260));
         auto *layout = new QVBoxLayout(window);
         auto *search = new QLineEdit(window);
         search->setObjectName(QStringLiteral("helpSearch"));
@@ -285,6 +289,11 @@ QWidget *showHelp(const QString &directory, HelpPage page)
         browser->setPlainText(frameText("The help page %1 is missing.", "Die hulpblad %1 ontbreek.").arg(file));
     g_window->show();
     keepOnScreen(g_window);
+    // Once the window manager has framed and placed it.
+    QTimer::singleShot(100, g_window, [] {
+        if (g_window)
+            keepOnScreen(g_window);
+    });
     g_window->raise();
     g_window->activateWindow();
     if (page == HelpPage::Search)
