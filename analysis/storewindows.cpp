@@ -40,7 +40,7 @@ int addChoices(zrv01::ParameterWindow &w, const std::vector<const char *> &texts
 } // namespace
 
 PrnStoreAnalysisWindow::PrnStoreAnalysisWindow()
-    : zrv01::ParameterWindow(QStringLiteral("PrnStoreAnalysis"), QStringLiteral("Print Pack Storte / Silo Analysis"),
+    : zrv01::ParameterWindow(QStringLiteral("PrnStoreAnalysis"), QStringLiteral("Print Pack Store / Silo Analysis"),
                              storeRange(), {&ACCESS_MrW50(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrPack()},
                              QSize(310, 164))
 {

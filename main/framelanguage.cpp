@@ -10,6 +10,7 @@
 #include "base/dictionary/globals.h"
 #include "base/services/anyfont.h"
 #include "base/services/protaalclass.h"
+#include "base/services/structureregistry.h"
 #include "main/frametext.h"
 #include "main/frametranslation.h"
 #include "main/mainframe_p.h"
@@ -88,6 +89,7 @@ void MainFrame::chooseLanguageItem(int index)
     rt::IniFile shared(GLO_INIFILE());
     writeDefaultLanguage(shared, number);
     translateFrameStructure(*d->frame, qint16(number));
+    zrv01::retranslateOpenWindows();
     buildLanguageMenu();
     d->markUnavailable();
 }

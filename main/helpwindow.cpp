@@ -1,11 +1,22 @@
 // The help window; see helpwindow.h.
 #include "main/helpwindow.h"
 
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -133,6 +144,61 @@ QString pageFile(HelpPage page)
     return QStringLiteral("index.html");
 }
 
+// The text of a help page without its markup, for searching.
+QString pageText(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(f.readAll()));
+    return document.toPlainText();
+}
+
+// Finds `words` on the page shown, from where the last find stopped and then from the top; else
+// shows the first other page of the folder that holds them. False when no page does.
+bool findHelp(QTextBrowser *browser, const QString &directory, const QString &words)
+{
+    if (browser->find(words))
+        return true;
+    browser->moveCursor(QTextCursor::Start);
+    if (browser->find(words))
+        return true;
+    const QDir dir(directory);
+    for (const QString &name : dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
+        const QString file = dir.absoluteFilePath(name);
+        if (!pageText(file).contains(words, Qt::CaseInsensitive))
+            continue;
+        browser->setSource(QUrl::fromLocalFile(file));
+        browser->moveCursor(QTextCursor::Start);
+        if (browser->find(words))
+            return true;
+    }
+    return false;
+}
+
+// The window inside the available area of its screen (or the primary one): no larger than the
+// area and moved in where it stands out.
+void keepOnScreen(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    const QSize extra = frame.size() - window->size();   // the window manager's frame
+    const QSize fit = window->size().boundedTo(area.size() - extra);
+    if (fit != window->size())
+        window->resize(fit);
+    frame.setSize(fit + extra);
+    if (area.contains(frame))
+        return;
+    QPoint at = frame.topLeft();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+    window->move(at);
+}
+
 } // namespace
 
 QString helpTopicPage(const QString &topic)
@@ -181,21 +247,34 @@ QWidget *showHelp(const QString &directory, HelpPage page)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(QStringLiteral("orvaHelp"));
         window->resize(640, 520);
+        // Placed in the middle of the screen's free area; the window manager may move it later.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - QPoint(320, 260));
         auto *layout = new QVBoxLayout(window);
         auto *search = new QLineEdit(window);
         search->setObjectName(QStringLiteral("helpSearch"));
+        auto *notFound = new QLabel(window);
+        notFound->setObjectName(QStringLiteral("helpNotFound"));
+        notFound->hide();
         auto *browser = new QTextBrowser(window);
         browser->setObjectName(QStringLiteral("helpBrowser"));
         browser->setOpenExternalLinks(false);
         layout->addWidget(search);
+        layout->addWidget(notFound);
         layout->addWidget(browser);
-        // Enter finds the next place of the text on the page shown.
-        QObject::connect(search, &QLineEdit::returnPressed, browser, [search, browser] {
-            if (!browser->find(search->text())) {
-                browser->moveCursor(QTextCursor::Start);
-                (void)browser->find(search->text());
-            }
+        // Enter finds the next place of the words, on this page or another; or says there is none.
+        QObject::connect(search, &QLineEdit::returnPressed, browser, [search, browser, notFound] {
+            const QString words = search->text().trimmed();
+            if (words.isEmpty())
+                return;
+            const QString directory = browser->searchPaths().value(0);
+            const bool found = findHelp(browser, directory, words);
+            notFound->setText(found ? QString()
+                                    : frameText("No help page holds \"%1\".", "Geen hulpblad bevat \"%1\" nie.").arg(words));
+            notFound->setVisible(!found);
         });
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
         g_window = window;
     }
     auto *browser = g_window->findChild<QTextBrowser *>(QStringLiteral("helpBrowser"));
@@ -209,6 +288,12 @@ QWidget *showHelp(const QString &directory, HelpPage page)
     else
         browser->setPlainText(frameText("The help page %1 is missing.", "Die hulpblad %1 ontbreek.").arg(file));
     g_window->show();
+    keepOnScreen(g_window);
+    // Once the window manager has framed and placed it.
+    QTimer::singleShot(100, g_window, [] {
+        if (g_window)
+            keepOnScreen(g_window);
+    });
     g_window->raise();
     g_window->activateWindow();
     if (page == HelpPage::Search)

@@ -18,7 +18,7 @@ class ITEMS final : public MasterBrowse
 {
 public:
     ITEMS()
-        : MasterBrowse(QStringLiteral("Items"), QStringLiteral("Inventory Items"), RELATE_MrItem())
+        : MasterBrowse(QStringLiteral("Items"), QStringLiteral("Stock Items"), RELATE_MrItem())
     {
         setFormat(QStringLiteral("106L(2)|M~Item~@s25@46R(2)|M~On Hand~@n-13@40R(2)|M~Min Level~C(0)@n7@"
                                  "40R(2)|M~Max Level~C(0)@n7@48R(2)|M~Ave Price~R(0)@n-12.3@"));

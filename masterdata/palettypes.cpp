@@ -14,7 +14,7 @@ class PALETTYPES final : public MasterBrowse
 {
 public:
     PALETTYPES()
-        : MasterBrowse(QStringLiteral("PaletTypes"), QStringLiteral("Palet Types"), RELATE_MrPalH())
+        : MasterBrowse(QStringLiteral("PaletTypes"), QStringLiteral("Pallet Types"), RELATE_MrPalH())
     {
         setFormat(QStringLiteral("24L(2)|M~Code~@s4@106L(2)|M~Description~@s25@56R(2)|M~Open Bal~@n13@"
                                  "40R(2)|M~Open Date~@d17@"));

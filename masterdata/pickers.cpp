@@ -15,7 +15,7 @@ class PICKERS final : public MasterBrowse
 {
 public:
     PICKERS()
-        : MasterBrowse(QStringLiteral("Pickers"), QStringLiteral("Pickers"), RELATE_MrPick())
+        : MasterBrowse(QStringLiteral("Pickers"), QStringLiteral("Harvesters"), RELATE_MrPick())
     {
         openAlso(RELATE_MrDelND());
         setFormat(QStringLiteral("24L(2)|M~Code~@s4@106L(2)|M~Name~@s25@56R(2)|M~Piece Work Rate~@n13.2@"));

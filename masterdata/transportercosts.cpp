@@ -1,6 +1,6 @@
 // TRANSPORTERCOSTS: the tariffs of the transporter in MrTrans's buffer (put there by
 // TRANSPORTERS), each with its market, crop and pack as codes and descriptions. The caption
-// names the transporter: "Transport Charges for(T1) Trucks".
+// names the transporter: "Transport Costs for (T1) Trucks", in the words of the button that opens it.
 #include "masterdata/masterprocedures.h"
 
 #include "base/dictionary/agentfiles.h"
@@ -33,7 +33,7 @@ class TRANSPORTERCOSTS final : public MasterBrowse
 {
 public:
     TRANSPORTERCOSTS()
-        : MasterBrowse(QStringLiteral("TransporterCosts"), QStringLiteral("Transport Charges for"), RELATE_MrTranCo())
+        : MasterBrowse(QStringLiteral("TransporterCosts"), QStringLiteral("Transport Costs for"), RELATE_MrTranCo())
     {
         openAlso(RELATE_MrTrans());
         addJoin(ACCESS_MrMark(), QStringLiteral("Mark:MarketNumberKey"), {"TrCo:MarketNumber"});
@@ -66,7 +66,7 @@ private:
     void prepare(rt::Window &window, rt::Browse &) override
     {
         // After the translation: the translated caption, then the transporter.
-        window.addAfterOpenHook([](rt::Window &w) { w.setCaption(w.caption() + transporterInCaption()); });
+        window.addAfterOpenHook([](rt::Window &w) { w.setCaption(w.caption() + QLatin1Char(' ') + transporterInCaption()); });
         // One order: no sheet to show.
         window.setHidden(window.number(QStringLiteral("?CurrentTab")), true);
     }

@@ -135,6 +135,26 @@ void installWindowTranslation()
     });
 }
 
+void retranslateOpenWindows()
+{
+    for (rt::Window *window : rt::Window::openWindows()) {
+        const QString key = StructureRegistry::libraryKey(window->procedureName(), window->structureName());
+        if (key.isEmpty())
+            continue;
+        const std::unique_ptr<TranslationTarget> target = TranslationTarget::of(*window);
+        for (int control = 1; control <= window->lastControl(); ++control) {
+            window->setText(control, window->designedText(control));
+            window->setTip(control, window->designedTip(control));
+            window->setMessage(control, window->designedMessage(control));
+            if (const QStringList headers = window->designedHeaders(control); !headers.isEmpty())
+                window->setHeaders(control, headers);
+        }
+        target->setText(0, window->designedText(0));
+        PROTAALCLASS().VERTAALSTRUKTUUR(*target, key, window->procedureName(), window->structureName(),
+                                        window->lastControl(), 0);
+    }
+}
+
 void translateReport(rt::ReportStructure &report, const QString &libraryKey, const QString &procedureName)
 {
     const std::unique_ptr<TranslationTarget> target = TranslationTarget::of(report);

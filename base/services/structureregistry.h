@@ -71,6 +71,9 @@ public:
 // Installs the hook that translates every window right after it opens (through the registry's
 // library key; an unregistered window keeps its design texts). Installing twice is harmless.
 ORVA_ZRV01_EXPORT void installWindowTranslation();
+// After a change of language: every open window that the hook translates shows its design texts
+// again and is translated into the language now chosen, so no window keeps the old language.
+ORVA_ZRV01_EXPORT void retranslateOpenWindows();
 // Translates a report structure (call it before the structure goes to a ReportEngine, which runs
 // on its own copy, or on ReportEngine::structure()), and the application frame's menus as the
 // structure "Main"/"AppFrame" (language 0: the current one; the frame passes the chosen language

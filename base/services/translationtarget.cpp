@@ -38,19 +38,32 @@ private:
         return designed.isValid() ? designed.toString() : m_w.caption();
     }
 
-    // The translated caption with what the procedure put before or after the designed one; a
-    // caption the procedure built whole (already in the user's language) stays as it is.
+    // The designed part as the caption shows it now: translated once already, or as designed.
+    QString shownCaption() const
+    {
+        const QVariant shown = m_w.widget() ? m_w.widget()->property("orvaShownCaption") : QVariant();
+        return shown.isValid() ? shown.toString() : designedCaption();
+    }
+
+    // The translated caption with what the procedure put before or after the designed one (as
+    // it shows now, so a window translated before is translated again); a caption the procedure
+    // built whole (already in the user's language) stays as it is.
     QString builtCaption(const QString &translated) const
     {
-        const QString designed = designedCaption();
+        const QString shown = shownCaption();
         const QString built = m_w.caption();
-        if (built == designed || designed.isEmpty())
-            return translated;
-        if (built.startsWith(designed))
-            return translated + built.mid(designed.size());
-        if (built.endsWith(designed))
-            return built.left(built.size() - designed.size()) + translated;
-        return built;
+        QString result;
+        if (built == shown || shown.isEmpty())
+            result = translated;
+        else if (built.startsWith(shown))
+            result = translated + built.mid(shown.size());
+        else if (built.endsWith(shown))
+            result = built.left(built.size() - shown.size()) + translated;
+        else
+            return built;
+        if (m_w.widget())
+            m_w.widget()->setProperty("orvaShownCaption", translated);
+        return result;
     }
 
     rt::Window &m_w;

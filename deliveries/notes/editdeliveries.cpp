@@ -1,8 +1,9 @@
 // EDITDELIVERIES: the form of one delivery note: its header with the market, agent, delivery
 // address and transporter, the list of its lines (added one by one in the line form or from
 // built pallets) and the list of its rented pallet movements. A new note takes the next number
-// from the program settings and gives it back when it is not saved; Cancel of a new note removes
-// it with its lines, giving their packaging back. The number is fixed once the note has lines or
+// from the program settings and gives it back when it is not saved; a new note that is not saved
+// (Cancel, or the program ending) goes with its lines, giving their packaging back, or, when that
+// cannot be written, stays whole. The number is fixed once the note has lines or
 // payments. Saving carries the note's number and date to lines that still carry another.
 #include "deliveries/deliveryprocedures.h"
 
@@ -220,6 +221,9 @@ public:
 
 private:
     bool cancelAllowed();
+    // Removes the new note written for its lines, with the lines; false (the user told why) when
+    // it could not, and the note stays whole.
+    bool removeNewNote();
     void selectPallets();
     void lockNumber();
     // The header's entries into the buffer before a nested window reads the note, and back after.
@@ -236,6 +240,7 @@ private:
     bool m_mayCloseWithoutOk = true;
     bool m_written = false;           // a new note is on file (something was written for it)
     QByteArray m_storedNumber;        // the number the note has on file
+    quint32 m_storedAuto = 0;         // the auto-number of the note written for its lines
 };
 
 void EditDeliveriesWindow::takeEntries()
@@ -255,6 +260,7 @@ bool EditDeliveriesWindow::writeNewNote()
         return false;
     m_written = true;
     m_storedNumber = QByteArray(DELNH().DNNumber, sizeof DELNH().DNNumber);
+    m_storedAuto = DELNH().HAutoNumber;
     return true;
 }
 
@@ -281,10 +287,17 @@ bool EditDeliveriesWindow::cancelAllowed()
                     inLanguage("Warning!", "Waarskuwing!"), rt::MessageIcon::Exclamation);
         return false;
     }
+    return true;
+}
+
+bool EditDeliveriesWindow::removeNewNote()
+{
     if (m_request != RequestInsert || !m_written)
         return true;
     // The new note goes with the lines typed into it, and their packaging goes back to stock.
     const MrDelNHRecord kept = DELNH();
+    DELNH().HAutoNumber = m_storedAuto;
+    std::memcpy(DELNH().DNNumber, m_storedNumber.constData(), sizeof DELNH().DNNumber);
     const DeleteResult result = deleteDeliveryNote();
     DELNH() = kept;
     switch (result.outcome) {
@@ -378,6 +391,7 @@ int EditDeliveriesWindow::run()
         form.bind(CratesOut, field("DelnH:CratesOut"));
         form.bind(CratesIn, field("DelnH:CratesIn"));
         form.setOkControl(Ok);
+        form.setRemoveWritten([this] { return removeNewNote(); });
         form.setHistoryFields({Number, Date, DeliverTo, Address1, Address2, Order, Vehicle, CratesOut, CratesIn});
         auto market = codeLookup(ACCESS_MrMark(), MARK_MARKETCODEKEY, MARK_MARKETNUMBERKEY, "Mark:Description",
                                  "DelnH:MarketNumber", [] { MARKETS(); });

@@ -32,6 +32,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
+#include "runtime/ui/browse.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
@@ -164,6 +165,10 @@ public:
 
 private:
     bool validate(int code, bool required);
+    void clearCode(int code);
+    // Tells the user what keeps the line from being saved (the code's field by its prompt) and
+    // puts the focus there.
+    void refuse(int code, const QString &typed);
     bool lookUp(int code);
     void showCodes();
     void showDescriptions();
@@ -281,14 +286,15 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
         return true;
     QString typed = w.value(entry).toString().trimmed();
     if (typed.isEmpty()) {
+        // No code: no record of it either, so its description goes too.
+        clearCode(code);
+        showDescriptions();
         if (required) {
-            w.select(entry);
+            refuse(code, typed);
             return false;
         }
         if (code == LandCode && DELNH().TranCode == 0)
             w.setEnabled(Store, true);
-        if (code == VarietyCode)
-            DELND().VarietyNumber = 0;
         return true;
     }
     const QString crop = w.value(entryOf(CropCode)).toString().trimmed();
@@ -363,6 +369,38 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
     }
     showDescriptions();
     return true;
+}
+
+void EditDeliveryDetailWindow::clearCode(int code)
+{
+    switch (code) {
+    case LandCode: DELND().LandNumber = 0; break;
+    case StoreCode: DELND().StoreNumber = 0; break;
+    case CropCode: DELND().CropNumber = 0; break;
+    case VarietyCode: DELND().VarietyNumber = 0; break;
+    case GradeCode: DELND().GradeNumber = 0; break;
+    case PackCode:
+        DELND().PackNumber = 0;
+        DELND().ItemNumber = 0;
+        break;
+    case CountCode: DELND().CountNumber = 0; break;
+    default: break;
+    }
+}
+
+void EditDeliveryDetailWindow::refuse(int code, const QString &typed)
+{
+    rt::Window &w = *m_window;
+    // The field as its prompt names it, in the window's language: "Co&unt Code .:" -> "Count Code".
+    QString field = w.text(entryOf(code) - 1).remove(QLatin1Char('&'));
+    field = field.left(field.indexOf(QLatin1String(".:")) < 0 ? field.size() : field.indexOf(QLatin1String(".:"))).trimmed();
+    const QString text = typed.isEmpty()
+                             ? inLanguage("The %1 must be filled in for this crop.", "Die %1 moet vir hierdie gewas ingevul word.")
+                                   .arg(field)
+                             : inLanguage("There is no %1 \"%2\" for this line.", "Daar is geen %1 \"%2\" vir hierdie lyn nie.")
+                                   .arg(field, typed);
+    rt::message(text, w.caption(), rt::MessageIcon::Exclamation);
+    w.select(entryOf(code));
 }
 
 // The crop in the MrCrop buffer decides the pack and count fields and the moisture.
@@ -584,12 +622,18 @@ void EditDeliveryDetailWindow::ok()
     }
     for (int code = 0; code < CodeCount; ++code)
         if (m_required[code] && w.isEnabled(entryOf(code)) && w.value(entryOf(code)).toString().trimmed().isEmpty()) {
-            w.select(entryOf(code));
+            clearCode(code);
+            showDescriptions();
+            refuse(code, QString());
             return;
         }
     for (int code = 0; code < CodeCount; ++code)
-        if (!validate(code, m_required[code]))
+        if (!validate(code, m_required[code])) {
+            // A code that matches nothing and whose list was left without a choice.
+            if (const QString typed = w.value(entryOf(code)).toString().trimmed(); !typed.isEmpty())
+                refuse(code, typed);
             return;
+        }
     // The entries show the stored figures to their picture's decimals; unchanged there, the
     // stored figures stand as they are.
     double typed = numberOf(w.value(Loaded));
@@ -614,13 +658,15 @@ void EditDeliveryDetailWindow::ok()
         w.close(ResponseCompleted);
         return;
     }
-    // The next line of the series.
+    // The note's list of lines shows the line just saved; then the next line of the series.
+    rt::Browse::refreshAsking(ACCESS_MrDelND().file(), ACCESS_MrDelND().file().position());
     m_carried = typed;
     // Nothing is written for it until its OK.
     ACCESS_MrDelND().primeRecord();
     primeLine();
     w.setResponse(ResponseCompleted);
     showDescriptions();
+    w.markUnchanged();
     w.select(Memo);
 }
 
@@ -674,6 +720,7 @@ int EditDeliveryDetailWindow::run()
             sourceFields();
         win.setEnabled(MemoButton, bool(memoList) && m_request != RequestView);
         showDescriptions();
+        win.markUnchanged();
     });
     for (int code = 0; code < CodeCount; ++code) {
         w.on(rt::Event::Accepted, entryOf(code), [this, code] { (void)validate(code, false); });
@@ -716,7 +763,8 @@ int EditDeliveryDetailWindow::run()
     w.addEventFilter([this](rt::Window &, const rt::WindowEvent &e) {
         if (e.event != rt::Event::CloseWindow)
             return true;
-        cancel();
+        if (m_request == RequestView || rt::mayLeaveForm(*m_window))
+            cancel();
         return false;
     });
     const int answer = w.ask();

@@ -4,6 +4,7 @@
 // browse, and pallet movements that need a pallet type and a date.
 #include <cmath>
 
+#include <QDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -19,7 +20,9 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/failingwrites.h"
 #include "runtime/testsupport/packed.h"
 
 using namespace mdtest;
@@ -36,7 +39,8 @@ constexpr int Number = 2, Date = 4, Market = 6, Agent = 10, Lines = 36, LineInse
               PalletAdd = 44, BuildPallets = 47, SelectPallets = 48, Ok = 49, Cancel = 50;
 }
 namespace line {
-constexpr int Crop = 13, Grade = 21, Pack = 25, Count = 29, Loaded = 34, Moisture = 36, Ok = 37, Cancel = 38;
+constexpr int Crop = 13, Grade = 21, Pack = 25, Count = 29, CountName = 31, Loaded = 34, Moisture = 36, Ok = 37,
+              Cancel = 38;
 }
 
 struct Seeded
@@ -84,6 +88,7 @@ Seeded seed()
     setText(CNT().CropCode, "APL");
     setText(CNT().PackCode, "CT");
     setText(CNT().CountCode, "100");
+    setText(CNT().Description, "Hundred a carton");
     EXPECT_TRUE(ACCESS_MrCount().insert());
     ACCESS_MrMark().primeRecord();
     setText(MARK().MarketCode, "JHB");
@@ -345,6 +350,129 @@ TEST_F(DeliveryWindows, ACancelledNewNoteGivesItsNumberAndItsLinesPackagingBack)
     ACCESS_MrPalT().close();
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
+}
+
+// A line without the count its crop needs is refused with a word naming the field, and the
+// count's description goes when its code is cleared.
+TEST_F(DeliveryWindows, ALineWithoutTheCountItsCropNeedsIsRefusedNamingTheField)
+{
+    start([this] {
+        m_seeded = seed();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    enter(lineForm, line::Crop, QStringLiteral("APL"));
+    enter(lineForm, line::Grade, QStringLiteral("1A"));
+    enter(lineForm, line::Pack, QStringLiteral("CT"));
+    enter(lineForm, line::Count, QStringLiteral("100"));
+    EXPECT_EQ(lineForm->value(line::CountName).toString().trimmed(), "Hundred a carton");
+    enter(lineForm, line::Count, QString());
+    EXPECT_EQ(lineForm->value(line::CountName).toString().trimmed(), "");
+    lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromInt(10)));
+    const int shown = m_boxes.count();
+    lineForm->post(rt::Event::Accepted, line::Ok);
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == shown + 1; }));
+    EXPECT_TRUE(m_boxes.shown().last().contains("Count Code")) << m_boxes.shown().last().toStdString();
+    settle();
+    EXPECT_TRUE(lineForm->isOpen());
+    EXPECT_TRUE(storedLines().empty());
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A note whose save fails on a full disk says why and stays open with what was typed; what the
+// user does next keeps the note and its lines together: a Cancel that cannot write either leaves
+// both, a Cancel once there is room removes both with their packaging given back, and an OK once
+// there is room saves both.
+TEST_F(DeliveryWindows, ANoteThatCannotBeSavedOnAFullDiskSaysWhyAndKeepsItsLines)
+{
+    rt::test::installFailingWrites();   // before the window's thread opens the data set
+    start([this] {
+        m_seeded = seed();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *notes = m_window;
+    auto newNoteWithALine = [&] {
+        rt::Window *form = open(notes, browse::Insert);
+        EXPECT_TRUE(form);
+        if (!form)
+            return form;
+        enter(form, note::Market, QStringLiteral("JHB"));
+        enter(form, note::Agent, QStringLiteral("AG1"));
+        rt::Window *lineForm = open(form, note::LineInsert);
+        EXPECT_TRUE(lineForm);
+        typeLine(lineForm, 10, 0);
+        lineForm->post(rt::Event::Accepted, line::Cancel);
+        EXPECT_TRUE(back(form));
+        return form;
+    };
+    // Pressing `control` on a full disk: a message says why (a box, or the managers' standard
+    // message) and the form stays as typed.
+    auto told = [&] { return m_boxes.count() + int(m_errors.messages().size()); };
+    auto refusedOnFullDisk = [&](rt::Window *form, int control) {
+        const int shown = told();
+        rt::test::DiskFull full;
+        form->post(rt::Event::Accepted, control);
+        EXPECT_TRUE(waitFor([&] { return told() > shown; })) << control;
+        settle();
+        EXPECT_TRUE(form->isOpen());
+        EXPECT_EQ(form->value(note::Market).toString().trimmed(), "JHB");
+    };
+
+    rt::Window *form = newNoteWithALine();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(storedLines().size(), 1u);
+    EXPECT_EQ(stock(m_seeded.itemOne), 1990);
+    refusedOnFullDisk(form, note::Ok);
+    refusedOnFullDisk(form, note::Cancel);
+    EXPECT_EQ(storedNotes().size(), 1u);
+    EXPECT_EQ(storedLines().size(), 1u);
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    EXPECT_TRUE(storedNotes().empty());
+    EXPECT_TRUE(storedLines().empty());
+    EXPECT_EQ(stock(m_seeded.itemOne), 2000);
+    EXPECT_EQ(stock(m_seeded.itemTwo), 2000);
+
+    form = newNoteWithALine();
+    ASSERT_TRUE(form);
+    refusedOnFullDisk(form, note::Ok);
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+    const std::vector<MrDelNHRecord> stored = storedNotes();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NE(rt::test::packed(stored[0].MarketNumber), 0);
+    for (const MrDelNDRecord &l : storedLines())
+        EXPECT_EQ(rt::test::packed(l.HAutoNumber), rt::test::packed(stored[0].HAutoNumber));
+    EXPECT_EQ(storedLines().size(), 1u);
+    EXPECT_EQ(stock(m_seeded.itemOne), 1990);
+
+    // The program ends while a third note that could not be saved is open: it goes with its
+    // line and the line's packaging, never the note alone.
+    form = newNoteWithALine();
+    ASSERT_TRUE(form);
+    refusedOnFullDisk(form, note::Ok);
+    rt::ProcedureThreads::requestEnd(form->threadNumber());
+    ASSERT_TRUE(waitEnded());
+    const std::vector<MrDelNHRecord> left = storedNotes();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(rt::test::packed(left[0].HAutoNumber), rt::test::packed(stored[0].HAutoNumber));
+    const std::vector<MrDelNDRecord> lines = storedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(rt::test::packed(lines[0].HAutoNumber), rt::test::packed(left[0].HAutoNumber));
+    EXPECT_EQ(stock(m_seeded.itemOne), 1990);
+    EXPECT_EQ(rt::test::integrityProblems(QDir::currentPath()), QStringList());
 }
 
 // Select Pallets on a new note: the list of built pallets opens, and the ticked pallets of one

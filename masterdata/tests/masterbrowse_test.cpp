@@ -58,6 +58,7 @@ TEST_F(MasterBrowseTest, RefusedAccessOpensNothingAndLeavesTheLookupBufferAlone)
 
 TEST_F(MasterBrowseTest, ARefusedChangeIsReachedByNoButtonKeyOrDoubleClick)
 {
+    mdtest::MessageBoxes boxes;
     logIn({{"Pickers", "1101"}});
     start([] {
         addPicker("P1", "Piet");
@@ -78,6 +79,12 @@ TEST_F(MasterBrowseTest, ARefusedChangeIsReachedByNoButtonKeyOrDoubleClick)
     EXPECT_EQ(editor(0), nullptr);
     EXPECT_EQ(editor(1), nullptr);
     EXPECT_FALSE(m_window->isEnabled(4));
+    // The key on the list says what was refused; the disabled button cannot be pressed.
+    ASSERT_TRUE(waitFor([&] { return boxes.count() >= 1; }));
+    settle();
+    for (const QString &shown : boxes.shown())
+        EXPECT_TRUE(shown.contains("\"Edit\"")) << qPrintable(shown);
+    const int refusals = boxes.count();
 
     // Insert is allowed and still works.
     m_window->post(rt::Event::Accepted, 3);
@@ -95,6 +102,12 @@ TEST_F(MasterBrowseTest, ARefusedChangeIsReachedByNoButtonKeyOrDoubleClick)
     EXPECT_FALSE(m_window->isEnabled(5));
     m_window->post(rt::Event::Accepted, 3);
     settle();
+    EXPECT_EQ(editor(0), nullptr);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QTest::keyClick(list(), Qt::Key_Insert);
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == refusals + 2; })) << qPrintable(boxes.shown().join('\n'));
+    EXPECT_TRUE(boxes.shown()[refusals].contains("\"Delete\"")) << qPrintable(boxes.shown()[refusals]);
+    EXPECT_TRUE(boxes.shown()[refusals + 1].contains("\"Insert\"")) << qPrintable(boxes.shown()[refusals + 1]);
     EXPECT_EQ(editor(0), nullptr);
 
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));

@@ -26,8 +26,8 @@ TEST(MasterWindows, ControlsStandWhereTranslationAndRightsFindThem)
     } browses[] = {
         {"VatRates", zrv04::vatRatesWindow, "VAT Rates", 1, 8},
         {"PackStores", zrv04::packStoresWindow, "Pack Stores", 2, 9},
-        {"PaletTypes", zrv04::paletTypesWindow, "Palet Types", 2, 9},
-        {"Pickers", zrv04::pickersWindow, "Pickers", 2, 9},
+        {"PaletTypes", zrv04::paletTypesWindow, "Pallet Types", 2, 9},
+        {"Pickers", zrv04::pickersWindow, "Harvesters", 2, 9},
     };
     for (const auto &b : browses) {
         SCOPED_TRACE(b.name);

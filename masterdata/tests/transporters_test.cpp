@@ -72,7 +72,7 @@ protected:
     }
 };
 
-// "Transport Charges for(T1) Trucks" over the tariffs; the form's "Transport Costs for (T1) Trucks";
+// "Transport Costs for (T1) Trucks" over the tariffs; the form's "Transport Costs for (T1) Trucks";
 // the transporter's number on a new tariff.
 TEST_F(Transporters, TariffCaptionsNameTheTransporter)
 {
@@ -86,7 +86,7 @@ TEST_F(Transporters, TariffCaptionsNameTheTransporter)
     EXPECT_TRUE(m_window->isEnabled(TransportCosts));
     m_window->post(rt::Event::Accepted, TransportCosts);
     ASSERT_TRUE(waitFor([&] { return m_opened == 2 && m_last->isOpen(); }));
-    EXPECT_EQ(m_last->caption(), "Transport Charges for(T1) Trucks");
+    EXPECT_EQ(m_last->caption(), "Transport Costs for (T1) Trucks");
     rt::Window *costs = m_last;
     costs->post(rt::Event::Accepted, 3);   // Insert
     ASSERT_TRUE(waitFor([&] { return m_opened == 3 && m_last->isOpen(); }));

@@ -164,6 +164,11 @@ public:
     // against) and its memo.
     const QByteArray &savedRecord() const;
 
+    // How many writes this process made to this file (through any RecordFile over the same
+    // table of the same database, on any thread) since it started; 0 while the file is not open.
+    // A list that read its page at one count reads it again when the count moved.
+    quint64 writeGeneration() const;
+
     // Bulk writing: until flush(), writes are made durable at the next flush only (they are
     // still atomic and visible to others at once).
     void stream();

@@ -1,5 +1,9 @@
 // RecordFile's writes: add (with auto-numbering), put (with the "changed by another station"
 // check), remove, empty, bulk-write mode and the record count.
+#include <mutex>
+
+#include <QHash>
+
 #include <sqlite3.h>
 
 #include "runtime/core/threadcontext.h"
@@ -47,7 +51,45 @@ private:
     bool m_done = false;
 };
 
+// Writes per file (database and table) that this process made, for lists that read their page
+// again after another window or thread wrote their file. Worker threads write too: hence the lock.
+struct Generations
+{
+    std::mutex lock;
+    QHash<QString, quint64> count;
+};
+
+Generations &generations()
+{
+    static Generations g;
+    return g;
+}
+
+QString generationKey(const RecordFile::Private &d)
+{
+    return d.connection ? d.connection->path() + QLatin1Char('\n') + d.tableName : QString();
+}
+
+// A write through `d` succeeded (or is part of a transaction that may still roll back: a list
+// that reads again for nothing costs less than one that misses a change).
+void noteWritten(RecordFile::Private &d)
+{
+    d.connection->noteWrite();
+    Generations &g = generations();
+    const std::lock_guard<std::mutex> hold(g.lock);
+    ++g.count[generationKey(d)];
+}
+
 } // namespace
+
+quint64 RecordFile::writeGeneration() const
+{
+    if (!d->connection)
+        return 0;
+    Generations &g = generations();
+    const std::lock_guard<std::mutex> hold(g.lock);
+    return g.count.value(generationKey(*d));
+}
 
 // ---- writing ----
 
@@ -168,7 +210,7 @@ bool RecordFile::add(int autoNumberKey)
     QString commitError;
     if (!scope.commit(&commitError))
         return d->fail(fileerror::SystemError, commitError);
-    c.noteWrite();
+    noteWritten(*d);
     d->current = rowid;
     d->saved = QByteArray(reinterpret_cast<const char *>(d->buf), d->decl->recordSize);
     d->savedMemo = d->memo;
@@ -242,7 +284,7 @@ bool RecordFile::put()
     QString commitError;
     if (!scope.commit(&commitError))
         return d->fail(fileerror::SystemError, commitError);
-    c.noteWrite();
+    noteWritten(*d);
     d->saved = QByteArray(reinterpret_cast<const char *>(d->buf), d->decl->recordSize);
     d->savedMemo = d->memo;
     d->succeed();
@@ -317,7 +359,7 @@ bool RecordFile::remove()
         return d->failDatabase();
     if (sqlite3_changes(c.db()) == 0)
         return d->fail(fileerror::NotFound);
-    c.noteWrite();
+    noteWritten(*d);
     d->current = 0;
     d->succeed();
     return true;
@@ -335,7 +377,7 @@ bool RecordFile::empty()
     }
     if (!d->connection->exec(("DELETE FROM " + d->table).constData()))
         return d->failDatabase();
-    d->connection->noteWrite();
+    noteWritten(*d);
     d->current = 0;
     d->succeed();
     return true;

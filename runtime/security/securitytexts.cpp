@@ -77,6 +77,7 @@ Pair textPair(SecurityText text)
     case SecurityText::RightsSaved:
         return {"The rights have been saved.", "Die regte is gestoor."};
     case SecurityText::ErrorCaption: return {"Login security", "Aantekensekuriteit"};
+    case SecurityText::RightsCommand: return {"Access &Rights...\tCtrl+F8", "Toegangs&regte...\tCtrl+F8"};
     case SecurityText::UserDatabaseDamaged:
         return {"The user database %1 is damaged: its users are missing. Orva stops. Restore the "
                 "file from a backup, or ask whoever looks after this computer for help.",

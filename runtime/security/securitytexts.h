@@ -54,6 +54,7 @@ enum class SecurityText : std::uint8_t {
     UserDatabaseDamaged,   // %1: the database file
     LogoutNotRecorded,     // %1: the database's reason
     UserDatabaseOtherLayout, // %1: the database file
+    RightsCommand,         // the users' popup menu item that opens the rights editor
 };
 
 [[nodiscard]] ORVA_RUNTIME_EXPORT QString securityText(SecurityText text, int language);

@@ -2,14 +2,20 @@
 // under the list in the layer's language.
 #include "runtime/security/userbrowse.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "runtime/security/rightseditor.h"
 #include "runtime/security/securitytexts.h"
 #include "runtime/security/userform.h"
 
@@ -49,6 +55,10 @@ UserBrowse::UserBrowse(SecurityService &service, std::int32_t handle, int langua
     connect(m_list, &QTableWidget::cellDoubleClicked, m_change, &QPushButton::click);
     connect(m_delete, &QPushButton::clicked, this, &UserBrowse::askRemove);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &UserBrowse::popupMenu);
+    auto *rights = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
+    connect(rights, &QShortcut::activated, this, &UserBrowse::openRights);
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {m_insert, m_change, m_delete})
@@ -114,6 +124,35 @@ void UserBrowse::openForm(const UserInfo *user)
     form->setWindowModality(Qt::WindowModal);
     connect(form, &QDialog::accepted, this, &UserBrowse::refill);
     form->open();
+}
+
+// The rights editor opens on the frame's rights; its procedure box reaches every other window.
+void UserBrowse::openRights()
+{
+    m_error->clear();
+    auto *editor = new RightsEditor(m_service, m_handle, QStringLiteral("Main"), m_language, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::WindowModal);
+    editor->open();
+}
+
+// The buttons' actions and the rights editor; opened from the keyboard it stands at the
+// highlighted row.
+void UserBrowse::popupMenu(const QPoint &at)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("usersMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QPushButton *b : {m_insert, m_change, m_delete}) {
+        QAction *a = menu->addAction(b->text(), b, &QPushButton::click);
+        a->setEnabled(b->isEnabled());
+    }
+    menu->addSeparator();
+    menu->addAction(securityText(SecurityText::RightsCommand, m_language), this, &UserBrowse::openRights);
+    QPoint where = at;
+    if (!m_list->viewport()->rect().contains(m_list->viewport()->mapFromGlobal(QCursor::pos())))
+        where = m_list->visualRect(m_list->currentIndex()).center();
+    menu->popup(m_list->viewport()->mapToGlobal(where));
 }
 
 void UserBrowse::askRemove()

@@ -1,5 +1,6 @@
-// The user browse: the supervisor's list of users with Insert, Change and Delete. Forms and the
-// delete question open over it without a nested event loop; the list is refilled after each.
+// The user browse: the supervisor's list of users with Insert, Change and Delete, and the way to
+// the rights editor (the list's popup menu, Ctrl+F8). Forms, the rights editor and the delete
+// question open over it without a nested event loop; the list is refilled after each.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "runtime_export.h"
 
 class QLabel;
+class QPoint;
 class QPushButton;
 class QTableWidget;
 
@@ -38,6 +40,8 @@ private:
     const UserInfo *highlighted() const;
     void openForm(const UserInfo *user);
     void askRemove();
+    void openRights();
+    void popupMenu(const QPoint &at);
 
     SecurityService &m_service;
     std::int32_t m_handle;

@@ -29,6 +29,44 @@ namespace rt {
 
 using namespace browsedetail;
 
+namespace {
+
+// The browses whose update procedure runs on one procedure thread, innermost last.
+struct AskingBrowses : ThreadData
+{
+    std::vector<Browse *> stack;
+};
+
+const char askingKey = 0;
+
+std::vector<Browse *> &askingBrowses()
+{
+    auto &ctx = ThreadContext::current();
+    if (auto *data = static_cast<AskingBrowses *>(ctx.data(&askingKey)))
+        return data->stack;
+    auto fresh = std::make_unique<AskingBrowses>();
+    auto *raw = fresh.get();
+    ctx.setData(&askingKey, std::move(fresh));
+    return raw->stack;
+}
+
+struct AskingScope
+{
+    explicit AskingScope(Browse *browse) { askingBrowses().push_back(browse); }
+    ~AskingScope() { askingBrowses().pop_back(); }
+    AskingScope(const AskingScope &) = delete;
+    AskingScope &operator=(const AskingScope &) = delete;
+};
+
+} // namespace
+
+void Browse::refreshAsking(const RecordFile &file, qint64 position)
+{
+    const std::vector<Browse *> &stack = askingBrowses();
+    if (!stack.empty() && &stack.back()->view().primary() == &file && stack.back()->window().isOpen())
+        stack.back()->refreshAt(position);
+}
+
 Browse::Browse(Window &window, int list, BrowseView &view, RelationManager &relate)
     : d(std::make_unique<Private>())
 {
@@ -53,11 +91,14 @@ Browse::Browse(Window &window, int list, BrowseView &view, RelationManager &rela
             p->takeHighlighted();
         }
     });
+    // Enter or a double-click on a row: Select when choosing, else Change (or why not).
     window.on(Event::Accepted, list, [this] {
         if (d->selecting() && d->selectControl && d->window->isEnabled(d->selectControl))
             selectHighlighted();
         else if (d->changeControl && d->window->isEnabled(d->changeControl) && !d->page.empty())
             (void)ask(request::Change);
+        else if (!d->selecting() && !d->page.empty())
+            (void)d->tellRefused(request::Change, d->changeControl);
     });
     window.setToolbarControl(ToolbarButton::Top, list);
     window.setToolbarControl(ToolbarButton::PageUp, list);
@@ -251,6 +292,8 @@ void Browse::setReservesNewRecords(bool on) { d->reservesNewRecords = on; }
 
 int Browse::ask(int request)
 {
+    if (d->tellRefused(request, request == request::Insert ? d->insertControl : d->changeControl))
+        return response::Cancelled;
     if (d->allowed && !d->allowed(request))
         return response::Cancelled;
     if (d->request == request::View)
@@ -272,7 +315,10 @@ int Browse::ask(int request)
         ctx.globalRequest = request;
         ctx.globalResponse = 0;
         ctx.vcrRequest = vcr::None;
-        d->update();
+        {
+            const AskingScope asking(this);
+            d->update();
+        }
         answer = ctx.globalResponse ? ctx.globalResponse : response::Cancelled;
         ctx.globalRequest = 0;
         ctx.globalResponse = 0;
@@ -298,6 +344,8 @@ int Browse::ask(int request)
 
 void Browse::deleteHighlighted()
 {
+    if (d->tellRefused(request::Delete, d->deleteControl))
+        return;
     if (d->allowed && !d->allowed(request::Delete))
         return;
     if (d->request == request::View)

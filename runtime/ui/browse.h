@@ -8,7 +8,10 @@
 //
 //     SET UP --window opens (open())--> SHOWING --Select / Close--> CLOSED
 //       SHOWING: a page of rows, one highlighted; an update call or a row edit runs nested and
-//       the list is read again afterwards (refresh(), the changed record highlighted).
+//       the list is read again afterwards (refresh(), the changed record highlighted), and after
+//       each record a form adding in series saved (refreshAsking()). When the window becomes
+//       active again after this process wrote a file the list shows (another window or thread),
+//       the page is read again, the highlighted record kept.
 //
 // Keys on the list: arrows, Page Up/Down, Home and End move the highlight and read further pages;
 // printable characters feed the locator (Backspace takes one back); Insert and Delete press their
@@ -207,6 +210,11 @@ public:
 
     // Called by the window's event filter; public for EditInPlace.
     bool filterEvent(const WindowEvent &event);
+
+    // The list whose update procedure runs now on this thread (a form that adds in series to
+    // `file`) reads its page again with the record at `position` highlighted; nothing when no
+    // update call runs or that list shows another file. The buffer is left holding that record.
+    static void refreshAsking(const RecordFile &file, qint64 position);
 
 private:
     struct Private;

@@ -35,6 +35,8 @@ inline constexpr int ThumbBase = 0x00C00000;        // + 0..1000: the thumb drag
 inline constexpr int RowClickBase = 0x00B00000;     // + row: Ctrl/Shift+click, with the modifiers
 inline constexpr int RowDoubleClickBase = 0x00A00000;  // + row: double-click, with the modifiers
 inline constexpr int PopupMenu = 0x00C0FFFF;        // the list's context menu asked for
+inline constexpr int RefusedInsert = 0x00C0FFFE;    // Insert or Delete pressed while its button
+inline constexpr int RefusedDelete = 0x00C0FFFD;    // is disabled
 inline constexpr int CodeMask = 0x00FFFFFF;
 
 struct Order
@@ -109,6 +111,10 @@ struct Browse::Private
     QStringList baseHeaders;
     QByteArray savedBuffer;           // the buffer as the caller left it (lookups put it back)
     QPointer<QScrollBar> thumbBar;    // the list's scroll bar (a ThumbBar)
+    std::vector<quint64> generations; // write counts of the primary and joined files when the
+                                      // page was last read (RecordFile::writeGeneration)
+
+    std::vector<quint64> fileGenerations() const;
 
     RecordFile &file() const { return view->primary(); }
     bool selecting() const { return request == request::Select; }
@@ -129,6 +135,9 @@ struct Browse::Private
     void locate(const QString &text);
     void refreshed();
     void updateButtons();
+    // A request the user's rights refuse, asked for by key or mouse: says so, naming the button
+    // by its caption. False when the rights allow it (the button is off for another reason).
+    bool tellRefused(int request, int control);
     void setHeaders();
     void headerClicked(int column, int modifiers);
     void reorder();

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -85,10 +86,14 @@ public:
         case Qt::Key_Insert:
             if (m_insert && m_window->isEnabled(m_insert))
                 m_window->post(Event::Accepted, m_insert);
+            else if (m_insert)
+                m_window->post(WindowEvent{Event::AlertKey, m_list, RefusedInsert, false});
             return true;
         case Qt::Key_Delete:
             if (m_delete && m_window->isEnabled(m_delete))
                 m_window->post(Event::Accepted, m_delete);
+            else if (m_delete)
+                m_window->post(WindowEvent{Event::AlertKey, m_list, RefusedDelete, false});
             return true;
         case Qt::Key_Backspace:
             m_window->post(WindowEvent{Event::AlertKey, m_list, LocatorBackspace, false});
@@ -303,14 +308,35 @@ void Browse::Private::locate(const QString &text)
     refreshed();
 }
 
+std::vector<quint64> Browse::Private::fileGenerations() const
+{
+    std::vector<quint64> counts{view->primary().writeGeneration()};
+    for (int j = 0; j < view->joinCount(); ++j)
+        counts.push_back(view->joinFile(j).writeGeneration());
+    return counts;
+}
+
 void Browse::Private::refreshed()
 {
+    generations = fileGenerations();
     show();
     if (thumbBar)
         static_cast<ThumbBar *>(thumbBar.data())->place(sel >= 0 ? view->thumbOf(page[size_t(sel)]) : 0);
     updateButtons();
     for (const auto &hook : afterRefresh)
         hook();
+}
+
+bool Browse::Private::tellRefused(int request, int control)
+{
+    if (!control || !allowed || allowed(request) || this->request == request::View)
+        return false;
+    const QString caption = window->text(control).remove(QLatin1Char('&')).trimmed();
+    const QString text = pictureLanguage() == 2
+                             ? QStringLiteral("U mag nie \"%1\" in hierdie venster gebruik nie: u regte laat dit nie toe nie.")
+                             : QStringLiteral("You may not use \"%1\" in this window: your rights do not allow it.");
+    message(text.arg(caption), window->caption(), MessageIcon::Exclamation);
+    return true;
 }
 
 void Browse::Private::updateButtons()
@@ -660,6 +686,10 @@ int Browse::thumb()
 
 bool Browse::filterEvent(const WindowEvent &event)
 {
+    // Back in front after another window or thread wrote a file of the list: show what it holds.
+    if (event.event == Event::GainFocus && !d->generations.empty() && d->fileGenerations() != d->generations
+        && !(d->eip && d->eip->isEditing()))
+        refresh();
     if (event.control != d->list)
         return true;
     if (d->eip && !d->eip->filterEvent(event))
@@ -692,6 +722,15 @@ bool Browse::filterEvent(const WindowEvent &event)
         }
         if (event.key == PopupMenu) {
             d->popupMenu();
+            return false;
+        }
+        if (event.key == RefusedInsert) {
+            (void)d->tellRefused(request::Insert, d->insertControl);
+            return false;
+        }
+        if (event.key == RefusedDelete) {
+            if (!d->page.empty())
+                (void)d->tellRefused(request::Delete, d->deleteControl);
             return false;
         }
         if (code >= ThumbBase && code <= ThumbBase + 1000) {

@@ -3,6 +3,7 @@
 // threads' windows stay usable. The dialog lives in a QPointer, since the frame may close it.
 #include "runtime/ui/message.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -166,6 +167,25 @@ int message(const QString &text, const QString &caption, MessageIcon icon, const
     return chosen ? chosen : int(names.size());
 }
 
+namespace {
+
+// Where a popup opens: at the mouse, unless a key asked for it: then at the control with the
+// focus (a list's highlighted row, else just below the control, a button for instance).
+QPoint popupPosition()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!detail::lastInputFromKeyboard() || !focus || !focus->isVisible())
+        return QCursor::pos();
+    if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+        const QRect row = view->visualRect(view->currentIndex());
+        if (row.isValid() && view->viewport()->rect().intersects(row))
+            return view->viewport()->mapToGlobal(row.bottomLeft());
+    }
+    return focus->mapToGlobal(QPoint(0, focus->height()));
+}
+
+} // namespace
+
 int popup(const QString &items)
 {
     ThreadWindowsBlocked blocked;
@@ -203,7 +223,7 @@ int popup(const QString &items)
             ProcedureThreads::wake(thread);
         });
     });
-    menu->popup(QCursor::pos());
+    menu->popup(popupPosition());
     while (!done) {
         if (ProcedureThreads::endRequested()) {
             menu->hide();

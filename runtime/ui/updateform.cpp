@@ -70,7 +70,25 @@ QString renumberedText(const QStringList &before, const QStringList &after)
         .arg(was, now);
 }
 
+QString leaveChangesText()
+{
+    if (pictureLanguage() == 2)
+        return QStringLiteral("U het hierdie vorm verander. Wil u die veranderinge laat vaar en die vorm toemaak?");
+    return QStringLiteral("You have changed this form. Do you want to leave the changes and close it?");
+}
+
 } // namespace
+
+bool mayLeaveForm(Window &window, bool changedElsewhere)
+{
+    const WindowEvent &e = window.currentEvent();
+    if (e.event != Event::CloseWindow || e.key != Qt::Key_Escape)
+        return true;
+    if (!changedElsewhere && !window.changedSinceMark())
+        return true;
+    const QString buttons = pictureLanguage() == 2 ? QStringLiteral("&Ja|&Nee") : QStringLiteral("&Yes|&No");
+    return message(leaveChangesText(), window.caption(), MessageIcon::Question, buttons, 2) == 1;
+}
 
 bool reserveNewRecord(RelationManager &relate)
 {
@@ -124,6 +142,7 @@ struct UpdateForm::Private
     std::function<void()> priming;
     std::function<bool()> confirmDelete;
     std::function<bool()> write;   // the form's own write, or none: the relation manager's
+    std::function<bool()> removeWritten;   // the form's own removal of a record written before OK
     bool inSeries = false;
     qint64 reserved = 0;         // the record its browse reserved for this insert, or the one
                                  // written before OK (writeNewRecordNow); 0 when none
@@ -277,6 +296,17 @@ UpdateForm::UpdateForm(Window &window, RelationManager &relate)
     ctx.globalRequest = 0;
     ctx.globalResponse = 0;
     window.addAfterOpenHook([this](Window &) { showRecord(); });
+    // What the user changes counts from the form as every after-open hook left it.
+    window.addAfterEventHook([](Window &w) {
+        if (w.currentEvent().event == Event::OpenWindow)
+            w.markUnchanged();
+    });
+    // Esc on a changed form asks first; No drops the event, before the procedure's own filters
+    // and the closing. A new record written for the children typed into it is a change.
+    window.addEventFilter([this](Window &w, const WindowEvent &e) {
+        return e.event != Event::CloseWindow || d->request == request::View
+            || mayLeaveForm(w, d->request == request::Insert && d->reserved != 0 && !d->browseReserves);
+    });
     window.on(Event::CloseWindow, 0, [this] { cancelForm(); });
 }
 
@@ -314,6 +344,7 @@ void UpdateForm::setAddsInSeries(bool inSeries) { d->inSeries = inSeries; }
 void UpdateForm::setHistoryFields(const std::vector<int> &controls) { d->window->setHistory(controls); }
 void UpdateForm::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
 void UpdateForm::setWrite(std::function<bool()> write) { d->write = std::move(write); }
+void UpdateForm::setRemoveWritten(std::function<bool()> remove) { d->removeWritten = std::move(remove); }
 
 void UpdateForm::addCodeLookup(const CodeLookup &lookup)
 {
@@ -369,9 +400,14 @@ int UpdateForm::run()
     d->copy = bufferOf(d->file());
     d->copyMemo = d->file().memo();
     answer = d->window->ask();
-    // A window closed without OK or Cancel (the thread ending) leaves no reserved record behind.
-    if (answer != response::Completed && d->reserved)
-        removeReservedRecord(*d->relate, d->reserved);
+    // A window closed without OK or Cancel (the thread ending) leaves no reserved record behind,
+    // nor one without what was written for it.
+    if (answer != response::Completed && d->reserved) {
+        if (d->removeWritten)
+            (void)d->removeWritten();
+        else
+            removeReservedRecord(*d->relate, d->reserved);
+    }
     for (FileManager *other : opened)
         other->close();
     d->relate->close();
@@ -444,6 +480,8 @@ void UpdateForm::completeForm(int vcrRequest)
         d->reserved = 0;
         tellRenumbered(renumbered);
         if (d->inSeries) {
+            // The list behind shows the record just added while the next one is typed.
+            Browse::refreshAsking(f, f.position());
             d->relate->fileManager().primeRecord();
             for (int field : d->primedFields) {
                 const FieldDecl &fd = f.decl().fields[size_t(field)];
@@ -462,6 +500,7 @@ void UpdateForm::completeForm(int vcrRequest)
             d->copyMemo = f.memo();
             w.setResponse(response::Completed);
             showRecord();
+            w.markUnchanged();
             // The next record starts at the form's first field.
             for (const auto &[control, field] : d->bindings)
                 if (w.isEnabled(control) && !w.isReadOnly(control) && !w.isHidden(control)) {
@@ -519,7 +558,10 @@ void UpdateForm::tellRenumbered(const std::vector<int> &controls)
 void UpdateForm::cancelForm()
 {
     if (d->reserved) {
-        removeReservedRecord(*d->relate, d->reserved);
+        if (d->removeWritten && !d->removeWritten())
+            return;   // it stays whole, and the form open; the user was told why
+        if (!d->removeWritten)
+            removeReservedRecord(*d->relate, d->reserved);
         d->reserved = 0;
     }
     RecordFile &f = d->file();

@@ -10,6 +10,7 @@
 //   Change    yes            writes only when the record differs  Cancelled, nothing written
 //                            from the copy taken at opening
 //   View      yes            closes, writes nothing               Cancelled
+// Esc is Cancel, except that on a changed form it first asks whether to leave the changes.
 //   Delete    no: confirmation, then delete through the relation manager
 //
 // A new record's auto-number is a promise, not a row: the form shows the number the record will
@@ -67,6 +68,11 @@ public:
     // that is written in one transaction with others. It returns false after telling the user
     // why (what it wrote rolled back); the form then stays open with the user's entries.
     void setWrite(std::function<bool()> write);
+    // Removes a new record that was written before OK (writeNewRecordNow) and is not to be
+    // saved, together with what was written for it (a note's lines, their stock given back), in
+    // place of removing the record alone. It returns false when nothing could be removed, after
+    // telling the user why: the record and what belongs to it then stay whole.
+    void setRemoveWritten(std::function<bool()> remove);
 
     // A code entry with a lookup button for a field that holds another file's record number:
     //  - a code typed and accepted is looked up by the code key; found, its number goes into the
@@ -119,6 +125,12 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Esc on a form whose entries the user changed since it opened or last saved (see
+// Window::markUnchanged), or for which something was written meanwhile (`changedElsewhere`), asks
+// whether to leave the changes. True when the form may close: Yes, nothing changed, or a close
+// other than Esc (Cancel and the close box leave without asking); false (No) keeps it open.
+ORVA_RUNTIME_EXPORT bool mayLeaveForm(Window &window, bool changedElsewhere = false);
 
 // ---- records reserved before their form opens ----
 // For a record whose children are written while its form is open (a note and its lines), the

@@ -38,6 +38,13 @@ GlobalHooks &globalHooks()
     return g;
 }
 
+// Every open window of the process, oldest first (all procedure threads run on the GUI thread).
+std::vector<Window *> &openList()
+{
+    static std::vector<Window *> windows;
+    return windows;
+}
+
 // The windows open on one procedure thread, oldest first, and how many message boxes or
 // dialogs currently stand in front of them.
 struct ThreadWindows : ThreadData
@@ -273,6 +280,11 @@ bool Window::init()
     d->closing = false;
     d->closeDownQueued = false;
     d->build();
+    for (ControlState &c : d->controls) {
+        c.designed = c.decl;
+        c.designedHeaders = c.list ? c.list->headers() : QStringList();
+    }
+    openList().push_back(this);
     if (d->frameChild)
         d->frameChild->show();
     d->widget->show();
@@ -420,6 +432,7 @@ void Window::kill()
     if (!d->open)
         return;
     d->open = false;
+    std::erase(openList(), this);
     d->queue.clear();
     detail::clearStatusMessage(d.get());
     if (d->timer) {
@@ -503,6 +516,34 @@ void Window::on(Event event, int control, Handler handler)
 void Window::addEventFilter(EventFilter filter) { d->filters.push_back(std::move(filter)); }
 void Window::addAfterEventHook(Hook hook) { d->afterEvent.push_back(std::move(hook)); }
 void Window::addAfterOpenHook(Hook hook) { d->afterOpen.push_back(std::move(hook)); }
+QString Window::designedText(int control) const
+{
+    if (control == 0)
+        return d->designedCaption;
+    const auto *s = d->state(control);
+    return s ? s->designed.text : QString();
+}
+
+QString Window::designedTip(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->designed.tip : QString();
+}
+
+QString Window::designedMessage(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->designed.message : QString();
+}
+
+QStringList Window::designedHeaders(int control) const
+{
+    const auto *s = d->state(control);
+    return s ? s->designedHeaders : QStringList();
+}
+
+std::vector<Window *> Window::openWindows() { return openList(); }
+
 void Window::addGlobalAfterOpenHook(Hook hook) { globalHooks().afterOpen.push_back(std::move(hook)); }
 void Window::addGlobalAfterEventHook(Hook hook) { globalHooks().afterEvent.push_back(std::move(hook)); }
 void Window::addGlobalEventFilter(EventFilter filter) { globalHooks().filters.push_back(std::move(filter)); }

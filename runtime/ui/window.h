@@ -163,6 +163,11 @@ public:
     QString displayText(int control) const;
     // Drop list and combo choices.
     void setChoices(int control, const QStringList &choices);
+    // What the user can change (entries, including text typed and not yet accepted, memos,
+    // checks, options, drop lists and combos that are neither read-only nor hidden): taken as it
+    // stands now, and whether any of it differs since (false before the first mark).
+    void markUnchanged();
+    bool changedSinceMark() const;
 
     // List rows: per column its value (formatted by the column's picture), its colours and icon
     // number where the format asks for them (see listformat.h), then hidden values.
@@ -217,6 +222,15 @@ public:
     using Hook = std::function<void(Window &)>;
     void addAfterEventHook(Hook hook);     // after every event this window handled
     void addAfterOpenHook(Hook hook);      // right after the window opened
+    // What the control showed when the window was built, before translation or anything the
+    // procedure set since (0: the caption as declared); a list's headers likewise. A language
+    // switch puts these back before it translates the open window again.
+    QString designedText(int control) const;
+    QString designedTip(int control) const;
+    QString designedMessage(int control) const;
+    QStringList designedHeaders(int control) const;
+    // The windows open now, on every procedure thread, oldest first.
+    static std::vector<Window *> openWindows();
     // Hooks for every window of the process (translation engine, fonts, rights).
     static void addGlobalAfterOpenHook(Hook hook);
     static void addGlobalAfterEventHook(Hook hook);

@@ -194,13 +194,18 @@ void raiseThreadDialog(QObject *watched)
         });
 }
 
+bool g_keyboardInput = false;
+
 bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        g_keyboardInput = false;
         raiseThreadDialog(watched);
         return false;
     }
+    if (type == QEvent::KeyPress)
+        g_keyboardInput = true;
     if (type == QEvent::WindowActivate && watched->isWidgetType()) {
         // The frame (or a window) came to the front: the dialog of its active window comes over it.
         QMdiArea *area = detail::frameArea();
@@ -263,6 +268,8 @@ bool detail::stretches(ControlType t)
         || t == ControlType::Group || t == ControlType::Option || t == ControlType::Image;
 }
 
+bool detail::lastInputFromKeyboard() { return g_keyboardInput; }
+
 void detail::ensureKeyRouter()
 {
     static QPointer<KeyRouter> router;
@@ -302,9 +309,9 @@ void WindowWidget::closeEvent(QCloseEvent *event)
 void WindowWidget::keyPressEvent(QKeyEvent *event)
 {
     // Esc that no control took does what the window's Close or Cancel does: the procedure gets
-    // CloseWindow, as from the close box.
+    // CloseWindow as from the close box, marked with the key (a changed form asks first).
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && owner && owner->open) {
-        owner->enqueue({Event::CloseWindow, 0, 0, false});
+        owner->enqueue({Event::CloseWindow, 0, Qt::Key_Escape, false});
         event->accept();
         return;
     }

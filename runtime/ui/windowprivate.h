@@ -32,6 +32,8 @@ struct ControlState
     QStringList icons;                 // List: icon files or theme names, numbered from 1
     QRect designPixels;                // `at` in pixels at build time (absolute placement)
     QString refusal;                   // Entry: why the text it shows was refused; empty: taken
+    ControlDecl designed;              // text, tip and message as the window opened, before any
+    QStringList designedHeaders;       // translation; a list's headers likewise
 };
 
 class WindowWidget;
@@ -69,6 +71,8 @@ struct Window::Private
     std::map<ToolbarButton, int> toolbar;
     std::vector<int> historyFields;
     int historyKey = 0;
+    std::vector<QVariant> marked;      // markUnchanged(): per control its value, or the text an
+                                       // entry showed; empty before the first mark
 
     ControlState *state(int control)
     {
@@ -143,6 +147,9 @@ inline const char *const DirtyProperty = "orvaDirty";      // a memo changed sin
 bool stretches(ControlType type);
 // windowevents.cpp: installs the application-wide key and focus router once.
 void ensureKeyRouter();
+// windowevents.cpp: whether the user's last key press or mouse press was a key (the router sees
+// both), so that a popup the key asked for opens at its control rather than at the mouse.
+bool lastInputFromKeyboard();
 // appframe.cpp: the frame's MDI area, nullptr when no frame is open.
 QMdiArea *frameArea();
 // appframe.cpp: shows `text` in the frame's first status zone for the window `owner` (nothing

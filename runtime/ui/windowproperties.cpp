@@ -3,6 +3,8 @@
 // while the window is open, its widget (windowbuild.cpp).
 #include "runtime/ui/window.h"
 
+#include <QLineEdit>
+
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/windowprivate.h"
 
@@ -254,6 +256,49 @@ QString Window::displayText(int control) const
     if (s->decl.type == ControlType::Entry)
         return picturetext::format(s->decl.picture, s->value);
     return s->value.toString();
+}
+
+namespace {
+
+// Whether the user can change the control's value.
+bool userValue(const ControlState &s)
+{
+    switch (s.decl.type) {
+    case ControlType::Entry: case ControlType::Text: case ControlType::Check: case ControlType::Option:
+    case ControlType::DropList: case ControlType::Combo: case ControlType::DropCombo:
+        return !s.decl.readOnly && !s.decl.hidden;
+    default:
+        return false;
+    }
+}
+
+// The value as the user sees it: an entry's text typed and not yet accepted counts too.
+QVariant shownValue(const ControlState &s)
+{
+    if (s.decl.type == ControlType::Entry)
+        if (const auto *edit = qobject_cast<const QLineEdit *>(s.widget.data()))
+            return edit->text();
+    return s.value;
+}
+
+} // namespace
+
+void Window::markUnchanged()
+{
+    d->marked.assign(d->controls.size(), QVariant());
+    for (std::size_t i = 0; i < d->controls.size(); ++i)
+        if (userValue(d->controls[i]))
+            d->marked[i] = shownValue(d->controls[i]);
+}
+
+bool Window::changedSinceMark() const
+{
+    if (d->marked.size() != d->controls.size())
+        return false;
+    for (std::size_t i = 0; i < d->controls.size(); ++i)
+        if (userValue(d->controls[i]) && d->marked[i].isValid() && shownValue(d->controls[i]) != d->marked[i])
+            return true;
+    return false;
 }
 
 void Window::setChoices(int control, const QStringList &choices)

@@ -161,6 +161,40 @@ TEST_F(StructureTranslationTest, CapturedWindowReopensInAfrikaansAndBackInEnglis
     en->kill();
 }
 
+// A window open while the language changes takes the new language at once, and back again:
+// its texts, tips, messages, headers and caption (with the record's part the procedure built on).
+TEST_F(StructureTranslationTest, AnOpenWindowFollowsASwitchOfLanguage)
+{
+    recordAndTranslate();
+    engine.SETTAALMODE(PROTAALCLASS::ModeTranslate);
+    engine.STELTAAL(1);
+    MessageCatcher messages;
+    auto w = customerWindow();
+    w->setCaption(QStringLiteral("Customers of AP - Apples"));
+    ASSERT_TRUE(w->init());
+    ASSERT_EQ(w->text(3), QStringLiteral("&Save"));
+
+    engine.STELTAAL(2);
+    zrv01::retranslateOpenWindows();
+    EXPECT_EQ(w->caption(), QStringLiteral("Kliënte of AP - Apples"));
+    EXPECT_EQ(w->text(1), QStringLiteral("&Naam:"));
+    EXPECT_EQ(w->message(1), QStringLiteral("Tik die naam"));
+    EXPECT_EQ(w->tip(3), QStringLiteral("Stoor die kliënt"));
+    EXPECT_EQ(w->text(3), QStringLiteral("&Stoor"));
+    EXPECT_EQ(w->headers(4), (QStringList{QStringLiteral("Naam"), QStringLiteral("Dorp")}));
+
+    engine.STELTAAL(1);
+    zrv01::retranslateOpenWindows();
+    EXPECT_EQ(w->caption(), QStringLiteral("Customers of AP - Apples"));
+    EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Customers of AP - Apples"));
+    EXPECT_EQ(w->text(1), QStringLiteral("&Name:"));
+    EXPECT_EQ(w->tip(1), QStringLiteral("The customer's name"));
+    EXPECT_EQ(w->text(3), QStringLiteral("&Save"));
+    EXPECT_EQ(w->headers(4), (QStringList{QStringLiteral("Name"), QStringLiteral("Town")}));
+    EXPECT_TRUE(messages.empty());
+    w->kill();
+}
+
 // A caption the procedure built from a record before the window opened keeps the record's part
 // in Afrikaans; one it built whole (already in the user's language) is left as it is; recording
 // takes the designed caption, never the record's name.

@@ -838,9 +838,18 @@ TEST_F(BrowseTest, RefusedRequestsOpenNothingAndRightsHoldAfterRefresh)
     ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
     EXPECT_TRUE(h.window->isEnabled(4));    // the browse enables Change while it has rows ...
     EXPECT_FALSE(h.window->isEnabled(5));   // ... and the rights hook disables Delete again
+    // The button says that the right is refused, naming the button.
     h.window->post(Event::Accepted, 4);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("\"Edit\""))) << box->text().toStdString();
+    box->buttons().constFirst()->click();
+    settle();
     QTest::mouseDClick(listOf(h.window)->viewport(), Qt::LeftButton, {},
                        listOf(h.window)->visualItemRect(listOf(h.window)->topLevelItem(0)).center());
+    settle();
+    if (QMessageBox *refusal = rt::test::messageBox())
+        refusal->buttons().constFirst()->click();
     settle();
     EXPECT_EQ(h.formCalls, 0);
     QTest::keyClick(listOf(h.window), Qt::Key_Delete);
@@ -877,6 +886,9 @@ TEST_F(BrowseTest, FormAddsInSeriesUnderTheParentAndRecallsHistory)
     settle();
     ASSERT_TRUE(h.form && h.form->isOpen());   // in series: the next record is primed
     EXPECT_EQ(h.form->value(2).toString(), "");
+    // The list behind the form shows the record just added.
+    EXPECT_EQ(h.window->rowCount(1), 1);
+    EXPECT_EQ(h.browse->page().size(), 1u);
     EXPECT_TRUE(h.form->controlWidget(2)->hasFocus()) << "the next record starts at the first field";
     // The history key puts back the value of the record last completed.
     auto *code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
@@ -1130,7 +1142,7 @@ TEST_F(BrowseTest, ListShowsItsRowsWhateverRowBecomesCurrent)
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
 }
 
-TEST_F(BrowseTest, EscCancelsAFormAndClosesAList)
+TEST_F(BrowseTest, EscCancelsAFormAskingFirstWhenChangedAndClosesAList)
 {
     Harness h;
     start(h, [&h](FixtureFiles &f) {
@@ -1140,24 +1152,87 @@ TEST_F(BrowseTest, EscCancelsAFormAndClosesAList)
     ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
     QTreeWidget *tree = listOf(h.window);
 
-    // Esc in a changed entry of an insert form: the form goes and nothing is added.
+    // Esc in a changed entry of an insert form asks first: No keeps the form with what was
+    // typed; Yes leaves the changes, the form goes and nothing is added.
     QTest::keyClick(tree, Qt::Key_Insert);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     auto *code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
     ASSERT_TRUE(code);
     code->setFocus();
     QTest::keyClicks(code, "ZZ");
-    QTest::keyClick(code, Qt::Key_Escape);
+    auto answerEsc = [&](const char *answer) {
+        QTest::keyClick(code, Qt::Key_Escape);
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; })) << answer;
+        QPushButton *button = rt::test::buttonIn(box, QString::fromLatin1(answer));
+        ASSERT_TRUE(button);
+        button->click();
+        settle();
+    };
+    answerEsc("&No");
+    ASSERT_TRUE(h.form && h.form->isOpen());
+    EXPECT_EQ(code->text().trimmed(), "ZZ");
+    answerEsc("&Yes");
     ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     settle();
     EXPECT_EQ(h.files->farmFile.records(), 8);
     EXPECT_EQ(pageCodes(h).size(), 4);
+
+    // Esc on a form where nothing was changed closes it at once.
+    QTest::keyClick(tree, Qt::Key_Insert);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
+    ASSERT_TRUE(code);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    EXPECT_EQ(rt::test::messageBox(), nullptr);
+    settle();
+    EXPECT_EQ(h.files->farmFile.records(), 8);
 
     // Esc on the list closes the window as Close does.
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     EXPECT_EQ(h.response, rt::response::Cancelled);
+}
+
+// A list reads its page again when its window comes to the front after another thread wrote
+// its file, keeping the highlighted record; a list nothing wrote to is left as it is.
+TEST_F(BrowseTest, AListShowsWhatAnotherThreadWroteWhenItsWindowComesBack)
+{
+    Harness h;
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && h.browse->page().size() == 4; }));
+    QTreeWidget *tree = listOf(h.window);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    settle();
+    ASSERT_EQ(highlightedCode(h), "BA");
+
+    h.window->post(Event::GainFocus);
+    settle();
+    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "CA", "CB"}));
+
+    bool written = false;
+    ASSERT_TRUE(ProcedureThreads::start([&h, &written] {
+        FixtureFiles other(h.dir.path());
+        other.addFarm("BB", "Plum");
+        written = true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return written; }));
+    settle();
+    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "CA", "CB"})) << "nothing changes behind the user's back";
+    h.window->post(Event::GainFocus);
+    settle();
+    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "BB", "CA"}));
+    EXPECT_EQ(highlightedCode(h), "BA");
+
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
 }
 
 TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
@@ -1278,7 +1353,11 @@ TEST_F(BrowseTest, TextEntriesTakeNoMoreThanTheirFieldHolds)
     description->setFocus();
     QTest::keyClicks(description, QString(fieldSize + 5, QLatin1Char('x')));
     EXPECT_EQ(description->text().size(), fieldSize);
-    QTest::keyClick(description, Qt::Key_Escape);
+    QTest::keyClick(description, Qt::Key_Escape);   // the changes are left when asked
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    ASSERT_TRUE(rt::test::buttonIn(box, QStringLiteral("&Yes")));
+    rt::test::buttonIn(box, QStringLiteral("&Yes"))->click();
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     EXPECT_EQ(h.response, rt::response::Cancelled);
 }
