@@ -22,7 +22,8 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
-#include "runtime/testsupport/failingwrites.h"
+#include "runtime/testsupport/fulldisk.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/packed.h"
 
 using namespace mdtest;
@@ -395,7 +396,7 @@ TEST_F(DeliveryWindows, ALineWithoutTheCountItsCropNeedsIsRefusedNamingTheField)
 // there is room saves both.
 TEST_F(DeliveryWindows, ANoteThatCannotBeSavedOnAFullDiskSaysWhyAndKeepsItsLines)
 {
-    rt::test::installFailingWrites();   // before the window's thread opens the data set
+    rt::test::FullDisk::install();   // before the window's thread opens the data set
     start([this] {
         m_seeded = seed();
         DELIVERYNOTES();
@@ -421,7 +422,7 @@ TEST_F(DeliveryWindows, ANoteThatCannotBeSavedOnAFullDiskSaysWhyAndKeepsItsLines
     auto told = [&] { return m_boxes.count() + int(m_errors.messages().size()); };
     auto refusedOnFullDisk = [&](rt::Window *form, int control) {
         const int shown = told();
-        rt::test::DiskFull full;
+        rt::test::FullDisk full(QDir::currentPath());
         form->post(rt::Event::Accepted, control);
         EXPECT_TRUE(waitFor([&] { return told() > shown; })) << control;
         settle();
@@ -472,7 +473,7 @@ TEST_F(DeliveryWindows, ANoteThatCannotBeSavedOnAFullDiskSaysWhyAndKeepsItsLines
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(rt::test::packed(lines[0].HAutoNumber), rt::test::packed(left[0].HAutoNumber));
     EXPECT_EQ(stock(m_seeded.itemOne), 1990);
-    EXPECT_EQ(rt::test::integrityProblems(QDir::currentPath()), QStringList());
+    EXPECT_EQ(rt::test::integrityCheck(QDir::currentPath()), QStringLiteral("ok"));
 }
 
 // Select Pallets on a new note: the list of built pallets opens, and the ticked pallets of one
