@@ -5,15 +5,14 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tests/dictionarytestsupport.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/sales/advicerules.h"
-#include "rawsql.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/integrity.h"
 
 using dicttest::setText;
 
@@ -46,18 +45,6 @@ protected:
         EXPECT_TRUE(ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY)) << item;
         return DELND();
     }
-    QString integrity() const
-    {
-        rt::test::RawDatabase raw(m_dataSet.path());
-        sqlite3_stmt *q = nullptr;
-        QString result = QStringLiteral("<error>");
-        if (sqlite3_prepare_v2(raw.db(), "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK
-            && sqlite3_step(q) == SQLITE_ROW)
-            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
-        sqlite3_finalize(q);
-        return result;
-    }
-
     dicttest::DataSet m_dataSet;
 };
 
@@ -103,7 +90,7 @@ TEST_F(AdviceWrites, AnAdviceAndItsNotesTotalsAreStoredTogetherOrNotAtAll)
             ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
         }
 
-        EXPECT_EQ(integrity(), "ok");
+        EXPECT_EQ(rt::test::integrityCheck(m_dataSet.path()), "ok");
         zrv05::AdviceTotals advices;
         ASSERT_TRUE(zrv05::sumAdvices(item, &advices));
         EXPECT_EQ(advices.count, c.advices);

@@ -8,8 +8,13 @@ namespace rt::test {
 
 QString integrityCheck(const QString &dir)
 {
+    return integrityCheckOf(dir + QStringLiteral("/orva.vrx"));
+}
+
+QString integrityCheckOf(const QString &database)
+{
     sqlite3 *db = nullptr;
-    sqlite3_open(QString(dir + QStringLiteral("/orva.vrx")).toUtf8().constData(), &db);
+    sqlite3_open(database.toUtf8().constData(), &db);
     sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
                              [](void *, int n1, const void *a, int n2, const void *b) {
                                  return compareNoCase(QString::fromUtf8(static_cast<const char *>(a), n1),

@@ -10,4 +10,7 @@ namespace rt::test {
 // reason it could not be opened). Case-insensitive indexes are checked in the driver's order.
 QString integrityCheck(const QString &dir);
 
+// The same check of the database file `database` (the user database, a restored copy ...).
+QString integrityCheckOf(const QString &database);
+
 } // namespace rt::test

@@ -2,7 +2,6 @@
 // way the backup program opens it: every file is wholly as it was before, or wholly as the backup
 // had it, and the user is told which.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +12,7 @@
 #include "companions/backup/okabacktexts.h"
 #include "companions/backup/okabackwindows.h"
 #include "companions/backup/tests/datasetfixture.h"
-#include "runtime/core/fixedstring.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/zip/ziparchive.h"
 
 namespace {
@@ -54,27 +53,6 @@ public:
 private:
     QProcess m_process;
 };
-
-// SQLite's full check of the record database; its case-insensitive indexes need the driver's order.
-QString integrity(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
-                             [](void *, int n1, const void *a, int n2, const void *b) {
-                                 return rt::compareNoCase(QString::fromUtf8(static_cast<const char *>(a), n1),
-                                                          QString::fromUtf8(static_cast<const char *>(b), n2));
-                             });
-    sqlite3_stmt *stmt = nullptr;
-    QString result;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    else
-        result = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return result;
-}
 
 // The data set as the fixture makes it, with shared settings that name the base name "ZRV" and
 // the data set's folder for the generations, as the main program writes them.
@@ -141,7 +119,7 @@ TEST_F(InterruptedTest, ARestoreKilledAtAnyStepIsFinishedOrUndoneWhenTheSetIsNex
         helper.kill();
 
         const QStringList told = openDataSet();
-        EXPECT_EQ(integrity(QDir(dataSet()).filePath(QStringLiteral("orva.vrx"))), QStringLiteral("ok"));
+        EXPECT_EQ(rt::test::integrityCheck(dataSet()), QStringLiteral("ok"));
         if (c.finished) {
             EXPECT_EQ(told, QStringList{programText(Text::RestoreFinishedOnOpen)});
             EXPECT_EQ(deliveryNotes(), backupNotes);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/security/guardedprocedures.h"
@@ -292,20 +293,6 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString integrityOf(const QString &database)
-{
-    sqlite3 *db = nullptr;
-    QString result;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_open(database.toUtf8().constData(), &db) == SQLITE_OK
-        && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return result;
-}
-
 } // namespace
 
 // A user database made by another program or version is refused as it is, byte for byte, with a
@@ -368,6 +355,6 @@ TEST_F(LoginSecurityTest, ALogOutThatCannotBeRecordedIsToldOnce)
     EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("the log-out could not be recorded in the user database: "
                                                       "database or disk is full")))
         << ui.messages[0].toStdString();
-    EXPECT_EQ(integrityOf(rt::LoginSecurity::databasePath()), QStringLiteral("ok"));
+    EXPECT_EQ(rt::test::integrityCheckOf(rt::LoginSecurity::databasePath()), QStringLiteral("ok"));
     ASSERT_TRUE(rt::ds_CreSec());
 }
