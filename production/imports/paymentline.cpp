@@ -61,18 +61,15 @@ QString badDate(int n)
 
 bool technoFresh(const QStringList &c, QzA93Record &l, QString *reason)
 {
-    // Column 3: a quote, then yyyy-mm-dd (or yy-mm-dd); the text keeps yy-mm-dd.
-    const QString date = column(c, 3);
-    if (!blankColumn(date)) {
-        const std::optional<FileDate> day = date.startsWith(QLatin1Char('"'))
-                                                ? leadingDate(QStringView(date).mid(1), DateOrder::YearFirst)
-                                                : std::nullopt;
-        if (!day) {
-            *reason = badDate(3);
-            return false;
-        }
-        put(l.PaymentDate, date.mid(1 + day->yearDigits - 2, 8));
-        l.StdDatePay = day->day;
+    QString paid;
+    qint32 paidDay = 0;
+    if (!quotedDateColumn(column(c, 3), &paid, &paidDay)) {
+        *reason = badDate(3);
+        return false;
+    }
+    if (!paid.isEmpty()) {
+        put(l.PaymentDate, paid);
+        l.StdDatePay = paidDay;
     }
     const struct { int column; unsigned char *field; int width; } amounts[] = {
         {5, l.GrossSales, 6}, {6, l.Vat, 5}, {7, l.NettSales, 6}, {8, l.Levy, 5}, {9, l.LevyVat, 5},

@@ -97,18 +97,15 @@ bool technoFresh(const QStringList &c, QzA91Record &row, QString *reason)
             row.LineNUmber = quint16(n);
         }
     }
-    // Column 3: a quote, then yyyy-mm-dd (or yy-mm-dd); the text keeps yy-mm-dd.
-    const QString date = column(c, 3);
-    if (!blankColumn(date)) {
-        const std::optional<FileDate> day = date.startsWith(QLatin1Char('"'))
-                                                ? leadingDate(QStringView(date).mid(1), DateOrder::YearFirst)
-                                                : std::nullopt;
-        if (!day) {
-            *reason = badDate(3);
-            return false;
-        }
-        put(row.DateSold, date.mid(1 + day->yearDigits - 2, 8));
-        row.StdDateSold = day->day;
+    QString sold;
+    qint32 soldDay = 0;
+    if (!quotedDateColumn(column(c, 3), &sold, &soldDay)) {
+        *reason = badDate(3);
+        return false;
+    }
+    if (!sold.isEmpty()) {
+        put(row.DateSold, sold);
+        row.StdDateSold = soldDay;
     }
     double quantity = 0, value = 0;
     if (!number(c, 4, &quantity, reason) || !number(c, 7, &value, reason))
@@ -198,6 +195,20 @@ std::optional<FileDate> leadingDate(QStringView text, DateOrder order)
     if (n == 0)
         return std::nullopt;
     return FileDate{n, yearDigits};
+}
+
+bool quotedDateColumn(const QString &column, QString *text, qint32 *day)
+{
+    if (blankColumn(column))
+        return true;
+    const std::optional<FileDate> date = column.startsWith(QLatin1Char('"'))
+                                             ? leadingDate(QStringView(column).mid(1), DateOrder::YearFirst)
+                                             : std::nullopt;
+    if (!date)
+        return false;
+    *text = column.mid(1 + date->yearDigits - 2, 8);
+    *day = date->day;
+    return true;
 }
 
 bool blankColumn(QStringView column)

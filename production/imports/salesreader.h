@@ -36,6 +36,10 @@ struct FileDate
 ORVA_ZRV06_EXPORT std::optional<FileDate> leadingDate(QStringView text, DateOrder order);
 // Whether a column holds nothing (blanks at most): it stages blank or 0.
 ORVA_ZRV06_EXPORT bool blankColumn(QStringView column);
+// TechnoFresh's date column: a quote, then yyyy-mm-dd (or yy-mm-dd). The date as the file keeps
+// it (yy-mm-dd, 8 characters) in `text` and its day number in `day`; a blank column leaves both
+// as they are. False when the column holds something else.
+ORVA_ZRV06_EXPORT bool quotedDateColumn(const QString &column, QString *text, qint32 *day);
 // A number column read strictly (optional blanks and sign, digits, a point); nullopt otherwise.
 ORVA_ZRV06_EXPORT std::optional<double> strictNumber(const QString &column);
 
