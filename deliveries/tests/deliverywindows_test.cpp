@@ -187,6 +187,15 @@ protected:
         ACCESS_MrSpec().close();
         return n;
     }
+    // The delivery notes list over the seeded master data; null when it did not open.
+    rt::Window *openNotes()
+    {
+        start([this] {
+            m_seeded = seed();
+            DELIVERYNOTES();
+        });
+        return waitOpen(0) ? m_window : nullptr;
+    }
     // A line of APL 1A CT 100 typed into the line form, saved with OK.
     void typeLine(rt::Window *form, double loaded, double moisture)
     {
@@ -206,12 +215,8 @@ protected:
 
 TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesItsPackaging)
 {
-    start([this] {
-        m_seeded = seed();
-        DELIVERYNOTES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *notes = m_window;
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
     // With no note, nothing a note needs can be pressed.
     for (int c : {browse::SalesAdvice, browse::Payments, browse::Print, browse::Additions, browse::Export})
         EXPECT_FALSE(notes->isEnabled(c)) << c;
@@ -284,12 +289,8 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
 
 TEST_F(DeliveryWindows, ACancelledNewNoteGivesItsNumberAndItsLinesPackagingBack)
 {
-    start([this] {
-        m_seeded = seed();
-        DELIVERYNOTES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *notes = m_window;
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
     // A new note cancelled before anything was written for it leaves nothing and gives its
     // number back.
     rt::Window *form = open(notes, browse::Insert);
@@ -357,12 +358,8 @@ TEST_F(DeliveryWindows, ACancelledNewNoteGivesItsNumberAndItsLinesPackagingBack)
 // count's description goes when its code is cleared.
 TEST_F(DeliveryWindows, ALineWithoutTheCountItsCropNeedsIsRefusedNamingTheField)
 {
-    start([this] {
-        m_seeded = seed();
-        DELIVERYNOTES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *notes = m_window;
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
     rt::Window *form = open(notes, browse::Insert);
     ASSERT_TRUE(form);
     rt::Window *lineForm = open(form, note::LineInsert);
@@ -397,12 +394,8 @@ TEST_F(DeliveryWindows, ALineWithoutTheCountItsCropNeedsIsRefusedNamingTheField)
 TEST_F(DeliveryWindows, ANoteThatCannotBeSavedOnAFullDiskSaysWhyAndKeepsItsLines)
 {
     rt::test::FullDisk::install();   // before the window's thread opens the data set
-    start([this] {
-        m_seeded = seed();
-        DELIVERYNOTES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *notes = m_window;
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
     auto newNoteWithALine = [&] {
         rt::Window *form = open(notes, browse::Insert);
         EXPECT_TRUE(form);
@@ -588,12 +581,8 @@ TEST_F(DeliveryWindows, APalletSkippedForABadGradeLeavesTheNewNoteFreeToCancel)
 // window opens, and OK afterwards writes over it: one note, not two.
 TEST_F(DeliveryWindows, BuildPalletsWritesTheNewNoteFirstAndTiesItToOk)
 {
-    start([this] {
-        m_seeded = seed();
-        DELIVERYNOTES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *notes = m_window;
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
     rt::Window *form = open(notes, browse::Insert);
     ASSERT_TRUE(form);
     enter(form, note::Market, QStringLiteral("JHB"));
