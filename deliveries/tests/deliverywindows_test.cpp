@@ -4,6 +4,7 @@
 // browse, and pallet movements that need a pallet type and a date.
 #include <cmath>
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -746,6 +747,15 @@ TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)
         {5, "L1"}, {9, ""}, {line::Crop, "APL"}, {17, "GS"}, {line::Grade, "1A"}, {line::Pack, "CT"}, {line::Count, "100"}};
     for (const auto &s : shown)
         EXPECT_EQ(lineForm->value(s.entry).toString().trimmed(), QString::fromLatin1(s.code)) << s.entry;
+    // On a land line the store's entry is off but its lookup button is not: from the land's code
+    // Tab goes to the land's button, the store's button, then the crop's code.
+    EXPECT_FALSE(lineForm->isEnabled(9));
+    lineForm->controlWidget(5)->window()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == lineForm->controlWidget(5); }));
+    for (int next : {6, 10, line::Crop}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == lineForm->controlWidget(next); })) << next;
+    }
     lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
     lineForm->post(rt::Event::Accepted, line::Ok);
     ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
