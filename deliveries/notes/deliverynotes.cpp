@@ -549,12 +549,15 @@ int DeliveryNotesWindow::run()
         notes.addAfterRefreshHook(followNote);
         notes.addAfterRefreshHook([&] {
             const auto *limits = reinterpret_cast<const MrDelNHRecord *>(m_limits->buffer());
-            const QString summed = QStringLiteral("%1/%2/%3/%4/%5")
+            // The file's write count too: a payment posted from another window changes the
+            // notes' paid and due totals, and the list re-reads its page when it comes back.
+            const QString summed = QStringLiteral("%1/%2/%3/%4/%5/%6")
                                        .arg(notes.currentOrder())
                                        .arg(limits->AgentNumber)
                                        .arg(limits->MarketNumber)
                                        .arg(limits->TransportNumber)
-                                       .arg(m_generation);
+                                       .arg(m_generation)
+                                       .arg(notesFile.writeGeneration());
             if (summed == m_summed)
                 return;
             m_summed = summed;

@@ -777,3 +777,49 @@ TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)
 }
 
 } // namespace
+
+namespace {
+
+// A payment posted from another window changes the notes' paid and due: the notes list shows the
+// new totals when its window comes back, without being opened again.
+TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
+{
+    constexpr int PaidTotal = 26, DueTotal = 28;
+    start([this] {
+        m_seeded = seed();
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "7");
+        EXPECT_TRUE(rt::Decimal::fromScaled(1275000, 2).toPackedBcd(DELNH().TotalOutstanding,
+                                                                    int(sizeof DELNH().TotalOutstanding), 2));
+        EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        ACCESS_MrDelNH().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    ASSERT_TRUE(waitFor([&] { return notes->value(DueTotal).toString().trimmed() == "12,750.00"; }))
+        << notes->value(DueTotal).toString().toStdString();
+    EXPECT_EQ(notes->value(PaidTotal).toString().trimmed().toStdString(), "0.00");
+
+    bool posted = false;
+    ASSERT_TRUE(rt::ProcedureThreads::start([&posted] {
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        ACCESS_MrDelNH().file().set(DELNH_HAUTONUMBERKEY);
+        EXPECT_TRUE(ACCESS_MrDelNH().next());
+        DELNH().TotalPaid = 12750;
+        EXPECT_TRUE(rt::Decimal::fromInt(0).toPackedBcd(DELNH().TotalOutstanding, int(sizeof DELNH().TotalOutstanding), 2));
+        EXPECT_TRUE(ACCESS_MrDelNH().update());
+        ACCESS_MrDelNH().close();
+        posted = true;
+    }));
+    ASSERT_TRUE(waitFor([&] { return posted; }));
+    notes->post(rt::Event::GainFocus);
+    EXPECT_TRUE(waitFor([&] { return notes->value(PaidTotal).toString().trimmed() == "12,750.00"; }))
+        << notes->value(PaidTotal).toString().toStdString();
+    EXPECT_EQ(notes->value(DueTotal).toString().trimmed().toStdString(), "0.00");
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace
