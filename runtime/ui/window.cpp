@@ -51,6 +51,8 @@ struct ThreadWindows : ThreadData
 {
     std::vector<Window::Private *> open;
     int disabledDepth = 0;
+    // The innermost window was the frame's active one when the first dialog came in front of it.
+    bool activeBeforeDialog = false;
 };
 
 const char threadWindowsKey = 0;
@@ -139,12 +141,23 @@ namespace detail {
 void setThreadWindowsEnabled(bool enabled)
 {
     auto &tw = threadWindows();
+    QMdiArea *area = detail::frameArea();
+    if (!enabled && tw.disabledDepth == 0 && !tw.open.empty()) {
+        QWidget *child = tw.open.back()->frameChild.data();
+        tw.activeBeforeDialog = area && child && area->activeSubWindow() == child;
+    }
     tw.disabledDepth += enabled ? -1 : 1;
     Q_ASSERT(tw.disabledDepth >= 0);
     // Only the innermost window can be enabled; the ones below it stay disabled while a
     // nested window of the same thread is open.
     if (!tw.open.empty())
         setWidgetTreeEnabled(tw.open.back(), tw.disabledDepth == 0);
+    // While the window was disabled behind the dialog, the frame may have made another thread's
+    // window the active one; the keys the user types next belong to the window that asked.
+    if (enabled && tw.disabledDepth == 0 && tw.activeBeforeDialog && !tw.open.empty()) {
+        tw.activeBeforeDialog = false;
+        activateWidgetTree(tw.open.back());
+    }
 }
 
 Window::Private *windowOf(QObject *o)

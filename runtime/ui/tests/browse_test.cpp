@@ -1312,6 +1312,48 @@ TEST_F(BrowseTest, MessageBoxStaysAboveTheFrameAndComesBackWhenItsWindowIsClicke
     frame.close();
 }
 
+// A message box answered hands the keyboard back to the window that asked, even while another
+// thread's window stands open beside it: the next Esc closes the asking window, not the other.
+TEST_F(BrowseTest, AnAnsweredMessageBoxGivesTheKeysBackToTheWindowThatAsked)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    Harness asking, other;
+    int answer = -1;
+    for (Harness *h : {&other, &asking}) {
+        start(*h, [h](FixtureFiles &f) {
+            seedFarms(f);
+            h->response = FarmBrowse(f, *h).run();
+        });
+        ASSERT_TRUE(pumpUntil([h] { return h->window && h->window->isOpen() && !h->browse->page().empty(); }));
+    }
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(area);
+    auto subOf = [](Harness &h) { return qobject_cast<QMdiSubWindow *>(h.window->widget()->parentWidget()); };
+    ASSERT_TRUE(subOf(asking));
+    area->setActiveSubWindow(subOf(asking));
+    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(asking); }));
+    asking.window->on(Event::AlertKey, -1, [&answer] {
+        answer = rt::message(QStringLiteral("Delete this farm?"), QStringLiteral("Confirm Delete"), rt::MessageIcon::Question,
+                             QStringLiteral("&Yes|&No"), 2);
+    });
+    asking.window->alertKey(Qt::Key_F9);
+    QTest::keyClick(listOf(asking.window), Qt::Key_F9);
+    QWidget *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answer == 2; }));
+    rt::test::pump();
+    EXPECT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(asking); }));
+    for (Harness *h : {&asking, &other}) {
+        h->window->post(Event::Accepted, h->window->number("?Close"));
+        ASSERT_TRUE(pumpUntil([h] { return h->ended; }));
+    }
+    frame.close();
+}
+
 namespace {
 
 // A farm form whose description entry has a picture wider than its field.
