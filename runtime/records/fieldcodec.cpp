@@ -41,6 +41,37 @@ QByteArray utf8ToWindows1252(const char *data, qsizetype size)
     return toWindows1252(QString::fromUtf8(data, size));
 }
 
+// The packed form of a scaled integer written digit by digit, as Decimal::toPackedBcd writes it
+// (sign nibble first, 0xD for a negative value); false, with nothing written, when the field's
+// width or places are not a packed decimal's or the value has more digits than the field.
+bool scaledToPackedDirect(qint64 scaled, int size, int places, unsigned char *out)
+{
+    const int digits = 2 * size - 1;
+    if (size < 1 || size > 16 || places < 0 || places > qMin(digits, int(Decimal::MaxPlaces)))
+        return false;
+    quint64 magnitude = scaled < 0 ? quint64(0) - quint64(scaled) : quint64(scaled);
+    // Up to 18 digits the limit is a 64-bit integer; any 64-bit magnitude has fewer than 19.
+    if (digits < 19) {
+        quint64 limit = 1;
+        for (int i = 0; i < digits; ++i)
+            limit *= 10;
+        if (magnitude >= limit)
+            return false;
+    }
+    for (int i = size - 1; i >= 0; --i) {
+        unsigned char byte = static_cast<unsigned char>(magnitude % 10);
+        magnitude /= 10;
+        if (i > 0) {
+            byte |= static_cast<unsigned char>((magnitude % 10) << 4);
+            magnitude /= 10;
+        } else if (scaled < 0) {
+            byte |= 0xD0;
+        }
+        out[i] = byte;
+    }
+    return true;
+}
+
 bool packedToScaled(const unsigned char *bytes, int size, int places, qint64 *scaled)
 {
     const Decimal value = Decimal::fromPackedBcd(bytes, size, places);
@@ -51,6 +82,8 @@ bool packedToScaled(const unsigned char *bytes, int size, int places, qint64 *sc
 
 void scaledToPacked(qint64 scaled, int size, int places, unsigned char *out)
 {
+    if (scaledToPackedDirect(scaled, size, places, out))
+        return;
     // A stored value always fits its field; should one not, the field reads as 0 rather than as
     // a cut number.
     if (!Decimal::fromScaled(scaled, places).toPackedBcd(out, size, places))
@@ -296,6 +329,19 @@ void columnValue(sqlite3_stmt *stmt, int column, Value *value)
     }
 }
 
+void copyValue(const Value &from, Value *to)
+{
+    to->kind = from.kind;
+    to->i = from.i;
+    to->r = from.r;
+    if (from.bytes.isEmpty()) {
+        to->bytes = from.bytes;   // empty (or null) as it is: nothing to share
+        return;
+    }
+    to->bytes.resize(from.bytes.size());
+    std::memcpy(to->bytes.data(), from.bytes.constData(), size_t(from.bytes.size()));
+}
+
 void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsigned char *record)
 {
     unsigned char *p = record + field.offset;
@@ -317,6 +363,20 @@ void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsign
         putText(field, text ? text : "", sqlite3_column_bytes(stmt, column), record);
         break;
     }
+    case FieldType::Decimal:
+        if (sqlite3_column_type(stmt, column) != SQLITE_INTEGER) {
+            decodeField(field, columnValue(stmt, column), record);
+            break;
+        }
+        scaledToPacked(sqlite3_column_int64(stmt, column), field.size, field.places, p);
+        break;
+    case FieldType::Date:
+        if (sqlite3_column_type(stmt, column) != SQLITE_INTEGER) {
+            decodeField(field, columnValue(stmt, column), record);
+            break;
+        }
+        dateFieldFromDayNumber(int(sqlite3_column_int64(stmt, column)), p);
+        break;
     default:
         decodeField(field, columnValue(stmt, column), record);
         break;
