@@ -407,6 +407,28 @@ TEST_F(RecordFileTest, DatabaseReplacedWhileItsFilesAreClosedIsOpenedAfresh)
     EXPECT_EQ(f.farmFile.records(), 0);
 }
 
+TEST_F(RecordFileTest, OpeningAndClosingTheOnlyFileAgainAndAgainHoldsNoMoreDescriptors)
+{
+    // Each time the last file of a database closes, its write-ahead log and WAL index go; the
+    // next open makes them afresh. A report run after report run must not hold one more
+    // descriptor each time.
+    const auto descriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    };
+    ASSERT_TRUE(f.accessFarm.open());
+    f.addFarm("F1");
+    f.accessFarm.close();
+    ASSERT_TRUE(f.accessFarm.open());
+    f.accessFarm.close();
+    const qsizetype before = descriptors();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(f.accessFarm.open());
+        ASSERT_EQ(f.farmFile.records(), 1);
+        f.accessFarm.close();
+    }
+    EXPECT_EQ(descriptors(), before);
+}
+
 TEST_F(RecordFileTest, ReadOnlyOpenRefusesWrites)
 {
     ASSERT_TRUE(f.farmFile.open());
