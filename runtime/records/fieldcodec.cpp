@@ -344,6 +344,9 @@ void copyValue(const Value &from, Value *to)
 
 void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsigned char *record)
 {
+    // One look-up of the column; its value converts as sqlite3_column_int64() and the others
+    // would convert it. The connection is used by one thread only, so the value needs no lock.
+    sqlite3_value *value = sqlite3_column_value(stmt, column);
     unsigned char *p = record + field.offset;
     switch (field.type) {
     case FieldType::Byte:
@@ -351,31 +354,31 @@ void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsign
     case FieldType::UShort:
     case FieldType::Long:
     case FieldType::ULong:
-        writeInteger(field.type, sqlite3_column_int64(stmt, column), p);
+        writeInteger(field.type, sqlite3_value_int64(value), p);
         break;
     case FieldType::Real: {
-        const double d = sqlite3_column_double(stmt, column);
+        const double d = sqlite3_value_double(value);
         std::memcpy(p, &d, 8);
         break;
     }
     case FieldType::String: {
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        putText(field, text ? text : "", sqlite3_column_bytes(stmt, column), record);
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        putText(field, text ? text : "", sqlite3_value_bytes(value), record);
         break;
     }
     case FieldType::Decimal:
-        if (sqlite3_column_type(stmt, column) != SQLITE_INTEGER) {
+        if (sqlite3_value_type(value) != SQLITE_INTEGER) {
             decodeField(field, columnValue(stmt, column), record);
             break;
         }
-        scaledToPacked(sqlite3_column_int64(stmt, column), field.size, field.places, p);
+        scaledToPacked(sqlite3_value_int64(value), field.size, field.places, p);
         break;
     case FieldType::Date:
-        if (sqlite3_column_type(stmt, column) != SQLITE_INTEGER) {
+        if (sqlite3_value_type(value) != SQLITE_INTEGER) {
             decodeField(field, columnValue(stmt, column), record);
             break;
         }
-        dateFieldFromDayNumber(int(sqlite3_column_int64(stmt, column)), p);
+        dateFieldFromDayNumber(int(sqlite3_value_int64(value)), p);
         break;
     default:
         decodeField(field, columnValue(stmt, column), record);
