@@ -349,11 +349,13 @@ bool SetRead::Private::load(Children &c, size_t from, bool fromOwnValue)
     }
 
     records::Statement q = p.cached(RecordFile::Private::sqlCode(RecordFile::Private::ChildSet, c.key), [&] {
-        QByteArray in;
-        for (size_t i = 1; i <= MaxBatch; ++i)
-            in += (i > 1 ? ", ?" : "?") + QByteArray::number(qsizetype(i));
+        // Plain "?" parameters, numbered 1 to MaxBatch + 1 in the order they stand: SQLite looks
+        // each numbered one up in a list while it prepares, which for this many adds up.
+        QByteArray in = "?";
+        for (size_t i = 2; i <= MaxBatch; ++i)
+            in += ", ?";
         return "SELECT " + p.selectList + " FROM " + p.table + " WHERE " + p.keyExpr(c.key, 0) + " IN (" + in
-               + ")" + p.orderBy(c.key, true) + " LIMIT ?" + QByteArray::number(qsizetype(MaxBatch + 1));
+               + ")" + p.orderBy(c.key, true) + " LIMIT ?";
     });
     if (!q) {
         failed = true;
