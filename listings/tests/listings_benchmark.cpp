@@ -2,6 +2,9 @@
 // over all 10,000 rows against the same rows read by one plain SQL join (the floor), and the whole
 // list laid out into page files as it runs from the menu (without the previewer). The floor's
 // connection has the driver's page cache and collation.
+// Two more show where the pass's time goes: the same pass over files already open (the floor's
+// connection, page cache and statement also outlive its passes), and the join reading every
+// column of both files, as the view must, since a report may read any field of its buffers.
 // Run with ORVA_HOME pointing at a scratch program directory.
 #include <benchmark/benchmark.h>
 
@@ -73,9 +76,8 @@ const QTemporaryDir &dataSet()
     return dir;
 }
 
-void ViewPass(benchmark::State &state)
+void viewPass(benchmark::State &state)
 {
-    dataSet();
     qint64 rows = 0;
     for (auto _ : state) {
         zrv01::ListView view(ACCESS_MrFarm(), FARM_FARMCODEKEY);
@@ -94,7 +96,24 @@ void ViewPass(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
+
+void ViewPass(benchmark::State &state)
+{
+    dataSet();
+    viewPass(state);
+}
 BENCHMARK(ViewPass)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ViewPassOpenFiles(benchmark::State &state)
+{
+    dataSet();
+    if (!ACCESS_MrFarm().open() || !ACCESS_MrLand().open())
+        state.SkipWithError("cannot open");
+    viewPass(state);
+    ACCESS_MrLand().close();
+    ACCESS_MrFarm().close();
+}
+BENCHMARK(ViewPassOpenFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void SqlFloor(benchmark::State &state)
 {
@@ -119,6 +138,34 @@ void SqlFloor(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(SqlFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void SqlFloorEveryColumn(benchmark::State &state)
+{
+    rt::test::RawDatabase raw(dataSet().path());
+    sqlite3_stmt *stmt = raw.prepare(
+        "SELECT f.rowid, f.*, l.rowid, l.* FROM MRFARM f LEFT JOIN MRLAND l ON l.FarmNumber = f.FarmNumber "
+        "ORDER BY f.FarmCode COLLATE ORVA_NOCASE, l.Description COLLATE ORVA_NOCASE");
+    const int columns = sqlite3_column_count(stmt);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        double units = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(stmt, c)); break;
+                case SQLITE_FLOAT: units += sqlite3_column_double(stmt, c); break;
+                default: benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c)); break;
+                }
+            }
+            ++rows;
+        }
+        benchmark::DoNotOptimize(units);
+        sqlite3_reset(stmt);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(SqlFloorEveryColumn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void PrintFarmsLaidOut(benchmark::State &state)
 {

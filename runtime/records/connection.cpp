@@ -206,26 +206,57 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
 namespace {
 
 // Read-only views of WAL-index files, one per file (by inode) for the whole process. The file
-// is opened once and never closed: closing any descriptor of a file drops every POSIX lock the
-// process holds on it, SQLite's own locks on the WAL index included.
+// is opened once and not closed while it may be in use: closing any descriptor of a file drops
+// every POSIX lock the process holds on it, SQLite's own locks on the WAL index included. A WAL
+// index is made afresh (a new inode under the name) only after the last connection to its
+// database, in any process, closed and removed it; the old one's view and descriptor then go
+// once no connection here reads them, so opening and closing a database again and again holds
+// no more of them.
+struct WalIndexView
+{
+    dev_t device;
+    ino_t inode;
+    const volatile unsigned char *view;
+    int fd;
+    size_t bytes;
+    int users; // connections of this process that read it
+};
+
+// Never destroyed: a connection may close while the program exits.
+struct WalIndexViews
+{
+    std::mutex mutex;
+    std::map<QByteArray, WalIndexView> byName;
+};
+WalIndexViews &walIndexViews()
+{
+    static auto *views = new WalIndexViews;
+    return *views;
+}
+
 const volatile unsigned char *walIndexView(const QByteArray &shm, size_t bytes)
 {
-    struct View
-    {
-        dev_t device;
-        ino_t inode;
-        const volatile unsigned char *view;
-    };
-    static std::mutex mutex;
-    static std::map<QByteArray, View> views;
     struct stat st;
     if (::stat(shm.constData(), &st) != 0 || st.st_size < off_t(bytes))
         return nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = views.find(shm);
-    if (found != views.end() && found->second.device == st.st_dev && found->second.inode == st.st_ino)
-        return found->second.view;
-    // New, or made afresh since (its last user closed it): a view of the file as it is now.
+    WalIndexViews &views = walIndexViews();
+    std::lock_guard<std::mutex> lock(views.mutex);
+    const auto found = views.byName.find(shm);
+    if (found != views.byName.end()) {
+        WalIndexView &old = found->second;
+        if (old.device == st.st_dev && old.inode == st.st_ino) {
+            ++old.users;
+            return old.view;
+        }
+        // Made afresh since. Should a connection here still read the old one (its file was
+        // removed under it), the old view stays as it is for that connection.
+        if (old.users == 0) {
+            ::munmap(const_cast<unsigned char *>(old.view), old.bytes);
+            ::close(old.fd);
+        }
+        views.byName.erase(found);
+    }
+    // A view of the file as it is now.
     const int fd = ::open(shm.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -236,8 +267,20 @@ const volatile unsigned char *walIndexView(const QByteArray &shm, size_t bytes)
     if (view == MAP_FAILED)
         return nullptr; // the descriptor stays open, for the reason above
     auto *v = static_cast<const volatile unsigned char *>(view);
-    views[shm] = View{opened.st_dev, opened.st_ino, v};
+    views.byName[shm] = WalIndexView{opened.st_dev, opened.st_ino, v, fd, bytes, 1};
     return v;
+}
+
+void releaseWalIndexView(const volatile unsigned char *view)
+{
+    WalIndexViews &views = walIndexViews();
+    std::lock_guard<std::mutex> lock(views.mutex);
+    for (auto &entry : views.byName) {
+        if (entry.second.view == view) {
+            --entry.second.users;
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -281,6 +324,8 @@ bool Connection::stamp(Stamp *stamp) const
 
 Connection::~Connection()
 {
+    if (m_walIndex)
+        releaseWalIndexView(m_walIndex);
     for (sqlite3_stmt *stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     if (m_db) {

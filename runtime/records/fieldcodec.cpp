@@ -41,6 +41,37 @@ QByteArray utf8ToWindows1252(const char *data, qsizetype size)
     return toWindows1252(QString::fromUtf8(data, size));
 }
 
+// The packed form of a scaled integer written digit by digit, as Decimal::toPackedBcd writes it
+// (sign nibble first, 0xD for a negative value); false, with nothing written, when the field's
+// width or places are not a packed decimal's or the value has more digits than the field.
+bool scaledToPackedDirect(qint64 scaled, int size, int places, unsigned char *out)
+{
+    const int digits = 2 * size - 1;
+    if (size < 1 || size > 16 || places < 0 || places > qMin(digits, int(Decimal::MaxPlaces)))
+        return false;
+    quint64 magnitude = scaled < 0 ? quint64(0) - quint64(scaled) : quint64(scaled);
+    // Up to 18 digits the limit is a 64-bit integer; any 64-bit magnitude has fewer than 19.
+    if (digits < 19) {
+        quint64 limit = 1;
+        for (int i = 0; i < digits; ++i)
+            limit *= 10;
+        if (magnitude >= limit)
+            return false;
+    }
+    for (int i = size - 1; i >= 0; --i) {
+        unsigned char byte = static_cast<unsigned char>(magnitude % 10);
+        magnitude /= 10;
+        if (i > 0) {
+            byte |= static_cast<unsigned char>((magnitude % 10) << 4);
+            magnitude /= 10;
+        } else if (scaled < 0) {
+            byte |= 0xD0;
+        }
+        out[i] = byte;
+    }
+    return true;
+}
+
 bool packedToScaled(const unsigned char *bytes, int size, int places, qint64 *scaled)
 {
     const Decimal value = Decimal::fromPackedBcd(bytes, size, places);
@@ -51,6 +82,8 @@ bool packedToScaled(const unsigned char *bytes, int size, int places, qint64 *sc
 
 void scaledToPacked(qint64 scaled, int size, int places, unsigned char *out)
 {
+    if (scaledToPackedDirect(scaled, size, places, out))
+        return;
     // A stored value always fits its field; should one not, the field reads as 0 rather than as
     // a cut number.
     if (!Decimal::fromScaled(scaled, places).toPackedBcd(out, size, places))
@@ -296,8 +329,24 @@ void columnValue(sqlite3_stmt *stmt, int column, Value *value)
     }
 }
 
+void copyValue(const Value &from, Value *to)
+{
+    to->kind = from.kind;
+    to->i = from.i;
+    to->r = from.r;
+    if (from.bytes.isEmpty()) {
+        to->bytes = from.bytes;   // empty (or null) as it is: nothing to share
+        return;
+    }
+    to->bytes.resize(from.bytes.size());
+    std::memcpy(to->bytes.data(), from.bytes.constData(), size_t(from.bytes.size()));
+}
+
 void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsigned char *record)
 {
+    // One look-up of the column; its value converts as sqlite3_column_int64() and the others
+    // would convert it. The connection is used by one thread only, so the value needs no lock.
+    sqlite3_value *value = sqlite3_column_value(stmt, column);
     unsigned char *p = record + field.offset;
     switch (field.type) {
     case FieldType::Byte:
@@ -305,18 +354,32 @@ void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsign
     case FieldType::UShort:
     case FieldType::Long:
     case FieldType::ULong:
-        writeInteger(field.type, sqlite3_column_int64(stmt, column), p);
+        writeInteger(field.type, sqlite3_value_int64(value), p);
         break;
     case FieldType::Real: {
-        const double d = sqlite3_column_double(stmt, column);
+        const double d = sqlite3_value_double(value);
         std::memcpy(p, &d, 8);
         break;
     }
     case FieldType::String: {
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        putText(field, text ? text : "", sqlite3_column_bytes(stmt, column), record);
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        putText(field, text ? text : "", sqlite3_value_bytes(value), record);
         break;
     }
+    case FieldType::Decimal:
+        if (sqlite3_value_type(value) != SQLITE_INTEGER) {
+            decodeField(field, columnValue(stmt, column), record);
+            break;
+        }
+        scaledToPacked(sqlite3_value_int64(value), field.size, field.places, p);
+        break;
+    case FieldType::Date:
+        if (sqlite3_value_type(value) != SQLITE_INTEGER) {
+            decodeField(field, columnValue(stmt, column), record);
+            break;
+        }
+        dateFieldFromDayNumber(int(sqlite3_value_int64(value)), p);
+        break;
     default:
         decodeField(field, columnValue(stmt, column), record);
         break;

@@ -37,6 +37,9 @@ void bindValue(sqlite3_stmt *stmt, int index, const Value &value);
 Value columnValue(sqlite3_stmt *stmt, int column);
 // The same into `value`, reusing the room its bytes already have.
 void columnValue(sqlite3_stmt *stmt, int column, Value *value);
+// A copy of `from` in `to` that shares no bytes with it, reusing the room `to` already has, so
+// that either can be filled again without an allocation.
+void copyValue(const Value &from, Value *to);
 // Reads column `column` straight into `field`, without an intermediate Value.
 void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsigned char *record);
 

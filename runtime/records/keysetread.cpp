@@ -531,9 +531,10 @@ bool RecordFile::Private::takeLinked(RecordFile &file, LinkedRecords &found, siz
         // The next chunk of positions, read by one query.
         const size_t n = qMin(LinkedRecords::Chunk, found.positions.size() - i);
         Statement q = cached(sqlCode(SelectLinked), [&] {
-            QByteArray in;
-            for (size_t p = 1; p <= LinkedRecords::Chunk; ++p)
-                in += (p > 1 ? ", ?" : "?") + QByteArray::number(qsizetype(p));
+            // Plain "?" parameters (1 to Chunk as they stand), as the child set query has.
+            QByteArray in = "?";
+            for (size_t p = 2; p <= LinkedRecords::Chunk; ++p)
+                in += ", ?";
             return "SELECT " + selectList + " FROM " + table + " WHERE rowid IN (" + in
                    + ") ORDER BY rowid";
         });

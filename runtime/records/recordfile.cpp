@@ -3,7 +3,9 @@
 // textlinebackend.cpp.
 #include "runtime/records/recordfile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <QFileInfo>
 
@@ -186,6 +188,15 @@ RecordFile::RecordFile(const FileDecl &decl, void *buffer)
         d->ownBuffer = QByteArray(decl.recordSize, '\0');
         d->buf = reinterpret_cast<unsigned char *>(d->ownBuffer.data());
     }
+    QByteArray cleared(decl.recordSize, '\0');
+    std::vector<bool> covered(size_t(decl.recordSize), false);
+    for (const FieldDecl &f : decl.fields) {
+        records::clearField(f, reinterpret_cast<unsigned char *>(cleared.data()));
+        for (int i = f.offset; i < f.offset + f.size && i < decl.recordSize; ++i)
+            covered[size_t(i)] = true;
+    }
+    if (std::find(covered.begin(), covered.end(), false) == covered.end())
+        d->clearedRecord = cleared;
     clearBuffer();
 }
 
@@ -437,8 +448,12 @@ QString RecordFile::databasePath() const
 
 void RecordFile::clearBuffer()
 {
-    for (const FieldDecl &f : d->decl->fields)
-        records::clearField(f, d->buf);
+    if (!d->clearedRecord.isEmpty()) {
+        std::memcpy(d->buf, d->clearedRecord.constData(), size_t(d->decl->recordSize));
+    } else {
+        for (const FieldDecl &f : d->decl->fields)
+            records::clearField(f, d->buf);
+    }
     d->memo.clear();
 }
 

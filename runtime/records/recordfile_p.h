@@ -49,6 +49,9 @@ struct RecordFile::Private
     const FileDecl *decl = nullptr;
     unsigned char *buf = nullptr;
     QByteArray ownBuffer;
+    // The record as clearBuffer() leaves it, copied in one go; empty when some byte of the
+    // record belongs to no field (clearing leaves such bytes as they are).
+    QByteArray clearedRecord;
     QByteArray memo;
 
     QString diskNameOverride;

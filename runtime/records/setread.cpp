@@ -90,7 +90,7 @@ struct SetRead::Private
         std::vector<qint64> rowids;
         QByteArray records;
         std::vector<QByteArray> memos;
-        std::vector<Value> keyValues; // keyParts per row
+        std::vector<Value> keyValues; // keyParts per row; kept (with their room) from query to query
         int keyParts = 0;
 
         // The current master's reading.
@@ -109,11 +109,33 @@ struct SetRead::Private
 
     explicit Private(RecordFile &m) : master(m) {}
 
+    // A master record of the batch as next() left the file: its record is record i of
+    // `records`, its cursor values `parts` values of `cursorValues` from `firstValue`.
+    struct Master
+    {
+        qint64 current = 0;
+        QByteArray memo;
+        QByteArray savedMemo;
+        bool savedIsRecord = true; // as stored is as read (else `saved`)
+        QByteArray saved;
+        int cursorKey = -1;
+        int cursorMode = 0;
+        qint64 cursorRowid = 0;
+        size_t firstValue = 0;
+        size_t parts = 0;
+    };
+
     RecordFile &master;
     std::vector<Children> children;
     std::function<bool()> keep;
     std::function<bool()> end;
-    std::vector<std::unique_ptr<RecordFile::State>> batch;
+    // The batch: `count` masters; the arrays keep their room from batch to batch, and nothing
+    // in them shares bytes with the file's own, so neither side allocates as it is filled again.
+    std::vector<Master> batch;
+    size_t count = 0;
+    QByteArray records;
+    std::vector<Value> cursorValues;
+    size_t valuesUsed = 0;
     int at = -1;                 // the master handed out last, in batch
     bool ended = false;          // no master follows the batch
     bool failed = false;
@@ -122,7 +144,9 @@ struct SetRead::Private
     size_t batchSize = FirstBatch;
 
     bool readBatch();
-    void handOut(const RecordFile::State &s);
+    void keepMaster();
+    void handOut(size_t i);
+    void restoreMaster(size_t i);
     bool load(Children &c, size_t from, bool fromOwnValue);
     void take(Children &c, int row);
     void startCursor(Children &c);
@@ -167,22 +191,77 @@ bool SetRead::failed() const
     return d->failed;
 }
 
-void SetRead::Private::handOut(const RecordFile::State &s)
+void SetRead::Private::keepMaster()
+{
+    const RecordFile::Private &p = master.internals();
+    const size_t size = size_t(p.decl->recordSize);
+    const size_t i = count++;
+    if (batch.size() <= i)
+        batch.resize(i + 1);
+    if (size_t(records.size()) < size * (i + 1))
+        records.resize(qsizetype(size * qMax(i + 1, batch.capacity())));
+    std::memcpy(records.data() + size * i, p.buf, size);
+    Master &m = batch[i];
+    m.current = p.current;
+    m.memo = p.memo;
+    m.savedMemo = p.savedMemo;
+    m.savedIsRecord = p.saved.size() == qsizetype(size) && std::memcmp(p.saved.constData(), p.buf, size) == 0;
+    m.saved = m.savedIsRecord ? QByteArray() : p.saved;
+    m.cursorKey = p.cursorKey;
+    m.cursorMode = p.cursorMode;
+    m.cursorRowid = p.cursorRowid;
+    m.firstValue = valuesUsed;
+    m.parts = p.cursorValues.size();
+    valuesUsed += m.parts;
+    if (cursorValues.size() < valuesUsed)
+        cursorValues.resize(valuesUsed);
+    for (size_t k = 0; k < m.parts; ++k)
+        records::copyValue(p.cursorValues[k], &cursorValues[m.firstValue + k]);
+}
+
+void SetRead::Private::handOut(size_t i)
 {
     // The record only: the cursor stays at the batch's last record (setread.h, invariant 1).
     RecordFile::Private &p = master.internals();
-    std::memcpy(p.buf, s.buffer.constData(), size_t(p.decl->recordSize));
-    p.memo = s.memo;
-    p.current = s.current;
-    p.saved = s.saved;
-    p.savedMemo = s.savedMemo;
+    const size_t size = size_t(p.decl->recordSize);
+    const char *rec = records.constData() + size * i;
+    const Master &m = batch[i];
+    std::memcpy(p.buf, rec, size);
+    p.memo = m.memo;
+    p.current = m.current;
+    if (!m.savedIsRecord)
+        p.saved = m.saved;
+    else if (p.saved.size() == qsizetype(size) && p.saved.isDetached())
+        std::memcpy(p.saved.data(), rec, size);
+    else
+        p.saved = QByteArray(rec, qsizetype(size));
+    p.savedMemo = m.savedMemo;
     for (Children &c : children)
         c.mode = Children::Mode::NotStarted;
 }
 
+void SetRead::Private::restoreMaster(size_t i)
+{
+    const size_t size = size_t(master.decl().recordSize);
+    const Master &m = batch[i];
+    RecordFile::State s;
+    s.buffer = QByteArray(records.constData() + size * i, qsizetype(size));
+    s.memo = m.memo;
+    s.current = m.current;
+    s.saved = m.savedIsRecord ? s.buffer : m.saved;
+    s.savedMemo = m.savedMemo;
+    s.cursorKey = m.cursorKey;
+    s.cursorMode = m.cursorMode;
+    s.cursorValues.assign(cursorValues.begin() + ptrdiff_t(m.firstValue),
+                          cursorValues.begin() + ptrdiff_t(m.firstValue + m.parts));
+    s.cursorRowid = m.cursorRowid;
+    master.restoreState(s);
+}
+
 bool SetRead::Private::readBatch()
 {
-    batch.clear();
+    count = 0;
+    valuesUsed = 0;
     at = -1;
     for (Children &c : children) {
         c.parentValue.clear();
@@ -190,7 +269,7 @@ bool SetRead::Private::readBatch()
     }
     masterTells = stampOf(master.internals(), &masterStamp);
     const size_t limit = masterTells ? batchSize : 1;
-    while (batch.size() < limit) {
+    while (count < limit) {
         if (!master.next()) {
             ended = true;
             failed = master.errorCode() != fileerror::NoRecord;
@@ -202,7 +281,7 @@ bool SetRead::Private::readBatch()
         }
         if (keep && !keep())
             continue;
-        batch.push_back(master.saveState());
+        keepMaster();
         for (Children &c : children) {
             RecordFile::Private &p = c.file->internals();
             c.file->clearBuffer();
@@ -211,13 +290,13 @@ bool SetRead::Private::readBatch()
             c.parentValue.push_back(records::encodeField(p.decl->fields[size_t(first.field)], p.buf));
         }
     }
-    if (failed || batch.empty())
+    if (failed || count == 0)
         return false;
     for (Children &c : children)
         if (!load(c, 0, false))
             return false;
     at = 0;
-    handOut(*batch.front());
+    handOut(0);
     return true;
 }
 
@@ -225,20 +304,20 @@ bool SetRead::nextMaster()
 {
     if (d->failed)
         return false;
-    if (d->at + 1 < int(d->batch.size())) {
+    if (d->at + 1 < int(d->count)) {
         Stamp now;
         if (!d->masterTells || (stampOf(d->master.internals(), &now) && now == d->masterStamp)) {
             ++d->at;
-            d->handOut(*d->batch[size_t(d->at)]);
+            d->handOut(size_t(d->at));
             return true;
         }
         // Changed since the batch was read: on from the last master handed out, one at a time.
-        d->master.restoreState(*d->batch[size_t(d->at)]);
+        d->restoreMaster(size_t(d->at));
         d->batchSize = 1;
         d->ended = false;
     } else if (d->ended) {
         return false;
-    } else if (!d->batch.empty()) {
+    } else if (d->count > 0) {
         d->batchSize = qMin(d->batchSize * 2, MaxBatch);
     }
     return d->readBatch();
@@ -270,11 +349,13 @@ bool SetRead::Private::load(Children &c, size_t from, bool fromOwnValue)
     }
 
     records::Statement q = p.cached(RecordFile::Private::sqlCode(RecordFile::Private::ChildSet, c.key), [&] {
-        QByteArray in;
-        for (size_t i = 1; i <= MaxBatch; ++i)
-            in += (i > 1 ? ", ?" : "?") + QByteArray::number(qsizetype(i));
+        // Plain "?" parameters, numbered 1 to MaxBatch + 1 in the order they stand: SQLite looks
+        // each numbered one up in a list while it prepares, which for this many adds up.
+        QByteArray in = "?";
+        for (size_t i = 2; i <= MaxBatch; ++i)
+            in += ", ?";
         return "SELECT " + p.selectList + " FROM " + p.table + " WHERE " + p.keyExpr(c.key, 0) + " IN (" + in
-               + ")" + p.orderBy(c.key, true) + " LIMIT ?" + QByteArray::number(qsizetype(MaxBatch + 1));
+               + ")" + p.orderBy(c.key, true) + " LIMIT ?";
     });
     if (!q) {
         failed = true;
@@ -292,8 +373,8 @@ bool SetRead::Private::load(Children &c, size_t from, bool fromOwnValue)
     c.count.assign(c.values.size(), 0);
     c.rowids.clear();
     c.memos.clear();
-    c.keyValues.clear();
     c.records.resize(0);
+    const size_t parts = components.size();
     int rows = 0;
     int last = -1;
     int rc;
@@ -305,9 +386,12 @@ bool SetRead::Private::load(Children &c, size_t from, bool fromOwnValue)
             records::decodeColumn(decl.fields[f], q.get(), int(f) + 1, rec);
         if (withMemo)
             c.memos.push_back(records::decodeMemo(decl.memo, q.get(), int(decl.fields.size()) + 1));
-        for (const KeyComponent &k : components)
-            c.keyValues.push_back(records::columnValue(q.get(), k.field + 1));
-        const Value &value = c.keyValues[c.keyValues.size() - components.size()];
+        if (c.keyValues.size() < size_t(rows + 1) * parts)
+            c.keyValues.resize(size_t(rows + 1) * parts);
+        Value *values = c.keyValues.data() + size_t(rows) * parts;
+        for (size_t k = 0; k < parts; ++k)
+            records::columnValue(q.get(), components[k].field + 1, &values[k]);
+        const Value &value = values[0];
         // Rows come in key order, so a value's rows follow each other and the values come in
         // the order of c.values.
         while (last + 1 < int(c.values.size()) && (last < 0 || c.order(c.values[size_t(last)], value) < 0))
@@ -355,8 +439,11 @@ void SetRead::Private::take(Children &c, int row)
     p.cursorKey = c.key;
     p.cursorMode = RecordFile::Private::AtRecord;
     p.cursorRowid = p.current;
-    const auto values = c.keyValues.begin() + ptrdiff_t(row) * c.keyParts;
-    p.cursorValues.assign(values, values + c.keyParts);
+    // Copied, not shared: the next query fills the row's values again in their own room.
+    const Value *values = c.keyValues.data() + size_t(row) * size_t(c.keyParts);
+    p.cursorValues.resize(size_t(c.keyParts));
+    for (int k = 0; k < c.keyParts; ++k)
+        records::copyValue(values[k], &p.cursorValues[size_t(k)]);
     p.succeed();
 }
 

@@ -89,6 +89,59 @@ TEST_F(RecordFileTest, CreatesTheTableOnFirstOpenAndKeepsEveryFieldTypeExactly)
     EXPECT_EQ(fromWindows1252(f.farmFile.memo()), QStringLiteral("Notas oor die plaas: ê"));
 }
 
+TEST_F(RecordFileTest, StoredDecimalsReadBackAsPackedDigitsAndOnesTooLongForTheFieldAsZero)
+{
+    // Area is DECIMAL 5,2: nine digits after the sign nibble (0xD for a negative value), stored
+    // scaled by 100.
+    struct Case
+    {
+        const char *name;
+        qint64 stored;
+        unsigned char packed[5];
+    };
+    const Case cases[] = {
+        {"hundred", 10000, {0x00, 0x00, 0x01, 0x00, 0x00}},
+        {"one cent", 1, {0x00, 0x00, 0x00, 0x00, 0x01}},
+        {"zero", 0, {0x00, 0x00, 0x00, 0x00, 0x00}},
+        {"negative", -12345, {0xD0, 0x00, 0x01, 0x23, 0x45}},
+        {"largest", 999999999, {0x09, 0x99, 0x99, 0x99, 0x99}},
+        {"most negative", -999999999, {0xD9, 0x99, 0x99, 0x99, 0x99}},
+        {"ten digits", 1000000000, {0x00, 0x00, 0x00, 0x00, 0x00}},
+        {"far too long", -9223372036854775807LL - 1, {0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    ASSERT_TRUE(f.accessFarm.open());
+    for (const Case &c : cases)
+        f.addFarm(QStringLiteral("F") + QString::number(&c - cases));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("orva.vrx").toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *update = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE FARM SET Area = ?1 WHERE FarmNumber = ?2", -1, &update, nullptr),
+                  SQLITE_OK);
+        for (const Case &c : cases) {
+            sqlite3_bind_int64(update, 1, c.stored);
+            sqlite3_bind_int64(update, 2, (&c - cases) + 1);
+            EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+            sqlite3_reset(update);
+        }
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+    }
+    // Read both ways a record comes in: in a pass, and fetched by its key.
+    f.farmFile.set(farmkey::Number);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(f.farmFile.next());
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(f.farm.Area), 5),
+                  QByteArray(reinterpret_cast<const char *>(c.packed), 5));
+        f.farmFile.clearBuffer();
+        f.farm.FarmNumber = quint32(&c - cases) + 1;
+        ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(f.farm.Area), 5),
+                  QByteArray(reinterpret_cast<const char *>(c.packed), 5));
+    }
+}
+
 TEST_F(RecordFileTest, MissingFileIsRefusedWithoutCreate)
 {
     f.landFile.setCreate(false);
@@ -352,6 +405,28 @@ TEST_F(RecordFileTest, DatabaseReplacedWhileItsFilesAreClosedIsOpenedAfresh)
         QFile::remove(dir.file(name));
     ASSERT_TRUE(f.accessFarm.open());
     EXPECT_EQ(f.farmFile.records(), 0);
+}
+
+TEST_F(RecordFileTest, OpeningAndClosingTheOnlyFileAgainAndAgainHoldsNoMoreDescriptors)
+{
+    // Each time the last file of a database closes, its write-ahead log and WAL index go; the
+    // next open makes them afresh. A report run after report run must not hold one more
+    // descriptor each time.
+    const auto descriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    };
+    ASSERT_TRUE(f.accessFarm.open());
+    f.addFarm("F1");
+    f.accessFarm.close();
+    ASSERT_TRUE(f.accessFarm.open());
+    f.accessFarm.close();
+    const qsizetype before = descriptors();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(f.accessFarm.open());
+        ASSERT_EQ(f.farmFile.records(), 1);
+        f.accessFarm.close();
+    }
+    EXPECT_EQ(descriptors(), before);
 }
 
 TEST_F(RecordFileTest, ReadOnlyOpenRefusesWrites)
