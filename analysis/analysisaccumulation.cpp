@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
-#include <QHashFunctions>
+#include <QtEndian>
 
 #include "base/dictionary/farmfiles.h"
 #include "base/services/workfilewriter.h"
@@ -50,12 +51,12 @@ DeliveryNoteCosts::Number DeliveryNoteCosts::folded(const char *number)
 
 size_t DeliveryNoteCosts::NumberHash::operator()(const Number &number) const noexcept
 {
-    return qHashBits(number.data(), number.size());
+    return std::hash<std::string_view>()(std::string_view(number.data(), number.size()));
 }
 
 size_t DeliveryNoteCosts::NumberHash::operator()(const std::pair<qint32, Number> &payment) const noexcept
 {
-    return qHashBits(payment.second.data(), payment.second.size(), size_t(payment.first));
+    return (*this)(payment.second) ^ (size_t(quint32(payment.first)) * 0x9E3779B97F4A7C15ull);
 }
 
 const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote(const char (&noteNumber)[10], double totalSales)
@@ -69,6 +70,7 @@ const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote(const char (&noteNumbe
 bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
 {
     std::unordered_map<Number, double, NumberHash> wanted;   // folded note number -> total sales
+    wanted.reserve(notes.size());
     for (const Wanted &w : notes) {
         const Number number = folded(w.number);
         if (!m_notes.count(number))
@@ -102,6 +104,7 @@ bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
             return false;
     }
     m_payments.insert(pairs.begin(), pairs.end());
+    m_notes.reserve(m_notes.size() + wanted.size());
     for (const auto &[number, totalSales] : wanted) {
         const auto sum = sums.find(number);
         m_notes.insert_or_assign(number, Note(totalSales, sum == sums.end() ? 0.0 : sum->second));
@@ -117,13 +120,10 @@ void DeliveryNoteCosts::clear()
 
 AnalysisAccumulation::Key AnalysisAccumulation::keyOf(const MrW50Record &r)
 {
-    std::array<unsigned char, 4> season;
-    static_assert(sizeof season == sizeof r.SeasonCode);
-    std::memcpy(season.data(), r.SeasonCode, sizeof season);
-    return {season,
-            {qint64(r.AgentNumber), qint64(r.LandNumber), qint64(r.CropNumber), qint64(r.VarietyNumber),
-             qint64(r.GradeNumber), qint64(r.PackNumber), qint64(r.CountNumber), qint64(r.MarketNumber),
-             qint64(r.PickByCode)}};
+    static_assert(sizeof r.SeasonCode == sizeof(quint32));
+    return {qint64(qFromBigEndian<quint32>(r.SeasonCode)), qint64(r.AgentNumber), qint64(r.LandNumber),
+            qint64(r.CropNumber), qint64(r.VarietyNumber), qint64(r.GradeNumber), qint64(r.PackNumber),
+            qint64(r.CountNumber), qint64(r.MarketNumber), qint64(r.PickByCode)};
 }
 
 const double *AnalysisAccumulation::packUnits(quint32 packNumber)

@@ -93,9 +93,9 @@ public:
     void clear();
 
 private:
-    // The full-code key: season (its bytes, compared as unsigned), agent, land, crop, variety, grade,
-    // pack, count, market, harvester.
-    using Key = std::pair<std::array<unsigned char, 4>, std::array<qint64, 9>>;
+    // The full-code key: season (its 4 bytes as one big-endian number, so that it compares as its
+    // bytes do), agent, land, crop, variety, grade, pack, count, market, harvester.
+    using Key = std::array<qint64, 10>;
     static Key keyOf(const MrW50Record &row);
 
     std::map<Key, MrW50Record> m_rows;
