@@ -33,6 +33,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/report/pagequeue.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/ui/procedurethreads.h"
 #include "rawsql.h"
 
@@ -273,13 +274,15 @@ Rows filledRows(const std::vector<rt::FileManager *> &files, qint64 (*fill)(), K
     return rows;
 }
 
-// The sums and ratios of a row, by name.
+// The sums and ratios of a row, by name (copies: the record is packed).
 std::vector<std::pair<const char *, double>> figures(const MrW50Record &r)
 {
-    return {{"QtyLoaded", r.QtyLoaded},     {"QtySold", r.QtySold},         {"QtyDestroyed", r.QtyDestroyed},
-            {"QtyShort", r.QtyShort},       {"SalesIncome", r.SalesIncome}, {"CostAmount", r.CostAmount},
-            {"ConvMass", r.ConvMass},       {"AveIncome", r.AveIncome},     {"AveMassUnit", r.AveMassUnit},
-            {"AveYield", r.AveYield}};
+    using rt::test::packed;
+    return {{"QtyLoaded", packed(r.QtyLoaded)},     {"QtySold", packed(r.QtySold)},
+            {"QtyDestroyed", packed(r.QtyDestroyed)}, {"QtyShort", packed(r.QtyShort)},
+            {"SalesIncome", packed(r.SalesIncome)}, {"CostAmount", packed(r.CostAmount)},
+            {"ConvMass", packed(r.ConvMass)},       {"AveIncome", packed(r.AveIncome)},
+            {"AveMassUnit", packed(r.AveMassUnit)}, {"AveYield", packed(r.AveYield)}};
 }
 
 // The fill's rows are the floor's: the same keys and sort codes, and the same sums and ratios but
@@ -309,7 +312,7 @@ void checkSame(const Rows &fill, const Rows &floor, const char *what)
 
 Key agentKey(const MrW50Record &r)
 {
-    return {r.AgentNumber, r.CropNumber};
+    return {rt::test::packed(r.AgentNumber), rt::test::packed(r.CropNumber)};
 }
 
 void takeAgentRow(sqlite3_stmt *stmt, MrW50Record &row)
@@ -373,7 +376,7 @@ QByteArray cropFloorSql()
 
 Key cropKey(const MrW50Record &r)
 {
-    return {r.CropNumber, r.GradeNumber};
+    return {rt::test::packed(r.CropNumber), rt::test::packed(r.GradeNumber)};
 }
 
 void takeCropRow(sqlite3_stmt *stmt, MrW50Record &row)
