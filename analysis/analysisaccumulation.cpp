@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
-#include <QSet>
+#include <QtEndian>
 
 #include "base/dictionary/farmfiles.h"
 #include "base/services/workfilewriter.h"
@@ -18,12 +19,6 @@ namespace zrv03 {
 
 namespace {
 
-template<size_t N>
-QString folded(const char (&field)[N])
-{
-    return rt::foldedString(rt::clipString(rt::fromStringField(field, int(N))));
-}
-
 // Whether a read loop ended at the end of its range rather than on an error.
 bool endedCleanly(const rt::RecordFile &file)
 {
@@ -32,61 +27,88 @@ bool endedCleanly(const rt::RecordFile &file)
 
 } // namespace
 
+DeliveryNoteCosts::Note::Note(double totalSales, double costs)
+    : totalSales(rt::Decimal::fromDouble(totalSales, 2))
+    , costs(costs)
+    , perSales(costs != 0 && !this->totalSales.isZero() ? costs / this->totalSales.toDouble() : 0)
+{
+}
+
 const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote()
 {
     return forNote(DELNH().DNNumber, DELNH().TotalSales);
 }
 
+DeliveryNoteCosts::Number DeliveryNoteCosts::folded(const char *number)
+{
+    // One byte per character, and the folded letters are one byte each (Windows-1252 holds the
+    // Latin-1 letters at their own codes; the other bytes fold to themselves).
+    Number out;
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = char(rt::foldCase(char16_t(static_cast<unsigned char>(number[i]))));
+    return out;
+}
+
+size_t DeliveryNoteCosts::NumberHash::operator()(const Number &number) const noexcept
+{
+    return std::hash<std::string_view>()(std::string_view(number.data(), number.size()));
+}
+
+size_t DeliveryNoteCosts::NumberHash::operator()(const std::pair<qint32, Number> &payment) const noexcept
+{
+    return (*this)(payment.second) ^ (size_t(quint32(payment.first)) * 0x9E3779B97F4A7C15ull);
+}
+
 const DeliveryNoteCosts::Note &DeliveryNoteCosts::forNote(const char (&noteNumber)[10], double totalSales)
 {
-    const QString number = folded(noteNumber);
+    const Number number = folded(noteNumber);
     if (auto found = m_notes.find(number); found != m_notes.end())
         return found->second;
-    Note note;
-    note.totalSales = rt::Decimal::fromDouble(totalSales, 2);
-    note.costs = zrv01::trade::deliveryNoteCosts(noteNumber);
-    return m_notes.insert_or_assign(number, note).first->second;
+    return m_notes.try_emplace(number, totalSales, zrv01::trade::deliveryNoteCosts(noteNumber)).first->second;
 }
 
 bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
 {
-    QHash<QString, double> wanted;   // folded note number -> total sales
+    std::unordered_map<Number, double, NumberHash> wanted;   // folded note number -> total sales
+    wanted.reserve(notes.size());
     for (const Wanted &w : notes) {
-        const QString number = rt::foldedString(rt::clipString(rt::fromStringField(w.number, 10)));
+        const Number number = folded(w.number);
         if (!m_notes.count(number))
-            wanted.insert(number, w.totalSales);
+            wanted.emplace(number, w.totalSales);
     }
     rt::RecordFile &lines = ACCESS_MrPayD().file();
     // Note by note costs about two reads per note; a pass reads every payment line once.
-    if (wanted.isEmpty() || qint64(wanted.size()) * 4 < lines.records())
+    if (wanted.empty() || qint64(wanted.size()) * 4 < lines.records())
         return true;
-    QSet<std::pair<qint32, QString>> pairs;
+    std::unordered_set<std::pair<qint32, Number>, NumberHash> pairs;
     lines.clearBuffer();
     lines.set(PAYD_DNNUMBERKEY);
     while (lines.next()) {
-        const QString number = folded(PAYD().DnNumber);
-        if (wanted.contains(number) && !m_payments.count({qint32(PAYD().PayAutoNumber), number}))
-            pairs.insert({qint32(PAYD().PayAutoNumber), number});
+        const std::pair<qint32, Number> pair{qint32(PAYD().PayAutoNumber), folded(PAYD().DnNumber)};
+        if (wanted.count(pair.second) && !m_payments.count(pair))
+            pairs.insert(pair);
     }
     if (!endedCleanly(lines))
         return false;
-    QHash<QString, double> sums;
-    if (!pairs.isEmpty()) {
+    std::unordered_map<Number, double, NumberHash> sums;
+    if (!pairs.empty()) {
         rt::RecordFile &costs = ACCESS_MrPayC().file();
         costs.clearBuffer();
         costs.set(PAYC_PAYAUTONUMBERKEY);
         while (costs.next()) {
-            const std::pair<qint32, QString> pair{qint32(PAYC().PayAutoNumber), folded(PAYC().DnNumber)};
-            if (pairs.contains(pair))
+            const std::pair<qint32, Number> pair{qint32(PAYC().PayAutoNumber), folded(PAYC().DnNumber)};
+            if (pairs.count(pair))
                 sums[pair.second] += PAYC().CostAmount;
         }
         if (!endedCleanly(costs))
             return false;
     }
-    for (const auto &pair : pairs)
-        m_payments.insert({pair.first, pair.second});
-    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
-        m_notes.insert_or_assign(it.key(), Note{rt::Decimal::fromDouble(it.value(), 2), sums.value(it.key())});
+    m_payments.insert(pairs.begin(), pairs.end());
+    m_notes.reserve(m_notes.size() + wanted.size());
+    for (const auto &[number, totalSales] : wanted) {
+        const auto sum = sums.find(number);
+        m_notes.insert_or_assign(number, Note(totalSales, sum == sums.end() ? 0.0 : sum->second));
+    }
     return true;
 }
 
@@ -98,10 +120,10 @@ void DeliveryNoteCosts::clear()
 
 AnalysisAccumulation::Key AnalysisAccumulation::keyOf(const MrW50Record &r)
 {
-    return {QByteArray(r.SeasonCode, sizeof r.SeasonCode),
-            {qint64(r.AgentNumber), qint64(r.LandNumber), qint64(r.CropNumber), qint64(r.VarietyNumber),
-             qint64(r.GradeNumber), qint64(r.PackNumber), qint64(r.CountNumber), qint64(r.MarketNumber),
-             qint64(r.PickByCode)}};
+    static_assert(sizeof r.SeasonCode == sizeof(quint32));
+    return {qint64(qFromBigEndian<quint32>(r.SeasonCode)), qint64(r.AgentNumber), qint64(r.LandNumber),
+            qint64(r.CropNumber), qint64(r.VarietyNumber), qint64(r.GradeNumber), qint64(r.PackNumber),
+            qint64(r.CountNumber), qint64(r.MarketNumber), qint64(r.PickByCode)};
 }
 
 const double *AnalysisAccumulation::packUnits(quint32 packNumber)
@@ -127,8 +149,8 @@ MrW50Record &AnalysisAccumulation::addLine(const MrW50Record &key, const MrDelND
     row.QtyDestroyed += line.Destroyed * scale;
     row.QtyShort += (line.QtyLoaded - (line.QtySold + line.Destroyed)) * scale;
     row.SalesIncome += line.SalesIncome;
-    if (note.costs != 0 && !note.totalSales.isZero())
-        row.CostAmount += note.costs / note.totalSales.toDouble() * line.SalesIncome;
+    if (note.perSales != 0)
+        row.CostAmount += note.perSales * line.SalesIncome;
     // Ratios of the running sums. Sold and destroyed that cancel out divide by 0, which gives 0.
     const double units = row.QtySold + row.QtyDestroyed;
     row.AveIncome = units != 0 ? (row.SalesIncome - row.CostAmount) / units : 0;
@@ -331,8 +353,13 @@ bool AgentNotes::accumulate(const KeyOf &keyOf, DeliveryNoteCosts &costs, Analys
 
     rt::RecordFile &lines = ACCESS_MrDelND().file();
     MrDelNDRecord &line = DELND();
-    auto add = [&](const Note &n) {
-        rows.addLine(keyOf(n, line), line, costs.forNote(n.number, n.totalSales));
+    // Each note's costs are looked up once; the costs of the notes met stay where they are.
+    std::vector<const DeliveryNoteCosts::Note *> noteCosts(m_notes.size(), nullptr);
+    auto add = [&](size_t i) {
+        const Note &n = m_notes[i];
+        if (!noteCosts[i])
+            noteCosts[i] = &costs.forNote(n.number, n.totalSales);
+        rows.addLine(keyOf(n, line), line, *noteCosts[i]);
     };
     const double span = double(high - low) + 1;
     // The notes' lines lie close together when the notes fill much of their span of numbers:
@@ -348,7 +375,7 @@ bool AgentNotes::accumulate(const KeyOf &keyOf, DeliveryNoteCosts &costs, Analys
             if (++read % 2000 == 0 && !progress(int((line.HAutoNumber - low) * 100.0 / span)))
                 return false;
             if (const auto found = byHeader.constFind(quint32(line.HAutoNumber)); found != byHeader.constEnd())
-                add(m_notes[size_t(found.value())]);
+                add(size_t(found.value()));
         }
         return endedCleanly(lines);
     }
@@ -360,7 +387,7 @@ bool AgentNotes::accumulate(const KeyOf &keyOf, DeliveryNoteCosts &costs, Analys
         line.HAutoNumber = n.header;
         lines.setFromBuffer(DELND_HAUTONUMBERKEY);
         while (lines.next() && line.HAutoNumber == n.header)
-            add(n);
+            add(i);
         if (!endedCleanly(lines))
             return false;
     }

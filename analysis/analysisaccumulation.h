@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 #include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <QHash>
@@ -32,8 +33,10 @@ class ORVA_ZRV03_EXPORT DeliveryNoteCosts
 public:
     struct Note
     {
+        Note(double totalSales, double costs);
         rt::Decimal totalSales;   // the note's total sales, held to 2 places
         double costs = 0;         // the cost amounts of its payments
+        double perSales = 0;      // the costs over the total sales, 0 when either is 0
     };
 
     // The note whose header stands in the MrDelNH buffer (the reference stays valid until clear()). The first time a note is asked for,
@@ -52,9 +55,18 @@ public:
     void clear();
 
 private:
+    // A note number as notes are told apart: its 10 bytes with the letters folded (numbers of one
+    // width are equal without their trailing blanks exactly when their bytes are).
+    using Number = std::array<char, 10>;
+    static Number folded(const char *number);
+    struct NumberHash
+    {
+        size_t operator()(const Number &number) const noexcept;
+        size_t operator()(const std::pair<qint32, Number> &payment) const noexcept;
+    };
     // By the folded note number; a note once asked for stays where it is.
-    std::map<QString, Note> m_notes;
-    std::set<std::pair<qint32, QString>> m_payments;  // (payment number, folded note number) added
+    std::unordered_map<Number, Note, NumberHash> m_notes;
+    std::unordered_set<std::pair<qint32, Number>, NumberHash> m_payments;   // (payment number, note) added
 };
 
 // The rows of one run, kept in memory by their work-file key until they are written.
@@ -81,8 +93,9 @@ public:
     void clear();
 
 private:
-    // The full-code key: season, agent, land, crop, variety, grade, pack, count, market, harvester.
-    using Key = std::pair<QByteArray, std::array<qint64, 9>>;
+    // The full-code key: season (its 4 bytes as one big-endian number, so that it compares as its
+    // bytes do), agent, land, crop, variety, grade, pack, count, market, harvester.
+    using Key = std::array<qint64, 10>;
     static Key keyOf(const MrW50Record &row);
 
     std::map<Key, MrW50Record> m_rows;

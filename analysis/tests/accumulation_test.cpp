@@ -1,11 +1,16 @@
 // Analysis rows and delivery-note costs on real record files: each note's costs gathered once from
 // its payments, shared by income; the row key of each level; the ratios of the running sums; the
 // period's bounds; and the rows as the work file receives them.
+#include <array>
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "analysis/analysisaccumulation.h"
 #include "analysisfixture.h"
 #include "base/services/workfilewriter.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/testsupport/packed.h"
 
 namespace {
@@ -62,6 +67,46 @@ TEST(NoteCosts, EachPaymentsCostLinesForTheNoteCountOnce)
     DELNH().TotalSales = 99.999;   // held to cents: 100.00
     EXPECT_DOUBLE_EQ(costs.forNote().costs, 99);
     EXPECT_EQ(costs.forNote().totalSales, rt::Decimal::fromScaled(10000, 2));
+}
+
+// Gathered in passes, payments find their notes as the note-by-note reading does: without case
+// (accented capitals too), but "Š" and "š" are two letters the key collation keeps apart.
+TEST(NoteCosts, GatheredPaymentsFindTheirNotesWithoutCase)
+{
+    antest::DataSet data;
+    const quint32 agent = data.agent("A1", "Agent one");
+    struct Case
+    {
+        const char *note;
+        const char *paid;     // as the payment's line and cost lines name it
+        double costs;         // the note's costs
+    } cases[] = {
+        {"ÉA1", "éa1", 12},
+        {"Ša2", "Ša2", 7},
+        {"ša3", "Ša3", 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        data.note(agent, cases[i].note, Day, 100);
+        data.paymentLine(qint32(i + 1), cases[i].paid);
+        data.cost(qint32(i + 1), cases[i].paid, 5);
+        data.cost(qint32(i + 1), cases[i].paid, cases[i].costs ? cases[i].costs - 5 : 2);
+    }
+    std::vector<std::array<char, 10>> numbers(std::size(cases));
+    std::vector<zrv03::DeliveryNoteCosts::Wanted> wanted;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        rt::toStringField(QString::fromUtf8(cases[i].note), numbers[i].data(), 10);
+        wanted.push_back({numbers[i].data(), 100});
+    }
+    zrv03::DeliveryNoteCosts gathered;
+    ASSERT_TRUE(gathered.gather(wanted));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].note);
+        char number[10];
+        std::memcpy(number, numbers[i].data(), sizeof number);
+        EXPECT_DOUBLE_EQ(gathered.forNote(number, 100).costs, cases[i].costs);
+        zrv03::DeliveryNoteCosts oneByOne;
+        EXPECT_DOUBLE_EQ(oneByOne.forNote(number, 100).costs, cases[i].costs);
+    }
 }
 
 TEST(Accumulation, NoteCostsAreSharedByIncome)

@@ -1,10 +1,17 @@
 // The agent analysis by crop, and the crop analysis by grade, over 100,000 delivery notes with 1,000,000 lines and 3,000,000 sales
 // advices (offscreen): the work file filled as the window fills it (every agent read in code order,
-// its notes and lines accumulated with the notes' payment costs, the rows written) against the same
-// totals by one SQL GROUP BY (the floor), and the filled work file laid out as the report (without
-// the previewer). ORVA_BENCH_DATA names a directory that keeps the generated data set between runs;
-// ORVA_BENCH_NOTES makes a smaller one.
+// its notes and lines accumulated with the notes' payment costs and the packs' mass, the rows
+// written) against the same rows by one SQL statement (the floor: the period's notes with their
+// payments' costs, their lines summed by the row's key with each line's cost share and mass; each
+// floor checks its sums against the fill's), and the filled work file laid out as the report
+// (without the previewer). ORVA_BENCH_DATA names a directory that keeps the generated data set
+// between runs; ORVA_BENCH_NOTES makes a smaller one.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
 
 #include <sqlite3.h>
 
@@ -26,7 +33,9 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/report/pagequeue.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/ui/procedurethreads.h"
+#include "rawsql.h"
 
 namespace {
 
@@ -192,6 +201,133 @@ qint64 fill()
     return writer.written();
 }
 
+// The plain-SQL work of a fill: the period's notes with their payments' costs (each payment's cost
+// lines for a note counted once, however many of its lines name the note), and every line of those
+// notes summed by the analysis key with its share of its note's costs and its pack's mass. `keys`
+// names the row's two key columns; `lines` joins the notes n and their lines d as the fill reads
+// them; `taken` keeps the lines of the masters the fill reads.
+QByteArray floorSql(const char *keys, const char *lines, const char *taken)
+{
+    return QByteArrayLiteral(
+               "WITH paid(note, amount) AS (SELECT c.DnNumber, SUM(c.CostAmount) FROM MRPAYC c"
+               " WHERE EXISTS (SELECT 1 FROM MrPayD p WHERE p.PayAutoNumber = c.PayAutoNumber"
+               " AND p.DnNumber = c.DnNumber COLLATE ORVA_NOCASE)"
+               " GROUP BY c.DnNumber COLLATE ORVA_NOCASE),"
+               " notes(head, agent, sales, costs) AS MATERIALIZED (SELECT h.HAutoNumber, h.AgentNumber, ROUND(h.TotalSales, 2),"
+               " paid.amount FROM MRDELNH h LEFT JOIN paid ON paid.note = h.DNNumber COLLATE ORVA_NOCASE"
+               " WHERE h.DNDate BETWEEN ?1 AND ?2)"
+               " SELECT ")
+           + keys
+           + ", SUM(d.QtyLoaded), SUM(d.QtySold), SUM(d.Destroyed), SUM(d.QtyLoaded - (d.QtySold + d.Destroyed)),"
+             " SUM(d.SalesIncome), TOTAL(n.costs / n.sales * d.SalesIncome), TOTAL((d.QtySold + d.Destroyed) * k.Units)"
+             " FROM "
+           + lines + " LEFT JOIN MRPACK k ON k.PackNumber = d.PackNumber WHERE " + taken + " GROUP BY " + keys;
+}
+
+// The rows of a work file by their two key numbers.
+using Key = std::pair<quint32, quint32>;
+using KeyOf = Key (*)(const MrW50Record &);
+using Rows = std::map<Key, MrW50Record>;
+// Sets a floor's row from what its statement selects beside the sums: the key numbers and more.
+using Take = void (*)(sqlite3_stmt *, MrW50Record &);
+
+// Steps `stmt` (bound to the whole period): key numbers, then the sums as floorSql() selects them,
+// with the ratios the fill gives the row's sums.
+Rows floorRows(sqlite3_stmt *stmt, KeyOf keyOf, Take take)
+{
+    sqlite3_bind_int(stmt, 1, firstDay());
+    sqlite3_bind_int(stmt, 2, rt::today());
+    Rows rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        MrW50Record row = zrv03::clearedWorkRow();
+        row.QtyLoaded = sqlite3_column_double(stmt, 2);
+        row.QtySold = sqlite3_column_double(stmt, 3);
+        row.QtyDestroyed = sqlite3_column_double(stmt, 4);
+        row.QtyShort = sqlite3_column_double(stmt, 5);
+        row.SalesIncome = sqlite3_column_double(stmt, 6);
+        row.CostAmount = sqlite3_column_double(stmt, 7);
+        row.ConvMass = sqlite3_column_double(stmt, 8);
+        const double units = row.QtySold + row.QtyDestroyed;
+        row.AveIncome = units != 0 ? (row.SalesIncome - row.CostAmount) / units : 0;
+        row.AveMassUnit = row.ConvMass != 0 ? row.SalesIncome / row.ConvMass : 0;
+        take(stmt, row);
+        rows.emplace(keyOf(row), row);
+    }
+    sqlite3_reset(stmt);
+    return rows;
+}
+
+// The rows `fill` leaves in the work file, run once with `files` open.
+Rows filledRows(const std::vector<rt::FileManager *> &files, qint64 (*fill)(), KeyOf keyOf)
+{
+    for (rt::FileManager *f : files)
+        check(f->open(), "open");
+    (void)fill();
+    Rows rows;
+    rt::RecordFile &work = ACCESS_MrW50().file();
+    work.clearBuffer();
+    work.set(-1);
+    while (work.next())
+        rows.emplace(keyOf(W50()), W50());
+    for (rt::FileManager *f : files)
+        f->close();
+    return rows;
+}
+
+// The sums and ratios of a row, by name (copies: the record is packed).
+std::vector<std::pair<const char *, double>> figures(const MrW50Record &r)
+{
+    using rt::test::packed;
+    return {{"QtyLoaded", packed(r.QtyLoaded)},     {"QtySold", packed(r.QtySold)},
+            {"QtyDestroyed", packed(r.QtyDestroyed)}, {"QtyShort", packed(r.QtyShort)},
+            {"SalesIncome", packed(r.SalesIncome)}, {"CostAmount", packed(r.CostAmount)},
+            {"ConvMass", packed(r.ConvMass)},       {"AveIncome", packed(r.AveIncome)},
+            {"AveMassUnit", packed(r.AveMassUnit)}, {"AveYield", packed(r.AveYield)}};
+}
+
+// The fill's rows are the floor's: the same keys and sort codes, and the same sums and ratios but
+// for the order in which they were added up.
+void checkSame(const Rows &fill, const Rows &floor, const char *what)
+{
+    if (fill.size() != floor.size())
+        qFatal("%s: the fill wrote %zu rows, the floor found %zu", what, fill.size(), floor.size());
+    for (const auto &[key, a] : fill) {
+        const auto found = floor.find(key);
+        if (found == floor.end())
+            qFatal("%s: the floor has no row %u/%u", what, key.first, key.second);
+        const MrW50Record &b = found->second;
+        const auto filled = figures(a);
+        const auto floored = figures(b);
+        for (size_t i = 0; i < filled.size(); ++i) {
+            const double x = filled[i].second;
+            const double y = floored[i].second;
+            if (std::abs(x - y) > 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}))
+                qFatal("%s: row %u/%u: the fill's %s is %.10g, the floor's %.10g", what, key.first, key.second,
+                       filled[i].first, x, y);
+        }
+        if (std::memcmp(a.SortCodes, b.SortCodes, sizeof a.SortCodes) != 0)
+            qFatal("%s: row %u/%u: the sort codes differ", what, key.first, key.second);
+    }
+}
+
+Key agentKey(const MrW50Record &r)
+{
+    return {rt::test::packed(r.AgentNumber), rt::test::packed(r.CropNumber)};
+}
+
+void takeAgentRow(sqlite3_stmt *stmt, MrW50Record &row)
+{
+    row.AgentNumber = quint32(sqlite3_column_int64(stmt, 0));
+    row.CropNumber = quint32(sqlite3_column_int64(stmt, 1));
+}
+
+QByteArray agentFloorSql()
+{
+    // The lines note by note.
+    return floorSql("n.agent, d.CropNumber", "notes n JOIN MRDELND d ON d.HAutoNumber = n.head",
+                    "n.agent IN (SELECT AgentNumber FROM MRAGENT)");
+}
+
 void AgentAnalysis_Fill(benchmark::State &state)
 {
     dataSet();
@@ -208,33 +344,15 @@ BENCHMARK(AgentAnalysis_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void AgentAnalysis_RawSql(benchmark::State &state)
 {
-    const QByteArray file = (dataSet() + QStringLiteral("/orva.vrx")).toUtf8();
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        state.SkipWithError("cannot open the database");
-    // The page cache the driver gives a data set's database.
-    (void)sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
-    qint64 rows = 0;
+    rt::test::RawDatabase raw(dataSet());
+    sqlite3_stmt *stmt = raw.prepare(agentFloorSql().constData());
+    size_t rows = 0;
     for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT h.AgentNumber, d.CropNumber, SUM(d.QtyLoaded), SUM(d.QtySold), SUM(d.Destroyed), "
-                           "SUM(d.QtyLoaded - d.QtySold - d.Destroyed), SUM(d.SalesIncome) "
-                           "FROM MRDELND d JOIN MRDELNH h ON h.HAutoNumber = d.HAutoNumber "
-                           "WHERE h.DNDate BETWEEN ?1 AND ?2 GROUP BY h.AgentNumber, d.CropNumber",
-                           -1, &stmt, nullptr);
-        sqlite3_bind_int(stmt, 1, firstDay());
-        sqlite3_bind_int(stmt, 2, rt::today());
-        rows = 0;
-        double income = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            income += sqlite3_column_double(stmt, 6);
-            ++rows;
-        }
-        benchmark::DoNotOptimize(income);
-        sqlite3_finalize(stmt);
+        const Rows sums = floorRows(stmt, agentKey, takeAgentRow);
+        rows = sums.size();
+        benchmark::DoNotOptimize(sums);
     }
-    sqlite3_close_v2(db);
+    checkSame(filledRows(fillFiles(), fill, agentKey), floorRows(stmt, agentKey, takeAgentRow), "agent analysis");
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(AgentAnalysis_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -245,27 +363,59 @@ std::vector<rt::FileManager *> cropFiles()
             &ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrGrade(), &ACCESS_MrCropV()};
 }
 
-// The crop analysis window's fill by grade over the whole period: every crop read in code order.
+// The crop analysis by grade: the lines' sums by crop and grade (the crops hold every line: one pass
+// over the lines in the file's order, as the fill reads them), then each row's crop code, grade code
+// and yield over the crop's area (held to 3 places).
+QByteArray cropFloorSql()
+{
+    return "SELECT s.*, c.CropCode, g.GradeCode, c.Units / 1000.0 FROM ("
+           + floorSql("d.CropNumber, d.GradeNumber", "MRDELND d NOT INDEXED CROSS JOIN notes n ON n.head = d.HAutoNumber",
+                      "d.CropNumber IN (SELECT CropNumber FROM MRCROP)")
+           + ") s JOIN MRCROP c ON c.CropNumber = s.CropNumber LEFT JOIN MRGRADE g ON g.GradeNumber = s.GradeNumber";
+}
+
+Key cropKey(const MrW50Record &r)
+{
+    return {rt::test::packed(r.CropNumber), rt::test::packed(r.GradeNumber)};
+}
+
+void takeCropRow(sqlite3_stmt *stmt, MrW50Record &row)
+{
+    row.CropNumber = quint32(sqlite3_column_int64(stmt, 0));
+    row.GradeNumber = quint32(sqlite3_column_int64(stmt, 1));
+    const QString crop = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 9)));
+    const QString grade = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 10)));
+    rt::toStringField(crop.leftJustified(4, QLatin1Char(' '), true) + grade, row.SortCodes, int(sizeof row.SortCodes));
+    const double area = sqlite3_column_double(stmt, 11);
+    row.AveYield = area != 0 ? (row.QtySold + row.QtyDestroyed) / area : 0;
+}
+
+// The crop analysis window's fill by grade over the whole period: every crop read in code order;
+// returns the rows written.
+qint64 cropFill()
+{
+    (void)FCCLEARWORK();
+    zrv03::CropAnalysis analysis(zrv03::CropLevel::Grade, false, firstDay(), rt::today());
+    zrv01::WorkFileWriter writer;
+    rt::RecordFile &crops = ACCESS_MrCrop().file();
+    crops.clearBuffer();
+    crops.set(CROP_CROPCODEKEY);
+    while (crops.next())
+        check(analysis.addCrop(), "crop");
+    check(analysis.read(), "lines");
+    analysis.writeTo(writer);
+    check(writer.flush(), "flush");
+    return writer.written();
+}
+
 void CropAnalysis_Fill(benchmark::State &state)
 {
     dataSet();
     for (rt::FileManager *f : cropFiles())
         check(f->open(), "open");
     qint64 written = 0;
-    for (auto _ : state) {
-        (void)FCCLEARWORK();
-        zrv03::CropAnalysis analysis(zrv03::CropLevel::Grade, false, firstDay(), rt::today());
-        zrv01::WorkFileWriter writer;
-        rt::RecordFile &crops = ACCESS_MrCrop().file();
-        crops.clearBuffer();
-        crops.set(CROP_CROPCODEKEY);
-        while (crops.next())
-            check(analysis.addCrop(), "crop");
-        check(analysis.read(), "lines");
-        analysis.writeTo(writer);
-        check(writer.flush(), "flush");
-        written = writer.written();
-    }
+    for (auto _ : state)
+        written = cropFill();
     for (rt::FileManager *f : cropFiles())
         f->close();
     state.counters["rows"] = double(written);
@@ -274,33 +424,15 @@ BENCHMARK(CropAnalysis_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void CropAnalysis_RawSql(benchmark::State &state)
 {
-    const QByteArray file = (dataSet() + QStringLiteral("/orva.vrx")).toUtf8();
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        state.SkipWithError("cannot open the database");
-    // The page cache the driver gives a data set's database.
-    (void)sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
-    qint64 rows = 0;
+    rt::test::RawDatabase raw(dataSet());
+    sqlite3_stmt *stmt = raw.prepare(cropFloorSql().constData());
+    size_t rows = 0;
     for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT d.CropNumber, d.GradeNumber, SUM(d.QtyLoaded), SUM(d.QtySold), SUM(d.Destroyed), "
-                           "SUM(d.QtyLoaded - d.QtySold - d.Destroyed), SUM(d.SalesIncome) "
-                           "FROM MRDELND d JOIN MRDELNH h ON h.HAutoNumber = d.HAutoNumber "
-                           "WHERE h.DNDate BETWEEN ?1 AND ?2 GROUP BY d.CropNumber, d.GradeNumber",
-                           -1, &stmt, nullptr);
-        sqlite3_bind_int(stmt, 1, firstDay());
-        sqlite3_bind_int(stmt, 2, rt::today());
-        rows = 0;
-        double income = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            income += sqlite3_column_double(stmt, 6);
-            ++rows;
-        }
-        benchmark::DoNotOptimize(income);
-        sqlite3_finalize(stmt);
+        const Rows sums = floorRows(stmt, cropKey, takeCropRow);
+        rows = sums.size();
+        benchmark::DoNotOptimize(sums);
     }
-    sqlite3_close_v2(db);
+    checkSame(filledRows(cropFiles(), cropFill, cropKey), floorRows(stmt, cropKey, takeCropRow), "crop analysis");
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(CropAnalysis_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
