@@ -48,7 +48,8 @@ BENCHMARK(StartUpToLogin)->Unit(benchmark::kMillisecond);
 // its first dialog painted (the first-supervisor dialog; the tables are created on the way). The
 // floors are Qt programs started the same way that only show a dialog: an empty one, and one
 // holding what the first-supervisor dialog holds. Run them together, e.g.
-// --benchmark_filter=FirstStart --benchmark_repetitions=3, and compare the medians.
+// --benchmark_filter=FirstStart --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// (a shared machine's load then falls on all of them alike), and compare the medians.
 void firstStartToDialogShown(benchmark::State &state, const char *program, const char *argument)
 {
     const QByteArray path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(program)).toLocal8Bit();
