@@ -393,8 +393,9 @@ std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePa
     }
     sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     // The tables are made in one transaction: one write to the disk, and a start cut short
-    // leaves all of them or none.
-    if (sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // leaves all of them or none. Deferred: where they all exist nothing is written and no other
+    // station's writer is waited for.
+    if (sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return setUpFailed();
     for (const char *sql : kSchema) {
         if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
