@@ -4,6 +4,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -86,6 +88,7 @@ struct ProgramStart::Private
     bool started = false;
     bool ended = false;
     bool diskFull = false;   // the first start found no room: nothing was set up
+    std::jthread keepingShipped;   // a first start's copy of the shipped language file, while it runs
 };
 
 ProgramStart::ProgramStart(StartEnvironment environment)
@@ -153,7 +156,16 @@ void ProgramStart::startUp()
     // First start: the shipped language file is copied into the program directory (an existing
     // one is kept); without one the engine makes an empty file and the program runs in English.
     // A copy that failed for want of room means a full disk, not a damaged language file.
-    const bool installed = zrv01::languagesetup::installLanguageFile(programDir);
+    // The copy of the shipped file kept for the next update is left to the end of the start
+    // where the disk has room for it besides the start's own files; else it is made now, as the
+    // start would leave no room for it.
+    std::function<void()> keepShipped;
+    const bool installed = zrv01::languagesetup::installLanguageFile(programDir, QString(), &keepShipped);
+    if (keepShipped
+        && QStorageInfo(programDir).bytesAvailable() <= QFileInfo(zrv01::languagesetup::shippedFile()).size() + RoomToStart) {
+        keepShipped();
+        keepShipped = nullptr;
+    }
     if (!installed && firstStart) {
         const QString shipped = zrv01::languagesetup::shippedFile();
         QStorageInfo disk(programDir);
@@ -231,6 +243,10 @@ void ProgramStart::startUp()
     // From here on every window opens translated, in the user's font and at its kept place.
     zrv01::installWindowServices();
     installWindowHelp();
+    // The first start's copy of the shipped file for the next update is made while the first
+    // window opens; shutDown() waits for it.
+    if (keepShipped)
+        d->keepingShipped = std::jthread(std::move(keepShipped));
 }
 
 bool ProgramStart::openFrame()
@@ -257,6 +273,8 @@ void ProgramStart::shutDown()
     if (!d->started || d->ended)
         return;
     d->ended = true;
+    if (d->keepingShipped.joinable())
+        d->keepingShipped.join();
     // A start that found the disk full set nothing up and writes nothing now.
     if (d->diskFull)
         return;

@@ -9,6 +9,7 @@
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
 
 namespace zrv04 {
 namespace {
@@ -40,13 +41,20 @@ bool installOne(const QString &diskName, bool afrikaans)
         return false;
     bool written = true;
     if (file.records() == 0) {
+        // One transaction: a start cut short leaves none of the types, never some, and the five
+        // rows cost one write to the disk instead of five.
+        rt::Transaction transaction;
+        written = transaction.begin(5, {&file});
         for (const ShippedType &t : ShippedTypes) {
+            if (!written)
+                break;
             row.TypeOfDeduction = t.number;
             const QByteArray text = QString::fromUtf8(afrikaans ? t.afrikaans : t.english).toLatin1();
             std::memset(row.Description, ' ', sizeof row.Description);
             std::memcpy(row.Description, text.constData(), size_t(text.size()));
-            written = file.add() && written;
+            written = file.add();
         }
+        written = written && transaction.commit();
     }
     file.close();
     return written;

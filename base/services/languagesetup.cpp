@@ -403,6 +403,16 @@ QString shippedFile(const QString &shareDir)
 
 bool installLanguageFile(const QString &programDir, const QString &shareDir)
 {
+    std::function<void()> keepShipped;
+    const bool installed = installLanguageFile(programDir, shareDir, &keepShipped);
+    if (keepShipped)
+        keepShipped();
+    return installed;
+}
+
+bool installLanguageFile(const QString &programDir, const QString &shareDir, std::function<void()> *keepShipped)
+{
+    *keepShipped = nullptr;
     const QString target = rt::findFileNoCase(QDir(programDir).filePath(shippedFileName()));
     if (const QString source = shippedFile(shareDir); !source.isEmpty()) {
         if (QFileInfo::exists(target)) {
@@ -425,10 +435,14 @@ bool installLanguageFile(const QString &programDir, const QString &shareDir)
         QDir().mkpath(programDir);
         if (!copyWhole(source, target))
             return false;
-        (void)copyWhole(source, previousShippedPath(target));
-        QFile stampFile(target + QStringLiteral(".shipped"));
-        if (stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            stampFile.write(stampOf(QFileInfo(source)).toUtf8());
+        // Without the stamp the next start merges once more, which changes nothing in a copy
+        // still as shipped: a start cut short before this is done loses nothing.
+        *keepShipped = [source, target] {
+            (void)copyWhole(source, previousShippedPath(target));
+            QFile stampFile(target + QStringLiteral(".shipped"));
+            if (stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                stampFile.write(stampOf(QFileInfo(source)).toUtf8());
+        };
         return true;
     }
     return QFileInfo::exists(target);

@@ -4,6 +4,8 @@
 // file into the program directory.
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 
@@ -45,6 +47,12 @@ ORVA_ZRV01_EXPORT QString shippedFile(const QString &shareDir = QString());
 // afterwards; false when there was nothing to copy or the copy failed (the engine then creates
 // an empty file and the system runs in English).
 ORVA_ZRV01_EXPORT bool installLanguageFile(const QString &programDir, const QString &shareDir = QString());
+// The same, except that a first start hands the keeping of "ZRVlan.vrx.lastshipped" and the stamp
+// to `keepShipped` instead of doing it, so that the caller can let it run while it goes on: the
+// copy itself is in place when the call returns. `keepShipped` is left empty when there is
+// nothing to keep.
+ORVA_ZRV01_EXPORT bool installLanguageFile(const QString &programDir, const QString &shareDir,
+                                           std::function<void()> *keepShipped);
 
 // Brings the rows of the shipped language file `shippedPath` into the program's copy
 // `copyPath`, in one transaction, never losing a text the user captured or changed: missing

@@ -129,6 +129,29 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheSupervisorThenShowsTheFrame)
     EXPECT_TRUE(rt::IniFile(home.file(QStringLiteral("orva.INI"))).find(u"Main", u"Width").has_value());
 }
 
+// The first start copies the shipped language file and keeps the shipped file beside the copy,
+// with its stamp, so that the next update can tell the user's translations from the shipped ones;
+// the first window is not kept waiting for that, but the shut-down is.
+TEST_F(ProgramStartTest, FirstStartKeepsTheShippedLanguageFileForTheNextUpdate)
+{
+    const QString shipped = zrv01::languagesetup::shippedFile();
+    ASSERT_FALSE(shipped.isEmpty());
+    QFile source(shipped);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    ui.cancelFirstSupervisor = true;
+    orva::ProgramStart &p = start();
+    EXPECT_FALSE(p.openFrame());
+    p.shutDown();
+    EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("ZRVlan.vrx"))));
+    QFile kept(home.file(QStringLiteral("ZRVlan.vrx.lastshipped")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.size(), bytes.size());
+    EXPECT_TRUE(kept.readAll() == bytes);
+    EXPECT_GT(QFileInfo(home.file(QStringLiteral("ZRVlan.vrx.shipped"))).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("ZRVlan.vrx.lastshipped.part"))));
+}
+
 // A language file that cannot be read is told to the user once, naming it, and Orva carries on
 // in English; a sound one says nothing.
 TEST_F(ProgramStartTest, DamagedLanguageFileIsToldOnceByName)

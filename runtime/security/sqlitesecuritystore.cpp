@@ -392,9 +392,22 @@ std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePa
         return nullptr;
     }
     sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // The tables are made in one transaction: one write to the disk, and a start cut short
+    // leaves all of them or none. Deferred: where they all exist nothing is written and no other
+    // station's writer is waited for.
+    if (sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return setUpFailed();
     for (const char *sql : kSchema) {
-        if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            return setUpFailed();
+        if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            auto failed = setUpFailed();
+            sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+            return failed;
+        }
+    }
+    if (sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        auto failed = setUpFailed();
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        return failed;
     }
     // Deleted rows leave no bytes behind, and failure counts kept by an older version under the
     // typed text of an unknown name (perhaps a password) are dropped; they are counted under a
