@@ -1,7 +1,8 @@
 // Encrypting a PDF of the form the report renderer writes (one classic cross-reference table, no
 // object streams, no earlier revisions) while it is written: its bytes are pushed in as they come,
 // from QPdfWriter itself or read from a file, each object is copied out as soon as it is whole with
-// its strings and stream data encrypted (AES-256, revision 6), and memory holds about one object.
+// its strings and stream data encrypted (AES-256, revision 6); memory holds about one object, and
+// at the end the source's cross-reference table (20 bytes an object).
 // A PDF of any other form is left to the full parser (see pdfprotection.cpp).
 #pragma once
 
