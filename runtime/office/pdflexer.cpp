@@ -4,16 +4,6 @@
 
 namespace rt::office::pdf {
 
-namespace {
-
-bool isDelimiter(int c)
-{
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}'
-           || c == '/' || c == '%';
-}
-
-} // namespace
-
 bool isInteger(const Token &t)
 {
     if (t.kind != Tok::Word || t.text.isEmpty())
@@ -55,12 +45,8 @@ Token Lexer::scan()
         return {Tok::Bad, {}};
     case '(':
         return literalString();
-    case '/': {
-        QByteArray name("/");
-        while (m_input.peek() >= 0 && !isWhite(m_input.peek()) && !isDelimiter(m_input.peek()))
-            name.append(char(m_input.get()));
-        return {Tok::Name, name};
-    }
+    case '/':
+        return {Tok::Name, m_input.regularFrom(m_input.pos() - 1)};
     case ')':
     case '{':
     case '}':
@@ -68,10 +54,7 @@ Token Lexer::scan()
     default:
         break;
     }
-    QByteArray word(1, char(c));
-    while (m_input.peek() >= 0 && !isWhite(m_input.peek()) && !isDelimiter(m_input.peek()))
-        word.append(char(m_input.get()));
-    return {Tok::Word, word};
+    return {Tok::Word, m_input.regularFrom(m_input.pos() - 1)};
 }
 
 Token Lexer::hexString()

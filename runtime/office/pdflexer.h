@@ -9,6 +9,22 @@
 
 namespace rt::office::pdf {
 
+inline bool isWhite(int c)
+{
+    return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+inline bool isRegular(char c)
+{
+    switch (c) {
+    case 0: case '\t': case '\n': case '\f': case '\r': case ' ':
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
+        return false;
+    default:
+        return true;
+    }
+}
+
 // The bytes pushed in and not yet copied, read one character at a time. Reading at the end notes
 // it (hitEnd): whatever failed to parse there may only be incomplete.
 class Input
@@ -39,6 +55,15 @@ public:
             ++m_at;
         return c;
     }
+    // Moves past the regular characters (neither white space nor delimiters) from the current
+    // position and returns the bytes from `from` to there.
+    QByteArray regularFrom(qsizetype from)
+    {
+        while (m_at < m_bytes.size() && isRegular(m_bytes[m_at]))
+            ++m_at;
+        m_hitEnd = m_hitEnd || m_at >= m_bytes.size();
+        return QByteArray(m_bytes.constData() + from, m_at - from);
+    }
     // Forgets the bytes before the current position, which becomes 0.
     void dropRead()
     {
@@ -51,11 +76,6 @@ private:
     qsizetype m_at = 0;
     bool m_hitEnd = false;
 };
-
-inline bool isWhite(int c)
-{
-    return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
 
 enum class Tok { End, Bad, DictOpen, DictClose, ArrayOpen, ArrayClose, Name, String, Word };
 
