@@ -398,8 +398,10 @@ TEST(PdfProtection, AReportIsWrittenProtectedWhileItsPagesAreDrawn)
     ASSERT_EQ(was.size(), 3u);
     for (size_t i = 0; i < is.size(); ++i) {
         SCOPED_TRACE(i + 1);
-        const std::shared_ptr<Buffer> wasContent = QPDFObjectHandle(was[i]).getKey("/Contents").getStreamData(qpdf_dl_all);
-        const std::shared_ptr<Buffer> isContent = QPDFObjectHandle(is[i]).getKey("/Contents").getStreamData(qpdf_dl_all);
+        QPDFObjectHandle wasPage = was[i];
+        QPDFObjectHandle isPage = is[i];
+        const std::shared_ptr<Buffer> wasContent = wasPage.getKey("/Contents").getStreamData(qpdf_dl_all);
+        const std::shared_ptr<Buffer> isContent = isPage.getKey("/Contents").getStreamData(qpdf_dl_all);
         EXPECT_EQ(std::string(reinterpret_cast<const char *>(isContent->getBuffer()), isContent->getSize()),
                   std::string(reinterpret_cast<const char *>(wasContent->getBuffer()), wasContent->getSize()));
     }

@@ -157,7 +157,8 @@ void BM_ThousandPagesToProtectedPdf(benchmark::State &state)
     const rt::PageQueue queue = layOut(report, longWorkFile(ThousandPageRows));
     QTemporaryDir dir;
     for (auto _ : state) {
-        if (!rt::office::writeProtectedPdf(queue, dir.filePath(QStringLiteral("protected.pdf")), QStringLiteral("Kraal-7"), 4))
+        const QString target = dir.filePath(QStringLiteral("protected.pdf"));
+        if (!rt::office::writeProtectedPdf(queue, target, QStringLiteral("Kraal-7"), 4))
             state.SkipWithError("the PDF could not be written");
     }
     state.counters["pages"] = double(queue.count());
