@@ -1,5 +1,6 @@
-// PDF encryption through qpdf. The owner password comes from libsodium's random generator, is
-// handed to qpdf and wiped; it is never stored, shown or logged. qpdf reports failures by
+// PDF encryption: in one pass as the report renderer writes (pdfstreamencryption.cpp), through qpdf
+// for a PDF of any other form. The owner password comes from libsodium's random generator, is
+// handed to the encryption and wiped; it is never stored, shown or logged. qpdf reports failures by
 // exception; they stop here and become the thread's error status.
 #include "runtime/office/pdfprotection.h"
 
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -22,6 +24,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/officeerror.h"
 #include "runtime/office/pdfstreamencryption.h"
+#include "runtime/report/pagerenderer.h"
 
 namespace rt::office {
 
@@ -55,24 +58,32 @@ void failNotApplied(const QString &target, const QString &problem)
              .arg(target, problem));
 }
 
-// 32 random bytes as 64 hex digits; wiped by the caller.
-std::string randomOwnerPassword()
+// The user's password and a random owner password (32 random bytes as 64 hex digits), both wiped
+// when they go.
+struct Passwords
 {
-    unsigned char raw[32];
-    randombytes_buf(raw, sizeof raw);
-    std::string hex(sizeof raw * 2 + 1, '\0');
-    sodium_bin2hex(hex.data(), hex.size(), raw, sizeof raw);
-    sodium_memzero(raw, sizeof raw);
-    hex.resize(sizeof raw * 2);
-    return hex;
-}
+    explicit Passwords(const QString &userPassword) : user(userPassword.toStdString())
+    {
+        unsigned char raw[32];
+        randombytes_buf(raw, sizeof raw);
+        owner.assign(sizeof raw * 2 + 1, '\0');
+        sodium_bin2hex(owner.data(), owner.size(), raw, sizeof raw);
+        sodium_memzero(raw, sizeof raw);
+        owner.resize(sizeof raw * 2);
+    }
+    ~Passwords()
+    {
+        for (std::string *s : {&user, &owner}) {
+            if (!s->empty())
+                sodium_memzero(s->data(), s->size());
+        }
+    }
+    Passwords(const Passwords &) = delete;
+    Passwords &operator=(const Passwords &) = delete;
 
-void wipe(std::string &s)
-{
-    if (!s.empty())
-        sodium_memzero(s.data(), s.size());
-    s.clear();
-}
+    std::string user;
+    std::string owner;
+};
 
 // What the encrypted file allows, from the permission bits asked for.
 struct Grants
@@ -110,6 +121,34 @@ std::int32_t permissionEntry(const Grants &g)
     return static_cast<std::int32_t>(p);
 }
 
+// Random numbers for the owner password and the keys; false (the thread's error set) without.
+bool randomReady(const QString &target)
+{
+    if (sodium_init() >= 0)
+        return true;
+    fail(OfficeError::ProtectionFailed,
+         QCoreApplication::translate("rt::office",
+                                     "The password could not be applied to %1: no random numbers are available.")
+             .arg(target));
+    return false;
+}
+
+// Ends the one-pass encryption into `out`: committed when written, otherwise cancelled with the
+// thread's error set, except for a PDF of another form, which is for the full parser.
+bool endPass(QSaveFile &out, StreamPassResult pass, const QString &problem, const QString &target)
+{
+    if (pass == StreamPassResult::Written) {
+        if (out.commit())
+            return true;
+        failNotWritten(target, out.errorString());
+        return false;
+    }
+    out.cancelWriting();
+    if (pass == StreamPassResult::Failed)
+        failNotApplied(target, problem);
+    return false;
+}
+
 } // namespace
 
 bool protectPdf(const QString &source, const QString &target, const QString &userPassword,
@@ -124,48 +163,25 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
         return false;
     }
     in.close();
-
-    if (sodium_init() < 0) {
-        fail(OfficeError::ProtectionFailed,
-             QCoreApplication::translate("rt::office",
-                                         "The password could not be applied to %1: no random "
-                                         "numbers are available.")
-                 .arg(target));
+    if (!randomReady(target))
         return false;
-    }
-
-    std::string user = userPassword.toStdString();
-    std::string owner = randomOwnerPassword();
+    const Passwords passwords(userPassword);
     const Grants grants = grantsFor(permissionBits);
 
     // A file as the report renderer writes it is encrypted in one pass over it, so memory does
     // not grow with its pages; a file of any other form goes through qpdf's full parser below.
     {
         QSaveFile out(target);
-        QString problem;
         if (!out.open(QIODevice::WriteOnly)) {
-            wipe(user);
-            wipe(owner);
             failNotWritten(target, out.errorString());
             return false;
         }
-        const StreamPassResult pass = encryptPlainPdf(source, out, user, owner, permissionEntry(grants), &problem);
-        if (pass == StreamPassResult::Written) {
-            wipe(user);
-            wipe(owner);
-            if (!out.commit()) {
-                failNotWritten(target, out.errorString());
-                return false;
-            }
-            return true;
-        }
+        QString problem;
+        const StreamPassResult pass =
+            encryptPlainPdf(source, out, passwords.user, passwords.owner, permissionEntry(grants), &problem);
+        if (pass != StreamPassResult::NotPlain)
+            return endPass(out, pass, problem, target);
         out.cancelWriting();
-        if (pass == StreamPassResult::Failed) {
-            wipe(user);
-            wipe(owner);
-            failNotApplied(target, problem);
-            return false;
-        }
     }
 
     QSaveFile out(target);
@@ -199,8 +215,8 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
             writer.setOutputFile(QFile::encodeName(target).constData(), file, true);
             // Reading aloud and other accessibility stay allowed: restricting them is deprecated
             // for AES-256 files and readers ignore it.
-            writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, grants.extract, grants.assemble,
-                                             grants.annotate, grants.fillForms, grants.modify,
+            writer.setR6EncryptionParameters(passwords.user.c_str(), passwords.owner.c_str(), true, grants.extract,
+                                             grants.assemble, grants.annotate, grants.fillForms, grants.modify,
                                              grants.print ? qpdf_r3p_full : qpdf_r3p_none, true);
             writer.write();
             written = true;
@@ -210,8 +226,6 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
     } catch (...) {
         problem = QStringLiteral("unknown error");
     }
-    wipe(user);
-    wipe(owner);
 
     if (opened && !written) {
         out.cancelWriting();
@@ -223,6 +237,41 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
         return false;
     }
     return true;
+}
+
+bool writeProtectedPdf(const PageQueue &pages, const QString &target, const QString &userPassword,
+                       std::int32_t permissionBits)
+{
+    if (!randomReady(target))
+        return false;
+    {
+        const Passwords passwords(userPassword);
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly)) {
+            failNotWritten(target, out.errorString());
+            return false;
+        }
+        // The renderer writes into the encryption, which writes the protected file as the pages come.
+        PlainPdfEncryptor encryptor(out, passwords.user, passwords.owner, permissionEntry(grantsFor(permissionBits)));
+        if (!PageRenderer::writePdf(pages, encryptor, target)) {
+            out.cancelWriting();
+            return false;
+        }
+        QString problem;
+        const StreamPassResult pass = encryptor.finish(&problem);
+        if (pass != StreamPassResult::NotPlain)
+            return endPass(out, pass, problem, target);
+        out.cancelWriting();
+    }
+    // A renderer that wrote another form of PDF: its file, kept in a private folder, goes through
+    // the full parser.
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        failNotWritten(target, QStringLiteral("no room for a working copy"));
+        return false;
+    }
+    const QString plain = work.filePath(QStringLiteral("plain.pdf"));
+    return PageRenderer::writePdf(pages, plain) && protectPdf(plain, target, userPassword, permissionBits);
 }
 
 } // namespace rt::office

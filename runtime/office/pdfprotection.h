@@ -9,6 +9,10 @@
 
 #include "runtime_export.h"
 
+namespace rt {
+class PageQueue;
+}
+
 namespace rt::office {
 
 // Reads the PDF `source`, encrypts it (AES-256) with `userPassword` (blank: the file opens
@@ -24,5 +28,14 @@ namespace rt::office {
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool protectPdf(const QString &source, const QString &target,
                                                   const QString &userPassword,
                                                   std::int32_t permissionBits);
+
+// Writes every page of `pages` to the PDF `target`, protected as protectPdf() protects a file,
+// while the pages are drawn: the encrypted file is written once and the unprotected report is
+// never written (were the renderer's PDF ever of another form, it would be, in a private folder,
+// for qpdf). Returns false and sets the thread's error as protectPdf() and
+// PageRenderer::writePdf() do (a page file that cannot be read among them); `target` is then
+// left as it was.
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool writeProtectedPdf(const PageQueue &pages, const QString &target,
+                                                         const QString &userPassword, std::int32_t permissionBits);
 
 } // namespace rt::office

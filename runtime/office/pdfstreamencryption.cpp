@@ -1,292 +1,54 @@
-// The one-pass PDF encryption (see pdfstreamencryption.h). The source is read through a small
-// buffer; each object's text is rebuilt token by token with its strings encrypted, stream data
-// is encrypted in chunks, and only the new offsets of the objects (eight bytes each) are kept.
-// The keys and the encryption dictionary's entries come from qpdf, the cipher from libcrypto.
+// The encryption pass (see pdfstreamencryption.h). What comes in is kept until an object is whole
+// (a stream whose length object follows it waits for that too); the object is then rebuilt token by
+// token with its strings encrypted, its stream data encrypted in blocks, written out and its bytes
+// forgotten: only the new offsets of the objects (eight bytes each) are kept. The catalogue and the
+// document information are known by their content as they pass and checked against the trailer at
+// the end, with every object the cross-reference table names. The keys and the encryption
+// dictionary's entries come from qpdf, the cipher from libcrypto.
 #include "runtime/office/pdfstreamencryption.h"
 
-#include <deque>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QFile>
 #include <QHash>
-#include <QIODevice>
 
 #include <openssl/evp.h>
 #include <qpdf/QPDF.hh>
 #include <sodium.h>
 
+#include "runtime/office/pdflexer.h"
+
 namespace rt::office {
 
 namespace {
 
-constexpr qint64 ReadChunk = 64 * 1024;
+using pdf::Input;
+using pdf::isInteger;
+using pdf::isWhite;
+using pdf::Lexer;
+using pdf::Tok;
+using pdf::Token;
+
+constexpr qint64 ReadChunk = 256 * 1024;
+constexpr qint64 CipherChunk = 1024 * 1024;
 constexpr int XrefEntrySize = 20;
 constexpr int IvSize = 16;
+// An object number further than this past the highest one so far is not of a file we read.
+constexpr qint64 NumberGap = 65536;
+// The new offset of an object not (yet) seen, and of one seen but left out (the metadata stream).
+constexpr qint64 NotSeen = -1;
+constexpr qint64 LeftOut = -2;
 
-// The source file read through a buffer, one character at a time or in blocks.
-class Source
+bool isInfoKey(const QByteArray &key)
 {
-public:
-    bool open(const QString &path)
-    {
-        m_file.setFileName(path);
-        return m_file.open(QIODevice::ReadOnly);
+    for (const char *info : {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer", "/CreationDate",
+                             "/ModDate", "/Trapped"}) {
+        if (key == info)
+            return true;
     }
-    qint64 size() const { return m_file.size(); }
-    qint64 pos() const { return m_start + m_at; }
-    bool failed() const { return m_failed; }
-
-    void seek(qint64 position)
-    {
-        m_start = position;
-        m_at = 0;
-        m_buffer.clear();
-    }
-    int peek()
-    {
-        if (m_at >= m_buffer.size() && !fill())
-            return -1;
-        return static_cast<unsigned char>(m_buffer[m_at]);
-    }
-    int get()
-    {
-        const int c = peek();
-        if (c >= 0)
-            ++m_at;
-        return c;
-    }
-    // Up to `n` bytes from the current position (fewer only at the end of the file).
-    QByteArray read(qint64 n)
-    {
-        QByteArray out;
-        while (n > 0) {
-            if (m_at >= m_buffer.size() && !fill())
-                break;
-            const qint64 take = qMin<qint64>(n, m_buffer.size() - m_at);
-            out.append(m_buffer.constData() + m_at, take);
-            m_at += take;
-            n -= take;
-        }
-        return out;
-    }
-
-private:
-    bool fill()
-    {
-        m_start += m_buffer.size();
-        m_at = 0;
-        if (!m_file.seek(m_start)) {
-            m_failed = true;
-            m_buffer.clear();
-            return false;
-        }
-        m_buffer = m_file.read(ReadChunk);
-        if (m_buffer.isEmpty() && m_file.error() != QFileDevice::NoError)
-            m_failed = true;
-        return !m_buffer.isEmpty();
-    }
-
-    QFile m_file;
-    QByteArray m_buffer;
-    qint64 m_start = 0;  // file position of m_buffer[0]
-    qint64 m_at = 0;
-    bool m_failed = false;
-};
-
-bool isWhite(int c)
-{
-    return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+    return false;
 }
-
-bool isDelimiter(int c)
-{
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}'
-           || c == '/' || c == '%';
-}
-
-enum class Tok { End, Bad, DictOpen, DictClose, ArrayOpen, ArrayClose, Name, String, Word };
-
-struct Token
-{
-    Tok kind = Tok::End;
-    QByteArray text;  // a name as written (with its slash), a string's bytes, a word
-};
-
-bool isInteger(const Token &t)
-{
-    if (t.kind != Tok::Word || t.text.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < t.text.size(); ++i) {
-        const char c = t.text[i];
-        if (!(c >= '0' && c <= '9') && !(i == 0 && (c == '+' || c == '-')))
-            return false;
-    }
-    return t.text.size() > 1 || (t.text[0] >= '0' && t.text[0] <= '9');
-}
-
-class Lexer
-{
-public:
-    explicit Lexer(Source &source) : m_source(source) {}
-
-    Token next()
-    {
-        if (!m_ahead.empty()) {
-            Token t = std::move(m_ahead.front());
-            m_ahead.pop_front();
-            return t;
-        }
-        return scan();
-    }
-    // The token `n` places ahead (0: the next one), not taken.
-    const Token &peek(size_t n)
-    {
-        while (m_ahead.size() <= n)
-            m_ahead.push_back(scan());
-        return m_ahead[n];
-    }
-    bool nothingAhead() const { return m_ahead.empty(); }
-    void reset() { m_ahead.clear(); }
-
-private:
-    Token scan()
-    {
-        int c = m_source.get();
-        while (c >= 0 && (isWhite(c) || c == '%')) {
-            if (c == '%') {
-                while (c >= 0 && c != '\n' && c != '\r')
-                    c = m_source.get();
-            }
-            c = m_source.get();
-        }
-        if (c < 0)
-            return {Tok::End, {}};
-        switch (c) {
-        case '[':
-            return {Tok::ArrayOpen, {}};
-        case ']':
-            return {Tok::ArrayClose, {}};
-        case '<':
-            if (m_source.peek() == '<') {
-                m_source.get();
-                return {Tok::DictOpen, {}};
-            }
-            return hexString();
-        case '>':
-            if (m_source.get() == '>')
-                return {Tok::DictClose, {}};
-            return {Tok::Bad, {}};
-        case '(':
-            return literalString();
-        case '/': {
-            QByteArray name("/");
-            while (m_source.peek() >= 0 && !isWhite(m_source.peek()) && !isDelimiter(m_source.peek()))
-                name.append(char(m_source.get()));
-            return {Tok::Name, name};
-        }
-        case ')':
-        case '{':
-        case '}':
-            return {Tok::Bad, {}};
-        default:
-            break;
-        }
-        QByteArray word(1, char(c));
-        while (m_source.peek() >= 0 && !isWhite(m_source.peek()) && !isDelimiter(m_source.peek()))
-            word.append(char(m_source.get()));
-        return {Tok::Word, word};
-    }
-
-    Token hexString()
-    {
-        QByteArray bytes;
-        int high = -1;
-        for (;;) {
-            const int c = m_source.get();
-            if (c < 0)
-                return {Tok::Bad, {}};
-            if (c == '>')
-                break;
-            if (isWhite(c))
-                continue;
-            int v = -1;
-            if (c >= '0' && c <= '9')
-                v = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                v = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                v = c - 'A' + 10;
-            if (v < 0)
-                return {Tok::Bad, {}};
-            if (high < 0) {
-                high = v;
-            } else {
-                bytes.append(char(high * 16 + v));
-                high = -1;
-            }
-        }
-        if (high >= 0)
-            bytes.append(char(high * 16));
-        return {Tok::String, bytes};
-    }
-
-    Token literalString()
-    {
-        QByteArray bytes;
-        int depth = 1;
-        for (;;) {
-            int c = m_source.get();
-            if (c < 0)
-                return {Tok::Bad, {}};
-            if (c == '\\') {
-                c = m_source.get();
-                switch (c) {
-                case 'n': bytes.append('\n'); break;
-                case 'r': bytes.append('\r'); break;
-                case 't': bytes.append('\t'); break;
-                case 'b': bytes.append('\b'); break;
-                case 'f': bytes.append('\f'); break;
-                case '\r':
-                    if (m_source.peek() == '\n')
-                        m_source.get();
-                    break;
-                case '\n':
-                    break;
-                case -1:
-                    return {Tok::Bad, {}};
-                default:
-                    if (c >= '0' && c <= '7') {
-                        int v = c - '0';
-                        for (int i = 0; i < 2 && m_source.peek() >= '0' && m_source.peek() <= '7'; ++i)
-                            v = v * 8 + (m_source.get() - '0');
-                        bytes.append(char(v & 0xff));
-                    } else {
-                        bytes.append(char(c));
-                    }
-                }
-                continue;
-            }
-            if (c == '(') {
-                ++depth;
-            } else if (c == ')') {
-                if (--depth == 0)
-                    break;
-            } else if (c == '\r') {
-                // An end of line inside a string reads as one line feed.
-                if (m_source.peek() == '\n')
-                    m_source.get();
-                c = '\n';
-            }
-            bytes.append(char(c));
-        }
-        return {Tok::String, bytes};
-    }
-
-    Source &m_source;
-    std::deque<Token> m_ahead;
-};
 
 // A reference "n g R" or an integer, as a dictionary's value gives it.
 struct Simple
@@ -353,69 +115,153 @@ private:
     std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX *)> m_ctx;
 };
 
-class Pass
+// What an object's outermost dictionary says of it, and where in its copy.
+struct TopDictionary
 {
-public:
-    Pass(const QString &source, QIODevice &out) : m_path(source), m_out(out), m_lexer(m_in) {}
-
-    StreamPassResult run(const std::string &user, const std::string &owner, std::int32_t P, QString *problem);
-
-private:
-    // Stops the pass: NotPlain for a file of another form, Failed for a read or write error.
-    StreamPassResult stop(StreamPassResult result, const QString &why)
-    {
-        m_problem = why;
-        return result;
-    }
-    StreamPassResult notPlain() { return stop(StreamPassResult::NotPlain, QStringLiteral("not a plain PDF")); }
-
-    bool readTrailer();
-    std::optional<qint64> xrefOffset(qint64 number);
-    std::optional<qint64> lengthObject(qint64 number);
-    std::optional<Simple> simpleValue();
-    bool copyValue(const Token &first, QByteArray *sink);
-    bool copyTopDictionary(QByteArray *sink, bool root);
-    StreamPassResult copyObject(qint64 number);
-    StreamPassResult copyStream(qint64 number, QByteArray &text);
-    bool write(const QByteArray &bytes);
-    QByteArray hex(const std::string &bytes) const
-    {
-        return '<' + QByteArray::fromStdString(bytes).toHex() + '>';
-    }
-
-    QString m_path;
-    QIODevice &m_out;
-    Source m_in;
-    Lexer m_lexer;
-    std::unique_ptr<Cipher> m_cipher;
-    QString m_problem;
-
-    // From the source's trailer.
-    qint64 m_size = 0;
-    qint64 m_root = -1;
-    qint64 m_info = -1;
-    qint64 m_entries = 0;  // file position of the cross-reference table's first entry
-
-    qint64 m_written = 0;
-    std::vector<qint64> m_offsets;   // new offset per object number; -1: not written
-    qint64 m_metadata = -1;          // the catalogue's metadata stream, left out
-    QHash<qint64, qint64> m_pendingLengths;  // length objects still to come: their new values
-
-    // The /Length entry of the object being copied.
-    std::optional<Simple> m_length;
-    qsizetype m_lengthAt = -1;
-    qsizetype m_lengthSize = 0;
+    std::optional<Simple> length;    // its /Length
+    qsizetype lengthAt = -1;         // the length's text in the copy
+    qsizetype lengthSize = 0;
+    std::optional<Simple> metadata;  // its /Metadata
+    qsizetype metadataAt = -1;       // the metadata entry in the copy
+    qsizetype metadataSize = 0;
+    bool catalogue = false;          // /Type /Catalog
+    bool extensions = false;         // /Extensions or /Version: would have to be merged with ours
+    int keys = 0;
+    bool onlyInfoKeys = true;        // every key one of the document information's
 };
 
-bool Pass::write(const QByteArray &bytes)
+} // namespace
+
+class PlainPdfEncryptor::Pass
 {
-    if (m_out.write(bytes) != bytes.size())
-        return false;
-    m_written += bytes.size();
-    return true;
+public:
+    Pass(QIODevice &out, const std::string &user, const std::string &owner, std::int32_t P);
+
+    // Takes the next bytes of the PDF; false once the pass has stopped.
+    bool push(const char *data, qint64 size);
+    StreamPassResult finish(QString *problem);
+
+private:
+    // One object: copied, not yet whole (wait for more), or the pass stopped.
+    enum class Step { Copied, NeedMore, Stopped };
+
+    Step stop(StreamPassResult result, const QString &why)
+    {
+        if (!m_result) {
+            m_result = result;
+            m_problem = why;
+        }
+        return Step::Stopped;
+    }
+    Step notPlain() { return stop(StreamPassResult::NotPlain, QStringLiteral("not a plain PDF")); }
+    Step writeFailed() { return stop(StreamPassResult::Failed, m_out.errorString()); }
+    Step encryptionFailed() { return stop(StreamPassResult::Failed, QStringLiteral("encryption failed")); }
+    // A parse that failed: at the end of what has come so far the object may only be incomplete.
+    Step incomplete() { return m_in.hitEnd() && !m_final ? Step::NeedMore : notPlain(); }
+    bool seen(qint64 number) const { return number < qint64(m_offsets.size()) && m_offsets[size_t(number)] != NotSeen; }
+
+    void run();
+    Step copyNext();
+    Step copyObject(qint64 number);
+    Step copyStream(qint64 number, QByteArray &text, const TopDictionary &top);
+    std::optional<qint64> lengthObjectAfter(qsizetype dataAt, qint64 number, Step *step);
+    std::optional<Simple> simpleValue(QByteArray *sink);
+    bool copyValue(const Token &first, QByteArray *sink);
+    bool copyTopDictionary(QByteArray *sink, TopDictionary *top);
+    std::optional<QByteArray> blankInformation();
+    bool readTable(qint64 *size);
+    void writeEnd(qint64 size);
+    bool write(const QByteArray &bytes);
+    bool writeObject(qint64 number, const QByteArray &text);
+    static QByteArray hex(const std::string &bytes) { return '<' + QByteArray::fromStdString(bytes).toHex() + '>'; }
+
+    QIODevice &m_out;
+    Input m_in;
+    Lexer m_lexer{m_in};
+    std::unique_ptr<Cipher> m_cipher;
+    std::string m_id, m_O, m_U, m_OE, m_UE, m_perms;  // the file identifier and encryption entries
+    std::int32_t m_P;
+    std::optional<StreamPassResult> m_result;  // set once the pass has stopped
+    QString m_problem;
+    bool m_final = false;    // everything has come: the end of the input is the end of the PDF
+    bool m_inTable = false;  // the cross-reference table has begun: the rest is read by finish()
+
+    qint64 m_written = 0;
+    std::vector<qint64> m_offsets;  // per object number: its new offset, NotSeen or LeftOut
+    qint64 m_root = -1;             // the catalogue
+    qint64 m_info = -1;             // the document information
+    qint64 m_metadata = -1;         // the catalogue's metadata stream, left out
+    QHash<qint64, qint64> m_pendingLengths;  // length objects still to come: their new values
+    QHash<qint64, qint64> m_integers;        // objects holding an integer, a stream's length among them
+};
+
+PlainPdfEncryptor::Pass::Pass(QIODevice &out, const std::string &user, const std::string &owner, std::int32_t P)
+    : m_out(out), m_P(P)
+{
+    // The keys: a random file identifier, the dictionary's entries and the file key from qpdf.
+    unsigned char idBytes[16];
+    randombytes_buf(idBytes, sizeof idBytes);
+    m_id.assign(reinterpret_cast<const char *>(idBytes), sizeof idBytes);
+    std::string key;
+    try {
+        QPDF::compute_encryption_parameters_V5(user.c_str(), owner.c_str(), 5, 6, 32, P, true, m_id, key, m_O, m_U,
+                                               m_OE, m_UE, m_perms);
+    } catch (const std::exception &e) {
+        stop(StreamPassResult::Failed, QString::fromStdString(e.what()));
+        return;
+    }
+    m_cipher = std::make_unique<Cipher>(key);
+    sodium_memzero(key.data(), key.size());
+    if (!write("%PDF-1.7\n%\xbf\xf7\xa2\xfe\n"))
+        writeFailed();
 }
 
-std::optional<Simple> Pass::simpleValue()
+bool PlainPdfEncryptor::Pass::push(const char *data, qint64 size)
+{
+    if (m_result)
+        return false;
+    // Objects are copied when one ends in what came: nothing is parsed twice while a long stream comes.
+    const qsizetype from = qMax<qsizetype>(m_in.pos(), m_in.size() - 5);
+    m_in.append(data, size);
+    if (!m_inTable && m_in.bytes().indexOf("endobj", from) >= 0)
+        run();
+    return !m_result;
+}
+
+void PlainPdfEncryptor::Pass::run()
+{
+    for (;;) {
+        const qsizetype start = m_in.pos();
+        m_lexer.reset();
+        const Step step = copyNext();
+        if (step == Step::Stopped)
+            return;
+        if (step == Step::NeedMore) {
+            m_in.rewind(start);
+            break;
+        }
+    }
+    m_in.dropRead();
+}
+
+PlainPdfEncryptor::Pass::Step PlainPdfEncryptor::Pass::copyNext()
+{
+    const Token n = m_lexer.next();
+    if (n.kind == Tok::Word && n.text == "xref") {
+        m_inTable = true;
+        return Step::NeedMore;
+    }
+    const Token g = m_lexer.next();
+    const Token obj = m_lexer.next();
+    if (!isInteger(n) || g.text != "0" || obj.text != "obj")
+        return incomplete();
+    const qint64 number = n.text.toLongLong();
+    if (number <= 0 || number > qint64(m_offsets.size()) + NumberGap || seen(number))
+        return notPlain();
+    return copyObject(number);
+}
+
+std::optional<Simple> PlainPdfEncryptor::Pass::simpleValue(QByteArray *sink)
 {
     const Token first = m_lexer.next();
     if (!isInteger(first))
@@ -427,108 +273,17 @@ std::optional<Simple> Pass::simpleValue()
         s.generation = m_lexer.next().text.toInt();
         (void)m_lexer.next();
     }
-    return s;
-}
-
-bool Pass::readTrailer()
-{
-    const qint64 size = m_in.size();
-    const qint64 tailAt = qMax<qint64>(0, size - 1024);
-    m_in.seek(tailAt);
-    const QByteArray tail = m_in.read(size - tailAt);
-    const qsizetype at = tail.lastIndexOf("startxref");
-    if (at < 0)
-        return false;
-    m_in.seek(tailAt + at + 9);
-    m_lexer.reset();
-    const Token offset = m_lexer.next();
-    if (!isInteger(offset))
-        return false;
-    m_in.seek(offset.text.toLongLong());
-    m_lexer.reset();
-    if (m_lexer.next().text != "xref")
-        return false;
-    const Token first = m_lexer.next();
-    const Token count = m_lexer.next();
-    if (!isInteger(first) || first.text.toLongLong() != 0 || !isInteger(count) || !m_lexer.nothingAhead())
-        return false;
-    m_size = count.text.toLongLong();
-    while (isWhite(m_in.peek()))
-        m_in.get();
-    m_entries = m_in.pos();
-    if (m_size <= 0 || m_entries + m_size * XrefEntrySize > size)
-        return false;
-    m_in.seek(m_entries + m_size * XrefEntrySize);
-    m_lexer.reset();
-    if (m_lexer.next().text != "trailer" || m_lexer.next().kind != Tok::DictOpen)
-        return false;
-    for (;;) {
-        const Token key = m_lexer.next();
-        if (key.kind == Tok::DictClose)
-            break;
-        if (key.kind != Tok::Name)
-            return false;
-        if (key.text == "/Size") {
-            const auto v = simpleValue();
-            if (!v || v->isRef || v->number != m_size)
-                return false;
-        } else if (key.text == "/Root" || key.text == "/Info") {
-            const auto v = simpleValue();
-            if (!v || !v->isRef || v->generation != 0 || v->number <= 0 || v->number >= m_size)
-                return false;
-            (key.text == "/Root" ? m_root : m_info) = v->number;
-        } else if (key.text == "/ID") {
-            if (!copyValue(m_lexer.next(), nullptr))
-                return false;
-        } else {
-            // An encrypted file, earlier revisions or a cross-reference stream: not ours to read.
-            return false;
-        }
+    if (sink) {
+        sink->append(first.text).append(' ');
+        if (s.isRef)
+            sink->append(QByteArray::number(s.generation)).append(" R ");
     }
-    return m_root > 0 && !m_in.failed();
-}
-
-std::optional<qint64> Pass::xrefOffset(qint64 number)
-{
-    if (number <= 0 || number >= m_size)
-        return std::nullopt;
-    Source entries;
-    if (!entries.open(m_path))
-        return std::nullopt;
-    entries.seek(m_entries + number * XrefEntrySize);
-    const QByteArray entry = entries.read(XrefEntrySize);
-    if (entry.size() != XrefEntrySize || entry[10] != ' ' || entry[16] != ' ' || entry[17] != 'n')
-        return std::nullopt;
-    bool ok = false;
-    const qint64 offset = entry.left(10).toLongLong(&ok);
-    return ok && entry.mid(11, 5) == "00000" ? std::optional<qint64>(offset) : std::nullopt;
-}
-
-// The integer that object `number` holds (a stream's length written after the stream).
-std::optional<qint64> Pass::lengthObject(qint64 number)
-{
-    const std::optional<qint64> offset = xrefOffset(number);
-    if (!offset)
-        return std::nullopt;
-    Source source;
-    if (!source.open(m_path))
-        return std::nullopt;
-    source.seek(*offset);
-    Lexer lexer(source);
-    const Token n = lexer.next();
-    const Token g = lexer.next();
-    const Token obj = lexer.next();
-    const Token value = lexer.next();
-    const Token end = lexer.next();
-    if (!isInteger(n) || n.text.toLongLong() != number || g.text != "0" || obj.text != "obj" || !isInteger(value)
-        || end.text != "endobj" || value.text.toLongLong() < 0)
-        return std::nullopt;
-    return value.text.toLongLong();
+    return s;
 }
 
 // Copies one value whose first token is `first` to `sink` (none: the value is skipped), every
 // string in it encrypted.
-bool Pass::copyValue(const Token &first, QByteArray *sink)
+bool PlainPdfEncryptor::Pass::copyValue(const Token &first, QByteArray *sink)
 {
     switch (first.kind) {
     case Tok::String:
@@ -585,238 +340,322 @@ bool Pass::copyValue(const Token &first, QByteArray *sink)
     return false;
 }
 
-// An object's outermost dictionary: its /Length noted for a stream that may follow; in the
-// catalogue the metadata stream left out and the extension level of this encryption added.
-bool Pass::copyTopDictionary(QByteArray *sink, bool root)
+// An object's outermost dictionary up to its end (the ">>" is the caller's to write), noting in
+// `top` what the object is and where its length and metadata entries stand in the copy.
+bool PlainPdfEncryptor::Pass::copyTopDictionary(QByteArray *sink, TopDictionary *top)
 {
     sink->append("<< ");
+    for (;;) {
+        const Token key = m_lexer.next();
+        if (key.kind == Tok::DictClose)
+            return true;
+        if (key.kind != Tok::Name)
+            return false;
+        ++top->keys;
+        top->onlyInfoKeys = top->onlyInfoKeys && isInfoKey(key.text);
+        top->extensions = top->extensions || key.text == "/Extensions" || key.text == "/Version";
+        if (key.text == "/Type" && m_lexer.peek(0).kind == Tok::Name && m_lexer.peek(0).text == "/Catalog")
+            top->catalogue = true;
+        const qsizetype at = sink->size();
+        sink->append(key.text).append(' ');
+        if ((key.text == "/Length" || key.text == "/Metadata") && isInteger(m_lexer.peek(0))) {
+            const qsizetype valueAt = sink->size();
+            const std::optional<Simple> value = simpleValue(sink);
+            if (key.text == "/Length") {
+                top->length = value;
+                top->lengthAt = valueAt;
+                top->lengthSize = sink->size() - valueAt;
+            } else {
+                top->metadata = value;
+                top->metadataAt = at;
+                top->metadataSize = sink->size() - at;
+            }
+            continue;
+        }
+        if (!copyValue(m_lexer.next(), sink))
+            return false;
+    }
+}
+
+std::optional<QByteArray> PlainPdfEncryptor::Pass::blankInformation()
+{
+    QByteArray text = "<< ";
+    for (const char *key : {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer"}) {
+        text.append(key).append(' ');
+        if (!m_cipher->string(QByteArray(), &text))
+            return std::nullopt;
+        text.append(' ');
+    }
+    return text.append(">>");
+}
+
+PlainPdfEncryptor::Pass::Step PlainPdfEncryptor::Pass::copyObject(qint64 number)
+{
+    QByteArray text;
+    TopDictionary top;
+    const Token first = m_lexer.next();
+    const bool dictionary = first.kind == Tok::DictOpen;
+    if (!(dictionary ? copyTopDictionary(&text, &top) : copyValue(first, &text)))
+        return incomplete();
+    const Token end = m_lexer.next();
+    if (dictionary && end.text == "stream")
+        return copyStream(number, text, top);
+    if (end.text != "endobj" || !m_lexer.nothingAhead())
+        return incomplete();
+    if (m_in.hitEnd() && !m_final)
+        return Step::NeedMore;  // "endobj" may go on in what comes next
+
+    // Whole: the catalogue loses its metadata stream and gains the extension level of this
+    // encryption; the document information becomes blank.
+    if (dictionary && top.catalogue && m_root < 0) {
+        if (top.extensions)
+            return notPlain();
+        if (top.metadata) {
+            // Left out, so it must still be to come.
+            if (!top.metadata->isRef || top.metadata->number <= 0 || seen(top.metadata->number))
+                return notPlain();
+            m_metadata = top.metadata->number;
+            text.remove(top.metadataAt, top.metadataSize);
+        }
+        text.append("/Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 8 >> >> ");
+        m_root = number;
+    }
+    if (dictionary)
+        text.append(">>");
+    if (dictionary && !top.catalogue && top.keys > 0 && top.onlyInfoKeys && m_info < 0) {
+        const std::optional<QByteArray> blank = blankInformation();
+        if (!blank)
+            return encryptionFailed();
+        text = *blank;
+        m_info = number;
+    }
+    const bool integer = isInteger(first) && text == first.text + ' ';
+    if (const auto pending = m_pendingLengths.find(number); pending != m_pendingLengths.end()) {
+        if (!integer)
+            return notPlain();
+        text = QByteArray::number(pending.value());
+        m_pendingLengths.erase(pending);
+    } else if (integer) {
+        m_integers.insert(number, first.text.toLongLong());
+    }
+    if (number == m_metadata) {
+        m_offsets.resize(qMax(m_offsets.size(), size_t(number) + 1), NotSeen);
+        m_offsets[size_t(number)] = LeftOut;
+        return Step::Copied;
+    }
+    return writeObject(number, text + "\nendobj\n") ? Step::Copied : writeFailed();
+}
+
+// The length of a stream whose /Length is object `number` still to come: QPdfWriter writes that
+// object right after the stream, "endstream endobj number 0 obj length endobj", the data being
+// `length` bytes before the end of line that precedes "endstream".
+std::optional<qint64> PlainPdfEncryptor::Pass::lengthObjectAfter(qsizetype dataAt, qint64 number, Step *step)
+{
+    const QByteArray &bytes = m_in.bytes();
+    for (qsizetype at = bytes.indexOf("endstream", dataAt); at >= 0; at = bytes.indexOf("endstream", at + 1)) {
+        m_in.rewind(at);
+        m_lexer.reset();
+        Token t[7];
+        for (Token &token : t)
+            token = m_lexer.next();
+        if (m_in.hitEnd() && !m_final) {
+            *step = Step::NeedMore;
+            return std::nullopt;
+        }
+        if (t[0].text != "endstream" || t[1].text != "endobj" || !isInteger(t[2]) || t[2].text.toLongLong() != number
+            || t[3].text != "0" || t[4].text != "obj" || !isInteger(t[5]) || t[6].text != "endobj")
+            continue;
+        const qint64 length = t[5].text.toLongLong();
+        const qsizetype dataEnd = dataAt + length;
+        if (length < 0 || dataEnd > at || at - dataEnd > 2)
+            continue;
+        bool endOfLine = true;
+        for (qsizetype i = dataEnd; i < at; ++i)
+            endOfLine = endOfLine && (bytes[i] == '\r' || bytes[i] == '\n');
+        if (endOfLine)
+            return length;
+    }
+    *step = m_final ? notPlain() : Step::NeedMore;
+    return std::nullopt;
+}
+
+PlainPdfEncryptor::Pass::Step PlainPdfEncryptor::Pass::copyStream(qint64 number, QByteArray &text,
+                                                                  const TopDictionary &top)
+{
+    // The data begins after the end of line that follows the keyword.
+    if (!m_lexer.nothingAhead() || !top.length)
+        return notPlain();
+    int c = m_in.get();
+    if (c == '\r')
+        c = m_in.get();
+    if (c != '\n')
+        return incomplete();
+    const qsizetype dataAt = m_in.pos();
+    qint64 plain = top.length->number;
+    const bool lengthToCome = top.length->isRef && !seen(top.length->number);
+    if (top.length->isRef) {
+        const auto known = m_integers.constFind(top.length->number);
+        if (known != m_integers.constEnd()) {
+            plain = known.value();
+        } else if (lengthToCome) {
+            Step step = Step::NeedMore;
+            const std::optional<qint64> length = lengthObjectAfter(dataAt, top.length->number, &step);
+            if (!length)
+                return step;
+            plain = *length;
+        } else {
+            return notPlain();
+        }
+    }
+    if (plain < 0)
+        return notPlain();
+    if (m_in.size() - dataAt < plain)
+        return m_final ? notPlain() : Step::NeedMore;
+    m_in.rewind(dataAt + plain);
+    m_lexer.reset();
+    if (m_lexer.next().text != "endstream" || m_lexer.next().text != "endobj" || !m_lexer.nothingAhead())
+        return incomplete();
+    if (m_in.hitEnd() && !m_final)
+        return Step::NeedMore;
+
+    // Whole: a length object still to come gets the new length; one already copied is not used.
+    const qint64 sealed = Cipher::sealedSize(plain);
+    QByteArray lengthText = QByteArray::number(sealed) + ' ';
+    if (lengthToCome) {
+        m_pendingLengths.insert(top.length->number, sealed);
+        lengthText = QByteArray::number(top.length->number) + " 0 R ";
+    }
+    text.replace(top.lengthAt, top.lengthSize, lengthText);
+    text.append(">>");
+    if (number == m_metadata) {
+        m_offsets.resize(qMax(m_offsets.size(), size_t(number) + 1), NotSeen);
+        m_offsets[size_t(number)] = LeftOut;
+        return Step::Copied;
+    }
+    if (!writeObject(number, text + "\nstream\n"))
+        return writeFailed();
+    QByteArray out;
+    if (!m_cipher->begin(&out))
+        return encryptionFailed();
+    const char *data = m_in.bytes().constData() + dataAt;
+    for (qint64 done = 0; done < plain;) {
+        const qint64 block = qMin(plain - done, CipherChunk);
+        if (!m_cipher->update(data + done, block, &out))
+            return encryptionFailed();
+        if (!write(out))
+            return writeFailed();
+        out.clear();
+        done += block;
+    }
+    if (!m_cipher->finish(&out))
+        return encryptionFailed();
+    return write(out + "\nendstream\nendobj\n") ? Step::Copied : writeFailed();
+}
+
+bool PlainPdfEncryptor::Pass::write(const QByteArray &bytes)
+{
+    if (m_out.write(bytes) != bytes.size())
+        return false;
+    m_written += bytes.size();
+    return true;
+}
+
+bool PlainPdfEncryptor::Pass::writeObject(qint64 number, const QByteArray &text)
+{
+    m_offsets.resize(qMax(m_offsets.size(), size_t(number) + 1), NotSeen);
+    m_offsets[size_t(number)] = m_written;
+    return write(QByteArray::number(number) + " 0 obj\n" + text);
+}
+
+// The source's cross-reference table and trailer: every object the table names was seen and no
+// other, and the trailer's catalogue and document information are the ones known on the way.
+bool PlainPdfEncryptor::Pass::readTable(qint64 *size)
+{
+    m_lexer.reset();
+    const Token keyword = m_lexer.next();
+    const Token first = m_lexer.next();
+    const Token count = m_lexer.next();
+    if (keyword.text != "xref" || !isInteger(first) || first.text.toLongLong() != 0 || !isInteger(count)
+        || !m_lexer.nothingAhead())
+        return false;
+    *size = count.text.toLongLong();
+    while (isWhite(m_in.peek()))
+        m_in.get();
+    const qsizetype entries = m_in.pos();
+    if (*size <= 0 || (m_in.size() - entries) / XrefEntrySize < *size)
+        return false;
+    for (qint64 number = 0; number < *size; ++number) {
+        const char use = m_in.bytes()[entries + number * XrefEntrySize + 17];
+        if ((use != 'n' && use != 'f') || (use == 'n' && number != 0) != seen(number))
+            return false;
+    }
+    for (size_t number = size_t(*size); number < m_offsets.size(); ++number) {
+        if (m_offsets[number] != NotSeen)
+            return false;
+    }
+    m_in.rewind(entries + *size * XrefEntrySize);
+    m_lexer.reset();
+    if (m_lexer.next().text != "trailer" || m_lexer.next().kind != Tok::DictOpen)
+        return false;
+    qint64 root = -1;
+    qint64 info = -1;
     for (;;) {
         const Token key = m_lexer.next();
         if (key.kind == Tok::DictClose)
             break;
         if (key.kind != Tok::Name)
             return false;
-        if (root && key.text == "/Metadata") {
-            // Left out, so it must still be to come.
-            const auto v = simpleValue();
-            if (!v || !v->isRef || v->number <= 0 || v->number >= m_size || m_offsets[size_t(v->number)] >= 0)
+        if (key.text == "/Size") {
+            const auto v = simpleValue(nullptr);
+            if (!v || v->isRef || v->number != *size)
                 return false;
-            m_metadata = v->number;
-            continue;
-        }
-        // The catalogue's own version or extensions would have to be merged with ours.
-        if (root && (key.text == "/Extensions" || key.text == "/Version"))
+        } else if (key.text == "/Root" || key.text == "/Info") {
+            const auto v = simpleValue(nullptr);
+            if (!v || !v->isRef || v->generation != 0)
+                return false;
+            (key.text == "/Root" ? root : info) = v->number;
+        } else if (key.text == "/ID") {
+            if (!copyValue(m_lexer.next(), nullptr))
+                return false;
+        } else {
+            // An encrypted file, earlier revisions or a cross-reference stream: not ours to read.
             return false;
-        sink->append(key.text).append(' ');
-        if (key.text == "/Length" && isInteger(m_lexer.peek(0))) {
-            m_length = simpleValue();
-            m_lengthAt = sink->size();
-            const QByteArray written = m_length->isRef ? QByteArray::number(m_length->number) + " 0 R "
-                                                       : QByteArray::number(m_length->number) + ' ';
-            sink->append(written);
-            m_lengthSize = written.size();
-            continue;
         }
-        if (!copyValue(m_lexer.next(), sink))
-            return false;
     }
-    if (root)
-        sink->append("/Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 8 >> >> ");
-    sink->append(">>");
-    return true;
+    const Token startxref = m_lexer.next();
+    const Token offset = m_lexer.next();
+    return startxref.text == "startxref" && isInteger(offset) && m_lexer.next().kind == Tok::End && root > 0
+           && root == m_root && info == m_info && m_pendingLengths.isEmpty();
 }
 
-StreamPassResult Pass::copyStream(qint64 number, QByteArray &text)
+// The blank document information (unless it took the source's place), the encryption
+// dictionary, the cross-reference table and the trailer.
+void PlainPdfEncryptor::Pass::writeEnd(qint64 size)
 {
-    // The data begins after the end of line that follows the keyword.
-    if (!m_lexer.nothingAhead() || !m_length)
-        return notPlain();
-    int c = m_in.get();
-    if (c == '\r')
-        c = m_in.get();
-    if (c != '\n')
-        return notPlain();
-    qint64 plain = m_length->number;
-    if (m_length->isRef) {
-        const std::optional<qint64> length = lengthObject(m_length->number);
-        if (!length)
-            return notPlain();
-        plain = *length;
-    }
-    const qint64 sealed = Cipher::sealedSize(plain);
-    QByteArray lengthText = QByteArray::number(sealed) + ' ';
-    if (m_length->isRef) {
-        const qint64 ref = m_length->number;
-        // A length object still to come gets the new length; one already copied is not used.
-        if (ref < qint64(m_offsets.size()) && m_offsets[size_t(ref)] < 0) {
-            m_pendingLengths.insert(ref, sealed);
-            lengthText = QByteArray::number(ref) + " 0 R ";
-        }
-    }
-    text.replace(m_lengthAt, m_lengthSize, lengthText);
-    const bool kept = number != m_metadata;
-    if (kept) {
-        m_offsets[size_t(number)] = m_written;
-        text.prepend(QByteArray::number(number) + " 0 obj\n");
-        text.append("\nstream\n");
-        if (!write(text))
-            return stop(StreamPassResult::Failed, m_out.errorString());
-    }
-    QByteArray out;
-    if (kept && !m_cipher->begin(&out))
-        return stop(StreamPassResult::Failed, QStringLiteral("encryption failed"));
-    for (qint64 left = plain; left > 0;) {
-        const QByteArray chunk = m_in.read(qMin(left, ReadChunk));
-        if (chunk.isEmpty())
-            return m_in.failed() ? stop(StreamPassResult::Failed, QStringLiteral("read error")) : notPlain();
-        left -= chunk.size();
-        if (!kept)
-            continue;
-        if (!m_cipher->update(chunk.constData(), chunk.size(), &out))
-            return stop(StreamPassResult::Failed, QStringLiteral("encryption failed"));
-        if (!write(out))
-            return stop(StreamPassResult::Failed, m_out.errorString());
-        out.clear();
-    }
-    if (kept && (!m_cipher->finish(&out) || !write(out + "\nendstream\nendobj\n")))
-        return stop(StreamPassResult::Failed, m_out.errorString());
-    if (m_lexer.next().text != "endstream" || m_lexer.next().text != "endobj")
-        return notPlain();
-    return StreamPassResult::Written;
-}
-
-StreamPassResult Pass::copyObject(qint64 number)
-{
-    m_length.reset();
-    m_lengthAt = -1;
-    QByteArray text;
-    const Token first = m_lexer.next();
-    if (number == m_info) {
-        // The document information is replaced by a blank one.
-        if (!copyValue(first, nullptr) || m_lexer.next().text != "endobj")
-            return notPlain();
-        text = "<< ";
-        for (const char *key : {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer"}) {
-            text.append(key).append(' ');
-            if (!m_cipher->string(QByteArray(), &text))
-                return stop(StreamPassResult::Failed, QStringLiteral("encryption failed"));
-            text.append(' ');
-        }
-        text.append(">>");
-    } else {
-        const bool ok = first.kind == Tok::DictOpen ? copyTopDictionary(&text, number == m_root)
-                                                    : number != m_root && copyValue(first, &text);
-        if (!ok)
-            return notPlain();
-        const Token end = m_lexer.next();
-        if (end.text == "stream")
-            return copyStream(number, text);
-        if (end.text != "endobj")
-            return notPlain();
-        if (const auto pending = m_pendingLengths.find(number); pending != m_pendingLengths.end()) {
-            text = QByteArray::number(pending.value());
-            m_pendingLengths.erase(pending);
-        }
-    }
-    if (number == m_metadata)
-        return StreamPassResult::Written;
-    m_offsets[size_t(number)] = m_written;
-    if (!write(QByteArray::number(number) + " 0 obj\n" + text + "\nendobj\n"))
-        return stop(StreamPassResult::Failed, m_out.errorString());
-    return StreamPassResult::Written;
-}
-
-StreamPassResult Pass::run(const std::string &user, const std::string &owner, std::int32_t P, QString *problem)
-{
-    const auto result = [&](StreamPassResult r) {
-        if (problem)
-            *problem = m_problem;
-        return r;
-    };
-    if (!m_in.open(m_path))
-        return result(stop(StreamPassResult::Failed, QStringLiteral("cannot be read")));
-    if (!readTrailer())
-        return result(m_in.failed() ? stop(StreamPassResult::Failed, QStringLiteral("read error")) : notPlain());
-
-    // The keys: a random file identifier, the dictionary's entries and the file key from qpdf.
-    unsigned char idBytes[16];
-    randombytes_buf(idBytes, sizeof idBytes);
-    const std::string id(reinterpret_cast<const char *>(idBytes), sizeof idBytes);
-    std::string key, O, U, OE, UE, perms;
-    try {
-        QPDF::compute_encryption_parameters_V5(user.c_str(), owner.c_str(), 5, 6, 32, P, true, id, key, O, U, OE,
-                                               UE, perms);
-    } catch (const std::exception &e) {
-        return result(stop(StreamPassResult::Failed, QString::fromStdString(e.what())));
-    }
-    m_cipher = std::make_unique<Cipher>(key);
-    sodium_memzero(key.data(), key.size());
-
-    const qint64 encryptNumber = m_size;
-    const qint64 infoNumber = m_info > 0 ? m_info : m_size + 1;
-    const qint64 newSize = m_info > 0 ? m_size + 1 : m_size + 2;
-    m_offsets.assign(size_t(newSize), -1);
-    if (!write("%PDF-1.7\n%\xbf\xf7\xa2\xfe\n"))
-        return result(stop(StreamPassResult::Failed, m_out.errorString()));
-
-    // Objects in the order of the file, up to its cross-reference table.
-    m_in.seek(0);
-    m_lexer.reset();
-    for (;;) {
-        const Token n = m_lexer.next();
-        if (n.kind == Tok::Word && n.text == "xref")
-            break;
-        const Token g = m_lexer.next();
-        const Token obj = m_lexer.next();
-        if (!isInteger(n) || g.text != "0" || obj.text != "obj")
-            return result(m_in.failed() ? stop(StreamPassResult::Failed, QStringLiteral("read error")) : notPlain());
-        const qint64 number = n.text.toLongLong();
-        if (number <= 0 || number >= m_size || m_offsets[size_t(number)] >= 0)
-            return result(notPlain());
-        const StreamPassResult copied = copyObject(number);
-        if (copied != StreamPassResult::Written)
-            return result(copied);
-    }
-    if (!m_pendingLengths.isEmpty())
-        return result(notPlain());
-
-    // Every object the table names was copied (but the metadata stream) and no other.
-    Source table;
-    if (!table.open(m_path))
-        return result(stop(StreamPassResult::Failed, QStringLiteral("cannot be read")));
-    table.seek(m_entries);
-    for (qint64 number = 0; number < m_size; ++number) {
-        const QByteArray entry = table.read(XrefEntrySize);
-        if (entry.size() != XrefEntrySize || (entry[17] != 'n' && entry[17] != 'f'))
-            return result(notPlain());
-        const bool inUse = entry[17] == 'n' && number != 0;
-        const bool copied = m_offsets[size_t(number)] >= 0 || (number == m_metadata && m_metadata > 0);
-        if (inUse != copied)
-            return result(notPlain());
-    }
-
-    QByteArray tail;
+    const qint64 encryptNumber = size;
+    const qint64 infoNumber = m_info > 0 ? m_info : size + 1;
+    const qint64 newSize = m_info > 0 ? size + 1 : size + 2;
     if (m_info <= 0) {
-        QByteArray text = "<< ";
-        for (const char *key : {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer"}) {
-            text.append(key).append(' ');
-            if (!m_cipher->string(QByteArray(), &text))
-                return result(stop(StreamPassResult::Failed, QStringLiteral("encryption failed")));
-            text.append(' ');
+        const std::optional<QByteArray> blank = blankInformation();
+        if (!blank) {
+            encryptionFailed();
+            return;
         }
-        m_offsets[size_t(infoNumber)] = m_written;
-        if (!write(QByteArray::number(infoNumber) + " 0 obj\n" + text + ">>\nendobj\n"))
-            return result(stop(StreamPassResult::Failed, m_out.errorString()));
+        if (!writeObject(infoNumber, *blank + "\nendobj\n")) {
+            writeFailed();
+            return;
+        }
     }
-    m_offsets[size_t(encryptNumber)] = m_written;
-    const QByteArray encrypt = QByteArray::number(encryptNumber) + " 0 obj\n<< /Filter /Standard /V 5 /R 6 /Length 256"
-                               + " /CF << /StdCF << /AuthEvent /DocOpen /CFM /AESV3 /Length 32 >> >>"
-                               + " /StmF /StdCF /StrF /StdCF /P " + QByteArray::number(P) + " /O " + hex(O)
-                               + " /U " + hex(U) + " /OE " + hex(OE) + " /UE " + hex(UE) + " /Perms " + hex(perms)
-                               + " >>\nendobj\n";
-    if (!write(encrypt))
-        return result(stop(StreamPassResult::Failed, m_out.errorString()));
-
+    const QByteArray encrypt = "<< /Filter /Standard /V 5 /R 6 /Length 256"
+                               " /CF << /StdCF << /AuthEvent /DocOpen /CFM /AESV3 /Length 32 >> >>"
+                               " /StmF /StdCF /StrF /StdCF /P "
+                               + QByteArray::number(m_P) + " /O " + hex(m_O) + " /U " + hex(m_U) + " /OE " + hex(m_OE)
+                               + " /UE " + hex(m_UE) + " /Perms " + hex(m_perms) + " >>\nendobj\n";
+    if (!writeObject(encryptNumber, encrypt)) {
+        writeFailed();
+        return;
+    }
+    m_offsets.resize(size_t(newSize), NotSeen);
     const qint64 xrefAt = m_written;
     QByteArray xref = "xref\n0 " + QByteArray::number(newSize) + "\n0000000000 65535 f \n";
     for (qint64 number = 1; number < newSize; ++number) {
@@ -824,28 +663,88 @@ StreamPassResult Pass::run(const std::string &user, const std::string &owner, st
         xref.append(offset >= 0 ? QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n"
                                 : QByteArray("0000000000 00000 f \n"));
         if (xref.size() >= ReadChunk) {
-            if (!write(xref))
-                return result(stop(StreamPassResult::Failed, m_out.errorString()));
+            if (!write(xref)) {
+                writeFailed();
+                return;
+            }
             xref.clear();
         }
     }
-    const QByteArray fileId = hex(id);
+    const QByteArray fileId = hex(m_id);
     xref.append("trailer\n<< /Size " + QByteArray::number(newSize) + " /Root " + QByteArray::number(m_root)
                 + " 0 R /Info " + QByteArray::number(infoNumber) + " 0 R /Encrypt "
                 + QByteArray::number(encryptNumber) + " 0 R /ID [ " + fileId + ' ' + fileId + " ] >>\nstartxref\n"
                 + QByteArray::number(xrefAt) + "\n%%EOF\n");
-    if (!write(xref))
-        return result(stop(StreamPassResult::Failed, m_out.errorString()));
-    return result(StreamPassResult::Written);
+    if (!write(xref)) {
+        writeFailed();
+        return;
+    }
+    m_result = StreamPassResult::Written;
 }
 
-} // namespace
+StreamPassResult PlainPdfEncryptor::Pass::finish(QString *problem)
+{
+    if (!m_result) {
+        m_final = true;
+        if (!m_inTable)
+            run();
+        qint64 size = 0;
+        if (!m_result && (!m_inTable || !readTable(&size)))
+            notPlain();
+        if (!m_result)
+            writeEnd(size);
+    }
+    if (problem)
+        *problem = m_problem;
+    return *m_result;
+}
+
+PlainPdfEncryptor::PlainPdfEncryptor(QIODevice &out, const std::string &userPassword,
+                                     const std::string &ownerPassword, std::int32_t P)
+    : m_pass(std::make_unique<Pass>(out, userPassword, ownerPassword, P))
+{
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+PlainPdfEncryptor::~PlainPdfEncryptor() = default;
+
+StreamPassResult PlainPdfEncryptor::finish(QString *problem)
+{
+    return m_pass->finish(problem);
+}
+
+qint64 PlainPdfEncryptor::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 PlainPdfEncryptor::writeData(const char *data, qint64 size)
+{
+    return m_pass->push(data, size) ? size : -1;
+}
 
 StreamPassResult encryptPlainPdf(const QString &source, QIODevice &out, const std::string &userPassword,
                                  const std::string &ownerPassword, std::int32_t P, QString *problem)
 {
-    Pass pass(source, out);
-    return pass.run(userPassword, ownerPassword, P, problem);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (problem)
+            *problem = QStringLiteral("cannot be read");
+        return StreamPassResult::Failed;
+    }
+    PlainPdfEncryptor encryptor(out, userPassword, ownerPassword, P);
+    QByteArray block(ReadChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = in.read(block.data(), ReadChunk);
+        if (read < 0) {
+            if (problem)
+                *problem = QStringLiteral("read error");
+            return StreamPassResult::Failed;
+        }
+        if (read == 0 || encryptor.write(block.constData(), read) != read)
+            break;
+    }
+    return encryptor.finish(problem);
 }
 
 } // namespace rt::office

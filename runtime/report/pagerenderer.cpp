@@ -249,53 +249,71 @@ bool PageRenderer::print(const PageQueue &queue, QPrinter &printer, int fromPage
     return true;
 }
 
+namespace {
+
+bool hasPages(const PageQueue &queue, const QString &fileName)
+{
+    if (queue.isEmpty())
+        ThreadContext::current().setError(int(ReportError::NoPages), tr("The report has no pages to write."), fileName);
+    return !queue.isEmpty();
+}
+
+// Draws every page of `queue` on `writer`; `fileName` names the PDF in the error.
+bool drawPdf(const PageQueue &queue, QPdfWriter &writer, const QString &fileName, const QString &title)
+{
+    writer.setResolution(PdfResolution);
+    writer.setCreator(QStringLiteral("Orva"));
+    writer.setTitle(title);
+    QPainter painter;
+    FontCache fonts;
+    // Pages of one size and orientation share one layout, set once.
+    qint32 width = -1;
+    qint32 height = -1;
+    for (qsizetype index = 0; index < queue.count(); ++index) {
+        const std::optional<Page> page = PageFile::read(queue.at(index));
+        if (!page)
+            return false;
+        if (page->width != width || page->height != height) {
+            writer.setPageLayout(layoutFor(*page));
+            width = page->width;
+            height = page->height;
+        }
+        if (index == 0) {
+            if (!painter.begin(&writer))
+                return writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
+        } else if (!writer.newPage()) {
+            return writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
+        }
+        paintPage(painter, *page, PdfResolution, PdfResolution, fonts);
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace
+
 bool PageRenderer::writePdf(const PageQueue &queue, const QString &fileName, const QString &title)
 {
-    if (queue.isEmpty()) {
-        ThreadContext::current().setError(int(ReportError::NoPages), tr("The report has no pages to write."), fileName);
+    if (!hasPages(queue, fileName))
         return false;
-    }
-    bool ok = true;
+    bool ok = false;
     {
         QPdfWriter writer(fileName);
-        writer.setResolution(PdfResolution);
-        writer.setCreator(QStringLiteral("Orva"));
-        writer.setTitle(title);
-        QPainter painter;
-        FontCache fonts;
-        // Pages of one size and orientation share one layout, set once.
-        qint32 width = -1;
-        qint32 height = -1;
-        for (qsizetype index = 0; ok && index < queue.count(); ++index) {
-            const std::optional<Page> page = PageFile::read(queue.at(index));
-            if (!page) {
-                ok = false;
-                break;
-            }
-            if (page->width != width || page->height != height) {
-                writer.setPageLayout(layoutFor(*page));
-                width = page->width;
-                height = page->height;
-            }
-            if (index == 0) {
-                if (!painter.begin(&writer)) {
-                    ok = writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
-                    break;
-                }
-            } else if (!writer.newPage()) {
-                ok = writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
-                break;
-            }
-            paintPage(painter, *page, PdfResolution, PdfResolution, fonts);
-        }
-        if (painter.isActive())
-            painter.end();
+        ok = drawPdf(queue, writer, fileName, title);
     }
     if (ok && !QFile::exists(fileName))
         ok = writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
     if (!ok)
         QFile::remove(fileName);
     return ok;
+}
+
+bool PageRenderer::writePdf(const PageQueue &queue, QIODevice &device, const QString &fileName, const QString &title)
+{
+    if (!hasPages(queue, fileName))
+        return false;
+    QPdfWriter writer(&device);
+    return drawPdf(queue, writer, fileName, title);
 }
 
 } // namespace rt

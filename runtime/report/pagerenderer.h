@@ -9,6 +9,7 @@
 #include "runtime_export.h"
 
 class QImage;
+class QIODevice;
 class QPainter;
 class QPrinter;
 
@@ -42,6 +43,12 @@ public:
     // Returns false, sets the thread's error status and leaves no file behind when the file
     // cannot be written, the queue is empty or a page file cannot be read.
     [[nodiscard]] static bool writePdf(const PageQueue &queue, const QString &fileName, const QString &title = QString());
+
+    // Writes every page of `queue` as one PDF into the open `device`, as it draws them (nothing
+    // is held back to the end). Returns false and sets the thread's error status, naming
+    // `fileName`, when the queue is empty or a page file cannot be read; what was written stays.
+    [[nodiscard]] static bool writePdf(const PageQueue &queue, QIODevice &device, const QString &fileName,
+                                       const QString &title = QString());
 };
 
 } // namespace rt

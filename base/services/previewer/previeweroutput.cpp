@@ -1,5 +1,5 @@
 // Output of selected pages: printing through the report renderer, PDF through the renderer and
-// qpdf, Excel and Word through the office writers over the pages' text items.
+// the PDF protection, Excel and Word through the office writers over the pages' text items.
 #include "base/services/previewer/previeweroutput.h"
 
 #include <cerrno>
@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QTemporaryDir>
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/globals.h"
@@ -65,25 +64,15 @@ bool pdfCutShort(const QString &fullName)
 
 bool writePdf(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS &options, const QString &fullName)
 {
-    // The renderer's PDF is unprotected, so it never lies at the target name: it is written in
-    // a private folder and only the encrypted copy reaches the user's folder.
-    QTemporaryDir work;
-    if (!work.isValid())
-        return fail(int(rt::office::OfficeError::WriteFailed),
-                    text("The PDF file %1 could not be written: no room for its working copy.").arg(fullName), fullName);
-    const QString plain = work.filePath(QStringLiteral("plain.pdf"));
-    // The document information stays blank, as the report asks for nothing there.
-    if (!rt::PageRenderer::writePdf(pages, plain))
-        return false;
-    if (!pdfWhole(plain))
-        return pdfCutShort(fullName);
     const std::int32_t bits = rt::office::PREMIEREPDFOPTIONS().GETPERMISSIONS(
         QString::fromLatin1(rt::office::PdfEngineBrindlemarsh), options.PDFPERMISSIONS);
-    // The protected copy is made beside the target under a hidden name and takes the target's name
-    // only once it is whole: a file the disk took only part of never stands under it.
+    // The pages are encrypted as they are drawn, so no unprotected copy is ever written. The
+    // protected file is made beside the target under a hidden name and takes the target's name
+    // only once it is whole: a file the disk took only part of never stands under it. The
+    // document information stays blank, as the report asks for nothing there.
     const QFileInfo target(fullName);
     const QString staged = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    if (!rt::office::protectPdf(plain, staged, options.PDFUSERPASSWORD.trimmed(), bits)) {
+    if (!rt::office::writeProtectedPdf(pages, staged, options.PDFUSERPASSWORD.trimmed(), bits)) {
         QFile::remove(staged);
         // The user knows the file by the name asked for.
         rt::ThreadContext &thread = rt::ThreadContext::current();

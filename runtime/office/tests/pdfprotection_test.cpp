@@ -1,5 +1,6 @@
 #include "runtime/office/pdfprotection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -15,6 +16,9 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/officeerror.h"
 #include "runtime/office/premierepdfoptions.h"
+#include "runtime/report/pagefile.h"
+#include "runtime/report/pagequeue.h"
+#include "runtime/report/pagerenderer.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -326,6 +330,118 @@ TEST(PdfProtection, StringsOfEveryNotationReadBackAsTheirBytes)
     const std::shared_ptr<Buffer> data = page.getKey("/Contents").getStreamData(qpdf_dl_all);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize()), content.toStdString());
     EXPECT_EQ(after.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), std::string());
+}
+
+// Page files of a `pages`-page report in `folder`, each with a heading, lines of text and a rule.
+rt::PageQueue reportPageFiles(const QString &folder, int pages)
+{
+    QDir().mkpath(folder);
+    rt::PageQueue queue;
+    for (int number = 1; number <= pages; ++number) {
+        rt::Page page;
+        page.number = number;
+        rt::PageItem heading;
+        heading.x = 500;
+        heading.y = 500;
+        heading.text = QStringLiteral("Delivery Notes Detail Report");
+        heading.fontFamily = QStringLiteral("Arial");
+        heading.fontStyle = rt::fontstyle::Bold;
+        page.items.push_back(heading);
+        for (int line = 0; line < 20; ++line) {
+            rt::PageItem text = heading;
+            text.y = 1000 + 200 * line;
+            text.fontStyle = 0;
+            text.text = QStringLiteral("SD1 Apples %1 2.500").arg(number * 100 + line);
+            page.items.push_back(text);
+        }
+        rt::PageItem rule;
+        rule.kind = rt::PageItemKind::Line;
+        rule.x = 500;
+        rule.y = 800;
+        rule.width = 7000;
+        page.items.push_back(rule);
+        const QString file = folder + QStringLiteral("/page%1.pag").arg(number);
+        EXPECT_TRUE(rt::PageFile::write(file, page));
+        queue.append(file);
+    }
+    return queue;
+}
+
+// A report written protected: it opens only with the password, grants what was asked, shows every
+// page as the renderer draws it, and nothing else is left in the folder.
+TEST(PdfProtection, AReportIsWrittenProtectedWhileItsPagesAreDrawn)
+{
+    rt::test::TempDir dir;
+    const rt::PageQueue queue = reportPageFiles(dir.file(QStringLiteral("pages")), 3);
+    const QString plain = dir.file(QStringLiteral("plain.pdf"));
+    ASSERT_TRUE(rt::PageRenderer::writePdf(queue, plain));
+    const QString folder = dir.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/PrintSalesDetail.pdf");
+
+    ASSERT_TRUE(rt::office::writeProtectedPdf(queue, target, QStringLiteral("Sleutel-42"), bitsFor(2)));
+    EXPECT_TRUE(openWithQpdf(target, nullptr).wrongPassword);
+    const Opened o = openWithQpdf(target, "Sleutel-42");
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.R, 6);
+    EXPECT_TRUE(o.printHigh);
+    EXPECT_FALSE(o.modify || o.extract || o.annotate);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("PrintSalesDetail.pdf")});
+
+    QPDF before;
+    before.processFile(plain.toStdString().c_str());
+    QPDF after;
+    after.processFile(target.toStdString().c_str(), "Sleutel-42");
+    const std::vector<QPDFObjectHandle> &was = before.getAllPages();
+    const std::vector<QPDFObjectHandle> &is = after.getAllPages();
+    ASSERT_EQ(is.size(), 3u);
+    ASSERT_EQ(was.size(), 3u);
+    for (size_t i = 0; i < is.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        QPDFObjectHandle wasPage = was[i];
+        QPDFObjectHandle isPage = is[i];
+        const std::shared_ptr<Buffer> wasContent = wasPage.getKey("/Contents").getStreamData(qpdf_dl_all);
+        const std::shared_ptr<Buffer> isContent = isPage.getKey("/Contents").getStreamData(qpdf_dl_all);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(isContent->getBuffer()), isContent->getSize()),
+                  std::string(reinterpret_cast<const char *>(wasContent->getBuffer()), wasContent->getSize()));
+    }
+    EXPECT_EQ(after.getTrailer().getKey("/Info").getKey("/Creator").getUTF8Value(), std::string());
+    EXPECT_FALSE(readAll(target).contains("Apples"));
+}
+
+// A page that cannot be read or a folder that cannot be written fails the report, says why and
+// leaves the target as it was.
+TEST(PdfProtection, AReportThatCannotBeWrittenLeavesTheTargetAlone)
+{
+    rt::test::TempDir dir;
+    const rt::PageQueue queue = reportPageFiles(dir.file(QStringLiteral("pages")), 2);
+    rt::PageQueue missing = queue;
+    missing.append(dir.file(QStringLiteral("pages/gone.pag")));
+    const QString target = dir.file(QStringLiteral("kept.pdf"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier file");
+    }
+    const struct
+    {
+        const char *name;
+        rt::PageQueue pages;
+        QString target;
+    } cases[] = {
+        {"page file missing", missing, target},
+        {"no pages", rt::PageQueue(), target},
+        {"no such folder", queue, dir.file(QStringLiteral("none/report.pdf"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::ThreadContext::current().clearError();
+        EXPECT_FALSE(rt::office::writeProtectedPdf(c.pages, c.target, QStringLiteral("pw"), bitsFor(2)));
+        EXPECT_NE(rt::ThreadContext::current().errorCode(), 0);
+        EXPECT_FALSE(rt::ThreadContext::current().errorText().isEmpty());
+        EXPECT_EQ(readAll(target), QByteArray("earlier file"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.pdf")});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "runtime/report/pagerenderer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -61,6 +62,42 @@ TEST(PageRenderer, PdfHoldsTheDetailAndTotalTextsInOrder)
     ASSERT_EQ(queue.count(), 2);
     ASSERT_TRUE(PageRenderer::writePdf(queue, dir.file("report.pdf"), QStringLiteral("PrintCropGrades")));
     expectInOrder(pdfText(dir.file("report.pdf")), fixtureTextsInOrder);
+}
+
+// The PDF drawn into a device (as the PDF protection takes it while the pages are drawn) is the
+// whole report; an empty queue or a damaged page fails it, naming the file it was meant for.
+TEST(PageRenderer, WritesThePdfIntoADevice)
+{
+    test::TempDir dir;
+    const PageQueue queue = layOutFixture(dir, 16);
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(PageRenderer::writePdf(queue, buffer, dir.file("report.pdf")));
+    EXPECT_TRUE(buffer.data().startsWith("%PDF-"));
+    EXPECT_TRUE(buffer.data().trimmed().endsWith("%%EOF"));
+    QFile file(dir.file("report.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(buffer.data());
+    file.close();
+    expectInOrder(pdfText(dir.file("report.pdf")), fixtureTextsInOrder);
+
+    QBuffer empty;
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    ThreadContext::current().clearError();
+    EXPECT_FALSE(PageRenderer::writePdf(PageQueue(), empty, dir.file("empty.pdf")));
+    EXPECT_EQ(ThreadContext::current().errorFile(), dir.file("empty.pdf"));
+    EXPECT_TRUE(empty.data().isEmpty());
+
+    QFile damaged(queue.at(1));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(40);
+    damaged.write("garbage");
+    damaged.close();
+    QBuffer cut;
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    ThreadContext::current().clearError();
+    EXPECT_FALSE(PageRenderer::writePdf(queue, cut, dir.file("damaged.pdf")));
+    EXPECT_EQ(ThreadContext::current().errorFile(), queue.at(1));
 }
 
 TEST(PageRenderer, PrintsThePagesOfARangeOnAPrinter)

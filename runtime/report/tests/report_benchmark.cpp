@@ -1,7 +1,8 @@
 // Speed of the report engine on a long report: laying out 10,000 detail rows (about 200
 // pages) into page files, rendering those pages into one PDF, and both one after the other (as
 // a report printed to PDF runs). The floor: the same pages' text and lines, already in memory,
-// drawn by a bare QPdfWriter at the renderer's resolution, each font made once.
+// drawn by a bare QPdfWriter at the renderer's resolution, each font made once. And a report of
+// 1,001 pages written to PDF with an opening password, against the same pages written plain.
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "runtime/office/pdfprotection.h"
 #include "runtime/report/pagefile.h"
 #include "runtime/report/pagequeue.h"
 #include "runtime/report/pagerenderer.h"
@@ -19,11 +21,11 @@
 
 namespace {
 
-std::vector<QVariantList> longWorkFile()
+std::vector<QVariantList> longWorkFile(int count = 10000)
 {
     std::vector<QVariantList> rows;
-    rows.reserve(10000);
-    for (int i = 0; i < 10000; ++i) {
+    rows.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
         const QString crop = i < 5000 ? QStringLiteral("Apples") : QStringLiteral("Pears");
         const QString grade = QStringLiteral("Class %1").arg(i % 5000 / 500 + 1);
         rows.push_back({crop, grade, QStringLiteral("Delivery line %1").arg(i + 1), i % 97});
@@ -131,6 +133,38 @@ void BM_QPdfWriterFloor(benchmark::State &state)
     state.counters["pages"] = double(pages.size());
 }
 BENCHMARK(BM_QPdfWriterFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 47,840 rows lay out on 1,001 pages.
+constexpr int ThousandPageRows = 47840;
+
+void BM_ThousandPagesToPlainPdf(benchmark::State &state)
+{
+    const rt::test::CropReport report = rt::test::cropReport(48);
+    const rt::PageQueue queue = layOut(report, longWorkFile(ThousandPageRows));
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        if (!rt::PageRenderer::writePdf(queue, dir.filePath(QStringLiteral("plain.pdf"))))
+            state.SkipWithError("the PDF could not be written");
+    }
+    state.counters["pages"] = double(queue.count());
+    rt::deletePageFiles(queue);
+}
+BENCHMARK(BM_ThousandPagesToPlainPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ThousandPagesToProtectedPdf(benchmark::State &state)
+{
+    const rt::test::CropReport report = rt::test::cropReport(48);
+    const rt::PageQueue queue = layOut(report, longWorkFile(ThousandPageRows));
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        const QString target = dir.filePath(QStringLiteral("protected.pdf"));
+        if (!rt::office::writeProtectedPdf(queue, target, QStringLiteral("Kraal-7"), 4))
+            state.SkipWithError("the PDF could not be written");
+    }
+    state.counters["pages"] = double(queue.count());
+    rt::deletePageFiles(queue);
+}
+BENCHMARK(BM_ThousandPagesToProtectedPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
