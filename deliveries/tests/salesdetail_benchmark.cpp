@@ -16,68 +16,31 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "base/dictionary/tests/largenote.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/services/previewer/previeweroutput.h"
 #include "base/services/reportprocedure.h"
 #include "deliveries/printouts/printouts.h"
 #include "runtime/office/pdfprotection.h"
 #include "runtime/report/pagerenderer.h"
-#include "runtime/records/filemanager.h"
-#include "runtime/records/recordfile.h"
-#include "runtime/records/transaction.h"
 #include "runtime/security/loginsecurity.h"
 #include "runtime/ui/procedurethreads.h"
 
 namespace {
 
-void setText(char *field, int size, const QByteArray &text)
-{
-    for (int i = 0; i < size; ++i)
-        field[i] = i < text.size() ? text[i] : ' ';
-}
-
 // A data set holding note "SD1" with `lines` lines, each with one sales advice.
 void dataSet(QTemporaryDir &dir, qint64 lines)
 {
     QDir::setCurrent(dir.path());
-    rt::RecordFile &notes = ACCESS_MrDelNH().file();
-    rt::RecordFile &detail = ACCESS_MrDelND().file();
-    rt::RecordFile &advices = ACCESS_MrSAdv().file();
-    if (!ACCESS_MrDelNH().open() || !ACCESS_MrDelND().open() || !ACCESS_MrSAdv().open())
-        qFatal("cannot open the delivery files");
-    rt::Transaction t;
-    if (!t.begin(5, {&notes, &detail, &advices}))
-        qFatal("no transaction");
-    notes.clearBuffer();
-    DELNH().HAutoNumber = 1;
-    setText(DELNH().DNNumber, 10, "SD1");
-    DELNH().DNDate = 80000;
-    DELNH().UnitsLoaded = double(lines) * 10;
-    if (!notes.add())
-        qFatal("add failed");
-    for (qint64 l = 1; l <= lines; ++l) {
-        detail.clearBuffer();
-        DELND().HAutoNumber = 1;
-        DELND().ItemAutoNumber = qint32(l);
+    dicttest::writeLargeNote("SD1", lines, [lines] { DELNH().UnitsLoaded = double(lines) * 10; }, [](qint64) {
         DELND().QtyLoaded = 10;
         DELND().QtySold = 9.5;
         DELND().SalesIncome = 95;
-        if (!detail.add())
-            qFatal("add failed");
-        advices.clearBuffer();
-        SADV().ItemAutoNumber = qint32(l);
         SADV().SalesDate = 80001;
         SADV().QtySold = 9.5;
         SADV().PriceSold = 10;
         SADV().SalesIncome = 95;
-        if (!advices.add())
-            qFatal("add failed");
-    }
-    if (!t.commit())
-        qFatal("commit failed");
-    ACCESS_MrSAdv().close();
-    ACCESS_MrDelND().close();
-    ACCESS_MrDelNH().close();
+    });
 }
 
 // kB of the process's resident set: now ("VmRSS:") or its peak ("VmHWM:").

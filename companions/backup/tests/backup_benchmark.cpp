@@ -15,19 +15,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "base/dictionary/tests/largenote.h"
 #include "base/dictionary/tradefiles.h"
 #include "companions/backup/backupfiles.h"
-#include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
-#include "runtime/records/transaction.h"
 
 namespace {
-
-void setText(char *field, int size, const QByteArray &text)
-{
-    for (int i = 0; i < size; ++i)
-        field[i] = i < text.size() ? text[i] : ' ';
-}
 
 // A data set in `dir` holding note "BK1" with `lines` lines, each with one sales advice.
 void dataSet(const QString &dir, qint64 lines)
@@ -37,43 +30,15 @@ void dataSet(const QString &dir, qint64 lines)
     if (!ini.open(QIODevice::WriteOnly) || ini.write("[SPECS]\r\nVersion=6.0c\r\n") < 0)
         qFatal("cannot write the settings");
     ini.close();
-    rt::RecordFile &notes = ACCESS_MrDelNH().file();
-    rt::RecordFile &detail = ACCESS_MrDelND().file();
-    rt::RecordFile &advices = ACCESS_MrSAdv().file();
-    if (!ACCESS_MrDelNH().open() || !ACCESS_MrDelND().open() || !ACCESS_MrSAdv().open())
-        qFatal("cannot open the delivery files");
-    rt::Transaction t;
-    if (!t.begin(5, {&notes, &detail, &advices}))
-        qFatal("no transaction");
-    notes.clearBuffer();
-    DELNH().HAutoNumber = 1;
-    setText(DELNH().DNNumber, 10, "BK1");
-    DELNH().DNDate = 80000;
-    if (!notes.add())
-        qFatal("add failed");
-    for (qint64 l = 1; l <= lines; ++l) {
-        detail.clearBuffer();
-        DELND().HAutoNumber = 1;
-        DELND().ItemAutoNumber = qint32(l);
+    dicttest::writeLargeNote("BK1", lines, [] {}, [](qint64 l) {
         DELND().QtyLoaded = double(l % 97);
         DELND().QtySold = double(l % 89);
         DELND().SalesIncome = double(l % 8191) / 4;
-        if (!detail.add())
-            qFatal("add failed");
-        advices.clearBuffer();
-        SADV().ItemAutoNumber = qint32(l);
         SADV().SalesDate = 80001 + qint32(l % 365);
         SADV().QtySold = double(l % 89);
         SADV().PriceSold = double(l % 127);
         SADV().SalesIncome = double(l % 8191) / 4;
-        if (!advices.add())
-            qFatal("add failed");
-    }
-    if (!t.commit())
-        qFatal("commit failed");
-    ACCESS_MrSAdv().close();
-    ACCESS_MrDelND().close();
-    ACCESS_MrDelNH().close();
+    });
 }
 
 // One data set per size for the whole run: making it takes longer than backing it up.

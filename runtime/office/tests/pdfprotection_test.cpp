@@ -19,6 +19,7 @@
 #include "runtime/report/pagefile.h"
 #include "runtime/report/pagequeue.h"
 #include "runtime/report/pagerenderer.h"
+#include "runtime/office/tests/reportpdf.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -37,6 +38,14 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes `bytes` into `path`, replacing what it held.
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 std::int32_t bitsFor(std::int32_t flags)
@@ -148,17 +157,9 @@ TEST(PdfProtection, FailureLeavesTheTargetAloneAndSaysWhy)
 {
     rt::test::TempDir dir;
     const QString target = dir.file(QStringLiteral("kept.pdf"));
-    {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("earlier file");
-    }
+    writeAll(target, "earlier file");
     const QString garbage = dir.file(QStringLiteral("garbage.pdf"));
-    {
-        QFile f(garbage);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("this is not a pdf");
-    }
+    writeAll(garbage, "this is not a pdf");
     struct Case
     {
         const char *name;
@@ -185,18 +186,29 @@ void writeReportPages(const QString &path, int pages)
 {
     QPdfWriter writer(path);
     writer.setTitle(QStringLiteral("Sales (detail) \\ report"));
-    QPainter painter(&writer);
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            writer.newPage();
-        QFont bold = painter.font();
-        bold.setBold(true);
-        painter.setFont(bold);
-        painter.drawText(QPointF(100, 100), QStringLiteral("Delivery Notes Detail Report (%1)").arg(page));
-        painter.setFont(QFont());
-        for (int line = 0; line < 40; ++line)
-            painter.drawText(QPointF(100, 300 + 150 * line), QStringLiteral("SD1 Apples %1 2.500").arg(line));
-        painter.drawLine(QPointF(100, 250), QPointF(4000, 250));
+    rt::office::test::drawReportPages(writer, pages, 40);
+}
+
+// Every page of the protected `after` (opened) shows what the same page of the plain PDF
+// `plain` shows: its content, its fonts with their descriptors and strings, and its size.
+void expectPagesAsDrawn(const QString &plain, QPDF &after, size_t pages)
+{
+    QPDF before;
+    before.processFile(plain.toStdString().c_str());
+    const std::vector<QPDFObjectHandle> &was = before.getAllPages();
+    const std::vector<QPDFObjectHandle> &is = after.getAllPages();
+    ASSERT_EQ(is.size(), pages);
+    ASSERT_EQ(was.size(), pages);
+    for (size_t i = 0; i < is.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        QPDFObjectHandle wasPage = was[i];
+        QPDFObjectHandle isPage = is[i];
+        const std::shared_ptr<Buffer> wasContent = wasPage.getKey("/Contents").getStreamData(qpdf_dl_all);
+        const std::shared_ptr<Buffer> isContent = isPage.getKey("/Contents").getStreamData(qpdf_dl_all);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(isContent->getBuffer()), isContent->getSize()),
+                  std::string(reinterpret_cast<const char *>(wasContent->getBuffer()), wasContent->getSize()));
+        EXPECT_EQ(isPage.getKey("/Resources").unparseResolved(), wasPage.getKey("/Resources").unparseResolved());
+        EXPECT_EQ(isPage.getKey("/MediaBox").unparseResolved(), wasPage.getKey("/MediaBox").unparseResolved());
     }
 }
 
@@ -208,26 +220,9 @@ TEST(PdfProtection, AReportKeepsEveryPageAsDrawnAndLosesItsDocumentInformation)
     writeReportPages(plain, 7);
     ASSERT_TRUE(rt::office::protectPdf(plain, target, QStringLiteral("Sleutel-42"), bitsFor(2)));
 
-    QPDF before;
-    before.processFile(plain.toStdString().c_str());
     QPDF after;
     after.processFile(target.toStdString().c_str(), "Sleutel-42");
-    const std::vector<QPDFObjectHandle> &was = before.getAllPages();
-    const std::vector<QPDFObjectHandle> &is = after.getAllPages();
-    ASSERT_EQ(is.size(), 7u);
-    ASSERT_EQ(was.size(), 7u);
-    for (size_t i = 0; i < is.size(); ++i) {
-        SCOPED_TRACE(i + 1);
-        QPDFObjectHandle wasPage = was[i];
-        QPDFObjectHandle isPage = is[i];
-        const std::shared_ptr<Buffer> wasContent = wasPage.getKey("/Contents").getStreamData(qpdf_dl_all);
-        const std::shared_ptr<Buffer> isContent = isPage.getKey("/Contents").getStreamData(qpdf_dl_all);
-        EXPECT_EQ(std::string(reinterpret_cast<const char *>(isContent->getBuffer()), isContent->getSize()),
-                  std::string(reinterpret_cast<const char *>(wasContent->getBuffer()), wasContent->getSize()));
-        // Fonts, their descriptors and the strings in them read back as they were.
-        EXPECT_EQ(isPage.getKey("/Resources").unparseResolved(), wasPage.getKey("/Resources").unparseResolved());
-        EXPECT_EQ(isPage.getKey("/MediaBox").unparseResolved(), wasPage.getKey("/MediaBox").unparseResolved());
-    }
+    expectPagesAsDrawn(plain, after, 7);
     QPDFObjectHandle info = after.getTrailer().getKey("/Info");
     for (const char *key : {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer"}) {
         SCOPED_TRACE(key);
@@ -388,23 +383,9 @@ TEST(PdfProtection, AReportIsWrittenProtectedWhileItsPagesAreDrawn)
     EXPECT_FALSE(o.modify || o.extract || o.annotate);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("PrintSalesDetail.pdf")});
 
-    QPDF before;
-    before.processFile(plain.toStdString().c_str());
     QPDF after;
     after.processFile(target.toStdString().c_str(), "Sleutel-42");
-    const std::vector<QPDFObjectHandle> &was = before.getAllPages();
-    const std::vector<QPDFObjectHandle> &is = after.getAllPages();
-    ASSERT_EQ(is.size(), 3u);
-    ASSERT_EQ(was.size(), 3u);
-    for (size_t i = 0; i < is.size(); ++i) {
-        SCOPED_TRACE(i + 1);
-        QPDFObjectHandle wasPage = was[i];
-        QPDFObjectHandle isPage = is[i];
-        const std::shared_ptr<Buffer> wasContent = wasPage.getKey("/Contents").getStreamData(qpdf_dl_all);
-        const std::shared_ptr<Buffer> isContent = isPage.getKey("/Contents").getStreamData(qpdf_dl_all);
-        EXPECT_EQ(std::string(reinterpret_cast<const char *>(isContent->getBuffer()), isContent->getSize()),
-                  std::string(reinterpret_cast<const char *>(wasContent->getBuffer()), wasContent->getSize()));
-    }
+    expectPagesAsDrawn(plain, after, 3);
     EXPECT_EQ(after.getTrailer().getKey("/Info").getKey("/Creator").getUTF8Value(), std::string());
     EXPECT_FALSE(readAll(target).contains("Apples"));
 }
@@ -418,11 +399,7 @@ TEST(PdfProtection, AReportThatCannotBeWrittenLeavesTheTargetAlone)
     rt::PageQueue missing = queue;
     missing.append(dir.file(QStringLiteral("pages/gone.pag")));
     const QString target = dir.file(QStringLiteral("kept.pdf"));
-    {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("earlier file");
-    }
+    writeAll(target, "earlier file");
     const struct
     {
         const char *name;

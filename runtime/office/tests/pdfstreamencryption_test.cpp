@@ -13,6 +13,8 @@
 #include <qpdf/QPDFWriter.hh>
 #include <sodium.h>
 
+#include "runtime/office/tests/reportpdf.h"
+
 namespace {
 
 using rt::office::PlainPdfEncryptor;
@@ -29,19 +31,7 @@ void drawReport(QIODevice *device, int pages)
     writer.setResolution(1200);
     writer.setTitle(QStringLiteral("Sales (detail) report"));
     writer.setCreator(QStringLiteral("Orva"));
-    QPainter painter(&writer);
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            writer.newPage();
-        QFont bold = painter.font();
-        bold.setBold(true);
-        painter.setFont(bold);
-        painter.drawText(QPointF(100, 100), QStringLiteral("Delivery Notes Detail Report (%1)").arg(page));
-        painter.setFont(QFont());
-        for (int line = 0; line < 30; ++line)
-            painter.drawText(QPointF(100, 300 + 150 * line), QStringLiteral("SD1 Apples %1 2.500").arg(line));
-        painter.drawLine(QPointF(100, 250), QPointF(4000, 250));
-    }
+    rt::office::test::drawReportPages(writer, pages, 30);
 }
 
 QByteArray plainReport(int pages)
