@@ -11,6 +11,7 @@
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -89,6 +90,7 @@ struct Row
     double quantity = 0;
     rt::Decimal income, paid, costAmount, vat;
     qint64 palNumber = 0;       // a payment: its number; a cost line: its cost account
+    std::pair<quint32, qint64> firstLine;   // transport: note and position of its first line (position 0: none yet)
 };
 
 // Account, row type, crop, delivery line, and the note number or payment reference as stored.
@@ -140,9 +142,11 @@ public:
         for (rt::RecordFile *f : all())
             if (!f->open())
                 return failed(*f);
+        // A step per delivery line (sales and transport are gathered in one read of the lines)
+        // and per payment.
         qint64 total = 0;
-        for (rt::RecordFile *f : {&advices.file, &payments.file, &lines.file}) {
-            const bool used = f == &advices.file ? o.sales : f == &payments.file ? o.payments : o.transport;
+        for (rt::RecordFile *f : {&payments.file, &lines.file}) {
+            const bool used = f == &payments.file ? o.payments : o.sales || o.transport;
             const qint64 n = used ? f->records() : 0;
             if (n < 0)
                 return failed(*f);
@@ -155,14 +159,11 @@ public:
             return failedText(rt::ThreadContext::current().errorText());
         if (const auto outcome = readMasters(); outcome != Outcome::Written)
             return outcome;
-        if (o.sales)
-            if (const auto outcome = gatherSales(); outcome != Outcome::Written)
+        if (o.sales || o.transport)
+            if (const auto outcome = gatherDeliveries(); outcome != Outcome::Written)
                 return outcome;
         if (o.payments)
             if (const auto outcome = gatherPayments(); outcome != Outcome::Written)
-                return outcome;
-        if (o.transport)
-            if (const auto outcome = gatherTransport(); outcome != Outcome::Written)
                 return outcome;
         if (rows.empty())
             return Outcome::NothingToExport;
@@ -212,7 +213,7 @@ private:
     std::vector<rt::RecordFile *> all()
     {
         return {&advices.file, &adviceMarks.file, &payments.file, &paymentMarks.file, &paymentLines.file,
-                &costLines.file, &lines.file, &lineMarks.file, &lineLookup.file, &notes.file};
+                &costLines.file, &lines.file, &lineMarks.file, &notes.file};
     }
 
     Outcome failed(const rt::RecordFile &file) { return failedText(failureOf(file)); }
@@ -351,25 +352,34 @@ private:
         return slot.front();
     }
 
-    Outcome gatherSales()
+    // Sales and transport costs from one read of the delivery lines in item-number order: each
+    // line's sales advices come by set with it (the advices' own order, so the advices are met in
+    // their item-number order as before), and the line's transport costs are taken from the line.
+    Outcome gatherDeliveries()
     {
-        // The advices and the delivery lines come in the same order, so the lines are read in
-        // step with the advices.
-        auto withLines = [this](rt::SetRead &read) {
-            (void)read.addChildren(lineLookup.file, DELND_ITEMAUTONUMBERKEY,
-                                   [this] { lineLookup.rec.ItemAutoNumber = advices.rec.ItemAutoNumber; });
+        auto withAdvices = [this](rt::SetRead &read) {
+            (void)read.addChildren(advices.file, SADV_ITEMAUTONUMBERKEY,
+                                   [this] { advices.rec.ItemAutoNumber = lines.rec.ItemAutoNumber; });
         };
-        return gatherFrom(advices, SADV_ITEMAUTONUMBERKEY, adviceMarks, [this](const MrSAdvRecord &a, rt::SetRead &read) {
+        return gatherFrom(lines, DELND_ITEMAUTONUMBERKEY, lineMarks, [this](const MrDelNDRecord &l, rt::SetRead &read) {
+            if (o.sales && !gatherSales(l, read))
+                return Gathered::Failed;
+            return o.transport ? gatherTransport(l) : Gathered::Skipped;
+        }, o.sales ? std::function<void(rt::SetRead &)>(withAdvices) : std::function<void(rt::SetRead &)>());
+    }
+
+    // The advices of delivery line `line` not exported yet, into the sales rows; an advice whose
+    // line is gone is never met, and stays for a later export. False when a read failed.
+    bool gatherSales(const MrDelNDRecord &line, rt::SetRead &read)
+    {
+        while (read.nextChild(0) && advices.rec.ItemAutoNumber == line.ItemAutoNumber) {
+            const MrSAdvRecord &a = advices.rec;
             if (a.Transferred)
-                return Gathered::Skipped;
-            if (!read.nextChild(0) || lineLookup.rec.ItemAutoNumber != a.ItemAutoNumber) {
-                if (read.failed())
-                    return failedAt(lineLookup.file);
-                return Gathered::Skipped;   // no delivery line: left for a later export
+                continue;
+            if (!fetchNote(line.HAutoNumber)) {
+                (void)failed(notes.file);
+                return false;
             }
-            const MrDelNDRecord &line = lineLookup.rec;
-            if (!fetchNote(line.HAutoNumber))
-                return failedAt(notes.file);
             const quint32 agent = notes.rec.AgentNumber;
             const RowKey key{agent, int(RowType::Sale), quint32(a.CropNumber), o.invoiceDetail ? line.ItemAutoNumber : 0,
                              o.invoiceDetail ? QByteArray() : field(line.DNNumber)};
@@ -388,8 +398,13 @@ private:
             row.quantity += a.QtySold;
             row.income += money(a.SalesIncome);
             row.vat += rt::Decimal::fromPackedBcd(a.VatAmount, int(sizeof a.VatAmount), 2);
-            return Gathered::Taken;
-        }, withLines);
+            adviceMarks.positions.push_back(advices.file.position());
+        }
+        if (read.failed()) {
+            (void)failed(advices.file);
+            return false;
+        }
+        return true;
     }
 
     Outcome gatherPayments()
@@ -435,25 +450,28 @@ private:
         }, withLines);
     }
 
-    Outcome gatherTransport()
+    // The transport costs of delivery line `l`, into its note's transport row. The row takes its
+    // date, agent and VAT code from the note's first line in note order (as a read of the lines by
+    // note would meet them), whichever order the lines come in.
+    Gathered gatherTransport(const MrDelNDRecord &l)
     {
-        return gatherFrom(lines, DELND_HAUTONUMBERKEY, lineMarks, [this](const MrDelNDRecord &l, rt::SetRead &) {
-            if (l.TransportTransferred || money(l.TransportCosts).roundedTo(2).isZero())
-                return Gathered::Skipped;
-            if (!fetchNote(l.HAutoNumber))
-                return failedAt(notes.file);
-            const quint32 transporter = notes.rec.TransportNumber;
-            const RowKey key{transporter, int(RowType::Transport), 0, 0, field(l.DNNumber)};
-            Row &row = rowOf(key, [&] {
-                Row first = startRow(RowType::Transport, transporter, field(l.DNNumber), notes.rec.DNDate);
-                first.agent = notes.rec.AgentNumber;
-                first.vatCode = field(l.VatCode);
-                return first;
-            });
-            row.costAmount += money(l.TransportCosts);
-            row.vat += money(l.TransportVAT);
-            return Gathered::Taken;
-        });
+        if (l.TransportTransferred || money(l.TransportCosts).roundedTo(2).isZero())
+            return Gathered::Skipped;
+        if (!fetchNote(l.HAutoNumber))
+            return failedAt(notes.file);
+        const quint32 transporter = notes.rec.TransportNumber;
+        const RowKey key{transporter, int(RowType::Transport), 0, 0, field(l.DNNumber)};
+        const std::pair<quint32, qint64> at{quint32(l.HAutoNumber), lines.file.position()};
+        Row &row = rowOf(key, [&] { return startRow(RowType::Transport, transporter, field(l.DNNumber), 0); });
+        if (row.firstLine.second == 0 || at < row.firstLine) {
+            row.firstLine = at;
+            row.date = notes.rec.DNDate;
+            row.agent = notes.rec.AgentNumber;
+            row.vatCode = field(l.VatCode);
+        }
+        row.costAmount += money(l.TransportCosts);
+        row.vat += money(l.TransportVAT);
+        return Gathered::Taken;
     }
 
     QByteArray prefix(const char *english, const char *afrikaans) const
@@ -688,7 +706,6 @@ private:
     File<MrPayCRecord> costLines{FileId::MrPayC};
     File<MrDelNDRecord> lines{FileId::MrDelND};
     MarkFile<MrDelNDRecord> lineMarks{FileId::MrDelND};
-    File<MrDelNDRecord> lineLookup{FileId::MrDelND};
     File<MrDelNHRecord> notes{FileId::MrDelNH};
 };
 
