@@ -111,10 +111,11 @@ struct Masters
 
     static CodeAndName blank(int codeWidth) { return {padded({}, codeWidth), padded({}, 25)}; }
     template<typename Map, typename Number>
-    static CodeAndName find(const Map &map, Number n)
+    static const CodeAndName &find(const Map &map, Number n)
     {
+        static const CodeAndName none = blank(4);
         const auto it = map.find(n);
-        return it == map.end() ? blank(4) : it->second;
+        return it == map.end() ? none : it->second;
     }
     float rate(const QByteArray &code) const
     {
@@ -474,39 +475,55 @@ private:
         return Gathered::Taken;
     }
 
-    QByteArray prefix(const char *english, const char *afrikaans) const
+    const char *prefix(const char *english, const char *afrikaans) const
     {
-        return QByteArray(o.afrikaans ? afrikaans : english);
+        return o.afrikaans ? afrikaans : english;
+    }
+
+    // `prefix` and `name` as one text of `width` columns from `column`.
+    static void putJoined(FixedLine &line, int column, int width, QByteArrayView prefix, QByteArrayView name)
+    {
+        line.put(column, width, prefix);
+        const int used = int(qMin(qsizetype(width), prefix.size()));
+        line.put(column + used, width - used, name);
     }
 
     QByteArray accountLine(const Row &row) const
     {
         FixedLine line;
         line.put(1, 1, "1");
-        CodeAndName who;
-        QByteArray code, type;
+        const CodeAndName *who = nullptr;
+        const char *type = "";
         switch (row.type) {
         case RowType::Sale:
-            who = Masters::find(m.agents, quint32(row.agent));
-            code = "Agent " + who.code;
+            who = &Masters::find(m.agents, quint32(row.agent));
             type = "SL";
             break;
         case RowType::Payment:
-            who = Masters::find(m.agents, quint32(row.account));
-            code = who.code;
+            who = &Masters::find(m.agents, quint32(row.account));
             type = "PM";
             break;
         case RowType::Transport:
-            who = Masters::find(m.transporters, quint32(row.account));
-            code = who.code;
+            who = &Masters::find(m.transporters, quint32(row.account));
             type = "TR";
             break;
         }
-        line.put(2, 10, code);
-        line.put(12, 35, who.name);
+        putJoined(line, 2, 10, row.type == RowType::Sale ? "Agent " : "", who->code);
+        line.put(12, 35, who->name);
         line.put(47, 2, type);
         line.put(49, 6, yearMonthText(row.date));
         return line.bytes();
+    }
+
+    // The text of a VAT rate, made once per rate in a run.
+    const QByteArray &rateTextOf(float rate)
+    {
+        quint32 bits;
+        std::memcpy(&bits, &rate, sizeof bits);
+        const auto it = rateTexts.find(bits);
+        if (it != rateTexts.end())
+            return it->second;
+        return rateTexts.emplace(bits, rateText(rate)).first->second;
     }
 
     // The row's transaction line; false (with the result's tooWide filled) when a number does
@@ -517,58 +534,70 @@ private:
         line.put(1, 1, "5");
         line.put(2, 8, dateText(row.date));
         line.put(10, 10, row.dnNumber);
-        QByteArray kind, account, description, quantity = "0.00", amount;
+        const char *kind = "";
+        QByteArray quantity, amount;
+        const CodeAndName *account = nullptr;
+        QByteArrayView name;
         char side = '1';
         switch (row.type) {
         case RowType::Sale: {
-            const CodeAndName crop = Masters::find(m.crops, row.crop);
+            const CodeAndName &crop = Masters::find(m.crops, row.crop);
             kind = "S/V";
             side = '2';
-            account = clipped(crop.code) + '-' + clipped(row.landCode);
-            description = prefix("Sale-", "Verk-") + (o.invoiceDetail ? row.description : crop.name);
+            // The crop's code and the land's, joined by a dash.
+            const QByteArrayView cropCode = clippedView(crop.code);
+            line.put(24, 20, cropCode);
+            line.put(24 + int(cropCode.size()), 20 - int(cropCode.size()), "-");
+            line.put(25 + int(cropCode.size()), 19 - int(cropCode.size()), clippedView(row.landCode));
+            putJoined(line, 44, 40, prefix("Sale-", "Verk-"), o.invoiceDetail ? row.description : crop.name);
             quantity = quantityText(row.quantity);
             amount = amountText(row.income);
             break;
         }
         case RowType::Payment:
             if (row.cost) {
-                const CodeAndName acc = Masters::find(m.accounts, qint32(row.palNumber));
+                account = &Masters::find(m.accounts, qint32(row.palNumber));
                 kind = "E/U";
-                account = acc.code;
-                description = prefix("Cost-", "Kost-") + acc.name;
+                name = prefix("Cost-", "Kost-");
                 amount = amountText(row.costAmount);
             } else {
-                const CodeAndName agent = Masters::find(m.agents, quint32(row.account));
+                account = &Masters::find(m.agents, quint32(row.account));
                 kind = "PMT";
-                account = agent.code;
-                description = prefix("Pay-", "Betl-") + agent.name;
+                name = prefix("Pay-", "Betl-");
                 amount = amountText(row.paid);
             }
             break;
-        case RowType::Transport: {
-            const CodeAndName transporter = Masters::find(m.transporters, quint32(row.account));
+        case RowType::Transport:
+            account = &Masters::find(m.transporters, quint32(row.account));
             kind = "TRN";
-            account = transporter.code;
-            description = prefix("Tran-", "Verv-") + transporter.name;
+            name = prefix("Tran-", "Verv-");
             amount = amountText(row.costAmount);
             break;
         }
+        if (account) {
+            line.put(24, 20, account->code);
+            putJoined(line, 44, 40, name, account->name);
         }
         line.put(20, 3, kind);
-        line.put(23, 1, QByteArray(1, side));
-        line.put(24, 20, account);
-        line.put(44, 40, description);
+        line.put(23, 1, QByteArrayView(&side, 1));
         const bool hasVat = !row.vat.roundedTo(2).isZero();
         line.put(118, 1, hasVat ? "1" : "0");
-        const struct { int column, width; QByteArray text; } numbers[] = {
-            {84, 10, quantity}, {94, 12, "0.00"}, {106, 12, amount},
-            {119, 5, rateText(m.rate(row.vatCode))}, {124, 12, amountText(row.vat)}};
+        const QByteArray vat = amountText(row.vat);
+        const struct { int column, width; QByteArrayView text; } numbers[] = {
+            {84, 10, row.type == RowType::Sale ? QByteArrayView(quantity) : QByteArrayView("0.00")},
+            {94, 12, "0.00"},
+            {106, 12, amount},
+            {119, 5, rateTextOf(m.rate(row.vatCode))},
+            {124, 12, vat}};
         for (const auto &n : numbers)
             if (!line.putNumber(n.column, n.width, n.text)) {
-                r.tooWide.value = n.text;
+                r.tooWide.value = n.text.toByteArray();
                 r.tooWide.width = n.width;
                 r.tooWide.document = rt::clipString(rt::fromWindows1252(row.dnNumber));
-                r.tooWide.account = rt::clipString(rt::fromWindows1252(account));
+                const QByteArray accountText = row.type == RowType::Sale
+                                                   ? clipped(Masters::find(m.crops, row.crop).code) + '-' + clipped(row.landCode)
+                                                   : account->code;
+                r.tooWide.account = rt::clipString(rt::fromWindows1252(accountText));
                 return false;
             }
         out = line.bytes();
@@ -696,6 +725,7 @@ private:
     ExportResult &r;
     Masters m;
     std::map<RowKey, std::vector<Row>> rows;
+    std::unordered_map<quint32, QByteArray> rateTexts;   // by the rate's bits
     bool noteRead = false;
 
     File<MrSAdvRecord> advices{FileId::MrSAdv};
