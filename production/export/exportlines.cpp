@@ -85,7 +85,8 @@ void FixedLine::put(int column, int width, QByteArrayView text)
         m_used = end;
     }
     const int n = int(qMin(qsizetype(end - start), text.size()));
-    std::memcpy(m_bytes + start, text.data(), size_t(n));
+    if (n > 0)
+        std::memcpy(m_bytes + start, text.data(), size_t(n));
 }
 
 bool FixedLine::putNumber(int column, int width, QByteArrayView text)
