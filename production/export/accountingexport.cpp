@@ -456,21 +456,27 @@ private:
     // note would meet them), whichever order the lines come in.
     Gathered gatherTransport(const MrDelNDRecord &l)
     {
-        if (l.TransportTransferred || money(l.TransportCosts).roundedTo(2).isZero())
+        const rt::Decimal costs = money(l.TransportCosts);
+        if (l.TransportTransferred || costs.roundedTo(2).isZero())
             return Gathered::Skipped;
         if (!fetchNote(l.HAutoNumber))
             return failedAt(notes.file);
         const quint32 transporter = notes.rec.TransportNumber;
-        const RowKey key{transporter, int(RowType::Transport), 0, 0, field(l.DNNumber)};
+        RowKey key{transporter, int(RowType::Transport), 0, 0, field(l.DNNumber)};
+        // The lines of a note mostly come one after another: their row is kept at hand.
+        if (!lastTransport || key != lastTransportKey) {
+            lastTransport = &rowOf(key, [&] { return startRow(RowType::Transport, transporter, field(l.DNNumber), 0); });
+            lastTransportKey = std::move(key);
+        }
+        Row &row = *lastTransport;
         const std::pair<quint32, qint64> at{quint32(l.HAutoNumber), lines.file.position()};
-        Row &row = rowOf(key, [&] { return startRow(RowType::Transport, transporter, field(l.DNNumber), 0); });
         if (row.firstLine.second == 0 || at < row.firstLine) {
             row.firstLine = at;
             row.date = notes.rec.DNDate;
             row.agent = notes.rec.AgentNumber;
             row.vatCode = field(l.VatCode);
         }
-        row.costAmount += money(l.TransportCosts);
+        row.costAmount += costs;
         row.vat += money(l.TransportVAT);
         return Gathered::Taken;
     }
@@ -653,14 +659,20 @@ private:
             if (!out.flush())
                 return failedText(out.errorText());
         }
-        rt::LineFile in;
-        if (!in.open(temporary.path, rt::LineFile::Mode::Read))
-            return failedText(in.errorText());
-        QByteArray read;
+        // Read back whole and compared byte for byte: every line with the CR LF that LineFile ends it with.
+        qsizetype size = 0;
         for (const QByteArray &line : text)
-            if (!in.readRaw(&read) || read != line)
-                return failedText(QStringLiteral("%1: the file does not read back as it was written").arg(temporary.path));
-        if (in.readRaw(&read))
+            size += line.size() + 2;
+        QByteArray expected;
+        expected.reserve(size);
+        for (const QByteArray &line : text) {
+            expected += line;
+            expected += "\r\n";
+        }
+        QFile in(temporary.path);
+        if (!in.open(QIODevice::ReadOnly))
+            return failedText(QStringLiteral("%1: %2").arg(temporary.path, in.errorString()));
+        if (in.readAll() != expected || in.error() != QFileDevice::NoError)
             return failedText(QStringLiteral("%1: the file does not read back as it was written").arg(temporary.path));
         return Outcome::Written;
     }
@@ -725,6 +737,8 @@ private:
     ExportResult &r;
     Masters m;
     std::map<RowKey, std::vector<Row>> rows;
+    Row *lastTransport = nullptr;   // lastTransportKey's row (a transport slot holds one row, which never moves)
+    RowKey lastTransportKey;
     std::unordered_map<quint32, QByteArray> rateTexts;   // by the rate's bits
     bool noteRead = false;
 
