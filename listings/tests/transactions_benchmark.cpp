@@ -10,6 +10,8 @@
 // Run with ORVA_HOME pointing at a scratch program directory.
 #include <sys/resource.h>
 
+#include <functional>
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -163,8 +165,9 @@ const QTemporaryDir &dataSet()
 }
 
 // What the payments window does on Print: every agent's rows into the work file, in short
-// transactions between agents; then, when `print`, the report laid out.
-qint64 runPayments(bool print)
+// transactions between agents; then, when `print`, the report laid out. `filled`, when given, is
+// called with the work file filled.
+qint64 runPayments(bool print, const std::function<void()> &filled = {})
 {
     qint64 rows = 0;
     rt::FileManager *files[] = {&ACCESS_MrW50(), &ACCESS_MrAgent(), &ACCESS_MrPayH(), &ACCESS_MrPayD(),
@@ -183,6 +186,8 @@ qint64 runPayments(bool print)
     if (!writer.flush())
         qFatal("flush failed");
     rows = ACCESS_MrW50().file().records();
+    if (filled)
+        filled();
     if (print)
         PRINTAGENTPAYMENTS(QStringLiteral("A001"), QStringLiteral("A050"), FirstDay, FirstDay + 400, false);
     (void)FCCLEARWORK();
@@ -207,9 +212,21 @@ void AgentPayments_Fill(benchmark::State &state)
     dataSet();
     const double before = peakMegabytes();
     qint64 rows = 0;
+    double sum = 0;
+    // The gross, amount paid and cost amount of every row, summed as the floor sums them (not timed).
+    auto sumRows = [&] {
+        state.PauseTiming();
+        sum = 0;
+        rt::RecordFile &work = ACCESS_MrW50().file();
+        work.set(-1);
+        while (work.next())
+            sum += W50().SalesIncome + W50().ProdReceived + W50().CostAmount;
+        state.ResumeTiming();
+    };
     for (auto _ : state)
-        runOnProcedureThread([&] { rows = runPayments(false); });
+        runOnProcedureThread([&] { rows = runPayments(false, sumRows); });
     state.counters["rows"] = double(rows);
+    state.counters["sum"] = sum;
     state.counters["peakMB"] = peakMegabytes();
     state.counters["peakBeforeMB"] = before;
 }
@@ -235,24 +252,32 @@ void AgentPayments_FillAndLayout(benchmark::State &state)
 }
 BENCHMARK(AgentPayments_FillAndLayout)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The work file's table and keys, as a temporary table of the floor's connection.
+// The work file's table and keys, as a temporary table of the floor's connection: its columns
+// typed and defaulted as the driver makes them (so the columns a row leaves alone hold the same
+// zeros and blanks) and every key an index of the same collation and direction.
 void createWorkTable(sqlite3 *db)
 {
     const rt::FileDecl &decl = zrv01::fileDecl(zrv01::FileId::MrW50);
     QByteArray sql = "CREATE TEMP TABLE w (";
-    for (size_t i = 0; i < decl.fields.size(); ++i)
+    for (size_t i = 0; i < decl.fields.size(); ++i) {
+        const rt::FieldType type = decl.fields[i].type;
         sql += (i ? ", \"" : "\"") + decl.fields[i].column.toUtf8() + '"';
+        sql += type == rt::FieldType::String                                     ? " TEXT NOT NULL DEFAULT ''"
+               : type == rt::FieldType::Real || type == rt::FieldType::SReal ? " REAL NOT NULL DEFAULT 0"
+                                                                                : " INTEGER NOT NULL DEFAULT 0";
+    }
     sql += ')';
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("floor: %s", sqlite3_errmsg(db));
     for (size_t k = 0; k < decl.keys.size(); ++k) {
-        QByteArray index = "CREATE INDEX temp.w" + QByteArray::number(qsizetype(k)) + " ON w (";
+        QByteArray index = QByteArray("CREATE ") + (decl.keys[k].unique ? "UNIQUE " : "") + "INDEX temp.w"
+                           + QByteArray::number(qsizetype(k)) + " ON w (";
         for (size_t c = 0; c < decl.keys[k].components.size(); ++c) {
             const rt::KeyComponent &component = decl.keys[k].components[c];
             const rt::FieldDecl &field = decl.fields[size_t(component.field)];
             index += (c ? ", \"" : "\"") + field.column.toUtf8() + '"';
-            if (field.type == rt::FieldType::String && !decl.keys[k].caseSensitive)
-                index += " COLLATE ORVA_NOCASE";
+            if (field.type == rt::FieldType::String)
+                index += decl.keys[k].caseSensitive ? " COLLATE BINARY" : " COLLATE ORVA_NOCASE";
             index += component.descending ? " DESC" : " ASC";
         }
         index += ')';
@@ -261,55 +286,107 @@ void createWorkTable(sqlite3 *db)
     }
 }
 
+QByteArray columnText(sqlite3_stmt *q, int column)
+{
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(q, column)), sqlite3_column_bytes(q, column));
+}
+
+// The floor: what the fill does, in plain SQL. Agents in the order of their codes; each agent's
+// payments in the period in date order, each followed by its lines (in note-number order) and
+// its cost lines, as the fill reads them; every row with the fill's sort text, inserted into the
+// work-file-shaped table in transactions of at least 2,000 rows between agents, as the writer
+// commits them. Counted: the rows, and the gross, amount paid and cost amount summed as the fill's
+// are (AgentPayments_Fill's sum).
 void AgentPayments_RawSql(benchmark::State &state)
 {
     const QTemporaryDir &dir = dataSet();
     rt::test::RawDatabase raw(dir.path(), true);
     createWorkTable(raw.db());
-    // Payments, their lines and their cost lines: agent number, date, description, account,
-    // quantity, unit price, amount, outstanding, sales income, average income, cost amount.
-    const char *const parts =
-        "SELECT p.AgentNumber, p.DatePaid, p.Reference, 0, 0, 0, 0, 0, p.GrossAmount, p.NettIncome, 0"
-        " FROM MRAGENT a JOIN MRPAYH p ON p.AgentNumber = a.AgentNumber AND p.DatePaid BETWEEN ?1 AND ?2"
-        " UNION ALL SELECT p.AgentNumber, p.DatePaid, d.DnNumber, d.AccNumber, d.QtyPaid, d.UnitPrice, d.AmountPaid,"
-        " -d.VatAmount / 100.0, 0, 0, 0"
-        " FROM MRAGENT a JOIN MRPAYH p ON p.AgentNumber = a.AgentNumber AND p.DatePaid BETWEEN ?1 AND ?2"
-        " JOIN MRPAYD d ON d.PayAutoNumber = p.PayAutoNumber"
-        " UNION ALL SELECT p.AgentNumber, p.DatePaid, p.Reference, c.AccNumber, 0, 0, 0, c.VatPart, 0, 0, c.CostAmount"
-        " FROM MRAGENT a JOIN MRPAYH p ON p.AgentNumber = a.AgentNumber AND p.DatePaid BETWEEN ?1 AND ?2"
-        " JOIN MRPAYC c ON c.PayAutoNumber = p.PayAutoNumber";
-    sqlite3_stmt *read = raw.prepare(parts);
+    sqlite3_stmt *agents = raw.prepare("SELECT AgentNumber FROM MRAGENT ORDER BY AgentCode COLLATE ORVA_NOCASE, rowid");
+    sqlite3_stmt *payments = raw.prepare(
+        "SELECT PayAutoNumber, DatePaid, Reference, GrossAmount, NettIncome FROM MRPAYH"
+        " WHERE AgentNumber = ?1 AND DatePaid >= ?2 AND DatePaid <= ?3 ORDER BY DatePaid, rowid");
+    sqlite3_stmt *lines = raw.prepare(
+        "SELECT DnNumber, AccNumber, QtyPaid, UnitPrice, AmountPaid, VatAmount FROM MRPAYD WHERE PayAutoNumber = ?1"
+        " ORDER BY DnNumber COLLATE ORVA_NOCASE, rowid");
+    sqlite3_stmt *costs = raw.prepare(
+        "SELECT AccNumber, VatPart, CostAmount FROM MRPAYC WHERE PayAutoNumber = ?1 ORDER BY rowid");
     sqlite3_stmt *insert = raw.prepare(
         "INSERT INTO w (AgentNumber, Transdate, Description, AccNumber, QtyLoaded, ProvDeductions, ProdReceived,"
-        " Outstanding, SalesIncome, AveIncome, CostAmount, SortCodes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        " Outstanding, SalesIncome, AveIncome, CostAmount, SortCodes)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
     qint64 rows = 0;
     double sum = 0;
+    auto exec = [&](const char *sql) {
+        if (sqlite3_exec(raw.db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(raw.db()));
+    };
+    // One work row: the numbers not given stay 0, as the fill's cleared row has them.
+    struct Numbers { qint64 account = 0; double qty = 0, price = 0, paid = 0, vat = 0, gross = 0, nett = 0, cost = 0; };
+    auto write = [&](qint64 agent, qint64 day, const QByteArray &description, const Numbers &n) {
+        QByteArray sort = zrv02::sortNumber(quint32(agent)).toLatin1() + description.leftJustified(15, ' ', true)
+                          + zrv02::sortDay(qint32(day)).toLatin1();
+        QByteArray text = description;
+        while (text.endsWith(' '))
+            text.chop(1);
+        sqlite3_bind_int64(insert, 1, agent);
+        sqlite3_bind_int64(insert, 2, day);
+        sqlite3_bind_text(insert, 3, text.constData(), int(text.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 4, n.account);
+        sqlite3_bind_double(insert, 5, n.qty);
+        sqlite3_bind_double(insert, 6, n.price);
+        sqlite3_bind_double(insert, 7, n.paid);
+        sqlite3_bind_double(insert, 8, n.vat);
+        sqlite3_bind_double(insert, 9, n.gross);
+        sqlite3_bind_double(insert, 10, n.nett);
+        sqlite3_bind_double(insert, 11, n.cost);
+        sqlite3_bind_text(insert, 12, sort.constData(), int(sort.size()), SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            qFatal("floor: %s", sqlite3_errmsg(raw.db()));
+        sqlite3_reset(insert);
+        sum += n.gross + n.paid + n.cost;
+        ++rows;
+    };
     for (auto _ : state) {
-        (void)sqlite3_exec(raw.db(), "DELETE FROM w", nullptr, nullptr, nullptr);
+        exec("DELETE FROM w");
         rows = 0;
         sum = 0;
-        sqlite3_bind_int(read, 1, FirstDay);
-        sqlite3_bind_int(read, 2, FirstDay + 400);
-        (void)sqlite3_exec(raw.db(), "BEGIN", nullptr, nullptr, nullptr);
-        while (sqlite3_step(read) == SQLITE_ROW) {
-            for (int c = 0; c < 11; ++c)
-                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
-            const QByteArray description(reinterpret_cast<const char *>(sqlite3_column_text(read, 2)));
-            const QByteArray sort = zrv02::sortNumber(quint32(sqlite3_column_int64(read, 0))).toLatin1()
-                                    + description.leftJustified(15, ' ', true)
-                                    + zrv02::sortDay(sqlite3_column_int(read, 1)).toLatin1();
-            sqlite3_bind_text(insert, 12, sort.constData(), int(sort.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                qFatal("floor: %s", sqlite3_errmsg(raw.db()));
-            sqlite3_reset(insert);
-            sum += sqlite3_column_double(read, 6) + sqlite3_column_double(read, 8) + sqlite3_column_double(read, 10);
-            if (++rows % 2000 == 0) {
-                (void)sqlite3_exec(raw.db(), "COMMIT", nullptr, nullptr, nullptr);
-                (void)sqlite3_exec(raw.db(), "BEGIN", nullptr, nullptr, nullptr);
+        qint64 waiting = 0;
+        exec("BEGIN");
+        while (sqlite3_step(agents) == SQLITE_ROW) {
+            const qint64 agent = sqlite3_column_int64(agents, 0);
+            sqlite3_bind_int64(payments, 1, agent);
+            sqlite3_bind_int(payments, 2, FirstDay);
+            sqlite3_bind_int(payments, 3, FirstDay + 400);
+            while (sqlite3_step(payments) == SQLITE_ROW) {
+                const qint64 payment = sqlite3_column_int64(payments, 0);
+                const qint64 day = sqlite3_column_int64(payments, 1);
+                const QByteArray reference = columnText(payments, 2);
+                write(agent, day, reference,
+                      {.gross = sqlite3_column_double(payments, 3), .nett = sqlite3_column_double(payments, 4)});
+                sqlite3_bind_int64(lines, 1, payment);
+                while (sqlite3_step(lines) == SQLITE_ROW)
+                    write(agent, day, columnText(lines, 0),
+                          {.account = sqlite3_column_int64(lines, 1), .qty = sqlite3_column_double(lines, 2),
+                           .price = sqlite3_column_double(lines, 3), .paid = sqlite3_column_double(lines, 4),
+                           .vat = -double(sqlite3_column_int64(lines, 5)) / 100.0});
+                sqlite3_reset(lines);
+                sqlite3_bind_int64(costs, 1, payment);
+                while (sqlite3_step(costs) == SQLITE_ROW)
+                    write(agent, day, reference,
+                          {.account = sqlite3_column_int64(costs, 0), .vat = sqlite3_column_double(costs, 1),
+                           .cost = sqlite3_column_double(costs, 2)});
+                sqlite3_reset(costs);
+            }
+            sqlite3_reset(payments);
+            if (rows - waiting >= 2000) {
+                exec("COMMIT");
+                exec("BEGIN");
+                waiting = rows;
             }
         }
-        (void)sqlite3_exec(raw.db(), "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_reset(read);
+        sqlite3_reset(agents);
+        exec("COMMIT");
     }
     state.counters["rows"] = double(rows);
     state.counters["sum"] = sum;

@@ -11,6 +11,7 @@
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -89,6 +90,7 @@ struct Row
     double quantity = 0;
     rt::Decimal income, paid, costAmount, vat;
     qint64 palNumber = 0;       // a payment: its number; a cost line: its cost account
+    std::pair<quint32, qint64> firstLine;   // transport: note and position of its first line (position 0: none yet)
 };
 
 // Account, row type, crop, delivery line, and the note number or payment reference as stored.
@@ -109,10 +111,11 @@ struct Masters
 
     static CodeAndName blank(int codeWidth) { return {padded({}, codeWidth), padded({}, 25)}; }
     template<typename Map, typename Number>
-    static CodeAndName find(const Map &map, Number n)
+    static const CodeAndName &find(const Map &map, Number n)
     {
+        static const CodeAndName none = blank(4);
         const auto it = map.find(n);
-        return it == map.end() ? blank(4) : it->second;
+        return it == map.end() ? none : it->second;
     }
     float rate(const QByteArray &code) const
     {
@@ -140,9 +143,11 @@ public:
         for (rt::RecordFile *f : all())
             if (!f->open())
                 return failed(*f);
+        // A step per delivery line (sales and transport are gathered in one read of the lines)
+        // and per payment.
         qint64 total = 0;
-        for (rt::RecordFile *f : {&advices.file, &payments.file, &lines.file}) {
-            const bool used = f == &advices.file ? o.sales : f == &payments.file ? o.payments : o.transport;
+        for (rt::RecordFile *f : {&payments.file, &lines.file}) {
+            const bool used = f == &payments.file ? o.payments : o.sales || o.transport;
             const qint64 n = used ? f->records() : 0;
             if (n < 0)
                 return failed(*f);
@@ -155,14 +160,11 @@ public:
             return failedText(rt::ThreadContext::current().errorText());
         if (const auto outcome = readMasters(); outcome != Outcome::Written)
             return outcome;
-        if (o.sales)
-            if (const auto outcome = gatherSales(); outcome != Outcome::Written)
+        if (o.sales || o.transport)
+            if (const auto outcome = gatherDeliveries(); outcome != Outcome::Written)
                 return outcome;
         if (o.payments)
             if (const auto outcome = gatherPayments(); outcome != Outcome::Written)
-                return outcome;
-        if (o.transport)
-            if (const auto outcome = gatherTransport(); outcome != Outcome::Written)
                 return outcome;
         if (rows.empty())
             return Outcome::NothingToExport;
@@ -212,7 +214,7 @@ private:
     std::vector<rt::RecordFile *> all()
     {
         return {&advices.file, &adviceMarks.file, &payments.file, &paymentMarks.file, &paymentLines.file,
-                &costLines.file, &lines.file, &lineMarks.file, &lineLookup.file, &notes.file};
+                &costLines.file, &lines.file, &lineMarks.file, &notes.file};
     }
 
     Outcome failed(const rt::RecordFile &file) { return failedText(failureOf(file)); }
@@ -351,25 +353,34 @@ private:
         return slot.front();
     }
 
-    Outcome gatherSales()
+    // Sales and transport costs from one read of the delivery lines in item-number order: each
+    // line's sales advices come by set with it (the advices' own order, so the advices are met in
+    // their item-number order as before), and the line's transport costs are taken from the line.
+    Outcome gatherDeliveries()
     {
-        // The advices and the delivery lines come in the same order, so the lines are read in
-        // step with the advices.
-        auto withLines = [this](rt::SetRead &read) {
-            (void)read.addChildren(lineLookup.file, DELND_ITEMAUTONUMBERKEY,
-                                   [this] { lineLookup.rec.ItemAutoNumber = advices.rec.ItemAutoNumber; });
+        auto withAdvices = [this](rt::SetRead &read) {
+            (void)read.addChildren(advices.file, SADV_ITEMAUTONUMBERKEY,
+                                   [this] { advices.rec.ItemAutoNumber = lines.rec.ItemAutoNumber; });
         };
-        return gatherFrom(advices, SADV_ITEMAUTONUMBERKEY, adviceMarks, [this](const MrSAdvRecord &a, rt::SetRead &read) {
+        return gatherFrom(lines, DELND_ITEMAUTONUMBERKEY, lineMarks, [this](const MrDelNDRecord &l, rt::SetRead &read) {
+            if (o.sales && !gatherSales(l, read))
+                return Gathered::Failed;
+            return o.transport ? gatherTransport(l) : Gathered::Skipped;
+        }, o.sales ? std::function<void(rt::SetRead &)>(withAdvices) : std::function<void(rt::SetRead &)>());
+    }
+
+    // The advices of delivery line `line` not exported yet, into the sales rows; an advice whose
+    // line is gone is never met, and stays for a later export. False when a read failed.
+    bool gatherSales(const MrDelNDRecord &line, rt::SetRead &read)
+    {
+        while (read.nextChild(0) && advices.rec.ItemAutoNumber == line.ItemAutoNumber) {
+            const MrSAdvRecord &a = advices.rec;
             if (a.Transferred)
-                return Gathered::Skipped;
-            if (!read.nextChild(0) || lineLookup.rec.ItemAutoNumber != a.ItemAutoNumber) {
-                if (read.failed())
-                    return failedAt(lineLookup.file);
-                return Gathered::Skipped;   // no delivery line: left for a later export
+                continue;
+            if (!fetchNote(line.HAutoNumber)) {
+                (void)failed(notes.file);
+                return false;
             }
-            const MrDelNDRecord &line = lineLookup.rec;
-            if (!fetchNote(line.HAutoNumber))
-                return failedAt(notes.file);
             const quint32 agent = notes.rec.AgentNumber;
             const RowKey key{agent, int(RowType::Sale), quint32(a.CropNumber), o.invoiceDetail ? line.ItemAutoNumber : 0,
                              o.invoiceDetail ? QByteArray() : field(line.DNNumber)};
@@ -388,8 +399,13 @@ private:
             row.quantity += a.QtySold;
             row.income += money(a.SalesIncome);
             row.vat += rt::Decimal::fromPackedBcd(a.VatAmount, int(sizeof a.VatAmount), 2);
-            return Gathered::Taken;
-        }, withLines);
+            adviceMarks.positions.push_back(advices.file.position());
+        }
+        if (read.failed()) {
+            (void)failed(advices.file);
+            return false;
+        }
+        return true;
     }
 
     Outcome gatherPayments()
@@ -435,60 +451,85 @@ private:
         }, withLines);
     }
 
-    Outcome gatherTransport()
+    // The transport costs of delivery line `l`, into its note's transport row. The row takes its
+    // date, agent and VAT code from the note's first line in note order (as a read of the lines by
+    // note would meet them), whichever order the lines come in.
+    Gathered gatherTransport(const MrDelNDRecord &l)
     {
-        return gatherFrom(lines, DELND_HAUTONUMBERKEY, lineMarks, [this](const MrDelNDRecord &l, rt::SetRead &) {
-            if (l.TransportTransferred || money(l.TransportCosts).roundedTo(2).isZero())
-                return Gathered::Skipped;
-            if (!fetchNote(l.HAutoNumber))
-                return failedAt(notes.file);
-            const quint32 transporter = notes.rec.TransportNumber;
-            const RowKey key{transporter, int(RowType::Transport), 0, 0, field(l.DNNumber)};
-            Row &row = rowOf(key, [&] {
-                Row first = startRow(RowType::Transport, transporter, field(l.DNNumber), notes.rec.DNDate);
-                first.agent = notes.rec.AgentNumber;
-                first.vatCode = field(l.VatCode);
-                return first;
-            });
-            row.costAmount += money(l.TransportCosts);
-            row.vat += money(l.TransportVAT);
-            return Gathered::Taken;
-        });
+        const rt::Decimal costs = money(l.TransportCosts);
+        if (l.TransportTransferred || costs.roundedTo(2).isZero())
+            return Gathered::Skipped;
+        if (!fetchNote(l.HAutoNumber))
+            return failedAt(notes.file);
+        const quint32 transporter = notes.rec.TransportNumber;
+        RowKey key{transporter, int(RowType::Transport), 0, 0, field(l.DNNumber)};
+        // The lines of a note mostly come one after another: their row is kept at hand.
+        if (!lastTransport || key != lastTransportKey) {
+            lastTransport = &rowOf(key, [&] { return startRow(RowType::Transport, transporter, field(l.DNNumber), 0); });
+            lastTransportKey = std::move(key);
+        }
+        Row &row = *lastTransport;
+        const std::pair<quint32, qint64> at{quint32(l.HAutoNumber), lines.file.position()};
+        if (row.firstLine.second == 0 || at < row.firstLine) {
+            row.firstLine = at;
+            row.date = notes.rec.DNDate;
+            row.agent = notes.rec.AgentNumber;
+            row.vatCode = field(l.VatCode);
+        }
+        row.costAmount += costs;
+        row.vat += money(l.TransportVAT);
+        return Gathered::Taken;
     }
 
-    QByteArray prefix(const char *english, const char *afrikaans) const
+    const char *prefix(const char *english, const char *afrikaans) const
     {
-        return QByteArray(o.afrikaans ? afrikaans : english);
+        return o.afrikaans ? afrikaans : english;
+    }
+
+    // `prefix` and `name` as one text of `width` columns from `column`.
+    static void putJoined(FixedLine &line, int column, int width, QByteArrayView prefix, QByteArrayView name)
+    {
+        line.put(column, width, prefix);
+        const int used = int(qMin(qsizetype(width), prefix.size()));
+        line.put(column + used, width - used, name);
     }
 
     QByteArray accountLine(const Row &row) const
     {
         FixedLine line;
         line.put(1, 1, "1");
-        CodeAndName who;
-        QByteArray code, type;
+        const CodeAndName *who = nullptr;
+        const char *type = "";
         switch (row.type) {
         case RowType::Sale:
-            who = Masters::find(m.agents, quint32(row.agent));
-            code = "Agent " + who.code;
+            who = &Masters::find(m.agents, quint32(row.agent));
             type = "SL";
             break;
         case RowType::Payment:
-            who = Masters::find(m.agents, quint32(row.account));
-            code = who.code;
+            who = &Masters::find(m.agents, quint32(row.account));
             type = "PM";
             break;
         case RowType::Transport:
-            who = Masters::find(m.transporters, quint32(row.account));
-            code = who.code;
+            who = &Masters::find(m.transporters, quint32(row.account));
             type = "TR";
             break;
         }
-        line.put(2, 10, code);
-        line.put(12, 35, who.name);
+        putJoined(line, 2, 10, row.type == RowType::Sale ? "Agent " : "", who->code);
+        line.put(12, 35, who->name);
         line.put(47, 2, type);
         line.put(49, 6, yearMonthText(row.date));
         return line.bytes();
+    }
+
+    // The text of a VAT rate, made once per rate in a run.
+    const QByteArray &rateTextOf(float rate)
+    {
+        quint32 bits;
+        std::memcpy(&bits, &rate, sizeof bits);
+        const auto it = rateTexts.find(bits);
+        if (it != rateTexts.end())
+            return it->second;
+        return rateTexts.emplace(bits, rateText(rate)).first->second;
     }
 
     // The row's transaction line; false (with the result's tooWide filled) when a number does
@@ -499,58 +540,70 @@ private:
         line.put(1, 1, "5");
         line.put(2, 8, dateText(row.date));
         line.put(10, 10, row.dnNumber);
-        QByteArray kind, account, description, quantity = "0.00", amount;
+        const char *kind = "";
+        QByteArray quantity, amount;
+        const CodeAndName *account = nullptr;
+        QByteArrayView name;
         char side = '1';
         switch (row.type) {
         case RowType::Sale: {
-            const CodeAndName crop = Masters::find(m.crops, row.crop);
+            const CodeAndName &crop = Masters::find(m.crops, row.crop);
             kind = "S/V";
             side = '2';
-            account = clipped(crop.code) + '-' + clipped(row.landCode);
-            description = prefix("Sale-", "Verk-") + (o.invoiceDetail ? row.description : crop.name);
+            // The crop's code and the land's, joined by a dash.
+            const QByteArrayView cropCode = clippedView(crop.code);
+            line.put(24, 20, cropCode);
+            line.put(24 + int(cropCode.size()), 20 - int(cropCode.size()), "-");
+            line.put(25 + int(cropCode.size()), 19 - int(cropCode.size()), clippedView(row.landCode));
+            putJoined(line, 44, 40, prefix("Sale-", "Verk-"), o.invoiceDetail ? row.description : crop.name);
             quantity = quantityText(row.quantity);
             amount = amountText(row.income);
             break;
         }
         case RowType::Payment:
             if (row.cost) {
-                const CodeAndName acc = Masters::find(m.accounts, qint32(row.palNumber));
+                account = &Masters::find(m.accounts, qint32(row.palNumber));
                 kind = "E/U";
-                account = acc.code;
-                description = prefix("Cost-", "Kost-") + acc.name;
+                name = prefix("Cost-", "Kost-");
                 amount = amountText(row.costAmount);
             } else {
-                const CodeAndName agent = Masters::find(m.agents, quint32(row.account));
+                account = &Masters::find(m.agents, quint32(row.account));
                 kind = "PMT";
-                account = agent.code;
-                description = prefix("Pay-", "Betl-") + agent.name;
+                name = prefix("Pay-", "Betl-");
                 amount = amountText(row.paid);
             }
             break;
-        case RowType::Transport: {
-            const CodeAndName transporter = Masters::find(m.transporters, quint32(row.account));
+        case RowType::Transport:
+            account = &Masters::find(m.transporters, quint32(row.account));
             kind = "TRN";
-            account = transporter.code;
-            description = prefix("Tran-", "Verv-") + transporter.name;
+            name = prefix("Tran-", "Verv-");
             amount = amountText(row.costAmount);
             break;
         }
+        if (account) {
+            line.put(24, 20, account->code);
+            putJoined(line, 44, 40, name, account->name);
         }
         line.put(20, 3, kind);
-        line.put(23, 1, QByteArray(1, side));
-        line.put(24, 20, account);
-        line.put(44, 40, description);
+        line.put(23, 1, QByteArrayView(&side, 1));
         const bool hasVat = !row.vat.roundedTo(2).isZero();
         line.put(118, 1, hasVat ? "1" : "0");
-        const struct { int column, width; QByteArray text; } numbers[] = {
-            {84, 10, quantity}, {94, 12, "0.00"}, {106, 12, amount},
-            {119, 5, rateText(m.rate(row.vatCode))}, {124, 12, amountText(row.vat)}};
+        const QByteArray vat = amountText(row.vat);
+        const struct { int column, width; QByteArrayView text; } numbers[] = {
+            {84, 10, row.type == RowType::Sale ? QByteArrayView(quantity) : QByteArrayView("0.00")},
+            {94, 12, "0.00"},
+            {106, 12, amount},
+            {119, 5, rateTextOf(m.rate(row.vatCode))},
+            {124, 12, vat}};
         for (const auto &n : numbers)
             if (!line.putNumber(n.column, n.width, n.text)) {
-                r.tooWide.value = n.text;
+                r.tooWide.value = n.text.toByteArray();
                 r.tooWide.width = n.width;
                 r.tooWide.document = rt::clipString(rt::fromWindows1252(row.dnNumber));
-                r.tooWide.account = rt::clipString(rt::fromWindows1252(account));
+                const QByteArray accountText = row.type == RowType::Sale
+                                                   ? clipped(Masters::find(m.crops, row.crop).code) + '-' + clipped(row.landCode)
+                                                   : account->code;
+                r.tooWide.account = rt::clipString(rt::fromWindows1252(accountText));
                 return false;
             }
         out = line.bytes();
@@ -606,14 +659,20 @@ private:
             if (!out.flush())
                 return failedText(out.errorText());
         }
-        rt::LineFile in;
-        if (!in.open(temporary.path, rt::LineFile::Mode::Read))
-            return failedText(in.errorText());
-        QByteArray read;
+        // Read back whole and compared byte for byte: every line with the CR LF that LineFile ends it with.
+        qsizetype size = 0;
         for (const QByteArray &line : text)
-            if (!in.readRaw(&read) || read != line)
-                return failedText(QStringLiteral("%1: the file does not read back as it was written").arg(temporary.path));
-        if (in.readRaw(&read))
+            size += line.size() + 2;
+        QByteArray expected;
+        expected.reserve(size);
+        for (const QByteArray &line : text) {
+            expected += line;
+            expected += "\r\n";
+        }
+        QFile in(temporary.path);
+        if (!in.open(QIODevice::ReadOnly))
+            return failedText(QStringLiteral("%1: %2").arg(temporary.path, in.errorString()));
+        if (in.readAll() != expected || in.error() != QFileDevice::NoError)
             return failedText(QStringLiteral("%1: the file does not read back as it was written").arg(temporary.path));
         return Outcome::Written;
     }
@@ -678,6 +737,9 @@ private:
     ExportResult &r;
     Masters m;
     std::map<RowKey, std::vector<Row>> rows;
+    Row *lastTransport = nullptr;   // lastTransportKey's row (a transport slot holds one row, which never moves)
+    RowKey lastTransportKey;
+    std::unordered_map<quint32, QByteArray> rateTexts;   // by the rate's bits
     bool noteRead = false;
 
     File<MrSAdvRecord> advices{FileId::MrSAdv};
@@ -688,7 +750,6 @@ private:
     File<MrPayCRecord> costLines{FileId::MrPayC};
     File<MrDelNDRecord> lines{FileId::MrDelND};
     MarkFile<MrDelNDRecord> lineMarks{FileId::MrDelND};
-    File<MrDelNDRecord> lineLookup{FileId::MrDelND};
     File<MrDelNHRecord> notes{FileId::MrDelNH};
 };
 

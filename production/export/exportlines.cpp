@@ -1,6 +1,8 @@
 // The fixed columns of the accounting export file (see exportlines.h).
 #include "production/export/exportlines.h"
 
+#include <cstring>
+
 #include "runtime/core/daynumber.h"
 
 namespace zrv06::accounting {
@@ -40,7 +42,25 @@ QString exportFileName(const QString &directory, int day)
 
 QByteArray amountText(const rt::Decimal &amount)
 {
-    return plain(amount.roundedTo(2));
+    // Every exported line has amounts: cents that fit 64 bits are written by hand, the same text
+    // as the plain form of the rounded value.
+    bool ok = false;
+    const qint64 cents = amount.scaledTo(2, &ok);
+    if (!ok)
+        return plain(amount.roundedTo(2));
+    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    QByteArray text;
+    if (cents < 0)
+        text += '-';
+    text += QByteArray::number(magnitude / 100);
+    const int tenths = int(magnitude % 100 / 10), hundredths = int(magnitude % 10);
+    if (tenths != 0 || hundredths != 0) {
+        text += '.';
+        text += char('0' + tenths);
+        if (hundredths != 0)
+            text += char('0' + hundredths);
+    }
+    return text;
 }
 
 QByteArray quantityText(double quantity)
@@ -53,16 +73,23 @@ QByteArray rateText(float rate)
     return plain(rt::Decimal::fromDouble(double(rate), 4));
 }
 
-void FixedLine::put(int column, int width, const QByteArray &text)
+void FixedLine::put(int column, int width, QByteArrayView text)
 {
-    const int end = column - 1 + width;
-    if (m_bytes.size() < end)
-        m_bytes.append(end - m_bytes.size(), ' ');
-    const QByteArray cut = text.left(width);
-    m_bytes.replace(column - 1, int(cut.size()), cut);
+    Q_ASSERT(column >= 1);
+    const int start = column - 1;
+    const int end = qMin(start + width, int(Columns));
+    if (start >= end)
+        return;
+    if (m_used < end) {
+        std::memset(m_bytes + m_used, ' ', size_t(end - m_used));
+        m_used = end;
+    }
+    const int n = int(qMin(qsizetype(end - start), text.size()));
+    if (n > 0)
+        std::memcpy(m_bytes + start, text.data(), size_t(n));
 }
 
-bool FixedLine::putNumber(int column, int width, const QByteArray &text)
+bool FixedLine::putNumber(int column, int width, QByteArrayView text)
 {
     if (text.size() > width)
         return false;
@@ -72,15 +99,23 @@ bool FixedLine::putNumber(int column, int width, const QByteArray &text)
 
 QByteArray FixedLine::bytes() const
 {
-    return clipped(m_bytes);
+    int n = m_used;
+    while (n > 0 && m_bytes[n - 1] == ' ')
+        --n;
+    return QByteArray(m_bytes, n);
 }
 
 QByteArray clipped(const QByteArray &text)
 {
+    return text.left(clippedView(text).size());
+}
+
+QByteArrayView clippedView(QByteArrayView text)
+{
     qsizetype n = text.size();
     while (n > 0 && text.at(n - 1) == ' ')
         --n;
-    return text.left(n);
+    return text.first(n);
 }
 
 QByteArray padded(const QByteArray &text, int width)

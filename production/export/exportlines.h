@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,19 +30,23 @@ ORVA_ZRV06_EXPORT QByteArray amountText(const rt::Decimal &amount);
 ORVA_ZRV06_EXPORT QByteArray quantityText(double quantity);
 ORVA_ZRV06_EXPORT QByteArray rateText(float rate);
 
-// One line of the file, filled column by column (columns count from 1) and given out without
-// its trailing blanks.
+// One line of the file, filled column by column (columns count from 1, up to Columns) and given
+// out without its trailing blanks. Every exported line is one: it is filled in place, without a
+// string per column.
 class ORVA_ZRV06_EXPORT FixedLine
 {
 public:
-    // Text: cut to `width` columns.
-    void put(int column, int width, const QByteArray &text);
+    static constexpr int Columns = 160;   // the widest line ends at column 135
+
+    // Text: cut to `width` columns (and to the line's end).
+    void put(int column, int width, QByteArrayView text);
     // A number's text: false, and nothing written, when it is wider than `width`.
-    [[nodiscard]] bool putNumber(int column, int width, const QByteArray &text);
+    [[nodiscard]] bool putNumber(int column, int width, QByteArrayView text);
     QByteArray bytes() const;
 
 private:
-    QByteArray m_bytes;
+    char m_bytes[Columns];
+    int m_used = 0;   // columns filled so far (text or blanks); the rest are undefined
 };
 
 // The text of a STRING field (its bytes) and the same without trailing blanks.
@@ -51,6 +56,7 @@ QByteArray field(const char (&f)[N])
     return QByteArray(f, int(N));
 }
 ORVA_ZRV06_EXPORT QByteArray clipped(const QByteArray &text);
+ORVA_ZRV06_EXPORT QByteArrayView clippedView(QByteArrayView text);
 // `text` padded with blanks (or cut) to `width` bytes.
 ORVA_ZRV06_EXPORT QByteArray padded(const QByteArray &text, int width);
 // A day number as yyyymmdd, and as the year and month joined without leading zeros (20237).

@@ -295,6 +295,31 @@ TEST_F(AccountingExport, InvoiceDetailTransportAndAfrikaansPrefixes)
     EXPECT_EQ(marks(), (std::vector<int>{1, 1, 0, 1, 1, 1, 0}));
 }
 
+TEST_F(AccountingExport, ATransportRowTakesItsVatCodeFromItsNotesFirstLine)
+{
+    // The note's first line (as entered) has the later item number: its VAT code still decides
+    // the row's rate, whatever order the lines are read in.
+    add<MrTransRecord>(FileId::MrTrans, [](MrTransRecord &t) {
+        t.TransportNumber = 5;
+        prodtest::putText(t.TransportCode, "T5");
+        prodtest::putText(t.Name, "Swift Haulage");
+    });
+    addNote(1, "D100", rt::dayNumber(2024, 3, 1), 1, 5);
+    addLine(1, 13, "D100", 1, 25, 3.75, "S");
+    addLine(1, 12, "D100", 1, 50, 7.5, "");
+    addLine(1, 11, "D100", 1, 100, 15, "");
+    ExportOptions o = options();
+    o.sales = false;
+    o.payments = false;
+    o.transport = true;
+    const ExportResult result = exportWith(o);
+    ASSERT_EQ(result.outcome, Outcome::Written) << result.error.toStdString();
+    EXPECT_EQ(exported("OV2435.FVL"),
+              QByteArray("1" "T5        " "Swift Haulage                      " "TR" "20243" "\r\n"
+                         "5" "20240301" "D100      " "TRN" "1" "T5                  " "Tran-Swift Haulage                      " "0.00      " "0.00        " "175         " "1" "15   " "26.25" "\r\n"));
+    EXPECT_EQ(result.deliveryLines, 3);
+}
+
 TEST_F(AccountingExport, APaymentThatComesToNothingIsStillAPaymentLine)
 {
     // Gross 100.00 all taken by a cost of 100.00: the payment line says 0 under the agent's code,
