@@ -2,12 +2,11 @@
 // tab and the value (file names of a data set hold neither tabs nor line breaks).
 #include "companions/backup/backupjournal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include "runtime/core/filenames.h"
 
 namespace okaback {
 
@@ -43,11 +42,7 @@ bool Journal::write(const QString &path, QString *error) const
         return false;
     }
     // The rename itself lasts only once the folder's entry is on the disk.
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
+    (void)rt::syncFolderOf(path);
     return true;
 }
 

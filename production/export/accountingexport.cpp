@@ -722,6 +722,8 @@ private:
             return failedText(QStringLiteral("%1: %2").arg(r.fileName, QString::fromLocal8Bit(std::strerror(errno))));
         }
         temporary.moved = true;
+        // The marks are committed next: the file's name should last as its lines do.
+        (void)rt::syncFolderOf(r.fileName);
         return Outcome::Written;
     }
 

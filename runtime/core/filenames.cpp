@@ -1,6 +1,10 @@
 #include "runtime/core/filenames.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace rt {
@@ -47,6 +51,16 @@ QString findFileNoCase(const QString &name)
         found += QLatin1Char('/') + match;
     }
     return found.isEmpty() ? absolute : found;
+}
+
+bool syncFolderOf(const QString &path)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
 }
 
 } // namespace rt

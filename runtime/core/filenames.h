@@ -18,4 +18,8 @@ ORVA_RUNTIME_EXPORT QString posixName(const QString &name);
 // that a new file is created with the spelling the caller gives.
 ORVA_RUNTIME_EXPORT QString findFileNoCase(const QString &name);
 
+// Writes the entries of the folder holding `path` to the disk, so that a file just renamed or
+// created there keeps its name after a power cut. False when the folder cannot be synced.
+ORVA_RUNTIME_EXPORT bool syncFolderOf(const QString &path);
+
 } // namespace rt

@@ -1,6 +1,8 @@
 // Line-at-a-time text files over QFile (see linefile.h).
 #include "runtime/records/linefile.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -109,7 +111,8 @@ bool LineFile::writeText(const QString &text)
 
 bool LineFile::flush()
 {
-    return d->file.isOpen() && d->file.flush();
+    // Qt's flush only hands the bytes to the system; durable means on the disk.
+    return d->file.isOpen() && d->file.flush() && ::fdatasync(d->file.handle()) == 0;
 }
 
 bool LineFile::truncate()
