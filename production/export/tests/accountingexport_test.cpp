@@ -268,11 +268,7 @@ TEST_F(AccountingExport, InvoiceDetailTransportAndAfrikaansPrefixes)
 {
     // With invoice detail two advices of one line make one row; an advice whose line is gone
     // stays unmarked for a later export. Three lines of one note make one transport row.
-    add<MrTransRecord>(FileId::MrTrans, [](MrTransRecord &t) {
-        t.TransportNumber = 5;
-        prodtest::putText(t.TransportCode, "T5");
-        prodtest::putText(t.Name, "Swift Haulage");
-    });
+    addSwiftHaulage();
     addNote(1, "D100", rt::dayNumber(2024, 3, 1), 1, 5);
     addLine(1, 11, "D100", 1, 100, 15, "S");
     addLine(1, 12, "D100", 1, 50, 7.5, "");
@@ -299,11 +295,7 @@ TEST_F(AccountingExport, ATransportRowTakesItsVatCodeFromItsNotesFirstLine)
 {
     // The note's first line (as entered) has the later item number: its VAT code still decides
     // the row's rate, whatever order the lines are read in.
-    add<MrTransRecord>(FileId::MrTrans, [](MrTransRecord &t) {
-        t.TransportNumber = 5;
-        prodtest::putText(t.TransportCode, "T5");
-        prodtest::putText(t.Name, "Swift Haulage");
-    });
+    addSwiftHaulage();
     addNote(1, "D100", rt::dayNumber(2024, 3, 1), 1, 5);
     addLine(1, 13, "D100", 1, 25, 3.75, "S");
     addLine(1, 12, "D100", 1, 50, 7.5, "");

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/dictionary/agentfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "ownrecords.h"
 #include "runtime/records/filedecl.h"
@@ -18,6 +19,16 @@ inline void add(FileId id, Fill fill)
     Record r = prodtest::blank<Record>(id);
     fill(r);
     prodtest::add(id, r);
+}
+
+// Transporter 5, "T5", "Swift Haulage".
+inline void addSwiftHaulage()
+{
+    add<MrTransRecord>(FileId::MrTrans, [](MrTransRecord &t) {
+        t.TransportNumber = 5;
+        prodtest::putText(t.TransportCode, "T5");
+        prodtest::putText(t.Name, "Swift Haulage");
+    });
 }
 
 inline void addNote(quint32 header, const char *number, qint32 date, quint32 agent, quint32 transporter = 0)
