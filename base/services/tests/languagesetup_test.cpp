@@ -67,18 +67,29 @@ FieldEntry button(qint32 no, const QString &text)
     return FieldEntry{no, 9, text, QString(), QString()};
 }
 
-void writeFile(const QString &path, const QList<Structure> &structures)
+// The two tables of a language file at `path` with their record buffers, not yet opened.
+struct LanguageTables
 {
-    const QString base = path + QStringLiteral("\\!");
-    ASSERT_TRUE(zrv01::languagesetup::writeTables(base));
+    explicit LanguageTables(const QString &path)
+    {
+        const QString base = path + QStringLiteral("\\!");
+        f101.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro101));
+        f102.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro102));
+    }
+    bool open() { return f101.open(rt::openmode::Shared) && f102.open(rt::openmode::Shared); }
+
     PRO101Record r101{};
     PRO102Record r102{};
-    rt::RecordFile f101(LanguageFile::declaration(LanguageFile::Pro101), &r101);
-    rt::RecordFile f102(LanguageFile::declaration(LanguageFile::Pro102), &r102);
-    f101.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro101));
-    f102.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro102));
-    ASSERT_TRUE(f101.open(rt::openmode::Shared));
-    ASSERT_TRUE(f102.open(rt::openmode::Shared));
+    rt::RecordFile f101{LanguageFile::declaration(LanguageFile::Pro101), &r101};
+    rt::RecordFile f102{LanguageFile::declaration(LanguageFile::Pro102), &r102};
+};
+
+void writeFile(const QString &path, const QList<Structure> &structures)
+{
+    ASSERT_TRUE(zrv01::languagesetup::writeTables(path + QStringLiteral("\\!")));
+    LanguageTables tables(path);
+    auto &[r101, r102, f101, f102] = tables;
+    ASSERT_TRUE(tables.open());
     qint32 number = 0;
     for (const Structure &s : structures) {
         f101.clearBuffer();
@@ -104,14 +115,9 @@ void writeFile(const QString &path, const QList<Structure> &structures)
 QMap<QString, QMap<qint16, QList<FieldEntry>>> readFile(const QString &path)
 {
     QMap<QString, QMap<qint16, QList<FieldEntry>>> out;
-    const QString base = path + QStringLiteral("\\!");
-    PRO101Record r101{};
-    PRO102Record r102{};
-    rt::RecordFile f101(LanguageFile::declaration(LanguageFile::Pro101), &r101);
-    rt::RecordFile f102(LanguageFile::declaration(LanguageFile::Pro102), &r102);
-    f101.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro101));
-    f102.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro102));
-    if (!f101.open(rt::openmode::Shared) || !f102.open(rt::openmode::Shared))
+    LanguageTables tables(path);
+    auto &[r101, r102, f101, f102] = tables;
+    if (!tables.open())
         return out;
     QMap<qint32, QString> names;
     f101.set(LanguageFile::F101_STRUKTUURNOKEY);
@@ -182,15 +188,9 @@ TEST(LanguageMerge, AnUpdateAddsWhatTheCopyLacksAndKeepsTheUsersTranslations)
 // the program's copy does.
 void changeDefinition(const QString &path, const QString &procedure, qint16 language, const QList<FieldEntry> &entries)
 {
-    const QString base = path + QStringLiteral("\\!");
-    PRO101Record r101{};
-    PRO102Record r102{};
-    rt::RecordFile f101(LanguageFile::declaration(LanguageFile::Pro101), &r101);
-    rt::RecordFile f102(LanguageFile::declaration(LanguageFile::Pro102), &r102);
-    f101.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro101));
-    f102.setDiskName(base + LanguageFile::tableName(LanguageFile::Pro102));
-    ASSERT_TRUE(f101.open(rt::openmode::Shared));
-    ASSERT_TRUE(f102.open(rt::openmode::Shared));
+    LanguageTables tables(path);
+    auto &[r101, r102, f101, f102] = tables;
+    ASSERT_TRUE(tables.open());
     qint32 number = 0;
     f101.set(LanguageFile::F101_STRUKTUURNOKEY);
     while (f101.next())
