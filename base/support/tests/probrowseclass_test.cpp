@@ -634,6 +634,23 @@ TEST_F(BrowseWindowTest, TheExportCountsInItsTitleAndCancelStopsIt)
     ASSERT_TRUE(finished());
 }
 
+namespace {
+
+// Land 1, "A1", "Top Block", written on the calling thread.
+void addTopBlock()
+{
+    rt::FileManager &lands = ACCESS_MrLand();
+    ASSERT_TRUE(lands.open());
+    lands.primeRecord();
+    LAND().LandNumber = 1;
+    dicttest::setText(LAND().LandCode, "A1");
+    dicttest::setText(LAND().Description, "Top Block");
+    ASSERT_TRUE(lands.insert());
+    lands.close();
+}
+
+} // namespace
+
 // Edit mode "in place": Edit opens the highlighted row in the list itself, with no entry for a
 // field the disable wildcards name, and Enter (set to save always) writes the row.
 TEST_F(BrowseWindowTest, EditInPlaceChangesTheRowInTheListAndLeavesDisabledFieldsAlone)
@@ -643,14 +660,7 @@ TEST_F(BrowseWindowTest, EditInPlaceChangesTheRowInTheListAndLeavesDisabledField
     b.attributes.SET(QStringLiteral("EnterAction"), QStringLiteral("1"));
     b.attributes.SET(QStringLiteral("DisableColumns"), QStringLiteral("*CODE*"));
     start([&] {
-        rt::FileManager &lands = ACCESS_MrLand();
-        ASSERT_TRUE(lands.open());
-        lands.primeRecord();
-        LAND().LandNumber = 1;
-        dicttest::setText(LAND().LandCode, "A1");
-        dicttest::setText(LAND().Description, "Top Block");
-        ASSERT_TRUE(lands.insert());
-        lands.close();
+        addTopBlock();
         b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
     });
     QWidget *w = waitFor(QStringLiteral("MrLand"));
@@ -732,22 +742,15 @@ TEST_F(BrowseWindowTest, TheFixedColumnStaysInSightWhenTheListScrollsToItsLastCo
     }
 }
 
-// Edit in place: Insert opens the new row where "EIPInsert" says: before the highlighted row,
-// after it, or after the last row.
+// Edit in place without the Change right: a new row is saved, an existing row is not opened and
+// the refusal names the right.
 TEST_F(BrowseWindowTest, EditInPlaceWithoutTheChangeRightOpensNoExistingRow)
 {
     Browsers b;
     b.attributes.SET(QStringLiteral("AskProcedure"), QStringLiteral("0"));
     b.attributes.SET(QStringLiteral("ArrowAction"), QStringLiteral("25"));   // save, go on in the same column
     start([&] {
-        rt::FileManager &lands = ACCESS_MrLand();
-        ASSERT_TRUE(lands.open());
-        lands.primeRecord();
-        LAND().LandNumber = 1;
-        dicttest::setText(LAND().LandCode, "A1");
-        dicttest::setText(LAND().Description, "Top Block");
-        ASSERT_TRUE(lands.insert());
-        lands.close();
+        addTopBlock();
         PROBROWSECLASS &browser = b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber");
         browser.ALLOWCHANGE = 0;
         browser.BROWSE();
@@ -774,6 +777,8 @@ TEST_F(BrowseWindowTest, EditInPlaceWithoutTheChangeRightOpensNoExistingRow)
     EXPECT_EQ(count(zrv01::FileId::MrLand), 2);
 }
 
+// Edit in place: Insert opens the new row where "EIPInsert" says: before the highlighted row,
+// after it, or after the last row.
 TEST_F(BrowseWindowTest, EditInPlaceOpensTheNewRowAtTheStoredInsertionPoint)
 {
     const struct
