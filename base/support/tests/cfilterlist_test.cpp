@@ -62,16 +62,23 @@ protected:
     }
 };
 
+// The table browser's filter list of the lands, its queries kept in `ini`, with the
+// description column.
+void setUpLandList(CFILTERLIST &list, const QString &ini)
+{
+    list.INIT(0, nullptr);
+    list.APPNAME = QStringLiteral("BrowseAnyTable");
+    list.PROCNAME = QStringLiteral("Land");
+    ASSERT_TRUE(list.INITINI(ini, 0));
+    list.ADDCOL_("Description", "Land:Description", CFILTERBASE::TextType, QString(), false);
+}
+
 class FilterListTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        list.INIT(0, nullptr);
-        list.APPNAME = QStringLiteral("BrowseAnyTable");
-        list.PROCNAME = QStringLiteral("Land");
-        ASSERT_TRUE(list.INITINI(dir.filePath(QStringLiteral("queries.ini")), 0));
-        list.ADDCOL_("Description", "Land:Description", CFILTERBASE::TextType, QString(), false);
+        ASSERT_NO_FATAL_FAILURE(setUpLandList(list, dir.filePath(QStringLiteral("queries.ini"))));
         list.ADDCOL_("LandNumber", "Land:LandNumber", 6, QString(), false);
         list.ADDCOL_("Planted", "Land:Planted", CFILTERBASE::DateType, "@d6", false);
     }
@@ -249,11 +256,7 @@ TEST_F(FilterListWindows, ARowIsChosenInItsWindowAndQueriesAreDeletedFromTheList
 {
     QTemporaryDir dir;
     CFILTERLIST list;
-    list.INIT(0, nullptr);
-    list.APPNAME = QStringLiteral("BrowseAnyTable");
-    list.PROCNAME = QStringLiteral("Land");
-    ASSERT_TRUE(list.INITINI(dir.filePath(QStringLiteral("q.ini")), 0));
-    list.ADDCOL_("Description", "Land:Description", CFILTERBASE::TextType, QString(), false);
+    ASSERT_NO_FATAL_FAILURE(setUpLandList(list, dir.filePath(QStringLiteral("q.ini"))));
     list.ADDCOL_("LandNumber", "Land:LandNumber", 6, QString(), false);
 
     QWidget *w = start([&] { list.ONALERTKEY(Qt::Key_Insert); }, QStringLiteral("Filter Row"));
@@ -307,11 +310,7 @@ TEST_F(FilterListWindows, ANameThatDiffersOnlyInCaseAsksBeforeItReplacesTheQuery
 {
     QTemporaryDir dir;
     CFILTERLIST list;
-    list.INIT(0, nullptr);
-    list.APPNAME = QStringLiteral("BrowseAnyTable");
-    list.PROCNAME = QStringLiteral("Land");
-    ASSERT_TRUE(list.INITINI(dir.filePath(QStringLiteral("q.ini")), 0));
-    list.ADDCOL_("Description", "Land:Description", CFILTERBASE::TextType, QString(), false);
+    ASSERT_NO_FATAL_FAILURE(setUpLandList(list, dir.filePath(QStringLiteral("q.ini"))));
     rt::IniFile ini(dir.filePath(QStringLiteral("q.ini")));
     ASSERT_TRUE(ini.setValue(u"BrowseAnyTable_Land_QUERIES", u"ENTRIES", qint64(1)));
     ASSERT_TRUE(ini.setValue(u"BrowseAnyTable_Land_QUERIES", u"ENTRY_1", QStringLiteral("plums")));
