@@ -263,6 +263,22 @@ std::set<quint32> deliveryNotesOf(const std::vector<ReconLine> &lines)
     return out;
 }
 
+// Opens the delivery lines and begins the transaction over them and the reconciliations; false,
+// with the reason in `error`, when either cannot be done.
+bool beginOnLines(rt::Transaction &transaction, rt::RecordFile &recon, OwnRecord<MrDelNDRecord> &lines,
+                  QString *error)
+{
+    if (!lines.file.open()) {
+        *error = failure(lines.file);
+        return false;
+    }
+    if (!transaction.begin(LockSeconds, {&recon, &lines.file})) {
+        *error = rt::ThreadContext::current().errorText();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int linkTickedLines(rt::RecordFile &recon, QString *error)
@@ -270,54 +286,48 @@ int linkTickedLines(rt::RecordFile &recon, QString *error)
     auto &r = *reinterpret_cast<MrReconRecord *>(recon.buffer());
     const MrReconRecord before = r;
     OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
-    if (!lines.file.open()) {
-        *error = failure(lines.file);
-        return -1;
-    }
     rt::RecordFile &work = ACCESS_MrW50().file();
     const QByteArray workBefore(reinterpret_cast<const char *>(work.buffer()), work.decl().recordSize);
     int linked = 0;
     bool ok = false;
     {
         rt::Transaction transaction;
-        if (!transaction.begin(LockSeconds, {&recon, &lines.file})) {
-            *error = rt::ThreadContext::current().errorText();
-        } else {
-            std::vector<qint32> ticked;
-            NoteHolders holders;
-            work.set(-1);
-            while (work.next())
-                if (W50().StoreNumber != 0)
-                    ticked.push_back(qint32(W50().ItemAutoNumber));
-            ok = true;
-            for (const qint32 item : ticked) {
-                lines.file.clearBuffer();
-                lines.rec.ItemAutoNumber = item;
-                if (!lines.file.get(DELND_ITEMAUTONUMBERKEY)) {
-                    if (lines.file.errorCode() == rt::fileerror::NotFound)
-                        continue;
-                    *error = failure(lines.file);
-                    ok = false;
-                    break;
-                }
-                // Another reconciliation may have taken it since it was offered.
-                if (lines.rec.ReconNumber != 0)
+        if (!beginOnLines(transaction, recon, lines, error))
+            return -1;
+        std::vector<qint32> ticked;
+        NoteHolders holders;
+        work.set(-1);
+        while (work.next())
+            if (W50().StoreNumber != 0)
+                ticked.push_back(qint32(W50().ItemAutoNumber));
+        ok = true;
+        for (const qint32 item : ticked) {
+            lines.file.clearBuffer();
+            lines.rec.ItemAutoNumber = item;
+            if (!lines.file.get(DELND_ITEMAUTONUMBERKEY)) {
+                if (lines.file.errorCode() == rt::fileerror::NotFound)
                     continue;
-                if (const quint32 h = lines.rec.HAutoNumber; holders.count(h) == 0)
-                    holders[h] = firstLinkOf(h);
-                lines.rec.ReconNumber = r.ReconNumber;
-                if (!lines.file.put()) {
-                    *error = failure(lines.file);
-                    ok = false;
-                    break;
-                }
-                ++linked;
-            }
-            ok = ok && writeAmountDue(recon, error) && rewriteMovedNotes(holders, r.ReconNumber, error);
-            if (ok && !transaction.commit()) {
-                *error = rt::ThreadContext::current().errorText();
+                *error = failure(lines.file);
                 ok = false;
+                break;
             }
+            // Another reconciliation may have taken it since it was offered.
+            if (lines.rec.ReconNumber != 0)
+                continue;
+            if (const quint32 h = lines.rec.HAutoNumber; holders.count(h) == 0)
+                holders[h] = firstLinkOf(h);
+            lines.rec.ReconNumber = r.ReconNumber;
+            if (!lines.file.put()) {
+                *error = failure(lines.file);
+                ok = false;
+                break;
+            }
+            ++linked;
+        }
+        ok = ok && writeAmountDue(recon, error) && rewriteMovedNotes(holders, r.ReconNumber, error);
+        if (ok && !transaction.commit()) {
+            *error = rt::ThreadContext::current().errorText();
+            ok = false;
         }
     }
     std::memcpy(work.buffer(), workBefore.constData(), size_t(workBefore.size()));
@@ -333,15 +343,9 @@ bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error)
     auto &r = *reinterpret_cast<MrReconRecord *>(recon.buffer());
     const MrReconRecord before = r;
     OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
-    if (!lines.file.open()) {
-        *error = failure(lines.file);
-        return false;
-    }
     rt::Transaction transaction;
-    if (!transaction.begin(LockSeconds, {&recon, &lines.file})) {
-        *error = rt::ThreadContext::current().errorText();
+    if (!beginOnLines(transaction, recon, lines, error))
         return false;
-    }
     lines.rec.ItemAutoNumber = itemAutoNumber;
     bool ok = true;
     NoteHolders holders;
@@ -372,15 +376,9 @@ bool deleteReconciliation(rt::RecordFile &recon, QString *error)
 {
     const qint32 number = reinterpret_cast<const MrReconRecord *>(recon.buffer())->ReconNumber;
     OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
-    if (!lines.file.open()) {
-        *error = failure(lines.file);
-        return false;
-    }
     rt::Transaction transaction;
-    if (!transaction.begin(LockSeconds, {&recon, &lines.file})) {
-        *error = rt::ThreadContext::current().errorText();
+    if (!beginOnLines(transaction, recon, lines, error))
         return false;
-    }
     const std::vector<ReconLine> linked = linkedLines(number);
     const NoteHolders holders = holdersOf(deliveryNotesOf(linked));
     // What the relation's delete rule does (the lines stay, unreconciled), done here so that a
