@@ -469,9 +469,13 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
             return ACCESS_MrPayC().tryUpdate();
         }))
         return failed();
-    // Lines: each its own nett.
+    // Lines: each its own nett; the gross and the items are theirs, as they stand on file, so a
+    // form left by Cancel or its close box after a line changed still totals what it holds.
+    double gross = 0, items = 0;
     if (!eachLine(payment, [&] {
             MrPayDRecord &line = PAYD();
+            gross = cents(gross + cents(line.AmountPaid));
+            items += line.QtyPaid;
             const auto it = perLine.find({textOf(line.DnNumber).toUpper(), qint32(line.DetailCostNumber)});
             const double nett = cents(line.AmountPaid - (it != perLine.end() ? it->second : 0));
             if (line.NettAmount == nett)
@@ -485,6 +489,8 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
     PAYH().PayAutoNumber = payment;
     if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
         return failed();
+    PAYH().GrossAmount = gross;
+    PAYH().NoOfItems = items;
     PAYH().TotalAdjustments = costSum;
     PAYH().VatPaid = vatSum;
     PAYH().NettIncome = cents(PAYH().GrossAmount - (costSum + vatSum));

@@ -83,8 +83,8 @@ struct GeneratedCost
 // What a payment's form writes when it closes, in one transaction: every cost takes the payment's
 // date and its amount and VAT in cents; costs without a note are deleted when `dropCostsWithoutNote`, else kept and counted; each
 // line's nett amount := its own amount less its own costs and their VAT; the header (read again
-// by its number) gets its costs, their VAT, its nett income and its total mass (paymentMass) and
-// is written. Every figure is taken in cents, so the totals add up to what is shown. A payment no longer
+// by its number) gets its gross and item count (the sums of its lines' amounts and quantities on
+// file), its costs, their VAT, its nett income and its total mass (paymentMass) and is written. Every figure is taken in cents, so the totals add up to what is shown. A payment no longer
 // on file writes nothing and succeeds.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote);
 

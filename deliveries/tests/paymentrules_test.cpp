@@ -412,10 +412,12 @@ TEST_F(PaymentRules, ClosingDatesTheCostsAndTotalsEachLineAndTheHeader)
     PAYH().PayAutoNumber = p;
     ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
     PAYH().DatePaid = 80000;
-    PAYH().GrossAmount = 1500;
+    // Left from before its lines changed: the close works the gross and items from the lines.
+    PAYH().GrossAmount = 100;
+    PAYH().NoOfItems = 1;
     ASSERT_TRUE(ACCESS_MrPayH().update());
-    const qint32 one = payLine(p, "D1", 1000);
-    const qint32 two = payLine(p, "D2", 500);
+    const qint32 one = payLine(p, "D1", 1000, 10);
+    const qint32 two = payLine(p, "D2", 500, 2.5);
     addCost(p, "D1", one, 1, 100, 15);
     addCost(p, "D2", two, 1, 50, 0);
     addCost(p, "", 0, 1, 7, 0);
@@ -435,6 +437,8 @@ TEST_F(PaymentRules, ClosingDatesTheCostsAndTotalsEachLineAndTheHeader)
     PAYH().PayAutoNumber = p;
     ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
     MrPayHRecord h = PAYH();
+    EXPECT_DOUBLE_EQ(double(h.GrossAmount), 1500);
+    EXPECT_DOUBLE_EQ(double(h.NoOfItems), 12.5);
     EXPECT_DOUBLE_EQ(double(h.TotalAdjustments), 157);
     EXPECT_DOUBLE_EQ(double(h.VatPaid), 15);
     EXPECT_DOUBLE_EQ(double(h.NettIncome), 1500 - 172);

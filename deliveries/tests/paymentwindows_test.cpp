@@ -1,7 +1,8 @@
 // The payment windows over the real record files, offscreen: a payment entered from its list
 // with a line whose account includes VAT, a new payment cancelled (what its line posted comes off
-// the note), a market cost proposed from a percentage account with its VAT split once, and the
-// payments window of one note (its paid total in step, a whole payment deleted).
+// the note), a stored payment changed and left without OK (its header totals its lines), a market
+// cost proposed from a percentage account with its VAT split once, and the payments window of
+// one note (its paid total in step, a whole payment deleted).
 #include <QTest>
 
 #include "base/dictionary/agentfiles.h"
@@ -21,7 +22,7 @@ using namespace mdtest;
 namespace {
 
 namespace header {
-constexpr int AgentCode = 4, Gross = 10, Lines = 12, LineInsert = 13, Ok = 32, Cancel = 33;
+constexpr int AgentCode = 4, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14, Ok = 32, Cancel = 33;
 }
 namespace line {
 constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
@@ -94,6 +95,16 @@ protected:
         ACCESS_MrDelNH().close();
         return n;
     }
+    // The first payment on file, read on the test's own thread.
+    static MrPayHRecord firstPayment()
+    {
+        EXPECT_TRUE(ACCESS_MrPayH().open());
+        ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
+        EXPECT_TRUE(ACCESS_MrPayH().next());
+        const MrPayHRecord h = PAYH();
+        ACCESS_MrPayH().close();
+        return h;
+    }
     // Opens the payments, a new payment for AG1 and a line for D1 on account S1: the proposal
     // (1 at 115.00) and the VAT the inclusive account takes out (15.00 of 115.00).
     // `altO`: the line is saved with Alt+O rather than its OK button.
@@ -151,11 +162,7 @@ TEST_F(PaymentWindows, APaymentLineOnAnInclusiveAccountPaysTheNoteWithoutItsVat)
     payment->post(rt::Event::Accepted, header::Ok);
     ASSERT_TRUE(back(m_window));
     ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
-    EXPECT_TRUE(ACCESS_MrPayH().open());
-    ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
-    ASSERT_TRUE(ACCESS_MrPayH().next());
-    const MrPayHRecord h = PAYH();
-    ACCESS_MrPayH().close();
+    const MrPayHRecord h = firstPayment();
     EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
     EXPECT_DOUBLE_EQ(double(h.NettIncome), 100);
     EXPECT_NE(quint32(h.AgentNumber), 0u);
@@ -188,6 +195,46 @@ TEST_F(PaymentWindows, ACancelledNewPaymentTakesItsLinesOffTheirNotes)
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
+
+// A stored payment of 100.00 opened, its line changed to 60.00, and the form left by Cancel
+// (false) or by its close box (true): the header on file, which the list, the reports and the
+// export show, totals what its line now holds.
+class PaymentLeftWithoutOk : public PaymentWindows, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PaymentLeftWithoutOk, TotalsItsLinesAsTheyStand)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+
+    payment = open(m_window, 4);   // Change
+    ASSERT_TRUE(payment);
+    ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 1; }));
+    rt::Window *form = open(payment, header::LineChange);
+    ASSERT_TRUE(form);
+    enter(form, line::Amount, QStringLiteral("60.00"));
+    form->post(rt::Event::Accepted, line::Ok);
+    ASSERT_TRUE(back(payment));
+    ASSERT_TRUE(waitFor([&] { return decimal(payment, header::Gross) == 60; }));
+    if (GetParam())
+        payment->post(rt::Event::CloseWindow);
+    else
+        payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    settle();
+    EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 60);
+    const MrPayHRecord h = firstPayment();
+    EXPECT_DOUBLE_EQ(double(h.GrossAmount), 60);
+    EXPECT_DOUBLE_EQ(double(h.NettIncome), 60);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelOrCloseBox, PaymentLeftWithoutOk, ::testing::Bool());
 
 TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
 {
