@@ -39,18 +39,29 @@ QString failure(const rt::RecordFile &file)
     return QStringLiteral("%1: %2").arg(file.decl().description, file.databaseErrorText());
 }
 
-// The delivery note's first line that any reconciliation links; 0 when none does.
-qint32 firstLinkOf(quint32 hAutoNumber)
+// Calls `visit` with each line of the delivery note in line order while it returns true.
+template<typename Visit>
+void eachLineOfNote(quint32 hAutoNumber, Visit visit)
 {
     OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
     if (!lines.file.open())
-        return 0;
+        return;
     lines.rec.HAutoNumber = hAutoNumber;
     lines.file.setFromBuffer(DELND_HAUTONUMBERKEY);
     while (lines.file.next() && lines.rec.HAutoNumber == hAutoNumber)
-        if (lines.rec.ReconNumber != 0)
-            return lines.rec.ReconNumber;
-    return 0;
+        if (!visit(lines.rec))
+            return;
+}
+
+// The delivery note's first line that any reconciliation links; 0 when none does.
+qint32 firstLinkOf(quint32 hAutoNumber)
+{
+    qint32 first = 0;
+    eachLineOfNote(hAutoNumber, [&first](const MrDelNDRecord &l) {
+        first = l.ReconNumber;
+        return first == 0;
+    });
+    return first;
 }
 
 } // namespace
@@ -233,26 +244,7 @@ bool rewriteMovedNotes(const NoteHolders &before, qint32 except, QString *error)
             if (number != 0 && number != except)
                 changed.insert(number);
     }
-    if (changed.empty())
-        return true;
-    OwnRecord<MrReconRecord> others(FileId::MrRecon);
-    if (!others.file.open()) {
-        *error = failure(others.file);
-        return false;
-    }
-    for (const qint32 number : changed) {
-        others.file.clearBuffer();
-        others.rec.ReconNumber = number;
-        if (!others.file.get(RECON_KEYRECONNUMBER)) {
-            if (others.file.errorCode() == rt::fileerror::NotFound)
-                continue;
-            *error = failure(others.file);
-            return false;
-        }
-        if (!writeAmountDue(others.file, error))
-            return false;
-    }
-    return true;
+    return rewriteAmountsDue(changed, error);
 }
 
 std::set<quint32> deliveryNotesOf(const std::vector<ReconLine> &lines)
@@ -280,6 +272,41 @@ bool beginOnLines(rt::Transaction &transaction, rt::RecordFile &recon, OwnRecord
 }
 
 } // namespace
+
+std::set<qint32> reconciliationsOfNote(quint32 hAutoNumber)
+{
+    std::set<qint32> out;
+    eachLineOfNote(hAutoNumber, [&out](const MrDelNDRecord &l) {
+        if (l.ReconNumber != 0)
+            out.insert(l.ReconNumber);
+        return true;
+    });
+    return out;
+}
+
+bool rewriteAmountsDue(const std::set<qint32> &numbers, QString *error)
+{
+    if (numbers.empty())
+        return true;
+    OwnRecord<MrReconRecord> recons(FileId::MrRecon);
+    if (!recons.file.open()) {
+        *error = failure(recons.file);
+        return false;
+    }
+    for (const qint32 number : numbers) {
+        recons.file.clearBuffer();
+        recons.rec.ReconNumber = number;
+        if (!recons.file.get(RECON_KEYRECONNUMBER)) {
+            if (recons.file.errorCode() == rt::fileerror::NotFound)
+                continue;
+            *error = failure(recons.file);
+            return false;
+        }
+        if (!writeAmountDue(recons.file, error))
+            return false;
+    }
+    return true;
+}
 
 int linkTickedLines(rt::RecordFile &recon, QString *error)
 {

@@ -13,6 +13,7 @@
 // keeps none of it, and the stored amounts always agree with the forms and statements.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -79,6 +80,15 @@ ORVA_ZRV06_EXPORT int linkTickedLines(rt::RecordFile &recon, QString *error);
 // due, in one transaction. False with the reason in `error` when it failed (nothing written); a
 // line that is gone or not linked here is left as it is.
 ORVA_ZRV06_EXPORT bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error);
+// The reconciliations that link a line of delivery note `hAutoNumber`: every one whose amount due
+// a change to the note's lines can move, the one counting its notes among them.
+ORVA_ZRV06_EXPORT std::set<qint32> reconciliationsOfNote(quint32 hAutoNumber);
+// Writes again the amount due of each reconciliation of `numbers` still on file, as its links and
+// notes stand now, inside the calling thread's running transaction over the delivery lines and
+// the reconciliations. False with the reason in `error` when a read or write failed (the caller
+// rolls back).
+ORVA_ZRV06_EXPORT bool rewriteAmountsDue(const std::set<qint32> &numbers, QString *error);
+
 // Deletes the reconciliation `recon` has read; its lines stay, unreconciled (as the relation's
 // delete rule has it), and the reconciliations that take over the notes of their delivery notes
 // have their amount due written again, all in one transaction. False with the reason in `error`

@@ -4,6 +4,7 @@
 #include "deliveries/notes/deliverydeletes.h"
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "base/dictionary/farmfiles.h"
@@ -11,6 +12,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/packagingstock.h"
+#include "production/reconciliation.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -32,9 +34,9 @@ DeleteResult refused(const QString &text)
             inLanguage(QStringLiteral("Cannot Delete this record!"), QStringLiteral("Kan NIE rekord Skrap nie!")), text};
 }
 
-DeleteResult failed()
+DeleteResult failed(const QString &reason = rt::ThreadContext::current().errorText())
 {
-    return {DeleteResult::Outcome::Failed, QString(), rt::ThreadContext::current().errorText()};
+    return {DeleteResult::Outcome::Failed, QString(), reason};
 }
 
 DeleteResult referencedFrom(const QString &file)
@@ -113,7 +115,7 @@ bool openFiles()
 {
     for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayD(),
                                &ACCESS_MrPallet(), &ACCESS_MrPalT(), &ACCESS_MrDNNote(), &ACCESS_MrPackItem(),
-                               &ACCESS_MrItem()}) {
+                               &ACCESS_MrItem(), &ACCESS_MrRecon()}) {
         if (!f->useFile())
             return false;
     }
@@ -122,7 +124,8 @@ bool openFiles()
 
 std::vector<rt::RecordFile *> writtenFiles()
 {
-    return {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrPallet().file(), &ACCESS_MrItem().file()};
+    return {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrPallet().file(), &ACCESS_MrItem().file(),
+            &ACCESS_MrRecon().file()};
 }
 
 } // namespace
@@ -141,8 +144,15 @@ DeleteResult deleteDeliveryLine()
     if (lineHasPayments(line.ItemAutoNumber))
         return refused(inLanguage(QStringLiteral("There are payment lines referencing this record ..."),
                                   QStringLiteral("Daar is betalingslyne wat na hierdie rekord verwys ...")));
+    // The reconciliations holding lines of the note: the line's own loses it, and the notes of
+    // the delivery note may move to another.
+    const std::set<qint32> recons = zrv06::reconciliationsOfNote(line.HAutoNumber);
     DELND() = line;
-    if (!removeLine() || !transaction.commit())
+    if (!removeLine())
+        return failed();
+    if (QString reason; !zrv06::rewriteAmountsDue(recons, &reason))
+        return failed(reason);
+    if (!transaction.commit())
         return failed();
     return {DeleteResult::Outcome::Deleted, QString(), QString()};
 }
@@ -179,11 +189,14 @@ DeleteResult deleteDeliveryNote()
         if (holds(ACCESS_MrPallet(), PALL_KEYDELNOTEDETAIL, [&line] { PALL().ItemAutoNumber = line.ItemAutoNumber; }))
             return referencedFrom(QStringLiteral("MrPallet"));
     }
+    const std::set<qint32> recons = zrv06::reconciliationsOfNote(note.HAutoNumber);
     for (const MrDelNDRecord &line : lines) {
         DELND() = line;
         if (!removeLine())
             return failed();
     }
+    if (QString reason; !zrv06::rewriteAmountsDue(recons, &reason))
+        return failed(reason);
     DELNH() = note;
     ACCESS_MrDelNH().file().clearBuffer();
     DELNH().HAutoNumber = note.HAutoNumber;

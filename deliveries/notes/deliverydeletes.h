@@ -1,6 +1,7 @@
 // Deleting a delivery line or a whole delivery note with what hangs on it: the line's pallets are
-// released and its packaging goes back to stock, in one transaction with the delete, so a failure
-// half-way leaves stock, pallets and lines as they were. Widget-free: the browse and the form ask
+// released, its packaging goes back to stock and every transport reconciliation that held lines of
+// its note has its amount due written again, in one transaction with the delete, so a failure
+// half-way leaves stock, pallets, lines and amounts due as they were. Widget-free: the browse and the form ask
 // FCDELETE first and show what comes back.
 #pragma once
 

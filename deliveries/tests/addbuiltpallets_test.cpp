@@ -1,6 +1,7 @@
 // Delivery lines from built pallets: pallets of one specification summed into one line, a mixed
 // pallet split over lines, a pallet with a bad code skipped and left ticked, the packaging stock
-// taken, and a pallet claimed by another station meanwhile.
+// taken, a pallet claimed by another station meanwhile, and deletes of lines and notes (stock,
+// pallets and the amounts due of the reconciliations that held them).
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/notes/addbuiltpallets.h"
 #include "deliveries/notes/deliverydeletes.h"
+#include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
@@ -75,7 +77,7 @@ protected:
                 &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrPallet(), &ACCESS_MrPallC(), &ACCESS_MrDelNH(),
                 &ACCESS_MrDelND(), &ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrSAdv(), &ACCESS_MrPayD(),
                 // opened by the deletes too: closed again, so no later test finds them open
-                &ACCESS_MrPalT(), &ACCESS_MrDNNote()};
+                &ACCESS_MrPalT(), &ACCESS_MrDNNote(), &ACCESS_MrRecon()};
     }
 
     static void addPallet(const char *number, const char *variety, const char *grade, qint32 cartons, bool mixed = false)
@@ -201,6 +203,66 @@ protected:
         ASSERT_TRUE(ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY));
     }
 };
+
+// Lines of two notes held by two transport reconciliations. Deleting a held line, then a whole
+// note, writes the amount due of every reconciliation that held them again with the delete, as
+// their forms and statements work it out: lines' transport and VAT, plus the notes of a delivery
+// note in the reconciliation holding its first linked line.
+TEST_F(DeliveryDeletes, DeletingAReconciledLineOrNoteRewritesTheAmountsDue)
+{
+    const quint32 dn1 = DELNH().HAutoNumber;
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "DN2");
+    DELNH().DNDate = 80000;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    const quint32 dn2 = DELNH().HAutoNumber;
+    auto line = [](quint32 h, const char *number, qint32 recon, double transport, double vat) {
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = h;
+        setText(DELND().DNNumber, number);
+        DELND().ReconNumber = recon;
+        DELND().TransportCosts = transport;
+        DELND().TransportVAT = vat;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        return qint32(DELND().ItemAutoNumber);
+    };
+    const qint32 first = line(dn1, "DN1", 1, 280.00, 42.00);
+    line(dn1, "DN1", 2, 130.00, 17.50);
+    line(dn2, "DN2", 1, 100.00, 15.00);
+    ACCESS_MrDNNote().file().clearBuffer();
+    DNNOTE().HAutoNumber = dn1;
+    setText(DNNOTE().NoteCode, "FU");
+    ASSERT_TRUE(rt::Decimal::fromScaled(2000, 2).toPackedBcd(DNNOTE().Amount, 7, 2));
+    ASSERT_TRUE(ACCESS_MrDNNote().insert());
+    auto recon = [](qint32 number, qint64 dueCents) {
+        ACCESS_MrRecon().file().clearBuffer();
+        RECON().ReconNumber = number;
+        ASSERT_TRUE(rt::Decimal::fromScaled(dueCents, 2).toPackedBcd(RECON().AmountDue, 7, 2));
+        ASSERT_TRUE(ACCESS_MrRecon().insert());
+    };
+    recon(1, 45700);   // 280.00 + 42.00 + 20.00 (DN1's note) + 100.00 + 15.00
+    recon(2, 14750);   // 130.00 + 17.50
+    auto due = [](qint32 number) {
+        ACCESS_MrRecon().file().clearBuffer();
+        RECON().ReconNumber = number;
+        EXPECT_TRUE(ACCESS_MrRecon().fetch(RECON_KEYRECONNUMBER));
+        return rt::Decimal::fromPackedBcd(RECON().AmountDue, 7, 2).toString();
+    };
+
+    // DN1's first line goes: reconciliation 1 loses it and DN1's note, which moves to 2.
+    readLine(first);
+    ASSERT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    EXPECT_EQ(due(1), QStringLiteral("115.00"));
+    EXPECT_EQ(due(2), QStringLiteral("167.50"));
+
+    // DN2 goes whole: nothing is left on reconciliation 1.
+    ACCESS_MrDelNH().file().clearBuffer();
+    DELNH().HAutoNumber = dn2;
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_HAUTONUMBERKEY));
+    ASSERT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    EXPECT_EQ(due(1), QStringLiteral("0.00"));
+    EXPECT_EQ(due(2), QStringLiteral("167.50"));
+}
 
 TEST_F(DeliveryDeletes, DeletingALineGivesItsStockBackAndFreesItsPallets)
 {
