@@ -18,11 +18,14 @@
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/ownrecord.h"
+#include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
+#include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 
@@ -40,6 +43,7 @@ int CloseOffProgress::percent() const
 namespace {
 
 using zrv01::FileId;
+using zrv01::trade::cents;
 
 constexpr int BatchSize = 500;
 constexpr int LockSeconds = 5;
@@ -63,10 +67,47 @@ rt::Decimal decimalOf(const unsigned char *bytes, int width)
     return rt::Decimal::fromPackedBcd(bytes, width, 2);
 }
 
-double cents(double value)
+// The calling thread's delivery-note, line and advice files, which the re-posting rule works on:
+// opened for the run, their buffers given back as they were and the files closed after it.
+class ThreadFiles
 {
-    return rt::Decimal::fromDouble(value, 2).toDouble();
-}
+public:
+    ThreadFiles() = default;
+    ThreadFiles(const ThreadFiles &) = delete;
+    ThreadFiles &operator=(const ThreadFiles &) = delete;
+    ~ThreadFiles()
+    {
+        if (m_opened == int(files().size())) {
+            DELNH() = m_note;
+            DELND() = m_line;
+            SADV() = m_advice;
+        }
+        for (int i = 0; i < m_opened; ++i)
+            files()[size_t(i)]->close();
+    }
+
+    // False, with the thread's error status set, when a file cannot be opened.
+    bool open()
+    {
+        for (rt::FileManager *f : files()) {
+            if (!f->open())
+                return false;
+            ++m_opened;
+        }
+        m_note = DELNH();
+        m_line = DELND();
+        m_advice = SADV();
+        return true;
+    }
+
+private:
+    static std::vector<rt::FileManager *> files() { return {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()}; }
+
+    int m_opened = 0;   // files of files() opened, in order
+    MrDelNHRecord m_note{};
+    MrDelNDRecord m_line{};
+    MrSAdvRecord m_advice{};
+};
 
 class Run
 {
@@ -83,6 +124,8 @@ public:
         for (rt::RecordFile *f : all())
             if (!f->open())
                 return failed(*f);
+        if (!m_reposting.open())
+            return failedText(rt::ThreadContext::current().errorText());
         const bool linePass = o.cropNumber != 0 || o.landNumber != 0;
         const qint64 lineCount = linePass ? lineReader.file.records() : 0;
         const qint64 noteCount = noteReader.file.records();
@@ -92,8 +135,10 @@ public:
             return failed(noteReader.file);
         p.total = lineCount + noteCount;
 
+        std::vector<rt::RecordFile *> files = all();
+        files.insert(files.end(), {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file()});
         rt::Transaction transaction;
-        if (!transaction.begin(LockSeconds, all()))
+        if (!transaction.begin(LockSeconds, files))
             return failedText(rt::ThreadContext::current().errorText());
         auto outcome = CloseOffResult::Outcome::Completed;
         auto pass = [&outcome](CloseOffResult::Outcome o) {
@@ -409,21 +454,27 @@ private:
             return false;
         }
         m_note = note.rec;
-        m_notePaymentsDone = false;
         m_noteValid = true;
         return true;
     }
 
-    // Removes line `l` of the current note and, with the first of them, the note's payments.
-    bool closeLine(const MrDelNDRecord &l, qint64 position)
+    // Removes line `l` of the current note. The note's payments stay while it keeps lines: they
+    // go with the note itself, once its last line has gone (removeNote).
+    bool closeLine(const MrDelNDRecord &l, qint64 position) { return removeLine(l, position); }
+
+    // The note `h`, which lost lines in this run and keeps others: its sales, provisional
+    // deductions, units and outstanding amount re-posted from the lines and advices it keeps,
+    // by the one re-posting rule, so it no longer counts what went.
+    bool repostNote(quint32 h)
     {
-        if (!removeLine(l, position))
+        ACCESS_MrDelNH().file().clearBuffer();
+        DELNH().HAutoNumber = h;
+        QStringList leftOut;
+        if (!ACCESS_MrDelNH().tryFetch(DELNH_HAUTONUMBERKEY) || !zrv01::repostNote(leftOut)) {
+            failedText(rt::ThreadContext::current().errorText());
             return false;
-        if (!m_notePaymentsDone) {
-            m_notePaymentsDone = true;
-            if (!removePayments(m_note.DNNumber))
-                return false;
         }
+        r.notices << leftOut;
         return true;
     }
 
@@ -525,7 +576,6 @@ private:
                         continue;
                     m_note = x.rec;
                     m_noteValid = true;
-                    m_notePaymentsDone = false;
                     const quint32 h = x.rec.HAutoNumber;
                     std::vector<Read<MrDelNDRecord>> lines;
                     if (!collect(line, DELND_HAUTONUMBERKEY, 1, [h](MrDelNDRecord &l) { l.HAutoNumber = h; },
@@ -615,8 +665,11 @@ private:
                     continue;
                 line.file.clearBuffer();
                 line.rec.HAutoNumber = h;
-                if (line.file.get(DELND_HAUTONUMBERKEY, 1))
+                if (line.file.get(DELND_HAUTONUMBERKEY, 1)) {
+                    if (m_emptied.count(h) != 0 && !repostNote(h))
+                        return Outcome::Failed;
                     continue;
+                }
                 if (line.file.errorCode() != rt::fileerror::NotFound)
                     return failed(line.file);
                 if (!removeNote(x.rec, x.position))
@@ -649,7 +702,7 @@ private:
 
     MrDelNHRecord m_note{};            // the note of the lines being closed
     bool m_noteValid = false;
-    bool m_notePaymentsDone = false;   // its payments were removed in this run
+    ThreadFiles m_reposting;           // the calling thread's files the re-posting rule works on
     std::unordered_set<quint32> m_emptied;   // notes this run removed lines of
 };
 

@@ -12,12 +12,14 @@
 // What goes with what:
 //  - a removed delivery line takes its sales advices along, and its pallets are released (free,
 //    unticked, on no note or line);
-//  - the first removed line of a note, unless payments are left, takes the note's payment lines
-//    and the costs booked against the note; a payment that also pays other notes keeps their
-//    lines, its totals are worked out again from what is left, and it goes only when no payment
-//    line is left;
+//  - a note keeps its payment lines, the costs booked against it and its paid total while it
+//    keeps lines; a note that lost lines and keeps others is re-posted from what it keeps (sales,
+//    provisional deductions, units, outstanding amount), so it never says "paid" without the
+//    payment behind it nor counts the lines that went;
 //  - a removed note takes its pallet movements and its delivery-note notes along, and its pallets
-//    are released;
+//    are released; unless payments are left, it takes its payment lines and the costs booked
+//    against it too: a payment that also pays other notes keeps their lines, its totals are
+//    worked out again from what is left, and it goes only when no payment line is left;
 //  - a note is removed as empty only when it is dated inside the season or this run removed its
 //    last lines: a note another user has only just started is never touched.
 #pragma once

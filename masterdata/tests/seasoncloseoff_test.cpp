@@ -155,6 +155,31 @@ protected:
         a.ItemAutoNumber = item;
         add(FileId::MrSAdv, a);
     }
+    // Note `h`'s totals as its sales and payments posted them.
+    static void posted(quint32 h, double sales, double deductions, double paid)
+    {
+        MrDelNHRecord n;
+        rt::RecordFile f(zrv01::fileDecl(FileId::MrDelNH), &n);
+        ASSERT_TRUE(f.open());
+        n.HAutoNumber = h;
+        ASSERT_TRUE(f.get(DELNH_HAUTONUMBERKEY));
+        n.TotalSales = sales;
+        n.ProvDeductions = deductions;
+        n.TotalPaid = paid;
+        ASSERT_TRUE(f.put());
+    }
+    // A sale on line `item` of note `h`, as its note is re-posted from.
+    static void sale(quint32 h, qint32 item, quint32 crop, double sold, double income, double deductions)
+    {
+        auto a = blank<MrSAdvRecord>(FileId::MrSAdv);
+        setText(a.DNNumber, QByteArray::number(1000 + h).constData());
+        a.ItemAutoNumber = item;
+        a.CropNumber = crop;
+        a.QtySold = sold;
+        a.SalesIncome = income;
+        a.Deductions = deductions;
+        add(FileId::MrSAdv, a);
+    }
     static void payment(qint32 pay)
     {
         auto h = blank<MrPayHRecord>(FileId::MrPayH);
@@ -402,6 +427,62 @@ TEST_F(SeasonCloseOff, APaymentOfSeveralNotesLosesOnlyTheClosedNotesShare)
     EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
     EXPECT_TRUE(all<MrPayCRecord>(FileId::MrPayC).empty());
     EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
+}
+
+// Note 1 has an apples line sold for 200.00 and a pears line sold for 100.00 and is paid 300.00 by
+// one payment with a 30.00 cost; note 2 sold 6,000.00 of apples and 3,600.00 of pears, unpaid.
+// Closing off apples leaves both notes with their pears: each keeps its payments while it keeps
+// lines and is re-posted from what it keeps; closing off pears takes the payment with note 1.
+TEST_F(SeasonCloseOff, ANoteKeepsItsPaymentsWhileItKeepsLinesAndIsRepostedFromThem)
+{
+    note(1, Start);
+    line({.h = 1, .item = 1, .crop = Apples, .loaded = 20, .sold = 20, .income = 200});
+    line({.h = 1, .item = 2, .crop = Pears, .loaded = 10, .sold = 10, .income = 100});
+    sale(1, 1, Apples, 20, 200.00, 20.00);
+    sale(1, 2, Pears, 10, 100.00, 10.00);
+    payment(1);
+    payLine(1, 1, 300.00);
+    cost(1, 1, 30.00, 0);
+    note(2, Start, 1, "9600.00");
+    line({.h = 2, .item = 3, .crop = Apples, .loaded = 600, .sold = 600, .income = 6000});
+    line({.h = 2, .item = 4, .crop = Pears, .loaded = 360, .sold = 360, .income = 3600});
+    sale(2, 3, Apples, 600, 6000.00, 0);
+    sale(2, 4, Pears, 360, 3600.00, 0);
+    posted(1, 300.00, 30.00, 300.00);
+    posted(2, 9600.00, 0, 0);
+    CloseOffOptions o = crop(Apples);
+    o.leaveUnpaid = false;
+    CloseOffResult result = run(o);
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+
+    const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
+    ASSERT_EQ(notes.size(), 2u);
+    const MrDelNHRecord &paid = rt::test::packed(notes[0].HAutoNumber) == 1u ? notes[0] : notes[1];
+    const MrDelNHRecord &unpaid = rt::test::packed(notes[0].HAutoNumber) == 1u ? notes[1] : notes[0];
+    EXPECT_DOUBLE_EQ(rt::test::packed(paid.TotalPaid), 300.00);
+    EXPECT_DOUBLE_EQ(rt::test::packed(paid.TotalSales), 100.00);
+    EXPECT_DOUBLE_EQ(rt::test::packed(paid.ProvDeductions), 10.00);
+    EXPECT_DOUBLE_EQ(rt::test::packed(unpaid.TotalSales), 3600.00);
+    EXPECT_EQ(money(unpaid.TotalOutstanding), QStringLiteral("3600.00"));
+    // The payment, its line and its cost as they were.
+    const auto headers = all<MrPayHRecord>(FileId::MrPayH);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(headers[0].TotalPaid), 999);
+    const auto payLines = all<MrPayDRecord>(FileId::MrPayD);
+    ASSERT_EQ(payLines.size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(payLines[0].AmountPaid), 300.00);
+    const auto costs = all<MrPayCRecord>(FileId::MrPayC);
+    ASSERT_EQ(costs.size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(costs[0].CostAmount), 30.00);
+
+    // Note 1's last line goes: its payment goes with it.
+    o.cropNumber = Pears;
+    result = run(o);
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+    EXPECT_TRUE(all<MrDelNHRecord>(FileId::MrDelNH).empty());
+    EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
+    EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
+    EXPECT_TRUE(all<MrPayCRecord>(FileId::MrPayC).empty());
 }
 
 TEST_F(SeasonCloseOff, PackStoreNotesGoWithWhatHangsOnThemAndTheirPalletsAreFreed)
