@@ -8,6 +8,7 @@
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -28,17 +29,13 @@ int DeductDatesProgress::percent() const
 namespace {
 
 using zrv01::FileId;
+using zrv01::trade::cents;
 
 constexpr int BatchSize = 500;
 constexpr int LockSeconds = 5;
 
 template<typename Record>
 using File = zrv01::OwnRecord<Record>;
-
-double cents(double value)
-{
-    return rt::Decimal::fromDouble(value, 2).toDouble();
-}
 
 class Run
 {

@@ -10,6 +10,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/outstanding.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -104,7 +105,8 @@ bool postAdvices(MrDelNHRecord &header, QStringList &leftOut, Failure &failure)
             continue;
         }
         header.TotalSales += advice.SalesIncome;
-        header.ProvDeductions += advice.Deductions;
+        // An advice's deductions count as it shows them, in cents, so the note and its advices agree.
+        header.ProvDeductions = zrv01::trade::cents(header.ProvDeductions + zrv01::trade::cents(advice.Deductions));
         header.UnitsDestroyed += advice.Destroyed;
         header.UnitsSold += advice.QtySold;
 

@@ -101,8 +101,7 @@ double vatRate(const QString &vatCode)
 
 double salesAdviceVat(double income, const QString &vatCode)
 {
-    const double vat = income * vatRate(vatCode) / 100;
-    return rt::Decimal::fromDouble(vat, MoneyPlaces).toDouble();
+    return cents(income * vatRate(vatCode) / 100);
 }
 
 Deductions marketDeductions(double income, double quantity, qint32 market, quint32 crop, quint32 pack)
@@ -117,7 +116,12 @@ Deductions marketDeductions(double income, double quantity, qint32 market, quint
     row.CropNumber = crop;
     row.SequenceNumber = 0;
     rows.setFromBuffer(MDED_MARKETCROPSEQKEY);
-    double nett = income;
+    // Worked in decimals and rounded once, so that 5 % of 6,999.30 plus 27.00 is 376.965 and
+    // shows, stores and sums as 376.97.
+    const rt::Decimal sale = rt::Decimal::fromDouble(income, DeductionAmountPlaces);
+    const rt::Decimal units = rt::Decimal::fromDouble(quantity, DeductionAmountPlaces);
+    rt::Decimal total = rt::Decimal::fromInt(0);
+    rt::Decimal nett = sale;
     while (rows.next() && row.MarketNumber == market) {
         if (row.CropNumber != crop)
             continue;
@@ -128,32 +132,30 @@ Deductions marketDeductions(double income, double quantity, qint32 market, quint
             continue;
         }
         const rt::Decimal amount = rt::Decimal::fromPackedBcd(row.Amount, DeductionAmountWidth, DeductionAmountPlaces);
-        const double a = amount.toDouble();
         switch (ACCS().TypeOfDeduction) {
         case 1:
-            result.amount += a;
+            total += amount;
             break;
-        case 2: {
-            const double percent = (amount / rt::Decimal::fromInt(100)).toDouble();
-            result.amount += percent * (row.DeductType == 2 ? nett : income);
+        case 2:
+            total += amount / rt::Decimal::fromInt(100) * (row.DeductType == 2 ? nett : sale);
             break;
-        }
         case 3:
-            result.amount += quantity * a;
+            total += units * amount;
             break;
         case 4:
             ACCESS_MrPack().file().clearBuffer();
             PACK().PackNumber = pack;
             if (ACCESS_MrPack().fetch(PACK_PACKNUMBERKEY))
-                result.amount += quantity * PACK().Units * a;
+                total += units * rt::Decimal::fromDouble(PACK().Units, DeductionAmountPlaces) * amount;
             else
                 ++result.missingPacks;
             break;
         default:
             break;
         }
-        nett = income - result.amount;
+        nett = sale - total;
     }
+    result.amount = total.roundedTo(MoneyPlaces).toDouble();
     return result;
 }
 

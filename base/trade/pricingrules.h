@@ -42,7 +42,7 @@ namespace zrv01::trade {
 // The market deductions of one sale, with the rows whose cost account was missing counted.
 struct Deductions
 {
-    double amount = 0;        // the deductions, not rounded
+    double amount = 0;        // the deductions in cents, as the sales advice shows and stores them
     int missingAccounts = 0;  // rows that deducted nothing because MrAccs has no such account
     int missingPacks = 0;     // per-mass-unit rows that deducted nothing because the pack is missing
 };
@@ -51,7 +51,8 @@ struct Deductions
 // `pack`: the market's MrMDed rows of the crop in sequence order, each by its account's kind
 // (1 fixed, 2 percentage of the income, or of the running nett when the row's DeductType is 2,
 // 3 per unit sold, 4 per mass unit of the pack; a missing pack deducts nothing for that row).
-// Reads MrMDed, MrAccs and MrPack; shows nothing.
+// The rows are summed exactly and the sum rounded half away from zero to cents once. Reads MrMDed,
+// MrAccs and MrPack; shows nothing.
 [[nodiscard]] ORVA_ZRV01_EXPORT Deductions marketDeductions(double income, double quantity, qint32 market,
                                                             quint32 crop, quint32 pack);
 

@@ -9,6 +9,7 @@
 #include "base/dictionary/importfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/postpayment.h"
+#include "base/trade/pricingrules.h"
 #include "production/imports/paymentmapping.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
@@ -19,6 +20,8 @@
 
 namespace zrv06::imports {
 namespace {
+
+using zrv01::trade::cents;
 
 QString inLanguage(const char *english, const char *afrikaans)
 {
@@ -49,12 +52,6 @@ std::array<Kind, 8> kinds(const QzA93Record &l)
              {l.ColdStorage, l.ColdStorageVat, l.ColdStorageVatCode, l.OrvaColdStorageAcc},
              {l.Transport, l.TransportVat, l.TransportVatCode, l.OrvaTransportAcc},
              {l.OtherDeductions, l.OtherDeductionsVat, l.OtherDeductionsVayCode, l.OrvaOtherDeductionsAcc}}};
-}
-
-// Sums of amounts at cents, so that 0.10 + 0.20 is 0.30.
-double cents(double v)
-{
-    return rt::Decimal::fromDouble(v, 2).toDouble();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // delivery line and the market deductions of a sale.
 #include <QString>
 
+#include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tests/messageboxes.h"
 #include "base/trade/pricingrules.h"
 #include "tradefixture.h"
@@ -197,6 +198,65 @@ TEST_F(PricingRules, DeductionsPerUnitAndPerMassUnit)
     addDeduction(3, 1, 3, income, "1000");   // an income account deducts nothing
     EXPECT_NEAR(deductionsOf(1000, 100, 1, pack), 50 + 100 * 12.5 * 0.02, 1e-9);
     EXPECT_NEAR(deductionsOf(1000, 100, 1, 999), 50, 1e-9);   // no such pack: the mass row deducts nothing
+}
+
+// Three advices on a market taking 5 % commission and 0.05 a kg: each advice's deductions are in
+// cents as it shows them, and the note's provisional deductions and outstanding amount are worked
+// from those, so the advices and the note agree to the cent.
+TEST_F(PricingRules, AnAdvicesDeductionsAreInCentsAndTheNoteSumsThem)
+{
+    addDeduction(5, 1, 1, addAccount("COM", 2), "5");
+    addDeduction(5, 1, 2, addAccount("LEV", 4), "0.05");
+    auto pack = [](const char *code, double kg) {
+        ACCESS_MrPack().primeRecord();
+        setText(PACK().PackCode, code);
+        PACK().Units = kg;
+        EXPECT_TRUE(ACCESS_MrPack().insert());
+        return quint32(PACK().PackNumber);
+    };
+    const quint32 tenKg = pack("T10", 10);
+    const quint32 sixKg = pack("S6", 6);
+    const quint32 note = addNote("R36", 0, 0);
+    ACCESS_MrDelNH().file().clearBuffer();
+    DELNH().HAutoNumber = note;
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_HAUTONUMBERKEY));
+    DELNH().MarketNumber = 5;
+    ASSERT_TRUE(ACCESS_MrDelNH().update());
+    const MrDelNHRecord header = DELNH();
+    const struct
+    {
+        double sold, price;
+        quint32 pack;
+        const char *deductions;
+    } advices[] = {{63, 150.00, tenKg, "504.00"}, {63, 148.33, tenKg, "498.74"}, {90, 77.77, sixKg, "376.97"}};
+    for (const auto &a : advices) {
+        SCOPED_TRACE(a.deductions);
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = note;
+        setText(DELND().DNNumber, "R36");
+        DELND().CropNumber = 1;
+        DELND().PackNumber = a.pack;
+        DELND().QtyLoaded = a.sold;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+        const double income = a.sold * a.price;
+        DELNH() = header;
+        const double deductions = CALCMARKETDEDUCTIONS(income, a.sold);
+        EXPECT_EQ(rt::Decimal::fromDouble(deductions, 6), money(a.deductions)) << deductions;
+        ACCESS_MrSAdv().primeRecord();
+        setText(SADV().DNNumber, "R36");
+        SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+        SADV().QtySold = a.sold;
+        SADV().PriceSold = a.price;
+        SADV().SalesIncome = income;
+        SADV().Deductions = deductions;
+        ASSERT_TRUE(ACCESS_MrSAdv().insert());
+    }
+    DELNH() = header;
+    ASSERT_TRUE(REPOSTONESALESADVICE());
+    const MrDelNHRecord n = storedNote("R36");
+    EXPECT_EQ(rt::Decimal::fromDouble(n.ProvDeductions, 6), money("1379.71")) << n.ProvDeductions;
+    // 9,450.00 + 9,344.79 + 6,999.30 less 1,379.71.
+    EXPECT_EQ(outstanding(n), money("24414.38")) << outstanding(n).toString().toStdString();
 }
 
 TEST_F(PricingRules, FixedAmountOnNothingSoldMakesTheNettNegative)
