@@ -16,11 +16,28 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include "zrv06_export.h"
 
 namespace zrv06::accounting {
+
+// The steps between the file's lines and its marks' commit: the file written and checked under
+// its temporary name; the marks and the journal record written; the file given its name; the
+// transaction committed.
+enum class ExportStep : quint8 { Checked, Marked, Named, Committed };
+
+// What the runs that were stopped short (a kill, a power cut) left, settled.
+struct Recovery
+{
+    QStringList completed;   // export files whose marks had been committed: they stay, marked
+    QStringList undone;      // export files whose marks had not been: removed, their records unmarked
+    int temporaries = 0;     // temporary names removed
+    QString error;           // the journal could not be read or written
+
+    bool any() const { return !completed.isEmpty() || !undone.isEmpty() || temporaries > 0; }
+};
 
 struct ExportOptions
 {
@@ -34,6 +51,11 @@ struct ExportOptions
     // Called once the temporary file has been written and checked, before the marks and the
     // move (tests use it to put a rival file in the way).
     std::function<void()> afterCheck;
+    // The rows held in memory at once before a sorted batch goes to a temporary file (0: the
+    // standard batch; tests make it small).
+    int batchRows = 0;
+    // Called as the run passes each step of putting its file in place (tests stop it there).
+    std::function<void(ExportStep)> atStep;
 };
 
 // Shared between a run (on its worker thread) and the window that follows it.
@@ -62,9 +84,14 @@ struct ExportResult
     QString error;         // Failed: what failed, with the system's reason
     // TooWide: the number's text, its columns, and the document and account of its line.
     struct { QByteArray value; int width = 0; QString document, account; } tooWide;
+    Recovery recovered;    // what stopped runs left, settled before this one
     qint64 lines = 0;      // lines written
     qint64 advices = 0, payments = 0, deliveryLines = 0;   // records marked
 };
+
+// Settles what stopped runs left: their journal records, and the temporary names in `directory`.
+// Every export does this first; the window does it when it opens.
+ORVA_ZRV06_EXPORT Recovery recoverCutShortExports(const QString &directory);
 
 ORVA_ZRV06_EXPORT ExportResult exportToAccounting(const ExportOptions &options, ExportProgress &progress);
 
