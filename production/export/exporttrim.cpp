@@ -141,18 +141,20 @@ void refuse(rt::Window &w, const QString &text, int control = 0)
 void tellRecovery(rt::Window &w, const accounting::Recovery &recovery)
 {
     QStringList said;
-    for (const QString &file : recovery.completed)
-        said << inLanguage("An export that was cut short has been completed: the file %1 is in place and its records "
-                           "are marked as exported.",
-                           "'n Uitvoer wat onderbreek is, is voltooi: die lêer %1 is op sy plek en sy rekords is as "
-                           "uitgevoer gemerk.")
-                    .arg(QDir::toNativeSeparators(file));
-    for (const QString &file : recovery.undone)
-        said << inLanguage("An export that was cut short has been undone: its file %1 was removed, and its records "
-                           "will be exported again.",
-                           "'n Uitvoer wat onderbreek is, is ongedaan gemaak: sy lêer %1 is verwyder, en sy rekords "
-                           "sal weer uitgevoer word.")
-                    .arg(QDir::toNativeSeparators(file));
+    auto each = [&said](const QStringList &files, const QString &text) {
+        for (const QString &file : files)
+            said << text.arg(QDir::toNativeSeparators(file));
+    };
+    each(recovery.completed,
+         inLanguage("An export that was cut short has been completed: the file %1 is in place and its records are "
+                    "marked as exported.",
+                    "'n Uitvoer wat onderbreek is, is voltooi: die lêer %1 is op sy plek en sy rekords is as "
+                    "uitgevoer gemerk."));
+    each(recovery.undone,
+         inLanguage("An export that was cut short has been undone: its file %1 was removed, and its records will be "
+                    "exported again.",
+                    "'n Uitvoer wat onderbreek is, is ongedaan gemaak: sy lêer %1 is verwyder, en sy rekords sal weer "
+                    "uitgevoer word."));
     if (recovery.undone.isEmpty() && recovery.temporaries > 0)
         said << inLanguage("An unfinished file of an export that was cut short was removed; none of its records "
                            "was marked.",

@@ -5,12 +5,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
 #include "exportfixture.h"
 #include "masterdatafixture.h"
 #include "production/export/exportprocedures.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/testsupport/restore.h"
 #include "runtime/ui/window.h"
 
 namespace {
@@ -119,6 +121,22 @@ TEST_F(ExportTrimWindow, OkRefusesAMissingFolderThenWritesTheFileAndKeepsTheDire
     EXPECT_TRUE(exportFiles("simfini").isEmpty());
     EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
     EXPECT_EQ(storedDirectory(), m_dir.file(QStringLiteral("other")));
+}
+
+TEST_F(ExportTrimWindow, InAfrikaansTheExportSaysWhereItsFileIsInAfrikaans)
+{
+    const rt::test::Restore language(GLO_LANGUAGENO(), qint16(2));
+    mdtest::MessageBoxes boxes;
+    press("?OK");
+    ASSERT_TRUE(closed());
+    ASSERT_EQ(exportFiles("simfini").size(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    const QString said = boxes.shown().front();
+    EXPECT_TRUE(said.contains(QStringLiteral("Die uitvoer is klaar."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Die lêer %1 in die gids %2 bevat 2 reëls.")
+                                  .arg(exportFiles("simfini").front(),
+                                       QDir::toNativeSeparators(m_dir.file(QStringLiteral("simfini"))))))
+        << said.toStdString();
 }
 
 } // namespace
