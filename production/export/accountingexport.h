@@ -6,8 +6,10 @@
 // An export is all or nothing. It runs in one transaction over the data set: the file is written
 // under a temporary name in the target directory, read back and checked, the marks are written,
 // the file takes its name (never replacing a file of that name) and only then is the transaction
-// committed. A Cancel, an amount too wide for its columns or any failure leaves no file and
-// nothing marked. Both runs read and write through record files of their own, so the window runs
+// committed, with a journal record that makes file and marks one step even when the run is killed
+// (exportjournal.h; the next run or window settles what a stopped run left). A Cancel, an amount
+// too wide for its columns or any failure leaves no file and nothing marked. Unmark takes the
+// marks off by one write per file. Both runs read and write through record files of their own, so the window runs
 // them on a worker thread (rt::runOnWorkerThread) and follows their progress.
 #pragma once
 
