@@ -1,7 +1,10 @@
-// The export run and Unmark (see accountingexport.h). The run gathers its rows in memory, keyed
-// by account, row type and the row's numbers and texts at their full width, so that crop 1 of
-// note "23" and crop 12 of note "3" stay two rows and the order follows the values; it writes
-// the marks by position after the last read, so no write disturbs a read in progress.
+// The export run and Unmark (see accountingexport.h). The run reads the delivery lines (with
+// their advices) and the payments once, gathering rows into SortedRows, which hands them out in
+// the file's order (account, row type and the row's numbers and texts at their full width, so
+// that crop 1 of note "23" and crop 12 of note "3" stay two rows and the order follows the
+// values) with memory for one batch of rows; the lines are written as they are made. The marks
+// are written by position after the last read, so no write disturbs a read in progress, and the
+// file is put in place through the journal (exportjournal.h).
 #include "production/export/accountingexport.h"
 
 #include <cerrno>
@@ -19,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -27,7 +31,9 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
+#include "production/export/exportjournal.h"
 #include "production/export/exportlines.h"
+#include "production/export/exportrows.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
@@ -75,27 +81,6 @@ QString failureOf(const rt::RecordFile &file)
     return QStringLiteral("%1: %2").arg(file.decl().description, file.databaseErrorText());
 }
 
-// One export row, with the work file's fields that its lines use.
-struct Row
-{
-    RowType type = RowType::Sale;
-    bool cost = false;          // a payment's cost line
-    qint64 account = 0;         // the agent's or transporter's number
-    qint32 date = 0;
-    QByteArray dnNumber;        // 10 bytes
-    quint32 agent = 0, crop = 0;
-    QByteArray landCode;        // 4 bytes
-    QByteArray description;     // 40 bytes
-    QByteArray vatCode;         // 2 bytes
-    double quantity = 0;
-    rt::Decimal income, paid, costAmount, vat;
-    qint64 palNumber = 0;       // a payment: its number; a cost line: its cost account
-    std::pair<quint32, qint64> firstLine;   // transport: note and position of its first line (position 0: none yet)
-};
-
-// Account, row type, crop, delivery line, and the note number or payment reference as stored.
-using RowKey = std::tuple<qint64, int, quint32, qint64, QByteArray>;
-
 struct CodeAndName
 {
     QByteArray code, name;
@@ -137,6 +122,9 @@ public:
         r.fileName = exportFileName(o.directory, o.today);
         if (!QFileInfo(o.directory.trimmed()).isDir())
             return Outcome::NoDirectory;
+        r.recovered = recoverCutShortExports(o.directory);
+        if (!r.recovered.error.isEmpty())
+            return failedText(r.recovered.error);
         if (!o.sales && !o.payments && !o.transport)
             return Outcome::NothingToExport;
 
@@ -156,7 +144,7 @@ public:
         p.total = total;
 
         rt::Transaction transaction;
-        if (!transaction.begin(LockSeconds, {&advices.file, &payments.file, &lines.file}))
+        if (!transaction.begin(LockSeconds, {&advices.file, &payments.file, &lines.file, &journal.file()}))
             return failedText(rt::ThreadContext::current().errorText());
         if (const auto outcome = readMasters(); outcome != Outcome::Written)
             return outcome;
@@ -171,50 +159,42 @@ public:
         if (exists(r.fileName))
             return Outcome::FileExists;
 
-        std::vector<QByteArray> text;
-        if (const auto outcome = buildLines(text); outcome != Outcome::Written)
+        PendingFile pending;
+        if (const auto outcome = writeChecked(pending); outcome != Outcome::Written)
             return outcome;
         if (p.cancel)
             return Outcome::Cancelled;
-
-        TemporaryFile temporary;
-        if (const auto outcome = writeChecked(text, temporary); outcome != Outcome::Written)
-            return outcome;
+        reached(ExportStep::Checked);
         if (o.afterCheck)
             o.afterCheck();
         if (const auto outcome = writeMarks(); outcome != Outcome::Written)
             return outcome;
+        if (!journal.add(pending.path(), r.fileName))
+            return failed(journal.file());
+        reached(ExportStep::Marked);
         if (p.cancel)
             return Outcome::Cancelled;
-        if (const auto outcome = moveInto(temporary); outcome != Outcome::Written)
+        if (const auto outcome = name(pending); outcome != Outcome::Written)
             return outcome;
+        reached(ExportStep::Named);
         if (!transaction.commit()) {
             QFile::remove(r.fileName);
             return failedText(rt::ThreadContext::current().errorText());
         }
-        r.lines = qint64(text.size());
+        reached(ExportStep::Committed);
+        pending.release();
+        // Left when it cannot go: the next run finds its file in place and takes it away.
+        (void)journal.removeAdded();
         return Outcome::Written;
     }
 
 private:
     using Outcome = ExportResult::Outcome;
 
-    // The file written before it takes its name; removed unless it was moved.
-    struct TemporaryFile
-    {
-        QString path;
-        bool moved = false;
-        ~TemporaryFile()
-        {
-            if (!path.isEmpty() && !moved)
-                QFile::remove(path);
-        }
-    };
-
     std::vector<rt::RecordFile *> all()
     {
         return {&advices.file, &adviceMarks.file, &payments.file, &paymentMarks.file, &paymentLines.file,
-                &costLines.file, &lines.file, &lineMarks.file, &notes.file};
+                &costLines.file, &lines.file, &lineMarks.file, &notes.file, &journal.file()};
     }
 
     Outcome failed(const rt::RecordFile &file) { return failedText(failureOf(file)); }
@@ -303,6 +283,12 @@ private:
     // as exported with the run), or its reading failed (`r.error` says why).
     enum class Gathered { Skipped, Taken, Failed };
 
+    Gathered failedWith(const QString &text)
+    {
+        (void)failedText(text);
+        return Gathered::Failed;
+    }
+
     Gathered failedAt(const rt::RecordFile &file)
     {
         (void)failed(file);
@@ -332,25 +318,42 @@ private:
         return readError(f.file) ? failed(f.file) : Outcome::Written;
     }
 
-    // A row of `type` for `account`, with its note number (or payment reference) and date.
-    static Row startRow(RowType type, qint64 account, const QByteArray &dnNumber, qint32 date)
+    // A row of `type` for `account` under the key's crop, line and text, with its note number
+    // (or payment reference) and date.
+    static Row startRow(RowType type, qint64 account, quint32 crop, qint64 item, QByteArrayView text,
+                        QByteArrayView dnNumber, qint32 date)
     {
         Row row;
         row.type = type;
         row.account = account;
-        row.dnNumber = dnNumber;
+        row.crop = crop;
+        row.item = item;
+        row.textSize = quint8(qMin(text.size(), qsizetype(sizeof row.text)));
+        std::memcpy(row.text, text.data(), row.textSize);
+        copyPadded(row.dnNumber, dnNumber);
         row.date = date;
         return row;
     }
 
-    // The one row of `key`, made by `start` the first time the key is met.
-    template<typename Start>
-    Row &rowOf(const RowKey &key, Start start)
+    // `text` into a fixed field, padded with blanks.
+    template<size_t N>
+    static void copyPadded(char (&to)[N], QByteArrayView text)
     {
-        std::vector<Row> &slot = rows[key];
-        if (slot.empty())
-            slot.push_back(start());
-        return slot.front();
+        const size_t n = qMin(N, size_t(text.size()));
+        std::memcpy(to, text.data(), n);
+        std::memset(to + n, ' ', N - n);
+    }
+
+    // The one row of `key`'s key, made from `key` the first time the key is met; null when a
+    // full batch of rows could not be written away (r.error says why).
+    Row *rowOf(const Row &key)
+    {
+        if (Row *row = rows.joined(key))
+            return row;
+        Row *row = rows.add(key);
+        if (!row)
+            (void)failedText(rows.error());
+        return row;
     }
 
     // Sales and transport costs from one read of the delivery lines in item-number order: each
@@ -382,23 +385,24 @@ private:
                 return false;
             }
             const quint32 agent = notes.rec.AgentNumber;
-            const RowKey key{agent, int(RowType::Sale), quint32(a.CropNumber), o.invoiceDetail ? line.ItemAutoNumber : 0,
-                             o.invoiceDetail ? QByteArray() : field(line.DNNumber)};
-            Row &row = rowOf(key, [&] {
-                Row first = startRow(RowType::Sale, agent, field(line.DNNumber), a.SalesDate);
+            Row first = startRow(RowType::Sale, agent, quint32(a.CropNumber), o.invoiceDetail ? line.ItemAutoNumber : 0,
+                                 o.invoiceDetail ? QByteArrayView() : QByteArrayView(line.DNNumber),
+                                 line.DNNumber, a.SalesDate);
+            Row *row = rows.joined(first);
+            if (!row) {
                 first.agent = agent;
-                first.crop = a.CropNumber;
                 const auto land = m.lands.find(quint32(line.LandNumber));
-                first.landCode = land == m.lands.end() ? padded({}, 4) : land->second;
+                copyPadded(first.landCode, land == m.lands.end() ? QByteArray() : land->second);
                 const auto pack = m.packs.find(quint32(a.PackNumber));
                 const QByteArray packText = pack == m.packs.end() ? QByteArray() : clipped(pack->second);
-                first.description = padded(Masters::find(m.crops, a.CropNumber).name.left(10) + ' ' + packText, 40);
-                first.vatCode = field(a.VatCode);
-                return first;
-            });
-            row.quantity += a.QtySold;
-            row.income += money(a.SalesIncome);
-            row.vat += rt::Decimal::fromPackedBcd(a.VatAmount, int(sizeof a.VatAmount), 2);
+                copyPadded(first.description, Masters::find(m.crops, a.CropNumber).name.left(10) + ' ' + packText);
+                copyPadded(first.vatCode, a.VatCode);
+                if (!(row = rowOf(first)))
+                    return false;
+            }
+            row->quantity += a.QtySold;
+            row->income += money(a.SalesIncome);
+            row->vat += rt::Decimal::fromPackedBcd(a.VatAmount, int(sizeof a.VatAmount), 2);
             adviceMarks.positions.push_back(advices.file.position());
         }
         if (read.failed()) {
@@ -427,23 +431,23 @@ private:
             if (read.failed())
                 return failedAt(paymentLines.file);
 
-            const QByteArray reference = field(h.Reference);
-            const RowKey key{qint64(h.AgentNumber), int(RowType::Payment), 0, 0, reference};
-            std::vector<Row> &slot = rows[key];
-            Row row = startRow(RowType::Payment, h.AgentNumber, reference.left(10), h.DatePaid);
+            const QByteArrayView reference(h.Reference);
+            Row row = startRow(RowType::Payment, h.AgentNumber, 0, 0, reference, reference.first(10), h.DatePaid);
             row.paid = money(h.GrossAmount) - money(h.TotalAdjustments) - money(h.VatPaid) + detailVat;
             row.palNumber = number;
-            slot.push_back(row);
+            if (!rows.add(row))
+                return failedWith(rows.error());
 
             while (read.nextChild(1) && costLines.rec.PayAutoNumber == number) {
                 const MrPayCRecord &c = costLines.rec;
-                Row cost = startRow(RowType::Payment, h.AgentNumber, reference.left(10), h.DatePaid);
+                Row cost = startRow(RowType::Payment, h.AgentNumber, 0, 0, reference, reference.first(10), h.DatePaid);
                 cost.cost = true;
                 cost.costAmount = money(c.CostAmount);
                 cost.palNumber = c.AccNumber;
-                cost.vatCode = field(c.VatCode);
+                copyPadded(cost.vatCode, c.VatCode);
                 cost.vat = money(c.VatPart);
-                slot.push_back(cost);
+                if (!rows.add(cost))
+                    return failedWith(rows.error());
             }
             if (read.failed())
                 return failedAt(costLines.file);
@@ -462,22 +466,19 @@ private:
         if (!fetchNote(l.HAutoNumber))
             return failedAt(notes.file);
         const quint32 transporter = notes.rec.TransportNumber;
-        RowKey key{transporter, int(RowType::Transport), 0, 0, field(l.DNNumber)};
-        // The lines of a note mostly come one after another: their row is kept at hand.
-        if (!lastTransport || key != lastTransportKey) {
-            lastTransport = &rowOf(key, [&] { return startRow(RowType::Transport, transporter, field(l.DNNumber), 0); });
-            lastTransportKey = std::move(key);
-        }
-        Row &row = *lastTransport;
+        Row *row = rowOf(startRow(RowType::Transport, transporter, 0, 0, l.DNNumber, l.DNNumber, 0));
+        if (!row)
+            return Gathered::Failed;
         const std::pair<quint32, qint64> at{quint32(l.HAutoNumber), lines.file.position()};
-        if (row.firstLine.second == 0 || at < row.firstLine) {
-            row.firstLine = at;
-            row.date = notes.rec.DNDate;
-            row.agent = notes.rec.AgentNumber;
-            row.vatCode = field(l.VatCode);
+        if (row->firstPosition == 0 || at < std::pair(row->firstNote, row->firstPosition)) {
+            row->firstNote = at.first;
+            row->firstPosition = at.second;
+            row->date = notes.rec.DNDate;
+            row->agent = notes.rec.AgentNumber;
+            copyPadded(row->vatCode, l.VatCode);
         }
-        row.costAmount += costs;
-        row.vat += money(l.TransportVAT);
+        row->costAmount += costs;
+        row->vat += money(l.TransportVAT);
         return Gathered::Taken;
     }
 
@@ -539,7 +540,7 @@ private:
         FixedLine line;
         line.put(1, 1, "5");
         line.put(2, 8, dateText(row.date));
-        line.put(10, 10, row.dnNumber);
+        line.put(10, 10, QByteArrayView(row.dnNumber, sizeof row.dnNumber));
         const char *kind = "";
         QByteArray quantity, amount;
         const CodeAndName *account = nullptr;
@@ -554,8 +555,9 @@ private:
             const QByteArrayView cropCode = clippedView(crop.code);
             line.put(24, 20, cropCode);
             line.put(24 + int(cropCode.size()), 20 - int(cropCode.size()), "-");
-            line.put(25 + int(cropCode.size()), 19 - int(cropCode.size()), clippedView(row.landCode));
-            putJoined(line, 44, 40, prefix("Sale-", "Verk-"), o.invoiceDetail ? row.description : crop.name);
+            line.put(25 + int(cropCode.size()), 19 - int(cropCode.size()),
+                     clippedView(QByteArrayView(row.landCode, sizeof row.landCode)));
+            putJoined(line, 44, 40, prefix("Sale-", "Verk-"), o.invoiceDetail ? QByteArrayView(row.description, sizeof row.description) : QByteArrayView(crop.name));
             quantity = quantityText(row.quantity);
             amount = amountText(row.income);
             break;
@@ -593,15 +595,16 @@ private:
             {84, 10, row.type == RowType::Sale ? QByteArrayView(quantity) : QByteArrayView("0.00")},
             {94, 12, "0.00"},
             {106, 12, amount},
-            {119, 5, rateTextOf(m.rate(row.vatCode))},
+            {119, 5, rateTextOf(m.rate(QByteArray(row.vatCode, sizeof row.vatCode)))},
             {124, 12, vat}};
         for (const auto &n : numbers)
             if (!line.putNumber(n.column, n.width, n.text)) {
                 r.tooWide.value = n.text.toByteArray();
                 r.tooWide.width = n.width;
-                r.tooWide.document = rt::clipString(rt::fromWindows1252(row.dnNumber));
+                r.tooWide.document = rt::clipString(rt::fromWindows1252(QByteArray(row.dnNumber, sizeof row.dnNumber)));
                 const QByteArray accountText = row.type == RowType::Sale
-                                                   ? clipped(Masters::find(m.crops, row.crop).code) + '-' + clipped(row.landCode)
+                                                   ? clipped(Masters::find(m.crops, row.crop).code) + '-'
+                                                         + clipped(QByteArray(row.landCode, sizeof row.landCode))
                                                    : account->code;
                 r.tooWide.account = rt::clipString(rt::fromWindows1252(accountText));
                 return false;
@@ -610,70 +613,77 @@ private:
         return true;
     }
 
-    Outcome buildLines(std::vector<QByteArray> &text)
+    // Writes the rows' lines into `pending` as they are made, then reads the file back in pieces
+    // and compares it with what was written.
+    Outcome writeChecked(PendingFile &pending)
     {
-        bool first = true;
-        qint64 account = 0;
-        RowType type = RowType::Sale;
-        for (const auto &[key, slot] : rows)
-            for (const Row &row : slot) {
-                if (first || row.account != account || row.type != type)
-                    text.push_back(accountLine(row));
+        QString error;
+        if (!pending.create(r.fileName, &error))
+            return failedText(error);
+        QCryptographicHash written(QCryptographicHash::Sha1);
+        qint64 size = 0;
+        {
+            rt::LineFile out;
+            if (!out.open(pending.path(), rt::LineFile::Mode::Truncate))
+                return failedText(out.errorText());
+            auto write = [&](const QByteArray &line) {
+                if (!out.writeRaw(line))
+                    return false;
+                // Every line with the CR LF that LineFile ends it with.
+                written.addData(line);
+                written.addData(QByteArrayView("\r\n"));
+                size += line.size() + 2;
+                ++r.lines;
+                return true;
+            };
+            Outcome outcome = Outcome::Written;
+            bool first = true;
+            qint64 account = 0;
+            RowType type = RowType::Sale;
+            QByteArray line;
+            const bool all = rows.giveOut([&](const Row &row) {
+                if (p.cancel) {
+                    outcome = Outcome::Cancelled;
+                    return false;
+                }
+                if (first || row.account != account || row.type != type) {
+                    if (!write(accountLine(row))) {
+                        outcome = failedText(out.errorText());
+                        return false;
+                    }
+                }
                 first = false;
                 account = row.account;
                 type = row.type;
-                QByteArray line;
-                if (!transactionLine(row, line))
-                    return Outcome::TooWide;
-                text.push_back(line);
-            }
-        return Outcome::Written;
-    }
-
-    // Writes the lines under a temporary name beside the export file and reads them back.
-    Outcome writeChecked(const std::vector<QByteArray> &text, TemporaryFile &temporary)
-    {
-        // A name of its own beside the export file, created as any new file of the user's is.
-        const QFileInfo target(r.fileName);
-        for (int attempt = 0; attempt < 100 && temporary.path.isEmpty(); ++attempt) {
-            const QString candidate = QStringLiteral("%1/.%2.%3")
-                                          .arg(target.absolutePath(), target.fileName())
-                                          .arg(QRandomGenerator::global()->generate(), 0, 36);
-            const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                temporary.path = candidate;
-            } else if (errno != EEXIST) {
-                return failedText(QStringLiteral("%1: %2").arg(candidate, QString::fromLocal8Bit(std::strerror(errno))));
-            }
-        }
-        if (temporary.path.isEmpty())
-            return failedText(QStringLiteral("%1: no free temporary name").arg(target.absolutePath()));
-        {
-            rt::LineFile out;
-            if (!out.open(temporary.path, rt::LineFile::Mode::Truncate))
-                return failedText(out.errorText());
-            for (const QByteArray &line : text)
-                if (!out.writeRaw(line))
-                    return failedText(out.errorText());
+                if (!transactionLine(row, line)) {
+                    outcome = Outcome::TooWide;
+                    return false;
+                }
+                if (!write(line)) {
+                    outcome = failedText(out.errorText());
+                    return false;
+                }
+                return true;
+            });
+            if (outcome != Outcome::Written)
+                return outcome;
+            if (!all)
+                return failedText(rows.error());
             if (!out.flush())
                 return failedText(out.errorText());
         }
-        // Read back whole and compared byte for byte: every line with the CR LF that LineFile ends it with.
-        qsizetype size = 0;
-        for (const QByteArray &line : text)
-            size += line.size() + 2;
-        QByteArray expected;
-        expected.reserve(size);
-        for (const QByteArray &line : text) {
-            expected += line;
-            expected += "\r\n";
-        }
-        QFile in(temporary.path);
+        QFile in(pending.path());
         if (!in.open(QIODevice::ReadOnly))
-            return failedText(QStringLiteral("%1: %2").arg(temporary.path, in.errorString()));
-        if (in.readAll() != expected || in.error() != QFileDevice::NoError)
-            return failedText(QStringLiteral("%1: the file does not read back as it was written").arg(temporary.path));
+            return failedText(QStringLiteral("%1: %2").arg(pending.path(), in.errorString()));
+        QCryptographicHash read(QCryptographicHash::Sha1);
+        QByteArray piece(1 << 16, Qt::Uninitialized);
+        qint64 readSize = 0;
+        for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;) {
+            read.addData(QByteArrayView(piece.constData(), n));
+            readSize += n;
+        }
+        if (in.error() != QFileDevice::NoError || readSize != size || read.result() != written.result())
+            return failedText(QStringLiteral("%1: the file does not read back as it was written").arg(pending.path()));
         return Outcome::Written;
     }
 
@@ -703,28 +713,26 @@ private:
                        [](MrDelNDRecord &l) { l.TransportTransferred = 1; }, r.deliveryLines);
     }
 
-    // Gives the checked file its name; a file of that name that came meanwhile is never replaced.
-    Outcome moveInto(TemporaryFile &temporary)
+    // Gives the checked file its name as well; a file of that name that came meanwhile is never
+    // replaced.
+    Outcome name(PendingFile &pending)
     {
         if (exists(r.fileName))
             return Outcome::FileExists;
-        const QByteArray from = QFile::encodeName(temporary.path), to = QFile::encodeName(r.fileName);
-        int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system without the no-replace rename: a hard link refuses an existing name too.
-            done = ::link(from.constData(), to.constData());
-            if (done == 0)
-                ::unlink(from.constData());
-        }
-        if (done != 0) {
-            if (errno == EEXIST)
+        if (const int error = pending.linkTo(r.fileName); error != 0) {
+            if (error == EEXIST)
                 return Outcome::FileExists;
-            return failedText(QStringLiteral("%1: %2").arg(r.fileName, QString::fromLocal8Bit(std::strerror(errno))));
+            return failedText(QStringLiteral("%1: %2").arg(r.fileName, QString::fromLocal8Bit(std::strerror(error))));
         }
-        temporary.moved = true;
         // The marks are committed next: the file's name should last as its lines do.
         (void)rt::syncFolderOf(r.fileName);
         return Outcome::Written;
+    }
+
+    void reached(ExportStep step) const
+    {
+        if (o.atStep)
+            o.atStep(step);
     }
 
     template<typename Record>
@@ -738,9 +746,8 @@ private:
     ExportProgress &p;
     ExportResult &r;
     Masters m;
-    std::map<RowKey, std::vector<Row>> rows;
-    Row *lastTransport = nullptr;   // lastTransportKey's row (a transport slot holds one row, which never moves)
-    RowKey lastTransportKey;
+    SortedRows rows{o.batchRows > 0 ? size_t(o.batchRows) : size_t(1) << 16};
+    ExportJournal journal;
     std::unordered_map<quint32, QByteArray> rateTexts;   // by the rate's bits
     bool noteRead = false;
 
@@ -777,14 +784,16 @@ public:
         rt::Transaction transaction;
         if (!transaction.begin(LockSeconds, {&advices.file, &payments.file, &lines.file}))
             return failedText(rt::ThreadContext::current().errorText());
-        if (auto o = clear(advices, [](MrSAdvRecord &a) -> quint8 & { return a.Transferred; }, r.advices);
+        if (auto o = clear(advices, [](MrSAdvRecord &a) -> quint8 & { return a.Transferred; }, "SAdv:Transferred",
+                           r.advices);
             o != Outcome::Completed)
             return o;
-        if (auto o = clear(payments, [](MrPayHRecord &h) -> quint8 & { return h.Transferred; }, r.payments);
+        if (auto o = clear(payments, [](MrPayHRecord &h) -> quint8 & { return h.Transferred; }, "PayH:Transferred",
+                           r.payments);
             o != Outcome::Completed)
             return o;
         if (auto o = clear(lines, [](MrDelNDRecord &l) -> quint8 & { return l.TransportTransferred; },
-                           r.deliveryLines);
+                           "DelND:TransportTransferred", r.deliveryLines);
             o != Outcome::Completed)
             return o;
         if (p.cancel)
@@ -805,7 +814,7 @@ private:
     }
 
     template<typename Record, typename Mark>
-    Outcome clear(File<Record> &f, Mark mark, qint64 &count)
+    Outcome clear(File<Record> &f, Mark mark, const char *field, qint64 &count)
     {
         std::vector<qint64> marked;
         f.file.set(-1);
@@ -818,16 +827,11 @@ private:
         }
         if (readError(f.file))
             return failed(f.file);
-        for (const qint64 at : marked) {
-            if (p.cancel)
-                return Outcome::Cancelled;
-            if (!f.file.getPosition(at))
-                return failed(f.file);
-            mark(f.rec) = 0;
-            if (!f.file.put())
-                return failed(f.file);
-            ++count;
-        }
+        // One write of the cleared mark into every record that held one.
+        f.file.clearBuffer();
+        if (!f.file.putField(f.file.decl().fieldIndex(QString::fromLatin1(field)), marked))
+            return failed(f.file);
+        count += qint64(marked.size());
         return Outcome::Completed;
     }
 
@@ -839,6 +843,20 @@ private:
 };
 
 } // namespace
+
+Recovery recoverCutShortExports(const QString &directory)
+{
+    Recovery recovery;
+    ExportJournal journal;
+    rt::Transaction transaction;
+    if (!journal.open())
+        recovery.error = failureOf(journal.file());
+    else if (!transaction.begin(LockSeconds, {&journal.file()}))
+        recovery.error = rt::ThreadContext::current().errorText();
+    else if (journal.recover(directory, recovery) && !transaction.commit())
+        recovery.error = rt::ThreadContext::current().errorText();
+    return recovery;
+}
 
 ExportResult exportToAccounting(const ExportOptions &options, ExportProgress &progress)
 {

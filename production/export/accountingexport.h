@@ -6,8 +6,10 @@
 // An export is all or nothing. It runs in one transaction over the data set: the file is written
 // under a temporary name in the target directory, read back and checked, the marks are written,
 // the file takes its name (never replacing a file of that name) and only then is the transaction
-// committed. A Cancel, an amount too wide for its columns or any failure leaves no file and
-// nothing marked. Both runs read and write through record files of their own, so the window runs
+// committed, with a journal record that makes file and marks one step even when the run is killed
+// (exportjournal.h; the next run or window settles what a stopped run left). A Cancel, an amount
+// too wide for its columns or any failure leaves no file and nothing marked. Unmark takes the
+// marks off by one write per file. Both runs read and write through record files of their own, so the window runs
 // them on a worker thread (rt::runOnWorkerThread) and follows their progress.
 #pragma once
 
@@ -16,11 +18,28 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include "zrv06_export.h"
 
 namespace zrv06::accounting {
+
+// The steps between the file's lines and its marks' commit: the file written and checked under
+// its temporary name; the marks and the journal record written; the file given its name; the
+// transaction committed.
+enum class ExportStep : quint8 { Checked, Marked, Named, Committed };
+
+// What the runs that were stopped short (a kill, a power cut) left, settled.
+struct Recovery
+{
+    QStringList completed;   // export files whose marks had been committed: they stay, marked
+    QStringList undone;      // export files whose marks had not been: removed, their records unmarked
+    int temporaries = 0;     // temporary names removed
+    QString error;           // the journal could not be read or written
+
+    bool any() const { return !completed.isEmpty() || !undone.isEmpty() || temporaries > 0; }
+};
 
 struct ExportOptions
 {
@@ -34,6 +53,11 @@ struct ExportOptions
     // Called once the temporary file has been written and checked, before the marks and the
     // move (tests use it to put a rival file in the way).
     std::function<void()> afterCheck;
+    // The rows held in memory at once before a sorted batch goes to a temporary file (0: the
+    // standard batch; tests make it small).
+    int batchRows = 0;
+    // Called as the run passes each step of putting its file in place (tests stop it there).
+    std::function<void(ExportStep)> atStep;
 };
 
 // Shared between a run (on its worker thread) and the window that follows it.
@@ -62,9 +86,14 @@ struct ExportResult
     QString error;         // Failed: what failed, with the system's reason
     // TooWide: the number's text, its columns, and the document and account of its line.
     struct { QByteArray value; int width = 0; QString document, account; } tooWide;
+    Recovery recovered;    // what stopped runs left, settled before this one
     qint64 lines = 0;      // lines written
     qint64 advices = 0, payments = 0, deliveryLines = 0;   // records marked
 };
+
+// Settles what stopped runs left: their journal records, and the temporary names in `directory`.
+// Every export does this first; the window does it when it opens.
+ORVA_ZRV06_EXPORT Recovery recoverCutShortExports(const QString &directory);
 
 ORVA_ZRV06_EXPORT ExportResult exportToAccounting(const ExportOptions &options, ExportProgress &progress);
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSize>
+#include <QStringList>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
@@ -136,6 +137,33 @@ void refuse(rt::Window &w, const QString &text, int control = 0)
         w.select(control);
 }
 
+// A word on what exports stopped short (a kill, a power cut) had left, and how it was settled.
+void tellRecovery(rt::Window &w, const accounting::Recovery &recovery)
+{
+    QStringList said;
+    auto each = [&said](const QStringList &files, const QString &text) {
+        for (const QString &file : files)
+            said << text.arg(QDir::toNativeSeparators(file));
+    };
+    each(recovery.completed,
+         inLanguage("An export that was cut short has been completed: the file %1 is in place and its records are "
+                    "marked as exported.",
+                    "'n Uitvoer wat onderbreek is, is voltooi: die lêer %1 is op sy plek en sy rekords is as "
+                    "uitgevoer gemerk."));
+    each(recovery.undone,
+         inLanguage("An export that was cut short has been undone: its file %1 was removed, and its records will be "
+                    "exported again.",
+                    "'n Uitvoer wat onderbreek is, is ongedaan gemaak: sy lêer %1 is verwyder, en sy rekords sal weer "
+                    "uitgevoer word."));
+    if (recovery.undone.isEmpty() && recovery.temporaries > 0)
+        said << inLanguage("An unfinished file of an export that was cut short was removed; none of its records "
+                           "was marked.",
+                           "'n Onvoltooide lêer van 'n uitvoer wat onderbreek is, is verwyder; geen van sy rekords "
+                           "is gemerk nie.");
+    if (!said.isEmpty())
+        (void)rt::message(said.join(QLatin1Char('|')), w.caption(), rt::MessageIcon::Information);
+}
+
 void exportNow(rt::Window &w)
 {
     const QString directory = w.value(DataDir).toString().trimmed();
@@ -168,9 +196,19 @@ void exportNow(rt::Window &w)
         w.setEnabled(c, true);
     w.setHidden(Percent, true);
 
+    tellRecovery(w, result.recovered);
     const QString nothing = inLanguage("Nothing was exported or marked.", "Niks is uitgevoer of gemerk nie.");
     switch (result.outcome) {
-    case ExportResult::Outcome::Written:
+    case ExportResult::Outcome::Written: {
+        const QFileInfo file(result.fileName);
+        (void)rt::message(inLanguage("The export is done.|The file %1 in the folder %2 holds %3 lines.",
+                                     "Die uitvoer is klaar.|Die lêer %1 in die gids %2 bevat %3 reëls.")
+                              .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()))
+                              .arg(result.lines),
+                          w.caption(), rt::MessageIcon::Information);
+        w.close(ResponseCompleted);
+        return;
+    }
     case ExportResult::Outcome::NothingToExport:
         w.close(ResponseCompleted);
         return;
@@ -258,6 +296,7 @@ void run()
         w.setValue(ExportSales, true);
         w.setValue(ExportPayments, true);
         w.setValue(ExportTransport, false);
+        tellRecovery(w, accounting::recoverCutShortExports(directory));
     });
     w.on(rt::Event::Accepted, Ok, [&w] { exportNow(w); });
     w.on(rt::Event::Accepted, Cancel, [&w] { w.close(ResponseCancelled); });

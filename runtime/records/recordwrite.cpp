@@ -325,7 +325,7 @@ bool RecordFile::putField(int field, const std::vector<qint64> &positions)
         records::bindValue(q.get(), 1, records::encodeField(d->decl->fields[size_t(field)], d->buf));
         sqlite3_bind_text(q.get(), 2, list.constData(), int(list.size()), SQLITE_STATIC);
         const int rc = sqlite3_step(q.get());
-        c.noteWrite();
+        noteWritten(*d);
         if (rc != SQLITE_DONE) {
             if (c.lastResult() == SQLITE_CONSTRAINT_UNIQUE)
                 return d->fail(fileerror::DuplicateKey);

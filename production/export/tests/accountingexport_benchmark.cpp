@@ -1,12 +1,21 @@
 // The accounting export over 100,000 sales advices (10,000 notes of ten lines, an advice and
-// transport costs per line, 50 agents, 5 crops) and 10,000 payments of two cost lines:
-// Export_All gathers, writes, checks, marks and moves the file as the window does (Unmark and
-// the file's removal between runs are not timed); Export_RawSql is its floor: the same sales,
-// payments and transport grouped by plain SQL on the same tables and the same records marked, in
-// one transaction, on a connection with the driver's page cache and durability (the marks taken
-// off again between runs, not timed). The data set is built once per run in a temporary folder.
+// transport costs per line, 50 agents, 5 crops) and as many payments as notes, of two cost lines
+// each; "--advices=N" or ORVA_EXPORT_ADVICES sets another number of advices (a tenth of it
+// notes). Export_All gathers, writes, checks, marks and moves the file as the window does (Unmark
+// and the file's removal between runs are not timed); Export_RawSql is its floor: the same sales,
+// payments and transport grouped by plain SQL on the same tables, a line of the file's width per
+// row written to a file, flushed to the disk and read back in pieces, and the same records
+// marked, in one transaction, on a connection with the driver's page cache and durability (the
+// marks taken off again and the file removed between runs, not timed). Unmark_All takes every
+// mark off as the window's Unmark does (the records marked again between runs, not timed). The
+// data set is built once per run in a temporary folder.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +38,10 @@ namespace {
 
 using zrv01::FileId;
 
-constexpr int Notes = 10000;
 constexpr int LinesPerNote = 10;
-constexpr int Payments = 10000;
 constexpr int Crops = 5, Agents = 50;
+int Notes = 10000;      // set from the number of advices asked for
+int Payments = 10000;
 
 template<typename Record>
 struct Writer
@@ -194,17 +203,43 @@ void Export_RawSql(benchmark::State &state)
         "SELECT h.\"TransportNumber\", d.\"DNNumber\", SUM(d.\"TransportCosts\"), SUM(d.\"TransportVAT\")"
         " FROM main.\"MRDELND\" d LEFT JOIN main.\"MRDELNH\" h ON h.\"HAutoNumber\" = d.\"HAutoNumber\""
         " WHERE d.\"TransportTransferred\" = 0 AND d.\"TransportCosts\" <> 0 GROUP BY 1, 2 ORDER BY 1, 2");
+    const QByteArray path = QFile::encodeName(dataSet().dir.file(QStringLiteral("simfini/floor.txt")));
     qint64 rows = 0;
     double sum = 0;
     for (auto _ : state) {
         rows = 0;
         exec("BEGIN IMMEDIATE");
+        // A line of the export file's width (135 columns and CR LF) per row, as the export writes it.
+        std::FILE *out = std::fopen(path.constData(), "wb");
+        if (!out)
+            state.SkipWithError("cannot write the floor's file");
+        char line[160];
         for (sqlite3_stmt *q : {sales, payments, transport}) {
             while (sqlite3_step(q) == SQLITE_ROW) {
                 ++rows;
                 sum += sqlite3_column_double(q, 2);
+                const int n = std::snprintf(line, sizeof line, "5%-8lld%-10.10s%-3s%-21lld%-40.40s%-10.2f%-12s%-12.2f%-1d%-5d%-12.2f\r\n",
+                                            sqlite3_column_int64(q, 0), reinterpret_cast<const char *>(sqlite3_column_text(q, 1)),
+                                            "S/V", sqlite3_column_int64(q, 0), "Sale-Crop", sqlite3_column_double(q, 2), "0.00",
+                                            sqlite3_column_double(q, 2), 0, 15, 0.0);
+                const size_t length = size_t(qBound(0, n, int(sizeof line) - 1));
+                if (std::fwrite(line, 1, length, out) != length)
+                    state.SkipWithError("write failed");
             }
             sqlite3_reset(q);
+        }
+        if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0 || std::fclose(out) != 0)
+            state.SkipWithError("flush failed");
+        {
+            // Read back in pieces.
+            const int fd = ::open(path.constData(), O_RDONLY);
+            std::vector<char> piece(1 << 16);
+            quint64 check = 0;
+            for (ssize_t n; (n = ::read(fd, piece.data(), piece.size())) > 0;)
+                for (ssize_t i = 0; i < n; ++i)
+                    check = check * 31 + quint8(piece[size_t(i)]);
+            ::close(fd);
+            benchmark::DoNotOptimize(check);
         }
         // The records exported: advices with a delivery line, payments, lines with transport costs.
         exec("UPDATE main.\"MRSADV\" SET \"Transferred\" = 1 WHERE \"Transferred\" = 0 AND \"ItemAutoNumber\" IN"
@@ -214,6 +249,7 @@ void Export_RawSql(benchmark::State &state)
              " AND \"TransportCosts\" <> 0");
         exec("COMMIT");
         state.PauseTiming();
+        std::remove(path.constData());
         exec("UPDATE main.\"MRSADV\" SET \"Transferred\" = 0");
         exec("UPDATE main.\"MRPAYH\" SET \"Transferred\" = 0");
         exec("UPDATE main.\"MRDELND\" SET \"TransportTransferred\" = 0");
@@ -224,6 +260,52 @@ void Export_RawSql(benchmark::State &state)
 }
 BENCHMARK(Export_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void Unmark_All(benchmark::State &state)
+{
+    DataSet &data = dataSet();
+    rt::test::RawDatabase raw(data.dir.path(), true);
+    qint64 marks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char *sql : {"UPDATE main.\"MRSADV\" SET \"Transferred\" = 1",
+                                "UPDATE main.\"MRPAYH\" SET \"Transferred\" = 1",
+                                "UPDATE main.\"MRDELND\" SET \"TransportTransferred\" = 1"})
+            if (sqlite3_exec(raw.db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                state.SkipWithError(sqlite3_errmsg(raw.db()));
+        state.ResumeTiming();
+        zrv06::accounting::ExportProgress progress;
+        const auto result = zrv06::accounting::unmarkExports(progress);
+        if (result.outcome != zrv06::accounting::UnmarkResult::Outcome::Completed)
+            state.SkipWithError("unmark failed");
+        marks = result.advices + result.payments + result.deliveryLines;
+    }
+    state.counters["marks"] = double(marks);
+}
+BENCHMARK(Unmark_All)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The data size: "--advices=N" (taken out before the benchmark library sees the arguments)
+    // or ORVA_EXPORT_ADVICES.
+    qint64 advices = 0;
+    if (const char *env = std::getenv("ORVA_EXPORT_ADVICES"))
+        advices = std::atoll(env);
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--advices=", 10) == 0)
+            advices = std::atoll(argv[i] + 10);
+        else
+            args.push_back(argv[i]);
+    }
+    if (advices > 0)
+        Notes = Payments = int(qMax<qint64>(1, advices / LinesPerNote));
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

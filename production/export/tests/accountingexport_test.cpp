@@ -4,9 +4,12 @@
 // no file and no mark when it is cancelled, refused or beaten to its file name.
 #include "production/export/accountingexport.h"
 
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -381,6 +384,94 @@ TEST_F(AccountingExport, NothingIsWrittenOrMarkedWhenTheExportStops)
             EXPECT_EQ(result.tooWide.document, QStringLiteral("D100"));
             EXPECT_EQ(result.tooWide.account, QStringLiteral("AP-L1"));
         }
+    }
+}
+
+TEST_F(AccountingExport, RowsMetAcrossBatchesJoinAsInOneBatch)
+{
+    // Note D101's line comes between D100's two lines, so with small batches D100's sale and
+    // transport rows are met in batches of their own and joined when the batches are merged.
+    addSwiftHaulage();
+    addNote(1, "D100", rt::dayNumber(2024, 3, 1), 1, 5);
+    addNote(2, "D101", rt::dayNumber(2024, 3, 2), 1);
+    addLine(1, 11, "D100", 1, 100, 15, "S");
+    addLine(2, 12, "D101", 1);
+    addLine(1, 13, "D100", 1, 50, 7.5, "");
+    addAdvice(11, "D100", rt::dayNumber(2024, 3, 4), 1, 10, 1000);
+    addAdvice(12, "D101", rt::dayNumber(2024, 3, 5), 1, 4.5, 600);
+    addAdvice(13, "D100", rt::dayNumber(2024, 3, 7), 1, 5, 450.25);
+    const QByteArray expected =
+        "1" "Agent A1  " "Fresh Market Agents                " "SL" "20243" "\r\n"
+        "5" "20240304" "D100      " "S/V" "2" "AP-L1               " "Sale-Apples                             " "15        " "0.00        " "1450.25     " "0" "0    " "0" "\r\n"
+        "5" "20240305" "D101      " "S/V" "2" "AP-L1               " "Sale-Apples                             " "4.5       " "0.00        " "600         " "0" "0    " "0" "\r\n"
+        "1" "T5        " "Swift Haulage                      " "TR" "20243" "\r\n"
+        "5" "20240301" "D100      " "TRN" "1" "T5                  " "Tran-Swift Haulage                      " "0.00      " "0.00        " "150         " "1" "15   " "22.5" "\r\n";
+    for (const int batch : {0, 1, 2}) {
+        SCOPED_TRACE(batch);
+        ExportOptions o = options();
+        o.payments = false;
+        o.transport = true;
+        o.batchRows = batch;
+        const ExportResult result = exportWith(o);
+        ASSERT_EQ(result.outcome, Outcome::Written) << result.error.toStdString();
+        EXPECT_EQ(exported("OV2435.FVL"), expected);
+        EXPECT_EQ(result.lines, 5);
+        EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 1, 0, 1}));
+        ASSERT_EQ(unmark().outcome, UnmarkResult::Outcome::Completed);
+        ASSERT_TRUE(QFile::remove(result.fileName));
+    }
+}
+
+TEST_F(AccountingExport, AnExportKilledAtAnyStepLeavesItsFileAndMarksInAgreementAtTheNextStart)
+{
+    const QString name = QStringLiteral("OV2435.FVL");
+    const QString target = m_dir.file(QStringLiteral("simfini/") + name);
+    const struct
+    {
+        zrv06::accounting::ExportStep step;
+        bool fileLeft, marked;   // what the kill leaves before the next start
+        int temporaries;         // what the next start settles
+        QStringList undone, completed;
+        Outcome next;            // the next export itself
+    } cases[] = {
+        {zrv06::accounting::ExportStep::Checked, false, false, 1, {}, {}, Outcome::Written},
+        {zrv06::accounting::ExportStep::Marked, false, false, 1, {}, {}, Outcome::Written},
+        {zrv06::accounting::ExportStep::Named, true, false, 1, {target}, {}, Outcome::Written},
+        {zrv06::accounting::ExportStep::Committed, true, true, 0, {}, {target}, Outcome::NothingToExport},
+    };
+    addGoldenFixture();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.step));
+        for (const QString &f : simFiniFiles())
+            QFile::remove(m_dir.file(QStringLiteral("simfini/") + f));
+        ASSERT_EQ(unmark().outcome, UnmarkResult::Outcome::Completed);
+
+        QProcess helper;
+        helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                          + QStringLiteral("/accountingexport_kill_helper"));
+        helper.setArguments({m_dir.path(), QString::number(int(c.step))});
+        helper.start();
+        ASSERT_TRUE(helper.waitForStarted(10000));
+        while (!helper.canReadLine())
+            ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+        ASSERT_EQ(helper.readLine().trimmed(), "AT");
+        ASSERT_EQ(::kill(pid_t(helper.processId()), SIGKILL), 0);
+        ASSERT_TRUE(helper.waitForFinished(10000));
+
+        EXPECT_EQ(QFileInfo::exists(target), c.fileLeft);
+        EXPECT_EQ(marks(), c.marked ? (std::vector<int>{1, 1, 1, 0, 0}) : (std::vector<int>{0, 0, 0, 0, 0}));
+
+        const ExportResult next = exportWith(options());
+        ASSERT_EQ(next.outcome, c.next) << next.error.toStdString();
+        EXPECT_EQ(next.recovered.temporaries, c.temporaries);
+        EXPECT_EQ(next.recovered.undone, c.undone);
+        EXPECT_EQ(next.recovered.completed, c.completed);
+        // Whichever way it went, one file of every record, all marked, and nothing hidden.
+        EXPECT_EQ(simFiniFiles(), QStringList{name});
+        EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+        EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 0, 0}));
+        // Settled once: the start after that has nothing to say.
+        EXPECT_FALSE(zrv06::accounting::recoverCutShortExports(m_dir.file(QStringLiteral("simfini"))).any());
     }
 }
 

@@ -1,16 +1,18 @@
 // The export window offscreen, as a user goes through it: it opens on the directory the settings
 // keep with sales and payments ticked; Unmark asks first; OK refuses a folder that is not there and
-// otherwise writes the file, keeps the directory in the settings and closes.
+// otherwise writes the file, keeps the directory in the settings, says where the file is and closes.
 #include <QDir>
 #include <QPointer>
 #include <QWidget>
 
+#include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
 #include "exportfixture.h"
 #include "masterdatafixture.h"
 #include "production/export/exportprocedures.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/testsupport/restore.h"
 #include "runtime/ui/window.h"
 
 namespace {
@@ -107,11 +109,34 @@ TEST_F(ExportTrimWindow, OkRefusesAMissingFolderThenWritesTheFileAndKeepsTheDire
     m_window->setValue(dataDir, m_dir.file(QStringLiteral("other")));
     press("?OK");
     ASSERT_TRUE(closed());
-    EXPECT_EQ(boxes.count(), 0) << boxes.shown().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(exportFiles("other").size(), 1);
+    ASSERT_EQ(exportFiles("other").size(), 1);
+    // It says that it is done, where the file is and how many lines it holds: the note's account
+    // line and its sale.
+    ASSERT_EQ(boxes.count(), 1);
+    const QString said = boxes.shown().front();
+    EXPECT_TRUE(said.contains(QStringLiteral("The export is done."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(exportFiles("other").front())) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(m_dir.file(QStringLiteral("other"))))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("holds 2 lines"))) << said.toStdString();
     EXPECT_TRUE(exportFiles("simfini").isEmpty());
     EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
     EXPECT_EQ(storedDirectory(), m_dir.file(QStringLiteral("other")));
+}
+
+TEST_F(ExportTrimWindow, InAfrikaansTheExportSaysWhereItsFileIsInAfrikaans)
+{
+    const rt::test::Restore language(GLO_LANGUAGENO(), qint16(2));
+    mdtest::MessageBoxes boxes;
+    press("?OK");
+    ASSERT_TRUE(closed());
+    ASSERT_EQ(exportFiles("simfini").size(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    const QString said = boxes.shown().front();
+    EXPECT_TRUE(said.contains(QStringLiteral("Die uitvoer is klaar."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Die lêer %1 in die gids %2 bevat 2 reëls.")
+                                  .arg(exportFiles("simfini").front(),
+                                       QDir::toNativeSeparators(m_dir.file(QStringLiteral("simfini"))))))
+        << said.toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // a filter), writes in the middle of a run are seen where the plain loop sees them, and the
 // marking and look-up helpers that go with it.
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include <QStringList>
@@ -280,4 +281,27 @@ TEST_F(SetReadTest, PutFieldMarksEveryRecordAtThePositionsOrNoneWhenOneIsGone)
     EXPECT_FALSE(f.landFile.putField(sizeField, {positions[1], positions[3]}));
     EXPECT_EQ(f.landFile.errorCode(), fileerror::NotFound);
     EXPECT_EQ(sizes(), QStringList({"2.5", "1", "2.5"}));
+}
+
+// A list that read its page at one write count reads it again when the count moved: every kind
+// of write moves it, marks by set included.
+TEST_F(SetReadTest, EveryWriteMovesTheWriteCount)
+{
+    f.addLand(1, QStringLiteral("a"), 1.0);
+    const qint64 first = f.landFile.position();
+    const int sizeField = f.landFile.decl().fieldIndex(QStringLiteral("Size"));
+    ASSERT_GE(sizeField, 0);
+    const struct { const char *write; std::function<bool()> run; } writes[] = {
+        {"add", [&] { f.addLand(1, QStringLiteral("b")); return true; }},
+        {"put", [&] { return f.landFile.getPosition(first) && f.landFile.put(); }},
+        {"putField", [&] { f.land.Size = 4; return f.landFile.putField(sizeField, {first}); }},
+        {"remove", [&] { return f.landFile.getPosition(first) && f.landFile.remove(); }},
+        {"empty", [&] { return f.landFile.empty(); }},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.write);
+        const quint64 before = f.landFile.writeGeneration();
+        ASSERT_TRUE(w.run());
+        EXPECT_GT(f.landFile.writeGeneration(), before);
+    }
 }
