@@ -61,6 +61,26 @@ std::map<QString, Cell> sheetCells(const std::map<QString, QByteArray> &zip)
     return cells;
 }
 
+struct Expect
+{
+    const char *ref;
+    bool numeric;
+    const char *text;
+};
+
+// The sheet holds exactly the expected cells, of their types and values.
+void expectCells(const std::map<QString, Cell> &cells, std::initializer_list<Expect> expected)
+{
+    for (const Expect &e : expected) {
+        SCOPED_TRACE(e.ref);
+        const auto it = cells.find(QString::fromLatin1(e.ref));
+        ASSERT_NE(it, cells.end());
+        EXPECT_EQ(it->second.numeric, e.numeric);
+        EXPECT_EQ(it->second.text, QString::fromUtf8(e.text));
+    }
+    EXPECT_EQ(cells.size(), expected.size());
+}
+
 TEST(ExcelWriter, DetailLinesBecomeRowsWithNumericCells)
 {
     rt::test::TempDir dir;
@@ -71,14 +91,8 @@ TEST(ExcelWriter, DetailLinesBecomeRowsWithNumericCells)
     ASSERT_TRUE(zip);
     const auto cells = sheetCells(*zip);
 
-    struct Expect
-    {
-        const char *ref;
-        bool numeric;
-        const char *text;
-    };
     // Columns: A codes, B names, C the centred title, D amounts (heading over its numbers).
-    const Expect expected[] = {
+    expectCells(cells, {
         {"C1", false, "Agent outstanding"},
         {"A2", false, "Code"}, {"B2", false, "Name"}, {"D2", false, "Amount"},
         {"A3", false, "A01"}, {"B3", false, "Blou Berg Boerdery & Seuns"}, {"D3", true, "1234.5"},
@@ -88,15 +102,7 @@ TEST(ExcelWriter, DetailLinesBecomeRowsWithNumericCells)
         {"C6", false, "Agent outstanding"},
         {"A7", false, "Code"}, {"B7", false, "Name"}, {"D7", false, "Amount"},
         {"A8", false, "C03"}, {"B8", false, "Son & Maan"}, {"D8", true, "10"},
-    };
-    for (const Expect &e : expected) {
-        SCOPED_TRACE(e.ref);
-        const auto it = cells.find(QString::fromLatin1(e.ref));
-        ASSERT_NE(it, cells.end());
-        EXPECT_EQ(it->second.numeric, e.numeric);
-        EXPECT_EQ(it->second.text, QString::fromUtf8(e.text));
-    }
-    EXPECT_EQ(cells.size(), std::size(expected));
+    });
 
     const QByteArray styles = zip->at(QStringLiteral("xl/styles.xml"));
     EXPECT_TRUE(styles.contains("<name val=\"Arial\"/>"));
@@ -140,24 +146,11 @@ TEST(ExcelWriter, NumbersBesideTextsAreCellsOfTheirOwnAndTextsLoseTheirPadding)
     ASSERT_TRUE(zip);
     const auto cells = sheetCells(*zip);
 
-    const struct
-    {
-        const char *ref;
-        bool numeric;
-        const char *text;
-    } expected[] = {
+    expectCells(cells, {
         {"A1", false, "Nett Amt"}, {"B1", false, "Ref / DelN#"}, {"C1", false, "Amount Paid"}, {"D1", false, "Acc"},
         {"A2", true, "24207.43"},  {"B2", false, "EFT01"},       {"C2", true, "1500"},         {"D2", false, "K\u00d4"},
         {"A3", true, "310.1"},     {"B3", false, "DN 7"},        {"C3", true, "0.5"},          {"D3", false, "BANK"},
-    };
-    for (const auto &e : expected) {
-        SCOPED_TRACE(e.ref);
-        const auto it = cells.find(QString::fromLatin1(e.ref));
-        ASSERT_NE(it, cells.end());
-        EXPECT_EQ(it->second.numeric, e.numeric);
-        EXPECT_EQ(it->second.text, QString::fromUtf8(e.text));
-    }
-    EXPECT_EQ(cells.size(), std::size(expected));
+    });
 }
 
 TEST(ExcelWriter, PasswordEncryptsTheWorkbook)
