@@ -76,6 +76,15 @@ bool addOrPut(rt::RecordFile &f, int primaryKey, const void *row, int size)
 
 bool writeTables(const QString &tableBase)
 {
+    // A language file holds all six tables: one that lacks any is damaged.
+    for (int t = 0; t < LanguageFile::TableCount; ++t) {
+        const auto table = LanguageFile::Table(t);
+        rt::RecordFile f(LanguageFile::declaration(table));
+        f.setDiskName(tableBase + LanguageFile::tableName(table));
+        f.setCreate(true);
+        if (!f.open(rt::openmode::Shared))
+            return false;
+    }
     PRO100Record r100{};
     rt::RecordFile f100(LanguageFile::declaration(LanguageFile::Pro100), &r100);
     f100.setDiskName(tableBase + LanguageFile::tableName(LanguageFile::Pro100));

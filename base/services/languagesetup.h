@@ -29,7 +29,8 @@ ORVA_ZRV01_EXPORT QList<LanguageRow> shippedLanguages();
 ORVA_ZRV01_EXPORT QList<ControlType> shippedControlTypes();
 
 // Writes the languages and control types into the language file whose tables are named
-// `tableBase` + "pro100" ("<dir>/ZRVlan.vrx\!"), replacing rows with the same numbers. False,
+// `tableBase` + "pro100" ("<dir>/ZRVlan.vrx\!"), replacing rows with the same numbers; its
+// other tables are made where missing. False,
 // with the thread's error status set, when a table cannot be written.
 [[nodiscard]] ORVA_ZRV01_EXPORT bool writeTables(const QString &tableBase);
 

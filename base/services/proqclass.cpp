@@ -189,8 +189,22 @@ private:
     QByteArray m_bytes;
 };
 
-// The value with the five entities escaped and every character beyond ISO-8859-1 written as a
-// character reference.
+// Characters that XML 1.0 cannot carry at all, not even as character references: the C0
+// controls other than TAB, LF and CR, the surrogates and U+FFFE, U+FFFF. They are written as
+// the escape character U+E000 (itself written as a character reference) followed by the
+// character's code as four hex digits; U+E000 in a value is escaped the same way ("E000"), so
+// a reader of this program gets every value back exactly, and other readers get well-formed XML.
+constexpr char16_t XmlEscapeMark = 0xE000;
+
+bool needsXmlEscape(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE
+           || c == 0xFFFF || c == XmlEscapeMark;
+}
+
+// The value with the five entities escaped, TAB, LF and CR and every character beyond
+// ISO-8859-1 written as character references (a parser keeps a referenced CR, where it would
+// turn a written CR LF into LF), and characters XML cannot carry escaped as above.
 QString xmlEscape(const QString &value)
 {
     QString out;
@@ -204,13 +218,37 @@ QString xmlEscape(const QString &value)
         }
         if (entity) {
             out += entity->name;
-        } else if (c.unicode() <= 0xFF) {
+        } else if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+            out += QStringLiteral("&#%1;").arg(quint32(QChar::surrogateToUcs4(c, value[++i])));
+        } else if (needsXmlEscape(c.unicode())) {
+            out += QStringLiteral("&#%1;%2").arg(quint32(XmlEscapeMark)).arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        } else if (c.unicode() <= 0xFF && c.unicode() >= 0x20) {
             out += c;
         } else {
-            char32_t code = c.unicode();
-            if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate())
-                code = QChar::surrogateToUcs4(c, value[++i]);
-            out += QStringLiteral("&#%1;").arg(quint32(code));
+            out += QStringLiteral("&#%1;").arg(uint(c.unicode()));
+        }
+    }
+    return out;
+}
+
+// Undoes the escapes of characters XML cannot carry (see xmlEscape); a mark without four hex
+// digits after it stays as read.
+QString xmlUnescapeMarks(const QString &value)
+{
+    if (!value.contains(QChar(XmlEscapeMark)))
+        return value;
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        bool ok = false;
+        const uint code = value[i] == QChar(XmlEscapeMark) && i + 4 < value.size()
+                              ? QStringView(value).sliced(i + 1, 4).toUInt(&ok, 16)
+                              : 0;
+        if (ok) {
+            out += QChar(char16_t(code));
+            i += 4;
+        } else {
+            out += value[i];
         }
     }
     return out;
@@ -382,7 +420,7 @@ bool importXml(const QString &fileName, FieldQueue &queue, const QString &rootTa
         const qsizetype end = line.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), close + 1);
         QString value = end >= 0 ? line.mid(close + 1, end - close - 1) : QString();
         if (value.contains(QLatin1Char('&')))
-            value = xmlUnescape(value);
+            value = xmlUnescapeMarks(xmlUnescape(value));
 
         int required = 2;
         int next = 2;

@@ -81,7 +81,10 @@ public:
                                    bool withHeader);
     // Writes the declaration, the root element and one record element per entry holding one
     // element per non-blank field (groups included). A line over MaxLineLength characters is
-    // reported and nothing is written.
+    // reported and nothing is written. TAB, LF, CR and characters beyond ISO-8859-1 are written
+    // as character references; characters XML 1.0 cannot carry (the other C0 controls, lone
+    // surrogates, U+FFFE, U+FFFF) and U+E000 itself as "&#57344;" followed by the character's
+    // code in four hex digits, which IMPORTFROMXML turns back into the character.
     [[nodiscard]] bool EXPORTTOXML(const zrv01::FieldQueue &queue, const QString &rootTag, const QString &fileName,
                                    const QString &recordTag = QStringLiteral("Entry"));
 

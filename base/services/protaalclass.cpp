@@ -11,11 +11,14 @@
 #include <memory>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "base/services/languagefile.h"
+#include "base/services/languagesetup.h"
 #include "base/services/packeddefinition.h"
 #include "base/services/servicemessages.h"
 #include "base/services/structuretranslation.h"
+#include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -85,7 +88,36 @@ void *bufferFor(EngineState &s, LanguageFile::Table table)
     }
 }
 
-// Opens every table; false when pro100 cannot be opened (the others are then closed too).
+// A language file that holds some of its tables and lacks others is damaged: a lost table is
+// not made again empty (its texts would be gone without a word), the file is left as it is for
+// its owner, and the system runs in English. The message names the way back: the shipped copy.
+void reportMissingTables(const QString &base, const QStringList &missing)
+{
+    QString file = base;
+    file.chop(2);   // "\\!"
+    file = QDir::toNativeSeparators(file);
+    QString shipped = zrv01::languagesetup::shippedFile();
+    if (shipped.isEmpty()) {
+        const QString kept = file + QStringLiteral(".lastshipped");
+        if (QFileInfo::exists(rt::posixName(kept)))
+            shipped = kept;
+    }
+    const QString names = missing.join(QStringLiteral(", "));
+    const QString english =
+        QStringLiteral("The language file %1 is damaged: tables missing: %2. Orva leaves it as it is and carries on "
+                       "in English. To get the translations back, close Orva and copy the shipped language file %3 "
+                       "over it.");
+    const QString afrikaans =
+        QStringLiteral("Die taallêer %1 is beskadig: tabelle wat ontbreek: %2. Orva laat dit soos dit is en gaan in Engels "
+                       "voort. Om die vertalings terug te kry, maak Orva toe en kopieer die verskafte taallêer %3 "
+                       "daaroor.");
+    const QString from = shipped.isEmpty() ? QStringLiteral("ZRVlan.vrx") : QDir::toNativeSeparators(shipped);
+    ServiceMessages::show(QStringLiteral("Damaged language file"),
+                          english.arg(file, names, from) + QLatin1Char('|') + afrikaans.arg(file, names, from));
+}
+
+// Opens every table; false when pro100 cannot be opened or the file lacks some of its tables
+// (the others are then closed too). A file that lacks all of them is new: its tables are made.
 bool openLanguageFile(const QString &path, const QString &prefix)
 {
     EngineState &s = state();
@@ -93,22 +125,41 @@ bool openLanguageFile(const QString &path, const QString &prefix)
     if (!dir.isEmpty())
         QDir().mkpath(dir);
     const QString base = dir + rt::clipString(prefix) + QStringLiteral("lan.vrx\\!");
-    for (int t = 0; t < LanguageFile::TableCount; ++t) {
-        const auto table = LanguageFile::Table(t);
-        s.tableNames[t] = base + LanguageFile::tableName(table);
-        auto f = std::make_unique<rt::RecordFile>(LanguageFile::declaration(table), bufferFor(s, table));
-        f->setDiskName(s.tableNames[t]);
-        f->setCreate(true);
-        if (!f->open(rt::openmode::Shared)) {
+    QStringList missing;
+    for (const bool create : {false, true}) {
+        for (int t = 0; t < LanguageFile::TableCount; ++t) {
+            const auto table = LanguageFile::Table(t);
+            if (s.files[t])
+                continue;
+            s.tableNames[t] = base + LanguageFile::tableName(table);
+            auto f = std::make_unique<rt::RecordFile>(LanguageFile::declaration(table), bufferFor(s, table));
+            f->setDiskName(s.tableNames[t]);
+            f->setCreate(create);
+            if (f->open(rt::openmode::Shared)) {
+                s.files[t] = std::move(f);
+                continue;
+            }
+            if (!create && f->errorCode() == rt::fileerror::FileNotFound) {
+                missing << LanguageFile::tableName(table);
+                continue;
+            }
             if (table == LanguageFile::Pro100) {
                 ServiceMessages::show(QStringLiteral("Open"),
                                       QStringLiteral("Open ") + s.tableNames[t] + QLatin1Char('|') + f->errorText());
                 ServiceMessages::show(QStringLiteral("Error"), QStringLiteral("Cannot open language files"));
                 return false;
             }
-            continue;   // read later where needed, and reported there
+            // other tables are read later where needed, and reported there
         }
-        s.files[t] = std::move(f);
+        if (missing.isEmpty() || create)
+            return true;
+        if (missing.size() < LanguageFile::TableCount) {
+            reportMissingTables(base, missing);
+            for (auto &f : s.files)
+                f.reset();
+            return false;
+        }
+        missing.clear();   // no table at all: a new file, whose tables are made now
     }
     return true;
 }

@@ -21,6 +21,7 @@
 #include "runtime/core/inifile.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/report/pagerenderer.h"
 #include "runtime/report/recordsource.h"
 #include "runtime/ui/message.h"
 
@@ -35,6 +36,8 @@ QString text(const char (&field)[N])
 {
     return rt::clipString(rt::fromStringField(field, int(N)));
 }
+
+constexpr int PalletNumberLength = 18;
 
 // Opens the files for one printout and closes them again when it ends.
 class OpenFiles
@@ -368,9 +371,11 @@ struct Columns
     qint32 pallet, palletHead, quantityRight, product, variety, grade, pack, count;
 };
 
-// The line columns of each member. The pallet number prints whole, so the quantity and the
-// columns after it stand further right than a 13-character number would need.
-Columns columnsOf(NotePrintout member)
+constexpr qint32 QuantityWidth = 800;
+constexpr qint32 LineRight = 6950;   // where the last column of a line ends
+
+// The line columns of each member as designed, for pallet numbers of ordinary width.
+Columns designedColumns(NotePrintout member)
 {
     switch (member) {
     case NotePrintout::CountWithNotes: return {31, 135, 1800, 1900, 2800, 3650, 4700, 6050};
@@ -379,6 +384,30 @@ Columns columnsOf(NotePrintout member)
     case NotePrintout::NoCountNoNotes: break;
     }
     return {52, 229, 1800, 1950, 3000, 3950, 5400, 0};
+}
+
+// The line columns of each member: the pallet number (Arial 8) prints whole in 18 of the font's
+// widest characters, so the quantity moves right as far as that needs, and the columns after it
+// share the room that is left to the line's end in their designed proportions.
+Columns columnsOf(NotePrintout member)
+{
+    Columns c = designedColumns(member);
+    const qint32 pallet = rt::widestTextWidth(PalletNumberLength, QStringLiteral("Arial"), 8);
+    const qint32 shift = std::max(0, c.pallet + pallet + 50 + QuantityWidth - c.quantityRight);
+    if (shift == 0)
+        return c;
+    c.quantityRight += shift;
+    const qint32 from = c.product;
+    const qint32 to = c.product + shift;
+    auto place = [&](qint32 x) {
+        return x == 0 ? 0 : to + qint32(qint64(x - from) * (LineRight - to) / (LineRight - from));
+    };
+    c.product = to;
+    c.variety = place(c.variety);
+    c.grade = place(c.grade);
+    c.pack = place(c.pack);
+    c.count = place(c.count);
+    return c;
 }
 
 } // namespace
@@ -453,7 +482,8 @@ rt::ReportStructure notePrintoutLayout(NotePrintout member, const DeliveryNotePr
     l.rule(head, 10, 3052, 6900);
     const Columns c = columnsOf(member);
     l.text(head, c.palletHead, 3100, QStringLiteral("Pallet"), 8, -1, TextAlign::Left, 0, false);
-    l.text(head, c.quantityRight - 800, 3100, QStringLiteral("Quantity"), 8, -1, TextAlign::Right, 800);
+    l.text(head, c.quantityRight - QuantityWidth, 3100, QStringLiteral("Quantity"), 8, -1, TextAlign::Right,
+           QuantityWidth);
     l.text(head, c.product, 3100, QStringLiteral("Product"), 8);
     l.text(head, c.variety, 3100, QStringLiteral("Variety"), 8);
     l.text(head, c.grade, 3100, QStringLiteral("Grade"), 8);
@@ -471,10 +501,10 @@ rt::ReportStructure notePrintoutLayout(NotePrintout member, const DeliveryNotePr
             return QVariant(get(p->lines[size_t(p->current)]));
         };
     };
-    l.field(lineBand, c.pallet, 0, c.quantityRight - c.pallet - 850,
+    l.field(lineBand, c.pallet, 0, c.quantityRight - c.pallet - QuantityWidth - 50,
             lineValue([](const PrintedLine &x) { return x.pallet; }), QStringLiteral("@s18"), 0, TextAlign::Left,
             false);
-    const int quantity = l.field(lineBand, c.quantityRight - 800, 0, 800,
+    const int quantity = l.field(lineBand, c.quantityRight - QuantityWidth, 0, QuantityWidth,
                                  lineValue([](const PrintedLine &x) { return x.quantity; }),
                                  QStringLiteral("@n13.3b"), 0, TextAlign::Right);
     r.control(quantity)->pictureRule = [](const QVariant &v) { return lineQuantityPicture(v.toDouble()); };
@@ -485,18 +515,18 @@ rt::ReportStructure notePrintoutLayout(NotePrintout member, const DeliveryNotePr
             QStringLiteral("@s15"));
     l.field(lineBand, c.grade, 0, c.pack - c.grade - 50, lineValue([](const PrintedLine &x) { return x.grade; }),
             QStringLiteral("@s25"));
-    const qint32 packEnd = withCount(member) ? c.count - 50 : 6950;
+    const qint32 packEnd = withCount(member) ? c.count - 50 : LineRight;
     l.field(lineBand, c.pack, 0, packEnd - c.pack, lineValue([](const PrintedLine &x) { return x.pack; }),
             QStringLiteral("@s25"));
     if (withCount(member))
-        l.field(lineBand, c.count, 0, 6950 - c.count, lineValue([](const PrintedLine &x) { return x.count; }),
+        l.field(lineBand, c.count, 0, LineRight - c.count, lineValue([](const PrintedLine &x) { return x.count; }),
                 QStringLiteral("@s15"));
 
     const int totalsBand = r.addBand({.kind = rt::BandKind::Detail, .height = 525, .font = {.pointSize = 8}});
     l.rule(totalsBand, 0, 10, 6917);
     l.field(totalsBand, 0, 63, 400, value([](const DeliveryNotePrint &d) { return qint32(d.lines.size()); }),
             QStringLiteral("@n6"), 0, TextAlign::Right);
-    const int total = l.field(totalsBand, c.quantityRight - 800, 67, 800,
+    const int total = l.field(totalsBand, c.quantityRight - QuantityWidth, 67, QuantityWidth,
                               value([](const DeliveryNotePrint &d) { return QVariant::fromValue(d.loadedTotal); }),
                               QStringLiteral("@n-13.3"), 0, TextAlign::Right);
     r.control(total)->pictureRule = [](const QVariant &v) { return totalQuantityPicture(v.value<rt::Decimal>()); };
@@ -766,50 +796,39 @@ rt::ReportStructure palletPrintoutLayout(const NotePallets *data)
     r.addControl(head, {.kind = rt::ControlKind::PageNumber, .x = 5052, .y = 2000, .width = 1000,
                         .picture = QStringLiteral("@p<<<#p")});
     l.rule(head, 0, 2417, 7000);
-    // Two halves of 3500; the pallet number prints whole, so the codes stand further right.
-    const qint32 columns[] = {20, 1080, 1380, 1680, 1980, 2280, 2580, 3120};
+    // The pallet number prints whole in 18 of the font's widest characters, and each code of
+    // four after it in four. Two such entries do not fit side by side, so each row holds one.
+    const qint32 crop = 20 + rt::widestTextWidth(PalletNumberLength, QStringLiteral("Arial"), 8) + 60;
+    const qint32 code = rt::widestTextWidth(4, QStringLiteral("Arial"), 8) + 40;
+    const qint32 columns[] = {20, crop, crop + code, crop + 2 * code, crop + 3 * code, crop + 4 * code,
+                              crop + 5 * code, crop + 5 * code + 540};
     const char *heads[] = {"BarCode", "Crop", "Varty", "Grad", "Pack", "Count", "Cartons", "Mix"};
-    for (const qint32 half : {0, 3500})
-        for (int i = 0; i < 8; ++i)
-            l.text(head, half + columns[i] + (i == 6 ? 0 : 0), 2469, QString::fromLatin1(heads[i]), 8, -1,
-                   i == 6 ? TextAlign::Right : TextAlign::Left, i == 6 ? 450 : 0);
+    for (int i = 0; i < 8; ++i)
+        l.text(head, columns[i], 2469, QString::fromLatin1(heads[i]), 8, -1,
+               i == 6 ? TextAlign::Right : TextAlign::Left, i == 6 ? 450 : 0);
     l.rule(head, 0, 2667, 7000);
 
-    // One band with both halves of a row and one with the left half alone (the last row of an
-    // odd number of entries).
-    for (int halves = 2; halves >= 1; --halves) {
-        const int band = r.addBand({.kind = rt::BandKind::Detail, .height = 200, .font = {.pointSize = 8}});
-        for (int h = 0; h < halves; ++h) {
-            const qint32 x = h * 3500;
-            auto entryValue = [p, h](auto get) -> rt::ValueCallback {
-                return [p, h, get] {
-                    const int i = p ? p->current + h : -1;
-                    if (!p || i < 0 || size_t(i) >= p->entries.size())
-                        return QVariant();
-                    return QVariant(get(p->entries[size_t(i)]));
-                };
-            };
-            l.field(band, x + columns[0], 21, 1050, entryValue([](const PalletEntry &e) { return e.pallet; }),
-                    QStringLiteral("@s18"));
-            l.field(band, x + columns[1], 21, 290, entryValue([](const PalletEntry &e) { return e.crop; }),
-                    QStringLiteral("@s4"));
-            l.field(band, x + columns[2], 21, 290, entryValue([](const PalletEntry &e) { return e.variety; }),
-                    QStringLiteral("@s4"));
-            l.field(band, x + columns[3], 21, 290, entryValue([](const PalletEntry &e) { return e.grade; }),
-                    QStringLiteral("@s4"));
-            l.field(band, x + columns[4], 21, 290, entryValue([](const PalletEntry &e) { return e.pack; }),
-                    QStringLiteral("@s4"));
-            l.field(band, x + columns[5], 21, 290, entryValue([](const PalletEntry &e) { return e.count; }),
-                    QStringLiteral("@s4"));
-            l.field(band, x + columns[6], 21, 450, entryValue([](const PalletEntry &e) { return e.cartons; }),
-                    QStringLiteral("@n6"), 0, TextAlign::Right);
-            l.field(band, x + columns[7], 21, 200,
-                    entryValue([](const PalletEntry &e) { return e.mixed ? QStringLiteral("x") : QString(); }),
-                    QStringLiteral("@s1"));
-            r.addControl(band, {.kind = rt::ControlKind::Line, .x = x + 3490, .y = 0, .height = 200});
-            l.rule(band, x, 200, 3490);
-        }
-    }
+    const int band = r.addBand({.kind = rt::BandKind::Detail, .height = 200, .font = {.pointSize = 8}});
+    auto entryValue = [p](auto get) -> rt::ValueCallback {
+        return [p, get] {
+            if (!p || p->current < 0 || size_t(p->current) >= p->entries.size())
+                return QVariant();
+            return QVariant(get(p->entries[size_t(p->current)]));
+        };
+    };
+    l.field(band, columns[0], 21, columns[1] - columns[0] - 40,
+            entryValue([](const PalletEntry &e) { return e.pallet; }), QStringLiteral("@s18"));
+    const QString PalletEntry::*codes[] = {&PalletEntry::crop, &PalletEntry::variety, &PalletEntry::grade,
+                                           &PalletEntry::pack, &PalletEntry::count};
+    for (int i = 0; i < 5; ++i)
+        l.field(band, columns[1 + i], 21, code - 40, entryValue([m = codes[i]](const PalletEntry &e) { return e.*m; }),
+                QStringLiteral("@s4"));
+    l.field(band, columns[6], 21, 450, entryValue([](const PalletEntry &e) { return e.cartons; }), QStringLiteral("@n6"),
+            0, TextAlign::Right);
+    l.field(band, columns[7], 21, 200,
+            entryValue([](const PalletEntry &e) { return e.mixed ? QStringLiteral("x") : QString(); }),
+            QStringLiteral("@s1"));
+    l.rule(band, 0, 200, 7000);
 
     const int closing = r.addBand({.kind = rt::BandKind::ReportFooter, .height = 700});
     l.text(closing, 510, 167, QStringLiteral("Total Pallets .:"), 0, -1, TextAlign::Right, 1156);
@@ -837,10 +856,10 @@ void printPallets()
     const rt::ReportStructure layout = palletPrintoutLayout(data.get());
     rt::ListSource rows(rowFields());
     if (data->found) {
-        // Two entries a row; a note without pallets still prints its heading and totals.
+        // One entry a row; a note without pallets still prints its heading and totals.
         const qint32 n = qint32(data->entries.size());
-        for (qint32 i = 0; i < n; i += 2)
-            rows.addRow({i + 1 < n ? 1 : 2, i});
+        for (qint32 i = 0; i < n; ++i)
+            rows.addRow({1, i});
         if (n == 0)
             rows.addRow({0, 0});
     }

@@ -1,6 +1,9 @@
 // The printouts of a delivery note over a small data set: the note in its layouts and the list of
 // its pallets written to PDF and read back with pdftotext, what they gather (letterhead, pallet
 // movements, notes, pictures), and the sales detail's work file and report.
+#include <cmath>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -132,6 +135,50 @@ protected:
         if (!p.waitForFinished(30000))
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    struct Word
+    {
+        double xMin, yMin, xMax;
+        QString text;
+    };
+    // The words of the last PDF with their boxes (points), as pdftotext -bbox reads them.
+    std::vector<Word> pdfWords() const
+    {
+        std::vector<Word> out;
+        if (m_pdfs.isEmpty())
+            return out;
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_pdfs.back(), QStringLiteral("-")});
+        if (!p.waitForFinished(30000))
+            return out;
+        static const QRegularExpression word(QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4)});
+        }
+        return out;
+    }
+    // The words `texts` stand in this order on the line of the first of them, each ending
+    // before the next begins.
+    static void expectApart(const std::vector<Word> &words, const QStringList &texts)
+    {
+        const Word *left = nullptr;
+        for (const Word &w : words)
+            if (!left && w.text == texts.first())
+                left = &w;
+        ASSERT_TRUE(left) << texts.first().toStdString();
+        for (qsizetype i = 1; i < texts.size(); ++i) {
+            const Word *right = nullptr;
+            for (const Word &w : words)
+                if (!right && w.text == texts[i] && std::abs(w.yMin - left->yMin) < 2)
+                    right = &w;
+            ASSERT_TRUE(right) << texts[i].toStdString();
+            EXPECT_LT(left->xMax, right->xMin) << texts[i - 1].toStdString() << " runs into " << texts[i].toStdString();
+            left = right;
+        }
     }
 
     // A delivery note "AB125" with two lines, two movements of one pallet type and one of another,
@@ -385,6 +432,52 @@ TEST_F(Printouts, MixedPalletsPrintTheirContentsMarkedAndCountOnce)
     EXPECT_FALSE(text.contains(u"EMPTYMIXED"));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Total Pallets \\.:\\s+3\\b"))));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Total Cartons \\.:\\s+100\\b"))));
+}
+
+// A pallet number of 18 of the widest capitals prints whole: it ends before the quantity on the
+// delivery notes and before the crop code on the pallet list, and every column stays on the page.
+TEST_F(Printouts, WidePalletNumbersPrintWholeBeforeTheNextColumn)
+{
+    const QString wide(18, QLatin1Char('W'));
+    add(ACCESS_MrCrop(), [] {
+        setText(CROP().CropCode, "APL");
+        setText(CROP().Description, "Appels");
+    });
+    const quint32 crop = CROP().CropNumber;
+    add(ACCESS_MrDelNH(), [] { setText(DELNH().DNNumber, "WP1"); });
+    const quint32 note = DELNH().HAutoNumber;
+    add(ACCESS_MrDelND(), [&] {
+        DELND().HAutoNumber = note;
+        setText(DELND().PalletNo, wide.toLatin1().constData());
+        DELND().QtyLoaded = 2.5;
+        DELND().CropNumber = crop;
+    });
+    add(ACCESS_MrPallet(), [&] {
+        setText(PALL().PalletNumber, wide.toLatin1().constData());
+        PALL().HAutoNumber = note;
+        PALL().Cartons = 40;
+        setText(PALL().CropCode, "MMMM");
+        setText(PALL().VarietyCode, "WWWW");
+    });
+
+    for (void (*print)() : {PRINTDELIVERYCOUNTWITHNOTES, PRINTDELIVERYCOUNTNONOTES, PRINTDELIVERYNOCOUNTWITHNOTES,
+                            PRINTDELIVERYNOCOUNTNONOTES}) {
+        run([note, print] {
+            DELNH().HAutoNumber = note;
+            print();
+        });
+        const auto words = pdfWords();
+        SCOPED_TRACE(m_reportNames.back().toStdString());
+        expectApart(words, {wide, QStringLiteral("2.500"), QStringLiteral("Appels")});
+        for (const Word &w : words)
+            EXPECT_LT(w.xMax, 8.0 * 72) << w.text.toStdString();   // the body ends at 7.5 inches
+    }
+
+    run([note] {
+        DELNH().HAutoNumber = note;
+        PRINTDELIVERYPALLETS();
+    });
+    expectApart(pdfWords(), {wide, QStringLiteral("MMMM"), QStringLiteral("WWWW"), QStringLiteral("40")});
 }
 
 class SalesDetail : public Printouts

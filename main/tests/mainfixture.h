@@ -150,6 +150,13 @@ protected:
     // Languages 1..count in the program directory's language file.
     void languageFileWith(int count)
     {
+        // A whole file: one that lacks any of its tables is damaged.
+        for (int t = 0; t < LanguageFile::TableCount; ++t) {
+            rt::RecordFile table(LanguageFile::declaration(LanguageFile::Table(t)));
+            table.setDiskName(home.path() + QStringLiteral("/ZRVlan.vrx\\!") + LanguageFile::tableName(LanguageFile::Table(t)));
+            table.setCreate(true);
+            ASSERT_TRUE(table.open(rt::openmode::Shared));
+        }
         rt::RecordFile f(LanguageFile::declaration(LanguageFile::Pro100));
         f.setDiskName(home.path() + QStringLiteral("/ZRVlan.vrx\\!") + LanguageFile::tableName(LanguageFile::Pro100));
         f.setCreate(true);

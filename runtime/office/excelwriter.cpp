@@ -78,6 +78,17 @@ private:
     std::map<FormatKey, lxw_format *> m_formats;
 };
 
+QString withoutPadding(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && text[to - 1] == QLatin1Char(' '))
+        --to;
+    return text.sliced(from, to - from);
+}
+
 QString cannotBuild(const QString &fileName, const QString &why)
 {
     return QCoreApplication::translate("rt::office", "The Excel workbook %1 could not be created (%2).")
@@ -90,7 +101,7 @@ bool writeExcelWorkbook(const OfficeDocument &document, const QString &fileName,
                         const QString &openPassword)
 {
     const std::vector<TextLine> lines = layoutLines(document);
-    std::vector<int> anchors;
+    std::vector<ColumnAnchor> anchors;
     for (const TextLine &line : lines) {
         for (const TextItem *item : line.items)
             anchors.push_back(columnAnchor(*item));
@@ -134,9 +145,16 @@ bool writeExcelWorkbook(const OfficeDocument &document, const QString &fileName,
             if (items.size() == 1 && first.isNumber && std::isfinite(first.value)) {
                 error = worksheet_write_number(sheet, r, c, first.value, formats.of(first, true));
             } else {
+                // A text without the blanks that pad it to its report column: a formula or a
+                // filter compares the text itself.
                 QStringList texts;
-                for (const TextItem *item : items)
-                    texts << item->text;
+                for (const TextItem *item : items) {
+                    const QString text = withoutPadding(item->text);
+                    if (!text.isEmpty())
+                        texts << text;
+                }
+                if (texts.isEmpty())
+                    continue;
                 error = worksheet_write_string(sheet, r, c, texts.join(QLatin1Char(' ')).toUtf8().constData(),
                                                formats.of(first, false));
             }

@@ -2,6 +2,7 @@
 #include "runtime/office/textlayout.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QtGlobal>
 
@@ -43,39 +44,65 @@ std::vector<TextLine> layoutLines(const OfficeDocument &document)
     return lines;
 }
 
-int columnAnchor(const TextItem &item)
+ColumnAnchor columnAnchor(const TextItem &item)
 {
     switch (item.alignment) {
     case TextAlignment::Right:
-        return item.x + item.width;
+        return {item.x + item.width, item.alignment};
     case TextAlignment::Center:
-        return item.x + item.width / 2;
+        return {item.x + item.width / 2, item.alignment};
     case TextAlignment::Left:
         break;
     }
-    return item.x;
+    return {item.x, item.alignment};
 }
 
-ColumnGrid::ColumnGrid(std::vector<int> anchors, int tolerance)
-    : m_sorted(std::move(anchors))
+namespace {
+
+// Where columns start at one x, the one that ends there (right-aligned) comes first.
+int order(TextAlignment a)
 {
-    std::sort(m_sorted.begin(), m_sorted.end());
-    m_sorted.erase(std::unique(m_sorted.begin(), m_sorted.end()), m_sorted.end());
-    m_column.resize(m_sorted.size());
-    for (size_t i = 0; i < m_sorted.size(); ++i) {
-        if (i > 0 && m_sorted[i] - m_sorted[i - 1] > tolerance)
-            ++m_count;
-        m_column[i] = m_count;
+    return a == TextAlignment::Right ? 0 : a == TextAlignment::Center ? 1 : 2;
+}
+
+} // namespace
+
+ColumnGrid::ColumnGrid(const std::vector<ColumnAnchor> &anchors, int tolerance)
+{
+    std::map<int, std::vector<int>> bySide;   // order of the alignment -> its xs
+    for (const ColumnAnchor &a : anchors)
+        bySide[order(a.alignment)].push_back(a.x);
+    struct Cluster
+    {
+        int firstX;
+        int side;
+        std::vector<int> xs;
+    };
+    std::vector<Cluster> clusters;
+    for (auto &[side, xs] : bySide) {
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        for (size_t i = 0; i < xs.size(); ++i) {
+            if (i == 0 || xs[i] - xs[i - 1] > tolerance)
+                clusters.push_back({xs[i], side, {}});
+            clusters.back().xs.push_back(xs[i]);
+        }
     }
-    if (!m_sorted.empty())
+    std::sort(clusters.begin(), clusters.end(), [](const Cluster &a, const Cluster &b) {
+        return std::tie(a.firstX, a.side) < std::tie(b.firstX, b.side);
+    });
+    for (const Cluster &c : clusters) {
+        for (const int x : c.xs)
+            m_column[{c.side, x}] = m_count;
         ++m_count;
+    }
 }
 
-int ColumnGrid::columnOf(int anchor) const
+int ColumnGrid::columnOf(ColumnAnchor anchor) const
 {
-    const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), anchor);
-    Q_ASSERT(it != m_sorted.end() && *it == anchor);
-    return m_column[static_cast<size_t>(it - m_sorted.begin())];
+    const auto it = m_column.find({order(anchor.alignment), anchor.x});
+    Q_ASSERT(it != m_column.end());
+    return it->second;
 }
 
 } // namespace rt::office

@@ -3,6 +3,8 @@
 // runtime/office.
 #pragma once
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "runtime/office/textitem.h"
@@ -22,23 +24,29 @@ struct TextLine
 // the line's first item (at least 1/1000 inch) of that item's top.
 std::vector<TextLine> layoutLines(const OfficeDocument &document);
 
-// The x position that lines an item up with the others of its column: the left edge of its box
-// for left-aligned text, the right edge for right-aligned, the centre for centred.
-int columnAnchor(const TextItem &item);
+// Where an item lines up with the others of its column: the left edge of its box for
+// left-aligned text, the right edge for right-aligned, the centre for centred.
+struct ColumnAnchor
+{
+    int x = 0;
+    TextAlignment alignment = TextAlignment::Left;
+};
+ColumnAnchor columnAnchor(const TextItem &item);
 
-// Column of each anchor: anchors are sorted and split into columns wherever two neighbours are
-// more than `tolerance` apart. `columnOf` gives the column number (from 0) of any anchor that
-// was passed in.
+// Column of each anchor: anchors of one alignment are sorted and split into columns wherever
+// two neighbours are more than `tolerance` apart; anchors of different alignments never share
+// a column (a right-aligned number ending where a left-aligned text begins is two columns).
+// Columns are numbered from 0, left to right. `columnOf` gives the column of any anchor that was
+// passed in.
 class ColumnGrid
 {
 public:
-    ColumnGrid(std::vector<int> anchors, int tolerance);
-    int columnOf(int anchor) const;
+    ColumnGrid(const std::vector<ColumnAnchor> &anchors, int tolerance);
+    int columnOf(ColumnAnchor anchor) const;
     int columnCount() const { return m_count; }
 
 private:
-    std::vector<int> m_sorted;   // every anchor, ascending
-    std::vector<int> m_column;   // column of m_sorted[i]
+    std::map<std::pair<int, int>, int> m_column;   // (alignment, x) -> column
     int m_count = 0;
 };
 

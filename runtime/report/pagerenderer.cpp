@@ -3,8 +3,13 @@
 // point stays 1/72 inch whatever the device's resolution.
 #include "runtime/report/pagerenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -122,6 +127,18 @@ QString reportFontFamily(const QString &designFamily)
     if (key == QLatin1String("ms sans serif") || key == QLatin1String("segoe ui"))
         return QGuiApplication::font().family();
     return map.value(key, designFamily);
+}
+
+int widestTextWidth(int count, const QString &designFamily, double points)
+{
+    QFont font(reportFontFamily(designFamily));
+    font.setPixelSize(1000);   // advances in 1/1000 em
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(c)));
+    return int(std::ceil(count * widest / 1000.0 * points / 72.0 * Units));
 }
 
 namespace {

@@ -22,6 +22,10 @@ class PageQueue;
 // Segoe UI → the desktop's default font; any other name is returned unchanged.
 ORVA_RUNTIME_EXPORT QString reportFontFamily(const QString &designFamily);
 
+// The width, in 1/1000 inch, that `count` of the widest printable ASCII characters take when the
+// design font `designFamily` draws them at `points`: room for any code of `count` characters.
+ORVA_RUNTIME_EXPORT int widestTextWidth(int count, const QString &designFamily, double points);
+
 class ORVA_RUNTIME_EXPORT PageRenderer
 {
 public:

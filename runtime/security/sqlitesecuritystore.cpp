@@ -348,23 +348,65 @@ private:
 
 namespace {
 
-// The first of our tables that the database holds with other columns; empty when none does (or
-// when the database cannot be read, which the set-up then reports). Reads only.
-QString otherLayout(sqlite3 *db)
+// What the database holds, read before anything is written to it.
+struct Survey
 {
+    bool readable = false;
+    QString otherLayout;   // the first of our tables held with other columns
+    bool ours = false;     // holds one of our tables, or the record driver's marks
+    bool empty = true;     // holds no table, index, view or trigger at all
+};
+
+// A database that is not Orva's user database (one of our tables with other columns, or tables
+// and none of ours) is refused before anything is written to it: not even its journal mode
+// changes. The program directory's database also holds the record driver's files, whose marks
+// make a database Orva's too.
+Survey survey(sqlite3 *db)
+{
+    Survey s;
+    {
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name FROM sqlite_schema", -1, &raw, nullptr) != SQLITE_OK)
+            return s;
+        std::unique_ptr<sqlite3_stmt, StmtFinalizer> q(raw);
+        auto column = [raw](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, i)));
+        };
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            s.empty = false;
+            const QString name = column(1);
+            // The record driver's marks: its layout table, and its keys as indexes "table$KEY".
+            if (name.compare(QLatin1String("OrvaLayouts"), Qt::CaseInsensitive) == 0
+                || (column(0) == QLatin1String("index")
+                    && name.startsWith(column(2) + QLatin1Char('$'), Qt::CaseInsensitive)))
+                s.ours = true;
+            for (const auto &t : kLayout)
+                if (name.compare(QLatin1String(t.table), Qt::CaseInsensitive) == 0)
+                    s.ours = true;
+        }
+        if (rc != SQLITE_DONE)
+            return s;
+    }
     for (const auto &t : kLayout) {
         sqlite3_stmt *raw = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &raw, nullptr) != SQLITE_OK)
-            return QString();
+            return s;
         std::unique_ptr<sqlite3_stmt, StmtFinalizer> q(raw);
         sqlite3_bind_text(raw, 1, t.table, -1, SQLITE_STATIC);
         QStringList columns;
-        while (sqlite3_step(raw) == SQLITE_ROW)
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
             columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0)));
-        if (!columns.isEmpty() && columns.join(QLatin1Char(',')) != QLatin1String(t.columns))
-            return QString::fromLatin1(t.table);
+        if (rc != SQLITE_DONE)
+            return s;
+        if (!columns.isEmpty() && columns.join(QLatin1Char(',')) != QLatin1String(t.columns)) {
+            s.otherLayout = QString::fromLatin1(t.table);
+            break;
+        }
     }
-    return QString();
+    s.readable = true;
+    return s;
 }
 
 } // namespace
@@ -385,10 +427,17 @@ std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePa
     if (rc != SQLITE_OK)
         return setUpFailed();
     sqlite3_busy_timeout(raw, kBusyMs);
-    // A database of another layout is refused before anything is written to it.
-    if (const QString table = otherLayout(raw); !table.isEmpty()) {
-        ThreadContext::current().setError(fileerror::InvalidDataFile,
-                                          QStringLiteral("The table %1 has another layout.").arg(table), databasePath);
+    // A database of another layout or of another program is refused before anything is written
+    // to it; one that cannot be read is not written to either.
+    const Survey found = survey(raw);
+    if (!found.readable)
+        return setUpFailed();
+    if (!found.otherLayout.isEmpty() || (!found.empty && !found.ours)) {
+        ThreadContext::current().setError(
+            fileerror::InvalidDataFile,
+            found.otherLayout.isEmpty() ? QStringLiteral("The database holds none of the user tables.")
+                                        : QStringLiteral("The table %1 has another layout.").arg(found.otherLayout),
+            databasePath);
         return nullptr;
     }
     sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);

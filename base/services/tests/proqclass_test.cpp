@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,49 @@ TEST(PROQCLASS, XmlRoundTripEscapesEntitiesOnce)
     ASSERT_EQ(back.records(), 2);
     for (int f = 0; f < 3; ++f)
         EXPECT_EQ(column(back, f), column(q, f));
+}
+
+// Every character a value can hold comes back exactly: from this program's reader, and from a
+// conforming XML parser too, except the characters XML cannot carry, which it reads in their
+// escaped form (U+E000 and four hex digits).
+TEST(PROQCLASS, XmlKeepsEveryCharacterOfAValue)
+{
+    QString everyLatin1;
+    QString asParsed;
+    for (char16_t c = 0; c <= 0xFF; ++c) {
+        everyLatin1 += QChar(c);
+        const bool carried = c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r';
+        asParsed += carried ? QString(QChar(c)) : QChar(0xE000) + QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    }
+    const QString crLf = QStringLiteral("Line one\r\nLine two\r\n\tend");
+    const QString marks = QString::fromUtf8("\u20ac\u2019 \U0001F34E ") + QChar(0xE000) + QStringLiteral("0041");
+    const QString marksAsParsed =
+        QString::fromUtf8("\u20ac\u2019 \U0001F34E ") + QChar(0xE000) + QStringLiteral("e0000041");
+
+    FieldQueue q({{QStringLiteral("TQ:Value"), QueueFieldKind::Text, 0, 0}});
+    for (const QString &v : {crLf, everyLatin1, marks}) {
+        q.clearRecord();
+        q.setValue(0, v);
+        q.add();
+    }
+    rt::test::TempDir dir;
+    const QString file = dir.file(QStringLiteral("values.xml"));
+    PROQCLASS util;
+    ASSERT_TRUE(util.EXPORTTOXML(q, QStringLiteral("Values"), file));
+
+    FieldQueue back({{QStringLiteral("TQ:Value"), QueueFieldKind::Text, 0, 0}});
+    ASSERT_TRUE(util.IMPORTFROMXML(file, back, QStringLiteral("Values"), false));
+    EXPECT_EQ(column(back, 0), QStringList({crLf, everyLatin1, marks}));
+
+    QXmlStreamReader xml(readFile(file));
+    QStringList parsed;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("value"))
+            parsed << xml.readElementText();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    EXPECT_EQ(parsed, QStringList({crLf, asParsed, marksAsParsed}));
 }
 
 TEST(PROQCLASS, XmlWithOwnRecordTagAndIndentedLines)

@@ -1,6 +1,9 @@
 #include "base/services/protaalclass.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -23,12 +26,21 @@ protected:
 
     QString tableName(LanguageFile::Table table) const
     {
-        return dir.path() + QStringLiteral("/ZRVlan.vrx\\!") + LanguageFile::tableName(table);
+        return languageDir + QStringLiteral("/ZRVlan.vrx\\!") + LanguageFile::tableName(table);
     }
 
-    // A table of the language file opened beside the engine, with a buffer of its own.
+    // A table of the language file opened beside the engine, with a buffer of its own. With
+    // `create`, a file not there yet is made whole, with all of its tables, as the engine makes it.
     std::unique_ptr<rt::RecordFile> openTable(LanguageFile::Table table, bool create = true)
     {
+        if (create && !QFile::exists(languageDir + QStringLiteral("/ZRVlan.vrx"))) {
+            for (int t = 0; t < LanguageFile::TableCount; ++t) {
+                rt::RecordFile f(LanguageFile::declaration(LanguageFile::Table(t)));
+                f.setDiskName(tableName(LanguageFile::Table(t)));
+                f.setCreate(true);
+                EXPECT_TRUE(f.open(rt::openmode::Shared));
+            }
+        }
         auto f = std::make_unique<rt::RecordFile>(LanguageFile::declaration(table));
         f->setDiskName(tableName(table));
         f->setCreate(create);
@@ -84,10 +96,11 @@ protected:
 
     QString open(quint8 mode = 1, qint16 language = 1, quint8 warnings = 0)
     {
-        return engine.INIT(QStringLiteral("ZRV"), dir.path(), mode, language, warnings, warnings);
+        return engine.INIT(QStringLiteral("ZRV"), languageDir, mode, language, warnings, warnings);
     }
 
     rt::test::TempDir dir;
+    QString languageDir = dir.path();   // where the language file is
     PROTAALCLASS engine;
 };
 
@@ -102,6 +115,39 @@ TEST_F(PROTAALCLASSTest, FirstStartCreatesEveryTableAndHasNoLanguage)
     }
     EXPECT_EQ(engine.GETTAALNO(), 0);
     EXPECT_EQ(engine.GETTAALNAAM(), QStringLiteral("**********"));
+}
+
+// A file that lacks one of its tables is damaged: it is told, with the shipped copy as the way
+// back, and left as it is; the engine does not open it, so the system runs in English.
+TEST_F(PROTAALCLASSTest, AFileLackingATableIsToldAsDamagedAndLeftAsItIs)
+{
+    for (const LanguageFile::Table table : {LanguageFile::Pro100, LanguageFile::Pro102, LanguageFile::Pro110}) {
+        const QByteArray lost = LanguageFile::tableName(table).toLatin1();
+        SCOPED_TRACE(lost.constData());
+        languageDir = dir.file(QString::fromLatin1(lost));
+        ASSERT_TRUE(QDir().mkpath(languageDir));
+        const QString file = languageDir + QStringLiteral("/ZRVlan.vrx");
+        addLanguage(1, QStringLiteral("English"));
+        addLanguage(2, QStringLiteral("Afrikaans"));
+        addDefinition(1, 2, PackedDefinition::packText(QStringLiteral("Kliënte")));
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, ("DROP TABLE " + lost).constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        MessageCatcher messages;
+        EXPECT_EQ(open(1, 2), QString());
+        ASSERT_EQ(messages.messages().size(), 1);
+        const CaughtMessage &m = messages.messages()[0];
+        EXPECT_EQ(m.title, QStringLiteral("Damaged language file"));
+        EXPECT_TRUE(m.text.contains(QStringLiteral("is damaged: tables missing: %1.").arg(QLatin1String(lost))))
+            << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QStringLiteral("copy the shipped language file"))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QStringLiteral("is beskadig"))) << m.text.toStdString();
+        EXPECT_NE(engine.GETTAALNO(), 2);
+        EXPECT_FALSE(openTable(table, false));   // not made again empty
+        engine.KILL();
+    }
 }
 
 TEST_F(PROTAALCLASSTest, ProgramPathIsTheProgramDirectory)

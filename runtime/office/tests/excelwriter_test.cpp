@@ -1,5 +1,7 @@
 #include "runtime/office/excelwriter.h"
 
+#include <tuple>
+
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -59,6 +61,26 @@ std::map<QString, Cell> sheetCells(const std::map<QString, QByteArray> &zip)
     return cells;
 }
 
+struct Expect
+{
+    const char *ref;
+    bool numeric;
+    const char *text;
+};
+
+// The sheet holds exactly the expected cells, of their types and values.
+void expectCells(const std::map<QString, Cell> &cells, std::initializer_list<Expect> expected)
+{
+    for (const Expect &e : expected) {
+        SCOPED_TRACE(e.ref);
+        const auto it = cells.find(QString::fromLatin1(e.ref));
+        ASSERT_NE(it, cells.end());
+        EXPECT_EQ(it->second.numeric, e.numeric);
+        EXPECT_EQ(it->second.text, QString::fromUtf8(e.text));
+    }
+    EXPECT_EQ(cells.size(), expected.size());
+}
+
 TEST(ExcelWriter, DetailLinesBecomeRowsWithNumericCells)
 {
     rt::test::TempDir dir;
@@ -69,14 +91,8 @@ TEST(ExcelWriter, DetailLinesBecomeRowsWithNumericCells)
     ASSERT_TRUE(zip);
     const auto cells = sheetCells(*zip);
 
-    struct Expect
-    {
-        const char *ref;
-        bool numeric;
-        const char *text;
-    };
     // Columns: A codes, B names, C the centred title, D amounts (heading over its numbers).
-    const Expect expected[] = {
+    expectCells(cells, {
         {"C1", false, "Agent outstanding"},
         {"A2", false, "Code"}, {"B2", false, "Name"}, {"D2", false, "Amount"},
         {"A3", false, "A01"}, {"B3", false, "Blou Berg Boerdery & Seuns"}, {"D3", true, "1234.5"},
@@ -86,21 +102,55 @@ TEST(ExcelWriter, DetailLinesBecomeRowsWithNumericCells)
         {"C6", false, "Agent outstanding"},
         {"A7", false, "Code"}, {"B7", false, "Name"}, {"D7", false, "Amount"},
         {"A8", false, "C03"}, {"B8", false, "Son & Maan"}, {"D8", true, "10"},
-    };
-    for (const Expect &e : expected) {
-        SCOPED_TRACE(e.ref);
-        const auto it = cells.find(QString::fromLatin1(e.ref));
-        ASSERT_NE(it, cells.end());
-        EXPECT_EQ(it->second.numeric, e.numeric);
-        EXPECT_EQ(it->second.text, QString::fromUtf8(e.text));
-    }
-    EXPECT_EQ(cells.size(), std::size(expected));
+    });
 
     const QByteArray styles = zip->at(QStringLiteral("xl/styles.xml"));
     EXPECT_TRUE(styles.contains("<name val=\"Arial\"/>"));
     EXPECT_TRUE(styles.contains("<name val=\"Times New Roman\"/>"));
     EXPECT_TRUE(styles.contains("formatCode=\"#,##0.00\""));
     EXPECT_TRUE(styles.contains("formatCode=\"0.00\""));
+}
+
+// Columns as a listing lays them out: a right-aligned number column ends one gap (60) before the
+// left-aligned text column after it begins, headings too; texts are padded to their column.
+TEST(ExcelWriter, NumbersBesideTextsAreCellsOfTheirOwnAndTextsLoseTheirPadding)
+{
+    OfficeDocument doc;
+    auto &v = doc.items;
+    v.push_back(item(1, 1454, 900, 754, "Nett Amt", BandKind::PageHeader, TextAlignment::Right));
+    v.push_back(item(1, 2268, 900, 580, "Ref / DelN#", BandKind::PageHeader));
+    v.push_back(item(1, 4420, 900, 754, "Amount Paid", BandKind::PageHeader, TextAlignment::Right));
+    v.push_back(item(1, 5234, 900, 232, "Acc", BandKind::PageHeader));
+    for (const auto &[y, nett, nettShown, ref, paid, paidShown, acc] :
+         {std::tuple{1200, 24207.43, "24,207.43", "EFT01     ", 1500.0, "1,500.00", "K\u00d4  "},
+          std::tuple{1400, 310.1, "310.10", "  DN 7", 0.5, "0.50", "BANK"}}) {
+        TextItem n = item(1, 1454, y, 754, nettShown, BandKind::Detail, TextAlignment::Right);
+        n.isNumber = true;
+        n.value = nett;
+        n.decimals = 2;
+        n.grouped = true;
+        v.push_back(n);
+        v.push_back(item(1, 2268, y, 580, ref, BandKind::Detail));
+        TextItem p = n;
+        p.x = 4420;
+        p.text = QString::fromLatin1(paidShown);
+        p.value = paid;
+        v.push_back(p);
+        v.push_back(item(1, 5234, y, 232, acc, BandKind::Detail));
+        v.push_back(item(1, 5600, y, 300, "   ", BandKind::Detail));   // a blank field writes no cell
+    }
+    rt::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("PrintAgentPayments.xlsx"));
+    ASSERT_TRUE(writeExcelWorkbook(doc, path, QString()));
+    const auto zip = zipEntries(fileBytes(path));
+    ASSERT_TRUE(zip);
+    const auto cells = sheetCells(*zip);
+
+    expectCells(cells, {
+        {"A1", false, "Nett Amt"}, {"B1", false, "Ref / DelN#"}, {"C1", false, "Amount Paid"}, {"D1", false, "Acc"},
+        {"A2", true, "24207.43"},  {"B2", false, "EFT01"},       {"C2", true, "1500"},         {"D2", false, "K\u00d4"},
+        {"A3", true, "310.1"},     {"B3", false, "DN 7"},        {"C3", true, "0.5"},          {"D3", false, "BANK"},
+    });
 }
 
 TEST(ExcelWriter, PasswordEncryptsTheWorkbook)

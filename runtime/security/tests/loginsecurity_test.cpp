@@ -296,26 +296,42 @@ QByteArray bytesOf(const QString &path)
 } // namespace
 
 // A user database made by another program or version is refused as it is, byte for byte, with a
-// message that names it, in the user's language.
+// message that names it, in the user's language: one of its tables has other columns, or it holds
+// tables and none of ours.
 TEST_F(LoginSecurityTest, AUserDatabaseOfAnotherLayoutIsRefusedUnchanged)
 {
     const struct
     {
+        const char *sql;
         const char *languageFile;
         const char *says;
     } cases[] = {
-        {"", "belongs to another program or version"},
-        {"Afrik.Irf", "behoort aan 'n ander program of weergawe"},
+        {"CREATE TABLE SecUsers(Id INTEGER PRIMARY KEY, Login TEXT, Secret TEXT);"
+         "INSERT INTO SecUsers VALUES(1, 'jan', 'x')",
+         "", "belongs to another program or version"},
+        {"CREATE TABLE SecUsers(Id INTEGER PRIMARY KEY, Login TEXT, Secret TEXT);"
+         "INSERT INTO SecUsers VALUES(1, 'jan', 'x')",
+         "Afrik.Irf", "behoort aan 'n ander program of weergawe"},
+        // Our first tables as we make them, a later one with other columns.
+        {"CREATE TABLE SecUsers(Id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT NOT NULL,"
+         " NameKey TEXT NOT NULL UNIQUE, Hash TEXT NOT NULL, Supervisor INTEGER NOT NULL DEFAULT 0);"
+         "CREATE TABLE SecAudit(Id INTEGER PRIMARY KEY, Happened TEXT)",
+         "", "belongs to another program or version"},
+        // Another program's database: none of our tables.
+        {"CREATE TABLE Customers(Id INTEGER PRIMARY KEY, Name TEXT);"
+         "INSERT INTO Customers VALUES(1, 'Blou Berg')",
+         "", "belongs to another program or version"},
+        {"CREATE TABLE Customers(Id INTEGER PRIMARY KEY, Name TEXT)", "Afrik.Irf",
+         "behoort aan 'n ander program of weergawe"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.says);
+        SCOPED_TRACE(c.sql);
         rt::test::TempDir other;
         rt::ds_CloseTables();
         rt::ds_SetPath(other.path());
         rt::ds_SetLanguage(QString::fromLatin1(c.languageFile));
         const QString db = rt::LoginSecurity::databasePath();
-        runSql(db, "CREATE TABLE SecUsers(Id INTEGER PRIMARY KEY, Login TEXT, Secret TEXT);"
-                   "INSERT INTO SecUsers VALUES(1, 'jan', 'x')");
+        runSql(db, c.sql);
         const QByteArray before = bytesOf(db);
         ASSERT_FALSE(before.isEmpty());
         ui.messages.clear();
@@ -328,9 +344,25 @@ TEST_F(LoginSecurityTest, AUserDatabaseOfAnotherLayoutIsRefusedUnchanged)
         EXPECT_TRUE(ui.messages[0].contains(QDir::toNativeSeparators(db))) << ui.messages[0].toStdString();
         EXPECT_EQ(bytesOf(db), before);
         EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-journal")));
         EXPECT_FALSE(QFileInfo::exists(rt::LoginSecurity::usersMarkerPath()));
     }
     rt::ds_SetLanguage(QString());
+}
+
+// The program directory's database may hold the data-sets file before the users are set up: it is
+// Orva's, and gets the user tables.
+TEST_F(LoginSecurityTest, ADatabaseHoldingOnlyRecordFilesGetsTheUserTables)
+{
+    rt::test::TempDir other;
+    rt::ds_CloseTables();
+    rt::ds_SetPath(other.path());
+    const QString db = rt::LoginSecurity::databasePath();
+    runSql(db, "CREATE TABLE QzS90(DataSetNumber INTEGER, DataSetName TEXT);"
+               "CREATE UNIQUE INDEX \"QzS90$KEYDATASETNUMBER\" ON QzS90(DataSetNumber)");
+    ASSERT_TRUE(rt::ds_CreSec());
+    EXPECT_NE(loginAs(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")), 0);
+    EXPECT_EQ(ui.firstSupervisorAsked, 1);
 }
 
 // A log-out whose audit row cannot be written on a full disk still ends the session and says so,
