@@ -79,6 +79,11 @@ protected:
                            [&browse] { bringBack(browse); });
 
         w.addEventFilter([this, &w, &browse, list, select, insert, remove, close](rt::Window &, const rt::WindowEvent &e) {
+            // Esc on an empty list leaves without making a set: there is nothing to choose yet.
+            if (e.event == rt::Event::CloseWindow && e.key == Qt::Key_Escape && browse.page().empty()) {
+                w.close(rt::response::Cancelled);
+                return false;
+            }
             if (e.event == rt::Event::CloseWindow || (e.event == rt::Event::Accepted && e.control == close)) {
                 closeWithoutChoice(w, browse);
                 return false;

@@ -34,6 +34,7 @@
 #include "main/settingsfiles.h"
 #include "runtime/core/inifile.h"
 #include "runtime/security/accessguard.h"
+#include "runtime/security/actionlist.h"
 #include "runtime/security/loginsecurity.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
@@ -127,17 +128,39 @@ void MainFrame::Private::markUnavailable()
 }
 
 // A toolbar button that opens a window the user may not open is disabled, as its window would
-// refuse; it follows that window's own Access right (the menus' flags do not reach the toolbar),
-// read again whenever the frame becomes active, so a right given meanwhile brings it back.
+// refuse; it follows that window's own Access right and the flags of the menu item that opens the
+// same window (that item's own and its menus'), read again whenever the frame becomes active, so a
+// right given meanwhile brings it back.
 void MainFrame::Private::applyToolbarRights()
 {
     const QStringList guarded = rt::GuardedProcedures::names();
+    const QString mainFlags = rt::ds_UserAllowed(rt::LoginSecurity::currentHandle(), QStringLiteral("Main"), QString(), 0, 0, 1);
+    // Allowed when some menu item opening the same window is (or when no menu item opens it).
+    const auto menuAllows = [&mainFlags](const CommandEntry &button) {
+        bool items = false;
+        for (const CommandEntry &item : commandTable()) {
+            if (item.onToolbar || item.kind != CommandKind::Start || item.parent == 0
+                || item.procedure.compare(button.procedure, Qt::CaseInsensitive) != 0)
+                continue;
+            items = true;
+            bool allowed = true;
+            for (const CommandEntry *p = &item; p && allowed; p = p->parent ? commandEntry(p->parent) : nullptr)
+                allowed = !p->rightsFlag || rt::ActionList::allows(mainFlags, p->rightsFlag);
+            if (allowed)
+                return true;
+        }
+        return !items;
+    };
     for (const CommandEntry &e : commandTable()) {
         if (!e.onToolbar || e.kind != CommandKind::Start || e.rightsOf || !ProcedureCatalog::find(e.procedure))
             continue;
         QAction *action = actions[e.control];
         if (!action)
             continue;
+        if (!menuAllows(e)) {
+            action->setEnabled(false);
+            continue;
+        }
         for (const QString &rightsName : guarded)
             if (rightsName.compare(e.procedure, Qt::CaseInsensitive) == 0) {
                 const QString flags = rt::ds_UserAllowed(rt::LoginSecurity::currentHandle(), rightsName, QString(), 0, 0, 1);

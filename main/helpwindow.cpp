@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -25,6 +26,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "main/frametext.h"
 #include "main/programstate.h"
+#include "runtime/ui/appframe.h"
 #include "runtime/ui/help.h"
 
 namespace orva {
@@ -242,8 +244,17 @@ QWidget *helpWindow()
 
 QWidget *showHelp(const QString &directory, HelpPage page)
 {
+    // The frame's own tool window: the window manager keeps it above the frame, also above a
+    // maximised frame that the user clicks, for as long as it is open.
+    QWidget *frame = rt::AppFrame::instance() ? rt::AppFrame::instance()->widget() : nullptr;
+    const Qt::WindowFlags kind = frame ? Qt::Tool : Qt::Window;
+    if (g_window && g_window->parentWidget() != frame) {
+        const QPoint at = g_window->pos();
+        g_window->setParent(frame, kind);
+        g_window->move(at);
+    }
     if (!g_window) {
-        auto *window = new QWidget(nullptr, Qt::Window);
+        auto *window = new QWidget(frame, kind);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(QStringLiteral("orvaHelp"));
         window->resize(640, 520);

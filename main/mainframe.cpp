@@ -126,6 +126,9 @@ bool MainFrame::init()
     (void)SETCONTROLFILES();
 
     rt::GuardedProcedures::registerProcedure(QStringLiteral("Main"), frameActionList());
+    // Nothing works for a user before a data set is chosen: the rights editor says so of a user
+    // without that right.
+    rt::GuardedProcedures::setNeededFirst(QStringLiteral("DataSets"));
     // Rights refusals and the rights editor name a procedure by its menu item as the frame shows it.
     rt::GuardedProcedures::setCaptionSource([](const QString &rightsName) {
         if (rightsName.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0)

@@ -18,6 +18,7 @@
 #include "masterdata/settingsrecord.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/records/fieldvalue.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -32,18 +33,6 @@ namespace {
 QString inLanguage(const char *english, const char *afrikaans)
 {
     return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
-
-// Each field the user left as the form showed it takes the stored value, so that only the
-// user's own changes are written over what others stored meanwhile.
-void keepOthersChanges(const rt::FileDecl &decl, const QByteArray &shown, const QByteArray &stored,
-                       unsigned char *record)
-{
-    for (const rt::FieldDecl &fd : decl.fields) {
-        const auto at = size_t(fd.offset);
-        if (std::memcmp(record + at, shown.constData() + at, size_t(fd.size)) == 0)
-            std::memcpy(record + at, stored.constData() + at, size_t(fd.size));
-    }
 }
 
 class ProgramSpecsWindow final : public rt::Window
@@ -182,7 +171,7 @@ void PROGRAMSPECS()
                 }
                 const QByteArray stored(reinterpret_cast<const char *>(file.buffer()), file.decl().recordSize);
                 std::memcpy(file.buffer(), entered.constData(), size_t(entered.size()));
-                zrv04::keepOthersChanges(file.decl(), shown, stored, file.buffer());
+                rt::keepOthersChanges(file.decl(), shown, stored, file.buffer());
                 if (std::memcmp(file.buffer(), stored.constData(), size_t(stored.size())) != 0
                     && !RELATE_MrSpec().update())
                     return;   // reported by the managers; the entries stay

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/systemfiles.h"
@@ -301,6 +303,28 @@ TEST_F(DataSetsTest, ClosingAnEmptySelectionWarnsAndMakesTheFirstSetInBothLangua
         EXPECT_EQ(text(all[0].DataSetDirectory, 64), set);
         QDir::setCurrent(home.path());
     }
+}
+
+// Esc on the empty list at the first start leaves quietly: no set without a name is made.
+TEST_F(DataSetsTest, EscOnAnEmptySelectionLeavesWithoutMakingASet)
+{
+    rt::test::TempDir program;
+    GLO_PROGRAMDIR() = program.path();
+    ASSERT_TRUE(SETCONTROLFILES());
+    orva::setDataSetChosen(false);
+    bool pressed = false;
+    const auto boxes = onThread([] { orva::DataSets(); }, {}, [&] {
+        if (QWidget *w = visibleWindow(QStringLiteral("Data Sets")); w && !pressed) {
+            pressed = true;
+            QWidget *list = w->findChild<QTreeWidget *>();
+            QTest::keyClick(list ? list : w, Qt::Key_Escape);
+        }
+    });
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(orva::dataSetChosen());
+    EXPECT_TRUE(sets().empty());
+    EXPECT_FALSE(QFileInfo::exists(program.file(QStringLiteral("DATA001"))));
 }
 
 TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpensNothing)

@@ -13,6 +13,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
+#include <QGuiApplication>
+#include <QApplication>
+#include <QWindow>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -98,6 +102,29 @@ TEST_F(MainFrameTest, HelpShowsThePagesOfTheCurrentLanguage)
     ASSERT_TRUE(f.accept(-156));
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Inhoud")));
     EXPECT_EQ(orva::helpWindow()->windowTitle(), QStringLiteral("Orva Hulp"));
+}
+
+// The help is the frame's own tool window: a click on the maximised frame leaves it in front.
+TEST_F(MainFrameTest, HelpStaysAboveTheMaximisedFrameWhenTheFrameIsClicked)
+{
+    orva::MainFrame &f = openFrame();
+    QMainWindow *window = frame().widget();
+    window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(f.accept(-156));
+    QWidget *help = orva::helpWindow();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->parentWidget(), window);
+    EXPECT_EQ(help->windowType(), Qt::Tool);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_EQ(help->windowHandle()->transientParent(), window->windowHandle());
+    window->activateWindow();
+    QTest::mouseClick(window->centralWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(300);
+    // Only a real X server with a window manager tells which window is on top.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        EXPECT_EQ(QApplication::topLevelAt(help->geometry().center()), help);
+    EXPECT_TRUE(help->isVisible());
 }
 
 TEST_F(MainFrameTest, StoredFontAppliesToTheFrameButNotItsMenus)
@@ -318,33 +345,54 @@ TEST_F(MainFrameTest, NoLanguageMenuWithOneLanguageOrWhileSavingTexts)
     EXPECT_EQ(openFrame().languageMenu(), 0);
 }
 
-TEST_F(MainFrameTest, MaintenanceRefusedDisablesTheMenuButNotItsToolbarButtons)
+// A toolbar button follows the flags of the menu item that opens the same window: refused with
+// its menu (Maintenance), or alone by its item's own flag (Pickers), it is disabled and starts
+// nothing, while the buttons of allowed items stay.
+TEST_F(MainFrameTest, ToolbarButtonsFollowTheFlagsOfTheirMenuItems)
 {
     for (const orva::CommandEntry &e : orva::commandTable())
         if (e.kind == orva::CommandKind::Start && e.procedure != QLatin1String("DataSets"))
             provide(e.procedure);
     // Flags 1, 2 allowed, 3 (Maint) refused, the rest allowed.
     clerkWithMainRights(QStringLiteral("110") + QString(40, QLatin1Char('1')), toolbarWindowsOpen());
+    {
+        orva::MainFrame &f = openFrame();
+        orva::setDataSetChosen(true);
+        EXPECT_FALSE(frame().isMenuEnabled(-24));
+        for (const orva::CommandEntry &e : orva::commandTable())
+            if (e.parent == -24) {
+                SCOPED_TRACE(e.caption.toStdString());
+                EXPECT_FALSE(frame().isMenuEnabled(e.control));
+                EXPECT_FALSE(f.accept(e.control));
+            }
+        EXPECT_TRUE(frame().isMenuEnabled(-44)) << "Transactions has its own flag";
+        for (int button : {-160, -161, -162, -163, -164, -165, -166}) {
+            SCOPED_TRACE(button);
+            EXPECT_FALSE(frame().isMenuEnabled(button));
+            EXPECT_FALSE(f.accept(button));
+        }
+        rt::test::pump();
+        EXPECT_TRUE(started.empty());
+    }
+}
+
+TEST_F(MainFrameTest, AToolbarButtonFollowsItsMenuItemsOwnFlag)
+{
+    for (const char *name : {"FARMS", "PICKERS", "AGENTS"})
+        provide(QString::fromLatin1(name));
+    QString flags(41, QLatin1Char('1'));
+    flags[7 - 1] = QLatin1Char('0');    // Plukkers
+    flags[11 - 1] = QLatin1Char('0');   // Agents
+    clerkWithMainRights(flags, toolbarWindowsOpen());
     orva::MainFrame &f = openFrame();
     orva::setDataSetChosen(true);
-
-    EXPECT_FALSE(frame().isMenuEnabled(-24));
-    for (const orva::CommandEntry &e : orva::commandTable())
-        if (e.parent == -24) {
-            SCOPED_TRACE(e.caption.toStdString());
-            EXPECT_FALSE(frame().isMenuEnabled(e.control));
-            EXPECT_FALSE(f.accept(e.control));
-        }
-    EXPECT_TRUE(frame().isMenuEnabled(-44)) << "Transactions has its own flag";
-    for (int button : {-160, -161, -162, -163, -164, -165, -166}) {
-        EXPECT_TRUE(frame().isMenuEnabled(button));
-        EXPECT_TRUE(f.accept(button));
+    EXPECT_FALSE(frame().isMenuEnabled(-29));
+    for (int button : {-162, -164}) {
+        SCOPED_TRACE(button);
+        EXPECT_FALSE(frame().isMenuEnabled(button));
+        EXPECT_FALSE(f.accept(button));
     }
-    // Twice from the toolbar: two independent starts, each on its own thread.
-    EXPECT_TRUE(f.accept(-160));
-    ASSERT_TRUE(pumpUntil([&] { return started[QStringLiteral("FARMS")] == 2; }));
-    for (const char *name : {"CROPS", "PICKERS", "MARKETS", "AGENTS", "TRANSPORTERS", "MARKETACCOUNTS"})
-        EXPECT_TRUE(pumpUntil([&] { return started[QString::fromLatin1(name)] == 1; })) << name;
+    EXPECT_TRUE(frame().isMenuEnabled(-160));
 }
 
 // Commands that rewrite data and had no flag of their own or of their menu: Update Orva v2 gets

@@ -53,6 +53,8 @@ const Standard Messages[] = {
      "The Procedure %Message has not been defined."},
     {ErrorId::InvalidRequestInsert, ErrorKind::Error, "Invalid Request", "This form cannot be used to insert a record"},
     {ErrorId::InvalidRequestDelete, ErrorKind::Error, "Invalid Request", "This form cannot be used to delete a record"},
+    {ErrorId::SavingElsewhere, ErrorKind::Error, "Not saved",
+     "Another window or user is saving. Try again."},
 };
 
 // The same messages in Afrikaans, line for line.
@@ -89,6 +91,8 @@ const Standard AfrikaansMessages[] = {
      "Hierdie vorm kan nie gebruik word om 'n rekord by te voeg nie"},
     {ErrorId::InvalidRequestDelete, ErrorKind::Error, "Ongeldige versoek",
      "Hierdie vorm kan nie gebruik word om 'n rekord te skrap nie"},
+    {ErrorId::SavingElsewhere, ErrorKind::Error, "Nie gestoor nie",
+     "'n Ander venster of gebruiker is besig om te stoor. Probeer weer."},
 };
 static_assert(std::size(AfrikaansMessages) == std::size(Messages));
 

@@ -34,6 +34,7 @@ enum class ErrorId : int {
     ProcedureNotDefined = 14,   // "Procedure not defined"
     InvalidRequestInsert = 15,  // "Invalid Request": the form cannot insert
     InvalidRequestDelete = 16,  // "Invalid Request": the form cannot delete
+    SavingElsewhere = 17,       // a write waited past its lock time for another writer
 };
 
 enum class ErrorKind { Error, Notice, Question };

@@ -1,6 +1,8 @@
 // Field values for windows (see fieldvalue.h); the stored forms come from the record codec.
 #include "runtime/records/fieldvalue.h"
 
+#include <cstring>
+
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/fieldcodec.h"
@@ -95,6 +97,16 @@ bool setFieldValue(const FieldDecl &field, unsigned char *record, const QVariant
     }
     records::decodeField(field, v, record);
     return true;
+}
+
+void keepOthersChanges(const FileDecl &decl, const QByteArray &shown, const QByteArray &stored, unsigned char *record)
+{
+    Q_ASSERT(shown.size() == decl.recordSize && stored.size() == decl.recordSize);
+    for (const FieldDecl &fd : decl.fields) {
+        const auto at = size_t(fd.offset);
+        if (std::memcmp(record + at, shown.constData() + at, size_t(fd.size)) == 0)
+            std::memcpy(record + at, stored.constData() + at, size_t(fd.size));
+    }
 }
 
 } // namespace rt

@@ -320,6 +320,10 @@ void FileManager::reportWriteFailure(Operation operation)
     if (!d->file->isOpen())
         return; // the open failure was reported already
     RecordFile &f = *d->file;
+    if (f.errorCode() == fileerror::FileLocked) {
+        d->report(ErrorId::SavingElsewhere);
+        return;
+    }
     if (f.errorCode() == fileerror::DuplicateKey) {
         const int key = f.duplicateKey();
         d->report(ErrorId::DuplicateKey,

@@ -436,7 +436,10 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
         args.file = file.label();
         args.errorText = ThreadContext::current().errorText();
         args.errorCode = ThreadContext::current().errorCode();
-        files.errors().report(ErrorId::TransactionCancelled, args);
+        // Waiting out the lock time is no fault of the data: the user is told to try again.
+        files.errors().report(args.errorCode == fileerror::FileLocked ? ErrorId::SavingElsewhere
+                                                                      : ErrorId::TransactionCancelled,
+                              args);
         return false;
     }
     RelationWork work;

@@ -147,6 +147,24 @@ GuardedProcedures::CaptionSource &captionSource()
 }
 } // namespace
 
+namespace {
+QString &neededFirstName()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
+void GuardedProcedures::setNeededFirst(const QString &rightsName)
+{
+    neededFirstName() = rightsName;
+}
+
+QString GuardedProcedures::neededFirst()
+{
+    return neededFirstName();
+}
+
 void GuardedProcedures::setCaptionSource(CaptionSource source)
 {
     captionSource() = std::move(source);

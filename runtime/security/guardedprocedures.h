@@ -36,6 +36,11 @@ public:
     // `language` (1 English, 2 Afrikaans): the source the program installs answers first (the
     // frame names its entries by their menus); else the common entries ("Access", "Insert:3",
     // "Change", "Delete", "Select", "Edit", ...) by the buttons they stand for; else empty.
+    // The procedure whose first right (Access) every user needs before any other right can be
+    // used (the program's data-set choice); empty when the program names none.
+    static void setNeededFirst(const QString &rightsName);
+    [[nodiscard]] static QString neededFirst();
+
     using FlagCaptionSource = std::function<QString(const QString &rightsName, int position)>;
     static void setFlagCaptionSource(FlagCaptionSource source);
     [[nodiscard]] static QString flagCaption(const QString &rightsName, int position, int language);

@@ -25,6 +25,7 @@ RightsEditor::RightsEditor(SecurityService &service, std::int32_t handle,
     , m_users(new QListWidget(this))
     , m_entries(new QListWidget(this))
     , m_error(new QLabel(this))
+    , m_neededFirst(new QLabel(this))
 {
     setProperty("orvaHelpTopic", QStringLiteral("Rights"));
     m_procedure->setObjectName(QStringLiteral("procedure"));
@@ -32,6 +33,9 @@ RightsEditor::RightsEditor(SecurityService &service, std::int32_t handle,
     m_entries->setObjectName(QStringLiteral("entries"));
     m_error->setObjectName(QStringLiteral("error"));
     m_error->setWordWrap(true);
+    m_neededFirst->setObjectName(QStringLiteral("neededFirst"));
+    m_neededFirst->setWordWrap(true);
+    m_neededFirst->hide();
 
     // Each procedure by its caption in the current language beside its rights name.
     const auto addProcedure = [this](const QString &name) {
@@ -72,6 +76,7 @@ RightsEditor::RightsEditor(SecurityService &service, std::int32_t handle,
     layout->addLayout(form);
     layout->addWidget(note);
     layout->addLayout(lists);
+    layout->addWidget(m_neededFirst);
     layout->addWidget(m_error);
     layout->addLayout(buttons);
     resize(520, 380);
@@ -90,6 +95,29 @@ RightsEditor::RightsEditor(SecurityService &service, std::int32_t handle,
 QString RightsEditor::errorText() const
 {
     return m_error->text();
+}
+
+QString RightsEditor::noteText() const
+{
+    return m_neededFirst->isHidden() ? QString() : m_neededFirst->text();
+}
+
+// A user without the first right of the procedure every other right needs can do nothing with
+// the others: the editor says so while that user is selected.
+void RightsEditor::showNeededFirst()
+{
+    const QString needed = GuardedProcedures::neededFirst();
+    const std::int64_t user = selectedUser();
+    bool lacking = false;
+    if (!needed.isEmpty() && user != 0) {
+        const auto flags = m_service.storedFlags(m_handle, user, needed);
+        lacking = flags && !ActionList::allows(*flags, 1);
+    }
+    if (lacking)
+        m_neededFirst->setText(securityText(SecurityText::NeedsRightFirst, m_language)
+                                   .arg(m_userRows[std::size_t(m_users->currentRow())].name,
+                                        GuardedProcedures::caption(needed)));
+    m_neededFirst->setVisible(lacking);
 }
 
 void RightsEditor::loadUsers()
@@ -144,6 +172,7 @@ void RightsEditor::loadEntries()
         m_entries->setEnabled(flags.has_value());
     }
     m_loading = false;
+    showNeededFirst();
 }
 
 void RightsEditor::storeEntry(QListWidgetItem *)
@@ -161,6 +190,8 @@ void RightsEditor::storeEntry(QListWidgetItem *)
     m_error->setText(e == SecurityError::None ? QString() : securityErrorText(e, m_language));
     if (e != SecurityError::None)
         loadEntries();
+    else
+        showNeededFirst();
 }
 
 } // namespace rt

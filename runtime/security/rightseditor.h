@@ -33,11 +33,14 @@ public:
     // One checkable item per named entry of the ActionList, in list order.
     QListWidget *entryList() const { return m_entries; }
     QString errorText() const;
+    // What the editor says of the selected user's rights as a whole; empty when nothing.
+    QString noteText() const;
 
 private:
     void loadUsers();
     void loadEntries();
     void storeEntry(QListWidgetItem *item);
+    void showNeededFirst();
     std::int64_t selectedUser() const;
 
     SecurityService &m_service;
@@ -49,6 +52,7 @@ private:
     QListWidget *m_users;
     QListWidget *m_entries;
     QLabel *m_error;
+    QLabel *m_neededFirst;   // says that the user lacks the right every other right needs
 };
 
 } // namespace rt

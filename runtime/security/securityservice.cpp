@@ -39,6 +39,16 @@ QString cleanFlags(const QString &flags)
     return out;
 }
 
+// Empty and short new passwords are refused (8); login never applies this rule.
+SecurityError newPasswordError(const QString &password)
+{
+    if (password.isEmpty())
+        return SecurityError::EmptyPassword;
+    // Characters as the user counts them: a letter beyond the basic plane is one, not two.
+    const auto characters = password.toUcs4().size();
+    return characters < minimumPasswordLength ? SecurityError::ShortPassword : SecurityError::None;
+}
+
 } // namespace
 
 struct SecurityService::Private
@@ -191,8 +201,8 @@ SecurityError SecurityService::createFirstSupervisor(const QString &name, const 
     user.supervisor = true;
     if (user.name.isEmpty())
         return SecurityError::EmptyName;
-    if (password.isEmpty())
-        return SecurityError::EmptyPassword;
+    if (const SecurityError e = newPasswordError(password); e != SecurityError::None)
+        return e;
     auto hash = PasswordHash::hash(password);
     if (!hash)
         return SecurityError::StoreFailed;
@@ -322,8 +332,8 @@ SecurityError SecurityService::changePassword(std::int32_t handle, const QString
             return SecurityError::NotRecorded;
         return *nowLocked ? SecurityError::LockedOut : SecurityError::WrongPassword;
     }
-    if (newPassword.isEmpty())
-        return SecurityError::EmptyPassword;
+    if (const SecurityError e = newPasswordError(newPassword); e != SecurityError::None)
+        return e;
     auto hash = PasswordHash::hash(newPassword);
     if (!hash)
         return SecurityError::StoreFailed;
@@ -375,8 +385,8 @@ SecurityError SecurityService::addUser(std::int32_t handle, const QString &name,
     user.supervisor = supervisor;
     if (user.name.isEmpty())
         return SecurityError::EmptyName;
-    if (password.isEmpty())
-        return SecurityError::EmptyPassword;
+    if (const SecurityError e = newPasswordError(password); e != SecurityError::None)
+        return e;
     auto hash = PasswordHash::hash(password);
     if (!hash)
         return SecurityError::StoreFailed;
@@ -425,6 +435,8 @@ SecurityError SecurityService::updateUser(std::int32_t handle, std::int64_t user
     if (!newPassword.isEmpty()) {
         if (userId == actor.id)
             return SecurityError::OwnAccount;
+        if (const SecurityError e = newPasswordError(newPassword); e != SecurityError::None)
+            return e;
         newHash = PasswordHash::hash(newPassword);
         if (!newHash)
             return SecurityError::StoreFailed;

@@ -10,7 +10,9 @@
 //  (5) at least one supervisor remains once the first has been created;
 //  (6) nothing typed as the name of an unknown user is stored: its failures are counted under a
 //      keyed hash of the name, whose key lives in the store;
-//  (7) a login is refused when its failure count or its audit row cannot be written.
+//  (7) a login is refused when its failure count or its audit row cannot be written;
+//  (8) a password set from now on (first supervisor, new user, reset or change) has at least
+//      minimumPasswordLength characters; stored shorter ones still log in until changed.
 // Every public call is safe from any procedure thread; the store is used under one lock.
 #pragma once
 
@@ -28,6 +30,8 @@ namespace rt {
 
 class SecurityStore;
 
+inline constexpr int minimumPasswordLength = 8;
+
 enum class SecurityError : std::uint8_t {
     None,
     StoreFailed,      // the database could not be read or written
@@ -35,6 +39,7 @@ enum class SecurityError : std::uint8_t {
     NotSupervisor,    // the caller is not a supervisor
     EmptyName,
     EmptyPassword,
+    ShortPassword,    // a new password shorter than minimumPasswordLength
     NameTaken,        // another user has this name (letter case not counted)
     NoSuchUser,
     LastSupervisor,   // the change would leave no supervisor

@@ -78,6 +78,11 @@ Pair textPair(SecurityText text)
         return {"The rights have been saved.", "Die regte is gestoor."};
     case SecurityText::ErrorCaption: return {"Login security", "Aantekensekuriteit"};
     case SecurityText::RightsCommand: return {"Access &Rights...\tCtrl+F8", "Toegangs&regte...\tCtrl+F8"};
+    case SecurityText::NeedsRightFirst:
+        return {"%1 may not choose a data set (\"%2\", Access): without that right none of the other "
+                "rights can be used. Tick it under \"%2\".",
+                "%1 mag nie 'n datastel kies nie (\"%2\", Toegang): sonder daardie reg kan geen van die "
+                "ander regte gebruik word nie. Merk dit onder \"%2\"."};
     case SecurityText::UserDatabaseDamaged:
         return {"The user database %1 is damaged: its users are missing. Orva stops. Restore the "
                 "file from a backup, or ask whoever looks after this computer for help.",
@@ -112,6 +117,9 @@ Pair errorPair(SecurityError error)
                 "Slegs 'n toesighouer mag gebruikers en toegangsregte bestuur."};
     case SecurityError::EmptyName: return {"Type a user name.", "Tik 'n gebruikersnaam in."};
     case SecurityError::EmptyPassword: return {"Type a password.", "Tik 'n wagwoord in."};
+    case SecurityError::ShortPassword:
+        return {"A password needs at least 8 characters.",
+                "'n Wagwoord moet minstens 8 karakters hê."};
     case SecurityError::NameTaken:
         return {"A user with this name already exists.",
                 "'n Gebruiker met hierdie naam bestaan reeds."};

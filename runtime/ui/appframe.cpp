@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -118,6 +119,13 @@ AppFrame::AppFrame(const QString &caption)
     d->area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     d->area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     w->setCentralWidget(d->area);
+    // A window the area activates while the frame is in front is the user's choice (a click, the
+    // Window menu) or one a procedure asked for: it is the front window from now on. What the area
+    // activates while the frame is not in front is only its own guess.
+    QObject::connect(d->area, &QMdiArea::subWindowActivated, d->area, [area = d->area](QMdiSubWindow *sub) {
+        if (sub && area->window()->isActiveWindow())
+            detail::setFrontWindow(sub);
+    });
     d->toolbar = w->addToolBar(QString());
     d->toolbar->setObjectName(QStringLiteral("orvaToolbar"));
     w->onClose = [this] { close(); };

@@ -13,6 +13,7 @@
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filedecl.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -512,10 +513,52 @@ void UpdateForm::completeForm(int vcrRequest)
         w.close(response::Completed);
         return;
     }
-    if ((bufferOf(f) != d->copy || f.memo() != d->copyMemo) && !(d->write ? d->write() : d->relate->update()))
-        return;
+    if (bufferOf(f) != d->copy || f.memo() != d->copyMemo) {
+        const QByteArray entries = bufferOf(f);
+        const QByteArray entriesMemo = f.memo();
+        const QByteArray read = f.savedRecord();
+        if (!(d->write ? d->write() : d->relate->update())) {
+            if (f.errorCode() == fileerror::ChangedByOther)
+                takeOtherStationsChanges(entries, entriesMemo, read);
+            return;   // the entries stay for another OK
+        }
+    }
     ThreadContext::current().vcrRequest = vcrRequest;
     w.close(response::Completed);
+}
+
+// Another station changed the record while the form was open: the form takes the record as now
+// stored for every field the user left alone and keeps the user's own entries, so that the next
+// OK saves both. A record deleted meanwhile keeps the entries, and the user is told so.
+void UpdateForm::takeOtherStationsChanges(const QByteArray &entries, const QByteArray &entriesMemo,
+                                          const QByteArray &read)
+{
+    RecordFile &f = d->file();
+    Window &w = *d->window;
+    const qint64 position = f.position();
+    if (position == 0 || read.size() != entries.size() || !f.getPosition(position)) {
+        std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
+        f.setMemo(entriesMemo);
+        message(pictureLanguage() == 2 ? QStringLiteral("'n Ander werkstasie het hierdie rekord geskrap.")
+                                       : QStringLiteral("Another station deleted this record."),
+                w.caption(), MessageIcon::Exclamation);
+        return;
+    }
+    const QByteArray stored = bufferOf(f);
+    const QByteArray storedMemo = f.memo();
+    std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
+    keepOthersChanges(f.decl(), read, stored, f.buffer());
+    f.setMemo(entriesMemo != d->copyMemo ? entriesMemo : storedMemo);
+    // Cancel now leaves the record as the other station stored it.
+    d->copy = stored;
+    d->copyMemo = storedMemo;
+    showRecord();
+    message(pictureLanguage() == 2
+                ? QStringLiteral("Die vorm wys nou die rekord soos die ander werkstasie dit gestoor het, met u eie "
+                                 "veranderinge behou. Kyk dit na en kies weer OK om dit te stoor.")
+                : QStringLiteral("The form now shows the record as the other station saved it, with your own "
+                                 "changes kept. Check it and choose OK again to save it."),
+            w.caption(), MessageIcon::Information);
 }
 
 bool UpdateForm::writeNewRecordNow()

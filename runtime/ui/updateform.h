@@ -33,6 +33,8 @@
 
 #include "runtime_export.h"
 
+class QByteArray;
+
 namespace rt {
 
 class FileManager;
@@ -121,6 +123,7 @@ public:
 
 private:
     void tellRenumbered(const std::vector<int> &controls);
+    void takeOtherStationsChanges(const QByteArray &entries, const QByteArray &entriesMemo, const QByteArray &read);
 
     struct Private;
     std::unique_ptr<Private> d;

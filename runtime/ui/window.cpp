@@ -121,9 +121,16 @@ bool isActiveWidgetTree(const Window::Private *w)
     return w->widget && w->widget->isActiveWindow();
 }
 
+QPointer<QWidget> &frontWindowRef()
+{
+    static QPointer<QWidget> front;
+    return front;
+}
+
 void activateWidgetTree(Window::Private *w)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(w->frameChild.data())) {
+        detail::setFrontWindow(sub);
         if (QMdiArea *area = detail::frameArea())
             area->setActiveSubWindow(sub);
         if (w->widget && !w->widget->isAncestorOf(QApplication::focusWidget()))
@@ -134,9 +141,39 @@ void activateWidgetTree(Window::Private *w)
     }
 }
 
+// A window opens with the focus on its first control a user can change or press, in Tab order:
+// never on an entry that only shows a value. Its text is not selected, so a key typed at once
+// does not replace what the field holds. A handler of the opening may still select another.
+void focusFirstControl(Window::Private *w)
+{
+    QWidget *top = w->widget;
+    if (!top)
+        return;
+    if (QWidget *focus = top->focusWidget(); focus && focus != top && (focus->focusPolicy() & Qt::TabFocus))
+        return;
+    for (QWidget *next = top->nextInFocusChain(); next && next != top; next = next->nextInFocusChain()) {
+        if (!top->isAncestorOf(next))
+            continue;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(top)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 namespace detail {
+
+QWidget *frontWindow()
+{
+    return frontWindowRef();
+}
+
+void setFrontWindow(QWidget *subWindow)
+{
+    frontWindowRef() = subWindow;
+}
 
 void setThreadWindowsEnabled(bool enabled)
 {
@@ -298,8 +335,11 @@ bool Window::init()
         c.designedHeaders = c.list ? c.list->headers() : QStringList();
     }
     openList().push_back(this);
-    if (d->frameChild)
+    d->opener = d->frameChild ? detail::frontWindow() : nullptr;
+    if (d->frameChild) {
+        detail::setFrontWindow(d->frameChild);
         d->frameChild->show();
+    }
     d->widget->show();
     for (const auto &hook : globalHooks().afterOpen)
         hook(*this);
@@ -338,8 +378,11 @@ int Window::ask()
     };
     std::optional<AskScope> scope(std::in_place, d.get());
     d->queue.push_front({Event::OpenWindow, 0, 0, false});
+    if (d->frameChild)
+        activateWidgetTree(d.get());
     d->widget->raise();
     d->widget->activateWindow();
+    focusFirstControl(d.get());
 
     QPointer<WindowWidget> guard = d->widget;
     while (!d->closing) {
@@ -362,12 +405,23 @@ int Window::ask()
     const int result = d->response ? d->response : response::Cancelled;
     // The window the user was in closes: the window it was opened over takes the keyboard again,
     // so its Alt-keys are its own and not the frame's menus.
-    const bool wasActive = isActiveWidgetTree(d.get());
+    // The frame may not be active at this moment (a message box has only just gone): the window
+    // still hands the front on when it held it. A window opened by another thread's window (a
+    // preview, a browse started from a menu) hands it back to that window.
+    const bool wasActive = isActiveWidgetTree(d.get()) || (d->frameChild && detail::frontWindow() == d->frameChild);
+    const QPointer<QWidget> opener = d->opener;
     kill();
     scope.reset();
-    if (wasActive)
-        if (const auto &tw = threadWindows(); !tw.open.empty() && tw.disabledDepth == 0)
-            activateWidgetTree(tw.open.back());
+    if (wasActive) {
+        if (const auto &tw = threadWindows(); !tw.open.empty()) {
+            if (tw.disabledDepth == 0)
+                activateWidgetTree(tw.open.back());
+        } else if (auto *sub = qobject_cast<QMdiSubWindow *>(opener.data()); sub && sub->isVisible()) {
+            detail::setFrontWindow(sub);
+            if (QMdiArea *area = detail::frameArea(); area && sub->mdiArea() == area)
+                area->setActiveSubWindow(sub);
+        }
+    }
     return result;
 }
 

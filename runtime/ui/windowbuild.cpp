@@ -505,12 +505,27 @@ void Window::Private::applyFlags(int control)
     }
     s->widget->setEnabled(!s->decl.disabled);
     s->widget->setVisible(!s->decl.hidden);
+    // What the user cannot change looks it: the window's own colour behind the text, not the
+    // white of a field that takes typing.
+    const auto lookReadOnly = [](QWidget *w, bool readOnly) {
+        const char *const looksReadOnly = "orvaLooksReadOnly";
+        if (readOnly == w->property(looksReadOnly).toBool())
+            return;
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Base, readOnly ? palette.color(QPalette::Window)
+                                                  : QApplication::palette(w).color(QPalette::Base));
+        w->setPalette(palette);
+        w->setProperty(looksReadOnly, readOnly);
+    };
     if (auto *edit = qobject_cast<QLineEdit *>(s->widget)) {
         edit->setReadOnly(s->decl.readOnly);
         // Tab passes over what the user cannot change; a click still reaches it to copy its text.
         edit->setFocusPolicy(s->decl.readOnly ? Qt::ClickFocus : Qt::StrongFocus);
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(s->widget))
+        lookReadOnly(edit, s->decl.readOnly);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(s->widget)) {
         memo->setReadOnly(s->decl.readOnly);
+        lookReadOnly(memo, s->decl.readOnly);
+    }
 }
 
 void Window::Private::showValue(int control)

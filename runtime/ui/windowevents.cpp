@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QAbstractButton>
 #include <QLabel>
@@ -195,12 +196,21 @@ void raiseThreadDialog(QObject *watched)
 }
 
 bool g_keyboardInput = false;
+// When the user last pressed a mouse button, to tell a frame brought forward by a click (which
+// chooses its window itself) from one that came back by itself.
+QElapsedTimer g_sinceMousePress;
+
+bool pressedJustNow()
+{
+    return g_sinceMousePress.isValid() && g_sinceMousePress.elapsed() < 500;
+}
 
 bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress && watched->isWidgetType()) {
         g_keyboardInput = false;
+        g_sinceMousePress.start();
         raiseThreadDialog(watched);
         return false;
     }
@@ -210,6 +220,15 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
         // The frame (or a window) came to the front: the dialog of its active window comes over it.
         QMdiArea *area = detail::frameArea();
         if (area && watched == area->window()) {
+            // The area reactivates the window of its own choice as the frame comes back; the
+            // front window takes its place, unless the user clicked to come back.
+            const QPointer<QWidget> front = detail::frontWindow();
+            QTimer::singleShot(0, area, [area, front] {
+                auto *sub = qobject_cast<QMdiSubWindow *>(front.data());
+                if (sub && !pressedJustNow() && sub->mdiArea() == area && sub->isVisible()
+                    && area->activeSubWindow() != sub)
+                    area->setActiveSubWindow(sub);
+            });
             if (QMdiSubWindow *current = area->currentSubWindow())
                 raiseThreadDialog(current);
         } else if (dynamic_cast<WindowWidget *>(watched)) {

@@ -50,6 +50,7 @@ struct Window::Private
 
     QPointer<WindowWidget> widget;     // the window's own widget
     QPointer<QWidget> frameChild;      // the MDI sub-window holding it, if any
+    QPointer<QWidget> opener;          // the frame's front window when this one opened, if any
     QTimer *timer = nullptr;           // owned by widget
     int timerMs = 0;
 
@@ -152,6 +153,12 @@ void ensureKeyRouter();
 bool lastInputFromKeyboard();
 // appframe.cpp: the frame's MDI area, nullptr when no frame is open.
 QMdiArea *frameArea();
+// window.cpp: the frame's window that belongs in front: the one the user last chose, or the one
+// a procedure last opened or asked on, or the one a closed window hands back to. The frame gives
+// it the front again when it becomes active (after a message box, another program), so that the
+// area's own choice never brings forward a window nobody asked for.
+QWidget *frontWindow();
+void setFrontWindow(QWidget *subWindow);
 // appframe.cpp: shows `text` in the frame's first status zone for the window `owner` (nothing
 // without a frame); clearStatusMessage empties the zone while it still shows that window's text.
 void showStatusMessage(const QString &text, const void *owner);

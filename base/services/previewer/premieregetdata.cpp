@@ -1,9 +1,14 @@
 // The "Get" window: declared controls, the look-up through the save-file dialog, OK and Cancel.
 #include "base/services/previewer/premieregetdata.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
 
 #include "base/services/previewer/openinfront.h"
 #include "base/services/windowplacement.h"
@@ -45,6 +50,29 @@ QString defaultExtension(const QString &filter)
     return ext.contains(QLatin1Char('?')) || ext.contains(QLatin1Char('*')) ? QString() : ext;
 }
 
+// Opens the window just below the control that asked for it, where the user looks, inside the
+// frame's area (or the screen); without such a control it stays where it opened.
+void placeBelow(rt::Window &window, QWidget *asker)
+{
+    QWidget *top = window.widget();
+    if (!asker || !top || top->isAncestorOf(asker))
+        return;
+    QWidget *moved = top->parentWidget() && !top->isWindow() ? top->parentWidget() : top;
+    QPoint at = asker->mapToGlobal(QPoint(0, asker->height() + 2));
+    QRect room;
+    if (QWidget *area = moved->isWindow() ? nullptr : moved->parentWidget()) {
+        at = area->mapFromGlobal(at);
+        room = area->rect();
+    } else if (QScreen *screen = asker->screen()) {
+        room = screen->availableGeometry();
+    }
+    if (!room.isEmpty()) {
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() - moved->width())));
+        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - moved->height())));
+    }
+    moved->move(at);
+}
+
 } // namespace
 
 std::unique_ptr<rt::Window> getDataWindow()
@@ -74,9 +102,12 @@ int PremiereGetData(const QString &prompt, QString &answer, const QString &filte
     using namespace getdata;
     const std::unique_ptr<rt::Window> owned = getDataWindow();
     rt::Window &window = *owned;
+    // The button that asked (it has the focus, clicked or reached by its letter).
+    const QPointer<QWidget> asker = QApplication::focusWidget();
     if (!openInFront(window))
         return 0;
     WindowPlacement::keep(window, QStringLiteral("PremiereGetData"));
+    placeBelow(window, asker);
     // The prompts are the caller's; the title is the design word ("Get", translated as the
     // window opened) followed by the prompt.
     window.setCaption(window.caption() + QLatin1Char(' ') + prompt);
@@ -89,6 +120,10 @@ int PremiereGetData(const QString &prompt, QString &answer, const QString &filte
     window.setHidden(GetWhat2, !second);
     window.setHidden(Ans2, !second);
     if (second) {
+        // Tab goes from the file name to the password, before the look-up button: a password typed
+        // after one Tab protects the file.
+        if (QWidget *name = window.controlWidget(Ans), *password = window.controlWidget(Ans2); name && password)
+            QWidget::setTabOrder(name, password);
         setEntryText(window, Ans2, *answer2);
         // The second answer is always a password: it is never shown on screen.
         if (auto *edit = qobject_cast<QLineEdit *>(window.controlWidget(Ans2)))

@@ -138,8 +138,11 @@ std::unique_ptr<rt::Window> writerWindow(SaveFormat format)
                           QRect(4, 30, 52, 16)};
     start.hidden = true;
     window->add(start);
-    window->add({rt::ControlType::Button, QStringLiteral("?OKBUTTON"), text("Close"), {}, {},
-                 QStringLiteral("window-close"), {}, {}, 0, QRect(265, 30, 52, 16)});
+    // Enter closes the window once it has said how the writing went.
+    rt::ControlDecl close{rt::ControlType::Button, QStringLiteral("?OKBUTTON"), text("Close"), {}, {},
+                          QStringLiteral("window-close"), {}, {}, 0, QRect(265, 30, 52, 16)};
+    close.defaultButton = true;
+    window->add(close);
     return window;
 }
 

@@ -49,6 +49,7 @@ TEST(ErrorHandler, StandardMessagesAreFilledInExactly)
          "Error: (Disk full) attempting to frame the transaction on MrLand."},
         {ErrorId::InvalidRequestInsert, "Invalid Request", "This form cannot be used to insert a record"},
         {ErrorId::InvalidRequestDelete, "Invalid Request", "This form cannot be used to delete a record"},
+        {ErrorId::SavingElsewhere, "Not saved", "Another window or user is saving. Try again."},
     };
     rt::ErrorHandler handler;
     for (const Case &c : cases) {

@@ -219,7 +219,7 @@ TEST_F(RelationManagerTest, InsideTheThreadsTransactionAFailedRuleUndoesOnlyItsO
     EXPECT_TRUE(fetchFarm(farm1));
 }
 
-TEST_F(RelationManagerTest, AnotherThreadsWriterMakesTheFrameFailWithTransactionCancelled)
+TEST_F(RelationManagerTest, AnotherThreadsWriterMakesTheFrameFailAskingToTryAgain)
 {
     build(Rules());
     ASSERT_TRUE(fetchFarm(farm2));
@@ -239,9 +239,9 @@ TEST_F(RelationManagerTest, AnotherThreadsWriterMakesTheFrameFailWithTransaction
         rollback();
     }
     ASSERT_EQ(sink.messages().size(), 1u);
-    EXPECT_EQ(sink.messages()[0].title, "Transaction cancelled");
-    EXPECT_EQ(sink.messages()[0].text,
-              "Error: (database is locked) attempting to frame the transaction on Farm.");
+    // Waiting out the lock is told in the user's words, not the database's.
+    EXPECT_EQ(sink.messages()[0].title, "Not saved");
+    EXPECT_EQ(sink.messages()[0].text, "Another window or user is saving. Try again.");
 }
 
 TEST_F(RelationManagerTest, ClosingTheFileClosesRelatedFilesOpenedOnlyByTheirUse)

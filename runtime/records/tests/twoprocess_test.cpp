@@ -99,9 +99,9 @@ TEST_F(TwoProcessTest, BothReadWhileOneWritesAndTheOtherWriterIsCancelledAfterIt
     EXPECT_FALSE(f->relateFarm->update());
     EXPECT_GE(clock.elapsed(), 1900); // the relation manager's time-out of 2 seconds
     ASSERT_EQ(sink.messages().size(), 1u);
-    EXPECT_EQ(sink.messages()[0].title, "Transaction cancelled");
-    EXPECT_EQ(sink.messages()[0].text,
-              "Error: (database is locked) attempting to frame the transaction on Farm.");
+    // Waiting out the lock is told in the user's words, not the database's.
+    EXPECT_EQ(sink.messages()[0].title, "Not saved");
+    EXPECT_EQ(sink.messages()[0].text, "Another window or user is saving. Try again.");
 
     holder.go();
     EXPECT_EQ(holder.line(), "COMMITTED");

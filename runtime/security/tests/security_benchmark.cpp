@@ -24,12 +24,12 @@ void BM_UserAllowed(benchmark::State &state)
 {
     rt::test::TempDir dir;
     rt::SecurityService service(rt::openSqliteSecurityStore(dir.file(QStringLiteral("orva.vrx"))));
-    (void)service.createFirstSupervisor(QStringLiteral("Annelie"), QStringLiteral("s"));
-    const std::int32_t boss = service.login(QStringLiteral("Annelie"), QStringLiteral("s")).handle;
+    (void)service.createFirstSupervisor(QStringLiteral("Annelie"), QStringLiteral("Sitrus-Boord-7"));
+    const std::int32_t boss = service.login(QStringLiteral("Annelie"), QStringLiteral("Sitrus-Boord-7")).handle;
     std::int64_t user = 0;
-    (void)service.addUser(boss, QStringLiteral("Pieter"), QStringLiteral("p"), false, &user);
+    (void)service.addUser(boss, QStringLiteral("Pieter"), QStringLiteral("Pakhuis#2026"), false, &user);
     (void)service.setFlags(boss, user, QStringLiteral("Agents"), QStringLiteral("11011"));
-    const std::int32_t pieter = service.login(QStringLiteral("Pieter"), QStringLiteral("p")).handle;
+    const std::int32_t pieter = service.login(QStringLiteral("Pieter"), QStringLiteral("Pakhuis#2026")).handle;
     for (auto _ : state)
         benchmark::DoNotOptimize(service.userAllowed(pieter, QStringLiteral("Agents")));
 }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "runtime/security/actionlist.h"
+#include "runtime/security/passwordhash.h"
 #include "securityfixture.h"
 
 namespace {
@@ -49,13 +50,13 @@ TEST_F(SecurityServiceTest, FirstSupervisorOnlyWhileThereAreNoUsers)
 
     ASSERT_EQ(service->createFirstSupervisor(QStringLiteral("Annelie"), supervisorPassword),
               SecurityError::None);
-    EXPECT_EQ(service->createFirstSupervisor(QStringLiteral("Mallory"), QStringLiteral("x")),
+    EXPECT_EQ(service->createFirstSupervisor(QStringLiteral("Mallory"), QStringLiteral("Mallory-Wagwoord-1")),
               SecurityError::UsersExist);
 
     const auto me = service->sessionUser(logIn(QStringLiteral("Annelie"), supervisorPassword));
     ASSERT_TRUE(me);
     EXPECT_TRUE(me->supervisor);
-    EXPECT_EQ(service->login(QStringLiteral("Mallory"), QStringLiteral("x")).error,
+    EXPECT_EQ(service->login(QStringLiteral("Mallory"), QStringLiteral("Mallory-Wagwoord-1")).error,
               SecurityError::WrongPassword);
 }
 
@@ -252,13 +253,75 @@ TEST_F(SecurityServiceTest, OnlySupervisorsAdministerAndNobodyRaisesTheirOwnRigh
     EXPECT_EQ(service->removeUser(pieter, userId), SecurityError::OwnAccount);
 }
 
+// Every way of setting a password refuses one shorter than eight characters, counting a letter
+// beyond the basic plane as one; a short password stored before the rule still logs in and is
+// refused only as the new password when it is changed.
+TEST_F(SecurityServiceTest, NewPasswordsNeedEightCharactersWhileStoredShortOnesStillLogIn)
+{
+    struct Case
+    {
+        const char *label;
+        QString password;
+        SecurityError expected;
+    };
+    const Case cases[] = {
+        {"one", QStringLiteral("a"), SecurityError::ShortPassword},
+        {"seven", QStringLiteral("Kort-12"), SecurityError::ShortPassword},
+        {"seven oranges", QString::fromUtf8("🍊🍊🍊🍊🍊🍊🍊"), SecurityError::ShortPassword},
+        {"eight", QStringLiteral("Lank-123"), SecurityError::None},
+        {"eight oranges", QString::fromUtf8("🍊🍊🍊🍊🍊🍊🍊🍊"), SecurityError::None},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(service->createFirstSupervisor(QStringLiteral("Annelie"), c.password), c.expected);
+        // A fresh database for the next row.
+        service.reset();
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(dir.file(name)));
+        reopen();
+    }
+
+    const std::int32_t boss = withUsers();
+    const std::int32_t pieter = logIn(QStringLiteral("Pieter"), userPassword);
+    int added = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(service->addUser(boss, QStringLiteral("Sipho %1").arg(++added), c.password, false), c.expected);
+        EXPECT_EQ(service->updateUser(boss, userId, QStringLiteral("Pieter"), false, c.password), c.expected);
+        EXPECT_EQ(service->changePassword(pieter, c.expected == SecurityError::None ? c.password : userPassword,
+                                          c.password),
+                  c.expected);
+        if (c.expected == SecurityError::None) {
+            // Back to the fixture's password for the next row.
+            ASSERT_EQ(service->updateUser(boss, userId, QStringLiteral("Pieter"), false, userPassword),
+                      SecurityError::None);
+        }
+    }
+
+    // A password stored before the rule keeps working until its user changes it.
+    auto store = rt::openSqliteSecurityStore(databasePath());
+    ASSERT_NE(store, nullptr);
+    rt::StoredUser old;
+    old.name = QStringLiteral("Oupa");
+    old.hash = *rt::PasswordHash::hash(QStringLiteral("oud"));
+    ASSERT_TRUE(store->addUser(old, QStringLiteral("oupa")));
+    store.reset();
+    reopen();
+    const std::int32_t oupa = logIn(QStringLiteral("Oupa"), QStringLiteral("oud"));
+    EXPECT_EQ(service->changePassword(oupa, QStringLiteral("oud"), QStringLiteral("nuut")),
+              SecurityError::ShortPassword);
+    logIn(QStringLiteral("Oupa"), QStringLiteral("oud"));
+    EXPECT_EQ(service->changePassword(oupa, QStringLiteral("oud"), QStringLiteral("Nuwe-Wagwoord-9")),
+              SecurityError::None);
+}
+
 TEST_F(SecurityServiceTest, UserNamesAreUniqueWhateverTheCase)
 {
     const std::int32_t boss = withUsers();
-    EXPECT_EQ(service->addUser(boss, QStringLiteral(" PIETER "), QStringLiteral("p"), false),
+    EXPECT_EQ(service->addUser(boss, QStringLiteral(" PIETER "), QStringLiteral("Pieter-Twee-2"), false),
               SecurityError::NameTaken);
     std::int64_t otherId = 0;
-    ASSERT_EQ(service->addUser(boss, QStringLiteral("Sipho"), QStringLiteral("s"), false, &otherId),
+    ASSERT_EQ(service->addUser(boss, QStringLiteral("Sipho"), QStringLiteral("Sipho-Wagwoord-3"), false, &otherId),
               SecurityError::None);
     EXPECT_EQ(service->updateUser(boss, otherId, QStringLiteral("annelie"), false, QString()),
               SecurityError::NameTaken);

@@ -132,8 +132,24 @@ TEST_F(SecurityWindowsTest, ChangePasswordAsksForTheOldOne)
     dialog.newEdit()->setText(QStringLiteral("Nuut-1"));
     dialog.repeatEdit()->setText(QStringLiteral("Nuut-1"));
     dialog.okButton()->click();
+    EXPECT_EQ(dialog.errorText(), QStringLiteral("A password needs at least 8 characters."));
+    EXPECT_TRUE(dialog.isVisible());
+
+    rt::ChangePasswordDialog afrikaans(*service, pieter, 2);
+    afrikaans.show();
+    afrikaans.oldEdit()->setText(userPassword);
+    afrikaans.newEdit()->setText(QStringLiteral("Nuut-1"));
+    afrikaans.repeatEdit()->setText(QStringLiteral("Nuut-1"));
+    afrikaans.okButton()->click();
+    EXPECT_EQ(afrikaans.errorText(), QString::fromUtf8("'n Wagwoord moet minstens 8 karakters hê."));
+    logIn(QStringLiteral("Pieter"), userPassword);
+
+    dialog.oldEdit()->setText(userPassword);
+    dialog.newEdit()->setText(QStringLiteral("Nuut-Wagwoord-1"));
+    dialog.repeatEdit()->setText(QStringLiteral("Nuut-Wagwoord-1"));
+    dialog.okButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    logIn(QStringLiteral("Pieter"), QStringLiteral("Nuut-1"));
+    logIn(QStringLiteral("Pieter"), QStringLiteral("Nuut-Wagwoord-1"));
 }
 
 TEST_F(SecurityWindowsTest, UserBrowseListsUsersAndShowsRefusals)
@@ -165,6 +181,35 @@ TEST_F(SecurityWindowsTest, UserBrowseListsUsersAndShowsRefusals)
     form->okButton()->click();
     EXPECT_EQ(browse.list()->rowCount(), 3);
     logIn(QStringLiteral("Sipho \"Boss\" O'Neil"), QStringLiteral("Vrugte-3"));
+}
+
+// A user without the right to choose a data set can use none of the others: while that user is
+// selected the editor says so, in the user's language, until the right is ticked.
+TEST_F(SecurityWindowsTest, RightsEditorSaysAUserAlsoNeedsTheRightToChooseADataSet)
+{
+    const std::int32_t boss = withUsers();
+    struct Restore
+    {
+        ~Restore() { rt::GuardedProcedures::setNeededFirst(QString()); }
+    } restore;
+    rt::GuardedProcedures::setNeededFirst(QStringLiteral("DataSets"));
+    {
+        rt::RightsEditor afrikaans(*service, boss, QStringLiteral("agents"), 2);
+        EXPECT_EQ(afrikaans.noteText(),
+                  QStringLiteral("Pieter mag nie 'n datastel kies nie (\"DataSets\", Toegang): sonder daardie reg kan "
+                                 "geen van die ander regte gebruik word nie. Merk dit onder \"DataSets\"."));
+    }
+    rt::RightsEditor editor(*service, boss, QStringLiteral("agents"), 1);
+    editor.entryList()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(editor.noteText(),
+              QStringLiteral("Pieter may not choose a data set (\"DataSets\", Access): without that right none of the "
+                             "other rights can be used. Tick it under \"DataSets\"."));
+    editor.procedureBox()->setCurrentText(QStringLiteral("DataSets"));
+    editor.entryList()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(service->storedFlags(boss, userId, QStringLiteral("DataSets")).value_or(QString()).left(1), QStringLiteral("1"));
+    EXPECT_EQ(editor.noteText(), QString());
+    editor.procedureBox()->setCurrentText(QStringLiteral("Agents"));
+    EXPECT_EQ(editor.noteText(), QString());
 }
 
 TEST_F(SecurityWindowsTest, RightsEditorSetsFlagsForOtherUsersOfAnyProcedure)

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "recordsfixture.h"
 #include "runtime/core/decimal.h"
@@ -554,6 +555,81 @@ TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
     ASSERT_FALSE(errors.messages().empty());
     EXPECT_EQ(errors.messages().back().title, "Referential Integrity Delete Error");
     EXPECT_EQ(highlightedCode(h), "AB");
+
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    rt::ErrorHandler::setDefaultSink({});
+}
+
+// Another station changes the record while the form is open: OK is refused once, the form then
+// shows the other station's change in the fields the user left alone and keeps the user's own,
+// and the second OK saves both. A write that waits past its lock time says so in plain words.
+TEST_F(BrowseTest, ChangedByAnotherStationTakesTheirChangesAndTheSecondOkSaves)
+{
+    Harness h;
+    rt::RecordingErrorSink errors;
+    rt::ErrorHandler::setDefaultSink(errors.sink());
+    start(h, [&](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    EXPECT_EQ(highlightedCode(h), "AB");
+    sqlite3 *other = nullptr;   // the other station's own connection
+    ASSERT_EQ(sqlite3_open(h.dir.file(QStringLiteral("orva.vrx")).toUtf8().constData(), &other), SQLITE_OK);
+    auto storedFarm = [&] {
+        sqlite3_stmt *q = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(other, "SELECT Description, Tag FROM FARM WHERE FarmCode = 'AB'", -1, &q, nullptr),
+                  SQLITE_OK);
+        QStringList row;
+        if (sqlite3_step(q) == SQLITE_ROW)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0))).trimmed()
+                << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 1))).trimmed();
+        sqlite3_finalize(q);
+        return row;
+    };
+    auto answerMessage = [](const char *text) {
+        QMessageBox *box = nullptr;
+        EXPECT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; })) << text;
+        if (!box)
+            return;
+        EXPECT_EQ(box->text(), QString::fromUtf8(text));
+        QTest::keyClick(box, Qt::Key_Return);
+        pumpUntil([] { return rt::test::messageBox() == nullptr; });
+    };
+
+    h.window->post(Event::Accepted, 4);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    h.form->setValue(4, QString("Mine"));
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE FARM SET Tag = 'theirs' WHERE FarmCode = 'AB'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    answerMessage("The form now shows the record as the other station saved it, with your own changes kept. "
+                  "Check it and choose OK again to save it.");
+    ASSERT_FALSE(errors.messages().empty());
+    EXPECT_EQ(errors.messages().back().text, "This record was changed by another station.");
+    ASSERT_TRUE(h.form && h.form->isOpen());
+    EXPECT_EQ(h.form->value(2).toString(), "AB");
+    EXPECT_EQ(h.form->value(4).toString(), "Mine");
+    EXPECT_EQ(h.form->value(6).toString(), "theirs");
+    EXPECT_EQ(storedFarm(), QStringList({"Mango", "theirs"}));
+
+    // While the other station holds its write open, OK waits its lock time and says why.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    errors.clear();
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    ASSERT_TRUE(pumpUntil([&] { return !errors.messages().empty(); }));
+    EXPECT_EQ(errors.messages().back().title, "Not saved");
+    EXPECT_EQ(errors.messages().back().text, "Another window or user is saving. Try again.");
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    settle();
+    ASSERT_TRUE(h.form && h.form->isOpen());
+
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    EXPECT_EQ(storedFarm(), QStringList({"Mine", "theirs"}));
+    sqlite3_close(other);
 
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
@@ -1348,6 +1424,77 @@ TEST_F(BrowseTest, AnAnsweredMessageBoxGivesTheKeysBackToTheWindowThatAsked)
     rt::test::pump();
     EXPECT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(asking); }));
     for (Harness *h : {&asking, &other}) {
+        h->window->post(Event::Accepted, h->window->number("?Close"));
+        ASSERT_TRUE(pumpUntil([h] { return h->ended; }));
+    }
+    frame.close();
+}
+
+// The window the user works in stays in front: a form that closes right after a message box, and
+// a window of another thread opened over it (a preview) that does the same, hand the front back
+// to the list they were opened over, never to an older window of another thread.
+TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasOpenedOver)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    Harness notes, payments, preview;
+    auto open = [](Harness &h) {
+        start(h, [&h](FixtureFiles &f) {
+            seedFarms(f);
+            h.response = FarmBrowse(f, h).run();
+        });
+        return pumpUntil([&h] { return h.window && h.window->isOpen() && !h.browse->page().empty(); });
+    };
+    ASSERT_TRUE(open(notes));
+    ASSERT_TRUE(open(payments));
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(area);
+    auto subOf = [](rt::Window *w) { return qobject_cast<QMdiSubWindow *>(w->widget()->parentWidget()); };
+    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.window); }));
+    // Shows "Save As PDF File" and, once it is answered, closes `w` with `control`.
+    auto messageThenClose = [](rt::Window *w, const char *control) {
+        w->on(Event::AlertKey, -1, [w, control] {
+            (void)rt::message(QStringLiteral("The file was saved."), QStringLiteral("Save As PDF File"));
+            w->post(Event::Accepted, w->number(QString::fromLatin1(control)));
+        });
+        w->alertKey(Qt::Key_F9);
+    };
+    auto answerBox = [&frame] {
+        QWidget *box = nullptr;
+        EXPECT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Save As PDF File"))) != nullptr; }));
+        EXPECT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+        if (box)
+            QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(pumpUntil([] { return rt::test::topLevel(QStringLiteral("Save As PDF File")) == nullptr; }));
+        // Without a window manager nobody gives the frame the front back as the box goes.
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            frame.widget()->activateWindow();
+    };
+    auto staysInFront = [&](rt::Window *w) {
+        const bool front = pumpUntil([&] { return area->activeSubWindow() == subOf(w); });
+        QTest::qWait(400);
+        return front && area->activeSubWindow() == subOf(w) && QApplication::activeWindow() == frame.widget();
+    };
+
+    payments.window->post(Event::Accepted, 4);
+    ASSERT_TRUE(pumpUntil([&] { return payments.form && payments.form->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.form); }));
+    messageThenClose(payments.form, "?OK");
+    QTest::keyClick(payments.form->controlWidget(2), Qt::Key_F9);
+    answerBox();
+    ASSERT_TRUE(pumpUntil([&] { return payments.form == nullptr; }));
+    EXPECT_TRUE(staysInFront(payments.window));
+
+    ASSERT_TRUE(open(preview));
+    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(preview.window); }));
+    messageThenClose(preview.window, "?Close");
+    QTest::keyClick(listOf(preview.window), Qt::Key_F9);
+    answerBox();
+    ASSERT_TRUE(pumpUntil([&] { return preview.ended; }));
+    EXPECT_TRUE(staysInFront(payments.window));
+
+    for (Harness *h : {&payments, &notes}) {
         h->window->post(Event::Accepted, h->window->number("?Close"));
         ASSERT_TRUE(pumpUntil([h] { return h->ended; }));
     }

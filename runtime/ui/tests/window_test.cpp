@@ -703,6 +703,37 @@ TEST_F(WindowTest, TabPassesOverReadOnlyEntriesThatTheProgramAndTheMouseStillRea
     ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
 }
 
+// An entry the user cannot change looks it (the window's colour behind its text, not white) and
+// does not take the first focus: the window opens on its first changeable field, its text not
+// selected, so the first key typed does not replace it.
+TEST_F(WindowTest, AWindowOpensOnItsFirstChangeableFieldAndReadOnlyEntriesLookIt)
+{
+    Running r;
+    run(r, QStringLiteral("First focus"), [](Window &w) {
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s20"), .readOnly = true});   // a name
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s40")});                     // its directory
+        w.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+        w.on(Event::OpenWindow, 0, [&w] {
+            w.setValue(1, QStringLiteral("Farm A"));
+            w.setValue(2, QStringLiteral("/data/farm-a"));
+        });
+    });
+    QApplication::setActiveWindow(r.window->widget());
+    auto *name = widgetOf<QLineEdit>(r, 1);
+    auto *directory = widgetOf<QLineEdit>(r, 2);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == directory; }));
+    EXPECT_FALSE(directory->hasSelectedText());
+    const auto base = [](QWidget *w) { return w->palette().color(QPalette::Base); };
+    EXPECT_EQ(base(name), name->palette().color(QPalette::Window));
+    EXPECT_NE(base(directory), directory->palette().color(QPalette::Window));
+    r.window->setReadOnly(1, false);
+    EXPECT_EQ(base(name), base(directory));
+    r.window->setReadOnly(2, true);
+    EXPECT_EQ(base(directory), directory->palette().color(QPalette::Window));
+    r.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+}
+
 TEST_F(WindowTest, TimerAndFocusEvents)
 {
     Running first, second;

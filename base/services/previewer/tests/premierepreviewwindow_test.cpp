@@ -404,9 +404,19 @@ TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
     pumpUntil([&] { return w.isSelected(3) && w.isSelected(1); });
     EXPECT_FALSE(w.isSelected(2));
 
-    buttonIn(window, QStringLiteral("SaveAs"))->click();
+    QWidget *saveAs = buttonIn(window, QStringLiteral("SaveAs"));
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == window; }));
+    QTest::mouseClick(saveAs, Qt::LeftButton);
     QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
     ASSERT_NE(get, nullptr);
+    // It opens just below the button that asked for it, across from it as far as the screen allows.
+    const QPoint below = saveAs->mapToGlobal(QPoint(0, saveAs->height()));
+    const QRect placed = get->geometry();
+    EXPECT_GE(placed.top(), below.y());
+    EXPECT_LT(placed.top(), below.y() + 10);
+    EXPECT_LE(placed.left(), below.x() + saveAs->width());
+    EXPECT_GE(placed.right(), below.x());
     const auto edits = get->findChildren<QLineEdit *>();
     QLineEdit *name = nullptr, *password = nullptr;
     for (QLineEdit *e : edits) {
@@ -418,16 +428,24 @@ TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
     ASSERT_TRUE(name && password);
     EXPECT_EQ(name->text(), dir.path() + QStringLiteral("/PrintCropDeliveries.pdf"));
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    name->setText(QStringLiteral("Selected"));
-    password->setText(QStringLiteral("Oes-2026"));
-    buttonIn(get, QStringLiteral("OK"))->click();
+    // Typed as a user does: the name, one Tab, the password, Enter.
+    QApplication::setActiveWindow(get);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == name; }));
+    rt::test::typeInto(name, QStringLiteral("Selected"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == password; }));
+    QTest::keyClicks(password, QStringLiteral("Oes-2026"));
+    QTest::keyClick(password, Qt::Key_Return);
 
     QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
     ASSERT_NE(writer, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("File Created")); }));
     const QString file = dir.file(QStringLiteral("Selected.pdf"));
     EXPECT_TRUE(labelShows(writer, file));
-    buttonIn(writer, QStringLiteral("Close"))->click();
+    // Enter closes it.
+    QApplication::setActiveWindow(writer);
+    ASSERT_TRUE(pumpUntil([&] { return writer->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As PDF File")); }));
     // The name written is proposed next time.
     EXPECT_EQ(w.PREVIEWPARMS.PDFFILENAME, file);
