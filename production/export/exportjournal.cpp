@@ -56,20 +56,59 @@ bool heldByARun(const QString &path)
     return held;
 }
 
-bool sameFile(const QString &a, const QString &b)
+bool sameInode(const QString &a, const QString &b)
 {
     struct stat sa, sb;
     return ::stat(encoded(a).constData(), &sa) == 0 && ::stat(encoded(b).constData(), &sb) == 0
            && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// ".OV2435.FVL.k2x9" -> "OV2435.FVL"; empty when `name` is no temporary name of an export file.
-QString exportNameOf(const QString &temporaryName)
+// Whether `copy` holds the first bytes of `whole` (a copy cut short, or whole).
+bool beginsAlike(const QString &whole, const QString &copy)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.(OV[0-9]+\\.FVL)\\.[0-9a-z]+$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(temporaryName);
-    return match.hasMatch() ? match.captured(1) : QString();
+    QFile fa(whole), fb(copy);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fb.size() > fa.size())
+        return false;
+    while (!fb.atEnd()) {
+        const QByteArray pb = fb.read(1 << 16), pa = fa.read(pb.size());
+        if (pb.isEmpty() || pa != pb)
+            return false;
+    }
+    return true;
+}
+
+// The temporary name a file takes once it was copied to its export name (see linkTo).
+const QString copiedSuffix = QStringLiteral(".copy");
+
+// Copies the open file `in` into the open new file `out` and puts its bytes on the disk; closes
+// `out`. 0, or the errno.
+int copyInto(int in, int out)
+{
+    int error = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n && error == 0;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w >= 0)
+                done += w;
+            else if (errno != EINTR)
+                error = errno;
+        }
+        if (error != 0)
+            break;
+    }
+    if (error == 0 && ::fdatasync(out) != 0)
+        error = errno;
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    return error;
 }
 
 } // namespace
@@ -111,7 +150,33 @@ bool PendingFile::create(const QString &target, QString *error)
 
 int PendingFile::linkTo(const QString &target)
 {
-    return ::link(encoded(m_path).constData(), encoded(target).constData()) == 0 ? 0 : errno;
+    if (::link(encoded(m_path).constData(), encoded(target).constData()) == 0)
+        return 0;
+    // A folder on a file system without hard links (a memory stick, a Windows share) gets a
+    // copy; the temporary file stays beside it as the same evidence until the marks commit.
+    // The temporary name then says so, so that only a copy made here is ever taken for the file.
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
+        return errno;
+    // The copy's name is taken first, so a temporary name marked copied always goes with a copy
+    // this run made.
+    const int out = ::open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0)
+        return errno;
+    const QString copied = m_path + copiedSuffix;
+    int error = 0;
+    if (::rename(encoded(m_path).constData(), encoded(copied).constData()) == 0) {
+        m_path = copied;
+        const int in = ::open(encoded(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        error = in < 0 ? errno : copyInto(in, out);
+        if (in >= 0)
+            ::close(in);
+    } else {
+        error = errno;
+        ::close(out);
+    }
+    if (error != 0)
+        ::unlink(encoded(target).constData());
+    return error;
 }
 
 void PendingFile::release()
@@ -155,14 +220,15 @@ bool ExportJournal::recover(const QString &directory, Recovery &recovery)
             continue;
         }
         const QString &temporary = names[0], &target = names[1];
-        settled << temporary;
-        if (heldByARun(temporary))
+        settled << temporary << temporary + copiedSuffix;
+        if (heldByARun(temporary) || heldByARun(temporary + copiedSuffix))
             continue;   // its run is taking the temporary name away now
         // Its marks were committed: the export file stays.
-        if (QFileInfo::exists(temporary)) {
-            ::unlink(encoded(temporary).constData());
-            (void)rt::syncFolderOf(temporary);
-        }
+        for (const QString &name : {temporary, temporary + copiedSuffix})
+            if (QFileInfo::exists(name)) {
+                ::unlink(encoded(name).constData());
+                (void)rt::syncFolderOf(name);
+            }
         recovery.completed << target;
         done.push_back(m_file.position());
     }
@@ -185,7 +251,9 @@ bool ExportJournal::recover(const QString &directory, Recovery &recovery)
             if (exportName.isEmpty() || settled.contains(temporary) || heldByARun(temporary))
                 continue;
             const QString target = rt::findFileNoCase(folder.absoluteFilePath(exportName));
-            if (QFileInfo::exists(target) && sameFile(temporary, target)) {
+            const bool copied = name.endsWith(copiedSuffix);
+            if (QFileInfo::exists(target)
+                && (sameInode(temporary, target) || (copied && beginsAlike(temporary, target)))) {
                 ::unlink(encoded(target).constData());
                 recovery.undone << target;
             }

@@ -36,7 +36,8 @@ public:
     // A new temporary name beside `target`; false with `error` when none could be made.
     [[nodiscard]] bool create(const QString &target, QString *error);
     const QString &path() const { return m_path; }
-    // The file takes `target` as its name too (never replacing a file there): 0, or the errno.
+    // The file takes `target` as its name too, or a copy of it where the folder has no hard links
+    // (never replacing a file there): 0, or the errno.
     int linkTo(const QString &target);
     // The temporary name goes; the file stays under its own name.
     void release();

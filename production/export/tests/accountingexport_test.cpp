@@ -476,3 +476,36 @@ TEST_F(AccountingExport, AnExportKilledAtAnyStepLeavesItsFileAndMarksInAgreement
 }
 
 } // namespace
+
+namespace {
+
+// Where the accounting folder has no hard links the export file is a copy of its temporary file,
+// whose name then ends ".copy". A copy cut short by a kill before the marks committed is taken
+// away with its temporary file; a file of the same bytes beside a temporary file that made no
+// copy is the user's own and stays.
+TEST_F(AccountingExport, ACopyCutShortWhereTheFolderHasNoHardLinksIsUndoneAndNoOtherFile)
+{
+    const QString folder = m_dir.file(QStringLiteral("simfini"));
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    const QByteArray lines = "1Agent A1\r\n5D100\r\n";
+
+    write(QStringLiteral(".OV2435.FVL.k2x9.copy"), lines);
+    write(QStringLiteral("OV2435.FVL"), lines.left(7));
+    zrv06::accounting::Recovery cut = zrv06::accounting::recoverCutShortExports(folder);
+    EXPECT_EQ(cut.undone, QStringList{folder + QStringLiteral("/OV2435.FVL")});
+    EXPECT_EQ(cut.temporaries, 1);
+    EXPECT_TRUE(simFiniFiles().isEmpty());
+
+    write(QStringLiteral(".OV2436.FVL.k2y0"), lines);
+    write(QStringLiteral("OV2436.FVL"), lines);
+    zrv06::accounting::Recovery own = zrv06::accounting::recoverCutShortExports(folder);
+    EXPECT_TRUE(own.undone.isEmpty());
+    EXPECT_EQ(own.temporaries, 1);
+    EXPECT_EQ(simFiniFiles(), QStringList{QStringLiteral("OV2436.FVL")});
+}
+
+} // namespace
