@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/stockfiles.h"
+#include "base/trade/palletcontent.h"
 #include "lookups/selectionlist.h"
 #include "lookups/selectionlists.h"
 #include "runtime/core/threadcontext.h"
@@ -19,6 +22,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/browse.h"
+#include "runtime/ui/listformat.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -35,6 +39,9 @@ constexpr int TickedBackground = 0x008080;
 // List columns (0-based) that show icons.
 constexpr int MarkColumn = 0;
 constexpr int MixedColumn = 5;
+// List columns whose text is the pallet as shown (a pallet of one content row shows that row's).
+constexpr int PackColumn = 6;
+constexpr int CountColumn = 7;
 
 const SelectionListSpec &spec()
 {
@@ -74,12 +81,13 @@ private:
             if (column == MarkColumn)
                 look->icon = p.MarkRecord != Free ? 1 : 0;
             else if (column == MixedColumn)
-                look->icon = p.MixedPallet != 0 ? 1 : 0;
+                look->icon = zrv01::trade::palletAsShown(p).mixed ? 1 : 0;
             else if (p.MarkRecord != Free) {
                 look->text = TickedText;
                 look->background = TickedBackground;
             }
         });
+        browse.addAfterRefreshHook([&window, &browse] { showPackAndCount(window, browse); });
         window.on(rt::Event::Accepted, m_tag, [this, &window, &browse] {
             if (browse.highlighted() >= 0)
                 toggleRows(browse, browse.highlighted(), browse.highlighted());
@@ -105,6 +113,31 @@ private:
             if (doubleClick && !(modifiers & Qt::ControlModifier) && browse.selecting() && browse.highlighted() >= 0)
                 browse.selectHighlighted();
         });
+    }
+
+    // The pack and count cells of every shown row as the pallet is shown.
+    static void showPackAndCount(rt::Window &window, rt::Browse &browse)
+    {
+        const int list = browse.list();
+        const auto &page = browse.page();
+        const std::optional<rt::ListFormat> format = rt::ListFormat::parse(window.format(list));
+        if (!format || window.rowCount(list) != int(page.size()))
+            return;
+        const int pack = format->fieldOf(PackColumn), count = format->fieldOf(CountColumn);
+        std::vector<QVariantList> rows;
+        rows.reserve(page.size());
+        for (size_t r = 0; r < page.size(); ++r) {
+            QVariantList values = window.row(list, int(r) + 1);
+            const zrv01::trade::PalletShown shown = zrv01::trade::palletAsShown(palletOf(page[r]));
+            if (pack < values.size() && count < values.size()) {
+                values[pack] = shown.pack;
+                values[count] = shown.count;
+            }
+            rows.push_back(std::move(values));
+        }
+        const QVariant highlighted = window.value(list);
+        window.setRows(list, rows);
+        window.setValue(list, highlighted);
     }
 
     // Toggles the pallets of page rows `first`..`last` between free and ticked in one

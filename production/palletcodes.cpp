@@ -1,8 +1,11 @@
 // The code entries of the pallet windows (see palletcodes.h).
 #include "production/palletcodes.h"
 
+#include <functional>
+
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
+#include "base/trade/palletcontent.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "production/codeentries.h"
@@ -34,14 +37,14 @@ bool readPack(rt::Window &w, int crop, int pack)
     return ACCESS_MrPack().fetch(PACK_KEYCROPPACK);
 }
 
-// Whether the record read (a variety or grade of crop `cropNumber`) belongs to the crop typed;
-// if not, the warning of `english`/`afrikaans`.
-bool ofTheCrop(rt::Window &w, int crop, quint32 cropNumber, const char *english, const char *afrikaans)
+// Whether the record read (a variety or grade of crop `cropNumber`) belongs to the crop typed
+// (by `belongs`); if not, `warning`.
+bool ofTheCrop(rt::Window &w, int crop, quint32 cropNumber, const std::function<bool(quint32, quint32)> &belongs,
+               const QString &warning)
 {
-    if (entryText(w, crop).isEmpty() || !readCrop(w, crop) || CROP().CropNumber == cropNumber)
+    if (entryText(w, crop).isEmpty() || !readCrop(w, crop) || belongs(cropNumber, CROP().CropNumber))
         return true;
-    const bool af = zrv01::inAfrikaans();
-    rt::message(QString::fromUtf8(af ? afrikaans : english), af ? QStringLiteral("Waarskuwing!") : QStringLiteral("Warning!"),
+    rt::message(warning, zrv01::inAfrikaans() ? QStringLiteral("Waarskuwing!") : QStringLiteral("Warning!"),
                 rt::MessageIcon::Exclamation);
     return false;
 }
@@ -94,8 +97,9 @@ void addPalletCodes(CodeEntries &codes, rt::Window &window, const PalletCodeEntr
                },
                [variety = e.variety](rt::Window &win) { win.setValue(variety, fieldText(CROPV().VarietyCode)); }, {},
                [crop = e.crop](rt::Window &win) {
-                   return ofTheCrop(win, crop, CROPV().CropNumber, "That Variety is not for that crop ...",
-                                    "Daardie varieteit is nie vir die gewas nie ...");
+                   return ofTheCrop(win, crop, CROPV().CropNumber, std::equal_to<quint32>(),
+                                    QString::fromUtf8(zrv01::inAfrikaans() ? "Daardie varieteit is nie vir die gewas nie ..."
+                                                                           : "That Variety is not for that crop ..."));
                }});
     codes.add({e.grade, e.grade + 1,
                [](const QString &code) {
@@ -109,8 +113,8 @@ void addPalletCodes(CodeEntries &codes, rt::Window &window, const PalletCodeEntr
                },
                [grade = e.grade](rt::Window &win) { win.setValue(grade, fieldText(GRADE().GradeCode)); }, {},
                [crop = e.crop](rt::Window &win) {
-                   return ofTheCrop(win, crop, GRADE().CropNumber, "That grade is not for that crop ...",
-                                    "Daardie graad is nie vir die gewas nie ...");
+                   return ofTheCrop(win, crop, GRADE().CropNumber, zrv01::trade::gradeIsForCrop,
+                                    zrv01::trade::gradeNotForCrop());
                }});
     codes.add({e.pack, e.pack + 1,
                [w, crop = e.crop, pack = e.pack](const QString &) { return readPack(*w, crop, pack); },

@@ -5,9 +5,12 @@
 #include <atomic>
 #include <memory>
 
+#include <QLocale>
+
 #include "base/dictionary/dictionary.h"
 #include "base/support/browsewindow_p.h"
 #include "base/support/currentrecordfields.h"
+#include "runtime/core/decimal.h"
 #include "runtime/core/filterexpression.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/workerthread.h"
@@ -95,6 +98,32 @@ public:
     }
 
 private:
+    // A number result as the field takes it: its shortest decimal form, so that 1.005 stays 1.005
+    // and not 1.00499..., rounded half away from zero to a decimal field's places. A floating
+    // point field takes the double itself; any other field gets plain decimal notation, never an
+    // exponent. nullopt when the number is too large for the field.
+    static std::optional<QString> numberText(double v, const RecordLayoutField &field)
+    {
+        if (!field.group && (field.type == rt::FieldType::Real || field.type == rt::FieldType::SReal))
+            return QString::number(v, 'g', QLocale::FloatingPointShortest);
+        const bool decimal = !field.group && field.type == rt::FieldType::Decimal;
+        int places = decimal ? field.places : rt::Decimal::MaxPlaces;
+        rt::Decimal d = rt::Decimal::fromDouble(v, places);
+        // A large number leaves fewer digits for places.
+        while (!d.isValid() && !decimal && places > 0)
+            d = rt::Decimal::fromDouble(v, --places);
+        if (!d.isValid())
+            return std::nullopt;
+        QString text = d.toString();
+        if (!decimal && text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+        return text;
+    }
+
     // One column's new value into the record buffer; false with the reason when it cannot hold it.
     static bool assign(RecordGroup &record, const MassChange &change, const std::optional<rt::FilterExpression> &expression,
                        QString *reason)
@@ -102,7 +131,16 @@ private:
         QString text = change.value;
         if (change.expression) {
             const QVariant v = expression ? expression->value() : QVariant();
-            text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString();
+            if (v.typeId() == QMetaType::Double) {
+                const std::optional<QString> number = numberText(v.toDouble(), record.field(change.field + 1));
+                if (!number) {
+                    *reason = QStringLiteral("Result is not a numeric value");
+                    return false;
+                }
+                text = *number;
+            } else {
+                text = v.toString();
+            }
             if (!change.text) {
                 bool number = false;
                 rt::clipString(text).toDouble(&number);

@@ -63,7 +63,9 @@ std::optional<PalletCode> lookUp(const Row &row, bool countAlways, PalletContent
 
     ACCESS_MrLand().file().clearBuffer();
     copyCode(LAND().LandCode, row.LandCode);
-    c.land = ACCESS_MrLand().fetch(LAND_LANDCODEKEY) ? LAND().LandNumber : 0;
+    const bool land = ACCESS_MrLand().fetch(LAND_LANDCODEKEY);
+    c.land = land ? LAND().LandNumber : 0;
+    c.farm = land ? LAND().FarmNumber : 0;
     ACCESS_MrPStore().file().clearBuffer();
     copyCode(PSTORE().StoreCode, row.StoreCode);
     c.store = ACCESS_MrPStore().fetch(PSTORE_STORECODEKEY) ? PSTORE().StoreNumber : 0;
@@ -86,6 +88,51 @@ std::optional<PalletCode> lookUpPalletContent(const MrPalletRecord &row, bool co
 std::optional<PalletCode> lookUpPalletContent(const MrPallCRecord &row, bool countAlways, PalletContent &content)
 {
     return lookUp(row, countAlways, content);
+}
+
+bool shownMixed(const MrPalletRecord &pallet, int contentRows)
+{
+    return pallet.MixedPallet != 0 && contentRows != 1;
+}
+
+PalletShown palletAsShown(const MrPalletRecord &pallet)
+{
+    const auto trimmed = [](const char *code, int size) { return QString::fromLatin1(code, size).trimmed(); };
+    PalletShown shown{pallet.MixedPallet != 0, trimmed(pallet.PackCode, int(sizeof pallet.PackCode)),
+                      trimmed(pallet.CountCode, int(sizeof pallet.CountCode))};
+    if (!shown.mixed)
+        return shown;
+    rt::FileManager &contents = ACCESS_MrPallC();
+    if (!contents.file().isOpen() && !contents.useFile())
+        return shown;
+    rt::RecordFile &rows = contents.file();
+    const MrPallCRecord kept = PALC();
+    rows.clearBuffer();
+    std::memcpy(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber);
+    rows.setFromBuffer(PALC_KEYPALLETNUMBER, 1);
+    int count = 0;
+    MrPallCRecord first{};
+    while (count < 2 && rows.next() && std::memcmp(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber) == 0) {
+        if (count++ == 0)
+            first = PALC();
+    }
+    PALC() = kept;
+    shown.mixed = shownMixed(pallet, count);
+    if (count == 1) {
+        shown.pack = trimmed(first.PackCode, int(sizeof first.PackCode));
+        shown.count = trimmed(first.CountCode, int(sizeof first.CountCode));
+    }
+    return shown;
+}
+
+bool gradeIsForCrop(quint32 gradeCrop, quint32 crop)
+{
+    return gradeCrop == crop;
+}
+
+QString gradeNotForCrop()
+{
+    return inLanguage("That grade is not for that crop ...", "Daardie graad is nie vir die gewas nie ...");
 }
 
 QString invalidPalletCode(const QString &pallet, PalletCode code)

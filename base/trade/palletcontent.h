@@ -25,6 +25,7 @@ struct PalletContent
     qint32 count = 0;   // 0 where no count is looked up
     qint32 item = 0;    // the pack's stock item
     quint32 land = 0;   // 0 when the land is not on file
+    quint32 farm = 0;   // the land's farm (0 without a land)
     quint32 store = 0;  // 0 when the store is not on file
     qint32 cartons = 0;
 };
@@ -40,6 +41,25 @@ enum class PalletCode { Crop, Variety, Grade, Pack, Count };
                                                                              PalletContent &content);
 [[nodiscard]] ORVA_ZRV01_EXPORT std::optional<PalletCode> lookUpPalletContent(const MrPallCRecord &row, bool countAlways,
                                                                              PalletContent &content);
+
+// How lists and printouts show a pallet: a pallet marked mixed is shown as mixed only when it
+// holds more than one content row; a pallet of one row is shown as that row (its pack and count).
+[[nodiscard]] ORVA_ZRV01_EXPORT bool shownMixed(const MrPalletRecord &pallet, int contentRows);
+struct PalletShown
+{
+    bool mixed = false;
+    QString pack;    // trailing blanks removed
+    QString count;
+};
+// `pallet` as shown, its content rows read from MrPallC (opened when it is not; its record buffer
+// is kept as it was).
+[[nodiscard]] ORVA_ZRV01_EXPORT PalletShown palletAsShown(const MrPalletRecord &pallet);
+
+// Whether the grade of crop `gradeCrop` (its Grade:CropNumber) may stand with crop `crop`: a
+// crop takes only its own grades. Pallets and delivery lines hold their grades to this one rule.
+[[nodiscard]] ORVA_ZRV01_EXPORT bool gradeIsForCrop(quint32 gradeCrop, quint32 crop);
+// The warning, in the user's language, for a grade of another crop.
+[[nodiscard]] ORVA_ZRV01_EXPORT QString gradeNotForCrop();
 
 // The warning, in the user's language, for pallet `pallet` (as it is shown) with `code` not on file.
 [[nodiscard]] ORVA_ZRV01_EXPORT QString invalidPalletCode(const QString &pallet, PalletCode code);

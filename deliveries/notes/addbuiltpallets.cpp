@@ -64,6 +64,7 @@ qint32 addToLine(const PalletContent &c, const QString &mixedPallet)
     std::memcpy(line.DNNumber, note.DNNumber, sizeof line.DNNumber);
     line.DNDate = note.DNDate;
     line.LandNumber = c.land;
+    line.FarmNumber = c.farm;
     line.StoreNumber = c.store;
     line.CropNumber = c.crop;
     line.VarietyNumber = c.variety;

@@ -20,6 +20,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/packagingstock.h"
+#include "base/trade/palletcontent.h"
 #include "base/trade/pricingrules.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/frame/frame.h"
@@ -341,8 +342,20 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
             DELND().VarietyNumber = CROPV().VarietyNumber;
         break;
     case GradeCode:
-        if (readCode(code, typed))
+        if (readCode(code, typed)) {
+            // A crop takes only its own grades, as a pallet does: another crop's grade is
+            // refused with the pallet's warning and its entry blanked.
+            if (DELND().CropNumber != 0 && !zrv01::trade::gradeIsForCrop(GRADE().CropNumber, DELND().CropNumber)) {
+                rt::message(zrv01::trade::gradeNotForCrop(), inLanguage("Warning!", "Waarskuwing!"),
+                            rt::MessageIcon::Exclamation);
+                DELND().GradeNumber = 0;
+                w.setValue(entry, QString());
+                showDescriptions();
+                w.select(entry);
+                return false;
+            }
             DELND().GradeNumber = GRADE().GradeNumber;
+        }
         break;
     case PackCode:
         // The pack of the line's crop; a code that only another crop has gives no pack.

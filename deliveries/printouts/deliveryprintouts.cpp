@@ -15,6 +15,7 @@
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/services/reportprocedure.h"
+#include "base/trade/palletcontent.h"
 #include "deliveries/printouts/printouts.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
@@ -730,6 +731,7 @@ NotePallets gatherNotePallets(quint32 hAutoNumber)
             contents.file().clearBuffer();
             std::memcpy(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber);
             contents.file().setFromBuffer(PALC_KEYPALLETNUMBER);
+            const size_t first = p.entries.size();
             while (contents.next()
                    && std::memcmp(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber) == 0) {
                 const MrPallCRecord &c = PALC();
@@ -737,6 +739,10 @@ NotePallets gatherNotePallets(quint32 hAutoNumber)
                                      text(c.GradeCode), text(c.PackCode), text(c.CountCode), c.Cartons, true});
                 p.totalCartons += c.Cartons;
             }
+            // A pallet of one content row is shown as that row, not as a mixed pallet.
+            const bool mixed = zrv01::trade::shownMixed(pallet, int(p.entries.size() - first));
+            for (size_t e = first; e < p.entries.size(); ++e)
+                p.entries[e].mixed = mixed;
         } else {
             p.entries.push_back({text(pallet.PalletNumber), text(pallet.CropCode), text(pallet.VarietyCode),
                                  text(pallet.GradeCode), text(pallet.PackCode), text(pallet.CountCode),

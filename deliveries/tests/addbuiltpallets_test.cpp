@@ -3,6 +3,7 @@
 // taken, a pallet claimed by another station meanwhile, and deletes of lines and notes (stock,
 // pallets and the amounts due of the reconciliations that held them).
 #include <cstring>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -80,10 +81,12 @@ protected:
                 &ACCESS_MrPalT(), &ACCESS_MrDNNote(), &ACCESS_MrRecon()};
     }
 
-    static void addPallet(const char *number, const char *variety, const char *grade, qint32 cartons, bool mixed = false)
+    static void addPallet(const char *number, const char *variety, const char *grade, qint32 cartons, bool mixed = false,
+                          const char *land = "")
     {
         ACCESS_MrPallet().primeRecord();
         setText(PALL().PalletNumber, number);
+        setText(PALL().LandCode, land);
         setText(PALL().CropCode, "APL");
         setText(PALL().VarietyCode, variety);
         setText(PALL().GradeCode, grade);
@@ -94,10 +97,11 @@ protected:
         PALL().MarkRecord = 1;
         ASSERT_TRUE(ACCESS_MrPallet().insert());
     }
-    static void addRow(const char *pallet, const char *variety, const char *grade, qint32 cartons)
+    static void addRow(const char *pallet, const char *variety, const char *grade, qint32 cartons, const char *land = "")
     {
         ACCESS_MrPallC().primeRecord();
         setText(PALC().PalletNumber, pallet);
+        setText(PALC().LandCode, land);
         setText(PALC().CropCode, "APL");
         setText(PALC().VarietyCode, variety);
         setText(PALC().GradeCode, grade);
@@ -190,6 +194,30 @@ TEST_F(AddBuiltPallets, APalletWithABadGradeIsSkippedWithAWarningAndStaysTicked)
     EXPECT_EQ(rt::test::packed(pallet("P1").MarkRecord), 1);
     EXPECT_EQ(rt::test::packed(pallet("M1").MarkRecord), 1);
     EXPECT_EQ(stock(), 1000);
+}
+
+// A line from a pallet names the farm of the pallet's land, as a line typed for that land does.
+TEST_F(AddBuiltPallets, ALineFromAPalletCarriesTheFarmOfItsLand)
+{
+    ACCESS_MrLand().primeRecord();
+    setText(LAND().LandCode, "L7");
+    LAND().FarmNumber = 7;
+    ASSERT_TRUE(ACCESS_MrLand().insert());
+    const quint32 land = LAND().LandNumber;
+    addPallet("P1", "GS", "1A", 40, false, "L7");
+    addPallet("M1", "", "", 0, true);
+    addRow("M1", "PL", "1A", 10, "L7");
+    addRow("M1", "RD", "1A", 20);   // no land: no farm
+    const zrv05::BuiltPalletsRun run = zrv05::ADDBUILTPALLETS();
+    ASSERT_TRUE(run.committed) << run.failure.toStdString();
+    const std::vector<MrDelNDRecord> all = lines();
+    ASSERT_EQ(all.size(), 3u);
+    std::map<double, std::pair<quint32, quint32>> landAndFarm;   // by cartons loaded
+    for (const MrDelNDRecord &l : all)
+        landAndFarm[rt::test::packed(l.QtyLoaded)] = {rt::test::packed(l.LandNumber), rt::test::packed(l.FarmNumber)};
+    EXPECT_EQ(landAndFarm[40], std::make_pair(land, 7u));
+    EXPECT_EQ(landAndFarm[10], std::make_pair(land, 7u));
+    EXPECT_EQ(landAndFarm[20], std::make_pair(0u, 0u));
 }
 
 // Deleting lines and notes made from pallets: stock and pallets back in one step, refusals.

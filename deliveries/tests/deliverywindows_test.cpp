@@ -3,6 +3,7 @@
 // whole), a new note cancelled (its number and its lines' packaging given back), the lists of the
 // browse, and pallet movements that need a pallet type and a date.
 #include <cmath>
+#include <functional>
 
 #include <QApplication>
 #include <QDir>
@@ -188,11 +189,14 @@ protected:
         ACCESS_MrSpec().close();
         return n;
     }
-    // The delivery notes list over the seeded master data; null when it did not open.
-    rt::Window *openNotes()
+    // The delivery notes list over the seeded master data and what `more` adds on the list's
+    // thread; null when it did not open.
+    rt::Window *openNotes(const std::function<void()> &more = {})
     {
-        start([this] {
+        start([this, more] {
             m_seeded = seed();
+            if (more)
+                more();
             DELIVERYNOTES();
         });
         return waitOpen(0) ? m_window : nullptr;
@@ -380,6 +384,49 @@ TEST_F(DeliveryWindows, ALineWithoutTheCountItsCropNeedsIsRefusedNamingTheField)
     settle();
     EXPECT_TRUE(lineForm->isOpen());
     EXPECT_TRUE(storedLines().empty());
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A line holds its grade to the rule a pallet holds it to: a grade of another crop is refused with
+// the pallet's warning and its entry blanked, and the crop's own grade is taken.
+TEST_F(DeliveryWindows, ALineRefusesAGradeOfAnotherCropAsAPalletDoes)
+{
+    rt::Window *notes = openNotes([] {
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade()})
+            EXPECT_TRUE(f->open());
+        ACCESS_MrCrop().primeRecord();
+        setText(CROP().CropCode, "PER");
+        EXPECT_TRUE(ACCESS_MrCrop().insert());
+        ACCESS_MrGrade().primeRecord();
+        setText(GRADE().GradeCode, "2B");
+        GRADE().CropNumber = CROP().CropNumber;
+        EXPECT_TRUE(ACCESS_MrGrade().insert());
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade()})
+            f->close();
+    });
+    ASSERT_TRUE(notes);
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    enter(lineForm, line::Crop, QStringLiteral("APL"));
+    const int shown = m_boxes.count();
+    enter(lineForm, line::Grade, QStringLiteral("2B"));
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == shown + 1; }));
+    EXPECT_TRUE(m_boxes.shown().last().contains("That grade is not for that crop ...")) << m_boxes.shown().last().toStdString();
+    settle();
+    EXPECT_EQ(lineForm->value(line::Grade).toString().trimmed(), "");
+    // The crop's own grade is taken without a word.
+    typeLine(lineForm, 10, 0);
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
+    EXPECT_NE(rt::test::packed(storedLines()[0].GradeNumber), 0u);
+    EXPECT_EQ(m_boxes.shown().filter(QStringLiteral("grade is not")).size(), 1)
+        << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
     lineForm->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(form));
     form->post(rt::Event::Accepted, note::Cancel);

@@ -480,6 +480,28 @@ TEST_F(Printouts, WidePalletNumbersPrintWholeBeforeTheNextColumn)
     expectApart(pdfWords(), {wide, QStringLiteral("MMMM"), QStringLiteral("WWWW"), QStringLiteral("40")});
 }
 
+// A pallet built with one content row prints as that row: its pack, and no mixed mark.
+TEST_F(Printouts, APalletOfOneContentRowPrintsUnmarked)
+{
+    add(ACCESS_MrDelNH(), [] { setText(DELNH().DNNumber, "PL2"); });
+    const quint32 note = DELNH().HAutoNumber;
+    add(ACCESS_MrPallet(), [&] {
+        setText(PALL().PalletNumber, "ONEROW");
+        PALL().HAutoNumber = note;
+        PALL().MixedPallet = 1;
+    });
+    add(ACCESS_MrPallC(), [] {
+        setText(PALC().PalletNumber, "ONEROW");
+        setText(PALC().PackCode, "CT");
+        PALC().Cartons = 12;
+    });
+    const zrv05::NotePallets p = zrv05::gatherNotePallets(note);
+    ASSERT_EQ(p.entries.size(), 1U);
+    EXPECT_FALSE(p.entries[0].mixed);
+    EXPECT_EQ(p.entries[0].pack, QStringLiteral("CT"));
+    EXPECT_EQ(p.totalCartons, 12);
+}
+
 class SalesDetail : public Printouts
 {
 protected:

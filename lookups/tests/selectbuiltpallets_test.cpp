@@ -145,6 +145,42 @@ TEST_F(SelectBuiltPallets, ShowsFreeAndTickedPalletsOnly)
     ASSERT_TRUE(waitEnded());
 }
 
+// A pallet built with one content row is shown as that row - no mixed tick, the row's pack and
+// count - in the list as on the pallet printout; a pallet of two rows stays mixed.
+TEST_F(SelectBuiltPallets, APalletOfOneContentRowShowsAsThatRow)
+{
+    ASSERT_TRUE(RELATE_MrPallet().open());
+    for (const char *number : {"A1", "A2"}) {
+        ACCESS_MrPallet().file().clearBuffer();
+        setText(PALL().PalletNumber, number);
+        setText(PALL().CropCode, "AP");
+        PALL().MixedPallet = 1;
+        ASSERT_TRUE(RELATE_MrPallet().insert());
+    }
+    RELATE_MrPallet().close();
+    ASSERT_TRUE(ACCESS_MrPallC().open());
+    struct Row { const char *pallet, *pack, *count; };
+    for (const Row r : {Row{"A1", "CT", "100"}, Row{"A2", "CT", "100"}, Row{"A2", "BX", "80"}}) {
+        ACCESS_MrPallC().file().clearBuffer();
+        setText(PALC().PalletNumber, r.pallet);
+        setText(PALC().CropCode, "AP");
+        setText(PALC().PackCode, r.pack);
+        setText(PALC().CountCode, r.count);
+        PALC().Cartons = 10;
+        ASSERT_TRUE(ACCESS_MrPallC().file().add());
+    }
+    ACCESS_MrPallC().close();
+    open();
+    ASSERT_EQ(listed().mid(0, 2), (QStringList{"A1", "A2"}));
+    EXPECT_TRUE(list()->topLevelItem(0)->icon(5).isNull());
+    EXPECT_EQ(shownRow(1).value(6), "CT");
+    EXPECT_EQ(shownRow(1).value(7), "100");
+    EXPECT_FALSE(list()->topLevelItem(1)->icon(5).isNull());
+    EXPECT_EQ(shownRow(2).value(6), "");
+    press(CloseButton);
+    ASSERT_TRUE(waitEnded());
+}
+
 // Tag toggles the highlighted pallet in the file; Tag All ticks every free pallet and Untag All
 // clears every tick, also those set before the list opened, and neither touches marks 2 and 3.
 TEST_F(SelectBuiltPallets, TagTagAllAndUntagAllChangeOnlyFreeAndTickedPallets)

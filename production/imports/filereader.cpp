@@ -105,7 +105,12 @@ public:
                               rt::MessageIcon::Exclamation);
             return;
         }
-        const ReaderRun run = importReaderFile(s, path, [this](const ImportText &text) { return stage(text); });
+        const ReaderRun run = importReaderFile(s, path, [this](const ImportText &text) { return stage(text); },
+                                               [this](const QString &question) {
+                                                   return rt::message(question, w.caption(), rt::MessageIcon::Question,
+                                                                      inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
+                                                          == 1;
+                                               });
         if (run.end == ReaderEnd::Imported && s.afterwards)
             s.afterwards();
         const rt::MessageIcon icon = run.end == ReaderEnd::Failed ? rt::MessageIcon::Hand

@@ -49,6 +49,10 @@ struct ReaderSettings
     std::function<StageOutcome(const ImportText &, const std::atomic<bool> *cancel, std::atomic<int> *done)> stage;
     // Refuses a file before anything is staged (a file staged before); empty: nothing refused.
     std::function<QString(const ImportText &)> refuse;
+    // The lines of a file imported before (a payment file's lines sent again); empty: none are
+    // looked for. A file whose every line was imported before is refused; the others are staged
+    // again only when the user says so.
+    std::function<KnownLines(const ImportText &)> importedBefore;
     // Remembers a staged file after its staging committed (false: the user is told).
     std::function<bool(const ImportText &)> remember;
     // Runs after the staging on the procedure thread (the code mapping of every staged row).
@@ -80,12 +84,15 @@ struct ReaderRun
 
 // Runs the stage of a reader over a file's text (the window: on a worker thread with progress).
 using StageRunner = std::function<StageOutcome(const ImportText &)>;
+// Asks the user a question ("|" starts a line); true for Yes.
+using AskUser = std::function<bool(const QString &question)>;
 // Reads the file at `path` and stages it as `settings` say, through `run` (empty: the settings'
 // stage on this thread). A file whose lines are all read moves to its history name (when it
 // staged or held something) and is remembered; any other end leaves the file and the staging
-// files as they were. The settings' `afterwards` is the caller's to run.
+// files as they were. Lines imported before are staged again only when `ask` answers Yes (no
+// `ask`: No). The settings' `afterwards` is the caller's to run.
 ORVA_ZRV06_EXPORT ReaderRun importReaderFile(const ReaderSettings &settings, const QString &path,
-                                             const StageRunner &run = {});
+                                             const StageRunner &run = {}, const AskUser &ask = {});
 
 std::unique_ptr<rt::Window> declareReaderWindow(const ReaderSettings &settings);
 void runReader(const ReaderSettings &settings);

@@ -46,6 +46,14 @@ struct RejectedLine
     int lineNumber = 0;   // 1-based line of the file
     QString reason;       // in the user's language
 };
+// The lines of a file found in the data set already (imported before), before it is staged.
+struct KnownLines
+{
+    QList<int> lines;   // 1-based lines imported before
+    int readable = 0;   // lines that would be staged (blank lines and refused ones not counted)
+    QString error;      // the data set could not be searched (in the user's language)
+};
+
 // The refused lines as the lines of a message ("|" between them): one line per reason, in the
 // order the reasons first occur, naming its lines by number and runs ("Lines 3, 7-9: ..."). At
 // most `shown` reasons, and `numbers` numbers or runs per reason, are written; the rest are

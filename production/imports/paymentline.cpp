@@ -147,6 +147,10 @@ bool parsePaymentLine(MarketService service, const QString &text, QzA93Record *l
     SPLITLINE(columns, text, QStringLiteral(","));
     if (columns.isEmpty())
         return false;
+    // TechnoFresh: date 3, gross 5, nett 7, note 24; Agritel: note 2, date 6, gross 8, nett 9.
+    *reason = missingColumnsReason(text, service == MarketService::TechnoFresh ? 24 : 9);
+    if (!reason->isEmpty())
+        return false;
     return service == MarketService::TechnoFresh ? technoFresh(columns, *line, reason) : agritel(columns, *line, reason);
 }
 

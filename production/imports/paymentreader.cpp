@@ -1,9 +1,15 @@
 // The payment readers' staging and the checksums of staged files; see paymentreader.h.
 #include "production/imports/paymentreader.h"
 
+#include <cstring>
+#include <optional>
 #include <vector>
 
+#include "base/dictionary/tradefiles.h"
+#include "production/imports/openedfiles.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
@@ -67,6 +73,63 @@ StagedPayments stagePaymentLines(MarketService service, const QStringList &lines
     result.staged = int(staged.size());
     result.ok = true;
     return result;
+}
+
+KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &lines)
+{
+    KnownLines known;
+    std::vector<std::pair<int, QzA93Record>> read;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QzA93Record line;
+        QString reason;
+        if (parsePaymentLine(service, lines.at(i), &line, &reason))
+            read.emplace_back(int(i + 1), line);
+        else if (!reason.isEmpty())
+            return {};
+    }
+    known.readable = int(read.size());
+    if (read.empty())
+        return known;
+    const OpenedFiles files{&ACCESS_QzA93(), &ACCESS_MrPayH(), &ACCESS_MrDelNH()};
+    if (!files.ok()) {
+        known.error = rt::ThreadContext::current().errorText();
+        return known;
+    }
+    rt::RecordFile &staged = ACCESS_QzA93().file();
+    rt::RecordFile &headers = ACCESS_MrPayH().file();
+    rt::RecordFile &notes = ACCESS_MrDelNH().file();
+    for (const auto &[number, line] : read) {
+        const rt::Decimal nett = rt::Decimal::fromPackedBcd(line.NettSales, 6, 2);
+        const auto sameLine = [&] {
+            return std::memcmp(A93().OrvaDeliveryNo, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo) == 0
+                   && A93().StdDatePay == line.StdDatePay;
+        };
+        bool before = false;
+        staged.clearBuffer();
+        std::memcpy(A93().OrvaDeliveryNo, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo);
+        A93().StdDatePay = line.StdDatePay;
+        staged.setFromBuffer(A93_DELNOTEDATE);
+        while (!before && staged.next() && sameLine())
+            before = rt::Decimal::fromPackedBcd(A93().NettSales, 6, 2) == nett;
+        if (!before) {
+            // A transferred line is a payment whose reference is the note's number.
+            const QString note = rt::fromStringField(line.OrvaDeliveryNo, int(sizeof line.OrvaDeliveryNo)).trimmed();
+            notes.clearBuffer();
+            std::memcpy(DELNH().DNNumber, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo);
+            const std::optional<quint32> agent =
+                notes.get(DELNH_DNNUMBERKEY) ? std::optional<quint32>(DELNH().AgentNumber) : std::nullopt;
+            headers.clearBuffer();
+            rt::toStringField(note, PAYH().Reference, int(sizeof PAYH().Reference));
+            const QByteArray reference(PAYH().Reference, sizeof PAYH().Reference);
+            headers.setFromBuffer(PAYH_KEYREFERENCE);
+            while (!before && headers.next() && QByteArray(PAYH().Reference, sizeof PAYH().Reference) == reference)
+                before = PAYH().DatePaid == line.StdDatePay && (!agent || PAYH().AgentNumber == *agent)
+                         && rt::Decimal::fromDouble(PAYH().TotalPaid, 2) == nett;
+        }
+        if (before)
+            known.lines.append(number);
+    }
+    return known;
 }
 
 bool paymentFileStagedBefore(const QByteArray &checksum)

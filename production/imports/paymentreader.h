@@ -34,6 +34,12 @@ ORVA_ZRV06_EXPORT StagedPayments stagePaymentLines(MarketService service, const 
                                                    const std::atomic<bool> *cancel = nullptr,
                                                    std::atomic<int> *done = nullptr);
 
+// The lines of a payment file that were imported before: a line whose note, payment date and
+// nett amount a staged line has, or a payment posted for that note's agent has as its reference,
+// date and amount paid. Nothing is known of a file with a line that cannot be read (its staging
+// refuses it).
+ORVA_ZRV06_EXPORT KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &lines);
+
 // Whether a payment file with this content was staged before in this data set, and remembering
 // one that was (in "imports.INI" of the current directory). remember: false when it could not be
 // written.

@@ -93,6 +93,9 @@ imports::ReaderSettings readerSettings(imports::MarketService service)
                                 "Hierdie betalingslêer is al voorheen ingevoer; dit word nie weer ingevoer nie.")
                    : QString();
     };
+    s.importedBefore = [service](const imports::ImportText &text) {
+        return imports::paymentLinesImportedBefore(service, text.lines);
+    };
     s.remember = [](const imports::ImportText &text) { return imports::rememberStagedPaymentFile(text.checksum); };
     s.afterwards = [] {
         if (ACCESS_QzA93().useFile() && ACCESS_QzA93().file().records() > 0)

@@ -57,7 +57,7 @@ QStringList importedReport(const ReaderSettings &s, const QString &path, const I
 
 } // namespace
 
-ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const StageRunner &stage)
+ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const StageRunner &stage, const AskUser &ask)
 {
     ReaderRun run;
     const ImportText text = readImportFile(path);
@@ -73,7 +73,45 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const S
             return run;
         }
     }
-    run.outcome = stage ? stage(text) : s.stage(text, nullptr, nullptr);
+    // Lines imported before are left out (blank lines stage nothing), unless the user wants them again.
+    ImportText toStage = text;
+    int known = 0;
+    if (s.importedBefore) {
+        const KnownLines before = s.importedBefore(text);
+        if (!before.error.isEmpty()) {
+            run.end = ReaderEnd::Failed;
+            run.message = inLanguage("Nothing was imported.|%1", "Niks is ingevoer nie.|%1").arg(before.error);
+            run.warning = true;
+            return run;
+        }
+        if (!before.lines.isEmpty()) {
+            QList<RejectedLine> named;
+            const QString why = inLanguage("imported before (the same note, date and amount)",
+                                           "al voorheen ingevoer (dieselfde nota, datum en bedrag)");
+            for (const int line : before.lines)
+                named.append({line, why});
+            if (before.lines.size() >= before.readable) {
+                run.message = inLanguage("Every line of %1 was imported before; it is not imported again.",
+                                         "Elke reël van %1 is al voorheen ingevoer; dit word nie weer ingevoer nie.")
+                                  .arg(path)
+                              + QLatin1Char('|') + rejectedLinesText(named);
+                run.warning = true;
+                return run;
+            }
+            const QString question =
+                inLanguage("These lines of %1 were imported before:", "Hierdie reëls van %1 is al voorheen ingevoer:").arg(path)
+                + QLatin1Char('|') + rejectedLinesText(named) + QLatin1Char('|')
+                + inLanguage("Import them again? (The other lines are imported either way.)",
+                             "Voer hulle weer in? (Die ander reëls word in elk geval ingevoer.)");
+            if (!ask || !ask(question)) {
+                for (const int line : before.lines)
+                    toStage.lines[line - 1].clear();
+                known = int(before.lines.size());
+            }
+        }
+    }
+    run.outcome = stage ? stage(toStage) : s.stage(toStage, nullptr, nullptr);
+    run.outcome.known += known;
     const StageOutcome &outcome = run.outcome;
     if (outcome.cancelled) {
         run.end = ReaderEnd::Cancelled;

@@ -211,6 +211,20 @@ bool quotedDateColumn(const QString &column, QString *text, qint32 *day)
     return true;
 }
 
+QString missingColumnsReason(QStringView line, int needed)
+{
+    qsizetype n = line.size();
+    while (n > 0 && line.at(n - 1) == QLatin1Char(' '))
+        --n;
+    const qsizetype columns = line.left(n).count(QLatin1Char(',')) + 1;
+    if (columns >= needed)
+        return {};
+    return inLanguage("the line has %1 column(s) where its layout needs at least %2: are its fields separated by commas?",
+                      "die reël het %1 kolom(me) waar sy uitleg ten minste %2 nodig het: is sy velde met kommas geskei?")
+        .arg(columns)
+        .arg(needed);
+}
+
 bool blankColumn(QStringView column)
 {
     return column.trimmed().isEmpty();
@@ -256,6 +270,11 @@ bool parseSalesLine(MarketService service, const QString &line, QzA91Record *row
     QStringList columns;
     SPLITLINE(columns, line, QStringLiteral(","));
     if (columns.isEmpty())
+        return false;
+    // TechnoFresh: date 3, quantity 4, value 7, note 8, agent 10; Agritel: agent 1, note 3,
+    // date 8, quantity 9, unit price 10.
+    *reason = missingColumnsReason(line, 10);
+    if (!reason->isEmpty())
         return false;
     return service == MarketService::TechnoFresh ? technoFresh(columns, *row, reason) : agritel(columns, *row, reason);
 }

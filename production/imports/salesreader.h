@@ -43,6 +43,12 @@ ORVA_ZRV06_EXPORT bool quotedDateColumn(const QString &column, QString *text, qi
 // A number column read strictly (optional blanks and sign, digits, a point); nullopt otherwise.
 ORVA_ZRV06_EXPORT std::optional<double> strictNumber(const QString &column);
 
+// Why a line split at "," cannot be a line of its layout: it has fewer than `needed` columns,
+// the last of the columns the layout cannot do without (a file saved with ";" between its
+// fields has one). A comma at the end of the line counts as an empty last column. Empty when
+// the line has them.
+ORVA_ZRV06_EXPORT QString missingColumnsReason(QStringView line, int needed);
+
 // One line into `row` (cleared first). A blank line gives false without a reason; a refused
 // line gives false and its reason in `reason`.
 ORVA_ZRV06_EXPORT bool parseSalesLine(MarketService service, const QString &line, QzA91Record *row, QString *reason);

@@ -18,6 +18,7 @@
 #include "base/dictionary/tests/dictionarytestsupport.h"
 #include "base/support/browsewindow_p.h"
 #include "base/support/probrowseclass.h"
+#include "runtime/core/decimal.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -66,29 +67,31 @@ QStringList lands()
     return seen;
 }
 
-// A browse session over the lands in number order, with `filter`.
-class LandSession
+// A browse session over a file in the order of `key`, with `filter`: the lands by default.
+class BrowseSession
 {
 public:
-    explicit LandSession(const QString &filter = QString())
-        : decl(zrv01::fileDecl(zrv01::FileId::MrLand))
+    explicit BrowseSession(const QString &filter = QString(), zrv01::FileId id = zrv01::FileId::MrLand,
+                           const QString &key = QStringLiteral("Land:LandNumberKey"))
+        : decl(zrv01::fileDecl(id)), manager(zrv01::access(id)), id(id)
     {
-        EXPECT_TRUE(ACCESS_MrLand().open());
-        object.INIT(QStringLiteral("MrLand"), RELATE_MrLand(), decl.keyIndex(QStringLiteral("Land:LandNumberKey")), -1,
-                    nullptr, QString(), nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(manager.open());
+        object.INIT(decl.label, zrv01::relate(id), decl.keyIndex(key), -1, nullptr, QString(), nullptr, nullptr, nullptr, nullptr);
         s.object = &object;
-        s.file = &ACCESS_MrLand().file();
+        s.file = &manager.file();
         s.decl = &decl;
         s.record = std::make_unique<RecordGroup>(RecordGroup::ofFile(decl, s.file->buffer()));
         view = std::make_unique<rt::BrowseView>(*s.file);
-        view->setOrder(rt::BrowseView::keyOrder(decl, decl.keyIndex(QStringLiteral("Land:LandNumberKey"))));
+        view->setOrder(rt::BrowseView::keyOrder(decl, decl.keyIndex(key)));
         EXPECT_TRUE(view->setFilter(filter));
         s.view = view.get();
     }
-    ~LandSession() { ACCESS_MrLand().close(); }
+    ~BrowseSession() { manager.close(); }
     int field(const char *name) const { return decl.fieldIndex(QString::fromLatin1(name)); }
 
     const rt::FileDecl &decl;
+    rt::FileManager &manager;
+    zrv01::FileId id;
     PROBROWSECLASS object;
     zrv01::browse::Session s;
     std::unique_ptr<rt::BrowseView> view;
@@ -109,7 +112,7 @@ TEST(MassUpdate, AFilteredUpdateChangesItsRowsAndListsTheRecordsThatCannotTakeTh
     dicttest::ProcedureThread thread(2);
     addLands(7);
     {
-        LandSession land(QStringLiteral("Land:LandNumber > 2"));
+        BrowseSession land(QStringLiteral("Land:LandNumber > 2"));
         std::vector<int> asked;
         const auto result = zrv01::browse::applyMassUpdate(
             land.s, {{land.field("Land:UnitDescription"), QStringLiteral("new"), false, true}}, [&](int done, int total) {
@@ -128,7 +131,7 @@ TEST(MassUpdate, AFilteredUpdateChangesItsRowsAndListsTheRecordsThatCannotTakeTh
     // An expression whose result is no number is refused for a number field, record by record;
     // the text column of the same records still changes.
     {
-        LandSession land(QStringLiteral("Land:LandNumber >= 6"));
+        BrowseSession land(QStringLiteral("Land:LandNumber >= 6"));
         const auto result = zrv01::browse::applyMassUpdate(
             land.s, {{land.field("Land:UnitDescription"), QStringLiteral("'ha'"), true, true}}, {});
         EXPECT_EQ(result.updated, 2);
@@ -139,6 +142,52 @@ TEST(MassUpdate, AFilteredUpdateChangesItsRowsAndListsTheRecordsThatCannotTakeTh
         EXPECT_EQ(refused.refused.front().second, QStringLiteral("Result is not a numeric value"));
     }
     EXPECT_EQ(lands(), QStringList({"1=old", "2=old", "3=new", "4=new", "5=new", "6=ha", "7=ha"}));
+}
+
+// A number worked out by an expression reaches the field as the decimal it stands for, rounded
+// half away from zero to the field's places, and a text field never gets it in exponent form.
+TEST(MassUpdate, ANumberResultIsRoundedInDecimalAndWrittenWithoutExponent)
+{
+    dicttest::DataSet data;
+    dicttest::ProcedureThread thread(2);
+    rt::FileManager &crops = ACCESS_MrCrop();
+    ASSERT_TRUE(crops.open());
+    crops.primeRecord();
+    CROP().CropNumber = 1;
+    dicttest::setText(CROP().CropCode, "C");
+    ASSERT_TRUE(crops.file().add());
+    crops.close();
+
+    struct Case
+    {
+        const char *field;
+        const char *expression;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"Crop:SalesIncome", "1.005", "1.01"},
+        {"Crop:SalesIncome", "-1.005", "-1.01"},
+        {"Crop:SalesIncome", "2.675", "2.68"},
+        {"Crop:SalesIncome", "1.004", "1.00"},
+        {"Crop:UnitDescription", "0.00001", "0.00001"},
+        {"Crop:UnitDescription", "100000000000000000000", "100000000000000000000"},
+        {"Crop:UnitDescription", "21", "21"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression);
+        const bool text = QByteArray(c.field) == "Crop:UnitDescription";
+        {
+            BrowseSession crop({}, zrv01::FileId::MrCrop, QStringLiteral("Crop:CropNumberKey"));
+            const auto result = zrv01::browse::applyMassUpdate(crop.s, {{crop.field(c.field), QString::fromLatin1(c.expression), true, text}}, {});
+            EXPECT_EQ(result.updated, 1);
+            EXPECT_TRUE(result.refused.empty()) << (result.refused.empty() ? QString() : result.refused.front().second).toStdString();
+        }
+        ASSERT_TRUE(crops.open());
+        CROP().CropNumber = 1;
+        ASSERT_TRUE(crops.fetch(crops.file().decl().keyIndex(QStringLiteral("Crop:CropNumberKey"))));
+        EXPECT_EQ(text ? dicttest::text(CROP().UnitDescription) : rt::Decimal::fromPackedBcd(CROP().SalesIncome, 7, 2).toString(), c.stored);
+        crops.close();
+    }
 }
 
 TEST(MassUpdate, StopChangesNothing)
@@ -155,7 +204,7 @@ TEST(MassUpdate, StopChangesNothing)
         for (int waited = 0; !stopAsked.load() && waited < 5000; waited += 5)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
-    LandSession land;
+    BrowseSession land;
     const auto result = zrv01::browse::applyMassUpdate(
         land.s, {{land.field("Land:UnitDescription"), QStringLiteral("new"), false, true}}, [&](int done, int) {
             if (done < 10)
@@ -187,7 +236,7 @@ TEST(MassUpdate, KilledChild)
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     });
-    LandSession land;
+    BrowseSession land;
     (void)zrv01::browse::applyMassUpdate(land.s, {{land.field("Land:UnitDescription"), QStringLiteral("new"), false, true}}, {});
     ADD_FAILURE() << "the update ended before it could be killed";
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/dictionary/importfiles.h"
+#include "base/dictionary/tradefiles.h"
 #include "masterdatafixture.h"
 #include "production/imports/filereader.h"
 #include "production/imports/paymentreader.h"
@@ -36,6 +37,15 @@ QByteArray withNul(QByteArray line, qsizetype at)
 {
     line[at] = '\0';
     return line;
+}
+
+// A payment reader that stages a line sent before again, so that the cases of one test may
+// stage the same payment line each.
+ReaderSettings linesReadAgain(MarketService service)
+{
+    ReaderSettings s = paymentReader(service);
+    s.importedBefore = {};
+    return s;
 }
 
 class ReaderFiles : public mdtest::MasterTest
@@ -99,7 +109,9 @@ TEST_F(ReaderFiles, TechnoFreshSales)
     };
     const QList<FileCase> cases = {
         {"extra column", {line + ",EXTRA"}, 0, sale("CARTON 12.5KG - LOOSE", 12)},
-        {"fewer columns", {"\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB"}, 0, sale("", 12, "")},
+        {"fewer columns", {"\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents"}, 0, sale("", 12)},
+        {"no agent column", {line, "\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB"}, 2},
+        {"semicolons", {QByteArray(line).replace(',', ';')}, 1},
         {"empty last column", {line.left(line.lastIndexOf(',') + 1)}, 0, sale("CARTON 12.5KG", 12)},
         {"empty amount", {QByteArray(line).replace(",12,", ",,")}, 0, sale("CARTON 12.5KG - LOOSE", 0)},
         {"four-digit year",
@@ -133,7 +145,8 @@ TEST_F(ReaderFiles, AgritelSales)
     const qint32 march5 = rt::dayNumber(2021, 3, 5);
     const QList<FileCase> cases = {
         {"extra column", {line + ",Z"}, 0, sale(march5, 10, 25.00)},
-        {"fewer columns", {"ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A"}, 0, sale(0, 0, 0)},
+        {"no date or amount columns", {"ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A"}, 1},
+        {"semicolons", {line, QByteArray(line).replace(',', ';')}, 2},
         // The unit price is the missing last column: the value stays 0.
         {"empty last column", {"ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A,05/03/2021,10,"}, 0, sale(march5, 10, 0)},
         {"empty amount", {"ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A,05/03/2021,,2.50"}, 0, sale(march5, 0, 0)},
@@ -165,7 +178,8 @@ TEST_F(ReaderFiles, TechnoFreshPayments)
     };
     const QList<FileCase> cases = {
         {"extra column", {line + ",X"}, 0, payment("D1", 0, 7.00)},
-        {"fewer columns", {"1,x,\"2021-03-05\",y,1000.00,140.00,800.00,10.00,1.40,0,0,50.00"}, 0, payment("", 0, 0)},
+        {"no note column", {"1,x,\"2021-03-05\",y,1000.00,140.00,800.00,10.00,1.40,0,0,50.00"}, 1},
+        {"semicolons", {line, QByteArray(line).replace(',', ';')}, 2},
         {"empty last column", {line.left(line.lastIndexOf(',') + 1)}, 0, payment("", 0, 7.00)},
         {"empty amount", {QByteArray(line).replace(",1.40,0,", ",1.40,,")}, 0, payment("D1", 0, 7.00)},
         {"four-digit year", {QByteArray(line).replace("2021-03-05", "1979-03-25")}, 0,
@@ -176,7 +190,7 @@ TEST_F(ReaderFiles, TechnoFreshPayments)
         {"NUL byte", {withNul(line, line.indexOf("PR01") + 1)}, 1},
         {"one bad line", {line, QByteArray(line).replace("1000.00", "1000.00kg"), QByteArray(line).replace("D1", "D2")}, 2},
     };
-    importtest::runFileCases(paymentReader(MarketService::TechnoFresh), cases, [] { return count(ACCESS_QzA93()); }, 1);
+    importtest::runFileCases(linesReadAgain(MarketService::TechnoFresh), cases, [] { return count(ACCESS_QzA93()); }, 1);
 }
 
 TEST_F(ReaderFiles, AgritelPayments)
@@ -196,6 +210,8 @@ TEST_F(ReaderFiles, AgritelPayments)
     const QList<FileCase> cases = {
         {"extra column", {line + ",9"}, 0, payment(12.50, 1.75)},
         {"fewer columns", {"a,D2,c,d,e,05/03/2021,g,500.00,450.00,10.00,1.40"}, 0, payment(10.00, 1.40)},
+        {"no nett column", {"a,D2,c,d,e,05/03/2021,g,500.00"}, 1},
+        {"semicolons", {QByteArray(line).replace(',', ';')}, 1},
         {"empty last column", {line.left(line.lastIndexOf(',') + 1)}, 0, payment(12.50, 1.75)},
         {"empty amount", {QByteArray(line).replace(",1.40,2.50,", ",1.40,,")}, 0, payment(10.00, 1.75)},
         {"four-digit year", {QByteArray(line).replace("05/03/2021", "25/03/1979")}, 0,
@@ -203,7 +219,105 @@ TEST_F(ReaderFiles, AgritelPayments)
         {"NUL byte", {line, withNul(line, 0)}, 2},
         {"one bad line", {QByteArray(line).replace("500.00", "5OO.00"), line}, 1},
     };
-    importtest::runFileCases(paymentReader(MarketService::Agritel), cases, [] { return count(ACCESS_QzA93()); }, 1);
+    importtest::runFileCases(linesReadAgain(MarketService::Agritel), cases, [] { return count(ACCESS_QzA93()); }, 1);
+}
+
+// A payment line sent again - in another file, another order, with other line ends - is named
+// with its line number and left out unless the user says Yes; a file of nothing but such lines is
+// refused whole. A line counts as sent before while it is staged and once it is a payment.
+TEST_F(ReaderFiles, PaymentLinesSentAgainAreNamedAndStagedOnlyWhenTheUserSaysSo)
+{
+    const auto line = [](const char *note, const char *nett = "800.00") {
+        return QByteArray("1,x,\"2021-03-05\",y,1000.00,140.00,") + nett
+               + ",10.00,1.40,0,0,50.00,7.00,0,0,0,0,0,0,0,0,0,0,PR01 " + note;
+    };
+    const auto file = [](const char *name, const QList<QByteArray> &lines, const char *end) {
+        const QString path = QDir::current().filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QByteArray &l : lines)
+            f.write(l + end);
+        return path;
+    };
+    const ReaderSettings &reader = paymentReader(MarketService::TechnoFresh);
+    QStringList asked;
+    const auto answer = [&asked](bool yes) {
+        return [&asked, yes](const QString &question) {
+            asked << question;
+            return yes;
+        };
+    };
+
+    ReaderRun run = importReaderFile(reader, file("first.pay", {line("D1"), line("D2")}, "\r\n"), {}, answer(false));
+    ASSERT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(count(ACCESS_QzA93()), 2);
+
+    // The same two lines in another order with LF ends, a new one before them, and one of another
+    // amount: No leaves the two out.
+    run = importReaderFile(reader, file("again.pay", {line("D3"), line("D2"), line("D1"), line("D1", "799.99")}, "\n"), {},
+                           answer(false));
+    ASSERT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Lines 2-3: imported before"))) << asked[0].toStdString();
+    EXPECT_EQ(run.outcome.staged, 2);
+    EXPECT_EQ(run.outcome.known, 2);
+    EXPECT_TRUE(run.message.contains(QStringLiteral("2 lines had been imported before"))) << run.message.toStdString();
+    EXPECT_EQ(count(ACCESS_QzA93()), 4);
+
+    // Nothing but lines sent before: refused whole, nothing asked, the file keeps its name.
+    const QString twice = file("twice.pay", {line("D2"), line("D3")}, "\n");
+    run = importReaderFile(reader, twice, {}, answer(true));
+    EXPECT_EQ(run.end, ReaderEnd::NotRead);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(run.message.contains(QStringLiteral("Lines 1-2: imported before"))) << run.message.toStdString();
+    EXPECT_TRUE(QFile::exists(twice));
+    EXPECT_EQ(count(ACCESS_QzA93()), 4);
+
+    // Yes stages them again.
+    run = importReaderFile(reader, file("yes.pay", {line("D4"), line("D1")}, "\r\n"), {}, answer(true));
+    ASSERT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(run.outcome.staged, 2);
+    EXPECT_EQ(count(ACCESS_QzA93()), 6);
+
+    // A line paid already: a payment of the note's agent with the note as its reference, the
+    // date and the amount. The same payment of another agent is not this line.
+    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrPayH()})
+        ASSERT_TRUE(f->open());
+    ACCESS_MrDelNH().primeRecord();
+    mdtest::setText(DELNH().DNNumber, "D5");
+    DELNH().AgentNumber = 4;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    const auto pay = [](quint32 agent) {
+        ACCESS_MrPayH().primeRecord();
+        PAYH().PayAutoNumber = qint32(agent);
+        PAYH().AgentNumber = agent;
+        PAYH().DatePaid = rt::dayNumber(2021, 3, 5);
+        mdtest::setText(PAYH().Reference, "D5");
+        PAYH().TotalPaid = 800.00;
+        ASSERT_TRUE(ACCESS_MrPayH().insert());
+    };
+    pay(9);
+    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrPayH()})
+        f->close();
+    ACCESS_QzA93().file().close();
+    run = importReaderFile(reader, file("paid.pay", {line("D5")}, "\n"), {}, answer(false));
+    ASSERT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    EXPECT_EQ(count(ACCESS_QzA93()), 7);
+    // The staged line is transferred and gone; the payment of its own agent stands.
+    ACCESS_QzA93().file().set(-1);
+    while (ACCESS_QzA93().file().next())
+        if (text(A93().OrvaDeliveryNo) == "D5")
+            ASSERT_TRUE(ACCESS_QzA93().file().remove());
+    ASSERT_TRUE(ACCESS_MrPayH().open());
+    pay(4);
+    ACCESS_MrPayH().close();
+    ACCESS_QzA93().file().close();
+    run = importReaderFile(reader, file("paidagain.pay", {line("D5")}, "\r\n"), {}, answer(true));
+    EXPECT_EQ(run.end, ReaderEnd::NotRead) << run.message.toStdString();
+    EXPECT_TRUE(run.message.contains(QStringLiteral("Line 1: imported before"))) << run.message.toStdString();
+    EXPECT_EQ(count(ACCESS_QzA93()), 6);
 }
 
 TEST_F(ReaderFiles, CharactersARecordCannotHoldAreStoredAsQuestionMarksAndReportedByLine)
