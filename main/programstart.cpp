@@ -289,8 +289,11 @@ void ProgramStart::shutDown()
     rt::ds_CloseTables();
     if (GLO_LANGUAGEMODE() != 0) {
         rt::IniFile shared(GLO_INIFILE());
-        writePerUserLanguage(shared, GLO_COMPUTERNAME(), GLO_WINDOWSUSERNAME(), GLO_LANGUAGENO());
+        (void)writePerUserLanguage(shared, GLO_COMPUTERNAME(), GLO_WINDOWSUSERNAME(), GLO_LANGUAGENO());
     }
+    // The frame's position, the language and what else could not be written during the run.
+    if (const QString unwritten = unwrittenSettingsMessage(); !unwritten.isEmpty() && d->env.showMessage)
+        d->env.showMessage(settingsMessageCaption(), unwritten);
     d->translation.KILL();
 }
 

@@ -2,6 +2,7 @@
 #include "runtime/core/wholefile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -115,6 +116,11 @@ bool copyWholeFile(const QString &from, const QString &to, QString *error)
     if (readError != 0)
         return fail(error, from, readError);
     return copied;
+}
+
+void failWritesPastSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace rt

@@ -20,4 +20,9 @@ namespace rt {
 // Copies the file `from` over `to` the same way.
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool copyWholeFile(const QString &from, const QString &to, QString *error = nullptr);
 
+// Makes a write past the process's file-size limit ("ulimit -f") fail as a write on a full disk
+// does ("File too large"), told and with nothing half written, instead of ending the program
+// without a word. Each program calls it first thing.
+ORVA_RUNTIME_EXPORT void failWritesPastSizeLimit();
+
 } // namespace rt

@@ -1,5 +1,10 @@
 #include "runtime/core/wholefile.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -95,6 +100,33 @@ TEST(WholeFile, TheNewFileKeepsTheOldPermissions)
     ASSERT_TRUE(rt::replaceWholeFile(path, "b"));
     const int ownerGroupOther = 0x7077;
     EXPECT_EQ(int(QFile::permissions(path)) & ownerGroupOther, int(mode) & ownerGroupOther);
+}
+
+// A program past its file-size limit goes on: the write fails and the old file stays, where the
+// limit's signal would otherwise end the process on the spot.
+TEST(WholeFile, AProgramPastItsSizeLimitGoesOnAndKeepsTheOldFile)
+{
+    rt::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("Bramb.Ini"));
+    ASSERT_TRUE(writeFile(path, "[SPECS]\nVersion=6.0c\n"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rt::failWritesPastSizeLimit();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = rt::replaceWholeFile(path, QByteArray(4096, 'x'));
+        ::_exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(path), QByteArray("[SPECS]\nVersion=6.0c\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Bramb.Ini")});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include "runtime/report/pagequeue.h"
 #include "runtime/report/pagerenderer.h"
 #include "runtime/office/tests/reportpdf.h"
+#include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -276,6 +278,46 @@ TEST(PdfProtection, PermissionsHoldForAReportAndForAPdfOfAnotherForm)
             EXPECT_EQ(o.modify, c.modify);
             EXPECT_EQ(o.extract, c.extract);
             EXPECT_EQ(o.annotate, c.annotate);
+        }
+    }
+}
+
+// A disk that takes only part of the protected file: both forms of PDF fail as a file that could
+// not be written, never as a password that could not be applied, and the
+// earlier file stays.
+TEST(PdfProtection, ADiskWithoutRoomIsToldAsSuchAndKeepsTheEarlierFile)
+{
+    rt::test::TempDir dir;
+    const QString report = dir.file(QStringLiteral("render.pdf"));
+    writeReportPages(report, 30);
+    const QString packed = dir.file(QStringLiteral("packed.pdf"));
+    {
+        QPDF pdf;
+        pdf.processFile(report.toStdString().c_str());
+        QPDFWriter writer(pdf, packed.toStdString().c_str());
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+    }
+    const QString target = dir.file(QStringLiteral("kept.pdf"));
+    for (const QString &source : {report, packed}) {
+        SCOPED_TRACE(source.toStdString());
+        const qint64 size = QFileInfo(source).size();
+        for (const qint64 room : {qint64(0), size / 3}) {
+            SCOPED_TRACE(room);
+            writeAll(target, "earlier file");
+            rt::ThreadContext::current().clearError();
+            bool done = true;
+            {
+                rt::test::FileSizeLimit disk;
+                disk.set(rlim_t(room));
+                done = rt::office::protectPdf(source, target, QStringLiteral("pw"), bitsFor(2));
+            }
+            EXPECT_FALSE(done);
+            EXPECT_EQ(rt::ThreadContext::current().errorCode(), static_cast<int>(OfficeError::WriteFailed));
+            const QString told = rt::ThreadContext::current().errorText();
+            EXPECT_TRUE(told.contains(QStringLiteral("kept.pdf could not be written"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("password"))) << told.toStdString();
+            EXPECT_EQ(readAll(target), QByteArray("earlier file"));
         }
     }
 }
