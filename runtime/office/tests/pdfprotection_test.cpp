@@ -239,6 +239,16 @@ TEST(PdfProtection, AReportKeepsEveryPageAsDrawnAndLosesItsDocumentInformation)
     EXPECT_FALSE(bytes.contains("detail"));
 }
 
+// Writes `report` again as a PDF of another form: object streams and a cross-reference stream.
+void writePackedForm(const QString &report, const QString &packed)
+{
+    QPDF pdf;
+    pdf.processFile(report.toStdString().c_str());
+    QPDFWriter writer(pdf, packed.toStdString().c_str());
+    writer.setObjectStreamMode(qpdf_o_generate);
+    writer.write();
+}
+
 // A PDF of another form than the renderer's (object streams, a cross-reference stream) is
 // protected all the same, with the same permissions.
 TEST(PdfProtection, PermissionsHoldForAReportAndForAPdfOfAnotherForm)
@@ -247,13 +257,7 @@ TEST(PdfProtection, PermissionsHoldForAReportAndForAPdfOfAnotherForm)
     const QString report = dir.file(QStringLiteral("render.pdf"));
     writeReportPages(report, 2);
     const QString packed = dir.file(QStringLiteral("packed.pdf"));
-    {
-        QPDF pdf;
-        pdf.processFile(report.toStdString().c_str());
-        QPDFWriter writer(pdf, packed.toStdString().c_str());
-        writer.setObjectStreamMode(qpdf_o_generate);
-        writer.write();
-    }
+    writePackedForm(report, packed);
     struct Case
     {
         std::int32_t flags;  // the options' flags: 2 print, 4 modify, 8 copy, 16 annotate
@@ -291,13 +295,7 @@ TEST(PdfProtection, ADiskWithoutRoomIsToldAsSuchAndKeepsTheEarlierFile)
     const QString report = dir.file(QStringLiteral("render.pdf"));
     writeReportPages(report, 30);
     const QString packed = dir.file(QStringLiteral("packed.pdf"));
-    {
-        QPDF pdf;
-        pdf.processFile(report.toStdString().c_str());
-        QPDFWriter writer(pdf, packed.toStdString().c_str());
-        writer.setObjectStreamMode(qpdf_o_generate);
-        writer.write();
-    }
+    writePackedForm(report, packed);
     const QString target = dir.file(QStringLiteral("kept.pdf"));
     for (const QString &source : {report, packed}) {
         SCOPED_TRACE(source.toStdString());
