@@ -267,6 +267,9 @@ void MainFrame::closing()
         rt::IniFile own(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI"));
         (void)storeWindowPosition(own, QStringLiteral("Main"), d->frame->widget());
     }
+    // Told while the frame's thread still answers messages; shut-down tells what fails after it.
+    if (const QString unwritten = unwrittenSettingsMessage(); !unwritten.isEmpty())
+        rt::message(unwritten, settingsMessageCaption(), rt::MessageIcon::Exclamation);
     d->windowOpened = false;
     d->font.reset();
     if (d->timer)

@@ -291,9 +291,12 @@ void ProgramStart::shutDown()
         rt::IniFile shared(GLO_INIFILE());
         (void)writePerUserLanguage(shared, GLO_COMPUTERNAME(), GLO_WINDOWSUSERNAME(), GLO_LANGUAGENO());
     }
-    // The frame's position, the language and what else could not be written during the run.
-    if (const QString unwritten = unwrittenSettingsMessage(); !unwritten.isEmpty() && d->env.showMessage)
-        d->env.showMessage(settingsMessageCaption(), unwritten);
+    // The language and what else could not be written since the frame closed.
+    if (const QString unwritten = unwrittenSettingsMessage(); !unwritten.isEmpty()) {
+        qWarning().noquote() << unwritten;
+        if (d->env.showMessage)
+            d->env.showMessage(settingsMessageCaption(), unwritten);
+    }
     d->translation.KILL();
 }
 
