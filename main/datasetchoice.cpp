@@ -10,6 +10,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/systemfiles.h"
+#include "base/support/browseanytable.h"
 #include "companions/backup/backupfiles.h"
 #include "main/frametext.h"
 #include "main/programstate.h"
@@ -186,7 +187,7 @@ bool UseDataSet()
     // anything of the set is read or written.
     if (!tellRecovery(okaback::recoverInterrupted(dir), dir))
         return false;
-    writeChosenDataSet(GLO_PROGRAMDIR(), {set.DataSetNumber, name, dir});
+    (void)writeChosenDataSet(GLO_PROGRAMDIR(), {set.DataSetNumber, name, dir});
 
     DataSetSpecs specs;
     specs.programDir = GLO_PROGRAMDIR();
@@ -199,7 +200,7 @@ bool UseDataSet()
     specs.cell = rt::fromStringField(set.Cell, int(sizeof set.Cell));
     specs.fax = rt::fromStringField(set.Fax, int(sizeof set.Fax));
     specs.vatNo = rt::fromStringField(set.VATRegistration, int(sizeof set.VATRegistration));
-    writeDataSetSpecs(dir, specs);
+    (void)writeDataSetSpecs(dir, specs);
     (void)SETCONTROLFILES();
 
     // A new set (no database yet) starts at the program's version and needs no conversion. A
@@ -216,7 +217,10 @@ bool UseDataSet()
             return false;
         }
     }
-    writeDataSetVersion(dir, FCVERSION());
+    (void)writeDataSetVersion(dir, FCVERSION());
+    // The set is opened all the same: its data are whole, and its settings files as they were.
+    if (const QString unwritten = unwrittenSettingsMessage(); !unwritten.isEmpty())
+        rt::message(unwritten, settingsMessageCaption(), rt::MessageIcon::Exclamation);
     dataSetTitle() = (name + QStringLiteral(" - ") + dir).left(128);
     g_numberInUse = set.DataSetNumber;
     setDataSetChosen(true);
@@ -253,6 +257,15 @@ std::vector<QzS90Record> allDataSets()
         sets.push_back(buffer);
     file.close();
     return sets;
+}
+
+void moveAccessCodesOutOfDataSets()
+{
+    QStringList dirs;
+    for (const QzS90Record &set : allDataSets())
+        if (const QString dir = setDirectory(set); QDir::isAbsolutePath(dir))
+            dirs.append(dir);
+    (void)zrv01::anytable::moveCodesOutOfDataSets(dirs);
 }
 
 QString firstUnusedDataDirectory()

@@ -49,6 +49,9 @@ int dataSetNumberInUse();
 // Every record of QzS90 (removed sets too), read with a buffer of its own so that the thread's
 // buffer and key position stay as they are. Empty when the file cannot be read.
 std::vector<QzS90Record> allDataSets();
+// Moves the access codes that earlier versions kept in the listed data sets into the
+// installation's codes file, once per installation (see zrv01::anytable::moveCodesOutOfDataSets).
+void moveAccessCodesOutOfDataSets();
 
 // The first "<program directory>/DATAnnn" (nnn from 001) that no set, removed or not, names
 // and that does not exist on disk.

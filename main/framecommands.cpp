@@ -299,10 +299,10 @@ void MainFrame::Private::fontDialog()
         // The program directory's "orva.INI", where the frame reads the font at the next start.
         // Named in full rather than by changing the current directory, which other threads use.
         rt::IniFile file(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI"));
-        writeStoredFont(file, AnyFont_SaveSection(), font);
+        (void)writeStoredFont(file, AnyFont_SaveSection(), font);
     } else if (AnyFont_Save() & 1) {
         rt::IniFile file(AnyFont_SaveName());
-        writeStoredFont(file, AnyFont_SaveSection(), font);
+        (void)writeStoredFont(file, AnyFont_SaveSection(), font);
     }
 }
 

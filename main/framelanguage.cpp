@@ -87,7 +87,7 @@ void MainFrame::chooseLanguageItem(int index)
     GLO_LANGUAGENO() = number;
     d->translation.STELTAAL(qint16(number));
     rt::IniFile shared(GLO_INIFILE());
-    writeDefaultLanguage(shared, number);
+    (void)writeDefaultLanguage(shared, number);
     translateFrameStructure(*d->frame, qint16(number));
     zrv01::retranslateOpenWindows();
     buildLanguageMenu();

@@ -3,9 +3,11 @@
 #include <QApplication>
 
 #include "main/programstart.h"
+#include "runtime/core/wholefile.h"
 
 int main(int argc, char **argv)
 {
+    rt::failWritesPastSizeLimit();
     QApplication app(argc, argv);
     orva::ProgramStart program;
     return program.run();

@@ -14,6 +14,7 @@
 #include "base/services/anyfont.h"
 #include "base/services/protaalclass.h"
 #include "main/commandtable.h"
+#include "main/datasetchoice.h"
 #include "main/datasets.h"
 #include "main/datasetsfile.h"
 #include "main/frametranslation.h"
@@ -121,7 +122,7 @@ bool MainFrame::init()
 
     GLO_PROGRAMDIR() = programDirectory();
     dataSetTitle() = lastDataSetName(GLO_PROGRAMDIR());
-    writeProgramKey(GLO_PROGRAMDIR());
+    (void)writeProgramKey(GLO_PROGRAMDIR());
     d->rememberedLanguage = GLO_LANGUAGENO();
     (void)SETCONTROLFILES();
 
@@ -228,7 +229,9 @@ void MainFrame::open()
 {
     if (!isOpen())
         return;
-    (void)OpenDataSetsFile();
+    // Before any data set is chosen, and so before any restore can bring codes of its own.
+    if (OpenDataSetsFile())
+        moveAccessCodesOutOfDataSets();
     // The data-set selection starts as if the user had chosen File > Select a Data Set.
     QTimer::singleShot(0, &d->lifetime, [this] { accept(SelectDataSetControl); });
 }
@@ -263,10 +266,13 @@ void MainFrame::closing()
     if (d->windowOpened && d->frame && d->frame->widget()) {
         // Through ".\orva.INI": into the chosen data set's file once a set is current; and into
         // the program directory's "orva.INI", which the frame reads at the next start.
-        storeWindowPosition(d->settings, QStringLiteral("Main"), d->frame->widget());
+        (void)storeWindowPosition(d->settings, QStringLiteral("Main"), d->frame->widget());
         rt::IniFile own(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI"));
-        storeWindowPosition(own, QStringLiteral("Main"), d->frame->widget());
+        (void)storeWindowPosition(own, QStringLiteral("Main"), d->frame->widget());
     }
+    // Told while the frame's thread still answers messages; shut-down tells what fails after it.
+    if (const QString unwritten = unwrittenSettingsMessage(); !unwritten.isEmpty())
+        rt::message(unwritten, settingsMessageCaption(), rt::MessageIcon::Exclamation);
     d->windowOpened = false;
     d->font.reset();
     if (d->timer)

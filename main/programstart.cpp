@@ -289,7 +289,13 @@ void ProgramStart::shutDown()
     rt::ds_CloseTables();
     if (GLO_LANGUAGEMODE() != 0) {
         rt::IniFile shared(GLO_INIFILE());
-        writePerUserLanguage(shared, GLO_COMPUTERNAME(), GLO_WINDOWSUSERNAME(), GLO_LANGUAGENO());
+        (void)writePerUserLanguage(shared, GLO_COMPUTERNAME(), GLO_WINDOWSUSERNAME(), GLO_LANGUAGENO());
+    }
+    // The language and what else could not be written since the frame closed.
+    if (const QString unwritten = unwrittenSettingsMessage(); !unwritten.isEmpty()) {
+        qWarning().noquote() << unwritten;
+        if (d->env.showMessage)
+            d->env.showMessage(settingsMessageCaption(), unwritten);
     }
     d->translation.KILL();
 }

@@ -1,10 +1,14 @@
 // The main program's settings keys; see settingsfiles.h.
 #include "main/settingsfiles.h"
 
+#include <mutex>
+#include <utility>
+
 #include <QRect>
 #include <QWidget>
 
 #include "base/dictionary/globals.h"
+#include "main/frametext.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
 
@@ -21,13 +25,42 @@ QString programSettings(const QString &programDir)
     return rt::clipString(programDir) + QLatin1Char('/') + QString::fromUtf16(SharedSettingsName);
 }
 
-// Settings writes are never reported: a failed write is lost, the program goes on.
-void put(rt::IniFile &file, const QString &section, const QString &key, const QString &value)
+std::mutex g_unwrittenMutex;
+QStringList g_unwritten;
+
+// A failed write keeps the file as it was; the failure is kept for the caller to tell.
+bool put(rt::IniFile &file, const QString &section, const QString &key, const QString &value)
 {
-    (void)file.setValue(section, key, value);
+    if (file.setValue(section, key, value))
+        return true;
+    const std::lock_guard lock(g_unwrittenMutex);
+    if (!g_unwritten.contains(file.errorString()))
+        g_unwritten.append(file.errorString());
+    return false;
 }
 
 } // namespace
+
+QStringList takeUnwrittenSettings()
+{
+    const std::lock_guard lock(g_unwrittenMutex);
+    return std::exchange(g_unwritten, {});
+}
+
+QString unwrittenSettingsMessage()
+{
+    const QStringList failed = takeUnwrittenSettings();
+    if (failed.isEmpty())
+        return QString();
+    return frameText("These settings could not be written; each file keeps its former settings:|%1",
+                     "Hierdie instellings kon nie geskryf word nie; elke lêer behou sy vorige instellings:|%1")
+        .arg(failed.join(QLatin1Char('|')));
+}
+
+QString settingsMessageCaption()
+{
+    return frameText("Settings Files", "Instellingslêers");
+}
 
 QString perUserLanguageKey(const QString &computerName, const QString &userName)
 {
@@ -63,15 +96,15 @@ LanguageChoice readLanguageChoice(const rt::IniFile &shared, const QString &comp
     return choice;
 }
 
-void writePerUserLanguage(rt::IniFile &shared, const QString &computerName, const QString &userName,
+bool writePerUserLanguage(rt::IniFile &shared, const QString &computerName, const QString &userName,
                           int language)
 {
-    put(shared, Language, perUserLanguageKey(computerName, userName), QString::number(language));
+    return put(shared, Language, perUserLanguageKey(computerName, userName), QString::number(language));
 }
 
-void writeDefaultLanguage(rt::IniFile &shared, int language)
+bool writeDefaultLanguage(rt::IniFile &shared, int language)
 {
-    put(shared, Language, QStringLiteral("No"), QString::number(language));
+    return put(shared, Language, QStringLiteral("No"), QString::number(language));
 }
 
 QString lastDataSetName(const QString &programDir)
@@ -79,18 +112,18 @@ QString lastDataSetName(const QString &programDir)
     return rt::IniFile(programSettings(programDir)).value(User, QStringLiteral("Name")).left(128);
 }
 
-void writeProgramKey(const QString &programDir)
+bool writeProgramKey(const QString &programDir)
 {
     rt::IniFile file(programSettings(programDir));
-    put(file, User, QStringLiteral("Prog"), QStringLiteral("ZRV"));
+    return put(file, User, QStringLiteral("Prog"), QStringLiteral("ZRV"));
 }
 
-void writeChosenDataSet(const QString &programDir, const ChosenDataSet &set)
+bool writeChosenDataSet(const QString &programDir, const ChosenDataSet &set)
 {
     rt::IniFile file(programSettings(programDir));
-    put(file, User, QStringLiteral("Name"), set.name);
-    put(file, User, QStringLiteral("Datadrive"), rt::clipString(set.directory));
-    put(file, User, QStringLiteral("LastUsed"), QString::number(set.number));
+    return put(file, User, QStringLiteral("Name"), set.name)
+           && put(file, User, QStringLiteral("Datadrive"), rt::clipString(set.directory))
+           && put(file, User, QStringLiteral("LastUsed"), QString::number(set.number));
 }
 
 QString dataSetSettingsFile(const QString &dataSetDirectory)
@@ -101,19 +134,18 @@ QString dataSetSettingsFile(const QString &dataSetDirectory)
     return dir + QString::fromUtf16(SharedSettingsName);
 }
 
-void writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &specs)
+bool writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &specs)
 {
     rt::IniFile file(dataSetSettingsFile(dataSetDirectory));
-    put(file, Specs, QStringLiteral("Path"), rt::clipString(specs.programDir));
-    put(file, Specs, QStringLiteral("User"), rt::clipString(specs.user));
-    put(file, Specs, QStringLiteral("Add1"), specs.add1);
-    put(file, Specs, QStringLiteral("Add2"), specs.add2);
-    put(file, Specs, QStringLiteral("Add3"), specs.add3);
-    put(file, Specs, QStringLiteral("PCode"), specs.postCode);
-    put(file, Specs, QStringLiteral("Telephone"), specs.telephone);
-    put(file, Specs, QStringLiteral("Cell"), specs.cell);
-    put(file, Specs, QStringLiteral("Faxnumber"), specs.fax);
-    put(file, Specs, QStringLiteral("VATNo"), specs.vatNo);
+    return put(file, Specs, QStringLiteral("Path"), rt::clipString(specs.programDir))
+           && put(file, Specs, QStringLiteral("User"), rt::clipString(specs.user))
+           && put(file, Specs, QStringLiteral("Add1"), specs.add1) && put(file, Specs, QStringLiteral("Add2"), specs.add2)
+           && put(file, Specs, QStringLiteral("Add3"), specs.add3)
+           && put(file, Specs, QStringLiteral("PCode"), specs.postCode)
+           && put(file, Specs, QStringLiteral("Telephone"), specs.telephone)
+           && put(file, Specs, QStringLiteral("Cell"), specs.cell)
+           && put(file, Specs, QStringLiteral("Faxnumber"), specs.fax)
+           && put(file, Specs, QStringLiteral("VATNo"), specs.vatNo);
 }
 
 QString dataSetVersion(const QString &dataSetDirectory)
@@ -128,10 +160,10 @@ bool hasDataSetVersion(const QString &dataSetDirectory)
     return !rt::IniFile(dataSetSettingsFile(dataSetDirectory)).value(Specs, QStringLiteral("Version"), QString()).trimmed().isEmpty();
 }
 
-void writeDataSetVersion(const QString &dataSetDirectory, const QString &version)
+bool writeDataSetVersion(const QString &dataSetDirectory, const QString &version)
 {
     rt::IniFile file(dataSetSettingsFile(dataSetDirectory));
-    put(file, Specs, QStringLiteral("Version"), version);
+    return put(file, Specs, QStringLiteral("Version"), version);
 }
 
 StoredFont userFontGlobals()
@@ -161,13 +193,13 @@ void readStoredFont(const rt::IniFile &settings, const QString &section, StoredF
     font.disable = int(settings.intValue(section, QStringLiteral("Disable"), font.disable));
 }
 
-void writeStoredFont(rt::IniFile &settings, const QString &section, const StoredFont &font)
+bool writeStoredFont(rt::IniFile &settings, const QString &section, const StoredFont &font)
 {
-    put(settings, section, QStringLiteral("FontName"), font.name);
-    put(settings, section, QStringLiteral("FontSize"), QString::number(font.size));
-    put(settings, section, QStringLiteral("FontColor"), QString::number(font.color));
-    put(settings, section, QStringLiteral("FontStyle"), QString::number(font.style));
-    put(settings, section, QStringLiteral("FontCharset"), QString::number(font.charset));
+    return put(settings, section, QStringLiteral("FontName"), font.name)
+           && put(settings, section, QStringLiteral("FontSize"), QString::number(font.size))
+           && put(settings, section, QStringLiteral("FontColor"), QString::number(font.color))
+           && put(settings, section, QStringLiteral("FontStyle"), QString::number(font.style))
+           && put(settings, section, QStringLiteral("FontCharset"), QString::number(font.charset));
 }
 
 void restoreWindowPosition(const rt::IniFile &settings, const QString &name, QWidget *window)
@@ -183,14 +215,14 @@ void restoreWindowPosition(const rt::IniFile &settings, const QString &name, QWi
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
 
-void storeWindowPosition(rt::IniFile &settings, const QString &name, const QWidget *window)
+bool storeWindowPosition(rt::IniFile &settings, const QString &name, const QWidget *window)
 {
     const QRect r = window->isMaximized() ? window->normalGeometry() : window->geometry();
-    put(settings, name, QStringLiteral("XPos"), QString::number(r.x()));
-    put(settings, name, QStringLiteral("YPos"), QString::number(r.y()));
-    put(settings, name, QStringLiteral("Width"), QString::number(r.width()));
-    put(settings, name, QStringLiteral("Height"), QString::number(r.height()));
-    put(settings, name, QStringLiteral("Maximize"), window->isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+    return put(settings, name, QStringLiteral("XPos"), QString::number(r.x()))
+           && put(settings, name, QStringLiteral("YPos"), QString::number(r.y()))
+           && put(settings, name, QStringLiteral("Width"), QString::number(r.width()))
+           && put(settings, name, QStringLiteral("Height"), QString::number(r.height()))
+           && put(settings, name, QStringLiteral("Maximize"), window->isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 StyleSettings readStyleSettings(const rt::IniFile &profile, const QString &programOwnDir)

@@ -2,12 +2,14 @@
 // directory ([Language] and [USER]), the "Bramb.Ini" of each data set ([SPECS]), the main
 // settings manager ".\orva.INI" (window positions, the user's font) and the window-styling keys
 // [orva] of the desktop profile. Every read falls back to its default when the file, section or
-// key is missing, and no read or write reports an error: settings never stop the program.
+// key is missing. A write that fails (a full disk) leaves the file as it was and returns false;
+// the program goes on, and the failures are kept until a caller takes them to tell the user.
 #pragma once
 
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,6 +23,12 @@ namespace orva {
 inline constexpr char16_t SharedSettingsName[] = u"Bramb.Ini";
 inline constexpr char16_t MainSettingsName[] = u".\\orva.INI";
 inline constexpr char16_t StyleFileName[] = u"OrvaS.Ini";
+
+// The files whose writes failed since the last call, each with its reason, and forgets them.
+QStringList takeUnwrittenSettings();
+// Takes them as a message in the user's language ("|" between lines); empty when none failed.
+QString unwrittenSettingsMessage();
+QString settingsMessageCaption();
 
 // The language modes of [Language] Mode and of the translation engine.
 inline constexpr int ModeTranslate = 1;
@@ -47,20 +55,20 @@ LanguageChoice readLanguageChoice(const rt::IniFile &shared, const QString &comp
 
 // [Language] keys written by the program: the run's language under the per-user key at
 // shut-down, and "No" when the user picks a language in the frame.
-void writePerUserLanguage(rt::IniFile &shared, const QString &computerName,
+bool writePerUserLanguage(rt::IniFile &shared, const QString &computerName,
                           const QString &userName, int language);
-void writeDefaultLanguage(rt::IniFile &shared, int language);
+bool writeDefaultLanguage(rt::IniFile &shared, int language);
 
 // [USER] keys of the program directory's "Bramb.Ini".
 QString lastDataSetName(const QString &programDir);            // "Name", empty when missing
-void writeProgramKey(const QString &programDir);               // "Prog" := "ZRV"
+bool writeProgramKey(const QString &programDir);               // "Prog" := "ZRV"
 struct ChosenDataSet
 {
     int number = 1;          // S90:DataSetNumber
     QString name;            // S90:DataSetName
     QString directory;       // S90:DataSetDirectory
 };
-void writeChosenDataSet(const QString &programDir, const ChosenDataSet &set);
+bool writeChosenDataSet(const QString &programDir, const ChosenDataSet &set);
 
 // [SPECS] of a data set's own "Bramb.Ini" (the set's directory followed by "Bramb.Ini").
 QString dataSetSettingsFile(const QString &dataSetDirectory);
@@ -70,10 +78,10 @@ struct DataSetSpecs
     QString user;            // "User": the set's name
     QString add1, add2, add3, postCode, telephone, cell, fax, vatNo;
 };
-void writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &specs);
+bool writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &specs);
 QString dataSetVersion(const QString &dataSetDirectory);      // "Version", default "1"
 bool hasDataSetVersion(const QString &dataSetDirectory);      // whether "Version" is set at all
-void writeDataSetVersion(const QString &dataSetDirectory, const QString &version);
+bool writeDataSetVersion(const QString &dataSetDirectory, const QString &version);
 
 // The user's stored font in the main settings manager, section `section` ("AnyFont").
 struct StoredFont
@@ -91,11 +99,11 @@ void setUserFontGlobals(const StoredFont &font);
 // A missing key leaves the member as it was.
 void readStoredFont(const rt::IniFile &settings, const QString &section, StoredFont &font);
 // Writes the five font keys; "Disable" is never written.
-void writeStoredFont(rt::IniFile &settings, const QString &section, const StoredFont &font);
+bool writeStoredFont(rt::IniFile &settings, const QString &section, const StoredFont &font);
 
 // A window's position and size under its procedure name in the main settings manager.
 void restoreWindowPosition(const rt::IniFile &settings, const QString &name, QWidget *window);
-void storeWindowPosition(rt::IniFile &settings, const QString &name, const QWidget *window);
+bool storeWindowPosition(rt::IniFile &settings, const QString &name, const QWidget *window);
 
 // The window-styling keys of the desktop profile, section [orva].
 struct StyleSettings

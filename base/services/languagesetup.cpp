@@ -14,6 +14,7 @@
 #include "base/services/languagefile.h"
 #include "base/services/packeddefinition.h"
 #include "runtime/core/filenames.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
@@ -321,23 +322,6 @@ bool addMissing(rt::RecordFile &from, Row &fromRow, rt::RecordFile &to, Row &toR
     return from.errorCode() == rt::fileerror::NoRecord;
 }
 
-// Copies to a temporary name first, so that a broken copy never passes for the file and none is
-// left behind when the copy fails (a full disk).
-bool copyWhole(const QString &from, const QString &to)
-{
-    const QString partial = to + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(from, partial)) {
-        QFile::remove(partial);
-        return false;
-    }
-    QFile::remove(to);
-    if (QFile::rename(partial, to))
-        return true;
-    QFile::remove(partial);
-    return false;
-}
-
 // The shipped file as it was last brought into the copy, kept beside the copy: a translation of
 // the copy that still equals it was never changed by the user.
 QString previousShippedPath(const QString &copyPath)
@@ -435,22 +419,20 @@ bool installLanguageFile(const QString &programDir, const QString &shareDir, std
             if (stampFile.open(QIODevice::ReadOnly) && QString::fromUtf8(stampFile.readAll()) == stamp)
                 return true;
             stampFile.close();
+            // A stamp that cannot be written only makes the next start merge once more.
             if (mergeShippedRows(target, source, previousShippedPath(target))
-                && copyWhole(source, previousShippedPath(target))
-                && stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                stampFile.write(stamp.toUtf8());
+                && rt::copyWholeFile(source, previousShippedPath(target)))
+                (void)rt::replaceWholeFile(stampFile.fileName(), stamp.toUtf8());
             return true;
         }
         QDir().mkpath(programDir);
-        if (!copyWhole(source, target))
+        if (!rt::copyWholeFile(source, target))
             return false;
         // Without the stamp the next start merges once more, which changes nothing in a copy
         // still as shipped: a start cut short before this is done loses nothing.
         *keepShipped = [source, target] {
-            (void)copyWhole(source, previousShippedPath(target));
-            QFile stampFile(target + QStringLiteral(".shipped"));
-            if (stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                stampFile.write(stampOf(QFileInfo(source)).toUtf8());
+            (void)rt::copyWholeFile(source, previousShippedPath(target));
+            (void)rt::replaceWholeFile(target + QStringLiteral(".shipped"), stampOf(QFileInfo(source)).toUtf8());
         };
         return true;
     }

@@ -595,34 +595,51 @@ QString accessCodesFile()
     return zrv01::programDirectory() + QStringLiteral("/AccessCodes.cfg");
 }
 
-void moveDataSetCodes()
+bool moveCodesOutOfDataSets(const QStringList &dataSetDirs)
+{
+    rt::IniFile program(accessCodesFile());
+    if (!program.value(u"CheckPassword", u"Moved").isEmpty())
+        return true;
+    bool held = false;
+    for (const char *key : {"Code1", "Code2", "Code3"})
+        held = held || !program.value(u"CheckPassword", QString::fromLatin1(key)).isEmpty();
+    bool kept = true;
+    std::vector<rt::IniFile> withCodes;
+    for (const QString &dir : dataSetDirs) {
+        rt::IniFile dataSet(QDir(dir).filePath(QStringLiteral("orva.INI")));
+        bool found = false;
+        for (const char *key : {"Code1", "Code2", "Code3"}) {
+            const auto hash = dataSet.find(u"CheckPassword", QString::fromLatin1(key));
+            if (!hash)
+                continue;
+            found = true;
+            // The codes of the first set that has any; never over codes the installation holds.
+            if (!held)
+                kept = program.setValue(u"CheckPassword", QString::fromLatin1(key), *hash) && kept;
+        }
+        if (found) {
+            held = true;
+            withCodes.push_back(dataSet);
+        }
+    }
+    kept = kept && program.setValue(u"CheckPassword", u"Moved", qint64(1));
+    // The data sets' copies go once the installation has what it takes from them.
+    if (kept)
+        for (rt::IniFile &dataSet : withCodes)
+            (void)dataSet.removeSection(u"CheckPassword");
+    return kept;
+}
+
+void dropDataSetCodes()
 {
     rt::IniFile *dataSet = INIMgr();
-    std::vector<std::pair<QString, QString>> found;
-    for (const char *key : {"Code1", "Code2", "Code3"})
-        if (const auto hash = dataSet ? dataSet->find(u"CheckPassword", QString::fromLatin1(key)) : std::nullopt)
-            found.emplace_back(QString::fromLatin1(key), *hash);
-    rt::IniFile program(accessCodesFile());
-    bool kept = true;
-    // Once only (the first time the gate asks), and never over codes the program directory
-    // holds: a data set restored later cannot bring codes of its own.
-    if (program.value(u"CheckPassword", u"Moved").isEmpty()) {
-        bool held = false;
-        for (const char *key : {"Code1", "Code2", "Code3"})
-            held = held || !program.value(u"CheckPassword", QString::fromLatin1(key)).isEmpty();
-        if (!held)
-            for (const auto &[key, hash] : found)
-                kept = program.setValue(u"CheckPassword", key, hash) && kept;
-        kept = kept && program.setValue(u"CheckPassword", u"Moved", qint64(1));
-    }
-    // The data set's copies go once the program directory has what it takes from them.
-    if (!found.empty() && kept)
+    if (dataSet && !dataSet->keys(u"CheckPassword").isEmpty())
         (void)dataSet->removeSection(u"CheckPassword");
 }
 
 bool accessCodeAccepted(const QString &typed)
 {
-    moveDataSetCodes();
+    dropDataSetCodes();
     // The comparison is by number: "012345" is the code 12345; text that is no whole number is
     // no code.
     bool isNumber = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "base/support/proattributeclass.h"
 #include "base/support/probrowseclass.h"
@@ -77,10 +78,15 @@ ORVA_ZRV01_EXPORT void runBrowseAnyTable();
 // The file that keeps the access codes: "AccessCodes.cfg" in the program directory, which no
 // backup or restore of a data set reaches.
 ORVA_ZRV01_EXPORT QString accessCodesFile();
-// Codes that earlier versions kept in the data set's settings file ([CheckPassword] of INIMgr())
-// are moved into the codes file the first time the gate asks (unless that file holds codes
-// already); from then on codes found in a data set's file are only taken out of it, never used.
-ORVA_ZRV01_EXPORT void moveDataSetCodes();
+// Once per installation, at the first start of this version and before any restore can run: the
+// codes that earlier versions kept in the "orva.INI" of the listed data sets move into the codes
+// file (the first set's that has any, and only while that file holds none) and are taken out of
+// the data sets' files. False when the codes file could not be written; then it is tried again at
+// the next start.
+ORVA_ZRV01_EXPORT bool moveCodesOutOfDataSets(const QStringList &dataSetDirs);
+// Codes found in the current data set's file afterwards (a restored archive) are taken out of it,
+// never used.
+ORVA_ZRV01_EXPORT void dropDataSetCodes();
 // Whether the typed text is one of the access codes (after moving a data set's codes).
 ORVA_ZRV01_EXPORT bool accessCodeAccepted(const QString &typed);
 // How long the gate waits before it answers the n-th wrong code in a row.

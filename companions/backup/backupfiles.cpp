@@ -17,6 +17,7 @@
 #include "companions/backup/backupsteps.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/filenames.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/core/inifile.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
@@ -72,19 +73,6 @@ void reached(const char *step)
         stepHook()(step);
 }
 
-bool copyReplacing(const QString &from, const QString &to)
-{
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(from, part))
-        return false;
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
-        QFile::remove(part);
-        return false;
-    }
-    return true;
-}
-
 } // namespace steps
 
 using namespace steps;
@@ -134,7 +122,7 @@ bool FileOps::exists(const QString &path)
 
 bool FileOps::copy(const QString &from, const QString &to)
 {
-    return copyReplacing(from, to);
+    return rt::copyWholeFile(from, to);
 }
 
 bool FileOps::rename(const QString &from, const QString &to)

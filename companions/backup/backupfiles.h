@@ -83,6 +83,9 @@ struct RestoreResult
 {
     RestoreOutcome outcome = RestoreOutcome::Failed;
     QString detail;
+    // A successful restore whose stamp (see restoreStamp) could not be written: why. Windows of
+    // the main program open on the set do not learn of the restore and must be opened again.
+    QString stampProblem;
 };
 
 // Restores `archivePath` into the data set in `dataSetDir`: unpacks it into a staging folder

@@ -4,9 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include "runtime/core/filenames.h"
+#include "runtime/core/wholefile.h"
 
 namespace okaback {
 
@@ -35,15 +34,7 @@ bool Journal::write(const QString &path, QString *error) const
     QByteArray text;
     for (const auto &[k, v] : m_entries)
         text += k.toUtf8() + '\t' + v.toUtf8() + '\n';
-    // QSaveFile flushes the new file to the disk before it renames it into place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    // The rename itself lasts only once the folder's entry is on the disk.
-    (void)rt::syncFolderOf(path);
-    return true;
+    return rt::replaceWholeFile(path, text, error);
 }
 
 std::optional<Journal> Journal::read(const QString &path)

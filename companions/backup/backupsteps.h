@@ -1,5 +1,5 @@
 // The steps that making and restoring a backup share, for the files that implement them: names
-// and files of a data set's folder, the atomic copy, the test hook, and the settling of a backup
+// and files of a data set's folder, the test hook, and the settling of a backup
 // cut short.
 #pragma once
 
@@ -21,8 +21,6 @@ QStringList settingsFilesIn(const QString &dir);
 QString databaseIn(const QString &dir);
 // The file of `dir` whose name equals `name` without regard to case, or `dir`/`name`.
 QString existingSpelling(const QString &dir, const QString &name);
-// Copies `from` over `to` through a temporary name and a rename: `to` is whole, old or new.
-bool copyReplacing(const QString &from, const QString &to);
 // Tells the test hook that `step` is reached.
 void reached(const char *step);
 std::function<void(const char *)> &stepHook();

@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "companions/backup/okabackwindows.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/ui/message.h"
 
 int main(int argc, char **argv)
 {
+    rt::failWritesPastSizeLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OkaBack"));
     rt::installErrorMessageBoxes();

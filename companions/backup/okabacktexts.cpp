@@ -52,6 +52,8 @@ constexpr TextEntry Texts[] = {
     {Text::YesNo, "YesNo", "&Yes|&No"},
     {Text::RestoreDone, "RestoreDone", "Restore was successful"},
     {Text::RestoreFailed, "RestoreFailed", "Error - Restore was unsuccessful|%1"},
+    {Text::RestoreNotStamped, "RestoreNotStamped",
+     "Restore was successful, but its mark for Orva could not be written (%1).|Close every Orva window that shows this data set and open them again."},
     {Text::RestoreFinishedOnOpen, "RestoreFinishedOnOpen",
      "A restore of this data set was cut short. It has now been finished: the data set holds the backup."},
     {Text::RestoreUndoneOnOpen, "RestoreUndoneOnOpen",

@@ -32,6 +32,7 @@ enum class Text : quint8 {
     YesNo,
     RestoreDone,
     RestoreFailed,
+    RestoreNotStamped,
     RestoreFinishedOnOpen,
     RestoreUndoneOnOpen,
     RestoreLeftOnOpen,

@@ -322,7 +322,9 @@ void RestoreBackups()
                 return result.outcome == RestoreOutcome::Success ? 0 : 1;
             });
         }
-        if (result.outcome == RestoreOutcome::Success)
+        if (result.outcome == RestoreOutcome::Success && !result.stampProblem.isEmpty())
+            tell(programText(Text::RestoreNotStamped).arg(result.stampProblem), caption);
+        else if (result.outcome == RestoreOutcome::Success)
             tell(programText(Text::RestoreDone), caption);
         else if (result.outcome == RestoreOutcome::Busy)
             tell(programText(Text::Busy), caption);

@@ -3,16 +3,21 @@
 // first file of the set; from then on it ends by settleRestore, at once or at the next open.
 #include "companions/backup/backupfiles.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include "companions/backup/backupjournal.h"
+#include "base/dictionary/dictionary.h"
 #include "companions/backup/backupsteps.h"
 #include "runtime/core/filenames.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/zip/ziparchive.h"
@@ -50,6 +55,16 @@ bool isPlainName(const QString &name)
            && name != QLatin1String("..");
 }
 
+// Whether a database holds at least one of a data set's files; a sound SQLite file of another
+// program holds none.
+bool holdsDataSetTables(const QStringList &tables)
+{
+    for (int i = 0; i < zrv01::FileCount; ++i)
+        if (tables.contains(zrv01::fileDecl(zrv01::FileId(i)).label, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *error)
 {
     const QString into = QDir(dataSetDir).filePath(former->folder);
@@ -60,8 +75,9 @@ bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *err
         former->database = true;
     }
     for (const QString &name : settingsFilesIn(dataSetDir)) {
-        if (!QFile::copy(QDir(dataSetDir).filePath(name), QDir(into).filePath(name))) {
-            *error = QStringLiteral("%1: a safety copy could not be made").arg(name);
+        QString reason;
+        if (!rt::copyWholeFile(QDir(dataSetDir).filePath(name), QDir(into).filePath(name), &reason)) {
+            *error = QStringLiteral("%1: a safety copy could not be made (%2)").arg(name, reason);
             return false;
         }
         former->settings.append(name);
@@ -84,10 +100,8 @@ bool putInPlace(const QString &dataSetDir, const RestoreSide &side, bool *change
     }
     for (const QString &name : side.settings) {
         const QString target = existingSpelling(dataSetDir, name);
-        if (!copyReplacing(QDir(from).filePath(name), target)) {
-            *error = QStringLiteral("%1: could not be written").arg(target);
+        if (!rt::copyWholeFile(QDir(from).filePath(name), target, error))
             return false;
-        }
         *changed = true;
         reached("restore-setting");
     }
@@ -143,13 +157,9 @@ std::optional<std::pair<RestoreSide, RestoreSide>> sidesOf(const Journal &journa
     return sides;
 }
 
-void writeRestoreStamp(const QString &dataSetDir)
+bool writeRestoreStamp(const QString &dataSetDir, QString *error)
 {
-    QSaveFile stamp(restoreStampPath(dataSetDir));
-    if (stamp.open(QIODevice::WriteOnly)) {
-        stamp.write(QUuid::createUuid().toByteArray());
-        (void)stamp.commit();
-    }
+    return rt::replaceWholeFile(restoreStampPath(dataSetDir), QUuid::createUuid().toByteArray(), error);
 }
 
 void removeFolder(const QString &dataSetDir, const QString &name)
@@ -160,7 +170,8 @@ void removeFolder(const QString &dataSetDir, const QString &name)
 // Ends a restore whose journal is written: the backup's files are put in place, or, when that
 // fails, the former ones put back. A restore taken up again after a kill does not know how far it
 // got, so it puts every former file back; the first try only what it changed.
-Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, bool resumed, QString *detail)
+Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, bool resumed, QString *detail,
+                          QString *stampProblem = nullptr)
 {
     const std::optional<std::pair<RestoreSide, RestoreSide>> sides = sidesOf(journal);
     if (!sides) {
@@ -175,7 +186,9 @@ Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, boo
     };
     bool changed = false;
     if (putInPlace(dataSetDir, restored, &changed, detail)) {
-        writeRestoreStamp(dataSetDir);
+        QString unstamped;
+        if (!writeRestoreStamp(dataSetDir, &unstamped) && stampProblem)
+            *stampProblem = unstamped;
         clear();
         return Interrupted::RestoreFinished;
     }
@@ -233,8 +246,14 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
         if (name.compare(rt::dataSetDatabaseName(), Qt::CaseInsensitive) == 0) {
             // The database is put in place under the name the data set uses.
             if (name != rt::dataSetDatabaseName()
-                && !QFile::rename(staging.filePath(name), staging.filePath(rt::dataSetDatabaseName())))
+                && std::rename(QFile::encodeName(staging.filePath(name)).constData(),
+                               QFile::encodeName(staging.filePath(rt::dataSetDatabaseName())).constData())
+                       != 0) {
+                result.detail = QStringLiteral("%1 could not be renamed to %2: %3")
+                                    .arg(staging.filePath(name), rt::dataSetDatabaseName(),
+                                         QString::fromLocal8Bit(std::strerror(errno)));
                 return result;
+            }
             restored.database = true;
         } else if (QFileInfo(name).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0) {
             restored.settings.append(name);
@@ -244,8 +263,14 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
         result.detail = QStringLiteral("%1 holds no data set (no %2 in it).").arg(archivePath, rt::dataSetDatabaseName());
         return result;
     }
-    if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), nullptr, &result.detail))
+    QStringList tables;
+    if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), &tables, &result.detail))
         return result;
+    if (!holdsDataSetTables(tables)) {
+        result.detail = QStringLiteral("%1 holds no data set: its %2 has none of the data set's files.")
+                            .arg(archivePath, rt::dataSetDatabaseName());
+        return result;
+    }
     reached("restore-unpacked");
 
     RestoreSide former{QFileInfo(safetyDir.path()).fileName(), false, {}};
@@ -259,7 +284,7 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     staging.setAutoRemove(false);
     safetyDir.setAutoRemove(false);
     reached("restore-journal");
-    if (settleRestore(dataSetDir, journal, false, &result.detail) == Interrupted::RestoreFinished)
+    if (settleRestore(dataSetDir, journal, false, &result.detail, &result.stampProblem) == Interrupted::RestoreFinished)
         result.outcome = RestoreOutcome::Success;
     return result;
 }

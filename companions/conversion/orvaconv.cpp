@@ -4,10 +4,12 @@
 #include <QApplication>
 
 #include "companions/conversion/conversionwindow.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/ui/message.h"
 
 int main(int argc, char **argv)
 {
+    rt::failWritesPastSizeLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvaConv"));
     rt::installErrorMessageBoxes();

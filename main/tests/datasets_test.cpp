@@ -30,6 +30,7 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/ui/window.h"
 
 namespace maintest {
@@ -366,6 +367,29 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
     }
 }
 
+// Choosing a current set on a full disk: its settings file keeps its version (no conversion runs
+// on a current set), the set is opened, and the user is told which file could not be written.
+TEST_F(DataSetsTest, ASetChosenOnAFullDiskKeepsItsVersionAndTellsTheUser)
+{
+    rt::test::SmallFileSystem disk(256);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString dir = disk.file(QStringLiteral("SETF"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(orva::writeDataSetVersion(dir, QStringLiteral("6.0c")));
+    disk.fill();
+
+    std::vector<Box> boxes;
+    EXPECT_TRUE(choose(1, QStringLiteral("Farm F"), dir, &boxes));
+    EXPECT_EQ(conversions, 0);
+    EXPECT_EQ(orva::dataSetVersion(dir), QStringLiteral("6.0c"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Settings Files"));
+    EXPECT_TRUE(boxes[0].text.contains(QDir(dir).filePath(QStringLiteral("Bramb.Ini")) + QStringLiteral(": No space left on device")))
+        << boxes[0].text.toStdString();
+    QDir::setCurrent(home.path());
+}
+
 // A used set whose database is an empty file is told as damaged, naming the file and the
 // backups to restore it from, in the user's language; nothing of it is opened or written.
 TEST_F(DataSetsTest, AnEmptyDatabaseOfAUsedSetIsToldAsDamagedAndOpensNothing)
@@ -460,7 +484,7 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
         EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_close(db);
     };
-    exec("CREATE TABLE Notes(n TEXT); INSERT INTO Notes VALUES('DN1'), ('DN2')");
+    exec("CREATE TABLE MrSpes(LastBackup INTEGER); CREATE TABLE Notes(n TEXT); INSERT INTO Notes VALUES('DN1'), ('DN2')");
     okaback::FileOps ops;
     ASSERT_EQ(okaback::makeBackup(dir, dir, QStringLiteral("ZRV"), dir, ops).outcome, okaback::BackupOutcome::Success);
     exec("DELETE FROM Notes WHERE n = 'DN2'");

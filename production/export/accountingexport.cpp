@@ -724,8 +724,10 @@ private:
                 return Outcome::FileExists;
             return failedText(QStringLiteral("%1: %2").arg(r.fileName, QString::fromLocal8Bit(std::strerror(error))));
         }
-        // The marks are committed next: the file's name should last as its lines do.
-        (void)rt::syncFolderOf(r.fileName);
+        // The marks are committed next: the file's name should last as its lines do, or no mark is.
+        if (!rt::syncFolderOf(r.fileName))
+            return failedText(QStringLiteral("%1: %2").arg(QFileInfo(r.fileName).absolutePath(),
+                                                           QString::fromLocal8Bit(std::strerror(errno))));
         return Outcome::Written;
     }
 

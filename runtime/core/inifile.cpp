@@ -3,10 +3,10 @@
 #include "runtime/core/inifile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/wholefile.h"
 
 namespace rt {
 
@@ -103,16 +103,12 @@ struct IniText
         return -1;
     }
 
-    bool write(const QString &path) const
+    bool write(const QString &path, QString *error) const
     {
         QString text;
         for (const Line &line : lines)
             text += line.text + newline;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(text.toUtf8());
-        return file.commit();
+        return replaceWholeFile(path, text.toUtf8(), error);
     }
 };
 
@@ -210,7 +206,7 @@ bool IniFile::setValue(QStringView sectionName, QStringView keyName, const QStri
             return true;
         line.text = line.name + u'=' + value;
         line.value = value.trimmed();
-        return ini.write(file);
+        return ini.write(file, &m_error);
     }
     IniText::Line added = IniText::parseLine(key + u'=' + value);
     const qsizetype start = ini.sectionStart(section);
@@ -226,7 +222,7 @@ bool IniFile::setValue(QStringView sectionName, QStringView keyName, const QStri
             --at;
         ini.lines.insert(at, added);
     }
-    return ini.write(file);
+    return ini.write(file, &m_error);
 }
 
 bool IniFile::setValue(QStringView section, QStringView key, qint64 value)
@@ -242,7 +238,7 @@ bool IniFile::removeKey(QStringView section, QStringView key)
     if (i < 0)
         return true;
     ini.lines.removeAt(i);
-    return ini.write(file);
+    return ini.write(file, &m_error);
 }
 
 bool IniFile::removeSection(QStringView section)
@@ -253,7 +249,7 @@ bool IniFile::removeSection(QStringView section)
     if (start < 0)
         return true;
     ini.lines.remove(start, ini.sectionEnd(start) - start);
-    return ini.write(file);
+    return ini.write(file, &m_error);
 }
 
 } // namespace rt

@@ -3,7 +3,8 @@
 // Every read and write resolves the file name at that moment (a relative name such as
 // ".\orva.INI" follows the current directory; an existing file is found whatever the case of its
 // name) and reads the file afresh, so several IniFile objects and programs may share one file.
-// A write keeps every other line, comments and order included, and replaces the file atomically.
+// A write keeps every other line, comments and order included, and replaces the file only by a
+// whole new one: on a full disk the old file stays as it was and the write returns false.
 #pragma once
 
 #include <optional>
@@ -47,9 +48,12 @@ public:
     // Removes one key, or a whole section with its keys. True also when there was nothing to remove.
     [[nodiscard]] bool removeKey(QStringView section, QStringView key);
     [[nodiscard]] bool removeSection(QStringView section);
+    // Why the last write of this object failed ("<path>: No space left on device").
+    const QString &errorString() const { return m_error; }
 
 private:
     QString m_fileName;
+    QString m_error;
 };
 
 } // namespace rt

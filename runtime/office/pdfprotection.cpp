@@ -5,6 +5,7 @@
 #include "runtime/office/pdfprotection.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <sodium.h>
 
@@ -138,13 +140,20 @@ bool randomReady(const QString &target)
 bool endPass(QSaveFile &out, StreamPassResult pass, const QString &problem, const QString &target)
 {
     if (pass == StreamPassResult::Written) {
-        if (out.commit())
+        // The last bytes leave the buffer here; a full disk then is a failure too.
+        if (out.flush() && out.commit())
             return true;
         failNotWritten(target, out.errorString());
+        out.cancelWriting();
         return false;
     }
+    // A pass that failed for want of room is a file not written, not a password not applied.
+    const bool notWritten = out.error() != QFileDevice::NoError;
+    const QString why = out.errorString();
     out.cancelWriting();
-    if (pass == StreamPassResult::Failed)
+    if (pass == StreamPassResult::Failed && notWritten)
+        failNotWritten(target, why);
+    else if (pass == StreamPassResult::Failed)
         failNotApplied(target, problem);
     return false;
 }
@@ -221,6 +230,11 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
             writer.write();
             written = true;
         }
+    } catch (const QPDFSystemError &e) {
+        // The disk refused the protected file (full, or past the size limit).
+        out.cancelWriting();
+        failNotWritten(target, QString::fromLocal8Bit(std::strerror(e.getErrno())));
+        return false;
     } catch (const std::exception &e) {
         problem = QString::fromStdString(e.what());
     } catch (...) {
@@ -232,7 +246,7 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
         failNotApplied(target, problem);
         return false;
     }
-    if (!opened || !out.commit()) {
+    if (!opened || !out.flush() || !out.commit()) {
         failNotWritten(target, out.errorString());
         return false;
     }

@@ -1,8 +1,10 @@
 // Zip archives over libzip; see ziparchive.h.
 #include "runtime/zip/ziparchive.h"
 
+#include <limits>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 namespace rt::zip {
 
@@ -259,6 +262,31 @@ bool extractArchive(const QString &archivePath, const QString &targetDir, QStrin
         }
         all.append(name);
     }
+    // What the entries declare they unpack to must fit the disk before anything is written; no
+    // entry is let grow past what it declared.
+    std::vector<zip_uint64_t> declared(size_t(count), 0);
+    zip_uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            setError(error, QStringLiteral("%1: the size of \"%2\" cannot be read").arg(archivePath, all.at(int(i))));
+            return false;
+        }
+        declared[size_t(i)] = st.size;
+        total = st.size > std::numeric_limits<zip_uint64_t>::max() - total ? std::numeric_limits<zip_uint64_t>::max()
+                                                                            : total + st.size;
+    }
+    const QStorageInfo disk(targetDir);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && total > zip_uint64_t(disk.bytesAvailable())) {
+        setError(error, QStringLiteral("%1 unpacks to %2 bytes, but the disk that holds %3 has only %4 bytes free: "
+                                       "the disk is too full.")
+                            .arg(archivePath)
+                            .arg(total)
+                            .arg(targetDir)
+                            .arg(disk.bytesAvailable()));
+        return false;
+    }
     const QDir target(targetDir);
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString &name = all.at(int(i));
@@ -279,9 +307,17 @@ bool extractArchive(const QString &archivePath, const QString &targetDir, QStrin
             setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
             return false;
         }
+        zip_uint64_t unpacked = 0;
         const bool read = readEntry(
             z.get(), zip_uint64_t(i), archivePath,
             [&](const char *data, zip_int64_t n) {
+                unpacked += zip_uint64_t(n);
+                if (unpacked > declared[size_t(i)]) {
+                    setError(error, QStringLiteral("%1: \"%2\" holds more than the %3 bytes it declares")
+                                        .arg(archivePath, name)
+                                        .arg(declared[size_t(i)]));
+                    return false;
+                }
                 if (out.write(data, n) == n)
                     return true;
                 setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
@@ -292,7 +328,7 @@ bool extractArchive(const QString &archivePath, const QString &targetDir, QStrin
             out.cancelWriting();
             return false;
         }
-        if (!out.commit()) {
+        if (!out.flush() || !out.commit()) {
             setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
             return false;
         }

@@ -165,25 +165,46 @@ TEST(BrowseAnyTable, AccessCodesLiveInTheProgramDirectoryAndADataSetsCodesAreMov
     OwnSettings settings(data);
     const QString codesFile = zrv01::anytable::accessCodesFile();
     EXPECT_TRUE(codesFile.startsWith(data.programDir() + QLatin1Char('/')));
-    // Codes that an earlier version kept in the data set's file move into the program directory.
+    // Codes that an earlier version kept in a listed data set's file move into the program
+    // directory at the first start; the gate asks nothing of the data set.
     setCodes(*zrv01::INIMgr(), {"123456", "654321"});
-    EXPECT_TRUE(zrv01::anytable::accessCodeAccepted(QStringLiteral("654321")));
+    const QString setDir = data.path();
+    ASSERT_TRUE(zrv01::anytable::moveCodesOutOfDataSets({setDir}));
     EXPECT_TRUE(zrv01::INIMgr()->keys(u"CheckPassword").isEmpty());
     EXPECT_FALSE(rt::IniFile(codesFile).value(u"CheckPassword", u"Code2").isEmpty());
+    EXPECT_TRUE(zrv01::anytable::accessCodeAccepted(QStringLiteral("654321")));
 
-    // A data set's file that holds codes afterwards (a restored archive) sets none: its codes
-    // open nothing and are taken out, while the moved ones still hold.
+    // Once only: a data set's file that holds codes afterwards (a restored archive) sets none,
+    // also at the next start: its codes open nothing and are taken out, while the moved ones hold.
     setCodes(*zrv01::INIMgr(), {"999999"});
+    ASSERT_TRUE(zrv01::anytable::moveCodesOutOfDataSets({setDir}));
     EXPECT_FALSE(zrv01::anytable::accessCodeAccepted(QStringLiteral("999999")));
     EXPECT_TRUE(zrv01::INIMgr()->keys(u"CheckPassword").isEmpty());
     EXPECT_TRUE(zrv01::anytable::accessCodeAccepted(QStringLiteral("123456")));
+}
 
-    // With codes in the program directory already, a data set's codes never replace them.
+// A fresh installation whose list names no data set with codes: the first start marks the move
+// done, and an archive restored afterwards with codes in its "orva.INI" opens nothing.
+TEST(BrowseAnyTable, CodesThatARestoreBringsToAFreshInstallationOpenNothing)
+{
+    dicttest::DataSet data;
+    OwnSettings settings(data);
+    const QString setDir = data.path();
+    ASSERT_TRUE(zrv01::anytable::moveCodesOutOfDataSets({setDir}));
+    EXPECT_EQ(rt::IniFile(zrv01::anytable::accessCodesFile()).value(u"CheckPassword", u"Moved"), QStringLiteral("1"));
+
+    setCodes(*zrv01::INIMgr(), {"222222"});   // as the restored archive's settings file holds them
+    EXPECT_FALSE(zrv01::anytable::accessCodeAccepted(QStringLiteral("222222")));
+    EXPECT_TRUE(zrv01::INIMgr()->keys(u"CheckPassword").isEmpty());
+    EXPECT_TRUE(rt::IniFile(zrv01::anytable::accessCodesFile()).value(u"CheckPassword", u"Code1").isEmpty());
+
+    // With codes in the program directory already, a listed data set's codes never replace them.
     dicttest::DataSet other;
     OwnSettings otherSettings(other);
     setCodes({"111111"});
-    setCodes(*zrv01::INIMgr(), {"222222"});
-    EXPECT_FALSE(zrv01::anytable::accessCodeAccepted(QStringLiteral("222222")));
+    setCodes(*zrv01::INIMgr(), {"333333"});
+    ASSERT_TRUE(zrv01::anytable::moveCodesOutOfDataSets({other.path()}));
+    EXPECT_FALSE(zrv01::anytable::accessCodeAccepted(QStringLiteral("333333")));
     EXPECT_TRUE(zrv01::anytable::accessCodeAccepted(QStringLiteral("111111")));
     EXPECT_TRUE(zrv01::INIMgr()->keys(u"CheckPassword").isEmpty());
 }

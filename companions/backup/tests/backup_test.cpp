@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <sqlite3.h>
+
 #include <map>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
@@ -235,6 +238,22 @@ TEST_F(BackupTest, ARestoredSetShowsTheRecordsOfItsBackupAlsoToAConnectionThatSt
     EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
 }
 
+// A restore whose stamp cannot be written still restores, and says why the stamp is missing, so
+// that the user can close the windows that would not learn of the restore.
+TEST_F(BackupTest, ARestoreThatCannotLeaveItsStampSaysSo)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    deleteDeliveryNote("DN2");
+    // A folder where the stamp goes: the stamp's file cannot take its name.
+    ASSERT_TRUE(QDir(dataSet()).mkpath(QStringLiteral("okaback.restored/in-the-way")));
+    const RestoreResult result = restoreBackup(generation(1), dataSet());
+    ASSERT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
+    EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+    EXPECT_TRUE(result.stampProblem.startsWith(QDir(dataSet()).filePath(QStringLiteral("okaback.restored"))))
+        << result.stampProblem.toStdString();
+}
+
 // Writes a zip with the given entries: name, content, and the mode of the packing host (0: none).
 void writeRawZip(const QString &path, const std::vector<std::tuple<QByteArray, QByteArray, mode_t>> &entries)
 {
@@ -251,12 +270,41 @@ void writeRawZip(const QString &path, const std::vector<std::tuple<QByteArray, Q
     ASSERT_EQ(zip_close(z), 0);
 }
 
+// An archive whose entries unpack to more than the disk holds is refused before anything is
+// unpacked, saying the disk is too full; the data set stays as it was.
+TEST(RestoreTest, AnArchiveThatDoesNotFitTheDiskIsRefusedBeforeUnpacking)
+{
+    rt::test::SmallFileSystem disk(1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString set = disk.file(QStringLiteral("DATA001"));
+    ASSERT_TRUE(QDir().mkpath(set));
+    writeFile(QDir(set).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    rt::test::TempDir elsewhere;
+    const QString bomb = elsewhere.file(QStringLiteral("bomb.zip"));
+    writeRawZip(bomb, {{"orva.vrx", QByteArray(8 << 20, '\0'), 0}, {"Bramb.Ini", "[SPECS]", 0}});
+
+    const RestoreResult result = restoreBackup(bomb, set);
+    EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+    EXPECT_TRUE(result.detail.contains(QStringLiteral("the disk is too full"))) << result.detail.toStdString();
+    EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("Bramb.Ini"))), "[SPECS]\r\nVersion=6.0c\r\n");
+    EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
 {
     FileOps ops;
     ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
     const QByteArray database = readAll(generation(1));   // any bytes will do where a test needs them
     const QString bad = m_dir.file(QStringLiteral("bad.zip"));
+    const QByteArray foreign = [this] {
+        const QString path = m_dir.file(QStringLiteral("foreign.db"));
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE photos(name TEXT); INSERT INTO photos VALUES('farm.jpg')", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return readAll(path);
+    }();
     const std::vector<std::vector<std::tuple<QByteArray, QByteArray, mode_t>>> archives = {
         {{"orva.vrx", "x", 0}, {"../x", "escaped", 0}},
         {{"/tmp/orva-absolute-x", "escaped", 0}},
@@ -264,6 +312,7 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
         {{"orva.vrx", "/etc/passwd", S_IFLNK | 0777}},
         {{"Bramb.Ini", "[SPECS]", 0}},                  // no record database: not a data set
         {{"orva.vrx", "this is not a database", 0}},     // damaged
+        {{"orva.vrx", foreign, 0}},                     // a sound database of another program
     };
     for (size_t i = 0; i < archives.size(); ++i) {
         SCOPED_TRACE(i);

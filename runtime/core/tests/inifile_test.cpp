@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/printers.h"
+#include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -124,6 +126,38 @@ TEST(IniFile, FailedOrHostileWritesChangeNothing)
     ASSERT_TRUE(ini.setValue(u"SPECS", u"User", QStringLiteral("Farm\n[SPECS]\nPath=/tmp")));
     EXPECT_EQ(ini.keys(u"SPECS"), QStringList{QStringLiteral("User")});
     EXPECT_EQ(ini.sections(), QStringList{QStringLiteral("SPECS")});
+}
+
+// A disk without room, or a file-size limit, fails the write: the caller is told and the old
+// file stays as it was, every key and line of it.
+TEST(IniFile, AWriteThatFindsNoRoomKeepsTheOldFile)
+{
+    const QByteArray before = "[SPECS]\r\nPath=/srv/orva\r\nVersion=6.0c\r\n";
+    rt::test::SmallFileSystem disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString path = disk.file(QStringLiteral("Bramb.Ini"));
+    writeFile(path, before);
+    rt::IniFile ini(path);
+
+    disk.fill();
+    EXPECT_FALSE(ini.setValue(u"SPECS", u"User", QStringLiteral("Rivier Plaas")));
+    EXPECT_FALSE(ini.removeKey(u"SPECS", u"Path"));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), (QStringList{QStringLiteral("Bramb.Ini"), QStringLiteral("filler")}));
+
+    ASSERT_TRUE(QFile::remove(disk.file(QStringLiteral("filler"))));
+    {
+        rt::test::FileSizeLimit limit;
+        limit.set(rlim_t(before.size()));
+        EXPECT_FALSE(ini.setValue(u"SPECS", u"User", QStringLiteral("Rivier Plaas")));
+    }
+    EXPECT_EQ(readFile(path), before);
+
+    // With room the same write goes through.
+    ASSERT_TRUE(ini.setValue(u"SPECS", u"User", QStringLiteral("Rivier Plaas")));
+    EXPECT_EQ(ini.value(u"SPECS", u"Version"), QStringLiteral("6.0c"));
+    EXPECT_EQ(ini.value(u"SPECS", u"User"), QStringLiteral("Rivier Plaas"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include "runtime/report/pagequeue.h"
 #include "runtime/report/pagerenderer.h"
 #include "runtime/office/tests/reportpdf.h"
+#include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -237,6 +239,16 @@ TEST(PdfProtection, AReportKeepsEveryPageAsDrawnAndLosesItsDocumentInformation)
     EXPECT_FALSE(bytes.contains("detail"));
 }
 
+// Writes `report` again as a PDF of another form: object streams and a cross-reference stream.
+void writePackedForm(const QString &report, const QString &packed)
+{
+    QPDF pdf;
+    pdf.processFile(report.toStdString().c_str());
+    QPDFWriter writer(pdf, packed.toStdString().c_str());
+    writer.setObjectStreamMode(qpdf_o_generate);
+    writer.write();
+}
+
 // A PDF of another form than the renderer's (object streams, a cross-reference stream) is
 // protected all the same, with the same permissions.
 TEST(PdfProtection, PermissionsHoldForAReportAndForAPdfOfAnotherForm)
@@ -245,13 +257,7 @@ TEST(PdfProtection, PermissionsHoldForAReportAndForAPdfOfAnotherForm)
     const QString report = dir.file(QStringLiteral("render.pdf"));
     writeReportPages(report, 2);
     const QString packed = dir.file(QStringLiteral("packed.pdf"));
-    {
-        QPDF pdf;
-        pdf.processFile(report.toStdString().c_str());
-        QPDFWriter writer(pdf, packed.toStdString().c_str());
-        writer.setObjectStreamMode(qpdf_o_generate);
-        writer.write();
-    }
+    writePackedForm(report, packed);
     struct Case
     {
         std::int32_t flags;  // the options' flags: 2 print, 4 modify, 8 copy, 16 annotate
@@ -276,6 +282,40 @@ TEST(PdfProtection, PermissionsHoldForAReportAndForAPdfOfAnotherForm)
             EXPECT_EQ(o.modify, c.modify);
             EXPECT_EQ(o.extract, c.extract);
             EXPECT_EQ(o.annotate, c.annotate);
+        }
+    }
+}
+
+// A disk that takes only part of the protected file: both forms of PDF fail as a file that could
+// not be written, never as a password that could not be applied, and the
+// earlier file stays.
+TEST(PdfProtection, ADiskWithoutRoomIsToldAsSuchAndKeepsTheEarlierFile)
+{
+    rt::test::TempDir dir;
+    const QString report = dir.file(QStringLiteral("render.pdf"));
+    writeReportPages(report, 30);
+    const QString packed = dir.file(QStringLiteral("packed.pdf"));
+    writePackedForm(report, packed);
+    const QString target = dir.file(QStringLiteral("kept.pdf"));
+    for (const QString &source : {report, packed}) {
+        SCOPED_TRACE(source.toStdString());
+        const qint64 size = QFileInfo(source).size();
+        for (const qint64 room : {qint64(0), size / 3}) {
+            SCOPED_TRACE(room);
+            writeAll(target, "earlier file");
+            rt::ThreadContext::current().clearError();
+            bool done = true;
+            {
+                rt::test::FileSizeLimit disk;
+                disk.set(rlim_t(room));
+                done = rt::office::protectPdf(source, target, QStringLiteral("pw"), bitsFor(2));
+            }
+            EXPECT_FALSE(done);
+            EXPECT_EQ(rt::ThreadContext::current().errorCode(), static_cast<int>(OfficeError::WriteFailed));
+            const QString told = rt::ThreadContext::current().errorText();
+            EXPECT_TRUE(told.contains(QStringLiteral("kept.pdf could not be written"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("password"))) << told.toStdString();
+            EXPECT_EQ(readAll(target), QByteArray("earlier file"));
         }
     }
 }

@@ -1,0 +1,132 @@
+#include "runtime/core/wholefile.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "runtime/testsupport/filesizelimit.h"
+#include "runtime/testsupport/printers.h"
+#include "runtime/testsupport/smallfilesystem.h"
+#include "runtime/testsupport/tempdir.h"
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Both ways of replacing a file, on a full disk and under a file-size limit: the target keeps
+// its old bytes, no temporary file is left, and the reason names the disk's complaint.
+TEST(WholeFile, NoRoomKeepsTheOldFileAndSaysWhy)
+{
+    rt::test::SmallFileSystem disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    rt::test::TempDir elsewhere;
+    const QByteArray old = "old settings\n";
+    const QByteArray bigger(8192, 'n');
+    const QString target = disk.file(QStringLiteral("orva.INI"));
+    const QString source = elsewhere.file(QStringLiteral("new.INI"));
+    ASSERT_TRUE(writeFile(source, bigger));
+
+    const struct
+    {
+        const char *what;
+        bool copy;
+        bool filled;   // else: a file-size limit below the new size
+    } cases[] = {
+        {"replace on a full disk", false, true},
+        {"copy on a full disk", true, true},
+        {"replace over the size limit", false, false},
+        {"copy over the size limit", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(target, old));
+        QString error;
+        bool done = true;
+        if (c.filled) {
+            disk.fill();
+            done = c.copy ? rt::copyWholeFile(source, target, &error) : rt::replaceWholeFile(target, bigger, &error);
+            ASSERT_TRUE(QFile::remove(disk.file(QStringLiteral("filler"))));
+            EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
+        } else {
+            rt::test::FileSizeLimit limit;
+            limit.set(4096);
+            done = c.copy ? rt::copyWholeFile(source, target, &error) : rt::replaceWholeFile(target, bigger, &error);
+            EXPECT_TRUE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
+        }
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(error.startsWith(target)) << error.toStdString();
+        EXPECT_EQ(readFile(target), old);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("orva.INI")});
+    }
+
+    // With room both go through, and a copy keeps the source's bytes.
+    EXPECT_TRUE(rt::replaceWholeFile(target, "replaced\n"));
+    EXPECT_EQ(readFile(target), QByteArray("replaced\n"));
+    EXPECT_TRUE(rt::copyWholeFile(source, target));
+    EXPECT_EQ(readFile(target), bigger);
+
+    // A source that cannot be read leaves the target alone.
+    QString error;
+    EXPECT_FALSE(rt::copyWholeFile(elsewhere.file(QStringLiteral("missing")), target, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("missing")));
+    EXPECT_EQ(readFile(target), bigger);
+}
+
+// A replaced file keeps the permissions of the one it replaces.
+TEST(WholeFile, TheNewFileKeepsTheOldPermissions)
+{
+    rt::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("Bramb.Ini"));
+    ASSERT_TRUE(writeFile(path, "a"));
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
+    ASSERT_TRUE(rt::replaceWholeFile(path, "b"));
+    const int ownerGroupOther = 0x7077;
+    EXPECT_EQ(int(QFile::permissions(path)) & ownerGroupOther, int(mode) & ownerGroupOther);
+}
+
+// A program past its file-size limit goes on: the write fails and the old file stays, where the
+// limit's signal would otherwise end the process on the spot.
+TEST(WholeFile, AProgramPastItsSizeLimitGoesOnAndKeepsTheOldFile)
+{
+    rt::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("Bramb.Ini"));
+    ASSERT_TRUE(writeFile(path, "[SPECS]\nVersion=6.0c\n"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rt::failWritesPastSizeLimit();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = rt::replaceWholeFile(path, QByteArray(4096, 'x'));
+        ::_exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(path), QByteArray("[SPECS]\nVersion=6.0c\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Bramb.Ini")});
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// Whole-file replacement by a temporary file, fsync and rename; see wholefile.h.
+#include "runtime/core/wholefile.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "runtime/core/filenames.h"
+
+namespace rt {
+
+namespace {
+
+QString reason(const QString &path, int error)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool fail(QString *error, const QString &path, int number)
+{
+    if (error)
+        *error = reason(path, number);
+    return false;
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Writes what `fill` gives into a new file beside `path` and renames it over `path`.
+template <typename Fill>
+bool replaceWith(const QString &path, QString *error, Fill fill)
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return fail(error, path, errno);
+    // The new file takes the old one's permissions, or those a new file gets.
+    struct stat old{};
+    mode_t mode = 0;
+    if (::stat(target.constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int failed = 0;
+    if (::fchmod(fd, mode) != 0 || !fill(fd) || ::fsync(fd) != 0)
+        failed = errno;
+    if (::close(fd) != 0 && failed == 0)
+        failed = errno;
+    if (failed == 0 && std::rename(temporary.constData(), target.constData()) != 0)
+        failed = errno;
+    if (failed != 0) {
+        ::unlink(temporary.constData());
+        return fail(error, path, failed);
+    }
+    // The rename lasts only once the folder's entry is on the disk.
+    if (!syncFolderOf(path))
+        return fail(error, QFileInfo(path).absolutePath(), errno);
+    return true;
+}
+
+} // namespace
+
+bool replaceWholeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return replaceWith(path, error, [&](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); });
+}
+
+bool copyWholeFile(const QString &from, const QString &to, QString *error)
+{
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return fail(error, from, errno);
+    int readError = 0;
+    const bool copied = replaceWith(to, error, [&](int fd) {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(source, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                readError = errno;
+                return false;
+            }
+            if (n == 0)
+                return true;
+            if (!writeAll(fd, buffer, n))
+                return false;
+        }
+    });
+    ::close(source);
+    if (readError != 0)
+        return fail(error, from, readError);
+    return copied;
+}
+
+void failWritesPastSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace rt
