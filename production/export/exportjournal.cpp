@@ -80,6 +80,16 @@ bool beginsAlike(const QString &whole, const QString &copy)
 // The temporary name a file takes once it was copied to its export name (see linkTo).
 const QString copiedSuffix = QStringLiteral(".copy");
 
+// ".OV2435.FVL.k2x9" (or ".OV2435.FVL.k2x9.copy") -> "OV2435.FVL"; empty when `name` is no
+// temporary name of an export file.
+QString exportNameOf(const QString &temporaryName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.(OV[0-9]+\\.FVL)\\.[0-9a-z]+(\\.copy)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(temporaryName);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 // Copies the open file `in` into the open new file `out` and puts its bytes on the disk; closes
 // `out`. 0, or the errno.
 int copyInto(int in, int out)
