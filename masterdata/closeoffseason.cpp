@@ -15,6 +15,7 @@
 #include "masterdata/masterwindows.h"
 #include "masterdata/procedurename.h"
 #include "masterdata/seasoncloseoff.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/workerthread.h"
@@ -28,10 +29,7 @@
 namespace zrv04 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 template<size_t N>
 QString trimmed(const char (&field)[N])

@@ -9,6 +9,7 @@
 #include "base/dictionary/globals.h"
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterwindows.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/accessguard.h"
@@ -24,10 +25,7 @@ constexpr int InsertControl = 3;
 constexpr int ChangeControl = 4;
 constexpr int OtherFlag = 5;
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 // A crop's code from its number, in three digits.
 void primeCropCode()

@@ -18,6 +18,7 @@
 #include "masterdata/settingsrecord.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -29,10 +30,7 @@
 namespace zrv04 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 // Each field the user left as the form showed it takes the stored value, so that only the
 // user's own changes are written over what others stored meanwhile.

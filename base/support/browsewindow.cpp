@@ -48,11 +48,6 @@
 
 namespace zrv01::browse {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return zrv01::inAfrikaans() ? QString::fromUtf8(afrikaans) : QString::fromUtf8(english);
-}
-
 namespace {
 
 class BrowseWindow final : public rt::Window

@@ -6,6 +6,7 @@
 #include "base/dictionary/globals.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return zrv01::inAfrikaans() ? QString::fromUtf8(afrikaans) : QString::fromUtf8(english);
-}
+using rt::inLanguage;
 
 QString clip(const QString &s)
 {
