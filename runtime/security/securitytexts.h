@@ -55,6 +55,7 @@ enum class SecurityText : std::uint8_t {
     LogoutNotRecorded,     // %1: the database's reason
     UserDatabaseOtherLayout, // %1: the database file
     RightsCommand,         // the users' popup menu item that opens the rights editor
+    Help,
 };
 
 [[nodiscard]] ORVA_RUNTIME_EXPORT QString securityText(SecurityText text, int language);
