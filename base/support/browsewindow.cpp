@@ -843,7 +843,7 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
         int answer = rt::response::Cancelled;
         if (request == rt::request::Insert) {
             s.editor.HIDEALL(false);
-            const int edited = s.editor.EDIT(*s.record, inLanguage("Insert", "Voeg by"));
+            const int edited = s.editor.EDIT(*s.record, inLanguage("Insert", "nuwe rekord"));
             if (edited != 0 && relation.fileManager().insert())
                 answer = rt::response::Completed;
             s.applyDisableColumns();

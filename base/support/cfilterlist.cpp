@@ -590,7 +590,8 @@ QString CFILTERLIST::askName(const QStringList &existing)
             if (rt::message(inLanguage("This Query name already exists!|Replace the query %1?",
                                        "Hierdie navraagnaam bestaan reeds!|Vervang die navraag %1?")
                                 .arg(*same),
-                            inLanguage("Error!", "Fout!"), rt::MessageIcon::Exclamation, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
+                            inLanguage("Confirm", "Bevestig"), rt::MessageIcon::Question,
+                            inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                 != 1) {
                 w.select(NameEntry);
                 return;
