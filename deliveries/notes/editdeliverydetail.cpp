@@ -544,6 +544,10 @@ void EditDeliveryDetailWindow::primeLine()
         DELND().LandNumber = LAND().LandNumber;
         DELND().FarmNumber = LAND().FarmNumber;
     }
+    if (readCode(StoreCode, w.value(Store).toString().trimmed()))
+        DELND().StoreNumber = PSTORE().StoreNumber;
+    if (readCode(VarietyCode, w.value(Variety).toString().trimmed()))
+        DELND().VarietyNumber = CROPV().VarietyNumber;
     if (readCode(GradeCode, w.value(Grade).toString().trimmed()))
         DELND().GradeNumber = GRADE().GradeNumber;
     if (readCode(PackCode, w.value(Pack).toString().trimmed())) {
