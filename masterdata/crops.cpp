@@ -111,8 +111,8 @@ private:
             item(inLanguage("&Unattached Cultivars", "&Ongekoppelde Kultivars"), other),
             item(inLanguage("U&nattached Grades", "O&ngekoppelde Grade"), other),
             QStringLiteral("-"),
-            item(inLanguage("&Insert a new Crop", "Skep 'n &nuwe gewas"), insertAllowed),
-            item((zrv01::inAfrikaans() ? QStringLiteral("&Wysig %1") : QStringLiteral("&Edit %1")).arg(code),
+            item(inLanguage("&Insert a new Crop", "&Skep 'n nuwe gewas"), insertAllowed),
+            item(inLanguage("&Edit %1", "&Wysig %1").arg(code),
                  changeAllowed),
         };
         switch (rt::popup(items.join(QLatin1Char('|')))) {
