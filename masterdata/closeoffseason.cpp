@@ -82,17 +82,17 @@ public:
         add({.type = T::Prompt, .text = QStringLiteral("&Ending date to Close to .:")});
         add({.type = T::Entry, .useName = QStringLiteral("?SEASON:ENDINGDATE"), .picture = QStringLiteral("@d17"),
              .tip = QStringLiteral("The ending date to close to"), .disabled = true});
-        add({.type = T::Check, .useName = QStringLiteral("?LOC:DISCARD"), .text = QStringLiteral("Discard the season figures"),
+        add({.type = T::Check, .useName = QStringLiteral("?LOC:DISCARD"), .text = QStringLiteral("&Discard the season figures"),
              .tip = QStringLiteral("Discard all history")});
-        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEUNPAID"), .text = QStringLiteral("Leave unpaid Delivery Notes"),
+        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEUNPAID"), .text = QStringLiteral("Leave &unpaid Delivery Notes"),
              .tip = QStringLiteral("Leave all unpaid delivery notes")});
-        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPAYMENTS"), .text = QStringLiteral("Leave Payments and Costs"),
+        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPAYMENTS"), .text = QStringLiteral("Leave &Payments and Costs"),
              .tip = QStringLiteral("Leave all payments and costs")});
-        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPURCHASES"), .text = QStringLiteral("Leave Purchases"),
+        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPURCHASES"), .text = QStringLiteral("Leave Pu&rchases"),
              .tip = QStringLiteral("Leave all purchases")});
         add({.type = T::Check, .useName = QStringLiteral("?LOC:CLOSEPACKSTORES"),
-             .text = QStringLiteral("Close off all Pack Stores / Silos")});
-        add({.type = T::Button, .useName = QStringLiteral("?CLOSEOFF"), .text = QStringLiteral("Close Off"),
+             .text = QStringLiteral("Close off all Pac&k Stores / Silos")});
+        add({.type = T::Button, .useName = QStringLiteral("?CLOSEOFF"), .text = QStringLiteral("Close &Off"),
              .tip = QStringLiteral("Continue the closing process")});
         add({.type = T::Button, .useName = QStringLiteral("?CANCEL"), .text = QStringLiteral("Cancel"),
              .tip = QStringLiteral("Cancel the process")});
