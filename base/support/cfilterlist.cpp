@@ -101,7 +101,7 @@ public:
         add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Co&nnecting Operator:"), .at = QRect(6, 56, 80, 10)});
         add({.type = rt::ControlType::DropList, .useName = QStringLiteral("?CONEDITVAR"), .picture = QStringLiteral("@s25"),
              .at = QRect(90, 54, 140, 12)});
-        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("OK"),
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("O&K"),
              .at = QRect(130, 76, 48, 14), .defaultButton = true});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"), .text = QStringLiteral("&Cancel"),
              .at = QRect(182, 76, 48, 14)});
@@ -119,7 +119,7 @@ public:
         add({.type = rt::ControlType::Prompt, .text = QStringLiteral("&Query Name:"), .at = QRect(6, 8, 60, 10)});
         add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?QUERYNAME"), .picture = QStringLiteral("@s50"),
              .at = QRect(70, 6, 144, 12)});
-        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("Ok"),
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("&Ok"),
              .at = QRect(112, 28, 48, 14), .defaultButton = true});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"), .text = QStringLiteral("Cancel"),
              .at = QRect(166, 28, 48, 14)});
@@ -654,7 +654,7 @@ QString CFILTERLIST::chooseQuery()
             return;
         if (rt::message(inLanguage("Please confirm!", "Bevestig asseblief!"),
                         inLanguage("Ok to delete this query?", "Mag hierdie navraag geskrap word?"),
-                        rt::MessageIcon::Question, inLanguage("Yes|No", "Ja|Nee"), 2)
+                        rt::MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
             != 1)
             return;
         deleteQuery(names[at - 1]);
