@@ -132,10 +132,10 @@ MarkWindow::MarkWindow(MarkList list)
                               : QStringLiteral("10L(2)|MI~Mark~@n3@22L(2)|M~Code~@s4@100L(2)|M~Description~@s25@"),
              .at = {4, 4, 236, 160}});
     const int one = add({.type = ControlType::Button, .useName = QStringLiteral("?SelectOne"),
-                         .text = QStringLiteral("Select One"), .at = {4, 170, 56, 14}});
-    add({.type = ControlType::Button, .useName = QStringLiteral("?SelectAll"), .text = QStringLiteral("Select All"),
+                         .text = QStringLiteral("&Select One"), .at = {4, 170, 56, 14}});
+    add({.type = ControlType::Button, .useName = QStringLiteral("?SelectAll"), .text = QStringLiteral("Select &All"),
          .at = {62, 170, 56, 14}});
-    add({.type = ControlType::Button, .useName = QStringLiteral("?ClearAll"), .text = QStringLiteral("Clear All"),
+    add({.type = ControlType::Button, .useName = QStringLiteral("?ClearAll"), .text = QStringLiteral("&Clear All"),
          .at = {120, 170, 64, 14}});
     // No default button: Enter on the list marks the row, as a double click does.
     const int ok = add({.type = ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("&OK"),

@@ -32,6 +32,7 @@
 #include "base/services/reportprocedure.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -43,10 +44,7 @@ namespace zrv03 {
 
 namespace {
 
-QString word(const char *english, const char *afrikaans)
-{
-    return zrv01::inAfrikaans() ? QString::fromUtf8(afrikaans) : QString::fromUtf8(english);
-}
+using rt::inLanguage;
 
 QString d6(qint32 day)
 {
@@ -103,22 +101,22 @@ PriceGraphWindow::PriceGraphWindow(bool markets, const QString &title)
 
 QString PriceGraphWindow::xAxisName() const
 {
-    return m_markets ? word("Market", "Mark") : QStringLiteral("Agent");
+    return m_markets ? inLanguage("Market", "Mark") : QStringLiteral("Agent");
 }
 
 QString PriceGraphWindow::yAxisName() const
 {
-    return word("Ave Price", "Gem Prys");
+    return inLanguage("Ave Price", "Gem Prys");
 }
 
 QString PriceGraphWindow::ownSeriesName()
 {
-    return word("Own", "Eie");
+    return inLanguage("Own", "Eie");
 }
 
 QString PriceGraphWindow::marketSeriesName()
 {
-    return word("Market", "Mark");
+    return inLanguage("Market", "Mark");
 }
 
 void PriceGraphWindow::readPoints()
@@ -282,7 +280,7 @@ bool PriceGraphWindow::saveAs(const QString &path)
     const bool bitmap = QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0;
     const bool saved = bitmap ? picture.convertToFormat(QImage::Format_RGB32).save(path, "BMP") : writePng(picture, path);
     if (!saved)
-        rt::message(word("The graph could not be saved as %1.", "Die grafiek kon nie as %1 gestoor word nie.").arg(path),
+        rt::message(inLanguage("The graph could not be saved as %1.", "Die grafiek kon nie as %1 gestoor word nie.").arg(path),
                     caption(), rt::MessageIcon::Exclamation);
     return saved;
 }
@@ -295,7 +293,7 @@ void PriceGraphWindow::copyToClipboard()
 void PriceGraphWindow::askAndSave()
 {
     const std::optional<QString> path = rt::saveFileDialog(
-        word("Save As...", "Stoor As..."), QString(),
+        inLanguage("Save As...", "Stoor As..."), QString(),
         QStringLiteral("PNG (*.png);;Bitmap (*.bmp)"));
     if (!path || path->isEmpty())
         return;
@@ -311,7 +309,7 @@ void PriceGraphWindow::print()
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/graph.png");
     if (!dir.isValid() || !writePng(image(1600, 1000), file)) {
-        rt::message(word("The graph could not be printed.", "Die grafiek kon nie gedruk word nie."), caption(),
+        rt::message(inLanguage("The graph could not be printed.", "Die grafiek kon nie gedruk word nie."), caption(),
                     rt::MessageIcon::Exclamation);
         return;
     }
@@ -337,13 +335,13 @@ void PriceGraphWindow::showMenu()
     auto ticked = [this](GraphType type, const QString &text) {
         return (m_type == type ? QStringLiteral("+") : QString()) + text;
     };
-    const QStringList items{word("Copy", "Kopieer"),
-                            word("Save As...", "Stoor As..."),
-                            word("Print Graph", "Druk Grafiek"),
+    const QStringList items{inLanguage("Copy", "Kopieer"),
+                            inLanguage("Save As...", "Stoor As..."),
+                            inLanguage("Print Graph", "Druk Grafiek"),
                             QStringLiteral("-"),
-                            QStringLiteral("~") + word("Graph Type", "Grafiektipe"),
-                            ticked(GraphType::Line, word("Line", "Lyn")),
-                            ticked(GraphType::Bar, word("Bar", "Staaf")),
+                            QStringLiteral("~") + inLanguage("Graph Type", "Grafiektipe"),
+                            ticked(GraphType::Line, inLanguage("Line", "Lyn")),
+                            ticked(GraphType::Bar, inLanguage("Bar", "Staaf")),
                             ticked(GraphType::Pareto, QStringLiteral("Pareto"))};
     switch (rt::popup(items.join(QLatin1Char('|')))) {
     case 1: copyToClipboard(); break;

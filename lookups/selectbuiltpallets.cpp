@@ -67,9 +67,9 @@ public:
     SELECTBUILTPALLETS()
         : SelectionList(spec())
     {
-        m_tag = addButton(QStringLiteral("Tag"));
-        m_tagAll = addButton(QStringLiteral("Tag All"));
-        m_untagAll = addButton(QStringLiteral("Untag All"));
+        m_tag = addButton(QStringLiteral("&Tag"));
+        m_tagAll = addButton(QStringLiteral("Tag &All"));
+        m_untagAll = addButton(QStringLiteral("&Untag All"));
     }
 
 private:

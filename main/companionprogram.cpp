@@ -29,7 +29,7 @@ CompanionResult runCompanionProgram(const QString &program)
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted()) {
-        result.message = frameText("The program %1 could not be started.", "Die program %1 kon nie begin nie.")
+        result.message = inLanguage("The program %1 could not be started.", "Die program %1 kon nie begin nie.")
                              .arg(QFileInfo(path).fileName());
         return result;
     }
@@ -42,14 +42,14 @@ CompanionResult runCompanionProgram(const QString &program)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     if (process.exitStatus() != QProcess::NormalExit) {
-        result.message = frameText("The program %1 stopped unexpectedly.", "Die program %1 het onverwags gestop.")
+        result.message = inLanguage("The program %1 stopped unexpectedly.", "Die program %1 het onverwags gestop.")
                              .arg(QFileInfo(path).fileName());
         return result;
     }
     result.exitCode = process.exitCode();
     result.ok = result.exitCode == 0;
     if (!result.ok)
-        result.message = frameText("The program %1 ended with an error (exit code %2).",
+        result.message = inLanguage("The program %1 ended with an error (exit code %2).",
                                    "Die program %1 het met 'n fout geëindig (uitgangskode %2).")
                              .arg(QFileInfo(path).fileName())
                              .arg(result.exitCode);
@@ -64,13 +64,13 @@ bool closeWindowsOfRestoredSet(const QString &dataSetDir, const QString &stampBe
     const QList<int> threads = rt::ProcedureThreads::threadNumbers();
     for (int thread : threads)
         rt::ProcedureThreads::requestEnd(thread);
-    const QString text = frameText("The data set %1 was restored from a backup. Its windows that were open have been "
+    const QString text = inLanguage("The data set %1 was restored from a backup. Its windows that were open have been "
                                    "closed, so that none shows the former data; open them again to see the restored data.",
                                    "Die datastel %1 is vanaf 'n rugsteun herstel. Sy vensters wat oop was, is gesluit "
                                    "sodat geen die vorige data wys nie; maak hulle weer oop om die herstelde data te sien.")
                              .arg(QDir::toNativeSeparators(dataSetDir));
     (void)rt::ProcedureThreads::start([text] {
-        rt::message(text, frameText("Backup / Restore", "Rugsteun / Herstel"), rt::MessageIcon::Information);
+        rt::message(text, inLanguage("Backup / Restore", "Rugsteun / Herstel"), rt::MessageIcon::Information);
     }, QStringLiteral("Restored"));
     return true;
 }

@@ -43,19 +43,19 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
     QString text;
     switch (recovery.restore) {
     case okaback::Interrupted::RestoreFinished:
-        text = frameText("A restore of the data set %1 was cut short. It has now been finished: the data set holds the backup.",
+        text = inLanguage("A restore of the data set %1 was cut short. It has now been finished: the data set holds the backup.",
                          "'n Herstel van die datastel %1 is onderbreek. Dit is nou voltooi: die datastel bevat die rugsteun.")
                    .arg(dir);
         break;
     case okaback::Interrupted::RestoreUndone:
-        text = frameText("A restore of the data set %1 was cut short and could not be finished. The data set is as it was "
+        text = inLanguage("A restore of the data set %1 was cut short and could not be finished. The data set is as it was "
                          "before it.",
                          "'n Herstel van die datastel %1 is onderbreek en kon nie voltooi word nie. Die datastel is soos dit "
                          "voor die herstel was.")
                    .arg(dir);
         break;
     case okaback::Interrupted::RestoreLeft:
-        text = frameText("A restore of the data set %1 was cut short and could neither be finished nor undone (%2). It is "
+        text = inLanguage("A restore of the data set %1 was cut short and could neither be finished nor undone (%2). It is "
                          "tried again the next time the data set is opened; it was not opened now.",
                          "'n Herstel van die datastel %1 is onderbreek en kon nie voltooi of ongedaan gemaak word nie (%2). "
                          "Dit word weer probeer wanneer die datastel volgende keer oopgemaak word; dit is nie nou oopgemaak "
@@ -65,7 +65,7 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
     default:
         return true;
     }
-    rt::message(text, frameText("Restore", "Herstel"), rt::MessageIcon::Exclamation);
+    rt::message(text, inLanguage("Restore", "Herstel"), rt::MessageIcon::Exclamation);
     return recovery.restore != okaback::Interrupted::RestoreLeft;
 }
 
@@ -111,17 +111,17 @@ bool refusedAsDamaged(const QString &dir)
     const QStringList backups = backupsOf(dir);
     const QString text =
         backups.isEmpty()
-            ? frameText("The data set's database %1 is empty (0 bytes): it is damaged, and the data set was not opened.|"
+            ? inLanguage("The data set's database %1 is empty (0 bytes): it is damaged, and the data set was not opened.|"
                         "No backup of it was found in %2. Restore the data set from a copy kept elsewhere.",
                         "Die datastel se databasis %1 is leeg (0 grepe): dit is beskadig, en die datastel is nie oopgemaak nie.|"
                         "Geen rugsteun daarvan is in %2 gevind nie. Herstel die datastel uit 'n kopie wat elders gehou word.")
                   .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(dir))
-            : frameText("The data set's database %1 is empty (0 bytes): it is damaged, and the data set was not opened.|"
+            : inLanguage("The data set's database %1 is empty (0 bytes): it is damaged, and the data set was not opened.|"
                         "Restore the data set with the backup program from one of its backups:|%2",
                         "Die datastel se databasis %1 is leeg (0 grepe): dit is beskadig, en die datastel is nie oopgemaak nie.|"
                         "Herstel die datastel met die rugsteunprogram uit een van sy rugsteune:|%2")
                   .arg(QDir::toNativeSeparators(database), backups.join(QLatin1Char('|')));
-    rt::message(text, frameText("Damaged Data Set", "Beskadigde Datastel"), rt::MessageIcon::Hand);
+    rt::message(text, inLanguage("Damaged Data Set", "Beskadigde Datastel"), rt::MessageIcon::Hand);
     return true;
 }
 
@@ -143,30 +143,30 @@ bool CreateDataDirectory()
 {
     const QString target = setDirectory(S90());
     if (!QDir::isAbsolutePath(target)) {
-        rt::message(frameText("The data set directory \"%1\" is not a full path: it must start with \"/\".",
+        rt::message(inLanguage("The data set directory \"%1\" is not a full path: it must start with \"/\".",
                               "Die datastel se gids \"%1\" is nie 'n volle pad nie: dit moet met \"/\" begin.")
                         .arg(target),
-                    frameText("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+                    inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
         return false;
     }
     if (!QFileInfo(target).isDir()) {
         // A set's directory outside the program directory may be a drive that is not mounted:
         // creating an empty one there unasked would look like a set that lost its data.
         if (!isInsideDirectory(target, GLO_PROGRAMDIR())
-            && rt::message(frameText("The directory %1 does not exist. Do you want to create it now?",
+            && rt::message(inLanguage("The directory %1 does not exist. Do you want to create it now?",
                                      "Die gids %1 bestaan nie. Wil u dit nou skep?")
                                .arg(target),
-                           frameText("Create Directory", "Skep Gids"), rt::MessageIcon::Question,
-                           frameText("&Yes|&No", "&Ja|&Nee"), 2)
+                           inLanguage("Create Directory", "Skep Gids"), rt::MessageIcon::Question,
+                           inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                    != 1)
             return false;
         if (!QDir().mkpath(target)) {
-            rt::message(target, frameText("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+            rt::message(target, inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
             return false;
         }
     }
     if (!QDir::setCurrent(target)) {
-        rt::message(target, frameText("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+        rt::message(target, inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
         return false;
     }
     GLO_DATADIR() = target;
@@ -211,9 +211,9 @@ bool UseDataSet()
         const CompanionResult conversion =
             conversionRun() ? conversionRun()() : runCompanionProgram(QStringLiteral("orvaconv"));
         if (!conversion.ok) {
-            rt::message(frameText("%1|The data set %2 was not opened.", "%1|Die datastel %2 is nie oopgemaak nie.")
+            rt::message(inLanguage("%1|The data set %2 was not opened.", "%1|Die datastel %2 is nie oopgemaak nie.")
                             .arg(conversion.message, dir),
-                        frameText("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Exclamation);
+                        inLanguage("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Exclamation);
             return false;
         }
     }

@@ -74,7 +74,7 @@ protected:
         w.addAfterOpenHook([&browse, lastUsed](rt::Window &) { browse.typeLocator(QString::number(lastUsed)); });
 
         // A supervisor brings a removed set back from the list's menu.
-        browse.addMenuItem([] { return frameText("&Bring Back a Removed Data Set ...", "Bring 'n Verwyderde Datastel &Terug ..."); },
+        browse.addMenuItem([] { return inLanguage("&Bring Back a Removed Data Set ...", "Bring 'n Verwyderde Datastel &Terug ..."); },
                            [] { return userMayBringBackDataSets() && !removedSets().empty(); },
                            [&browse] { bringBack(browse); });
 
@@ -146,12 +146,12 @@ private:
             return;
         const QzS90Record &set = removed[size_t(chosen - 1)];
         const QString name = rt::clipString(rt::fromStringField(set.DataSetName, int(sizeof set.DataSetName)));
-        if (rt::message(frameText("Do you want to bring data set %1 \"%2\" back with all its data?",
+        if (rt::message(inLanguage("Do you want to bring data set %1 \"%2\" back with all its data?",
                                   "Wil u datastel %1 \"%2\" met al sy data terugbring?")
                             .arg(set.DataSetNumber)
                             .arg(name),
-                        frameText("Removed Data Set", "Verwyderde Datastel"), rt::MessageIcon::Question,
-                        frameText("&Yes|&No", "&Ja|&Nee"), 2)
+                        inLanguage("Removed Data Set", "Verwyderde Datastel"), rt::MessageIcon::Question,
+                        inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
             != 1)
             return;
         if (bringBackDataSet(set.DataSetNumber))
@@ -192,9 +192,9 @@ private:
     // Closing always leaves a set current: the highlighted one, or a new first set.
     void closeWithoutChoice(rt::Window &w, rt::Browse &browse)
     {
-        rt::message(frameText("You did not select a Data Set ...|Now automatically selecting the highlighted set",
+        rt::message(inLanguage("You did not select a Data Set ...|Now automatically selecting the highlighted set",
                               "U het nie 'n datastel gekies nie ...|Kies nou outomaties die verligte een"),
-                    frameText("Warning! No Data Set selected", "Waarskuwing! Geen Datastel"),
+                    inLanguage("Warning! No Data Set selected", "Waarskuwing! Geen Datastel"),
                     rt::MessageIcon::Exclamation);
         if (!browse.fetchHighlighted()) {
             const QString dir = firstUnusedDataDirectory();

@@ -152,7 +152,7 @@ bool hasColumnsOf(const QStringList &columns, const rt::FileDecl &decl, bool atL
 
 void reportOpenError(const QString &reason)
 {
-    rt::message(QStringLiteral("Error on Opening QzS90|") + reason, frameText("Data Sets", "Datastelle"),
+    rt::message(QStringLiteral("Error on Opening QzS90|") + reason, inLanguage("Data Sets", "Datastelle"),
                 rt::MessageIcon::Hand);
 }
 

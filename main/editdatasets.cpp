@@ -36,7 +36,7 @@ QString dataSetEntryProblem(int number, const QString &name, const QString &dire
 {
     const QString clippedName = rt::clipString(name);
     if (inserting && clippedName.size() > NameWidth)
-        return frameText("The data set name \"%1\" is longer than %2 characters.",
+        return inLanguage("The data set name \"%1\" is longer than %2 characters.",
                          "Die datastel se naam \"%1\" is langer as %2 karakters.")
             .arg(clippedName)
             .arg(NameWidth);
@@ -44,26 +44,26 @@ QString dataSetEntryProblem(int number, const QString &name, const QString &dire
     if (inserting)
         for (const QzS90Record &s : sets)
             if (!s.Removed && rt::equalsNoCase(setName(s), clippedName))
-                return frameText("There is already a data set named \"%1\".", "Daar is reeds 'n datastel met die naam \"%1\".")
+                return inLanguage("There is already a data set named \"%1\".", "Daar is reeds 'n datastel met die naam \"%1\".")
                     .arg(clippedName);
     const QString typed = rt::clipString(directory);
     if (!QDir::isAbsolutePath(typed))
-        return frameText("The data set directory must be a full path that starts with \"/\".",
+        return inLanguage("The data set directory must be a full path that starts with \"/\".",
                          "Die datastel se gids moet 'n volle pad wees wat met \"/\" begin.");
     const QString dir = QDir::cleanPath(typed);
     if (dir.size() > DirectoryWidth)
-        return frameText("The data set directory %1 is longer than %2 characters.",
+        return inLanguage("The data set directory %1 is longer than %2 characters.",
                          "Die datastel se gids %1 is langer as %2 karakters.")
             .arg(dir)
             .arg(DirectoryWidth);
     if (dir == QDir::cleanPath(GLO_PROGRAMDIR().trimmed()) || isInsideDirectory(dir, programOwnDirectory()))
-        return frameText("The directory %1 holds the program's own files; choose another directory for the data set.",
+        return inLanguage("The directory %1 holds the program's own files; choose another directory for the data set.",
                          "Die gids %1 hou die program se eie lêers; kies 'n ander gids vir die datastel.")
             .arg(dir);
     for (const QzS90Record &s : sets) {
         const QString other = QDir::cleanPath(rt::clipString(rt::fromStringField(s.DataSetDirectory, DirectoryWidth)));
         if (s.DataSetNumber != number && other == dir)
-            return frameText("The directory %1 is already used by data set %2.", "Die gids %1 word reeds deur datastel %2 gebruik.")
+            return inLanguage("The directory %1 is already used by data set %2.", "Die gids %1 word reeds deur datastel %2 gebruik.")
                 .arg(dir)
                 .arg(s.DataSetNumber);
     }
@@ -141,7 +141,7 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
                                     : 0) {
             const QString dir = QDir::cleanPath(rt::clipString(win.value(directory).toString()));
             if (!userMayBringBackDataSets()) {
-                rt::message(frameText("The directory %1 belongs to data set %2, which was removed. Only a supervisor can "
+                rt::message(inLanguage("The directory %1 belongs to data set %2, which was removed. Only a supervisor can "
                                       "bring it back.",
                                       "Die gids %1 behoort aan datastel %2, wat verwyder is. Net 'n toesighouer kan dit "
                                       "terugbring.")
@@ -151,14 +151,14 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
                 win.select(directory);
                 return false;
             }
-            if (rt::message(frameText("The directory %1 belongs to data set %2, which was removed. Do you want to bring "
+            if (rt::message(inLanguage("The directory %1 belongs to data set %2, which was removed. Do you want to bring "
                                       "data set %2 back with all its data?",
                                       "Die gids %1 behoort aan datastel %2, wat verwyder is. Wil u datastel %2 met al "
                                       "sy data terugbring?")
                                 .arg(dir)
                                 .arg(removed),
-                            frameText("Removed Data Set", "Verwyderde Datastel"), rt::MessageIcon::Question,
-                            frameText("&Yes|&No", "&Ja|&Nee"), 2)
+                            inLanguage("Removed Data Set", "Verwyderde Datastel"), rt::MessageIcon::Question,
+                            inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                 != 1) {
                 win.select(directory);
                 return false;
@@ -176,17 +176,17 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
         }
         const QString dir = QDir::cleanPath(rt::clipString(win.value(directory).toString()));
         if (!QFileInfo(dir).isDir()) {
-            if (rt::message(frameText("The directory %1 does not exist. Do you want to create it now?",
+            if (rt::message(inLanguage("The directory %1 does not exist. Do you want to create it now?",
                                       "Die gids %1 bestaan nie. Wil u dit nou skep?")
                                 .arg(dir),
-                            frameText("Create Directory", "Skep Gids"), rt::MessageIcon::Question,
-                            frameText("&Yes|&No", "&Ja|&Nee"), 2)
+                            inLanguage("Create Directory", "Skep Gids"), rt::MessageIcon::Question,
+                            inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                 != 1) {
                 win.select(directory);
                 return false;
             }
             if (!QDir().mkpath(dir)) {
-                rt::message(dir, frameText("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+                rt::message(dir, inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
                 win.select(directory);
                 return false;
             }

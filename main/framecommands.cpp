@@ -119,7 +119,7 @@ void MainFrame::Private::markUnavailable()
         if (!action)
             continue;
         action->setEnabled(false);
-        const QString tip = frameText("%1 is not available yet: its window is still being built.",
+        const QString tip = inLanguage("%1 is not available yet: its window is still being built.",
                                       "%1 is nog nie beskikbaar nie: sy venster word nog gebou.")
                                 .arg(withoutAccessKeys(action->text()));
         action->setToolTip(tip);
@@ -191,7 +191,7 @@ void MainFrame::Private::runCommand(MainFrame &owner, const CommandEntry &e)
         if (!result.ok) {
             const QString text = result.message;
             onOwnThread([text] {
-                rt::message(text, frameText("Backup / Restore", "Rugsteun / Herstel"), rt::MessageIcon::Exclamation);
+                rt::message(text, inLanguage("Backup / Restore", "Rugsteun / Herstel"), rt::MessageIcon::Exclamation);
             }, e.procedure);
         }
         break;
@@ -267,9 +267,9 @@ void MainFrame::Private::startProcedure(const CommandEntry &e)
         // Until a data set is chosen the current directory is the program directory: a
         // procedure started now would create the set's files there.
         onOwnThread([] {
-            rt::message(frameText("Choose a data set first (File > Select a Data Set).",
+            rt::message(inLanguage("Choose a data set first (File > Select a Data Set).",
                                   "Kies eers 'n datastel (Lêer > Kies 'n Datastel)."),
-                        frameText("No Data Set selected", "Geen Datastel gekies nie"), rt::MessageIcon::Exclamation);
+                        inLanguage("No Data Set selected", "Geen Datastel gekies nie"), rt::MessageIcon::Exclamation);
         }, e.procedure);
         return;
     }
@@ -287,7 +287,7 @@ void MainFrame::Private::fontDialog()
         initial.setFamily(font.name.trimmed());
     if (font.size > 0)
         initial.setPointSize(font.size);
-    const std::optional<QFont> chosen = rt::fontDialog(initial, frameText("Select Font", "Kies Lettertipe"));
+    const std::optional<QFont> chosen = rt::fontDialog(initial, inLanguage("Select Font", "Kies Lettertipe"));
     if (!chosen)
         return;
     font.name = chosen->family();

@@ -2,10 +2,10 @@
 // Afrikaans for 2, English otherwise.
 #pragma once
 
-#include <QString>
+#include "runtime/core/language.h"
 
 namespace orva {
 
-QString frameText(const char *english, const char *afrikaans);
+using rt::inLanguage;
 
 } // namespace orva

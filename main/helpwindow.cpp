@@ -281,7 +281,7 @@ QWidget *showHelp(const QString &directory, HelpPage page)
             const QString directory = browser->searchPaths().value(0);
             const bool found = findHelp(browser, directory, words);
             notFound->setText(found ? QString()
-                                    : frameText("No help page holds \"%1\".", "Geen hulpblad bevat \"%1\" nie.").arg(words));
+                                    : inLanguage("No help page holds \"%1\".", "Geen hulpblad bevat \"%1\" nie.").arg(words));
             notFound->setVisible(!found);
         });
         auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
@@ -290,14 +290,14 @@ QWidget *showHelp(const QString &directory, HelpPage page)
     }
     auto *browser = g_window->findChild<QTextBrowser *>(QStringLiteral("helpBrowser"));
     auto *search = g_window->findChild<QLineEdit *>(QStringLiteral("helpSearch"));
-    g_window->setWindowTitle(frameText("Orva Help", "Orva Hulp"));
-    search->setPlaceholderText(frameText("Search for help on ...", "Soek hulp oor ..."));
+    g_window->setWindowTitle(inLanguage("Orva Help", "Orva Hulp"));
+    search->setPlaceholderText(inLanguage("Search for help on ...", "Soek hulp oor ..."));
     browser->setSearchPaths({directory});
     const QString file = directory + QLatin1Char('/') + pageFile(page);
     if (QFileInfo::exists(file))
         browser->setSource(QUrl::fromLocalFile(file));
     else
-        browser->setPlainText(frameText("The help page %1 is missing.", "Die hulpblad %1 ontbreek.").arg(file));
+        browser->setPlainText(inLanguage("The help page %1 is missing.", "Die hulpblad %1 ontbreek.").arg(file));
     g_window->show();
     keepOnScreen(g_window);
     // Once the window manager has framed and placed it.

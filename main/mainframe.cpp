@@ -90,11 +90,6 @@ void logOut()
 
 } // namespace
 
-QString frameText(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(GLO_LANGUAGENO() == 2 ? afrikaans : english);
-}
-
 MainFrame::MainFrame(PROTAALCLASS &translation, rt::IniFile &settings, rt::ErrorHandler &errors)
     : d(std::make_unique<Private>(translation, settings, errors))
 {
@@ -148,7 +143,7 @@ bool MainFrame::init()
         if (rightsName.compare(QLatin1String("Main"), Qt::CaseInsensitive) != 0)
             return QString();
         if (position == 1)
-            return frameText("Open the program", "Maak die program oop");
+            return inLanguage("Open the program", "Maak die program oop");
         rt::AppFrame *frame = rt::AppFrame::instance();
         QStringList captions;
         for (const CommandEntry &e : commandTable())

@@ -15,6 +15,7 @@
 #include "masterdata/masterwindows.h"
 #include "masterdata/procedurename.h"
 #include "masterdata/seasoncloseoff.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/workerthread.h"
@@ -28,10 +29,7 @@
 namespace zrv04 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 template<size_t N>
 QString trimmed(const char (&field)[N])
@@ -84,17 +82,17 @@ public:
         add({.type = T::Prompt, .text = QStringLiteral("&Ending date to Close to .:")});
         add({.type = T::Entry, .useName = QStringLiteral("?SEASON:ENDINGDATE"), .picture = QStringLiteral("@d17"),
              .tip = QStringLiteral("The ending date to close to"), .disabled = true});
-        add({.type = T::Check, .useName = QStringLiteral("?LOC:DISCARD"), .text = QStringLiteral("Discard the season figures"),
+        add({.type = T::Check, .useName = QStringLiteral("?LOC:DISCARD"), .text = QStringLiteral("&Discard the season figures"),
              .tip = QStringLiteral("Discard all history")});
-        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEUNPAID"), .text = QStringLiteral("Leave unpaid Delivery Notes"),
+        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEUNPAID"), .text = QStringLiteral("Leave &unpaid Delivery Notes"),
              .tip = QStringLiteral("Leave all unpaid delivery notes")});
-        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPAYMENTS"), .text = QStringLiteral("Leave Payments and Costs"),
+        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPAYMENTS"), .text = QStringLiteral("Leave &Payments and Costs"),
              .tip = QStringLiteral("Leave all payments and costs")});
-        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPURCHASES"), .text = QStringLiteral("Leave Purchases"),
+        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPURCHASES"), .text = QStringLiteral("Leave Pu&rchases"),
              .tip = QStringLiteral("Leave all purchases")});
         add({.type = T::Check, .useName = QStringLiteral("?LOC:CLOSEPACKSTORES"),
-             .text = QStringLiteral("Close off all Pack Stores / Silos")});
-        add({.type = T::Button, .useName = QStringLiteral("?CLOSEOFF"), .text = QStringLiteral("Close Off"),
+             .text = QStringLiteral("Close off all Pac&k Stores / Silos")});
+        add({.type = T::Button, .useName = QStringLiteral("?CLOSEOFF"), .text = QStringLiteral("Close &Off"),
              .tip = QStringLiteral("Continue the closing process")});
         add({.type = T::Button, .useName = QStringLiteral("?CANCEL"), .text = QStringLiteral("Cancel"),
              .tip = QStringLiteral("Cancel the process")});

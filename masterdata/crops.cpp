@@ -9,6 +9,7 @@
 #include "base/dictionary/globals.h"
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterwindows.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/accessguard.h"
@@ -24,10 +25,7 @@ constexpr int InsertControl = 3;
 constexpr int ChangeControl = 4;
 constexpr int OtherFlag = 5;
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 // A crop's code from its number, in three digits.
 void primeCropCode()
@@ -113,8 +111,8 @@ private:
             item(inLanguage("&Unattached Cultivars", "&Ongekoppelde Kultivars"), other),
             item(inLanguage("U&nattached Grades", "O&ngekoppelde Grade"), other),
             QStringLiteral("-"),
-            item(inLanguage("&Insert a new Crop", "Skep 'n &nuwe gewas"), insertAllowed),
-            item((zrv01::inAfrikaans() ? QStringLiteral("&Wysig %1") : QStringLiteral("&Edit %1")).arg(code),
+            item(inLanguage("&Insert a new Crop", "&Skep 'n nuwe gewas"), insertAllowed),
+            item(inLanguage("&Edit %1", "&Wysig %1").arg(code),
                  changeAllowed),
         };
         switch (rt::popup(items.join(QLatin1Char('|')))) {

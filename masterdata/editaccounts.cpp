@@ -11,6 +11,7 @@
 #include "masterdata/masterwindows.h"
 #include "masterdata/procedurename.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -25,10 +26,7 @@ QString trimmedLatin1(const char *text, int size);   // marketaccounts.cpp
 
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 // Controls in their order.
 enum : int {

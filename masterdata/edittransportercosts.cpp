@@ -13,6 +13,7 @@
 #include "base/dictionary/globals.h"
 #include "masterdata/masterform.h"
 #include "masterdata/masterwindows.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -26,10 +27,7 @@ QString transporterInCaption();   // transportercosts.cpp
 
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 QString trimmed(const char *text, int size)
 {

@@ -19,6 +19,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/records/fieldvalue.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -30,10 +31,7 @@
 namespace zrv04 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 class ProgramSpecsWindow final : public rt::Window
 {

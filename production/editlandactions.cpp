@@ -13,6 +13,7 @@
 #include "production/fixedtext.h"
 #include "production/productionwindows.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/language.h"
 #include "runtime/records/fieldvalue.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -24,10 +25,7 @@
 namespace zrv06 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 class EDITLANDACTIONS final : public zrv04::MasterForm
 {

@@ -23,6 +23,7 @@
 #include "production/productionwindows.h"
 #include "production/reconciliation.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/language.h"
 #include "runtime/records/fieldvalue.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -34,10 +35,7 @@
 namespace zrv06 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 class EditReconWindow final : public rt::Window
 {

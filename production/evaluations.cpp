@@ -16,6 +16,7 @@
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -89,10 +90,7 @@ rt::Decimal decimalOf(const unsigned char *bytes, int width)
     return rt::Decimal::fromPackedBcd(bytes, width, 2);
 }
 
-QString languageText(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 // What every run shares: its result, its progress and the reasons it stops.
 class Run
@@ -307,7 +305,7 @@ private:
         if (!income.toPackedBcd(e.TotalIncome, sizeof e.TotalIncome, 2)
             || !agentAverage.toPackedBcd(e.AgentAvePrice, sizeof e.AgentAvePrice, 2)
             || !marketAverage.toPackedBcd(e.MarketAvePrice, sizeof e.MarketAvePrice, 2)) {
-            failedText(languageText("The totals of agent %1 on delivery note %2 are too large to keep.",
+            failedText(inLanguage("The totals of agent %1 on delivery note %2 are too large to keep.",
                                     "Die totale van agent %1 op afleweringsbrief %2 is te groot om te hou.")
                            .arg(notes.rec.AgentNumber)
                            .arg(QString::fromLatin1(advice.DNNumber, sizeof advice.DNNumber).trimmed()));
@@ -392,7 +390,7 @@ private:
             if (!noteOf(notes, a.DNNumber)) {
                 if (!endedWell(notes.file))
                     return false;
-                r.notices << languageText("Unable to find Delivery Note # %1", "Kan nie afleweringsbrief # %1 vind nie")
+                r.notices << inLanguage("Unable to find Delivery Note # %1", "Kan nie afleweringsbrief # %1 vind nie")
                                  .arg(QString::fromLatin1(a.DNNumber, sizeof a.DNNumber).trimmed());
                 continue;
             }
@@ -401,7 +399,7 @@ private:
             if (!agents.file.get(AGENT_AGENTNUMBERKEY)) {
                 if (!endedWell(agents.file))
                     return false;
-                r.notices << languageText("Unable to find Agent # %1", "Kan nie agent # %1 vind nie")
+                r.notices << inLanguage("Unable to find Agent # %1", "Kan nie agent # %1 vind nie")
                                  .arg(notes.rec.AgentNumber);
                 continue;
             }
@@ -458,7 +456,7 @@ private:
             a.EarliestDate = s.earliest;
             a.LastDate = s.last;
             if (!s.sold.toPackedBcd(a.TargetSales, sizeof a.TargetSales, 2))
-                return failedText(languageText("The sales of agent %1 are too large to keep.",
+                return failedText(inLanguage("The sales of agent %1 are too large to keep.",
                                                "Die verkope van agent %1 is te groot om te hou.")
                                       .arg(a.AgentNumber)),
                        false;

@@ -16,6 +16,7 @@
 #include "production/joinedtexts.h"
 #include "production/productionwindows.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/language.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -26,10 +27,7 @@
 namespace zrv06 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 class EvaluationWindow final : public rt::Window
 {

@@ -14,6 +14,7 @@
 #include "production/evaluations.h"
 #include "production/joinedtexts.h"
 #include "production/productionwindows.h"
+#include "runtime/core/language.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -26,10 +27,7 @@
 namespace zrv06 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 enum Join { AgentJoin, CropJoin, GradeJoin, PackJoin };
 

@@ -12,6 +12,7 @@
 #include "masterdata/procedurename.h"
 #include "production/deductiondates.h"
 #include "production/productionwindows.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/filemanager.h"
@@ -22,10 +23,7 @@
 namespace zrv06 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 class UpdateDeductDatesWindow final : public rt::Window
 {

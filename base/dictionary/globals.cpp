@@ -1,6 +1,8 @@
 // The process-wide globals of ZRV01, each one instance with its initial value.
 #include "base/dictionary/globals.h"
 
+#include "runtime/core/language.h"
+
 namespace {
 
 // Every process-wide global in one place, so their initial values read as a table.
@@ -11,7 +13,6 @@ struct Globals
     QString windowsUserName;
     QString programDir;
     QString dataDir;
-    qint16 languageNo = 0;
     quint8 languageMode = 0;
     AppNumQueueType appNumQueue;
     QString fontName;
@@ -38,7 +39,7 @@ QString &GLO_COMPUTERNAME() { return globals().computerName; }
 QString &GLO_WINDOWSUSERNAME() { return globals().windowsUserName; }
 QString &GLO_PROGRAMDIR() { return globals().programDir; }
 QString &GLO_DATADIR() { return globals().dataDir; }
-qint16 &GLO_LANGUAGENO() { return globals().languageNo; }
+qint16 &GLO_LANGUAGENO() { return rt::languageNumber(); }
 quint8 &GLO_LANGUAGEMODE() { return globals().languageMode; }
 AppNumQueueType &AppNumQueue() { return globals().appNumQueue; }
 QString &AnyFont_Fontname() { return globals().fontName; }

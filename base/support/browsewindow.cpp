@@ -48,11 +48,6 @@
 
 namespace zrv01::browse {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return zrv01::inAfrikaans() ? QString::fromUtf8(afrikaans) : QString::fromUtf8(english);
-}
-
 namespace {
 
 class BrowseWindow final : public rt::Window
@@ -848,7 +843,7 @@ void PROBROWSECLASS::BROWSE(const QString &filter, int key, int locatorField, in
         int answer = rt::response::Cancelled;
         if (request == rt::request::Insert) {
             s.editor.HIDEALL(false);
-            const int edited = s.editor.EDIT(*s.record, inLanguage("Insert", "Voeg by"));
+            const int edited = s.editor.EDIT(*s.record, inLanguage("Insert", "nuwe rekord"));
             if (edited != 0 && relation.fileManager().insert())
                 answer = rt::response::Completed;
             s.applyDisableColumns();

@@ -13,6 +13,7 @@
 #include "base/support/probrowseclass.h"
 #include "base/support/prorecordeditclass.h"
 #include "base/support/recordgroup.h"
+#include "runtime/core/language.h"
 #include "zrv01_export.h"
 
 class CFILTERLIST;
@@ -196,6 +197,6 @@ std::unique_ptr<rt::Window> massApplyWindow();
 std::unique_ptr<rt::Window> buildKeysWindow();
 
 // Texts the program writes itself, in the user's language.
-QString inLanguage(const char *english, const char *afrikaans);
+using rt::inLanguage;
 
 } // namespace zrv01::browse

@@ -6,6 +6,7 @@
 #include "base/dictionary/globals.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return zrv01::inAfrikaans() ? QString::fromUtf8(afrikaans) : QString::fromUtf8(english);
-}
+using rt::inLanguage;
 
 QString clip(const QString &s)
 {
@@ -103,7 +101,7 @@ public:
         add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Co&nnecting Operator:"), .at = QRect(6, 56, 80, 10)});
         add({.type = rt::ControlType::DropList, .useName = QStringLiteral("?CONEDITVAR"), .picture = QStringLiteral("@s25"),
              .at = QRect(90, 54, 140, 12)});
-        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("OK"),
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("O&K"),
              .at = QRect(130, 76, 48, 14), .defaultButton = true});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"), .text = QStringLiteral("&Cancel"),
              .at = QRect(182, 76, 48, 14)});
@@ -121,7 +119,7 @@ public:
         add({.type = rt::ControlType::Prompt, .text = QStringLiteral("&Query Name:"), .at = QRect(6, 8, 60, 10)});
         add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?QUERYNAME"), .picture = QStringLiteral("@s50"),
              .at = QRect(70, 6, 144, 12)});
-        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("Ok"),
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("&Ok"),
              .at = QRect(112, 28, 48, 14), .defaultButton = true});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?CANCEL"), .text = QStringLiteral("Cancel"),
              .at = QRect(166, 28, 48, 14)});
@@ -592,7 +590,8 @@ QString CFILTERLIST::askName(const QStringList &existing)
             if (rt::message(inLanguage("This Query name already exists!|Replace the query %1?",
                                        "Hierdie navraagnaam bestaan reeds!|Vervang die navraag %1?")
                                 .arg(*same),
-                            inLanguage("Error!", "Fout!"), rt::MessageIcon::Exclamation, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
+                            inLanguage("Confirm", "Bevestig"), rt::MessageIcon::Question,
+                            inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                 != 1) {
                 w.select(NameEntry);
                 return;
@@ -655,7 +654,7 @@ QString CFILTERLIST::chooseQuery()
             return;
         if (rt::message(inLanguage("Please confirm!", "Bevestig asseblief!"),
                         inLanguage("Ok to delete this query?", "Mag hierdie navraag geskrap word?"),
-                        rt::MessageIcon::Question, inLanguage("Yes|No", "Ja|Nee"), 2)
+                        rt::MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
             != 1)
             return;
         deleteQuery(names[at - 1]);

@@ -9,6 +9,7 @@
 #include "base/services/fieldqueue.h"
 #include "base/services/proqclass.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
@@ -123,7 +124,7 @@ bool PRODICTIONARYCLASS::EDITTEXT(const QString &title, QString &text, bool sing
     auto runSave = [&] {
         SaveTextWindow s;
         s.on(rt::Event::OpenWindow, 0, [&] {
-            s.setCaption(QStringLiteral("Save ") + caption);
+            s.setCaption(rt::inLanguage("Save ", "Stoor ") + caption);
             s.setValue(SaveName, saveName);
             s.select(SaveName);
         });
@@ -161,7 +162,7 @@ bool PRODICTIONARYCLASS::EDITTEXT(const QString &title, QString &text, bool sing
             s.setRows(TextList, rows);
         };
         s.on(rt::Event::OpenWindow, 0, [&] {
-            s.setCaption(QStringLiteral("Select ") + caption);
+            s.setCaption(rt::inLanguage("Select ", "Kies ") + caption);
             show();
             if (!history.empty())
                 s.setValue(TextList, 1);
@@ -245,8 +246,8 @@ bool PRODICTIONARYCLASS::EDITTEXT(const QString &title, QString &text, bool sing
             w.setValue(WorkText, t);
         }
         if (ENABLETEXTHISTORY && t != lastSaved
-            && rt::message(QStringLiteral("Save changes"), QStringLiteral("Save"), rt::MessageIcon::Exclamation,
-                           QStringLiteral("Yes|No"))
+            && rt::message(rt::inLanguage("Save changes", "Stoor veranderinge"), rt::inLanguage("Save", "Stoor"),
+                           rt::MessageIcon::Exclamation, rt::inLanguage("&Yes|&No", "&Ja|&Nee"))
                 == 1)
             runSave();
         text = t.left(size);

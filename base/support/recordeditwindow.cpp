@@ -27,6 +27,7 @@
 #include "base/support/recordgroup.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -488,11 +489,11 @@ void EditSession::save()
     const int cascade = m_editor.CASCADEUPDATES;
     m_result = cascade + 1;
     if (changed() && (m_editor.CONFIRMSAVE || cascade == 2)) {
-        const QString buttons = cascade == 0 ? QStringLiteral("Yes|No")
-            : cascade == 1                   ? QStringLiteral("Cascade|No")
-                                             : QStringLiteral("Yes|Cascade|No");
-        const int answer = rt::message(QStringLiteral("Record changed - Save changes"), QStringLiteral("Confirm"),
-                                       rt::MessageIcon::Exclamation, buttons);
+        const QString buttons = cascade == 0 ? rt::inLanguage("Yes|No", "Ja|Nee")
+            : cascade == 1                   ? rt::inLanguage("Cascade|No", "Kaskade|Nee")
+                                             : rt::inLanguage("Yes|Cascade|No", "Ja|Kaskade|Nee");
+        const int answer = rt::message(rt::inLanguage("Record changed - Save changes", "Rekord verander - Stoor veranderinge"),
+                                       rt::inLanguage("Confirm", "Bevestig"), rt::MessageIcon::Exclamation, buttons);
         const int no = cascade == 2 ? 3 : 2;
         if (answer == no) {
             restore();
@@ -512,8 +513,10 @@ void EditSession::cancel()
             (void)acceptEdit();
         writeRows();
         if (changed() && m_editor.CONFIRMSAVE) {
-            const int answer = rt::message(QStringLiteral("Record changed - Discard changes"), QStringLiteral("Confirm"),
-                                           rt::MessageIcon::Exclamation, QStringLiteral("Yes|No"), 1);
+            const int answer = rt::message(rt::inLanguage("Record changed - Discard changes",
+                                                          "Rekord verander - Gooi veranderinge weg"),
+                                           rt::inLanguage("Confirm", "Bevestig"), rt::MessageIcon::Exclamation,
+                                           rt::inLanguage("Yes|No", "Ja|Nee"), 1);
             if (answer != 1) {
                 // Back to the editing: the rows keep the changes, the buffer what it held.
                 restore();
@@ -534,7 +537,7 @@ void EditSession::exportRows()
     if (!acceptEdit())
         return;
     const QString name = PRORECORDEDITCLASS::exportFileName(m_title, m_rows.empty() ? QString() : m_rows.front().FIELDVALUE);
-    const auto file = rt::saveFileDialog(QStringLiteral("Save ") + m_title, QDir::current().filePath(name),
+    const auto file = rt::saveFileDialog(rt::inLanguage("Save ", "Stoor ") + m_title, QDir::current().filePath(name),
                                          QStringLiteral("CSV File (*.csv);;XML File (*.xml)"));
     if (!file)
         return;
@@ -576,7 +579,6 @@ int EditSession::run()
         m_saved = QByteArray(reinterpret_cast<const char *>(m_record->data()), m_record->size());
     fillRows();
     fitNumericPictures();
-    const bool af = zrv01::inAfrikaans();
     PROFONTCLASS font;
     // The calling window's font, which the edit window takes.
     QString callerFont;
@@ -586,12 +588,12 @@ int EditSession::run()
         callerSize = caller->widget()->font().pointSize();
     }
     m_window.on(rt::Event::OpenWindow, 0, [&] {
-        m_window.setCaption((af ? QStringLiteral("Wysig %1") : QStringLiteral("Edit %1")).arg(m_title).trimmed());
+        m_window.setCaption(rt::inLanguage("Edit %1", "Wysig %1").arg(m_title).trimmed());
         if (!m_editor.CONFIRMSAVE)
             m_window.setText(OkButton, QStringLiteral("OK"));
         if (m_editor.READONLY) {
             m_window.setHidden(OkButton, true);
-            m_window.setText(CancelButton, af ? QStringLiteral("&Sluit") : QStringLiteral("&Close"));
+            m_window.setText(CancelButton, rt::inLanguage("&Close", "&Sluit"));
         }
         for (int control : {FieldValueEntry, FieldTextBox})
             if (QWidget *w = m_window.controlWidget(control))

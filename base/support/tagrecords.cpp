@@ -30,7 +30,7 @@ public:
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?TAGSELECTALLBUTTON"), .text = QStringLiteral("Select &All")});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?TAGSELECTNONEBUTTON"), .text = QStringLiteral("Select &None")});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?TAGINVERTBUTTON"), .text = QStringLiteral("&Invert")});
-        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?TAGOKBUTTON"), .text = QStringLiteral("OK")});
+        add({.type = rt::ControlType::Button, .useName = QStringLiteral("?TAGOKBUTTON"), .text = QStringLiteral("&OK")});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?TAGCANCELBUTTON"), .text = QStringLiteral("Cancel")});
     }
 };

@@ -7,6 +7,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 
@@ -73,10 +74,7 @@ std::optional<PalletCode> lookUp(const Row &row, bool countAlways, PalletContent
     return std::nullopt;
 }
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 } // namespace
 

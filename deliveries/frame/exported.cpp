@@ -3,8 +3,6 @@
 
 #include <dlfcn.h>
 
-#include "base/dictionary/globals.h"
-
 namespace zrv05 {
 
 std::function<void()> exportedProcedure(const char *name)
@@ -15,11 +13,6 @@ std::function<void()> exportedProcedure(const char *name)
         return [entry] { entry(); };
     }
     return {};
-}
-
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
 }
 
 } // namespace zrv05

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "runtime/core/language.h"
+
 namespace zrv05 {
 
 // Registers the library's guarded procedures with their ActionLists, so the rights editor knows
@@ -25,7 +27,7 @@ namespace zrv05 {
 // such a procedure are disabled while it is missing.
 std::function<void()> exportedProcedure(const char *name);
 
-// `english` or `afrikaans` as the user's language is.
-QString inLanguage(const char *english, const char *afrikaans);
+// Texts the program writes itself, in the user's language.
+using rt::inLanguage;
 
 } // namespace zrv05

@@ -14,6 +14,7 @@
 #include "base/trade/packagingstock.h"
 #include "base/trade/palletcontent.h"
 #include "base/trade/pricingrules.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -30,10 +31,7 @@ QString text(const char (&field)[N])
     return QString::fromLatin1(field, int(N)).trimmed();
 }
 
-QString inLanguage(const QString &english, const QString &afrikaans)
-{
-    return zrv01::inAfrikaans() ? afrikaans : english;
-}
+using rt::inLanguage;
 
 using zrv01::trade::PalletCode;
 using zrv01::trade::PalletContent;

@@ -13,6 +13,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/packagingstock.h"
 #include "production/reconciliation.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -23,10 +24,7 @@ namespace {
 
 constexpr int LockSeconds = 1;
 
-QString inLanguage(const QString &english, const QString &afrikaans)
-{
-    return zrv01::inAfrikaans() ? afrikaans : english;
-}
+using rt::inLanguage;
 
 DeleteResult refused(const QString &text)
 {

@@ -428,6 +428,14 @@ void EditDeliveryDetailWindow::cropRules()
     w.setEnabled(Count, counts);
     w.setEnabled(PackButton, packs);
     w.setEnabled(CountButton, counts);
+    // A greyed field says why it takes nothing.
+    const QString noPackaging = inLanguage("This crop is not marked \"This crop uses packaging\".",
+                                           "Hierdie gewas is nie gemerk \"Hierdie gewas gebruik verpakking\" nie.");
+    w.setTip(Pack, packs ? QString() : noPackaging);
+    w.setTip(Count, counts  ? QString()
+                    : packs ? inLanguage("This crop is not marked \"This Crop uses counts\".",
+                                         "Hierdie gewas is nie gemerk \"Hierdie gewas gebruik tellings\" nie.")
+                            : noPackaging);
     if (!counts) {
         w.setValue(Count, QString());
         DELND().CountNumber = 0;
@@ -549,6 +557,10 @@ void EditDeliveryDetailWindow::primeLine()
         DELND().LandNumber = LAND().LandNumber;
         DELND().FarmNumber = LAND().FarmNumber;
     }
+    if (readCode(StoreCode, w.value(Store).toString().trimmed()))
+        DELND().StoreNumber = PSTORE().StoreNumber;
+    if (readCode(VarietyCode, w.value(Variety).toString().trimmed()))
+        DELND().VarietyNumber = CROPV().VarietyNumber;
     if (readCode(GradeCode, w.value(Grade).toString().trimmed()))
         DELND().GradeNumber = GRADE().GradeNumber;
     if (readCode(PackCode, w.value(Pack).toString().trimmed())) {

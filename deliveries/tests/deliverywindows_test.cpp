@@ -42,7 +42,7 @@ constexpr int Number = 2, Date = 4, Market = 6, Agent = 10, Lines = 36, LineInse
               PalletAdd = 44, BuildPallets = 47, SelectPallets = 48, Ok = 49, Cancel = 50;
 }
 namespace line {
-constexpr int Crop = 13, Grade = 21, Pack = 25, Count = 29, CountName = 31, Loaded = 34, Moisture = 36, Ok = 37,
+constexpr int Crop = 13, Variety = 17, VarietyName = 19, Grade = 21, Pack = 25, Count = 29, CountName = 31, Loaded = 34, Moisture = 36, Ok = 37,
               Cancel = 38;
 }
 
@@ -56,9 +56,9 @@ struct Seeded
 Seeded seed()
 {
     Seeded s;
-    for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrPackItem(),
-                               &ACCESS_MrItem(), &ACCESS_MrCount(), &ACCESS_MrMark(), &ACCESS_MrAgent(),
-                               &ACCESS_MrPalH()})
+    for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(),
+                               &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrCount(), &ACCESS_MrMark(),
+                               &ACCESS_MrAgent(), &ACCESS_MrPalH()})
         EXPECT_TRUE(f->open());
     ACCESS_MrCrop().primeRecord();
     setText(CROP().CropCode, "APL");
@@ -67,6 +67,11 @@ Seeded seed()
     CROP().ThisCropUsesCounts = 1;
     EXPECT_TRUE(rt::Decimal::fromScaled(120, 1).toPackedBcd(CROP().Moisture, int(sizeof CROP().Moisture), 1));
     EXPECT_TRUE(ACCESS_MrCrop().insert());
+    ACCESS_MrCropV().primeRecord();
+    CROPV().CropNumber = CROP().CropNumber;
+    setText(CROPV().VarietyCode, "TS");
+    setText(CROPV().Description, "Top Red");
+    EXPECT_TRUE(ACCESS_MrCropV().insert());
     ACCESS_MrGrade().primeRecord();
     setText(GRADE().GradeCode, "1A");
     GRADE().CropNumber = CROP().CropNumber;
@@ -105,9 +110,9 @@ Seeded seed()
     setText(PALH().PaletCode, "EU");
     setText(PALH().Description, "Euro pallet");
     EXPECT_TRUE(ACCESS_MrPalH().insert());
-    for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrPackItem(),
-                               &ACCESS_MrItem(), &ACCESS_MrCount(), &ACCESS_MrMark(), &ACCESS_MrAgent(),
-                               &ACCESS_MrPalH()})
+    for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrCropV(), &ACCESS_MrGrade(), &ACCESS_MrPack(),
+                               &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrCount(), &ACCESS_MrMark(),
+                               &ACCESS_MrAgent(), &ACCESS_MrPalH()})
         f->close();
     return s;
 }
@@ -242,8 +247,13 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     EXPECT_EQ(text(storedNotes()[0].DNNumber), "1");
     EXPECT_NE(rt::test::packed(storedNotes()[0].MarketNumber), 0);
     EXPECT_TRUE(storedLines().empty());
+    enter(lineForm, line::Crop, QStringLiteral("APL"));
+    enter(lineForm, line::Variety, QStringLiteral("TS"));
     typeLine(lineForm, 10, 0);
     ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
+    // The next line keeps the variety with its description.
+    EXPECT_EQ(lineForm->value(line::Variety).toString().trimmed(), "TS");
+    EXPECT_EQ(lineForm->value(line::VarietyName).toString().trimmed(), "Top Red");
     EXPECT_EQ(rt::test::packed(storedLines()[0].HAutoNumber), rt::test::packed(storedNotes()[0].HAutoNumber));
     // 12.0 standard, 15.0 measured: 1000 is saved as (100 - 15) x 1000 / (100 - 12).
     typeLine(lineForm, 1000, 15);
@@ -266,6 +276,8 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     EXPECT_NEAR(rt::test::packed(lines[1].ConvMass), converted, 1e-9);
     for (const MrDelNDRecord &l : lines)
         EXPECT_EQ(text(l.DNNumber), "1");
+    EXPECT_NE(lines[0].VarietyNumber, 0);
+    EXPECT_EQ(lines[1].VarietyNumber, lines[0].VarietyNumber);
     // 10 + 966 of the item used once per pack, 20 + 1932 of the one used twice.
     EXPECT_EQ(stock(m_seeded.itemOne), 2000 - 10 - 966);
     EXPECT_EQ(stock(m_seeded.itemTwo), 2000 - 20 - 1932);

@@ -142,9 +142,9 @@ TEST_F(SelectionLists, DeclareTheirCaptionsAndControls)
     }
     const auto pallets = zrv1a::selectBuiltPalletsWindow();
     EXPECT_EQ(pallets->caption(), "Select an available Pallet");
-    EXPECT_EQ(pallets->text(5), "Tag");
-    EXPECT_EQ(pallets->text(6), "Tag All");
-    EXPECT_EQ(pallets->text(7), "Untag All");
+    EXPECT_EQ(pallets->text(5), "&Tag");
+    EXPECT_EQ(pallets->text(6), "Tag &All");
+    EXPECT_EQ(pallets->text(7), "&Untag All");
     EXPECT_EQ(pallets->number("?Close"), 8);
 }
 

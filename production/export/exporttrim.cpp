@@ -18,6 +18,7 @@
 #include "production/export/exportwindows.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/filemanager.h"
@@ -39,10 +40,7 @@ using accounting::UnmarkResult;
 enum Control : int { DataDirPrompt = 1, DataDir, ExportSales, ExportPayments, ExportTransport, Percent, Ok, Cancel,
                      UnmarkAll };
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 std::unique_ptr<rt::Window> declare()
 {

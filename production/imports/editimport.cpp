@@ -25,6 +25,7 @@
 #include "production/imports/salesmapping.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/yield.h"
 #include "runtime/records/filedecl.h"
@@ -40,10 +41,7 @@
 namespace zrv06 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 enum Control : int {
     LinePrompt = 1, Line,

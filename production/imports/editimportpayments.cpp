@@ -19,6 +19,7 @@
 #include "production/imports/paymentmapping.h"
 #include "production/imports/recordcaption.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -29,10 +30,7 @@
 namespace zrv06 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 // The form in rows (dialog units): each kind's amount, its VAT and its account with the lookup
 // button and the account's description side by side, so that the whole form fits a small

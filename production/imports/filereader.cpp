@@ -11,6 +11,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -25,10 +26,7 @@ namespace {
 
 enum Control : int { FilePrompt = 1, LookupFile, FileName, List, Update, Cancel };
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 QString dataDirectory()
 {

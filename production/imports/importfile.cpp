@@ -12,14 +12,12 @@
 
 #include "base/dictionary/globals.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 
 namespace zrv06::imports {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 } // namespace
 

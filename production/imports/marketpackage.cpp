@@ -11,15 +11,13 @@
 #include "base/dictionary/globals.h"
 #include "production/imports/importfile.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/language.h"
 #include "runtime/zip/ziparchive.h"
 
 namespace zrv06::imports {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 } // namespace
 

@@ -7,14 +7,12 @@
 #include "production/imports/salesreader.h"
 #include "production/imports/splitline.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 
 namespace zrv06::imports {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 bool allDigits(QStringView s)
 {

@@ -20,6 +20,7 @@
 #include "production/imports/openedfiles.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -30,10 +31,7 @@ namespace {
 
 constexpr int LockSeconds = 1;
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 template<size_t N, size_t M>
 void copyCode(char (&to)[N], const char (&from)[M])

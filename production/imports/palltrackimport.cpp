@@ -9,15 +9,13 @@
 #include "production/imports/importwindows.h"
 #include "production/imports/palletimport.h"
 #include "production/imports/palletnotes.h"
+#include "runtime/core/language.h"
 #include "runtime/ui/window.h"
 
 namespace zrv06 {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 // At most this many refused pallets are named in the closing message.
 constexpr int RefusedShown = 20;

@@ -9,14 +9,12 @@
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 
 namespace zrv06::imports {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 QString clipped(const QString &s)
 {

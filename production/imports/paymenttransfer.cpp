@@ -13,6 +13,7 @@
 #include "production/imports/paymentmapping.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -22,11 +23,7 @@ namespace zrv06::imports {
 namespace {
 
 using zrv01::trade::cents;
-
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 double value(const unsigned char *field, int width)
 {

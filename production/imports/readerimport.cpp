@@ -4,14 +4,12 @@
 
 #include "base/dictionary/globals.h"
 #include "base/services/unstorablelines.h"
+#include "runtime/core/language.h"
 
 namespace zrv06::imports {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 // The closing message of a file whose lines were all read.
 QStringList importedReport(const ReaderSettings &s, const QString &path, const ImportText &text, ReaderRun &run)

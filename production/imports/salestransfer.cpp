@@ -11,6 +11,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -19,10 +20,7 @@
 namespace zrv06::imports {
 namespace {
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 template<size_t N>
 QString text(const char (&field)[N])

@@ -5,6 +5,7 @@
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -21,10 +22,7 @@ namespace {
 enum Control : int { List = 1, Select, Insert, Change, Delete, Probable, Transfer, Import, Zap, Close, Help };
 enum Flag : int { InsertFlag = 2, ChangeFlag, DeleteFlag };
 
-QString inLanguage(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(zrv01::inAfrikaans() ? afrikaans : english);
-}
+using rt::inLanguage;
 
 struct Controls final : rt::GuardedControls
 {

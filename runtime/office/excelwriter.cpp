@@ -8,12 +8,12 @@
 #include <map>
 #include <tuple>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
+#include "runtime/core/language.h"
 #include "runtime/office/officefile.h"
 #include "runtime/office/textitem.h"
 #include "runtime/office/textlayout.h"
@@ -91,7 +91,8 @@ QString withoutPadding(const QString &text)
 
 QString cannotBuild(const QString &fileName, const QString &why)
 {
-    return QCoreApplication::translate("rt::office", "The Excel workbook %1 could not be created (%2).")
+    return inLanguage("The Excel workbook %1 could not be created (%2).",
+                      "Die Excel-werkboek %1 kon nie geskep word nie (%2).")
         .arg(fileName, why);
 }
 
@@ -109,8 +110,7 @@ bool writeExcelWorkbook(const OfficeDocument &document, const QString &fileName,
     const ColumnGrid grid(anchors, ColumnTolerance);
     if (lines.size() > MaxRows || grid.columnCount() > MaxColumns) {
         return officeFailure(OfficeError::WriteFailed,
-                             cannotBuild(fileName, QCoreApplication::translate(
-                                                       "rt::office", "too many rows or columns")));
+                             cannotBuild(fileName, inLanguage("too many rows or columns", "te veel rye of kolomme")));
     }
 
     QTemporaryDir work;

@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
-#include <QCoreApplication>
 #include <QSaveFile>
 
 #include <zip.h>
 
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/officeencryption.h"
 
@@ -132,9 +132,10 @@ bool saveOfficeFile(const QByteArray &package, const QString &fileName, const QS
     QString cut;
     if (!packageWhole(package, &cut)) {
         return officeFailure(OfficeError::WriteFailed,
-                             QCoreApplication::translate("rt::office",
-                                                         "The file %1 could not be made whole (%2); the disk may "
-                                                         "be full. Nothing was written.")
+                             inLanguage("The file %1 could not be made whole (%2); the disk may be full. "
+                                        "Nothing was written.",
+                                        "Die lêer %1 kon nie volledig gemaak word nie (%2); die skyf is dalk vol. "
+                                        "Niks is geskryf nie.")
                                  .arg(fileName, cut));
     }
     QByteArray bytes = package;
@@ -142,9 +143,10 @@ bool saveOfficeFile(const QByteArray &package, const QString &fileName, const QS
         std::optional<QByteArray> encrypted = encryptOfficePackage(package, openPassword);
         if (!encrypted) {
             return officeFailure(OfficeError::ProtectionFailed,
-                                 QCoreApplication::translate("rt::office",
-                                                             "The password could not be applied "
-                                                             "to %1, so the file was not written.")
+                                 inLanguage("The password could not be applied to %1, so the file was not "
+                                            "written.",
+                                            "Die wagwoord kon nie op %1 toegepas word nie, dus is die lêer nie "
+                                            "geskryf nie.")
                                      .arg(fileName));
         }
         bytes = std::move(*encrypted);
@@ -159,7 +161,8 @@ bool saveOfficeFile(const QByteArray &package, const QString &fileName, const QS
         problem = out.errorString();
         out.cancelWriting();
     } else if (out.size() != bytes.size()) {
-        problem = QCoreApplication::translate("rt::office", "the disk took %1 of its %2 bytes and may be full")
+        problem = inLanguage("the disk took %1 of its %2 bytes and may be full",
+                             "die skyf het %1 van die %2 grepe geneem en is dalk vol")
                       .arg(out.size())
                       .arg(bytes.size());
         out.cancelWriting();
@@ -168,7 +171,8 @@ bool saveOfficeFile(const QByteArray &package, const QString &fileName, const QS
     }
     if (!problem.isEmpty()) {
         return officeFailure(OfficeError::WriteFailed,
-                             QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).")
+                             inLanguage("The file %1 could not be written (%2).",
+                                        "Die lêer %1 kon nie geskryf word nie (%2).")
                                  .arg(fileName, problem));
     }
     return true;

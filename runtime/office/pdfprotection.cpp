@@ -12,7 +12,6 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -23,6 +22,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <sodium.h>
 
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/officeerror.h"
 #include "runtime/office/pdfstreamencryption.h"
@@ -49,14 +49,15 @@ void fail(OfficeError code, const QString &text)
 void failNotWritten(const QString &target, const QString &why)
 {
     fail(OfficeError::WriteFailed,
-         QCoreApplication::translate("rt::office", "The file %1 could not be written (%2).").arg(target, why));
+         inLanguage("The file %1 could not be written (%2).",
+                    "Die lêer %1 kon nie geskryf word nie (%2).").arg(target, why));
 }
 
 void failNotApplied(const QString &target, const QString &problem)
 {
     fail(OfficeError::ProtectionFailed,
-         QCoreApplication::translate("rt::office",
-                                     "The password and permissions could not be applied to %1 (%2).")
+         inLanguage("The password and permissions could not be applied to %1 (%2).",
+                    "Die wagwoord en regte kon nie op %1 toegepas word nie (%2).")
              .arg(target, problem));
 }
 
@@ -129,8 +130,8 @@ bool randomReady(const QString &target)
     if (sodium_init() >= 0)
         return true;
     fail(OfficeError::ProtectionFailed,
-         QCoreApplication::translate("rt::office",
-                                     "The password could not be applied to %1: no random numbers are available.")
+         inLanguage("The password could not be applied to %1: no random numbers are available.",
+                    "Die wagwoord kon nie op %1 toegepas word nie: geen toevalsgetalle is beskikbaar nie.")
              .arg(target));
     return false;
 }
@@ -167,7 +168,8 @@ bool protectPdf(const QString &source, const QString &target, const QString &use
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         fail(OfficeError::ReadFailed,
-             QCoreApplication::translate("rt::office", "The PDF file %1 could not be read.")
+             inLanguage("The PDF file %1 could not be read.",
+                        "Die PDF-lêer %1 kon nie gelees word nie.")
                  .arg(source));
         return false;
     }

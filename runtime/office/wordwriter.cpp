@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <memory>
 
-#include <QCoreApplication>
 
 #include <zip.h>
 
+#include "runtime/core/language.h"
 #include "runtime/office/officefile.h"
 #include "runtime/office/textitem.h"
 #include "runtime/office/textlayout.h"
@@ -264,9 +264,8 @@ bool writeWordDocument(const OfficeDocument &document, const QString &fileName,
                                           why);
     if (package.isEmpty()) {
         return officeFailure(OfficeError::WriteFailed,
-                             QCoreApplication::translate("rt::office",
-                                                         "The Word document %1 could not be "
-                                                         "created (%2).")
+                             inLanguage("The Word document %1 could not be created (%2).",
+                                        "Die Word-dokument %1 kon nie geskep word nie (%2).")
                                  .arg(fileName, why));
     }
     return saveOfficeFile(package, fileName, openPassword);

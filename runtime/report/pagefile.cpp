@@ -3,12 +3,12 @@
 // file is refused with an error instead of crashing or allocating without bound.
 #include "runtime/report/pagefile.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 
 #include <zlib.h>
 
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/report/reporterror.h"
 
@@ -87,11 +87,6 @@ bool readItem(QDataStream &in, PageItem &item)
     return in.status() == QDataStream::Ok;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PageFile", text);
-}
-
 } // namespace
 
 QByteArray PageFile::encode(const Page &page)
@@ -121,7 +116,8 @@ std::optional<Page> PageFile::decode(const QByteArray &bytes, QString *error)
         return std::nullopt;
     };
     if (bytes.size() < HeaderSize || !bytes.startsWith(QByteArray::fromRawData(Magic, sizeof Magic)))
-        return fail(tr("The file is not a page file."));
+        return fail(inLanguage("The file is not a page file.",
+                               "Die lêer is nie 'n bladsylêer nie."));
     quint16 version = 0;
     quint32 length = 0;
     quint32 checksum = 0;
@@ -130,12 +126,16 @@ std::optional<Page> PageFile::decode(const QByteArray &bytes, QString *error)
         header >> version >> length >> checksum;
     }
     if (version != Version)
-        return fail(tr("The page file has format version %1, which this program does not know.").arg(version));
+        return fail(inLanguage("The page file has format version %1, which this program does not know.",
+                               "Die bladsylêer het formaatweergawe %1, wat hierdie program nie ken nie.")
+                        .arg(version));
     if (length != static_cast<quint64>(bytes.size() - HeaderSize))
-        return fail(tr("The page file is damaged: its length does not match."));
+        return fail(inLanguage("The page file is damaged: its length does not match.",
+                               "Die bladsylêer is beskadig: sy lengte klop nie."));
     const QByteArray payload = bytes.mid(HeaderSize);
     if (crc32Of(payload) != checksum)
-        return fail(tr("The page file is damaged: its checksum does not match."));
+        return fail(inLanguage("The page file is damaged: its checksum does not match.",
+                               "Die bladsylêer is beskadig: sy kontrolesom klop nie."));
 
     QDataStream in(payload);
     in.setVersion(StreamVersion);
@@ -144,14 +144,17 @@ std::optional<Page> PageFile::decode(const QByteArray &bytes, QString *error)
     in >> page.number >> page.width >> page.height >> count;
     if (in.status() != QDataStream::Ok || page.width <= 0 || page.height <= 0
         || count > static_cast<quint64>(payload.size()) / MinItemBytes)
-        return fail(tr("The page file is damaged: its page description is invalid."));
+        return fail(inLanguage("The page file is damaged: its page description is invalid.",
+                               "Die bladsylêer is beskadig: sy bladsybeskrywing is ongeldig."));
     page.items.resize(count);
     for (PageItem &item : page.items) {
         if (!readItem(in, item))
-            return fail(tr("The page file is damaged: one of its items is invalid."));
+            return fail(inLanguage("The page file is damaged: one of its items is invalid.",
+                                   "Die bladsylêer is beskadig: een van sy items is ongeldig."));
     }
     if (!in.atEnd())
-        return fail(tr("The page file is damaged: it has data after its last item."));
+        return fail(inLanguage("The page file is damaged: it has data after its last item.",
+                               "Die bladsylêer is beskadig: dit het data ná sy laaste item."));
     return page;
 }
 
@@ -174,7 +177,8 @@ bool PageFile::write(const QString &fileName, const Page &page)
     if (!ok) {
         ThreadContext::current().setError(
             int(ReportError::AccessDenied),
-            tr("The page file %1 could not be written: %2.").arg(fileName, reason), fileName);
+            inLanguage("The page file %1 could not be written: %2.",
+                       "Die bladsylêer %1 kon nie geskryf word nie: %2.").arg(fileName, reason), fileName);
     }
     return ok;
 }
@@ -185,7 +189,8 @@ std::optional<Page> PageFile::read(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly)) {
         ThreadContext::current().setError(
             file.exists() ? int(ReportError::AccessDenied) : int(ReportError::NotFound),
-            tr("The page file %1 could not be opened: %2.")
+            inLanguage("The page file %1 could not be opened: %2.",
+                       "Die bladsylêer %1 kon nie oopgemaak word nie: %2.")
                 .arg(fileName, file.errorString()),
             fileName);
         return std::nullopt;

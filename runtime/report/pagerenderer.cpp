@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/report/pagefile.h"
 #include "runtime/report/pagequeue.h"
@@ -29,11 +30,6 @@ namespace {
 
 constexpr double Units = 1000.0;   // page units per inch
 constexpr int PdfResolution = 1200;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PageRenderer", text);
-}
 
 QFont fontFor(const PageItem &item, const QPaintDevice *device)
 {
@@ -243,7 +239,9 @@ bool PageRenderer::print(const PageQueue &queue, QPrinter &printer, int fromPage
     const int last = toPage <= 0 ? int(queue.count()) : qMin(toPage, int(queue.count()));
     const int first = qMax(fromPage, 1);
     if (first > last) {
-        ThreadContext::current().setError(int(ReportError::NoPages), tr("There are no pages to print."));
+        ThreadContext::current().setError(int(ReportError::NoPages),
+                                          inLanguage("There are no pages to print.",
+                                                     "Daar is geen bladsye om te druk nie."));
         return false;
     }
     printer.setFullPage(true);
@@ -256,9 +254,11 @@ bool PageRenderer::print(const PageQueue &queue, QPrinter &printer, int fromPage
         printer.setPageLayout(printerLayoutFor(*page));
         if (number == first) {
             if (!painter.begin(&printer))
-                return writeFailed(printer.outputFileName(), tr("The printer could not be started."));
+                return writeFailed(printer.outputFileName(), inLanguage("The printer could not be started.",
+                                                                        "Die drukker kon nie begin word nie."));
         } else if (!printer.newPage()) {
-            return writeFailed(printer.outputFileName(), tr("The printer refused a new page."));
+            return writeFailed(printer.outputFileName(), inLanguage("The printer refused a new page.",
+                                                                    "Die drukker het 'n nuwe bladsy geweier."));
         }
         paintPage(painter, *page, printer.resolution(), printer.resolution(), fonts);
     }
@@ -271,7 +271,10 @@ namespace {
 bool hasPages(const PageQueue &queue, const QString &fileName)
 {
     if (queue.isEmpty())
-        ThreadContext::current().setError(int(ReportError::NoPages), tr("The report has no pages to write."), fileName);
+        ThreadContext::current().setError(int(ReportError::NoPages),
+                                          inLanguage("The report has no pages to write.",
+                                                     "Die verslag het geen bladsye om te skryf nie."),
+                                          fileName);
     return !queue.isEmpty();
 }
 
@@ -297,9 +300,11 @@ bool drawPdf(const PageQueue &queue, QPdfWriter &writer, const QString &fileName
         }
         if (index == 0) {
             if (!painter.begin(&writer))
-                return writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
+                return writeFailed(fileName, inLanguage("The PDF file %1 could not be written.",
+                                                        "Die PDF-lêer %1 kon nie geskryf word nie.").arg(fileName));
         } else if (!writer.newPage()) {
-            return writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
+            return writeFailed(fileName, inLanguage("The PDF file %1 could not be written.",
+                                                    "Die PDF-lêer %1 kon nie geskryf word nie.").arg(fileName));
         }
         paintPage(painter, *page, PdfResolution, PdfResolution, fonts);
     }
@@ -319,7 +324,8 @@ bool PageRenderer::writePdf(const PageQueue &queue, const QString &fileName, con
         ok = drawPdf(queue, writer, fileName, title);
     }
     if (ok && !QFile::exists(fileName))
-        ok = writeFailed(fileName, tr("The PDF file %1 could not be written.").arg(fileName));
+        ok = writeFailed(fileName, inLanguage("The PDF file %1 could not be written.",
+                                              "Die PDF-lêer %1 kon nie geskryf word nie.").arg(fileName));
     if (!ok)
         QFile::remove(fileName);
     return ok;

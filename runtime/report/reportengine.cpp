@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/report/page.h"
 #include "runtime/report/pagefile.h"
@@ -421,7 +421,8 @@ bool ReportEngine::open()
     if (!QDir(d->folder).exists() && !QDir().mkpath(d->folder)) {
         ThreadContext::current().setError(
             int(ReportError::AccessDenied),
-            QCoreApplication::translate("ReportEngine", "The folder %1 for the report's pages could not be made.")
+            inLanguage("The folder %1 for the report's pages could not be made.",
+                       "Die vouer %1 vir die verslag se bladsye kon nie gemaak word nie.")
                 .arg(d->folder),
             d->folder);
         return d->fail();

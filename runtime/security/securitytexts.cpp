@@ -31,7 +31,7 @@ Pair textPair(SecurityText text)
         return {"Repeat the new password:", "Herhaal die nuwe wagwoord:"};
     case SecurityText::Ok: return {"OK", "OK"};
     case SecurityText::Cancel: return {"Cancel", "Kanselleer"};
-    case SecurityText::Close: return {"Close", "Sluit"};
+    case SecurityText::Close: return {"Cl&ose", "S&luit"};
     case SecurityText::Save: return {"&Save", "&Stoor"};
     case SecurityText::FirstSupervisorTitle: return {"Create the supervisor", "Skep die toesighouer"};
     case SecurityText::FirstSupervisorIntro:
@@ -49,7 +49,7 @@ Pair textPair(SecurityText text)
     case SecurityText::UsersTitle: return {"Users", "Gebruikers"};
     case SecurityText::Supervisor: return {"Supervisor", "Toesighouer"};
     case SecurityText::Insert: return {"&Insert", "&Voeg by"};
-    case SecurityText::Change: return {"&Change", "&Verander"};
+    case SecurityText::Change: return {"&Change", "Ve&rander"};
     case SecurityText::Delete: return {"&Delete", "&Skrap"};
     case SecurityText::ConfirmRemove:
         return {"Do you want to remove the user %1?", "Wil u die gebruiker %1 verwyder?"};
@@ -83,6 +83,7 @@ Pair textPair(SecurityText text)
                 "rights can be used. Tick it under \"%2\".",
                 "%1 mag nie 'n datastel kies nie (\"%2\", Toegang): sonder daardie reg kan geen van die "
                 "ander regte gebruik word nie. Merk dit onder \"%2\"."};
+    case SecurityText::Help: return {"&Help", "&Hulp"};
     case SecurityText::UserDatabaseDamaged:
         return {"The user database %1 is damaged: its users are missing. Orva stops. Restore the "
                 "file from a backup, or ask whoever looks after this computer for help.",

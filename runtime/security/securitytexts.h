@@ -56,6 +56,7 @@ enum class SecurityText : std::uint8_t {
     UserDatabaseOtherLayout, // %1: the database file
     RightsCommand,         // the users' popup menu item that opens the rights editor
     NeedsRightFirst,       // %1: the user's name, %2: the procedure every other right needs
+    Help,
 };
 
 [[nodiscard]] ORVA_RUNTIME_EXPORT QString securityText(SecurityText text, int language);

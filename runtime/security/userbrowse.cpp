@@ -18,6 +18,7 @@
 #include "runtime/security/rightseditor.h"
 #include "runtime/security/securitytexts.h"
 #include "runtime/security/userform.h"
+#include "runtime/ui/help.h"
 
 namespace rt {
 
@@ -47,6 +48,9 @@ UserBrowse::UserBrowse(SecurityService &service, std::int32_t handle, int langua
     m_change = new QPushButton(securityText(SecurityText::Change, language), this);
     m_delete = new QPushButton(securityText(SecurityText::Delete, language), this);
     auto *close = new QPushButton(securityText(SecurityText::Close, language), this);
+    auto *help = new QPushButton(securityText(SecurityText::Help, language), this);
+    help->setObjectName(QStringLiteral("help"));
+    connect(help, &QPushButton::clicked, this, [this] { showHelp(property("orvaHelpTopic").toString()); });
     connect(m_insert, &QPushButton::clicked, this, [this] { openForm(nullptr); });
     connect(m_change, &QPushButton::clicked, this, [this] {
         if (const UserInfo *u = highlighted())
@@ -65,6 +69,7 @@ UserBrowse::UserBrowse(SecurityService &service, std::int32_t handle, int langua
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
+    buttons->addWidget(help);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addWidget(m_error);

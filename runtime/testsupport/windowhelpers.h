@@ -66,8 +66,13 @@ inline QPushButton *buttonIn(QWidget *parent, const QString &text)
 {
     if (!parent)
         return nullptr;
-    for (auto *b : parent->findChildren<QPushButton *>())
+    const QList<QPushButton *> buttons = parent->findChildren<QPushButton *>();
+    for (auto *b : buttons)
         if (b->text() == text)
+            return b;
+    // A text given without its Alt letter ("Print" for "Prin&t").
+    for (auto *b : buttons)
+        if (!text.contains(QLatin1Char('&')) && QString(b->text()).remove(QLatin1Char('&')) == text)
             return b;
     return nullptr;
 }

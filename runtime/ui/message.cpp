@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/language.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/windowprivate.h"
 
@@ -305,6 +306,16 @@ std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, QFileDialog::Fil
     dialog->setIconProvider(icons);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(fileMode);
+    // Qt's dialog speaks English; its labels and buttons follow the program's language.
+    if (inAfrikaans()) {
+        dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("Kyk in:"));
+        dialog->setLabelText(QFileDialog::FileName, QStringLiteral("Lêer&naam:"));
+        dialog->setLabelText(QFileDialog::FileType, QStringLiteral("Lêer&tipe:"));
+        dialog->setLabelText(QFileDialog::Accept, fileMode == QFileDialog::Directory ? QStringLiteral("&Kies")
+                                                  : mode == QFileDialog::AcceptSave ? QStringLiteral("&Stoor")
+                                                                                    : QStringLiteral("&Maak oop"));
+        dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Kanselleer"));
+    }
     QPointer<QFileDialog> guard(dialog);
     QString chosen;
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString &f) { chosen = f; });

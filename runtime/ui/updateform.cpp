@@ -74,8 +74,8 @@ QString renumberedText(const QStringList &before, const QStringList &after)
 QString leaveChangesText()
 {
     if (pictureLanguage() == 2)
-        return QStringLiteral("U het hierdie vorm verander. Wil u die veranderinge laat vaar en die vorm toemaak?");
-    return QStringLiteral("You have changed this form. Do you want to leave the changes and close it?");
+        return QStringLiteral("U het hierdie vorm verander. Gooi u veranderinge weg en maak toe?");
+    return QStringLiteral("You have changed this form. Discard your changes and close?");
 }
 
 } // namespace

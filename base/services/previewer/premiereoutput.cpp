@@ -2,9 +2,9 @@
 // password, and how the letters of DESTINATION chain one action after the other.
 #include "base/services/previewer/premiere.h"
 
-#include <QCoreApplication>
 #include <QPrinter>
 
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/outputfilenames.h"
 #include "runtime/report/reportstructure.h"
@@ -14,11 +14,6 @@ namespace zrv01 {
 namespace {
 
 constexpr int MaxCopies = 1000;
-
-QString text(const char *sentence)
-{
-    return QCoreApplication::translate("Premiere", sentence);
-}
 
 } // namespace
 
@@ -59,7 +54,8 @@ void PREMIERE::TAKEPRINTADVANCEDBUTTON()
         bool ok = false;
         const int copies = answer.trimmed().toInt(&ok);
         if (!ok || copies < 1 || copies > MaxCopies) {
-            SHOWERROR(text("The number of copies must be from 1 to 1000, so %1 copies were not printed.")
+            SHOWERROR(rt::inLanguage("The number of copies must be from 1 to 1000, so %1 copies were not printed.",
+                                     "Die aantal kopieë moet van 1 tot 1000 wees, dus is %1 kopieë nie gedruk nie.")
                           .arg(answer.trimmed()));
             return;
         }
@@ -155,7 +151,8 @@ bool PREMIERE::MAKEFILE(SaveFormat format)
     }
     name = CLEANFILENAME(name);
     if (!rt::office::hasFilePart(name)) {
-        SHOWERROR(text("No file name was given, so no file was written."));
+        SHOWERROR(rt::inLanguage("No file name was given, so no file was written.",
+                                 "Geen lêernaam is gegee nie, dus is geen lêer geskryf nie."));
         return false;
     }
     // The name written is proposed next time; a writer that wrote nothing leaves the name as typed.

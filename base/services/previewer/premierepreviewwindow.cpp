@@ -104,17 +104,17 @@ void PreviewWindow::declareControls()
                          QRect(2, 232, 20, 10)};
     page.hidden = true;
     add(page);
-    button("?ZOOMIN", uiText("Zoom In"), "zoom-in", uiText("Zoom in on a page of the report (Use '+' Key)"), QRect(2, 2, 56, 14));
-    button("?ZOOMOUT", uiText("Zoom Out"), "zoom-out", uiText("Zoom out on a page of the report (Use '-' Key)"),
+    button("?ZOOMIN", uiText("Zoom &In"), "zoom-in", uiText("Zoom in on a page of the report (Use '+' Key)"), QRect(2, 2, 56, 14));
+    button("?ZOOMOUT", uiText("Zoom O&ut"), "zoom-out", uiText("Zoom out on a page of the report (Use '-' Key)"),
            QRect(60, 2, 56, 14));
-    button("?PAGESBUTTON", uiText("Layout"), "view-grid", uiText("Select the number of pages to view"), QRect(118, 2, 50, 14));
-    button("?SELECTALL", uiText("Select All Pages"), "edit-select-all", uiText("Select all pages to print (Use 'CtrlA' Key)"),
+    button("?PAGESBUTTON", uiText("&Layout"), "view-grid", uiText("Select the number of pages to view"), QRect(118, 2, 50, 14));
+    button("?SELECTALL", uiText("Select &All Pages"), "edit-select-all", uiText("Select all pages to print (Use 'CtrlA' Key)"),
            QRect(170, 2, 72, 14));
-    button("?SELECTNONE", uiText("Select No Pages"), "edit-clear", uiText("Select no pages to print (Use 'CtrlN' Key)"),
+    button("?SELECTNONE", uiText("Select &No Pages"), "edit-clear", uiText("Select no pages to print (Use 'CtrlN' Key)"),
            QRect(244, 2, 72, 14));
     add({ControlType::Entry, QStringLiteral("?PR:SEARCH"), {}, QStringLiteral("@s255"), {}, {}, {}, {}, 0,
          QRect(380, 3, 90, 12)});
-    button("?SEARCHBUTTON", uiText("Search"), "edit-find", QString(), QRect(472, 2, 52, 14));
+    button("?SEARCHBUTTON", uiText("&Search"), "edit-find", QString(), QRect(472, 2, 52, 14));
     add({ControlType::Group, QStringLiteral("?IMAGESGROUP"), {}, {}, {}, {}, {}, {}, 0, QRect(2, 18, 508, 206)});
     add({ControlType::List, QStringLiteral("?THUMBLIST"), {}, {}, QStringLiteral("8L(2)@s1@"), {}, {}, {}, 0,
          QRect(513, 18, 11, 206)});
@@ -128,12 +128,12 @@ void PreviewWindow::declareControls()
            QRect(118, 229, 16, 16));
     button("?NEXTPAGE", QString(), "go-next", uiText("Go to the next page (Use 'PgDn' Key)"), QRect(136, 229, 16, 16));
     button("?LASTPAGE", QString(), "go-last", uiText("Go to the last page (Use 'End' Key)"), QRect(154, 229, 16, 16));
-    button("?SELECTPRINTER:2", uiText("Select Printer"), "printer", QString(), QRect(236, 229, 66, 16));
-    button("?SAVEASBUTTON", uiText("SaveAs"), "application-pdf", QString(), QRect(306, 229, 52, 16));
+    button("?SELECTPRINTER:2", uiText("Select &Printer"), "printer", QString(), QRect(236, 229, 66, 16));
+    button("?SAVEASBUTTON", uiText("Sa&veAs"), "application-pdf", QString(), QRect(306, 229, 52, 16));
     button("?SAVEASADVANCED", QString(), "go-down", QString(), QRect(358, 229, 10, 16));
-    button("?PRINTBUTTON", uiText("Print"), "document-print", QString(), QRect(372, 229, 52, 16));
+    button("?PRINTBUTTON", uiText("Prin&t"), "document-print", QString(), QRect(372, 229, 52, 16));
     button("?PRINTADVANCED", QString(), "go-down", QString(), QRect(424, 229, 10, 16));
-    button("?EMAILBUTTON", uiText("Email"), "mail-send", QString(), QRect(436, 229, 30, 16), true);
+    button("?EMAILBUTTON", uiText("&Email"), "mail-send", QString(), QRect(436, 229, 30, 16), true);
     button("?EMAILADVANCED", QString(), "go-down", QString(), QRect(466, 229, 4, 16), true);
     button("?CLOSEBUTTON", uiText("Cl&ose"), "window-close", uiText("Exit without printing the report"),
            QRect(472, 229, 52, 16));

@@ -12,6 +12,7 @@
 #include "base/services/previewer/previeweroutput.h"
 #include "base/services/previewer/previewertexts.h"
 #include "base/services/windowplacement.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/office/outputfilenames.h"
 #include "runtime/ui/message.h"
@@ -111,8 +112,9 @@ QString writeWithWindow(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages, c
         }
         window.select(OkButton);   // Enter or Space closes it, as a click does
         const bool closesItself = options.OPENDOCUMENT == 1 || options.AUTOMATIC == 1;
-        // A file not written is said in so many words, whether or not the window stays open.
-        if (!written)
+        // A file not written is said in so many words: in the window that stays open to be read,
+        // or in a message when the window closes itself.
+        if (!written && closesItself)
             rt::message(why, window.caption(), rt::MessageIcon::Exclamation);
         if (written && options.OPENDOCUMENT == 1)
             (void)PREMIERERUN().RUN(fullName);
@@ -151,14 +153,16 @@ qint32 PREMIERERUN::RUN(const QString &document, const QString &program) const
     if (program.trimmed().isEmpty()) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(document)))
             return 0;
-        rt::message(text("The desktop could not open %1 with its program for this type of file.").arg(document),
+        rt::message(rt::inLanguage("The desktop could not open %1 with its program for this type of file.",
+                                   "Die werkskerm kon nie %1 met sy program vir hierdie soort lêer oopmaak nie.").arg(document),
                     text("Error"), rt::MessageIcon::Exclamation);
         return 1;
     }
     // The program and the document are separate arguments: no shell reads either of them.
     if (QProcess::startDetached(program.trimmed(), {document}))
         return 0;
-    rt::message(text("The program %1 could not be started to open %2.").arg(program.trimmed(), document));
+    rt::message(rt::inLanguage("The program %1 could not be started to open %2.",
+                               "Die program %1 kon nie begin word om %2 oop te maak nie.").arg(program.trimmed(), document));
     return 1;
 }
 

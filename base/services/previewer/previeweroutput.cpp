@@ -7,7 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -16,6 +15,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/office/excelwriter.h"
@@ -32,11 +32,6 @@ namespace zrv01 {
 namespace {
 
 constexpr int MaxCopies = 1000;
-
-QString text(const char *sentence)
-{
-    return QCoreApplication::translate("Premiere", sentence);
-}
 
 bool fail(int code, const QString &sentence, const QString &file = QString())
 {
@@ -57,7 +52,8 @@ bool pdfWhole(const QString &path)
 bool pdfCutShort(const QString &fullName)
 {
     return fail(int(rt::office::OfficeError::WriteFailed),
-                text("The PDF file %1 could not be written whole; the disk may be full. Nothing was written.")
+                rt::inLanguage("The PDF file %1 could not be written whole; the disk may be full. Nothing was written.",
+                               "Die PDF-lêer %1 kon nie volledig geskryf word nie; die skyf is dalk vol. Niks is geskryf nie.")
                     .arg(fullName),
                 fullName);
 }
@@ -86,7 +82,8 @@ bool writePdf(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(staged);
         return fail(int(rt::office::OfficeError::WriteFailed),
-                    text("The PDF file %1 could not be written (%2).").arg(fullName, why), fullName);
+                    rt::inLanguage("The PDF file %1 could not be written (%2).",
+                                   "Die PDF-lêer %1 kon nie geskryf word nie (%2).").arg(fullName, why), fullName);
     }
     return true;
 }
@@ -98,9 +95,11 @@ bool writeOffice(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTI
     const QString editPassword = (excel ? options.EXCELEDITPASSWORD : options.WORDEDITPASSWORD).trimmed();
     if (!editPassword.isEmpty())
         return fail(previewerror::PasswordNotApplied,
-                    excel ? text("The workbook %1 was not written, because a password to change it cannot be applied.")
+                    excel ? rt::inLanguage("The workbook %1 was not written, because a password to change it cannot be applied.",
+                                           "Die werkboek %1 is nie geskryf nie, want 'n wagwoord om dit te verander kan nie toegepas word nie.")
                                 .arg(fullName)
-                          : text("The document %1 was not written, because a password to change it cannot be applied.")
+                          : rt::inLanguage("The document %1 was not written, because a password to change it cannot be applied.",
+                                           "Die dokument %1 is nie geskryf nie, want 'n wagwoord om dit te verander kan nie toegepas word nie.")
                                 .arg(fullName),
                     fullName);
     const std::optional<rt::office::OfficeDocument> document = rt::office::pageTextItems(pages);
@@ -129,7 +128,8 @@ int copiesToPrint(qint32 copies)
         return 1;
     if (copies < 1 || copies > MaxCopies) {
         fail(previewerror::CopiesOutOfRange,
-             text("The number of copies must be from 1 to 1000, so %1 copies were not printed.").arg(copies));
+             rt::inLanguage("The number of copies must be from 1 to 1000, so %1 copies were not printed.",
+                            "Die aantal kopieë moet van 1 tot 1000 wees, dus is %1 kopieë nie gedruk nie.").arg(copies));
         return 0;
     }
     return copies;
@@ -139,9 +139,11 @@ bool printPages(const PRINTPREVIEWFILEQUEUE &pages, int copies, QPrinter &printe
 {
     if (copies < 1 || copies > MaxCopies)
         return fail(previewerror::CopiesOutOfRange,
-                    text("The number of copies must be from 1 to 1000, so %1 copies were not printed.").arg(copies));
+                    rt::inLanguage("The number of copies must be from 1 to 1000, so %1 copies were not printed.",
+                                   "Die aantal kopieë moet van 1 tot 1000 wees, dus is %1 kopieë nie gedruk nie.").arg(copies));
     if (pages.isEmpty())
-        return fail(previewerror::NoPagesSelected, text("No pages are selected, so nothing was printed."));
+        return fail(previewerror::NoPagesSelected, rt::inLanguage("No pages are selected, so nothing was printed.",
+                                                                  "Geen bladsye is gekies nie, dus is niks gedruk nie."));
     printer.setDocName(jobName.trimmed());
     // One job holding every copy in turn, so that the copies come out as complete sets in order
     // on any printer, collating or not.
@@ -229,7 +231,8 @@ bool writePagesFile(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWERO
                     const QString &fullName)
 {
     if (pages.isEmpty())
-        return fail(previewerror::NoPagesSelected, text("No pages are selected, so no file was written."), fullName);
+        return fail(previewerror::NoPagesSelected, rt::inLanguage("No pages are selected, so no file was written.",
+                                                                  "Geen bladsye is gekies nie, dus is geen lêer geskryf nie."), fullName);
     if (format == SaveFormat::Pdf)
         return writePdf(pages, options, fullName);
     return writeOffice(pages, options, format, fullName);

@@ -332,6 +332,7 @@ TEST_F(FilterListWindows, ANameThatDiffersOnlyInCaseAsksBeforeItReplacesTheQuery
         ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
         EXPECT_TRUE(box->text().contains(QStringLiteral("This Query name already exists!"))) << box->text().toStdString();
         EXPECT_TRUE(box->text().contains(QStringLiteral("plums")));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Confirm"));   // a question, not an error
         QPushButton *button = buttonIn(box, QString::fromLatin1(reply));
         ASSERT_TRUE(button);
         button->click();

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -21,6 +23,7 @@
 #include "runtime/security/rightseditor.h"
 #include "runtime/security/userbrowse.h"
 #include "runtime/security/userform.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/procedurethreads.h"
 #include "securityfixture.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -210,6 +213,31 @@ TEST_F(SecurityWindowsTest, RightsEditorSaysAUserAlsoNeedsTheRightToChooseADataS
     EXPECT_EQ(editor.noteText(), QString());
     editor.procedureBox()->setCurrentText(QStringLiteral("Agents"));
     EXPECT_EQ(editor.noteText(), QString());
+}
+
+// Alt with a button's letter presses it only when no other button of the window has that letter.
+TEST_F(SecurityWindowsTest, UserBrowseButtonsHaveOneLetterEachAndHelpOpensTheUsersPage)
+{
+    const std::int32_t boss = withUsers();
+    QStringList topics;
+    rt::setHelpHandler([&topics](const QString &topic) { topics << topic; });
+    for (const int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        rt::UserBrowse browse(*service, boss, language);
+        browse.show();
+        QSet<QKeySequence> letters;
+        for (const QPushButton *b : browse.findChildren<QPushButton *>()) {
+            const QKeySequence letter = QKeySequence::mnemonic(b->text());
+            EXPECT_FALSE(letter.isEmpty()) << b->text().toStdString();
+            EXPECT_FALSE(letters.contains(letter)) << b->text().toStdString();
+            letters.insert(letter);
+        }
+        auto *help = browse.findChild<QPushButton *>(QStringLiteral("help"));
+        ASSERT_NE(help, nullptr);
+        help->click();
+    }
+    rt::setHelpHandler({});
+    EXPECT_EQ(topics, QStringList({QStringLiteral("Users"), QStringLiteral("Users")}));
 }
 
 TEST_F(SecurityWindowsTest, RightsEditorSetsFlagsForOtherUsersOfAnyProcedure)

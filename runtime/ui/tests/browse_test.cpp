@@ -1545,6 +1545,8 @@ TEST_F(BrowseTest, TextEntriesTakeNoMoreThanTheirFieldHolds)
     QTest::keyClick(description, Qt::Key_Escape);   // the changes are left when asked
     QMessageBox *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    // Yes cannot be read as "keep them".
+    EXPECT_EQ(box->text(), QStringLiteral("You have changed this form. Discard your changes and close?"));
     ASSERT_TRUE(rt::test::buttonIn(box, QStringLiteral("&Yes")));
     rt::test::buttonIn(box, QStringLiteral("&Yes"))->click();
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));

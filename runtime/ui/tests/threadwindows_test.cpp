@@ -10,7 +10,10 @@
 #include <QMessageBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QFont>
 #include <QTest>
@@ -22,10 +25,12 @@
 #include <unistd.h>
 
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/yield.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
+#include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
 
 using rt::ControlType;
@@ -293,6 +298,32 @@ TEST_F(ThreadWindows, DialogsWaitByYieldingAndCloseWhenTheirThreadEnds)
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
     EXPECT_FALSE(file.has_value());
     EXPECT_EQ(topLevel("Open a price list"), nullptr);
+}
+
+// In Afrikaans the file dialog's labels and buttons are Afrikaans.
+TEST_F(ThreadWindows, AFileDialogSpeaksTheProgramsLanguage)
+{
+    const rt::test::Restore<qint16> afrikaans(rt::languageNumber(), qint16(2));
+    bool ended = false;
+    const int n = ProcedureThreads::start([&] {
+        (void)rt::openFileDialog(QStringLiteral("Kies die invoer"));
+        ended = true;
+    });
+    ASSERT_TRUE(n);
+    ASSERT_TRUE(pumpUntil([] { return topLevel("Kies die invoer") != nullptr; }));
+    auto *dialog = qobject_cast<QFileDialog *>(topLevel("Kies die invoer"));
+    ASSERT_NE(dialog, nullptr);
+    QStringList shown;
+    for (const QLabel *l : dialog->findChildren<QLabel *>())
+        shown << l->text();
+    for (const QPushButton *b : dialog->findChildren<QPushButton *>())
+        shown << b->text();
+    for (const char *text : {"Kyk in:", "Lêer&naam:", "Lêer&tipe:", "&Maak oop", "Kanselleer"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text << " in " << shown.join(u'|').toStdString();
+    for (const char *english : {"Look in:", "File &name:", "Files of type:", "&Open", "Cancel"})
+        EXPECT_FALSE(shown.contains(QString::fromUtf8(english))) << english;
+    dialog->reject();
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
 }
 
 // The POSIX locks this process holds on a file, as the kernel lists them.

@@ -4,6 +4,8 @@
 // once, and the window services' place for each window and its registration for translation.
 #include "base/services/previewer/premierepreviewwindow.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -140,6 +142,15 @@ protected:
         if (behind)
             pumpUntil([&] { return behind->isEnabled(); });
         return text;
+    }
+
+    // Whether a message box is open now.
+    static bool messageOpen()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+                return true;
+        return false;
     }
 
     static bool labelShows(QWidget *window, const QString &text)
@@ -332,10 +343,11 @@ TEST_F(PreviewWindowTest, EveryPreviewerWindowIsRegisteredUnderItsNames)
         QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
         ASSERT_NE(get, nullptr);
         buttonIn(get, QStringLiteral("OK"))->click();
-        EXPECT_FALSE(answerMessage().isEmpty());   // nothing selected: said, and shown in the writer
         QWidget *writer = visibleWithTitle(QString::fromLatin1(f.writer));
         ASSERT_NE(writer, nullptr);
+        // Nothing selected: said in the writer, and in no second window.
         ASSERT_TRUE(pumpUntil([&] { return writer->isEnabled() && labelShows(writer, QStringLiteral("Error Creating File")); }));
+        EXPECT_FALSE(messageOpen());
         buttonIn(writer, QStringLiteral("Close"))->click();
         ASSERT_TRUE(pumpUntil([&] { return !topLevel(QString::fromLatin1(f.writer)); }));
     }
@@ -474,11 +486,11 @@ TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
     QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
     ASSERT_NE(get, nullptr);
     buttonIn(get, QStringLiteral("OK"))->click();
-    EXPECT_EQ(answerMessage(), QStringLiteral("No pages are selected, so no file was written."));
     QWidget *writer = visibleWithTitle(QStringLiteral("Save As Word File"));
     ASSERT_NE(writer, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return writer->isEnabled() && labelShows(writer, QStringLiteral("Error Creating File")); }));
     EXPECT_TRUE(labelShows(writer, QStringLiteral("No pages are selected, so no file was written.")));
+    EXPECT_FALSE(messageOpen());
     buttonIn(writer, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As Word File")); }));
     EXPECT_EQ(run.window->PREVIEWPARMS.WORDFILENAME, dir.file(QStringLiteral("PrintCropDeliveries.docx")));
@@ -487,8 +499,8 @@ TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
-// A PDF that cannot be saved (its file cannot even be opened) is said in a message, the writer
-// window shows why, no file is left, and ending the threads with the writer still open ends them.
+// A PDF that cannot be saved (its file cannot even be opened) is said once, in the writer window
+// that stays open; no file is left, and ending the threads with the writer still open ends them.
 TEST_F(PreviewWindowTest, AFailedPdfSaveIsShownAndTheThreadsStillEnd)
 {
     RunningPreview run;
@@ -503,12 +515,12 @@ TEST_F(PreviewWindowTest, AFailedPdfSaveIsShownAndTheThreadsStillEnd)
         if (e->text().endsWith(QLatin1String(".pdf")))
             e->setText(target);
     buttonIn(get, QStringLiteral("OK"))->click();
-    // The message box bears the writer window's title: it is answered first.
-    const QString shown = answerMessage();
-    EXPECT_TRUE(shown.contains(target)) << shown.toStdString();
     QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
     ASSERT_NE(writer, nullptr);
     EXPECT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+    const QList<QLabel *> labels = writer->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel *l) { return l->text().contains(target); }));
+    EXPECT_FALSE(messageOpen());
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
     // The writer stays open for the user to read; the program ends meanwhile.
