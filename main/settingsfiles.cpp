@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "base/dictionary/globals.h"
-#include "main/frametext.h"
+#include "runtime/core/language.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
 
@@ -52,14 +52,14 @@ QString unwrittenSettingsMessage()
     const QStringList failed = takeUnwrittenSettings();
     if (failed.isEmpty())
         return QString();
-    return frameText("These settings could not be written; each file keeps its former settings:|%1",
+    return rt::inLanguage("These settings could not be written; each file keeps its former settings:|%1",
                      "Hierdie instellings kon nie geskryf word nie; elke lêer behou sy vorige instellings:|%1")
         .arg(failed.join(QLatin1Char('|')));
 }
 
 QString settingsMessageCaption()
 {
-    return frameText("Settings Files", "Instellingslêers");
+    return rt::inLanguage("Settings Files", "Instellingslêers");
 }
 
 QString perUserLanguageKey(const QString &computerName, const QString &userName)

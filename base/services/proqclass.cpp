@@ -162,7 +162,9 @@ public:
         return m_bytes.size() < BufferBytes || flush();
     }
 
-    bool finish() { return flush() && (m_file.commit() || writeFailed()); }
+    // Qt's own buffer is emptied and checked before the commit: a last write that finds no room is
+    // not always told by commit() itself.
+    bool finish() { return flush() && ((m_file.flush() && m_file.commit()) || writeFailed()); }
 
 private:
     static constexpr qsizetype BufferBytes = 64 * 1024;

@@ -207,7 +207,7 @@ bool writeExport(const ExportSpec &spec, const std::function<bool(std::vector<QS
         *error = inLanguage("The export was stopped; no file was written.", "Die uitvoer is gestop; geen lêer is geskryf nie.");
         return false;
     }
-    if (!ok || !file.commit()) {
+    if (!ok || !file.flush() || !file.commit()) {   // flush checked: commit() may not tell a full disk
         *error = file.errorString() + inLanguage("|The file was not written.", "|Die lêer is nie geskryf nie.");
         file.cancelWriting();
         return false;

@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include "runtime/core/wholefile.h"
 #include <QTime>
 
 #include "base/dictionary/globals.h"
@@ -51,20 +51,12 @@ void routePackageLines(const QStringList &lines, QStringList *sales, QStringList
 
 bool writeLinesFile(const QString &path, const QStringList &lines, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    QByteArray bytes;
     for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\r\n");
+        bytes += line.toUtf8();
+        bytes += "\r\n";
     }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return rt::replaceWholeFile(path, bytes, error);
 }
 
 UnpackedPackage unpackMarketPackage(const QString &dataDir, const QString &id)

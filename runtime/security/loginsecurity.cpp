@@ -7,7 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "runtime/core/wholefile.h"
 
 #include "runtime/core/filemodes.h"
 #include "runtime/core/threadcontext.h"
@@ -83,12 +83,8 @@ void markUsersSetUp()
     const QString path = LoginSecurity::usersMarkerPath();
     if (QFileInfo::exists(path))
         return;
-    QSaveFile marker(path);
-    if (marker.open(QIODevice::WriteOnly)) {
-        marker.write("The users of this program directory have been set up in orva.vrx. While this "
-                     "file exists, a user database without users is treated as damaged.\n");
-        (void)marker.commit();
-    }
+    (void)rt::replaceWholeFile(path, "The users of this program directory have been set up in orva.vrx. While "
+                                     "this file exists, a user database without users is treated as damaged.\n");
 }
 
 // Ends the session; a log-out whose audit row cannot be written (a full disk) is told, once.
