@@ -1,21 +1,15 @@
 // The delivery-notes browse over 100,000 notes with 1,000,000 lines (offscreen): opening at the
 // first page, jumping to the last note, locating a note by its number, and the lines list of the
-// next note filling when the highlight moves. Then the notes' totals over 1,000,000 notes (or
-// ORVA_BENCH_TOTAL_NOTES), read again after a write as the window does when it comes back,
-// against one plain SQL SUM over the same notes on a connection of its own.
+// next note filling when the highlight moves.
 #include <benchmark/benchmark.h>
-
-#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/deliveryprocedures.h"
-#include "rawsql.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
@@ -40,9 +34,14 @@ void setText(char *field, int size, const QByteArray &text)
         field[i] = i < text.size() ? text[i] : ' ';
 }
 
-// A data set of `count` notes with `linesPerNote` lines each, made once, as the current directory.
-void makeDataSet(const QTemporaryDir &dir, int count, int linesPerNote)
+// A data set with the notes and their lines, made once, as the current directory.
+void dataSet()
 {
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
     QDir::setCurrent(dir.path());
     rt::RecordFile &notes = ACCESS_MrDelNH().file();
     rt::RecordFile &lines = ACCESS_MrDelND().file();
@@ -52,7 +51,7 @@ void makeDataSet(const QTemporaryDir &dir, int count, int linesPerNote)
     if (!t.begin(5, {&notes, &lines}))
         qFatal("no transaction");
     qint32 line = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < Notes; ++i) {
         notes.clearBuffer();
         DELNH().HAutoNumber = quint32(i + 1);
         setText(DELNH().DNNumber, 10, numberOf(i));
@@ -60,7 +59,7 @@ void makeDataSet(const QTemporaryDir &dir, int count, int linesPerNote)
         DELNH().TotalPaid = 100;
         if (!notes.add())
             qFatal("add failed");
-        for (int l = 0; l < linesPerNote; ++l) {
+        for (int l = 0; l < LinesPerNote; ++l) {
             lines.clearBuffer();
             DELND().HAutoNumber = quint32(i + 1);
             DELND().ItemAutoNumber = ++line;
@@ -73,35 +72,6 @@ void makeDataSet(const QTemporaryDir &dir, int count, int linesPerNote)
         qFatal("commit failed");
     ACCESS_MrDelND().close();
     ACCESS_MrDelNH().close();
-}
-
-void dataSet()
-{
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made)
-        makeDataSet(dir, Notes, LinesPerNote);
-    made = true;
-    QDir::setCurrent(dir.path());
-}
-
-int totalNotes()
-{
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("ORVA_BENCH_TOTAL_NOTES", &ok);
-    return ok && n > 0 ? n : 1000000;
-}
-
-// The notes for the totals, without lines.
-const QTemporaryDir &totalsDataSet()
-{
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made)
-        makeDataSet(dir, totalNotes(), 0);
-    made = true;
-    QDir::setCurrent(dir.path());
-    return dir;
 }
 
 rt::Window *g_window = nullptr;
@@ -216,75 +186,6 @@ void FillsTheLinesOfTheNextNote(benchmark::State &state)
     close();
 }
 BENCHMARK(FillsTheLinesOfTheNextNote)->Unit(benchmark::kMillisecond)->Iterations(50);
-
-// Every note's paid amount is 100; the first note's is set to `paid` from another thread, as a
-// payment window would.
-void payFirstNote(double paid)
-{
-    bool done = false;
-    (void)rt::ProcedureThreads::start([&] {
-        if (!ACCESS_MrDelNH().open())
-            qFatal("cannot open the notes");
-        ACCESS_MrDelNH().file().set(DELNH_HAUTONUMBERKEY);
-        if (!ACCESS_MrDelNH().next())
-            qFatal("no note");
-        DELNH().TotalPaid = paid;
-        if (!ACCESS_MrDelNH().update())
-            qFatal("update failed");
-        ACCESS_MrDelNH().close();
-        done = true;
-    });
-    until([&] { return done; });
-}
-
-// The window comes back after a payment was posted: its totals over every note of the first tab
-// are read again (the list's page too, which costs little beside them).
-void NotesTotalsAfterAWrite(benchmark::State &state)
-{
-    totalsDataSet();
-    const QString base = QLocale(QLocale::English).toString(100.0 * totalNotes(), 'f', 2);
-    auto shows = [](const QString &text) {
-        until([&] { return g_window->value(26).toString().trimmed() == text; });
-    };
-    g_window = nullptr;
-    g_ended = false;
-    (void)rt::ProcedureThreads::start([] {
-        DELIVERYNOTES();
-        g_window = nullptr;
-        g_ended = true;
-    });
-    until([] { return g_window && g_window->isOpen(); });
-    shows(base);
-    double paid = 100;
-    for (auto _ : state) {
-        state.PauseTiming();
-        paid = paid == 100 ? 101 : 100;
-        payFirstNote(paid);
-        const QString expected = QLocale(QLocale::English).toString(100.0 * totalNotes() + paid - 100, 'f', 2);
-        state.ResumeTiming();
-        g_window->post(rt::Event::GainFocus);
-        shows(expected);
-    }
-    close();
-    state.counters["notes"] = totalNotes();
-}
-BENCHMARK(NotesTotalsAfterAWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The floor: the same sums over the same notes (those to markets) in one plain SQL query.
-void NotesTotalsSqlFloor(benchmark::State &state)
-{
-    rt::test::RawDatabase raw(totalsDataSet().path());
-    sqlite3_stmt *stmt = raw.prepare("SELECT SUM(TotalPaid), SUM(TotalOutstanding) FROM MRDELNH WHERE DeliveryType = 0");
-    for (auto _ : state) {
-        if (sqlite3_step(stmt) != SQLITE_ROW)
-            state.SkipWithError("no sum");
-        benchmark::DoNotOptimize(sqlite3_column_double(stmt, 0));
-        benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 1));
-        sqlite3_reset(stmt);
-    }
-    state.counters["notes"] = totalNotes();
-}
-BENCHMARK(NotesTotalsSqlFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
