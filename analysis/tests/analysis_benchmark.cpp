@@ -182,6 +182,19 @@ std::vector<rt::FileManager *> fillFiles()
             &ACCESS_MrPack(),  &ACCESS_MrPayD(), &ACCESS_MrPayC()};
 }
 
+// The data set for a floor that reads the tables of `files`: each is opened once, so that a
+// table no fill has made yet (the generator writes no grades) exists, empty, whichever
+// benchmark runs first.
+QString floorDataSet(const std::vector<rt::FileManager *> &files)
+{
+    const QString dir = dataSet();
+    for (rt::FileManager *f : files)
+        check(f->open(), "open");
+    for (rt::FileManager *f : files)
+        f->close();
+    return dir;
+}
+
 // The window's fill at the crop level over the whole period; returns the rows written.
 qint64 fill()
 {
@@ -344,7 +357,7 @@ BENCHMARK(AgentAnalysis_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void AgentAnalysis_RawSql(benchmark::State &state)
 {
-    rt::test::RawDatabase raw(dataSet());
+    rt::test::RawDatabase raw(floorDataSet(fillFiles()));
     sqlite3_stmt *stmt = raw.prepare(agentFloorSql().constData());
     size_t rows = 0;
     for (auto _ : state) {
@@ -424,7 +437,7 @@ BENCHMARK(CropAnalysis_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void CropAnalysis_RawSql(benchmark::State &state)
 {
-    rt::test::RawDatabase raw(dataSet());
+    rt::test::RawDatabase raw(floorDataSet(cropFiles()));
     sqlite3_stmt *stmt = raw.prepare(cropFloorSql().constData());
     size_t rows = 0;
     for (auto _ : state) {

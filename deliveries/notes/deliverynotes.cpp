@@ -196,8 +196,9 @@ bool DeliveryNotesWindow::allowed(int flag, int control) const
     return rt::ActionList::allows(m_guard->flags(), flag) && !m_guard->refuses(control);
 }
 
-// The notes' totals over every note of the tab in force, read through a view of their own
-// without the joined files.
+// The notes' totals over every note of the tab in force (its limit and filter): one aggregate
+// read through a view of their own without the joined files, each note's paid and due amounts
+// taken to the cent as the list shows them.
 void DeliveryNotesWindow::sumNotes(int order)
 {
     rt::BusyCursor busy;
@@ -206,33 +207,17 @@ void DeliveryNotesWindow::sumNotes(int order)
     const NoteTab &tab = NoteTabs[std::clamp(order, 1, int(std::size(NoteTabs))) - 1];
     rt::BrowseView view(notes);
     view.addFilterFile(*m_limits);
-    view.setOrder(rt::BrowseView::keyOrder(nd, tab.key));
     if (tab.limit)
         view.addRangeField(nd.fieldIndex(QString::fromLatin1(tab.limit)), *m_limits,
                            nd.fieldIndex(QString::fromLatin1(tab.limit)));
     if (!view.setFilter(QString::fromLatin1(tab.filter)))
         return;
-    double paid = 0, due = 0;
-    std::vector<rt::BrowseRow> rows;
-    const rt::BrowseRow *from = nullptr;
-    rt::BrowseRow last;
-    constexpr int Batch = 5000;
-    while (true) {
-        rows.clear();
-        if (!view.read(from, true, Batch, &rows))
-            return;   // the totals keep their previous values
-        for (const rt::BrowseRow &row : rows) {
-            const auto &note = recordOf<MrDelNHRecord>(row);
-            paid += note.TotalPaid;
-            due += rt::Decimal::fromPackedBcd(note.TotalOutstanding, int(sizeof note.TotalOutstanding), 2).toDouble();
-        }
-        if (int(rows.size()) < Batch)
-            break;
-        last = rows.back();
-        from = &last;
-    }
-    m_window->setValue(PaidTotal, money(paid, "@n-15.2"));
-    m_window->setValue(DueTotal, money(due, "@n-15.2"));
+    std::vector<rt::Decimal> totals;
+    if (!view.sum({nd.fieldIndex(QStringLiteral("DelnH:TotalPaid")), nd.fieldIndex(QStringLiteral("DelnH:TotalOutstanding"))},
+                  2, &totals))
+        return;   // the totals keep their previous values
+    m_window->setValue(PaidTotal, money(totals[0].toDouble(), "@n-15.2"));
+    m_window->setValue(DueTotal, money(totals[1].toDouble(), "@n-15.2"));
 }
 
 void DeliveryNotesWindow::sumLines(rt::Browse &lines)

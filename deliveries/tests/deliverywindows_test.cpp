@@ -882,3 +882,63 @@ TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The notes' totals are those of the notes the tab shows: each note's paid and due amount to the
+// cent as its row shows it (0.005 shows 0.01), added over the notes to markets of the tab and,
+// on the Agent tab, of the chosen agent only.
+TEST_F(DeliveryWindows, TheNotesTotalsAddTheRowsOfTheTabAndItsLimitToTheCent)
+{
+    constexpr int ChooseAgent = 22, PaidTotal = 26, DueTotal = 28;
+    m_user.reset();   // the fixture's user goes before another comes
+    logIn({{"DeliveryNotes", "1111111111"}, {"Agents", "11111"}});
+    start([this] {
+        m_seeded = seed();
+        const quint32 agent = AGENT().AgentNumber;
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        struct N { const char *number; quint32 agent; quint8 type; double paid; qint64 dueCents; };
+        for (const N n : {N{"D1", agent, 0, 0.005, 100}, N{"D2", agent, 0, 2.675, 350}, N{"D3", agent + 1, 0, 0.125, 1000},
+                          N{"INT1", agent, 1, 1000, 100000}}) {
+            ACCESS_MrDelNH().primeRecord();
+            setText(DELNH().DNNumber, n.number);
+            DELNH().AgentNumber = n.agent;
+            DELNH().DeliveryType = n.type;
+            DELNH().TotalPaid = n.paid;
+            EXPECT_TRUE(rt::Decimal::fromScaled(n.dueCents, 2).toPackedBcd(DELNH().TotalOutstanding,
+                                                                          int(sizeof DELNH().TotalOutstanding), 2));
+            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        }
+        ACCESS_MrDelNH().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(3));
+    rt::Window *notes = m_window;
+    auto totals = [&](const char *paid, const char *due) {
+        return waitFor([&] {
+            return notes->value(PaidTotal).toString().trimmed() == paid && notes->value(DueTotal).toString().trimmed() == due;
+        });
+    };
+    auto shown = [&] {
+        return (notes->value(PaidTotal).toString() + " / " + notes->value(DueTotal).toString()).toStdString();
+    };
+    // D1, D2 and D3: 0.01 + 2.68 + 0.13, and 1.00 + 3.50 + 10.00.
+    EXPECT_TRUE(totals("2.82", "14.50")) << shown();
+
+    notes->setValue(browse::Sheet, 2);
+    notes->post(rt::Event::NewSelection, browse::Sheet);
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 0; }));
+    EXPECT_TRUE(totals("0.00", "0.00")) << shown();   // no agent chosen yet
+    rt::Window *agents = open(notes, ChooseAgent);
+    ASSERT_TRUE(agents);
+    ASSERT_TRUE(waitFor([&] { return agents->rowCount(1) == 1; }));
+    agents->post(rt::Event::Accepted, 2);   // Select
+    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 2; }));
+    EXPECT_TRUE(totals("2.69", "4.50")) << shown();   // D1 and D2
+
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace

@@ -785,6 +785,80 @@ bool BrowseView::readFromBuffer(int count, std::vector<BrowseRow> *rows)
     return d->readBeyond(true, values, false, 0, true, count, rows);
 }
 
+bool BrowseView::sum(const std::vector<int> &fields, int places, std::vector<Decimal> *totals)
+{
+    RecordFile::Private &p = d->file();
+    if (!p.isOpen || !p.connection) {
+        ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), d->primary->label());
+        return false;
+    }
+    const FileDecl &decl = d->decl();
+    auto storedPlaces = [&decl](int field) {
+        const FieldDecl &fd = decl.fields[size_t(field)];
+        return fd.type == FieldType::Decimal ? fd.places : 0;
+    };
+    std::vector<qint64> scaled(fields.size(), 0);
+    std::vector<QVariant> params;
+    QByteArray where;
+    if (d->limits(&where, &params)) {
+        QByteArray sql = "SELECT ";
+        for (size_t i = 0; i < fields.size(); ++i) {
+            params.push_back(qint64(storedPlaces(fields[i])));
+            params.push_back(qint64(places));
+            sql += (i ? ", " : "") + QByteArray(records::ScaledSumFunction) + "("
+                   + records::quoteIdentifier(decl.fields[size_t(fields[i])].column) + ", ?"
+                   + QByteArray::number(qsizetype(params.size()) - 1) + ", ?" + QByteArray::number(qsizetype(params.size()))
+                   + ")";
+        }
+        sql += " FROM " + p.table;
+        if (!where.isEmpty())
+            sql += " WHERE " + where;
+        records::Statement q = p.connection->prepare(sql);
+        if (!q)
+            return d->fail();
+        for (size_t i = 0; i < params.size(); ++i)
+            bindVariant(q.get(), int(i) + 1, params[i]);
+        if (sqlite3_step(q.get()) != SQLITE_ROW)
+            return d->fail();
+        for (size_t i = 0; i < fields.size(); ++i)
+            scaled[i] = sqlite3_column_int64(q.get(), int(i));
+        sqlite3_reset(q.get());
+    } else {
+        // The filter runs per row: the rows come page by page, as a list reads them.
+        constexpr int Batch = 5000;
+        std::vector<BrowseRow> rows;
+        BrowseRow last;
+        const BrowseRow *from = nullptr;
+        do {
+            if (!read(from, true, Batch, &rows))
+                return false;
+            for (const BrowseRow &row : rows) {
+                const auto *rec = reinterpret_cast<const unsigned char *>(row.record.constData());
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    const FieldDecl &fd = decl.fields[size_t(fields[i])];
+                    const auto value = records::storedDecimal(records::encodeField(fd, rec), storedPlaces(fields[i]), places);
+                    bool ok = true;
+                    const qint64 v = value ? value->scaledTo(places, &ok) : 0;
+                    if (!ok || __builtin_add_overflow(scaled[i], v, &scaled[i])) {
+                        ThreadContext::current().setError(fileerror::SystemError,
+                                                          QStringLiteral("The total is too large to add up."),
+                                                          d->primary->label());
+                        return false;
+                    }
+                }
+            }
+            if (!rows.empty()) {
+                last = rows.back();
+                from = &last;
+            }
+        } while (int(rows.size()) == Batch);
+    }
+    totals->clear();
+    for (qint64 v : scaled)
+        totals->push_back(Decimal::fromScaled(v, places));
+    return true;
+}
+
 namespace {
 
 // Texts are placed by their first three characters, each as a step of the printable range.

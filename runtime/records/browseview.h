@@ -20,6 +20,7 @@
 
 namespace rt {
 
+class Decimal;
 class RecordFile;
 struct FileDecl;
 
@@ -97,6 +98,13 @@ public:
     bool bounds(QVariant *first, QVariant *last);
     void forgetBounds();
     QString valueAtThumb(int thumb);
+
+    // The totals of primary number fields over every row of the view (its range and filter; the
+    // order does not matter), each row's value taken as a DECIMAL field of `places` places holds
+    // it (rounded half away from zero) and added exactly: one aggregate query, or the rows read
+    // page by page when the filter has no SQL form. False on a database error or a total beyond
+    // 64 bits (in the thread's error status), with `totals` left as it was.
+    [[nodiscard]] bool sum(const std::vector<int> &fields, int places, std::vector<Decimal> *totals);
 
     // A field of a row (join -1: the primary record) as a list or entry shows it: QString for
     // text, rt::Decimal for numbers, qint64 for dates.

@@ -17,6 +17,7 @@
 
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/fieldcodec.h"
 #include "runtime/records/recordfile.h"
 
 namespace rt::records {
@@ -61,6 +62,44 @@ char32_t nextCodePoint(const unsigned char *&p, const unsigned char *end)
 char32_t folded(char32_t c)
 {
     return c < 0x10000 ? char32_t(foldCase(char16_t(c))) : c;
+}
+
+// ORVA_SCALED_SUM (see connection.h): the running total in the aggregate's context.
+struct ScaledSum
+{
+    qint64 total;
+    bool overflow;
+};
+
+void scaledSumStep(sqlite3_context *context, int, sqlite3_value **args)
+{
+    auto *sum = static_cast<ScaledSum *>(sqlite3_aggregate_context(context, sizeof(ScaledSum)));
+    if (!sum || sum->overflow)
+        return;
+    Value v;
+    switch (sqlite3_value_type(args[0])) {
+    case SQLITE_INTEGER: v.i = sqlite3_value_int64(args[0]); break;
+    case SQLITE_FLOAT:
+        v.kind = Value::Kind::Real;
+        v.r = sqlite3_value_double(args[0]);
+        break;
+    default: return;
+    }
+    const int places = sqlite3_value_int(args[2]);
+    const std::optional<Decimal> d = storedDecimal(v, sqlite3_value_int(args[1]), places);
+    bool ok = d.has_value();
+    const qint64 scaled = ok ? d->scaledTo(places, &ok) : 0;
+    if (!ok || __builtin_add_overflow(sum->total, scaled, &sum->total))
+        sum->overflow = true;
+}
+
+void scaledSumFinal(sqlite3_context *context)
+{
+    const auto *sum = static_cast<ScaledSum *>(sqlite3_aggregate_context(context, 0));
+    if (sum && sum->overflow)
+        sqlite3_result_error(context, "The total is too large to add up.", -1);
+    else
+        sqlite3_result_int64(context, sum ? sum->total : 0);
 }
 
 int collateNoCase(void *, int n1, const void *v1, int n2, const void *v2)
@@ -177,6 +216,8 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     setBusyTimeout(busyMs);
     registerNoCaseCollation(m_db);
+    sqlite3_create_function_v2(m_db, ScaledSumFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               scaledSumStep, scaledSumFinal, nullptr);
     m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
     // WAL lets readers of other processes go on while one writes; FULL makes every commit
     // durable, not only consistent, when the machine loses power.

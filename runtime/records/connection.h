@@ -114,6 +114,12 @@ constexpr const char *NoCaseCollation = "ORVA_NOCASE";
 
 // Registers the collation on a connection opened without this class.
 void registerNoCaseCollation(sqlite3 *db);
+
+// The name of the aggregate that adds money exactly: ORVA_SCALED_SUM(x, storedPlaces, places)
+// takes each x as a DECIMAL field of `places` places holds it (see storedDecimal) and gives
+// their total scaled by 10^places as an INTEGER (0 over no rows; NULLs and texts add nothing),
+// or fails with an error when the total does not fit 64 bits.
+constexpr const char *ScaledSumFunction = "ORVA_SCALED_SUM";
 // The collation's order of two UTF-8 texts: negative, 0 or positive.
 int compareNoCase(const QByteArray &a, const QByteArray &b);
 

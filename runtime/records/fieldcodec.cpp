@@ -153,6 +153,15 @@ const char *columnType(FieldType type)
     }
 }
 
+std::optional<Decimal> storedDecimal(const Value &value, int storedPlaces, int places)
+{
+    switch (value.kind) {
+    case Value::Kind::Int: return Decimal::fromScaled(value.i, storedPlaces).roundedTo(places);
+    case Value::Kind::Real: return Decimal::fromDouble(value.r, places);
+    default: return std::nullopt;
+    }
+}
+
 Value encodeField(const FieldDecl &field, const unsigned char *record, bool *ok)
 {
     const unsigned char *p = record + field.offset;

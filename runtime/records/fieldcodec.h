@@ -4,7 +4,11 @@
 // number; the memo as TEXT (UTF-8) or BLOB.
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
+
+#include "runtime/core/decimal.h"
 
 #include "runtime/records/filedecl.h"
 
@@ -42,6 +46,11 @@ void columnValue(sqlite3_stmt *stmt, int column, Value *value);
 void copyValue(const Value &from, Value *to);
 // Reads column `column` straight into `field`, without an intermediate Value.
 void decodeColumn(const FieldDecl &field, sqlite3_stmt *stmt, int column, unsigned char *record);
+
+// A stored number as a DECIMAL field of `places` places holds it (rounded half away from zero):
+// an INTEGER scaled by 10^storedPlaces (a DECIMAL column's places; 0 for whole numbers), a REAL
+// by its shortest decimal form. Texts and blobs: nullopt.
+std::optional<Decimal> storedDecimal(const Value &value, int storedPlaces, int places);
 
 // The memo's stored value and back: text memos hold Windows-1252 bytes in memory.
 Value encodeMemo(const MemoDecl &memo, const QByteArray &bytes);

@@ -11,6 +11,7 @@
 
 #include "recordsfixture.h"
 #include "rawsql.h"
+#include "runtime/core/decimal.h"
 #include "runtime/testsupport/tempdir.h"
 
 using rt::test::FarmRecord;
@@ -247,4 +248,60 @@ TEST(BrowseView, FilterReadsTheMemoByName)
             codes << code(r);
         EXPECT_EQ(codes, c.codes);
     }
+}
+
+// A view's totals take each row as a field of the asked places holds it (rounded half away from
+// zero, so 1.005 is 1.01) and add those exactly, over the rows of its range and filter only;
+// a filter without an SQL form gives the same totals as one with it.
+TEST(BrowseView, SumsTakeEachRowToTheCentUnderTheRangeAndFilter)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessLand.open());
+    const quint32 one = f.addFarm("F1");
+    const quint32 two = f.addFarm("F2");
+    for (const auto &[code, size] : {std::pair{"A", 1.005}, {"B", 2.675}, {"C", 0.125}, {"X", 10.0}})
+        f.addLand(one, code, size);
+    f.addLand(two, "A", 100.0);
+    f.addLand(two, "B", -0.005);
+
+    rt::BrowseView view(f.landFile);
+    view.addFilterFile(f.farmFile);
+    const int size = rt::test::landDecl().fieldIndex("Land:Size");
+    const int farmNumber = rt::test::landDecl().fieldIndex("Land:FarmNumber");
+    view.addRangeField(farmNumber, f.farmFile, rt::test::farmDecl().fieldIndex("Farm:FarmNumber"));
+    struct Case { quint32 farm; const char *filter; const char *total; };
+    for (const Case &c : {Case{one, "", "13.82"},
+                          Case{one, "Land:LandCode <> 'X'", "3.82"},
+                          Case{one, "MATCH(Land:LandCode, '^[ABC]$', 1)", "3.82"},   // evaluated per row
+                          Case{two, "", "99.99"},
+                          Case{two, "Land:LandCode = Farm:FarmCode", "0.00"}}) {
+        f.farm.FarmNumber = c.farm;
+        rt::test::setText(f.farm.FarmCode, "F" + QString::number(c.farm));
+        QString error;
+        ASSERT_TRUE(view.setFilter(QString::fromLatin1(c.filter), &error)) << qPrintable(error);
+        std::vector<rt::Decimal> totals;
+        ASSERT_TRUE(view.sum({size}, 2, &totals)) << c.filter;
+        ASSERT_EQ(totals.size(), 1u);
+        EXPECT_EQ(totals[0].toString(), QString::fromLatin1(c.total)) << c.farm << " " << c.filter;
+    }
+
+    // Stored decimals too, each row rounded before it is added: 1.25 + 2.35 is 1.3 + 2.4.
+    for (const auto &[farm, area] : {std::pair{one, 125}, {two, 235}}) {
+        f.farm.FarmNumber = farm;
+        ASSERT_TRUE(f.accessFarm.tryFetch(rt::test::farmkey::Number));
+        ASSERT_TRUE(rt::Decimal::fromScaled(area, 2).toPackedBcd(f.farm.Area, int(sizeof f.farm.Area), 2));
+        ASSERT_TRUE(f.accessFarm.update());
+    }
+    rt::BrowseView farms(f.farmFile);
+    std::vector<rt::Decimal> totals;
+    ASSERT_TRUE(farms.sum({rt::test::farmDecl().fieldIndex("Farm:Area")}, 1, &totals));
+    EXPECT_EQ(totals[0].toString(), "3.7");
+
+    // A database fault leaves the totals as they were and says so.
+    f.accessLand.close();
+    totals = {rt::Decimal::fromInt(5)};
+    EXPECT_FALSE(view.sum({size}, 2, &totals));
+    EXPECT_EQ(totals[0].toString(), "5");
 }

@@ -1,11 +1,14 @@
 // Speed of the report engine on a long report: laying out 10,000 detail rows (about 200
 // pages) into page files, rendering those pages into one PDF, and both one after the other (as
-// a report printed to PDF runs). The floor: the same pages' text and lines, already in memory,
-// drawn by a bare QPdfWriter at the renderer's resolution, each font made once. And a report of
+// a report printed to PDF runs). The floor: the same pages' items of every kind (texts in their
+// colour and alignment, lines and boxes with their pens, images), already in memory, drawn by a
+// bare QPdfWriter at the renderer's resolution, each font made once; both say how many items of
+// each kind they draw. And a report of
 // 1,001 pages written to PDF with an opening password, against the same pages written plain.
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -42,6 +45,28 @@ rt::PageQueue layOut(const rt::test::CropReport &report, const std::vector<QVari
     return engine.pageQueue();
 }
 
+std::vector<rt::Page> readPages(const rt::PageQueue &queue)
+{
+    std::vector<rt::Page> pages;
+    for (qsizetype i = 0; i < queue.count(); ++i)
+        pages.push_back(*rt::PageFile::read(queue.at(i)));
+    return pages;
+}
+
+// How many items of each kind the pages hold, as the benchmark's counters.
+void countItems(benchmark::State &state, const std::vector<rt::Page> &pages)
+{
+    double counts[4] = {};
+    for (const rt::Page &page : pages)
+        for (const rt::PageItem &item : page.items)
+            ++counts[int(item.kind)];
+    state.counters["pages"] = double(pages.size());
+    state.counters["texts"] = counts[int(rt::PageItemKind::Text)];
+    state.counters["lines"] = counts[int(rt::PageItemKind::Line)];
+    state.counters["boxes"] = counts[int(rt::PageItemKind::Box)];
+    state.counters["images"] = counts[int(rt::PageItemKind::Image)];
+}
+
 void BM_LayOutTenThousandRows(benchmark::State &state)
 {
     const rt::test::CropReport report = rt::test::cropReport(48);
@@ -67,7 +92,7 @@ void BM_RenderTenThousandRowsToPdf(benchmark::State &state)
         if (!rt::PageRenderer::writePdf(queue, dir.filePath(QStringLiteral("report.pdf"))))
             state.SkipWithError("the PDF could not be written");
     }
-    state.counters["pages"] = double(queue.count());
+    countItems(state, readPages(queue));
     rt::deletePageFiles(queue);
 }
 BENCHMARK(BM_RenderTenThousandRowsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -93,9 +118,7 @@ void BM_QPdfWriterFloor(benchmark::State &state)
 {
     const rt::test::CropReport report = rt::test::cropReport(48);
     const rt::PageQueue queue = layOut(report, longWorkFile());
-    std::vector<rt::Page> pages;
-    for (qsizetype i = 0; i < queue.count(); ++i)
-        pages.push_back(*rt::PageFile::read(queue.at(i)));
+    const std::vector<rt::Page> pages = readPages(queue);
     rt::deletePageFiles(queue);
     QTemporaryDir dir;
     constexpr int Resolution = 1200;
@@ -111,26 +134,46 @@ void BM_QPdfWriterFloor(benchmark::State &state)
             if (p > 0)
                 writer.newPage();
             for (const rt::PageItem &item : pages[p].items) {
-                if (item.kind == rt::PageItemKind::Text) {
+                switch (item.kind) {
+                case rt::PageItemKind::Text: {
                     const QString key = item.fontFamily + QString::number(item.pointSize) + QString::number(item.fontStyle);
                     auto font = fonts.find(key);
                     if (font == fonts.end()) {
                         QFont f(rt::reportFontFamily(item.fontFamily));
                         f.setPointSizeF(item.pointSize * 1000.0 / writer.logicalDpiY());
                         f.setBold(item.fontStyle & rt::fontstyle::Bold);
+                        f.setItalic(item.fontStyle & rt::fontstyle::Italic);
+                        f.setUnderline(item.fontStyle & rt::fontstyle::Underline);
                         font = fonts.insert(key, f);
                     }
                     painter.setFont(*font);
+                    painter.setPen(QColor::fromRgba(item.color));
+                    const Qt::Alignment align = item.align == rt::TextAlign::Right    ? Qt::AlignRight
+                                                : item.align == rt::TextAlign::Center ? Qt::AlignHCenter
+                                                                                      : Qt::AlignLeft;
                     painter.drawText(QRectF(item.x, item.y, qMax(item.width, 0), qMax(item.height, 0)),
-                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, item.text);
-                } else if (item.kind == rt::PageItemKind::Line) {
+                                     int(align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, item.text);
+                    break;
+                }
+                case rt::PageItemKind::Line:
+                    painter.setPen(QPen(QColor::fromRgba(item.color), item.penWidth));
                     painter.drawLine(QLineF(item.x, item.y, item.x + item.width, item.y + item.height));
+                    break;
+                case rt::PageItemKind::Box:
+                    painter.setPen(QPen(QColor::fromRgba(item.color), item.penWidth));
+                    painter.setBrush(item.filled ? QBrush(QColor::fromRgba(item.fillColor)) : QBrush(Qt::NoBrush));
+                    painter.drawRect(QRectF(item.x, item.y, item.width, item.height));
+                    painter.setBrush(Qt::NoBrush);
+                    break;
+                case rt::PageItemKind::Image:
+                    painter.drawImage(QRectF(item.x, item.y, item.width, item.height), QImage::fromData(item.imageData));
+                    break;
                 }
             }
         }
         painter.end();
     }
-    state.counters["pages"] = double(pages.size());
+    countItems(state, pages);
 }
 BENCHMARK(BM_QPdfWriterFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
