@@ -97,6 +97,8 @@ SalesRangeWindow::SalesRangeWindow(bool accounting)
          .at = {124, top + 18, 150, 12}, .readOnly = true});
     Q_ASSERT(from == FromCrop && to == ToCrop);
     finishControls(top + 40);
+    if (!accounting)
+        sayWhenNothingToPrint();
     on(rt::Event::Accepted, FromCropLookup, [this] { lookUpCrop(true); });
     on(rt::Event::Accepted, ToCropLookup, [this] { lookUpCrop(false); });
 }

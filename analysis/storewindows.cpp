@@ -51,6 +51,7 @@ PrnStoreAnalysisWindow::PrnStoreAnalysisWindow()
     Q_ASSERT(group == WhichAnalysis);
     (void)group;
     finishControls(OptionsTop + 72);
+    sayWhenNothingToPrint();
 }
 
 PrnStoreAnalysisWindow::~PrnStoreAnalysisWindow() = default;
@@ -92,6 +93,7 @@ PrnPickAnalysisWindow::PrnPickAnalysisWindow()
     Q_ASSERT(group == WhichAnalysis);
     (void)group;
     finishControls(OptionsTop + 38);
+    sayWhenNothingToPrint();
 }
 
 PrnPickAnalysisWindow::~PrnPickAnalysisWindow() = default;

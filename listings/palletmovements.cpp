@@ -9,6 +9,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/listview.h"
+#include "base/services/reportprocedure.h"
 #include "base/services/workfilewriter.h"
 #include "listings/listreport.h"
 #include "listings/transactions.h"
@@ -320,6 +321,8 @@ void PrnPalletsWindow::print()
         PRINTPALLETS(agent.leftJustified(4, QLatin1Char(' '), true), palet.leftJustified(4, QLatin1Char(' '), true),
                      from, to);
         (void)FCCLEARWORK();
+    } else {
+        zrv01::sayNoRecords();
     }
     close(rt::response::Completed);
 }

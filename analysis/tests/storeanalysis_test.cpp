@@ -340,13 +340,36 @@ TEST_F(StoreWindowTest, EachPackStoreAnalysisPrintsItsReport)
     }
 }
 
-TEST_F(StoreWindowTest, AnEmptyRangeOrPeriodPrintsNothing)
+TEST_F(StoreWindowTest, AnEmptyRangeOrPeriodPrintsNothingAndSaysSo)
 {
     fill();
-    print(PRNSTOREANALYSIS, "S2", "S1", 1);   // From after To
-    print(PRNPICKANALYSIS, "H2", "H1", 1);
-    m_day -= 1;
-    print(PRNPACKAGINGUSED, nullptr, nullptr);
+    const struct
+    {
+        void (*procedure)();
+        const char *from, *to;   // From after To: nothing in range
+        int choice;
+        qint32 dayShift;         // a period without a note
+        qint16 language;
+        const char *said;
+    } cases[] = {
+        {PRNSTOREANALYSIS, "S2", "S1", 1, 0, 1, "No Records: There are no records available to process."},
+        {PRNPICKANALYSIS, "H2", "H1", 1, 0, 1, "No Records: There are no records available to process."},
+        {PRNSALESDATES, "Z", "A", 0, 0, 1, "No Records: There are no records available to process."},
+        {PRNPICKANALYSIS, "H2", "H1", 2, 0, 2, "Geen Rekords: Daar is geen rekords beskikbaar om te verwerk nie."},
+    };
+    const qint32 day = m_day;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases));
+        setLanguage(c.language);
+        m_messages.clear();
+        m_day = day + c.dayShift;
+        print(c.procedure, c.from, c.to, c.choice);
+        EXPECT_EQ(m_messages, QStringList{QString::fromUtf8(c.said)});
+    }
+    m_messages.clear();
+    m_day = day - 1;
+    print(PRNPACKAGINGUSED, nullptr, nullptr);   // its report stays silent
+    EXPECT_TRUE(m_messages.isEmpty());
     EXPECT_TRUE(m_previews.empty());
 }
 

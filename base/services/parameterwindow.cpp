@@ -7,6 +7,7 @@
 
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/workfile.h"
+#include "base/services/reportprocedure.h"
 #include "base/services/workfilewriter.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/errorhandler.h"
@@ -302,6 +303,8 @@ void ParameterWindow::print()
     if (ACCESS_MrW50().file().records() > 0) {
         printReport();
         (void)FCCLEARWORK();
+    } else if (m_sayWhenEmpty) {
+        sayNoRecords();
     }
     if (m_keepOpen)
         return;

@@ -112,6 +112,9 @@ protected:
     WorkFileWriter &writer();
     // The window stays open after its report, for another print with other ranges.
     void keepOpenAfterPrint() { m_keepOpen = true; }
+    // A fill that leaves the work file empty tells the user there is nothing to print, instead
+    // of closing without a word.
+    void sayWhenNothingToPrint() { m_sayWhenEmpty = true; }
     // For long work in finishFill(): shows `percent` and now and then lets the window take its
     // events; false once Cancel was pressed or the window closed.
     bool keepAlive(int percent);
@@ -131,6 +134,7 @@ private:
     bool m_filling = false;
     bool m_cancelled = false;
     bool m_keepOpen = false;
+    bool m_sayWhenEmpty = false;
     int m_shown = -1;           // the percentage the bar shows
     qint64 m_sliceStart = 0;    // when the fill last let the window take its events (ms)
     std::unique_ptr<WorkFileWriter> m_writer;

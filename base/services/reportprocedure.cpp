@@ -37,6 +37,14 @@ QString pageNumberPicture()
     return inAfrikaans() ? QStringLiteral("@pBls. <<#p") : QStringLiteral("@pPage <<<#p");
 }
 
+void sayNoRecords()
+{
+    const bool af = inAfrikaans();
+    rt::message(af ? QStringLiteral("Daar is geen rekords beskikbaar om te verwerk nie.")
+                   : QStringLiteral("There are no records available to process."),
+                af ? QStringLiteral("Geen Rekords") : QStringLiteral("No Records"), rt::MessageIcon::Information);
+}
+
 PageHeaderControls addReportPageHeader(rt::ReportStructure &report, const PageHeaderSpec &spec)
 {
     using rt::ControlKind;
@@ -175,11 +183,7 @@ rt::ProcessResult ReportProcedure::run(const rt::ReportStructure &report, rt::Re
 
     if (result == rt::ProcessResult::Completed) {
         if (engine.pageQueue().count() == 0) {
-            const bool af = inAfrikaans();
-            rt::message(af ? QStringLiteral("Daar is geen rekords beskikbaar om te verwerk nie.")
-                           : QStringLiteral("There are no records available to process."),
-                        af ? QStringLiteral("Geen Rekords") : QStringLiteral("No Records"),
-                        rt::MessageIcon::Information);
+            sayNoRecords();
         } else {
             PREMIEREPREVIEWEROPTIONS options = PREMIEREPREVIEWEROPTIONS::forReport(d->name, &engine.structure());
             if (previewer())

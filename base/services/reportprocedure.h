@@ -49,6 +49,9 @@ ORVA_ZRV01_EXPORT PageHeaderControls addReportPageHeader(rt::ReportStructure &re
 // "@pPage <<<#p".
 ORVA_ZRV01_EXPORT QString pageNumberPicture();
 
+// Tells the user, in the current language, that a report found nothing to print ("No Records").
+ORVA_ZRV01_EXPORT void sayNoRecords();
+
 class ORVA_ZRV01_EXPORT ReportProcedure
 {
 public:

@@ -579,6 +579,13 @@ TEST_F(PalletsTest, OpeningRowCarriesTheBalanceAtTheStartOfThePeriod)
     EXPECT_FALSE(lineWith(QStringLiteral("Pallet type .: ALL")).isEmpty());
 }
 
+TEST_F(PalletsTest, NoPalletTypeSaysThereIsNothingToPrint)
+{
+    printPallets("ALL", "ALL", m_day - 10, m_day);
+    EXPECT_TRUE(m_previews.empty());
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("No Records: There are no records available to process.")});
+}
+
 TEST_F(PalletsTest, ANegativeOpeningBalanceKeepsItsSignAndQuietTypesShowTheirOpeningDate)
 {
     const quint32 type = palletType("PL", 10, m_day - 100);
