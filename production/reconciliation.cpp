@@ -278,7 +278,7 @@ std::set<qint32> reconciliationsOfNote(quint32 hAutoNumber)
     std::set<qint32> out;
     eachLineOfNote(hAutoNumber, [&out](const MrDelNDRecord &l) {
         if (l.ReconNumber != 0)
-            out.insert(l.ReconNumber);
+            out.insert(qint32(l.ReconNumber));   // a copy: the record is packed
         return true;
     });
     return out;

@@ -276,8 +276,8 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     EXPECT_NEAR(rt::test::packed(lines[1].ConvMass), converted, 1e-9);
     for (const MrDelNDRecord &l : lines)
         EXPECT_EQ(text(l.DNNumber), "1");
-    EXPECT_NE(lines[0].VarietyNumber, 0);
-    EXPECT_EQ(lines[1].VarietyNumber, lines[0].VarietyNumber);
+    EXPECT_NE(rt::test::packed(lines[0].VarietyNumber), 0);
+    EXPECT_EQ(rt::test::packed(lines[1].VarietyNumber), rt::test::packed(lines[0].VarietyNumber));
     // 10 + 966 of the item used once per pack, 20 + 1932 of the one used twice.
     EXPECT_EQ(stock(m_seeded.itemOne), 2000 - 10 - 966);
     EXPECT_EQ(stock(m_seeded.itemTwo), 2000 - 20 - 1932);

@@ -329,7 +329,8 @@ private:
         row.crop = crop;
         row.item = item;
         row.textSize = quint8(qMin(text.size(), qsizetype(sizeof row.text)));
-        std::memcpy(row.text, text.data(), row.textSize);
+        if (row.textSize != 0)   // an empty view may hold no data at all
+            std::memcpy(row.text, text.data(), row.textSize);
         copyPadded(row.dnNumber, dnNumber);
         row.date = date;
         return row;
@@ -340,7 +341,8 @@ private:
     static void copyPadded(char (&to)[N], QByteArrayView text)
     {
         const size_t n = qMin(N, size_t(text.size()));
-        std::memcpy(to, text.data(), n);
+        if (n != 0)   // an empty view may hold no data at all
+            std::memcpy(to, text.data(), n);
         std::memset(to + n, ' ', N - n);
     }
 

@@ -117,7 +117,7 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
             notes.clearBuffer();
             std::memcpy(DELNH().DNNumber, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo);
             const std::optional<quint32> agent =
-                notes.get(DELNH_DNNUMBERKEY) ? std::optional<quint32>(DELNH().AgentNumber) : std::nullopt;
+                notes.get(DELNH_DNNUMBERKEY) ? std::optional<quint32>(quint32(DELNH().AgentNumber)) : std::nullopt;
             headers.clearBuffer();
             rt::toStringField(note, PAYH().Reference, int(sizeof PAYH().Reference));
             const QByteArray reference(PAYH().Reference, sizeof PAYH().Reference);
