@@ -753,6 +753,18 @@ TEST_F(DeliveryWindows, PalletsReceivedStoresOneMovementApartFromNotesOnlyWithAT
 
 namespace {
 
+// Inserts a delivery note numbered `number` that is `dueCents` due, with what `fill` sets; the
+// notes file is open.
+void insertNote(const char *number, qint64 dueCents, const std::function<void()> &fill)
+{
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, number);
+    fill();
+    EXPECT_TRUE(rt::Decimal::fromScaled(dueCents, 2).toPackedBcd(DELNH().TotalOutstanding,
+                                                                int(sizeof DELNH().TotalOutstanding), 2));
+    EXPECT_TRUE(ACCESS_MrDelNH().insert());
+}
+
 // A memorised word typed into the line form fills the line's land, pack store, crop, variety,
 // grade, pack and count at once.
 TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)
@@ -847,11 +859,7 @@ TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
     start([this] {
         m_seeded = seed();
         EXPECT_TRUE(ACCESS_MrDelNH().open());
-        ACCESS_MrDelNH().primeRecord();
-        setText(DELNH().DNNumber, "7");
-        EXPECT_TRUE(rt::Decimal::fromScaled(1275000, 2).toPackedBcd(DELNH().TotalOutstanding,
-                                                                    int(sizeof DELNH().TotalOutstanding), 2));
-        EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        insertNote("7", 1275000, [] {});
         ACCESS_MrDelNH().close();
         DELIVERYNOTES();
     });
@@ -900,14 +908,11 @@ TEST_F(DeliveryWindows, TheNotesTotalsAddTheRowsOfTheTabAndItsLimitToTheCent)
         struct N { const char *number; quint32 agent; quint8 type; double paid; qint64 dueCents; };
         for (const N n : {N{"D1", agent, 0, 0.005, 100}, N{"D2", agent, 0, 2.675, 350}, N{"D3", agent + 1, 0, 0.125, 1000},
                           N{"INT1", agent, 1, 1000, 100000}}) {
-            ACCESS_MrDelNH().primeRecord();
-            setText(DELNH().DNNumber, n.number);
-            DELNH().AgentNumber = n.agent;
-            DELNH().DeliveryType = n.type;
-            DELNH().TotalPaid = n.paid;
-            EXPECT_TRUE(rt::Decimal::fromScaled(n.dueCents, 2).toPackedBcd(DELNH().TotalOutstanding,
-                                                                          int(sizeof DELNH().TotalOutstanding), 2));
-            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            insertNote(n.number, n.dueCents, [&n] {
+                DELNH().AgentNumber = n.agent;
+                DELNH().DeliveryType = n.type;
+                DELNH().TotalPaid = n.paid;
+            });
         }
         ACCESS_MrDelNH().close();
         DELIVERYNOTES();
