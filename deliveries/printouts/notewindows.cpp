@@ -7,6 +7,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/palletcontent.h"
 #include "deliveries/frame/frame.h"
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterform.h"
@@ -136,10 +137,15 @@ void viewPallets()
         for (const char *f : {"Pall:PalletNumber", "Pall:CropCode", "Pall:VarietyCode", "Pall:GradeCode",
                               "Pall:MixedPallet", "Pall:PackCode", "Pall:CountCode", "Pall:Cartons", "Pall:DatePacked"})
             palletBrowse.addColumn(pd.fieldIndex(QString::fromLatin1(f)));
-        zrv04::addRowText(w, palletBrowse, 4, 1, [](const rt::BrowseRow &row) {
-            return reinterpret_cast<const MrPalletRecord *>(row.record.constData())->MixedPallet != 0 ? QStringLiteral("x")
-                                                                                                       : QString();
-        });
+        // A pallet is shown as the pick list and the printout show it: a mixed pallet of one
+        // content row as that row, with its pack and count.
+        const auto asShown = [](const rt::BrowseRow &row) {
+            return zrv01::trade::palletAsShown(*reinterpret_cast<const MrPalletRecord *>(row.record.constData()));
+        };
+        zrv04::addRowText(w, palletBrowse, 4, 1,
+                          [asShown](const rt::BrowseRow &row) { return asShown(row).mixed ? QStringLiteral("x") : QString(); });
+        zrv04::addRowText(w, palletBrowse, 5, 4, [asShown](const rt::BrowseRow &row) { return asShown(row).pack; });
+        zrv04::addRowText(w, palletBrowse, 6, 4, [asShown](const rt::BrowseRow &row) { return asShown(row).count; });
 
         rt::BrowseView contentView(content);
         rt::Browse contentBrowse(w, ContentList, contentView, RELATE_MrPallC());

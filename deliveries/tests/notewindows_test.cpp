@@ -100,7 +100,8 @@ TEST_F(NoteWindows, TheBuiltPalletsShowWholeNumbersTheMixedMarkAndTheHighlighted
         EXPECT_TRUE(ACCESS_MrPallet().open());
         EXPECT_TRUE(ACCESS_MrPallC().open());
         struct P { const char *number; quint8 mixed; quint32 note; };
-        for (const P p : {P{"MIXEDPALLET0000001", 1, note}, P{"MIXEDPALLET0000002", 0, note}, P{"OTHER", 0, note + 1}}) {
+        for (const P p : {P{"MIXEDPALLET0000001", 1, note}, P{"MIXEDPALLET0000002", 0, note},
+                          P{"MIXEDPALLET0000003", 1, note}, P{"OTHER", 0, note + 1}}) {
             ACCESS_MrPallet().primeRecord();
             setText(PALL().PalletNumber, p.number);
             PALL().MixedPallet = p.mixed;
@@ -115,17 +116,30 @@ TEST_F(NoteWindows, TheBuiltPalletsShowWholeNumbersTheMixedMarkAndTheHighlighted
             PALC().Cartons = 25;
             EXPECT_TRUE(ACCESS_MrPallC().insert());
         }
+        // A pallet marked mixed that holds one content row is that row.
+        ACCESS_MrPallC().primeRecord();
+        setText(PALC().PalletNumber, "MIXEDPALLET0000003");
+        setText(PALC().GradeCode, "G3");
+        setText(PALC().PackCode, "P1");
+        setText(PALC().CountCode, "C1");
+        PALC().Cartons = 50;
+        EXPECT_TRUE(ACCESS_MrPallC().insert());
         ACCESS_MrPallC().close();
         ACCESS_MrPallet().close();
         VIEWDNBUILTPALLETS();
     });
-    ASSERT_TRUE(waitOpen(2));
+    ASSERT_TRUE(waitOpen(3));
     EXPECT_EQ(m_window->caption(), QStringLiteral("View Built Pallets for DN N1        "));
     const QStringList first = shownRow(1), second = shownRow(2);
     EXPECT_EQ(first.value(0), QStringLiteral("MIXEDPALLET0000001"));
     EXPECT_EQ(first.value(4), QStringLiteral("x"));
     EXPECT_EQ(second.value(0), QStringLiteral("MIXEDPALLET0000002"));
     EXPECT_TRUE(second.value(4).isEmpty());
+    const QStringList oneRow = shownRow(3);
+    EXPECT_EQ(oneRow.value(0), QStringLiteral("MIXEDPALLET0000003"));
+    EXPECT_TRUE(oneRow.value(4).isEmpty()) << oneRow.join(u'|').toStdString();
+    EXPECT_EQ(oneRow.value(5), QStringLiteral("P1"));
+    EXPECT_EQ(oneRow.value(6), QStringLiteral("C1"));
     auto *contents = qobject_cast<QTreeWidget *>(m_window->controlWidget(2));
     ASSERT_NE(contents, nullptr);
     EXPECT_TRUE(waitFor([&] { return contents->topLevelItemCount() == 2; }));
