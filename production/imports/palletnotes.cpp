@@ -116,8 +116,9 @@ bool noteOf(const MrPalletRecord &pallet, bool &added)
 }
 
 // Puts one content on the pallet's line of the note in the MrDelNH buffer, making the line for
-// the first content. The line's number, or 0 when a write failed (thread's error status).
-qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, quint32 land, quint32 store, bool &added)
+// the first content with the land, its farm and the store of `from`. The line's number, or 0 when
+// a write failed (thread's error status).
+qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, const PalletContent &from, bool &added)
 {
     const MrDelNHRecord &note = DELNH();
     MrDelNDRecord &line = DELND();
@@ -139,8 +140,9 @@ qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, quint32 l
     line.HAutoNumber = note.HAutoNumber;
     copyCode(line.DNNumber, note.DNNumber);
     line.DNDate = note.DNDate;
-    line.LandNumber = land;
-    line.StoreNumber = store;
+    line.LandNumber = from.land;
+    line.FarmNumber = from.farm;
+    line.StoreNumber = from.store;
     line.CropNumber = c.crop;
     line.VarietyNumber = c.variety;
     line.GradeNumber = c.grade;
@@ -231,12 +233,11 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
         if (noteAdded)
             ++run.notesAdded;
 
-        // The line takes the land and store of the pallet's last content.
-        const quint32 land = contents.back().land, store = contents.back().store;
+        // The line takes the land, its farm and the store of the pallet's last content.
         qint32 lineNumber = 0;
         for (const PalletContent &c : contents) {
             bool lineAdded = false;
-            const qint32 n = putOnLine(c, pallet, land, store, lineAdded);
+            const qint32 n = putOnLine(c, pallet, contents.back(), lineAdded);
             if (n == 0)
                 return failed(inLanguage("Problems creating detail record for pallet %1 ...|Error %2",
                                          "Probleem met skep van detail rekord ... %1|Fout %2")

@@ -571,6 +571,38 @@ TEST_F(PalletImport, APalletBecomesLineOneOfNoteOneWithTheTariffValidOnTheNotesD
     EXPECT_EQ(lines().size(), 1u);
 }
 
+TEST_F(PalletImport, APalletsLineCarriesTheLandOfItsLastContentAndThatLandsFarm)
+{
+    // Land L1 on farm F1 and land L2 on farm F2; the pallet's last content in key order is of L2.
+    ACCESS_MrLand().file().clearBuffer();
+    setText(LAND().LandCode, "L1");
+    ASSERT_TRUE(ACCESS_MrLand().fetch(LAND_LANDCODEKEY));
+    LAND().FarmNumber = m_farm;
+    ASSERT_TRUE(ACCESS_MrLand().update());
+    ACCESS_MrFarm().primeRecord();
+    setText(FARM().FarmCode, "F2");
+    ASSERT_TRUE(ACCESS_MrFarm().insert());
+    const quint32 farm2 = FARM().FarmNumber;
+    ACCESS_MrLand().primeRecord();
+    setText(LAND().LandCode, "L2");
+    setText(LAND().Description, "Land two");
+    LAND().FarmNumber = farm2;
+    ASSERT_TRUE(ACCESS_MrLand().insert());
+    const quint32 land2 = LAND().LandNumber;
+    read(palletFile({Line{.pallet = "P1", .cartons = "10"},
+                     Line{.pallet = "P2", .mixed = "\"Y\"", .grade = "CL1", .cartons = "20", .land = "L1"},
+                     Line{.pallet = "P2", .mixed = "\"Y\"", .grade = "CL2", .cartons = "5", .land = "L2"}}));
+    EXPECT_EQ(place().linesAdded, 2);
+    const std::vector<MrDelNDRecord> all = lines();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(text(all[0].PalletNo), "P1");
+    EXPECT_EQ(packed(all[0].LandNumber), m_land);
+    EXPECT_EQ(packed(all[0].FarmNumber), m_farm);
+    EXPECT_EQ(text(all[1].PalletNo), "P2");
+    EXPECT_EQ(packed(all[1].LandNumber), land2);
+    EXPECT_EQ(packed(all[1].FarmNumber), farm2);
+}
+
 TEST_F(PalletImport, AMixedPalletIsOneLineAndEveryContentTakesItsPackagingFromStock)
 {
     addTariff("CT", rt::dayNumber(2023, 1, 1), rt::dayNumber(2023, 12, 31), "2.00", "E");
