@@ -93,6 +93,70 @@ TEST_F(NoteWindows, NotesAreTypedInSeriesAndListedByCode)
     ASSERT_TRUE(waitEnded());
 }
 
+// Delivery note N1's line is linked to transport reconciliation 1 (transport 100.00, VAT 15.00),
+// which counts N1's notes: each note typed, and each deleted from the list, moves the
+// reconciliation's stored amount due with it.
+TEST_F(NoteWindows, NotesTypedOrDeletedMoveTheAmountDueOfTheReconciliationCountingThem)
+{
+    start([] {
+        const quint32 note = seed();
+        for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrRecon()})
+            EXPECT_TRUE(f->open());
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = note;
+        setText(DELND().DNNumber, "N1");
+        DELND().TransportCosts = 100.00;
+        DELND().TransportVAT = 15.00;
+        DELND().ReconNumber = 1;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrRecon().file().clearBuffer();
+        RECON().ReconNumber = 1;
+        EXPECT_TRUE(rt::Decimal::fromScaled(11500, 2).toPackedBcd(RECON().AmountDue, 7, 2));
+        EXPECT_TRUE(ACCESS_MrRecon().insert());
+        for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrRecon()})
+            f->close();
+        DELIVERYNOTENOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    const auto due = [] {
+        EXPECT_TRUE(ACCESS_MrRecon().open());
+        ACCESS_MrRecon().file().clearBuffer();
+        RECON().ReconNumber = 1;
+        EXPECT_TRUE(ACCESS_MrRecon().tryFetch(RECON_KEYRECONNUMBER));
+        const QString shown = rt::Decimal::fromPackedBcd(RECON().AmountDue, 7, 2).toString();
+        ACCESS_MrRecon().close();
+        return shown;
+    };
+    rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
+    ASSERT_NE(f, nullptr);
+    typeNote(f, "A", "20");
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrDNNote()) == 1; }));
+    EXPECT_EQ(due(), QStringLiteral("135.00"));
+    ASSERT_TRUE(waitFor([&] { return f->widget() && f->widget()->isEnabled(); }));
+    typeNote(f, "C", "-50");
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrDNNote()) == 2; }));
+    EXPECT_EQ(due(), QStringLiteral("85.00"));
+    // A code the note has already is refused, and nothing moves.
+    ASSERT_TRUE(waitFor([&] { return f->widget() && f->widget()->isEnabled(); }));
+    typeNote(f, "A", "7");
+    settle();
+    EXPECT_EQ(records(ACCESS_MrDNNote()), 2);
+    EXPECT_EQ(due(), QStringLiteral("85.00"));
+    ASSERT_TRUE(waitFor([&] { return f->widget() && f->widget()->isEnabled(); }));
+    f->post(rt::Event::Accepted, f->number(QStringLiteral("?Cancel")));
+    ASSERT_TRUE(waitFor([&] { return list()->topLevelItemCount() == 2; }));
+    settle();
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    // The list stands on the note added last, C.
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Delete:3")));
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrDNNote()) == 1; }));
+    EXPECT_EQ(due(), QStringLiteral("135.00"));
+    settle();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(NoteWindows, TheBuiltPalletsShowWholeNumbersTheMixedMarkAndTheHighlightedContents)
 {
     start([] {

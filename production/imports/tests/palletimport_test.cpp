@@ -250,7 +250,7 @@ protected:
         return {&ACCESS_MrPallet(), &ACCESS_MrPallC(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrMark(),
                 &ACCESS_MrAgent(),  &ACCESS_MrTrans(), &ACCESS_MrCrop(),  &ACCESS_MrCropV(), &ACCESS_MrGrade(),
                 &ACCESS_MrPack(),   &ACCESS_MrCount(), &ACCESS_MrLand(),  &ACCESS_MrPStore(), &ACCESS_MrTranCo(),
-                &ACCESS_MrVat(),    &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrFarm()};
+                &ACCESS_MrVat(),    &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrFarm(), &ACCESS_MrRecon()};
     }
 
     static quint32 addCrop(const char *code, bool counts)
@@ -601,6 +601,50 @@ TEST_F(PalletImport, APalletsLineCarriesTheLandOfItsLastContentAndThatLandsFarm)
     EXPECT_EQ(text(all[1].PalletNo), "P2");
     EXPECT_EQ(packed(all[1].LandNumber), land2);
     EXPECT_EQ(packed(all[1].FarmNumber), farm2);
+}
+
+// Note D1 holds pallet P1's line already, linked to transport reconciliation 1. P1 imported again
+// with 10 more cartons: the line's transport is priced for all 15 (2.00 plus 15 % VAT) and the
+// reconciliation's stored amount due follows it.
+TEST_F(PalletImport, CartonsPlacedOnALinkedLineMoveItsReconciliationsAmountDue)
+{
+    addTariff("CT", rt::dayNumber(2023, 1, 1), rt::dayNumber(2023, 12, 31), "2.00", "E");
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "D1");
+    DELNH().DNDate = rt::dayNumber(2023, 11, 7);
+    DELNH().MarketNumber = m_market;
+    DELNH().TransportNumber = m_transporter;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    ACCESS_MrPack().file().clearBuffer();
+    setText(PACK().CropCode, "AP");
+    setText(PACK().PackCode, "CT");
+    ASSERT_TRUE(ACCESS_MrPack().fetch(PACK_KEYCROPPACK));
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = DELNH().HAutoNumber;
+    setText(DELND().DNNumber, "D1");
+    setText(DELND().PalletNo, "P1");
+    DELND().CropNumber = m_apples;
+    DELND().PackNumber = PACK().PackNumber;
+    DELND().QtyLoaded = 5;
+    DELND().TransportCosts = 10.00;
+    DELND().TransportVAT = 1.50;
+    DELND().ReconNumber = 1;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    ACCESS_MrRecon().file().clearBuffer();
+    RECON().ReconNumber = 1;
+    ASSERT_TRUE(rt::Decimal::fromScaled(1150, 2).toPackedBcd(RECON().AmountDue, 7, 2));
+    ASSERT_TRUE(ACCESS_MrRecon().insert());
+
+    read(palletFile({Line{.cartons = "10"}}));
+    EXPECT_EQ(place().placed, 1);
+    const std::vector<MrDelNDRecord> all = lines();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_DOUBLE_EQ(packed(all[0].QtyLoaded), 15);
+    EXPECT_NEAR(packed(all[0].TransportCosts), 30.00, 0.005);
+    ACCESS_MrRecon().file().clearBuffer();
+    RECON().ReconNumber = 1;
+    ASSERT_TRUE(ACCESS_MrRecon().fetch(RECON_KEYRECONNUMBER));
+    EXPECT_EQ(rt::Decimal::fromPackedBcd(RECON().AmountDue, 7, 2).toString(), QStringLiteral("34.50"));
 }
 
 TEST_F(PalletImport, AMixedPalletIsOneLineAndEveryContentTakesItsPackagingFromStock)
