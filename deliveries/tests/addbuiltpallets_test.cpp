@@ -11,6 +11,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tests/dictionarytestsupport.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/tests/storedreconciliation.h"
 #include "base/trade/palletcontent.h"
 #include "deliveries/notes/addbuiltpallets.h"
 #include "deliveries/notes/deliverydeletes.h"
@@ -241,10 +242,7 @@ TEST_F(AddBuiltPallets, CartonsAddedToALinkedLineMoveItsReconciliationsAmountDue
     DELND().TransportVAT = 15.00;
     DELND().ReconNumber = 1;
     ASSERT_TRUE(ACCESS_MrDelND().insert());
-    ACCESS_MrRecon().file().clearBuffer();
-    RECON().ReconNumber = 1;
-    ASSERT_TRUE(rt::Decimal::fromScaled(11500, 2).toPackedBcd(RECON().AmountDue, 7, 2));
-    ASSERT_TRUE(ACCESS_MrRecon().insert());
+    ASSERT_TRUE(tradetest::addReconciliation(1, 11500));
     storedNote();
 
     const zrv05::BuiltPalletsRun run = zrv05::ADDBUILTPALLETS();
@@ -253,10 +251,7 @@ TEST_F(AddBuiltPallets, CartonsAddedToALinkedLineMoveItsReconciliationsAmountDue
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(rt::test::packed(all[0].QtyLoaded), 50);
     EXPECT_EQ(rt::test::packed(all[0].TransportCosts), 0);
-    ACCESS_MrRecon().file().clearBuffer();
-    RECON().ReconNumber = 1;
-    ASSERT_TRUE(ACCESS_MrRecon().fetch(RECON_KEYRECONNUMBER));
-    EXPECT_EQ(rt::Decimal::fromPackedBcd(RECON().AmountDue, 7, 2).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(tradetest::storedAmountDue(1), QStringLiteral("0.00"));
 }
 
 // Deleting lines and notes made from pallets: stock and pallets back in one step, refusals.
@@ -301,20 +296,9 @@ TEST_F(DeliveryDeletes, DeletingAReconciledLineOrNoteRewritesTheAmountsDue)
     setText(DNNOTE().NoteCode, "FU");
     ASSERT_TRUE(rt::Decimal::fromScaled(2000, 2).toPackedBcd(DNNOTE().Amount, 7, 2));
     ASSERT_TRUE(ACCESS_MrDNNote().insert());
-    auto recon = [](qint32 number, qint64 dueCents) {
-        ACCESS_MrRecon().file().clearBuffer();
-        RECON().ReconNumber = number;
-        ASSERT_TRUE(rt::Decimal::fromScaled(dueCents, 2).toPackedBcd(RECON().AmountDue, 7, 2));
-        ASSERT_TRUE(ACCESS_MrRecon().insert());
-    };
-    recon(1, 45700);   // 280.00 + 42.00 + 20.00 (DN1's note) + 100.00 + 15.00
-    recon(2, 14750);   // 130.00 + 17.50
-    auto due = [](qint32 number) {
-        ACCESS_MrRecon().file().clearBuffer();
-        RECON().ReconNumber = number;
-        EXPECT_TRUE(ACCESS_MrRecon().fetch(RECON_KEYRECONNUMBER));
-        return rt::Decimal::fromPackedBcd(RECON().AmountDue, 7, 2).toString();
-    };
+    ASSERT_TRUE(tradetest::addReconciliation(1, 45700));   // 280.00 + 42.00 + 20.00 (DN1's note) + 100.00 + 15.00
+    ASSERT_TRUE(tradetest::addReconciliation(2, 14750));   // 130.00 + 17.50
+    const auto due = tradetest::storedAmountDue;
 
     // DN1's first line goes: reconciliation 1 loses it and DN1's note, which moves to 2.
     readLine(first);

@@ -16,6 +16,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/deliveryprocedures.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
@@ -413,7 +414,7 @@ TEST_F(DeliveryWindows, ALinkedLineChangedInItsFormWritesItsReconciliationsAmoun
         m_seeded = seed();
         for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
                                    &ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrTranCo(),
-                                   &ACCESS_MrVat(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrRecon()})
+                                   &ACCESS_MrVat(), &ACCESS_MrDelNH(), &ACCESS_MrDelND()})
             EXPECT_TRUE(f->open());
         const auto number = [](rt::FileManager &f, int key, const std::function<void()> &set) {
             f.file().clearBuffer();
@@ -472,14 +473,10 @@ TEST_F(DeliveryWindows, ALinkedLineChangedInItsFormWritesItsReconciliationsAmoun
         setText(DELND().VatCode, "S");
         DELND().ReconNumber = 1;
         EXPECT_TRUE(ACCESS_MrDelND().insert());
-        ACCESS_MrRecon().file().clearBuffer();
-        RECON().ReconNumber = 1;
-        RECON().TransportNumber = TRANS().TransportNumber;
-        EXPECT_TRUE(rt::Decimal::fromScaled(23000, 2).toPackedBcd(RECON().AmountDue, 7, 2));
-        EXPECT_TRUE(ACCESS_MrRecon().insert());
+        EXPECT_TRUE(tradetest::addReconciliation(1, 23000));
         for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
                                    &ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrTranCo(),
-                                   &ACCESS_MrVat(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrRecon()})
+                                   &ACCESS_MrVat(), &ACCESS_MrDelNH(), &ACCESS_MrDelND()})
             f->close();
         DELIVERYNOTES();
     });
@@ -502,12 +499,7 @@ TEST_F(DeliveryWindows, ALinkedLineChangedInItsFormWritesItsReconciliationsAmoun
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NEAR(rt::test::packed(lines[0].TransportCosts), 300.00, 0.005);
     EXPECT_NEAR(rt::test::packed(lines[0].TransportVAT), 45.00, 0.005);
-    ASSERT_TRUE(ACCESS_MrRecon().open());
-    ACCESS_MrRecon().file().clearBuffer();
-    RECON().ReconNumber = 1;
-    ASSERT_TRUE(ACCESS_MrRecon().tryFetch(RECON_KEYRECONNUMBER));
-    EXPECT_EQ(rt::Decimal::fromPackedBcd(RECON().AmountDue, 7, 2).toString(), QStringLiteral("345.00"));
-    ACCESS_MrRecon().close();
+    EXPECT_EQ(tradetest::storedAmountDue(1), QStringLiteral("345.00"));
 }
 
 // A line holds its grade to the rule a pallet holds it to: a grade of another crop is refused with

@@ -5,6 +5,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/printouts/notewindows.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/decimal.h"
@@ -100,8 +101,7 @@ TEST_F(NoteWindows, NotesTypedOrDeletedMoveTheAmountDueOfTheReconciliationCounti
 {
     start([] {
         const quint32 note = seed();
-        for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrRecon()})
-            EXPECT_TRUE(f->open());
+        EXPECT_TRUE(ACCESS_MrDelND().open());
         ACCESS_MrDelND().primeRecord();
         DELND().HAutoNumber = note;
         setText(DELND().DNNumber, "N1");
@@ -109,25 +109,13 @@ TEST_F(NoteWindows, NotesTypedOrDeletedMoveTheAmountDueOfTheReconciliationCounti
         DELND().TransportVAT = 15.00;
         DELND().ReconNumber = 1;
         EXPECT_TRUE(ACCESS_MrDelND().insert());
-        ACCESS_MrRecon().file().clearBuffer();
-        RECON().ReconNumber = 1;
-        EXPECT_TRUE(rt::Decimal::fromScaled(11500, 2).toPackedBcd(RECON().AmountDue, 7, 2));
-        EXPECT_TRUE(ACCESS_MrRecon().insert());
-        for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrRecon()})
-            f->close();
+        ACCESS_MrDelND().close();
+        EXPECT_TRUE(tradetest::addReconciliation(1, 11500));
         DELIVERYNOTENOTES();
     });
     ASSERT_TRUE(waitOpen(0));
     rt::Window *browse = m_window;
-    const auto due = [] {
-        EXPECT_TRUE(ACCESS_MrRecon().open());
-        ACCESS_MrRecon().file().clearBuffer();
-        RECON().ReconNumber = 1;
-        EXPECT_TRUE(ACCESS_MrRecon().tryFetch(RECON_KEYRECONNUMBER));
-        const QString shown = rt::Decimal::fromPackedBcd(RECON().AmountDue, 7, 2).toString();
-        ACCESS_MrRecon().close();
-        return shown;
-    };
+    const auto due = [] { return tradetest::storedAmountDue(1); };
     rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
     ASSERT_NE(f, nullptr);
     typeNote(f, "A", "20");

@@ -12,6 +12,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/tests/storedreconciliation.h"
 #include "masterdatafixture.h"
 #include "production/imports/filereader.h"
 #include "production/imports/palletimport.h"
@@ -250,7 +251,7 @@ protected:
         return {&ACCESS_MrPallet(), &ACCESS_MrPallC(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrMark(),
                 &ACCESS_MrAgent(),  &ACCESS_MrTrans(), &ACCESS_MrCrop(),  &ACCESS_MrCropV(), &ACCESS_MrGrade(),
                 &ACCESS_MrPack(),   &ACCESS_MrCount(), &ACCESS_MrLand(),  &ACCESS_MrPStore(), &ACCESS_MrTranCo(),
-                &ACCESS_MrVat(),    &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrFarm(), &ACCESS_MrRecon()};
+                &ACCESS_MrVat(),    &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrFarm()};
     }
 
     static quint32 addCrop(const char *code, bool counts)
@@ -630,10 +631,7 @@ TEST_F(PalletImport, CartonsPlacedOnALinkedLineMoveItsReconciliationsAmountDue)
     DELND().TransportVAT = 1.50;
     DELND().ReconNumber = 1;
     ASSERT_TRUE(ACCESS_MrDelND().insert());
-    ACCESS_MrRecon().file().clearBuffer();
-    RECON().ReconNumber = 1;
-    ASSERT_TRUE(rt::Decimal::fromScaled(1150, 2).toPackedBcd(RECON().AmountDue, 7, 2));
-    ASSERT_TRUE(ACCESS_MrRecon().insert());
+    ASSERT_TRUE(tradetest::addReconciliation(1, 1150));
 
     read(palletFile({Line{.cartons = "10"}}));
     EXPECT_EQ(place().placed, 1);
@@ -641,10 +639,7 @@ TEST_F(PalletImport, CartonsPlacedOnALinkedLineMoveItsReconciliationsAmountDue)
     ASSERT_EQ(all.size(), 1u);
     EXPECT_DOUBLE_EQ(packed(all[0].QtyLoaded), 15);
     EXPECT_NEAR(packed(all[0].TransportCosts), 30.00, 0.005);
-    ACCESS_MrRecon().file().clearBuffer();
-    RECON().ReconNumber = 1;
-    ASSERT_TRUE(ACCESS_MrRecon().fetch(RECON_KEYRECONNUMBER));
-    EXPECT_EQ(rt::Decimal::fromPackedBcd(RECON().AmountDue, 7, 2).toString(), QStringLiteral("34.50"));
+    EXPECT_EQ(tradetest::storedAmountDue(1), QStringLiteral("34.50"));
 }
 
 TEST_F(PalletImport, AMixedPalletIsOneLineAndEveryContentTakesItsPackagingFromStock)
