@@ -1501,6 +1501,51 @@ TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasO
     frame.close();
 }
 
+// A form that closes gives the front to the window it was opened over, and the windows behind
+// keep their order: the oldest window of another thread does not come up over the others.
+TEST_F(BrowseTest, AClosingFormLeavesTheWindowsBehindInTheirOrder)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    Harness oldest, notes, payments;
+    for (Harness *h : {&oldest, &notes, &payments}) {
+        start(*h, [h](FixtureFiles &f) {
+            seedFarms(f);
+            h->response = FarmBrowse(f, *h).run();
+        });
+        ASSERT_TRUE(pumpUntil([h] { return h->window && h->window->isOpen() && !h->browse->page().empty(); }));
+    }
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(area);
+    auto subOf = [](rt::Window *w) { return qobject_cast<QMdiSubWindow *>(w->widget()->parentWidget()); };
+    auto stacking = [&] {
+        QList<QMdiSubWindow *> order;
+        for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::StackingOrder))
+            if (sub == subOf(oldest.window) || sub == subOf(notes.window) || sub == subOf(payments.window))
+                order.append(sub);
+        return order;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.window); }));
+    const QList<QMdiSubWindow *> before = stacking();
+    ASSERT_EQ(before, (QList<QMdiSubWindow *>{subOf(oldest.window), subOf(notes.window), subOf(payments.window)}));
+
+    payments.window->post(Event::Accepted, 4);
+    ASSERT_TRUE(pumpUntil([&] { return payments.form && payments.form->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.form); }));
+    payments.form->post(Event::Accepted, payments.form->number(QStringLiteral("?Cancel")));
+    ASSERT_TRUE(pumpUntil([&] { return payments.form == nullptr; }));
+    EXPECT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.window); }));
+    rt::test::pump();
+    EXPECT_EQ(stacking(), before);
+
+    for (Harness *h : {&payments, &notes, &oldest}) {
+        h->window->post(Event::Accepted, h->window->number("?Close"));
+        ASSERT_TRUE(pumpUntil([h] { return h->ended; }));
+    }
+    frame.close();
+}
+
 namespace {
 
 // A farm form whose description entry has a picture wider than its field.
