@@ -105,7 +105,9 @@ void until(const std::function<bool()> &done)
     }
 }
 
-void open()
+// Opens the window; its first page (with the lines of its first note) shown unless the notes
+// have no lines.
+void open(bool withLines = true)
 {
     g_window = nullptr;
     g_ended = false;
@@ -114,7 +116,9 @@ void open()
         g_window = nullptr;
         g_ended = true;
     });
-    until([] { return g_window && g_window->isOpen() && g_window->rowCount(1) > 0 && g_window->rowCount(2) > 0; });
+    until([withLines] {
+        return g_window && g_window->isOpen() && g_window->rowCount(1) > 0 && (!withLines || g_window->rowCount(2) > 0);
+    });
 }
 
 void close()
@@ -398,14 +402,7 @@ void NotesTotals_Window(benchmark::State &state)
             return g_window->value(PaidTotal).toString().trimmed() == paid && g_window->value(DueTotal).toString().trimmed() == due;
         });
     };
-    g_window = nullptr;
-    g_ended = false;
-    (void)rt::ProcedureThreads::start([] {
-        DELIVERYNOTES();
-        g_window = nullptr;
-        g_ended = true;
-    });
-    until([] { return g_window && g_window->isOpen(); });
+    open(false);
     Totals expected = data.market;
     shows(expected);
     int written = 0;
