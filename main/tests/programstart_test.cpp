@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -18,6 +19,7 @@
 #include "main/mainframe.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/report/progresswindow.h"
 #include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/ui/appframe.h"
 
@@ -127,6 +129,32 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheSupervisorThenShowsTheFrame)
     EXPECT_EQ(AppNumQueue().AppNum, 0);
     EXPECT_TRUE(pumpUntil([&] { return gone.isNull(); }));
     EXPECT_TRUE(rt::IniFile(home.file(QStringLiteral("orva.INI"))).find(u"Main", u"Width").has_value());
+}
+
+// File > Exit ends the running program also while a window of its own stays on the screen and
+// will not close when asked: a report's progress window only passes the request on to its run.
+TEST_F(ProgramStartTest, ExitEndsTheRunningProgramWhileAWindowRefusesToClose)
+{
+    orva::ProgramStart &p = start();
+    rt::ProgressWindow progress;
+    bool stuck = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(p.frame());
+        progress.show();
+        EXPECT_TRUE(p.frame()->accept(-19));
+    });
+    // What the program would otherwise never do: leave its event loop with the frame gone.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(5000);
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(p.frame(), nullptr);
+    EXPECT_EQ(AppNumQueue().AppNum, 0);
 }
 
 // The first start copies the shipped language file and keeps the shipped file beside the copy,
