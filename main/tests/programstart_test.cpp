@@ -157,6 +157,28 @@ TEST_F(ProgramStartTest, ExitEndsTheRunningProgramWhileAWindowRefusesToClose)
     EXPECT_EQ(AppNumQueue().AppNum, 0);
 }
 
+// A procedure may end the program too (its Exit runs on the procedure's own thread): the frame
+// stays on the screen until it can close for good, and then it goes, logged out.
+TEST_F(ProgramStartTest, ExitFromAProcedureThreadClosesTheFrameForGood)
+{
+    orva::ProgramStart &p = start();
+    ASSERT_TRUE(p.openFrame());
+    QPointer<QMainWindow> window(p.frame()->frame()->widget());
+    orva::MainFrame *frame = p.frame();
+    bool visibleAfterExit = false;
+    ASSERT_NE(rt::ProcedureThreads::start(
+                  [&] {
+                      EXPECT_TRUE(frame->accept(-19));
+                      visibleAfterExit = window && window->isVisible();
+                  },
+                  QStringLiteral("Ending")),
+              0);
+    EXPECT_TRUE(pumpUntil([&] { return window.isNull(); }));
+    EXPECT_TRUE(visibleAfterExit);
+    EXPECT_EQ(p.frame(), nullptr);
+    EXPECT_EQ(AppNumQueue().AppNum, 0);
+}
+
 // The first start copies the shipped language file and keeps the shipped file beside the copy,
 // with its stamp, so that the next update can tell the user's translations from the shipped ones;
 // the first window is not kept waiting for that, but the shut-down is.
