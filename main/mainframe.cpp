@@ -245,6 +245,10 @@ void MainFrame::close()
         QTimer::singleShot(0, &d->lifetime, [this] { close(); });
         return;
     }
+    // Asked again while the frame closes (its procedures are still ending): the close under way
+    // goes on, and the frame must stay until it is done.
+    if (d->frame && d->frame->isClosing())
+        return;
     if (d->frame && d->frame->isOpen()) {
         // Through the window's close event, which deletes the window only once the event loop
         // has left it: Exit closes the frame from inside its own menu's signal.

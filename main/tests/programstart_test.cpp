@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
@@ -177,6 +178,40 @@ TEST_F(ProgramStartTest, ExitFromAProcedureThreadClosesTheFrameForGood)
     EXPECT_TRUE(visibleAfterExit);
     EXPECT_EQ(p.frame(), nullptr);
     EXPECT_EQ(AppNumQueue().AppNum, 0);
+}
+
+// While the frame closes, its procedures get time to end and the frame still answers: Exit chosen
+// once more then is the same Exit, and the frame closes once and goes.
+TEST_F(ProgramStartTest, ExitChosenAgainWhileTheFrameClosesClosesItOnce)
+{
+    orva::ProgramStart &p = start();
+    ASSERT_TRUE(p.openFrame());
+    QPointer<QMainWindow> window(p.frame()->frame()->widget());
+    orva::MainFrame *frame = p.frame();
+    bool again = false;
+    ASSERT_NE(rt::ProcedureThreads::start(
+                  [&] {
+                      while (!rt::ProcedureThreads::endRequested())
+                          rt::ProcedureThreads::wait();
+                      // A procedure slow to end, and a user who does not wait for it.
+                      QTimer::singleShot(0, [&] {
+                          again = true;
+                          (void)frame->accept(-19);
+                      });
+                      QElapsedTimer slow;
+                      slow.start();
+                      while (!again || slow.elapsed() < 100)
+                          rt::ProcedureThreads::yield();
+                  },
+                  QStringLiteral("Slow")),
+              0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->accept(-19));
+    EXPECT_TRUE(again);
+    EXPECT_TRUE(pumpUntil([&] { return window.isNull(); }));
+    EXPECT_EQ(p.frame(), nullptr);
+    EXPECT_EQ(AppNumQueue().AppNum, 0);
+    EXPECT_EQ(rt::ProcedureThreads::runningCount(), 0);
 }
 
 // The first start copies the shipped language file and keeps the shipped file beside the copy,

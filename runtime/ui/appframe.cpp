@@ -68,6 +68,7 @@ struct AppFrame::Private
     std::vector<QPointer<QLabel>> zones;
     std::function<void()> closeHook;
     bool closing = false;
+    bool inClose = false;                 // close() is running
 
     Entry *entry(int number)
     {
@@ -349,9 +350,14 @@ bool AppFrame::isOpen() const
     return d->window && !d->closing;
 }
 
+bool AppFrame::isClosing() const
+{
+    return d->inClose;
+}
+
 void AppFrame::close()
 {
-    if (!d->window || d->closing)
+    if (!d->window || d->closing || d->inClose)
         return;
     if (ProcedureThreads::onProcedureThread()) {
         // A procedure asked for the program to end: its own thread must be unwound too, which
@@ -365,6 +371,7 @@ void AppFrame::close()
             Qt::QueuedConnection);
         return;
     }
+    d->inClose = true;
     d->closing = true;
     if (d->closeHook)
         d->closeHook();
@@ -379,6 +386,7 @@ void AppFrame::close()
         d->window->deleteLater();
     else
         delete d->window.data();
+    d->inClose = false;
 }
 
 QMainWindow *AppFrame::widget() const
