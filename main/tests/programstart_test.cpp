@@ -158,14 +158,34 @@ TEST_F(ProgramStartTest, ExitEndsTheRunningProgramWhileAWindowRefusesToClose)
     EXPECT_EQ(AppNumQueue().AppNum, 0);
 }
 
+// The frame open and its window watched, and the frame seen to go for good: window deleted and
+// the user logged out.
+class ProgramExitTest : public ProgramStartTest
+{
+protected:
+    orva::MainFrame *openFrame()
+    {
+        orva::ProgramStart &p = start();
+        EXPECT_TRUE(p.openFrame());
+        window = p.frame() ? p.frame()->frame()->widget() : nullptr;
+        return p.frame();
+    }
+    void expectFrameGone()
+    {
+        EXPECT_TRUE(pumpUntil([&] { return window.isNull(); }));
+        EXPECT_EQ(program->frame(), nullptr);
+        EXPECT_EQ(AppNumQueue().AppNum, 0);
+    }
+
+    QPointer<QMainWindow> window;
+};
+
 // A procedure may end the program too (its Exit runs on the procedure's own thread): the frame
 // stays on the screen until it can close for good, and then it goes, logged out.
-TEST_F(ProgramStartTest, ExitFromAProcedureThreadClosesTheFrameForGood)
+TEST_F(ProgramExitTest, ExitFromAProcedureThreadClosesTheFrameForGood)
 {
-    orva::ProgramStart &p = start();
-    ASSERT_TRUE(p.openFrame());
-    QPointer<QMainWindow> window(p.frame()->frame()->widget());
-    orva::MainFrame *frame = p.frame();
+    orva::MainFrame *frame = openFrame();
+    ASSERT_TRUE(frame);
     bool visibleAfterExit = false;
     ASSERT_NE(rt::ProcedureThreads::start(
                   [&] {
@@ -174,20 +194,16 @@ TEST_F(ProgramStartTest, ExitFromAProcedureThreadClosesTheFrameForGood)
                   },
                   QStringLiteral("Ending")),
               0);
-    EXPECT_TRUE(pumpUntil([&] { return window.isNull(); }));
+    expectFrameGone();
     EXPECT_TRUE(visibleAfterExit);
-    EXPECT_EQ(p.frame(), nullptr);
-    EXPECT_EQ(AppNumQueue().AppNum, 0);
 }
 
 // While the frame closes, its procedures get time to end and the frame still answers: Exit chosen
 // once more then is the same Exit, and the frame closes once and goes.
-TEST_F(ProgramStartTest, ExitChosenAgainWhileTheFrameClosesClosesItOnce)
+TEST_F(ProgramExitTest, ExitChosenAgainWhileTheFrameClosesClosesItOnce)
 {
-    orva::ProgramStart &p = start();
-    ASSERT_TRUE(p.openFrame());
-    QPointer<QMainWindow> window(p.frame()->frame()->widget());
-    orva::MainFrame *frame = p.frame();
+    orva::MainFrame *frame = openFrame();
+    ASSERT_TRUE(frame);
     bool again = false;
     ASSERT_NE(rt::ProcedureThreads::start(
                   [&] {
@@ -208,9 +224,7 @@ TEST_F(ProgramStartTest, ExitChosenAgainWhileTheFrameClosesClosesItOnce)
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame->accept(-19));
     EXPECT_TRUE(again);
-    EXPECT_TRUE(pumpUntil([&] { return window.isNull(); }));
-    EXPECT_EQ(p.frame(), nullptr);
-    EXPECT_EQ(AppNumQueue().AppNum, 0);
+    expectFrameGone();
     EXPECT_EQ(rt::ProcedureThreads::runningCount(), 0);
 }
 
