@@ -690,12 +690,17 @@ TEST_F(WindowTest, EveryButtonGetsALetterNoOtherControlClaims)
         EXPECT_EQ(shown(c.control), QString::fromLatin1(c.shown)) << c.control;
     EXPECT_EQ(r.window->text(4), QStringLiteral("OK"));
 
+    // Translated one control at a time: a letter a text names later still wins over one given.
     r.window->setText(5, QStringLiteral("Kanselleer"));
+    EXPECT_EQ(shown(5), QStringLiteral("K&anselleer"));
+    r.window->setText(3, QStringLiteral("&Kies"));
+    EXPECT_EQ(shown(3), QStringLiteral("&Kies"));
+    EXPECT_EQ(shown(4), QStringLiteral("&OK"));
     EXPECT_EQ(shown(5), QStringLiteral("K&anselleer"));
 
     QApplication::setActiveWindow(r.window->widget());
     r.window->controlWidget(2)->setFocus();
-    QTest::keyClick(r.window->controlWidget(2), Qt::Key_K, Qt::AltModifier);
+    QTest::keyClick(r.window->controlWidget(2), Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, 4); }));
     r.window->close(rt::response::Cancelled);
     ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
