@@ -32,6 +32,7 @@
 #include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
@@ -486,13 +487,18 @@ TEST_F(ImportWindows, APalletFileIsReadPlacedOnItsNoteAndMovedAsideInAfrikaans)
     EXPECT_EQ(records(ACCESS_MrDelND()), 1);
 }
 
+// The user logged in here holds the market-data import's right only. The refusal comes through
+// the login layer, which the logged-in user of the tests records; no box, chooser or window comes.
 TEST_F(ImportWindows, ThePalletImportNeedsItsRight)
 {
     logIn({{"TechnoFreshImports", "1"}});
     mdtest::MessageBoxes boxes;
     start([] { PALLTRACKIMPORT(); });
     ASSERT_TRUE(waitEnded());
-    EXPECT_EQ(boxes.count(), 1);
+    ASSERT_EQ(m_user->ui().messages.size(), 1);
+    EXPECT_TRUE(m_user->ui().messages.front().startsWith("Access restricted: You do not have access to"))
+        << qPrintable(m_user->ui().messages.front());
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.shown().join('\n'));
     EXPECT_EQ(fileDialog(), nullptr);
     EXPECT_EQ(m_opened, 0);
 }
