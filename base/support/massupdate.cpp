@@ -102,6 +102,9 @@ void massUpdate(Session &s, bool extended)
     MassUpdateWindow w;
     std::vector<EditField> edits;
     bool valuesCurrent = false;
+    // Changes of the chosen columns, and the change for which "Set values" last opened by itself.
+    int columnChanges = 0;
+    int openedFor = 0;
     const QStringList linking = linkingFields(*s.decl);
     auto showList = [&] {
         std::vector<QVariantList> rows;
@@ -139,8 +142,12 @@ void massUpdate(Session &s, bool extended)
             kept.push_back(old != edits.end() ? *old : EditField{i, QString(), QString()});
             s.editor.HIDEFIELD(s.columns[size_t(i)].RECORDCOLNAME, false);
         }
-        if (kept.size() != edits.size())
+        const bool changed = kept.size() != edits.size()
+            || !std::equal(kept.begin(), kept.end(), edits.begin(), [](const EditField &a, const EditField &b) { return a.column == b.column; });
+        if (changed) {
             valuesCurrent = false;
+            ++columnChanges;
+        }
         edits = std::move(kept);
         showList();
         w.setText(SelectColumns, count > 0 ? inLanguage("&Select columns to update - Number selected: ", "&Kies kolomme om op te dateer - Aantal gekies: ")
@@ -148,6 +155,8 @@ void massUpdate(Session &s, bool extended)
                                            : inLanguage("&Select columns to update", "&Kies kolomme om op te dateer"));
         w.setEnabled(SetValues, count > 0);
         w.setEnabled(UpdateButton, count > 0 && valuesCurrent);
+        if (count > 0)
+            w.select(SetValues);
     };
     auto setValues = [&] {
         const quint8 confirm = s.editor.CONFIRMSAVE;
@@ -217,6 +226,8 @@ void massUpdate(Session &s, bool extended)
         s.editor.CASCADEUPDATES = cascade;
         showList();
         w.setEnabled(UpdateButton, valuesCurrent && !edits.empty());
+        if (valuesCurrent && !edits.empty())
+            w.select(UpdateButton);
     };
     auto update = [&] {
         const bool filtered = !rt::clipString(s.view->filter()).isEmpty();
@@ -286,6 +297,15 @@ void massUpdate(Session &s, bool extended)
     });
     w.on(rt::Event::Accepted, SelectColumns, selectColumns);
     w.on(rt::Event::Accepted, SetValues, setValues);
+    // Reaching "Set values" after the columns changed opens the values at once, by keyboard as
+    // by mouse; once per change, so that a cancelled form does not come back by itself.
+    w.on(rt::Event::Selected, SetValues, [&] {
+        if (edits.empty() || valuesCurrent || openedFor == columnChanges)
+            return;
+        openedFor = columnChanges;
+        w.setEnabled(UpdateButton, false);
+        w.post(rt::Event::Accepted, SetValues);
+    });
     w.on(rt::Event::Accepted, UpdateButton, update);
     w.on(rt::Event::Accepted, MassClose, [&] { w.close(rt::response::Completed); });
     (void)w.ask();
