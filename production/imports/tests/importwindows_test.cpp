@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -35,6 +39,7 @@
 #include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
+#include "runtime/ui/appframe.h"
 #include "runtime/ui/window.h"
 #include "runtime/zip/ziparchive.h"
 
@@ -115,6 +120,18 @@ void prepareData(bool learned = true)
     ACCESS_MrSpec().close();
 }
 
+// The subscriber's package with the one sale, in the data set's folder.
+void writePackage()
+{
+    QTemporaryDir sources;
+    QFile text(sources.filePath("_ID1"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(("=== START _sales\r\n" + saleLine + "\r\n=== END _sales\r\n").toUtf8());
+    text.close();
+    QString error;
+    ASSERT_TRUE(rt::zip::writeArchive(QDir::current().filePath("ID1.zip"), {{"_ID1", text.fileName()}}, &error));
+}
+
 class ImportWindows : public mdtest::MasterTest
 {
 protected:
@@ -154,16 +171,7 @@ protected:
 
 TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
 {
-    // The package in the data set's folder.
-    {
-        QTemporaryDir sources;
-        QFile text(sources.filePath("_ID1"));
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write(("=== START _sales\r\n" + saleLine + "\r\n=== END _sales\r\n").toUtf8());
-        text.close();
-        QString error;
-        ASSERT_TRUE(rt::zip::writeArchive(QDir::current().filePath("ID1.zip"), {{"_ID1", text.fileName()}}, &error));
-    }
+    writePackage();
     mdtest::MessageBoxes boxes;
     start([] {
         prepareData();
@@ -223,6 +231,62 @@ TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
     EXPECT_DOUBLE_EQ(income, 100);
     ACCESS_MrSAdv().close();
     EXPECT_EQ(records(ACCESS_QzA91()), 0);
+}
+
+// In the frame, the sales browse is in front once the sales file is read, with the package window
+// it was opened from behind it: the reader's progress window and the reader itself hand the front
+// back as they go, also after the message that tells how many lines were read.
+TEST_F(ImportWindows, TheSalesBrowseStaysInFrontOfThePackageWindowAfterTheFileIsRead)
+{
+    writePackage();
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(area);
+    auto subOf = [](rt::Window *w) { return w && w->widget() ? qobject_cast<QMdiSubWindow *>(w->widget()->parentWidget()) : nullptr; };
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        TECHNOFRESHIMPORTS();
+    });
+    rt::Window *package = waitWindow(QStringLiteral("TechnoFresh Imports"));
+    ASSERT_TRUE(package);
+    ASSERT_TRUE(subOf(package));
+    package->setValue(1, true);
+    package->post(rt::Event::Accepted, 1);
+    ASSERT_TRUE(waitFor([&] { return !package->isEnabled(2); }));
+    press(package, "?OK");
+    rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
+    ASSERT_TRUE(browse);
+    press(browse, "?Import");
+    ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+    auto *name = fileDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    rt::test::typeInto(name, QDir::current().filePath("_Sales"));
+    // Under a window manager the name's completion list may take the first Enter.
+    for (int i = 0; i < 3 && fileDialog(); ++i) {
+        rt::test::pressIn(name, Qt::Key_Return);
+        rt::test::pumpUntil([] { return fileDialog() == nullptr; }, 1000);
+    }
+    rt::Window *reader = waitWindow(QStringLiteral("Import TechnoFresh Electronic Sales Data"));
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return area->activeSubWindow() == subOf(reader); }));
+    press(reader, "?UPDATETRAN");
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 1 && !open(QStringLiteral("Import TechnoFresh Electronic Sales Data")); }));
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        frame.widget()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return area->activeSubWindow() == subOf(browse); }))
+        << "in front: " << (area->activeSubWindow() ? area->activeSubWindow()->windowTitle().toStdString() : "none");
+    QTest::qWait(400);
+    EXPECT_EQ(area->activeSubWindow(), subOf(browse));
+    EXPECT_EQ(QApplication::activeWindow(), frame.widget());
+
+    press(browse, "?Close");
+    ASSERT_TRUE(waitFor([&] { return !open(QStringLiteral("Import TechnoFresh Sales Data")); }));
+    press(package, "?Cancel");
+    ASSERT_TRUE(waitEnded());
 }
 
 TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
