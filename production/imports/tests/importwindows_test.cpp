@@ -165,24 +165,34 @@ protected:
         return nullptr;
     }
     static void press(rt::Window *w, const char *useName) { w->post(rt::Event::Accepted, w->number(QString::fromLatin1(useName))); }
+    // The package window over the prepared data and the package, OK pressed with the sales box
+    // ticked; nullptr when it did not come as a user meets it.
+    rt::Window *importPackageSales()
+    {
+        writePackage();
+        start([] {
+            prepareData();
+            TECHNOFRESHIMPORTS();
+        });
+        rt::Window *package = waitWindow(QStringLiteral("TechnoFresh Imports"));
+        if (!package)
+            return nullptr;
+        package->setValue(1, true);
+        package->post(rt::Event::Accepted, 1);
+        if (!waitFor([&] { return !package->isEnabled(2); }))   // one box at a time
+            return nullptr;
+        press(package, "?OK");
+        return package;
+    }
 
     std::vector<std::pair<rt::Window *, QPointer<QWidget>>> m_windows;
 };
 
 TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
 {
-    writePackage();
     mdtest::MessageBoxes boxes;
-    start([] {
-        prepareData();
-        TECHNOFRESHIMPORTS();
-    });
-    rt::Window *package = waitWindow(QStringLiteral("TechnoFresh Imports"));
+    rt::Window *package = importPackageSales();
     ASSERT_TRUE(package);
-    package->setValue(1, true);
-    package->post(rt::Event::Accepted, 1);
-    ASSERT_TRUE(waitFor([&] { return !package->isEnabled(2); }));   // one box at a time
-    press(package, "?OK");
 
     rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
     ASSERT_TRUE(browse);
@@ -238,7 +248,6 @@ TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
 // back as they go, also after the message that tells how many lines were read.
 TEST_F(ImportWindows, TheSalesBrowseStaysInFrontOfThePackageWindowAfterTheFileIsRead)
 {
-    writePackage();
     rt::AppFrame frame(QStringLiteral("Orva"));
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
@@ -246,31 +255,22 @@ TEST_F(ImportWindows, TheSalesBrowseStaysInFrontOfThePackageWindowAfterTheFileIs
     ASSERT_TRUE(area);
     auto subOf = [](rt::Window *w) { return w && w->widget() ? qobject_cast<QMdiSubWindow *>(w->widget()->parentWidget()) : nullptr; };
     mdtest::MessageBoxes boxes;
-    start([] {
-        prepareData();
-        TECHNOFRESHIMPORTS();
-    });
-    rt::Window *package = waitWindow(QStringLiteral("TechnoFresh Imports"));
+    rt::Window *package = importPackageSales();
     ASSERT_TRUE(package);
     ASSERT_TRUE(subOf(package));
-    package->setValue(1, true);
-    package->post(rt::Event::Accepted, 1);
-    ASSERT_TRUE(waitFor([&] { return !package->isEnabled(2); }));
-    press(package, "?OK");
     rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
     ASSERT_TRUE(browse);
     press(browse, "?Import");
     ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
-    auto *name = fileDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(name);
-    rt::test::typeInto(name, QDir::current().filePath("_Sales"));
-    // Under a window manager the name's completion list may take the first Enter.
-    for (int i = 0; i < 3 && fileDialog(); ++i) {
-        rt::test::pressIn(name, Qt::Key_Return);
-        rt::test::pumpUntil([] { return fileDialog() == nullptr; }, 1000);
-    }
+    // The chooser's own completion list makes typing into it unreliable under a window manager:
+    // the name is typed into the reader's field instead.
+    QMetaObject::invokeMethod(fileDialog(), "reject");
     rt::Window *reader = waitWindow(QStringLiteral("Import TechnoFresh Electronic Sales Data"));
     ASSERT_TRUE(reader);
+    ASSERT_TRUE(waitFor([] { return fileDialog() == nullptr; }));
+    settle();
+    reader->setValue(reader->number(QStringLiteral("?LOC:FILENAME")), QDir::current().filePath("_Sales"));
+    reader->post(rt::Event::Accepted, reader->number(QStringLiteral("?LOC:FILENAME")));
     ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 1; }));
     ASSERT_TRUE(waitFor([&] { return area->activeSubWindow() == subOf(reader); }));
     press(reader, "?UPDATETRAN");
