@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
+#include <QPushButton>
 
 #include "base/dictionary/dictionary.h"
 #include "base/services/fieldqueue.h"
@@ -292,6 +293,10 @@ void massUpdate(Session &s, bool extended)
                                            "Massa-opdatering uitgebrei - uitdrukkings, ongetoets")
                               : inLanguage("Mass update Basic - Constant values checked against pictures",
                                            "Massa-opdatering basies - vaste waardes getoets teen prente"));
+        // The focus moves from button to button as the work goes on: Enter presses the one it is on.
+        for (int control : {SelectColumns, SetValues, UpdateButton, MassClose})
+            if (auto *b = qobject_cast<QPushButton *>(w.controlWidget(control)))
+                b->setAutoDefault(true);
         s.file->clearBuffer();
         w.post(rt::Event::Accepted, SelectColumns);
     });

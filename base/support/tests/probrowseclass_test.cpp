@@ -900,7 +900,7 @@ TEST_F(BrowseWindowTest, EditInPlaceDeletesAsTheStoredActionSaysAndTheRelationsH
 
 // Mass update by keyboard: once columns are chosen, "Set values" takes the focus and opens the
 // values form by itself; the value typed, Enter leaves the last row for OK and Enter presses it;
-// the value stands under "Change to" and "Update" has the focus, Space asking to confirm. A form
+// the value stands under "Change to" and "Update" has the focus, Enter asking to confirm. A form
 // cancelled does not open again by itself.
 TEST_F(BrowseWindowTest, MassUpdateTakesValuesByKeyboard)
 {
@@ -951,7 +951,7 @@ TEST_F(BrowseWindowTest, MassUpdateTakesValuesByKeyboard)
     EXPECT_TRUE(update->isEnabled());
     ASSERT_EQ(changes->topLevelItemCount(), 1);
     EXPECT_EQ(changes->topLevelItem(0)->text(1).trimmed(), QStringLiteral("Morgen"));
-    pressIn(update, Qt::Key_Space);
+    pressIn(update, Qt::Key_Return);
     EXPECT_TRUE(answer(QStringLiteral("No")).startsWith(QStringLiteral("Changes will be final")));
 
     // Another column: the form opens again by itself; cancelled, it stays closed.
