@@ -118,6 +118,9 @@ AppFrame::AppFrame(const QString &caption)
     // A window larger than the area stays reachable in all its parts.
     d->area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     d->area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A window that closes gives the front to the one the user was in before it, not to the
+    // oldest: the windows behind keep their order.
+    d->area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     w->setCentralWidget(d->area);
     // A window the area activates while the frame is in front is the user's choice (a click, the
     // Window menu) or one a procedure asked for: it is the front window from now on. What the area

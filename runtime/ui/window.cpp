@@ -340,6 +340,7 @@ bool Window::init()
     d->open = true;
     d->closing = false;
     d->closeDownQueued = false;
+    d->lettered = false;
     d->build();
     for (ControlState &c : d->controls) {
         c.designed = c.decl;
@@ -356,6 +357,8 @@ bool Window::init()
         hook(*this);
     for (const auto &hook : d->afterOpen)
         hook(*this);
+    d->letterEveryButton();
+    d->lettered = true;
     keepInReach(qobject_cast<QMdiSubWindow *>(d->frameChild.data()));
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -27,6 +28,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QScrollBar>
+#include <QSet>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include "runtime/ui/dialogunits.h"
@@ -480,12 +483,52 @@ void Window::Private::applyText(int control)
             push->setIcon(iconFor(s->decl.icon));
             push->setDefault(s->decl.defaultButton);
         }
+        if (lettered)
+            letterEveryButton();
     } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
         box->setTitle(text);
     } else if (s->decl.type == ControlType::Tab) {
         auto *tabs = qobject_cast<QTabWidget *>(state(s->decl.parent)->widget);
         if (tabs)
             tabs->setTabText(tabs->indexOf(w), text);
+    }
+}
+
+// Every button, check box and radio of the window answers to an Alt letter: one whose text
+// names none gets the first letter of its text that no other control of the window claims.
+// Only what the window shows changes; the control keeps its text.
+void Window::Private::letterEveryButton()
+{
+    if (!widget)
+        return;
+    QSet<int> taken;
+    const auto claim = [&taken](const QString &text) {
+        if (const QKeySequence key = QKeySequence::mnemonic(text); !key.isEmpty())
+            taken.insert(key[0].key());
+    };
+    const QList<QAbstractButton *> buttons = widget->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons)
+        claim(b->text());
+    for (QTabBar *tabs : widget->findChildren<QTabBar *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            claim(tabs->tabText(i));
+    for (QLabel *label : widget->findChildren<QLabel *>())
+        claim(label->text());
+    for (QAbstractButton *b : buttons) {
+        const QString text = b->text();
+        if (text.contains(QLatin1Char('&')))
+            continue;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i).toUpper();
+            if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+                continue;
+            const int key = c.unicode();
+            if (taken.contains(key))
+                continue;
+            taken.insert(key);
+            b->setText(text.left(i) + QLatin1Char('&') + text.mid(i));
+            break;
+        }
     }
 }
 
