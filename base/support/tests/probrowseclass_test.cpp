@@ -943,7 +943,7 @@ TEST_F(BrowseWindowTest, MassUpdateTakesValuesByKeyboard)
     pressIn(value, Qt::Key_Return);
     auto *ok = qobject_cast<QPushButton *>(QApplication::focusWidget());
     ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(QString(ok->text()).remove(QLatin1Char('&')), QStringLiteral("OK"));
     pressIn(ok, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return topLevel(formCaption) == nullptr; }));
     QTreeWidget *changes = listOf(mass);
