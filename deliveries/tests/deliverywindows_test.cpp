@@ -997,7 +997,6 @@ namespace {
 TEST_F(DeliveryWindows, TheNotesTotalsAddTheRowsOfTheTabAndItsLimitToTheCent)
 {
     constexpr int ChooseAgent = 22, PaidTotal = 26, DueTotal = 28;
-    m_user.reset();   // the fixture's user goes before another comes
     logIn({{"DeliveryNotes", "1111111111"}, {"Agents", "11111"}});
     start([this] {
         m_seeded = seed();
