@@ -1,7 +1,10 @@
 // The login dialog; the service decides, the dialog counts this dialog's attempts.
 #include "runtime/security/logindialog.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +48,12 @@ LoginDialog::LoginDialog(SecurityService &service, const QString &title, int tri
     layout->addLayout(form);
     layout->addWidget(m_error);
     layout->addWidget(buttons);
+    // The window manager writes the title in bold beside the window's icon and buttons: the
+    // dialog is wide enough to show it whole.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics bar(bold);
+    setMinimumWidth(std::max(minimumSizeHint().width(), bar.horizontalAdvance(windowTitle()) + 6 * bar.height()));
 }
 
 QString LoginDialog::errorText() const

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequence>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -55,6 +56,13 @@ TEST_F(SecurityWindowsTest, LoginDialogMasksThePasswordAndCountsItsAttempts)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Log in to Orva v6 | Main"));
     EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
     dialog.show();
+    // Wide enough for its whole title in bold, beside the title bar's icon and buttons, also when
+    // the program's title is long.
+    rt::LoginDialog wide(*service, QStringLiteral("Orva v6 | Main | Plaas Een se Boeke 2026"), 2, 2);
+    wide.show();
+    QFont bold = wide.font();
+    bold.setBold(true);
+    EXPECT_GT(wide.width(), QFontMetrics(bold).horizontalAdvance(wide.windowTitle()) + 3 * QFontMetrics(bold).height());
 
     dialog.nameEdit()->setText(QStringLiteral("Pieter"));
     dialog.passwordEdit()->setText(QStringLiteral("wrong"));
