@@ -147,17 +147,26 @@ TEST_F(WindowTexts, EachAltLetterReachesOneControlAndEveryButtonButCancelHasOne)
     }
 }
 
-// In Afrikaans (the longer texts), headers, buttons and captions that were seen cut.
+// In Afrikaans (the longer texts) no window cuts a list header, a button or its caption; among
+// them the windows where such texts were seen cut.
 TEST_F(WindowTexts, AfrikaansHeadersButtonsAndCaptionsShowWhole)
 {
     setLanguage(2);
-    for (const char *procedure : {"CropVarieties", "SalesAdvice", "BuildPallets", "MarkMarkets", "LandProduction",
-                                  "DeliveryNotes", "CheckPassword"}) {
-        SCOPED_TRACE(procedure);
-        QMdiSubWindow *sub = open(QString::fromLatin1(procedure));
-        ASSERT_NE(sub, nullptr);
-        EXPECT_EQ(cutTexts(sub).join(QStringLiteral(", ")).toStdString(), "");
+    QStringList cut, opened;
+    for (const zrv01::StructureEntry &e : zrv01::StructureRegistry::entries()) {
+        if (!e.factory || e.structureName == QLatin1String("report") || e.structureName == QLatin1String("AppFrame"))
+            continue;
+        QMdiSubWindow *sub = open(e.procedureName);
+        if (!sub)
+            continue;
+        opened << e.procedureName;
+        for (const QString &text : cutTexts(sub))
+            cut << e.procedureName + QStringLiteral(": ") + text;
     }
+    EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
+    for (const char *seen : {"CropVarieties", "SalesAdvice", "BuildPallets", "MarkMarkets", "LandProduction",
+                             "DeliveryNotes", "CheckPassword", "EditUnattachedVarieties", "UpdateImports"})
+        EXPECT_TRUE(opened.contains(QString::fromLatin1(seen))) << seen;
 }
 
 // A column holds a code of its picture's four characters, and a pallet number of 18, whole:

@@ -372,10 +372,14 @@ void Window::Private::fitCaption()
     const QFont font = QApplication::font("QMdiSubWindowTitleBar");
     const int wanted = QFontMetrics(font).horizontalAdvance(bar.text) + QFontMetrics(font).averageCharWidth();
     const int missing = wanted - label.width();
-    if (missing <= 0 || sub->isMaximized())
+    if (missing <= 0 || sub->isMaximized() || fittingCaption)
         return;
-    widget->setMinimumWidth(std::max(widget->minimumWidth(), widget->width() + missing));
+    // Growing resizes the window, which asks again: it is answered by this pass.
+    fittingCaption = true;
+    const int width = widget->width() + missing;
     sub->resize(sub->width() + missing, sub->height());
+    widget->setMinimumWidth(std::max(widget->minimumWidth(), width));
+    fittingCaption = false;
 }
 
 bool Window::Private::commitEntry(int control)

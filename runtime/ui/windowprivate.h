@@ -97,6 +97,7 @@ struct Window::Private
     static int shownWidth(const QTreeWidget *tree, const ListColumn &col, bool whole);
     // Widens a window in the frame whose title bar would cut its caption.
     void fitCaption();
+    bool fittingCaption = false;
     void showChoices(int control);
     void applyFlags(int control);
     void applyText(int control);
