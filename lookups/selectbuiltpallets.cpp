@@ -15,6 +15,7 @@
 #include "base/trade/palletcontent.h"
 #include "lookups/selectionlist.h"
 #include "lookups/selectionlists.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
@@ -103,6 +104,16 @@ private:
             markAll(browse, Ticked, Free);
             window.select(browse.list());
         });
+        // The caller takes the ticked pallets: Select with none ticked would take nothing.
+        browse.setSelectCheck([&window, &browse] {
+            if (anyTicked(browse))
+                return true;
+            rt::message(rt::inLanguage("No pallet is tagged. Tag the pallets to take first.",
+                                       "Geen palet is gemerk nie. Merk eers die palette om te neem."),
+                        window.caption(), rt::MessageIcon::Exclamation);
+            window.select(browse.list());
+            return false;
+        });
         browse.setRowClick([this, &browse](int row, int modifiers, bool doubleClick) {
             if (modifiers & Qt::ShiftModifier) {
                 // Every row from the highlighted one to the one under the mouse, each on its own.
@@ -140,6 +151,19 @@ private:
         const QVariant highlighted = window.value(list);
         window.setRows(list, rows);
         window.setValue(list, highlighted);
+    }
+
+    // Whether any pallet of the file is ticked now (by this user or another).
+    static bool anyTicked(rt::Browse &browse)
+    {
+        rt::RecordFile &file = browse.view().primary();
+        const QByteArray before(reinterpret_cast<const char *>(file.buffer()), file.decl().recordSize);
+        file.set(file.decl().keyIndex(QStringLiteral("Pall:KeyPalletNumber")));
+        bool found = false;
+        while (!found && file.next())
+            found = PALL().MarkRecord == Ticked;
+        std::copy(before.begin(), before.end(), reinterpret_cast<char *>(file.buffer()));
+        return found;
     }
 
     // Toggles the pallets of page rows `first`..`last` between free and ticked in one

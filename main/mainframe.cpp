@@ -238,6 +238,17 @@ bool MainFrame::isOpen() const
 
 void MainFrame::close()
 {
+    if (rt::ProcedureThreads::onProcedureThread()) {
+        // A procedure ends the program: its own thread must be unwound with the others, which
+        // cannot happen from inside it, so the frame closes, and goes, on the next turn of the
+        // event loop. Until then it stays as it is.
+        QTimer::singleShot(0, &d->lifetime, [this] { close(); });
+        return;
+    }
+    // Asked again while the frame closes (its procedures are still ending): the close under way
+    // goes on, and the frame must stay until it is done.
+    if (d->frame && d->frame->isClosing())
+        return;
     if (d->frame && d->frame->isOpen()) {
         // Through the window's close event, which deletes the window only once the event loop
         // has left it: Exit closes the frame from inside its own menu's signal.

@@ -305,7 +305,10 @@ int ProgramStart::run()
     startUp();
     if (openFrame()) {
         auto *app = QCoreApplication::instance();
-        QObject::connect(d->frame->frame()->widget(), &QObject::destroyed, app, [] { QCoreApplication::quit(); });
+        // The program ends with its frame. Not through quit(): that asks every other top-level
+        // window to close first and is dropped when one will not (a progress window waiting for
+        // its run), which would leave the program running with no frame.
+        QObject::connect(d->frame->frame()->widget(), &QObject::destroyed, app, [] { QCoreApplication::exit(0); });
         if (auto *gui = qobject_cast<QApplication *>(app))
             gui->setQuitOnLastWindowClosed(false);
         QCoreApplication::exec();

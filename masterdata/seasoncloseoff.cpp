@@ -22,6 +22,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/pricingrules.h"
+#include "base/trade/reconciliationdue.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -155,6 +156,8 @@ public:
             return outcome;
         if (p.cancel)
             return CloseOffResult::Outcome::Cancelled;
+        if (!zrv01::trade::rewriteAmountsDue(m_reconciliations, &r.error))
+            return CloseOffResult::Outcome::Failed;
         if (!transaction.commit())
             return failedText(rt::ThreadContext::current().errorText());
         return CloseOffResult::Outcome::Completed;
@@ -167,7 +170,8 @@ private:
     {
         return {&lineReader.file, &line.file, &noteReader.file, &note.file, &history.file, &advices.file,
                 &payLines.file, &payments.file, &costs.file, &stores.file, &purchases.file,
-                &purchaseWriter.file, &purchaseLines.file, &movements.file, &pallets.file, &noteNotes.file};
+                &purchaseWriter.file, &purchaseLines.file, &movements.file, &pallets.file, &noteNotes.file,
+                &reconciliations.file};
     }
 
     Outcome failed(const rt::RecordFile &file)
@@ -317,10 +321,16 @@ private:
 
     // ---- removing ----
 
-    // The line at `position`: its advices and the line go, its pallets are freed.
+    // The line at `position`: its advices and the line go, its pallets are freed. A transport
+    // reconciliation that links a line of its note has its amount due written again at the end
+    // of the run.
     bool removeLine(const MrDelNDRecord &l, qint64 position)
     {
         const qint32 item = l.ItemAutoNumber;
+        // Read while the line is still there: its reconciliation, and the one its note's notes
+        // may move to, among the note's others.
+        if (l.ReconNumber != 0 && m_reconciledNotes.insert(quint32(l.HAutoNumber)).second)
+            m_reconciliations.merge(zrv01::trade::reconciliationsOfNote(l.HAutoNumber));
         if (!removeAll(advices, SADV_ITEMAUTONUMBERKEY, 1, [item](MrSAdvRecord &a) { a.ItemAutoNumber = item; },
                        [item](const MrSAdvRecord &a) { return a.ItemAutoNumber == item; }))
             return false;
@@ -699,11 +709,14 @@ private:
     File<MrPalTRecord> movements{FileId::MrPalT};
     File<MrPalletRecord> pallets{FileId::MrPallet};
     File<MrDNNoteRecord> noteNotes{FileId::MrDNNote};
+    File<MrReconRecord> reconciliations{FileId::MrRecon};   // in the run's transaction: their amounts due
 
     MrDelNHRecord m_note{};            // the note of the lines being closed
     bool m_noteValid = false;
     ThreadFiles m_reposting;           // the calling thread's files the re-posting rule works on
     std::unordered_set<quint32> m_emptied;   // notes this run removed lines of
+    std::unordered_set<quint32> m_reconciledNotes;   // notes this run removed a reconciled line of
+    std::set<qint32> m_reconciliations;              // the reconciliations of those notes
 };
 
 } // namespace

@@ -20,6 +20,8 @@
 //    are released; unless payments are left, it takes its payment lines and the costs booked
 //    against it too: a payment that also pays other notes keeps their lines, its totals are
 //    worked out again from what is left, and it goes only when no payment line is left;
+//  - a transport reconciliation that linked a removed line, or counted the notes of its delivery
+//    note, has its amount due written again from what it still holds;
 //  - a note is removed as empty only when it is dated inside the season or this run removed its
 //    last lines: a note another user has only just started is never touched.
 #pragma once

@@ -1,6 +1,6 @@
-// Transport reconciliations' links and totals (see reconciliation.h). Reads go through record
-// files of their own, so the calling window's buffers stay as they are; writes of a link go
-// through a line handle of their own and the caller's reconciliation file, in one transaction.
+// Transport reconciliations' links (see reconciliation.h). Reads go through record files of their
+// own, so the calling window's buffers stay as they are; writes of a link go through a line
+// handle of their own and the caller's reconciliation file, in one transaction.
 #include "production/reconciliation.h"
 
 #include <cstring>
@@ -22,6 +22,8 @@ namespace {
 
 using zrv01::FileId;
 using zrv01::OwnRecord;
+using zrv01::trade::firstLinkOf;
+using zrv01::trade::writeAmountDue;
 
 constexpr int LockSeconds = 2;
 
@@ -39,97 +41,7 @@ QString failure(const rt::RecordFile &file)
     return QStringLiteral("%1: %2").arg(file.decl().description, file.databaseErrorText());
 }
 
-// Calls `visit` with each line of the delivery note in line order while it returns true.
-template<typename Visit>
-void eachLineOfNote(quint32 hAutoNumber, Visit visit)
-{
-    OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
-    if (!lines.file.open())
-        return;
-    lines.rec.HAutoNumber = hAutoNumber;
-    lines.file.setFromBuffer(DELND_HAUTONUMBERKEY);
-    while (lines.file.next() && lines.rec.HAutoNumber == hAutoNumber)
-        if (!visit(lines.rec))
-            return;
-}
-
-// The delivery note's first line that any reconciliation links; 0 when none does.
-qint32 firstLinkOf(quint32 hAutoNumber)
-{
-    qint32 first = 0;
-    eachLineOfNote(hAutoNumber, [&first](const MrDelNDRecord &l) {
-        first = l.ReconNumber;
-        return first == 0;
-    });
-    return first;
-}
-
 } // namespace
-
-std::vector<ReconLine> linkedLines(qint32 number)
-{
-    std::vector<ReconLine> out;
-    if (number == 0)
-        return out;
-    OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
-    if (!lines.file.open())
-        return out;
-    lines.rec.ReconNumber = number;
-    lines.file.setFromBuffer(DELND_KEYRECONNUMBER);
-    while (lines.file.next() && lines.rec.ReconNumber == number) {
-        const MrDelNDRecord &l = lines.rec;
-        out.push_back({l.ItemAutoNumber, l.HAutoNumber, trimmedText(l.DNNumber), l.DNDate, l.CropNumber,
-                       l.GradeNumber, l.PackNumber, l.VarietyNumber, l.QtyLoaded, l.Destroyed, l.TransportCosts,
-                       l.TransportVAT});
-    }
-    return out;
-}
-
-std::vector<ReconNote> deliveryNoteNotes(quint32 hAutoNumber)
-{
-    std::vector<ReconNote> out;
-    OwnRecord<MrDNNoteRecord> notes(FileId::MrDNNote);
-    if (!notes.file.open())
-        return out;
-    notes.rec.HAutoNumber = hAutoNumber;
-    notes.file.setFromBuffer(DNNOTE_KEYDNNOTE, 1);
-    while (notes.file.next() && notes.rec.HAutoNumber == hAutoNumber)
-        out.push_back({trimmedText(notes.rec.NoteCode),
-                       rt::Decimal::fromPackedBcd(notes.rec.Qty, sizeof notes.rec.Qty, 3),
-                       rt::Decimal::fromPackedBcd(notes.rec.Amount, sizeof notes.rec.Amount, 2)});
-    return out;
-}
-
-std::vector<quint32> notesCountedIn(qint32 number)
-{
-    std::set<quint32> notes;
-    for (const ReconLine &l : linkedLines(number))
-        notes.insert(l.hAutoNumber);
-    std::vector<quint32> out;
-    for (const quint32 h : notes)
-        if (firstLinkOf(h) == number)
-            out.push_back(h);
-    return out;
-}
-
-ReconTotals reconTotals(qint32 number)
-{
-    ReconTotals t;
-    t.amountDue = rt::Decimal::fromInt(0).roundedTo(2);
-    t.notes = t.amountDue;
-    for (const ReconLine &l : linkedLines(number)) {
-        // Worked out in floating point and kept to cents after each line.
-        t.amountDue = rt::Decimal::fromDouble(t.amountDue.toDouble() + l.transport + l.vat, 2);
-        t.transportCosts += l.transport;
-        t.transportVat += l.vat;
-    }
-    for (const quint32 h : notesCountedIn(number))
-        for (const ReconNote &n : deliveryNoteNotes(h)) {
-            t.notes = (t.notes + n.amount).roundedTo(2);
-            t.amountDue = (t.amountDue + n.amount).roundedTo(2);
-        }
-    return t;
-}
 
 bool fillTickRows(quint32 transporter, QString *error)
 {
@@ -207,18 +119,6 @@ bool fillTickRows(quint32 transporter, QString *error)
 
 namespace {
 
-// Writes the reconciliation's amount due with the links made in the running transaction.
-bool writeAmountDue(rt::RecordFile &recon, QString *error)
-{
-    auto &r = *reinterpret_cast<MrReconRecord *>(recon.buffer());
-    const ReconTotals t = reconTotals(r.ReconNumber);
-    if (!t.amountDue.toPackedBcd(r.AmountDue, sizeof r.AmountDue, 2) || !recon.put()) {
-        *error = failure(recon);
-        return false;
-    }
-    return true;
-}
-
 // Which reconciliation counts the notes of each delivery note, before a change of links.
 using NoteHolders = std::map<quint32, qint32>;
 
@@ -272,41 +172,6 @@ bool beginOnLines(rt::Transaction &transaction, rt::RecordFile &recon, OwnRecord
 }
 
 } // namespace
-
-std::set<qint32> reconciliationsOfNote(quint32 hAutoNumber)
-{
-    std::set<qint32> out;
-    eachLineOfNote(hAutoNumber, [&out](const MrDelNDRecord &l) {
-        if (l.ReconNumber != 0)
-            out.insert(qint32(l.ReconNumber));   // a copy: the record is packed
-        return true;
-    });
-    return out;
-}
-
-bool rewriteAmountsDue(const std::set<qint32> &numbers, QString *error)
-{
-    if (numbers.empty())
-        return true;
-    OwnRecord<MrReconRecord> recons(FileId::MrRecon);
-    if (!recons.file.open()) {
-        *error = failure(recons.file);
-        return false;
-    }
-    for (const qint32 number : numbers) {
-        recons.file.clearBuffer();
-        recons.rec.ReconNumber = number;
-        if (!recons.file.get(RECON_KEYRECONNUMBER)) {
-            if (recons.file.errorCode() == rt::fileerror::NotFound)
-                continue;
-            *error = failure(recons.file);
-            return false;
-        }
-        if (!writeAmountDue(recons.file, error))
-            return false;
-    }
-    return true;
-}
 
 int linkTickedLines(rt::RecordFile &recon, QString *error)
 {

@@ -719,11 +719,13 @@ void CHECKPASSWORD()
         check();
         if (refused)
             return;
-        if (granted)
-            BrowseAnyTable();
         w.close(rt::response::Completed);
     });
     w.on(rt::Event::Accepted, CancelButton, [&] { w.close(rt::response::Cancelled); });
-    GLOBALRESPONSE() = w.ask();
+    const int response = w.ask();
     w.kill();
+    // The code window has done its work: it is gone before the table browser opens.
+    if (granted && response == rt::response::Completed)
+        BrowseAnyTable();
+    GLOBALRESPONSE() = response;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
+#include <QPushButton>
 
 #include "base/dictionary/dictionary.h"
 #include "base/services/fieldqueue.h"
@@ -102,6 +103,9 @@ void massUpdate(Session &s, bool extended)
     MassUpdateWindow w;
     std::vector<EditField> edits;
     bool valuesCurrent = false;
+    // Changes of the chosen columns, and the change for which "Set values" last opened by itself.
+    int columnChanges = 0;
+    int openedFor = 0;
     const QStringList linking = linkingFields(*s.decl);
     auto showList = [&] {
         std::vector<QVariantList> rows;
@@ -139,8 +143,12 @@ void massUpdate(Session &s, bool extended)
             kept.push_back(old != edits.end() ? *old : EditField{i, QString(), QString()});
             s.editor.HIDEFIELD(s.columns[size_t(i)].RECORDCOLNAME, false);
         }
-        if (kept.size() != edits.size())
+        const bool changed = kept.size() != edits.size()
+            || !std::equal(kept.begin(), kept.end(), edits.begin(), [](const EditField &a, const EditField &b) { return a.column == b.column; });
+        if (changed) {
             valuesCurrent = false;
+            ++columnChanges;
+        }
         edits = std::move(kept);
         showList();
         w.setText(SelectColumns, count > 0 ? inLanguage("&Select columns to update - Number selected: ", "&Kies kolomme om op te dateer - Aantal gekies: ")
@@ -148,6 +156,8 @@ void massUpdate(Session &s, bool extended)
                                            : inLanguage("&Select columns to update", "&Kies kolomme om op te dateer"));
         w.setEnabled(SetValues, count > 0);
         w.setEnabled(UpdateButton, count > 0 && valuesCurrent);
+        if (count > 0)
+            w.select(SetValues);
     };
     auto setValues = [&] {
         const quint8 confirm = s.editor.CONFIRMSAVE;
@@ -217,6 +227,8 @@ void massUpdate(Session &s, bool extended)
         s.editor.CASCADEUPDATES = cascade;
         showList();
         w.setEnabled(UpdateButton, valuesCurrent && !edits.empty());
+        if (valuesCurrent && !edits.empty())
+            w.select(UpdateButton);
     };
     auto update = [&] {
         const bool filtered = !rt::clipString(s.view->filter()).isEmpty();
@@ -281,11 +293,24 @@ void massUpdate(Session &s, bool extended)
                                            "Massa-opdatering uitgebrei - uitdrukkings, ongetoets")
                               : inLanguage("Mass update Basic - Constant values checked against pictures",
                                            "Massa-opdatering basies - vaste waardes getoets teen prente"));
+        // The focus moves from button to button as the work goes on: Enter presses the one it is on.
+        for (int control : {SelectColumns, SetValues, UpdateButton, MassClose})
+            if (auto *b = qobject_cast<QPushButton *>(w.controlWidget(control)))
+                b->setAutoDefault(true);
         s.file->clearBuffer();
         w.post(rt::Event::Accepted, SelectColumns);
     });
     w.on(rt::Event::Accepted, SelectColumns, selectColumns);
     w.on(rt::Event::Accepted, SetValues, setValues);
+    // Reaching "Set values" after the columns changed opens the values at once, by keyboard as
+    // by mouse; once per change, so that a cancelled form does not come back by itself.
+    w.on(rt::Event::Selected, SetValues, [&] {
+        if (edits.empty() || valuesCurrent || openedFor == columnChanges)
+            return;
+        openedFor = columnChanges;
+        w.setEnabled(UpdateButton, false);
+        w.post(rt::Event::Accepted, SetValues);
+    });
     w.on(rt::Event::Accepted, UpdateButton, update);
     w.on(rt::Event::Accepted, MassClose, [&] { w.close(rt::response::Completed); });
     (void)w.ask();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/dictionary/farmfiles.h"
@@ -14,6 +15,7 @@
 #include "base/trade/packagingstock.h"
 #include "base/trade/palletcontent.h"
 #include "base/trade/pricingrules.h"
+#include "base/trade/reconciliationdue.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
@@ -37,8 +39,9 @@ using zrv01::trade::PalletCode;
 using zrv01::trade::PalletContent;
 
 // Adds `c` to the note's line of its specification, or makes that line; the line's number.
-// 0 when a write failed (thread's error status).
-qint32 addToLine(const PalletContent &c, const QString &mixedPallet)
+// 0 when a write failed (thread's error status). A line added to that a transport reconciliation
+// links puts the reconciliation into `reconciled`.
+qint32 addToLine(const PalletContent &c, const QString &mixedPallet, std::set<qint32> &reconciled)
 {
     const MrDelNHRecord &note = DELNH();
     MrDelNDRecord &line = DELND();
@@ -55,6 +58,8 @@ qint32 addToLine(const PalletContent &c, const QString &mixedPallet)
         TRANSPORTTARIFF();
         if (!zrv01::trade::movePackagingStock(c.pack, c.cartons, -1) || !ACCESS_MrDelND().tryUpdate())
             return 0;
+        if (line.ReconNumber != 0)
+            reconciled.insert(qint32(line.ReconNumber));   // a copy: the record is packed
         return line.ItemAutoNumber;
     }
     lines.clearBuffer();
@@ -123,13 +128,14 @@ BuiltPalletsRun ADDBUILTPALLETS()
     }
     const std::vector<QByteArray> ticked = tickedPallets();
     const quint32 note = DELNH().HAutoNumber;
+    std::set<qint32> reconciled;   // reconciliations whose lines took cartons
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, {&ACCESS_MrDelND().file(), &ACCESS_MrPallet().file(), &ACCESS_MrItem().file()})) {
         run.failure = rt::ThreadContext::current().errorText();
         return run;
     }
-    const auto fail = [&run] {
-        run.failure = rt::ThreadContext::current().errorText();
+    const auto fail = [&run](const QString &why = rt::ThreadContext::current().errorText()) {
+        run.failure = why;
         run.linesAdded = 0;
         run.palletsUsed = 0;
         return run;
@@ -169,7 +175,7 @@ BuiltPalletsRun ADDBUILTPALLETS()
         const MrPalletRecord claimed = pallet;
         qint32 lastLine = 0;
         for (const PalletContent &c : contents) {
-            lastLine = addToLine(c, claimed.MixedPallet != 0 ? text(claimed.PalletNumber) : QString());
+            lastLine = addToLine(c, claimed.MixedPallet != 0 ? text(claimed.PalletNumber) : QString(), reconciled);
             if (lastLine == 0) {
                 transaction.rollback();
                 return fail();
@@ -185,6 +191,11 @@ BuiltPalletsRun ADDBUILTPALLETS()
             return fail();
         }
         ++run.palletsUsed;
+    }
+    // What those lines' transport now comes to, in the reconciliations' amounts due.
+    if (QString why; !zrv01::trade::rewriteAmountsDue(reconciled, &why)) {
+        transaction.rollback();
+        return fail(why);
     }
     if (!transaction.commit())
         return fail();

@@ -22,6 +22,7 @@
 #include "base/trade/packagingstock.h"
 #include "base/trade/palletcontent.h"
 #include "base/trade/pricingrules.h"
+#include "base/trade/reconciliationdue.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/windowfiles.h"
@@ -586,8 +587,9 @@ void EditDeliveryDetailWindow::primeLine()
     w.setValue(Moisture, QVariant::fromValue(rt::Decimal::fromInt(0)));
 }
 
-// Converts (when entered), moves the stock, prices the transport and writes the line, all or
-// nothing. `typed` is the quantity as the user left it.
+// Converts (when entered), moves the stock, prices the transport and writes the line with the
+// amount due of the reconciliation linking it, all or nothing. `typed` is the quantity as the
+// user left it.
 bool EditDeliveryDetailWindow::save(double typed)
 {
     const MrDelNDRecord before = DELND();
@@ -628,8 +630,13 @@ bool EditDeliveryDetailWindow::save(double typed)
         }
         DELND() = line;
     }
+    // A line a transport reconciliation links: its new transport is in that one's amount due.
+    QString why;
+    if (written && DELND().ReconNumber != 0)
+        written = zrv01::trade::rewriteAmountsDue({qint32(DELND().ReconNumber)}, &why);
     if (!written || !transaction.commit()) {
-        const QString why = rt::ThreadContext::current().errorText();
+        if (why.isEmpty())
+            why = rt::ThreadContext::current().errorText();
         transaction.rollback();
         DELND() = before;
         reportTransactionError(why);

@@ -1,12 +1,16 @@
 // DELIVERYNOTENOTES and EDITDELIVERYNOTES: the notes a delivery note carries (a standard note's
 // code with a quantity and an amount, an expense with a minus sign), one per code, listed in code
-// order; and VIEWDNBUILTPALLETS: the built pallets of the note, read only, with the contents of
+// order, each written with the amount due of the transport reconciliations that count them; and VIEWDNBUILTPALLETS: the built pallets of the note, read only, with the contents of
 // the highlighted pallet. Each works on the note in the MrDelNH buffer.
 #include "deliveries/printouts/notewindows.h"
+
+#include <set>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/palletcontent.h"
+#include "base/trade/reconciliationdue.h"
 #include "deliveries/frame/frame.h"
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterform.h"
@@ -14,12 +18,14 @@
 #include "masterdata/procedurename.h"
 #include "masterdata/rowtexts.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/records/browseview.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/records/transaction.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/window.h"
 
@@ -29,6 +35,38 @@ namespace {
 QString withNoteNumber(const QString &caption)
 {
     return caption + QLatin1Char(' ') + rt::fromStringField(DELNH().DNNumber, int(sizeof DELNH().DNNumber));
+}
+
+// Adds, changes or deletes the note in the MrDNNote buffer, with the amount due of every transport
+// reconciliation of its delivery note (which counts the note's notes), in one transaction. False
+// after telling the user why; nothing is then written.
+bool writeNote(rt::FileManager::Operation operation)
+{
+    using Operation = rt::FileManager::Operation;
+    rt::FileManager &notes = ACCESS_MrDNNote();
+    if (!notes.useFile()) {
+        notes.reportWriteFailure(operation);
+        return false;
+    }
+    const std::set<qint32> reconciliations = zrv01::trade::reconciliationsOfNote(DNNOTE().HAutoNumber);
+    QString why;
+    {
+        rt::Transaction transaction;
+        if (transaction.begin(1, {&notes.file()})) {
+            const bool written = operation == Operation::Insert   ? notes.tryInsert()
+                                 : operation == Operation::Update ? notes.tryUpdate()
+                                                                  : notes.tryDelete();
+            if (!written) {
+                transaction.rollback();
+                notes.reportWriteFailure(operation);
+                return false;
+            }
+            if (zrv01::trade::rewriteAmountsDue(reconciliations, &why) && transaction.commit())
+                return true;
+        }
+    }
+    reportTransactionError(why.isEmpty() ? rt::ThreadContext::current().errorText() : why);
+    return false;
 }
 
 class DeliveryNoteNotes final : public zrv04::MasterBrowse
@@ -53,10 +91,11 @@ public:
     }
 
 private:
-    void prepare(rt::Window &window, rt::Browse &) override
+    void prepare(rt::Window &window, rt::Browse &browse) override
     {
         window.setHidden(window.number(QStringLiteral("?CurrentTab")), true);
         window.setCaption(withNoteNumber(window.caption()));
+        browse.setDeleteAction([] { (void)writeNote(rt::FileManager::Operation::Delete); });
     }
 };
 
@@ -80,9 +119,13 @@ public:
     }
 
 private:
-    void prepare(rt::Window &window, rt::UpdateForm &) override
+    void prepare(rt::Window &window, rt::UpdateForm &form) override
     {
         window.setCaption(withNoteNumber(window.caption()));
+        form.setWrite([&form] {
+            return writeNote(form.request() == RequestInsert ? rt::FileManager::Operation::Insert
+                                                             : rt::FileManager::Operation::Update);
+        });
         const int hint = window.lastControl();
         window.setValue(hint, inLanguage("(Expense = amount with minus sign e.g. -700,00)",
                                          "(Uitgawe = bedrag met minusteken bv. -700,00)"));
@@ -137,10 +180,15 @@ void viewPallets()
         for (const char *f : {"Pall:PalletNumber", "Pall:CropCode", "Pall:VarietyCode", "Pall:GradeCode",
                               "Pall:MixedPallet", "Pall:PackCode", "Pall:CountCode", "Pall:Cartons", "Pall:DatePacked"})
             palletBrowse.addColumn(pd.fieldIndex(QString::fromLatin1(f)));
-        zrv04::addRowText(w, palletBrowse, 4, 1, [](const rt::BrowseRow &row) {
-            return reinterpret_cast<const MrPalletRecord *>(row.record.constData())->MixedPallet != 0 ? QStringLiteral("x")
-                                                                                                       : QString();
-        });
+        // A pallet is shown as the pick list and the printout show it: a mixed pallet of one
+        // content row as that row, with its pack and count.
+        const auto asShown = [](const rt::BrowseRow &row) {
+            return zrv01::trade::palletAsShown(*reinterpret_cast<const MrPalletRecord *>(row.record.constData()));
+        };
+        zrv04::addRowText(w, palletBrowse, 4, 1,
+                          [asShown](const rt::BrowseRow &row) { return asShown(row).mixed ? QStringLiteral("x") : QString(); });
+        zrv04::addRowText(w, palletBrowse, 5, 4, [asShown](const rt::BrowseRow &row) { return asShown(row).pack; });
+        zrv04::addRowText(w, palletBrowse, 6, 4, [asShown](const rt::BrowseRow &row) { return asShown(row).count; });
 
         rt::BrowseView contentView(content);
         rt::Browse contentBrowse(w, ContentList, contentView, RELATE_MrPallC());

@@ -11,6 +11,8 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tests/dictionarytestsupport.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/tests/storedreconciliation.h"
+#include "base/trade/palletcontent.h"
 #include "deliveries/notes/addbuiltpallets.h"
 #include "deliveries/notes/deliverydeletes.h"
 #include "runtime/core/decimal.h"
@@ -220,6 +222,38 @@ TEST_F(AddBuiltPallets, ALineFromAPalletCarriesTheFarmOfItsLand)
     EXPECT_EQ(landAndFarm[20], std::make_pair(0u, 0u));
 }
 
+// A pallet added to a line a transport reconciliation links prices the line's transport again (on
+// a note without market or transporter: none), and the reconciliation's amount due follows it.
+TEST_F(AddBuiltPallets, CartonsAddedToALinkedLineMoveItsReconciliationsAmountDue)
+{
+    addPallet("P1", "GS", "1A", 40);
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = DELNH().HAutoNumber;
+    setText(DELND().DNNumber, "DN1");
+    zrv01::trade::PalletContent spec;   // the numbers of the pallet's codes
+    ASSERT_EQ(zrv01::trade::lookUpPalletContent(pallet("P1"), true, spec), std::nullopt);
+    DELND().CropNumber = spec.crop;
+    DELND().VarietyNumber = spec.variety;
+    DELND().GradeNumber = spec.grade;
+    DELND().PackNumber = spec.pack;
+    DELND().CountNumber = spec.count;
+    DELND().QtyLoaded = 10;
+    DELND().TransportCosts = 100.00;
+    DELND().TransportVAT = 15.00;
+    DELND().ReconNumber = 1;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    ASSERT_TRUE(tradetest::addReconciliation(1, 11500));
+    storedNote();
+
+    const zrv05::BuiltPalletsRun run = zrv05::ADDBUILTPALLETS();
+    ASSERT_TRUE(run.committed) << run.failure.toStdString();
+    const std::vector<MrDelNDRecord> all = lines();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(rt::test::packed(all[0].QtyLoaded), 50);
+    EXPECT_EQ(rt::test::packed(all[0].TransportCosts), 0);
+    EXPECT_EQ(tradetest::storedAmountDue(1), QStringLiteral("0.00"));
+}
+
 // Deleting lines and notes made from pallets: stock and pallets back in one step, refusals.
 class DeliveryDeletes : public AddBuiltPallets
 {
@@ -262,20 +296,9 @@ TEST_F(DeliveryDeletes, DeletingAReconciledLineOrNoteRewritesTheAmountsDue)
     setText(DNNOTE().NoteCode, "FU");
     ASSERT_TRUE(rt::Decimal::fromScaled(2000, 2).toPackedBcd(DNNOTE().Amount, 7, 2));
     ASSERT_TRUE(ACCESS_MrDNNote().insert());
-    auto recon = [](qint32 number, qint64 dueCents) {
-        ACCESS_MrRecon().file().clearBuffer();
-        RECON().ReconNumber = number;
-        ASSERT_TRUE(rt::Decimal::fromScaled(dueCents, 2).toPackedBcd(RECON().AmountDue, 7, 2));
-        ASSERT_TRUE(ACCESS_MrRecon().insert());
-    };
-    recon(1, 45700);   // 280.00 + 42.00 + 20.00 (DN1's note) + 100.00 + 15.00
-    recon(2, 14750);   // 130.00 + 17.50
-    auto due = [](qint32 number) {
-        ACCESS_MrRecon().file().clearBuffer();
-        RECON().ReconNumber = number;
-        EXPECT_TRUE(ACCESS_MrRecon().fetch(RECON_KEYRECONNUMBER));
-        return rt::Decimal::fromPackedBcd(RECON().AmountDue, 7, 2).toString();
-    };
+    ASSERT_TRUE(tradetest::addReconciliation(1, 45700));   // 280.00 + 42.00 + 20.00 (DN1's note) + 100.00 + 15.00
+    ASSERT_TRUE(tradetest::addReconciliation(2, 14750));   // 130.00 + 17.50
+    const auto due = tradetest::storedAmountDue;
 
     // DN1's first line goes: reconciliation 1 loses it and DN1's note, which moves to 2.
     readLine(first);

@@ -16,6 +16,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/deliveryprocedures.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
@@ -402,6 +403,103 @@ TEST_F(DeliveryWindows, ALineWithoutTheCountItsCropNeedsIsRefusedNamingTheField)
     ASSERT_TRUE(back(notes));
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
+}
+
+// A line a transport reconciliation links, opened in its form and loaded with more: its transport
+// is priced again by the tariff (2.00 a unit plus 15 % VAT), and the reconciliation's stored
+// amount due follows it in the same write.
+TEST_F(DeliveryWindows, ALinkedLineChangedInItsFormWritesItsReconciliationsAmountDue)
+{
+    start([this] {
+        m_seeded = seed();
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
+                                   &ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrTranCo(),
+                                   &ACCESS_MrVat(), &ACCESS_MrDelNH(), &ACCESS_MrDelND()})
+            EXPECT_TRUE(f->open());
+        const auto number = [](rt::FileManager &f, int key, const std::function<void()> &set) {
+            f.file().clearBuffer();
+            set();
+            EXPECT_TRUE(f.tryFetch(key));
+        };
+        number(ACCESS_MrCrop(), CROP_CROPCODEKEY, [] { setText(CROP().CropCode, "APL"); });
+        number(ACCESS_MrGrade(), GRADE_GRADECODEKEY, [] { setText(GRADE().GradeCode, "1A"); });
+        number(ACCESS_MrPack(), PACK_KEYCROPPACK, [] {
+            setText(PACK().CropCode, "APL");
+            setText(PACK().PackCode, "CT");
+        });
+        number(ACCESS_MrCount(), CNT_KEYCROPPACKCOUNT, [] {
+            setText(CNT().CropCode, "APL");
+            setText(CNT().PackCode, "CT");
+            setText(CNT().CountCode, "100");
+        });
+        number(ACCESS_MrMark(), MARK_MARKETCODEKEY, [] { setText(MARK().MarketCode, "JHB"); });
+        number(ACCESS_MrAgent(), AGENT_AGENTCODEKEY, [] { setText(AGENT().AgentCode, "AG1"); });
+        ACCESS_MrTrans().primeRecord();
+        setText(TRANS().TransportCode, "TR");
+        EXPECT_TRUE(ACCESS_MrTrans().insert());
+        ACCESS_MrVat().file().clearBuffer();
+        setText(VAT().VatCode, "S");
+        VAT().VatRate = 15;
+        EXPECT_TRUE(ACCESS_MrVat().insert());
+        ACCESS_MrTranCo().file().clearBuffer();
+        TRCO().TransportNumber = TRANS().TransportNumber;
+        TRCO().MarketNumber = MARK().MarketNumber;
+        TRCO().CropNumber = CROP().CropNumber;
+        TRCO().PackNumber = PACK().PackNumber;
+        TRCO().FromDate = rt::dayNumber(2020, 1, 1);
+        TRCO().ToDate = rt::dayNumber(2030, 12, 31);
+        EXPECT_TRUE(rt::Decimal::fromScaled(200, 2).toPackedBcd(TRCO().Cost, 7, 2));
+        setText(TRCO().VatCode, "S");
+        setText(TRCO().VatStatus, "E");
+        EXPECT_TRUE(ACCESS_MrTranCo().file().add());
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "7");
+        DELNH().DNDate = rt::dayNumber(2025, 3, 4);
+        DELNH().MarketNumber = MARK().MarketNumber;
+        DELNH().AgentNumber = AGENT().AgentNumber;
+        DELNH().TransportNumber = TRANS().TransportNumber;
+        EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        setText(DELND().DNNumber, "7");
+        DELND().DNDate = DELNH().DNDate;
+        DELND().CropNumber = CROP().CropNumber;
+        DELND().GradeNumber = GRADE().GradeNumber;
+        DELND().PackNumber = PACK().PackNumber;
+        DELND().CountNumber = CNT().CountNumber;
+        DELND().QtyLoaded = 100;
+        DELND().TransportCosts = 200.00;
+        DELND().TransportVAT = 30.00;
+        setText(DELND().VatCode, "S");
+        DELND().ReconNumber = 1;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        EXPECT_TRUE(tradetest::addReconciliation(1, 23000));
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
+                                   &ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrTranCo(),
+                                   &ACCESS_MrVat(), &ACCESS_MrDelNH(), &ACCESS_MrDelND()})
+            f->close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Change);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
+    rt::Window *lineForm = open(form, note::LineChange);
+    ASSERT_TRUE(lineForm);
+    lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromInt(150)));
+    lineForm->post(rt::Event::Accepted, line::Ok);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+
+    const std::vector<MrDelNDRecord> lines = storedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(rt::test::packed(lines[0].TransportCosts), 300.00, 0.005);
+    EXPECT_NEAR(rt::test::packed(lines[0].TransportVAT), 45.00, 0.005);
+    EXPECT_EQ(tradetest::storedAmountDue(1), QStringLiteral("345.00"));
 }
 
 // A line holds its grade to the rule a pallet holds it to: a grade of another crop is refused with
@@ -899,7 +997,6 @@ namespace {
 TEST_F(DeliveryWindows, TheNotesTotalsAddTheRowsOfTheTabAndItsLimitToTheCent)
 {
     constexpr int ChooseAgent = 22, PaidTotal = 26, DueTotal = 28;
-    m_user.reset();   // the fixture's user goes before another comes
     logIn({{"DeliveryNotes", "1111111111"}, {"Agents", "11111"}});
     start([this] {
         m_seeded = seed();

@@ -5,6 +5,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/printouts/notewindows.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/decimal.h"
@@ -93,6 +94,57 @@ TEST_F(NoteWindows, NotesAreTypedInSeriesAndListedByCode)
     ASSERT_TRUE(waitEnded());
 }
 
+// Delivery note N1's line is linked to transport reconciliation 1 (transport 100.00, VAT 15.00),
+// which counts N1's notes: each note typed, and each deleted from the list, moves the
+// reconciliation's stored amount due with it.
+TEST_F(NoteWindows, NotesTypedOrDeletedMoveTheAmountDueOfTheReconciliationCountingThem)
+{
+    start([] {
+        const quint32 note = seed();
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = note;
+        setText(DELND().DNNumber, "N1");
+        DELND().TransportCosts = 100.00;
+        DELND().TransportVAT = 15.00;
+        DELND().ReconNumber = 1;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrDelND().close();
+        EXPECT_TRUE(tradetest::addReconciliation(1, 11500));
+        DELIVERYNOTENOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    const auto due = [] { return tradetest::storedAmountDue(1); };
+    rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
+    ASSERT_NE(f, nullptr);
+    typeNote(f, "A", "20");
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrDNNote()) == 1; }));
+    EXPECT_EQ(due(), QStringLiteral("135.00"));
+    ASSERT_TRUE(waitFor([&] { return f->widget() && f->widget()->isEnabled(); }));
+    typeNote(f, "C", "-50");
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrDNNote()) == 2; }));
+    EXPECT_EQ(due(), QStringLiteral("85.00"));
+    // A code the note has already is refused, and nothing moves.
+    ASSERT_TRUE(waitFor([&] { return f->widget() && f->widget()->isEnabled(); }));
+    typeNote(f, "A", "7");
+    settle();
+    EXPECT_EQ(records(ACCESS_MrDNNote()), 2);
+    EXPECT_EQ(due(), QStringLiteral("85.00"));
+    ASSERT_TRUE(waitFor([&] { return f->widget() && f->widget()->isEnabled(); }));
+    f->post(rt::Event::Accepted, f->number(QStringLiteral("?Cancel")));
+    ASSERT_TRUE(waitFor([&] { return list()->topLevelItemCount() == 2; }));
+    settle();
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    // The list stands on the note added last, C.
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Delete:3")));
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrDNNote()) == 1; }));
+    EXPECT_EQ(due(), QStringLiteral("135.00"));
+    settle();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(NoteWindows, TheBuiltPalletsShowWholeNumbersTheMixedMarkAndTheHighlightedContents)
 {
     start([] {
@@ -100,7 +152,8 @@ TEST_F(NoteWindows, TheBuiltPalletsShowWholeNumbersTheMixedMarkAndTheHighlighted
         EXPECT_TRUE(ACCESS_MrPallet().open());
         EXPECT_TRUE(ACCESS_MrPallC().open());
         struct P { const char *number; quint8 mixed; quint32 note; };
-        for (const P p : {P{"MIXEDPALLET0000001", 1, note}, P{"MIXEDPALLET0000002", 0, note}, P{"OTHER", 0, note + 1}}) {
+        for (const P p : {P{"MIXEDPALLET0000001", 1, note}, P{"MIXEDPALLET0000002", 0, note},
+                          P{"MIXEDPALLET0000003", 1, note}, P{"OTHER", 0, note + 1}}) {
             ACCESS_MrPallet().primeRecord();
             setText(PALL().PalletNumber, p.number);
             PALL().MixedPallet = p.mixed;
@@ -115,17 +168,30 @@ TEST_F(NoteWindows, TheBuiltPalletsShowWholeNumbersTheMixedMarkAndTheHighlighted
             PALC().Cartons = 25;
             EXPECT_TRUE(ACCESS_MrPallC().insert());
         }
+        // A pallet marked mixed that holds one content row is that row.
+        ACCESS_MrPallC().primeRecord();
+        setText(PALC().PalletNumber, "MIXEDPALLET0000003");
+        setText(PALC().GradeCode, "G3");
+        setText(PALC().PackCode, "P1");
+        setText(PALC().CountCode, "C1");
+        PALC().Cartons = 50;
+        EXPECT_TRUE(ACCESS_MrPallC().insert());
         ACCESS_MrPallC().close();
         ACCESS_MrPallet().close();
         VIEWDNBUILTPALLETS();
     });
-    ASSERT_TRUE(waitOpen(2));
+    ASSERT_TRUE(waitOpen(3));
     EXPECT_EQ(m_window->caption(), QStringLiteral("View Built Pallets for DN N1        "));
     const QStringList first = shownRow(1), second = shownRow(2);
     EXPECT_EQ(first.value(0), QStringLiteral("MIXEDPALLET0000001"));
     EXPECT_EQ(first.value(4), QStringLiteral("x"));
     EXPECT_EQ(second.value(0), QStringLiteral("MIXEDPALLET0000002"));
     EXPECT_TRUE(second.value(4).isEmpty());
+    const QStringList oneRow = shownRow(3);
+    EXPECT_EQ(oneRow.value(0), QStringLiteral("MIXEDPALLET0000003"));
+    EXPECT_TRUE(oneRow.value(4).isEmpty()) << oneRow.join(u'|').toStdString();
+    EXPECT_EQ(oneRow.value(5), QStringLiteral("P1"));
+    EXPECT_EQ(oneRow.value(6), QStringLiteral("C1"));
     auto *contents = qobject_cast<QTreeWidget *>(m_window->controlWidget(2));
     ASSERT_NE(contents, nullptr);
     EXPECT_TRUE(waitFor([&] { return contents->topLevelItemCount() == 2; }));

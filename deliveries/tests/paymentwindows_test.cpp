@@ -3,6 +3,7 @@
 // the note), a stored payment changed and left without OK (its header totals its lines), a market
 // cost proposed from a percentage account with its VAT split once, and the payments window of
 // one note (its paid total in step, a whole payment deleted).
+#include <QApplication>
 #include <QTest>
 
 #include "base/dictionary/agentfiles.h"
@@ -258,6 +259,10 @@ TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
     });
     ASSERT_TRUE(waitFor([&] { return m_window && m_window->isOpen(); }));
     rt::Window *form = m_window;
+    // Typed into as a user types: once the window is the active one (on a real X server the
+    // window manager activates it a moment after it shows), so that each entry the cursor goes
+    // to is told it has the focus.
+    ASSERT_TRUE(waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }));
     // A 15 % account on a gross amount of 200.00, without a VAT code.
     enter(form, cost::AccountCode, QStringLiteral("COM"));
     EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 30);
@@ -265,6 +270,8 @@ TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
     // 115.00 including VAT at 15 %: leaving the status splits it, leaving it again does not.
     enter(form, cost::Amount, QVariant::fromValue(rt::Decimal::fromDouble(115, 2)));
     enter(form, cost::VatCode, QStringLiteral("S"));
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == form->controlWidget(cost::Status); }));
+    settle();
     enter(form, cost::Status, QStringLiteral("I"));
     EXPECT_DOUBLE_EQ(decimal(form, cost::Part), 15);
     EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 100);

@@ -15,13 +15,14 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
 using mdtest::setText;
 
 namespace {
 
-constexpr int TagButton = 5, TagAllButton = 6, UntagAllButton = 7, CloseButton = 8;
+constexpr int SelectButton = 2, TagButton = 5, TagAllButton = 6, UntagAllButton = 7, CloseButton = 8;
 
 struct Pallet
 {
@@ -267,6 +268,34 @@ TEST_F(SelectBuiltPallets, TagOnAnEmptyListWritesNothing)
     EXPECT_FALSE(m_window->isEnabled(2));
     press(CloseButton);
     ASSERT_TRUE(waitEnded());
+}
+
+// Select with no pallet ticked - by the button or by Enter on the list - says so and keeps the
+// list open; with one ticked it confirms.
+TEST_F(SelectBuiltPallets, SelectWithNoneTickedSaysSoAndStaysOpen)
+{
+    mdtest::MessageBoxes boxes;
+    open();
+    press(UntagAllButton);
+    ASSERT_EQ(marks(), (std::vector<int>{0, 0, 2, 3, 0, 0, 0, 0, 0, 0}));
+    highlight(1);
+    const std::function<void()> tries[] = {[this] { press(SelectButton); },
+                                           [this] { QTest::keyClick(list(), Qt::Key_Return); }};
+    for (const auto &select : tries) {
+        const int before = boxes.count();
+        select();
+        ASSERT_TRUE(waitFor([&] { return boxes.count() > before && !rt::test::messageBox(); }));
+        EXPECT_EQ(boxes.shown().back(), "Select an available Pallet: No pallet is tagged. Tag the pallets to take first.");
+        settle();
+        EXPECT_FALSE(m_ended);
+    }
+    const int refusals = boxes.count();
+    press(TagButton);
+    press(SelectButton);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(m_response, ResponseCompleted);
+    EXPECT_EQ(boxes.count(), refusals);
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0, 2, 3, 0, 0, 0, 0, 0, 0}));
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/smallfilesystem.h"
+#include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
 namespace maintest {
@@ -62,10 +63,7 @@ QWidget *visibleWindow(const QString &title)
 
 QPushButton *button(QWidget *window, const QString &caption)
 {
-    for (auto *b : window->findChildren<QPushButton *>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    return rt::test::buttonIn(window, caption);
 }
 
 class DataSetsTest : public MainTest

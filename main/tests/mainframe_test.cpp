@@ -544,7 +544,7 @@ TEST_F(MainFrameTest, OpeningStartsTheDataSetSelection)
     // With no data set yet, closing the selection makes a first one.
     QPushButton *close = nullptr;
     for (auto *b : chooser->findChildren<QPushButton *>())
-        if (b->text() == QStringLiteral("Close"))
+        if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Close"))
             close = b;
     ASSERT_TRUE(close);
     close->click();

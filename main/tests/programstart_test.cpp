@@ -7,9 +7,11 @@
 #include <sqlite3.h>
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -18,6 +20,7 @@
 #include "main/mainframe.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/report/progresswindow.h"
 #include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/ui/appframe.h"
 
@@ -127,6 +130,102 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheSupervisorThenShowsTheFrame)
     EXPECT_EQ(AppNumQueue().AppNum, 0);
     EXPECT_TRUE(pumpUntil([&] { return gone.isNull(); }));
     EXPECT_TRUE(rt::IniFile(home.file(QStringLiteral("orva.INI"))).find(u"Main", u"Width").has_value());
+}
+
+// File > Exit ends the running program also while a window of its own stays on the screen and
+// will not close when asked: a report's progress window only passes the request on to its run.
+TEST_F(ProgramStartTest, ExitEndsTheRunningProgramWhileAWindowRefusesToClose)
+{
+    orva::ProgramStart &p = start();
+    rt::ProgressWindow progress;
+    bool stuck = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(p.frame());
+        progress.show();
+        EXPECT_TRUE(p.frame()->accept(-19));
+    });
+    // What the program would otherwise never do: leave its event loop with the frame gone.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(5000);
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(p.frame(), nullptr);
+    EXPECT_EQ(AppNumQueue().AppNum, 0);
+}
+
+// The frame open and its window watched, and the frame seen to go for good: window deleted and
+// the user logged out.
+class ProgramExitTest : public ProgramStartTest
+{
+protected:
+    orva::MainFrame *openFrame()
+    {
+        orva::ProgramStart &p = start();
+        EXPECT_TRUE(p.openFrame());
+        window = p.frame() ? p.frame()->frame()->widget() : nullptr;
+        return p.frame();
+    }
+    void expectFrameGone()
+    {
+        EXPECT_TRUE(pumpUntil([&] { return window.isNull(); }));
+        EXPECT_EQ(program->frame(), nullptr);
+        EXPECT_EQ(AppNumQueue().AppNum, 0);
+    }
+
+    QPointer<QMainWindow> window;
+};
+
+// A procedure may end the program too (its Exit runs on the procedure's own thread): the frame
+// stays on the screen until it can close for good, and then it goes, logged out.
+TEST_F(ProgramExitTest, ExitFromAProcedureThreadClosesTheFrameForGood)
+{
+    orva::MainFrame *frame = openFrame();
+    ASSERT_TRUE(frame);
+    bool visibleAfterExit = false;
+    ASSERT_NE(rt::ProcedureThreads::start(
+                  [&] {
+                      EXPECT_TRUE(frame->accept(-19));
+                      visibleAfterExit = window && window->isVisible();
+                  },
+                  QStringLiteral("Ending")),
+              0);
+    expectFrameGone();
+    EXPECT_TRUE(visibleAfterExit);
+}
+
+// While the frame closes, its procedures get time to end and the frame still answers: Exit chosen
+// once more then is the same Exit, and the frame closes once and goes.
+TEST_F(ProgramExitTest, ExitChosenAgainWhileTheFrameClosesClosesItOnce)
+{
+    orva::MainFrame *frame = openFrame();
+    ASSERT_TRUE(frame);
+    bool again = false;
+    ASSERT_NE(rt::ProcedureThreads::start(
+                  [&] {
+                      while (!rt::ProcedureThreads::endRequested())
+                          rt::ProcedureThreads::wait();
+                      // A procedure slow to end, and a user who does not wait for it.
+                      QTimer::singleShot(0, [&] {
+                          again = true;
+                          (void)frame->accept(-19);
+                      });
+                      QElapsedTimer slow;
+                      slow.start();
+                      while (!again || slow.elapsed() < 100)
+                          rt::ProcedureThreads::yield();
+                  },
+                  QStringLiteral("Slow")),
+              0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->accept(-19));
+    EXPECT_TRUE(again);
+    expectFrameGone();
+    EXPECT_EQ(rt::ProcedureThreads::runningCount(), 0);
 }
 
 // The first start copies the shipped language file and keeps the shipped file beside the copy,

@@ -74,6 +74,8 @@ void MasterTest::logIn(const std::vector<std::pair<QString, QString>> &rights)
 {
     // The user lives in tables of its own; whatever the layer had open is closed first.
     rt::ds_CloseTables();
+    // A user logged in before goes first: its leaving would otherwise take the new one with it.
+    m_user.reset();
     m_user = std::make_unique<rt::test::LoggedInUser>(rights);
 }
 

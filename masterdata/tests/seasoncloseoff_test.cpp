@@ -88,7 +88,7 @@ QByteArray snapshot()
     QByteArray out;
     for (FileId id : {FileId::MrDelND, FileId::MrDelNH, FileId::MrHist, FileId::MrSAdv, FileId::MrPayD,
                       FileId::MrPayH, FileId::MrPayC, FileId::MrPurcH, FileId::MrPurcD, FileId::MrPalT,
-                      FileId::MrPallet, FileId::MrDNNote, FileId::MrPStore}) {
+                      FileId::MrPallet, FileId::MrDNNote, FileId::MrPStore, FileId::MrRecon}) {
         const rt::FileDecl &decl = zrv01::fileDecl(id);
         QByteArray buffer(decl.recordSize, '\0');
         rt::RecordFile f(decl, buffer.data());
@@ -130,6 +130,8 @@ protected:
         quint32 crop = Apples, land = LandA, grade = 1, pack = 1;
         double loaded = 0, sold = 0, income = 0, destroyed = 0, shortQty = 0;
         quint32 store = 0;
+        qint32 recon = 0;   // the transport reconciliation linking it
+        double transport = 0, transportVat = 0;
     };
     static void line(const Line &l)
     {
@@ -147,6 +149,9 @@ protected:
         d.Destroyed = l.destroyed;
         d.QtyShort = l.shortQty;
         d.StoreNumber = l.store;
+        d.ReconNumber = l.recon;
+        d.TransportCosts = l.transport;
+        d.TransportVAT = l.transportVat;
         add(FileId::MrDelND, d);
     }
     static void advice(qint32 item)
@@ -483,6 +488,40 @@ TEST_F(SeasonCloseOff, ANoteKeepsItsPaymentsWhileItKeepsLinesAndIsRepostedFromTh
     EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
     EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
     EXPECT_TRUE(all<MrPayCRecord>(FileId::MrPayC).empty());
+}
+
+// Reconciliation 1 links note 1's apple line and note 2's only line; reconciliation 2 links note
+// 1's pear line. Note 1's note counts where its first linked line is. Closing off the apples
+// leaves reconciliation 1 nothing, and note 1's note moves to reconciliation 2: each stored
+// amount due is what the reconciliation's form works out from what it still holds.
+TEST_F(SeasonCloseOff, AReconciliationThatLosesLinesHasItsAmountDueWrittenAgain)
+{
+    note(1, Start);
+    line({.h = 1, .item = 1, .crop = Apples, .loaded = 10, .recon = 1, .transport = 280.00, .transportVat = 42.00});
+    line({.h = 1, .item = 2, .crop = Pears, .loaded = 10, .recon = 2, .transport = 130.00, .transportVat = 17.50});
+    note(2, Start);
+    line({.h = 2, .item = 3, .crop = Apples, .loaded = 10, .recon = 1, .transport = 100.00, .transportVat = 15.00});
+    auto n = blank<MrDNNoteRecord>(FileId::MrDNNote);
+    n.HAutoNumber = 1;
+    setText(n.NoteCode, "FU");
+    setMoney(n.Amount, "20.00");
+    add(FileId::MrDNNote, n);
+    for (const auto &[number, due] : {std::pair{1, "457.00"}, std::pair{2, "147.50"}}) {
+        auto r = blank<MrReconRecord>(FileId::MrRecon);
+        r.ReconNumber = number;
+        setMoney(r.AmountDue, due);
+        add(FileId::MrRecon, r);
+    }
+    CloseOffOptions o = crop(Apples);
+    o.leaveUnpaid = false;
+    o.discard = true;
+    const CloseOffResult result = run(o);
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+    ASSERT_EQ(all<MrDelNDRecord>(FileId::MrDelND).size(), 1u);
+    const auto recons = all<MrReconRecord>(FileId::MrRecon);
+    ASSERT_EQ(recons.size(), 2u);
+    EXPECT_EQ(money(recons[0].AmountDue), QStringLiteral("0.00"));
+    EXPECT_EQ(money(recons[1].AmountDue), QStringLiteral("167.50"));   // 130.00 + 17.50 + 20.00
 }
 
 TEST_F(SeasonCloseOff, PackStoreNotesGoWithWhatHangsOnThemAndTheirPalletsAreFreed)

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include "base/trade/packagingstock.h"
 #include "base/trade/palletcontent.h"
 #include "base/trade/pricingrules.h"
+#include "base/trade/reconciliationdue.h"
 #include "production/imports/openedfiles.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/fixedstring.h"
@@ -116,8 +118,11 @@ bool noteOf(const MrPalletRecord &pallet, bool &added)
 }
 
 // Puts one content on the pallet's line of the note in the MrDelNH buffer, making the line for
-// the first content. The line's number, or 0 when a write failed (thread's error status).
-qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, quint32 land, quint32 store, bool &added)
+// the first content with the land, its farm and the store of `from`. The line's number, or 0 when
+// a write failed (thread's error status). A line added to that a transport reconciliation links
+// puts the reconciliation into `reconciled`.
+qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, const PalletContent &from, bool &added,
+                 std::set<qint32> &reconciled)
 {
     const MrDelNHRecord &note = DELNH();
     MrDelNDRecord &line = DELND();
@@ -132,6 +137,8 @@ qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, quint32 l
         TRANSPORTTARIFF();
         if (!zrv01::trade::movePackagingStock(c.pack, c.cartons, -1) || !ACCESS_MrDelND().tryUpdate())
             return 0;
+        if (line.ReconNumber != 0)
+            reconciled.insert(qint32(line.ReconNumber));   // a copy: the record is packed
         return line.ItemAutoNumber;
     }
     // The line number is drawn by the add: one above the highest, 1 for the first line.
@@ -139,8 +146,9 @@ qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, quint32 l
     line.HAutoNumber = note.HAutoNumber;
     copyCode(line.DNNumber, note.DNNumber);
     line.DNDate = note.DNDate;
-    line.LandNumber = land;
-    line.StoreNumber = store;
+    line.LandNumber = from.land;
+    line.FarmNumber = from.farm;
+    line.StoreNumber = from.store;
     line.CropNumber = c.crop;
     line.VarietyNumber = c.variety;
     line.GradeNumber = c.grade;
@@ -198,6 +206,7 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
                                          &ACCESS_MrItem().file()}))
         return failed(rt::ThreadContext::current().errorText());
     const std::vector<QByteArray> waiting = waitingPallets();
+    std::set<qint32> reconciled;   // reconciliations whose lines took cartons
     const qint64 total = qint64(waiting.size());
     for (qint64 i = 0; i < total; ++i) {
         if (cancel && cancel->load()) {
@@ -231,12 +240,11 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
         if (noteAdded)
             ++run.notesAdded;
 
-        // The line takes the land and store of the pallet's last content.
-        const quint32 land = contents.back().land, store = contents.back().store;
+        // The line takes the land, its farm and the store of the pallet's last content.
         qint32 lineNumber = 0;
         for (const PalletContent &c : contents) {
             bool lineAdded = false;
-            const qint32 n = putOnLine(c, pallet, land, store, lineAdded);
+            const qint32 n = putOnLine(c, pallet, contents.back(), lineAdded, reconciled);
             if (n == 0)
                 return failed(inLanguage("Problems creating detail record for pallet %1 ...|Error %2",
                                          "Probleem met skep van detail rekord ... %1|Fout %2")
@@ -263,6 +271,9 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
         run.cancelled = true;
         return run;
     }
+    // What those lines' transport now comes to, in the reconciliations' amounts due.
+    if (QString why; !zrv01::trade::rewriteAmountsDue(reconciled, &why))
+        return failed(why);
     if (!transaction.commit())
         return failed(rt::ThreadContext::current().errorText());
     if (progress)

@@ -30,16 +30,20 @@ const void *g_statusOwner = nullptr;   // the window whose text the first status
 class FrameWindow : public QMainWindow
 {
 public:
-    std::function<void()> onClose;
+    std::function<bool()> onClose;   // true once the frame closes for good
 
 protected:
     void closeEvent(QCloseEvent *event) override
     {
         inCloseEvent = true;
-        if (onClose)
-            onClose();
+        const bool closed = !onClose || onClose();
         inCloseEvent = false;
-        event->accept();
+        // A frame that closes later (asked from a procedure thread) stays on the screen until
+        // then: a hidden frame would leave the program running with nothing to show for it.
+        if (closed)
+            event->accept();
+        else
+            event->ignore();
     }
 
 public:
@@ -64,6 +68,7 @@ struct AppFrame::Private
     std::vector<QPointer<QLabel>> zones;
     std::function<void()> closeHook;
     bool closing = false;
+    bool inClose = false;                 // close() is running
 
     Entry *entry(int number)
     {
@@ -118,6 +123,9 @@ AppFrame::AppFrame(const QString &caption)
     // A window larger than the area stays reachable in all its parts.
     d->area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     d->area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A window that closes gives the front to the one the user was in before it, not to the
+    // oldest: the windows behind keep their order.
+    d->area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     w->setCentralWidget(d->area);
     // A window the area activates while the frame is in front is the user's choice (a click, the
     // Window menu) or one a procedure asked for: it is the front window from now on. What the area
@@ -128,7 +136,10 @@ AppFrame::AppFrame(const QString &caption)
     });
     d->toolbar = w->addToolBar(QString());
     d->toolbar->setObjectName(QStringLiteral("orvaToolbar"));
-    w->onClose = [this] { close(); };
+    w->onClose = [this] {
+        close();
+        return d->closing;
+    };
     setStatusZones({-1});
 }
 
@@ -339,16 +350,28 @@ bool AppFrame::isOpen() const
     return d->window && !d->closing;
 }
 
+bool AppFrame::isClosing() const
+{
+    return d->inClose;
+}
+
 void AppFrame::close()
 {
-    if (!d->window || d->closing)
+    if (!d->window || d->closing || d->inClose)
         return;
     if (ProcedureThreads::onProcedureThread()) {
         // A procedure asked for the program to end: its own thread must be unwound too, which
         // cannot happen from inside it, so the frame closes on the next turn of the event loop.
-        QMetaObject::invokeMethod(d->window, [this] { close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            d->window,
+            [window = d->window.data()] {
+                if (g_frame && g_frame->widget() == window)
+                    g_frame->close();
+            },
+            Qt::QueuedConnection);
         return;
     }
+    d->inClose = true;
     d->closing = true;
     if (d->closeHook)
         d->closeHook();
@@ -363,6 +386,7 @@ void AppFrame::close()
         d->window->deleteLater();
     else
         delete d->window.data();
+    d->inClose = false;
 }
 
 QMainWindow *AppFrame::widget() const

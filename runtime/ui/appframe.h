@@ -76,6 +76,9 @@ public:
     void close();
     void setCloseHook(std::function<void()> hook);
     bool isOpen() const;
+    // True while close() runs (the frame still answers while its procedures end); a close asked
+    // for meanwhile is the same close.
+    bool isClosing() const;
 
     QMainWindow *widget() const;
 

@@ -214,6 +214,7 @@ void Browse::addOrderColumn(int order, int field, bool descending)
 void Browse::setFilter(int order, const QString &filter) { d->orders[size_t(order - 1)].filter = filter; }
 void Browse::setLocatorCase(int order, LocatorCase letterCase) { d->orders[size_t(order - 1)].locatorCase = letterCase; }
 void Browse::setRowClick(RowClick handler) { d->rowClick = std::move(handler); }
+void Browse::setSelectCheck(std::function<bool()> check) { d->selectCheck = std::move(check); }
 void Browse::addColumn(int field, int join) { d->columns.push_back({field, join}); }
 void Browse::addHidden(int field, int join) { d->hidden.push_back({field, join}); }
 int Browse::columnCount() const { return int(d->columns.size()); }
@@ -371,7 +372,7 @@ void Browse::deleteHighlighted()
 
 void Browse::selectHighlighted()
 {
-    if (d->sel < 0)
+    if (d->sel < 0 || (d->selectCheck && !d->selectCheck()))
         return;
     d->takeHighlighted();
     d->window->close(response::Completed);

@@ -147,6 +147,9 @@ public:
     // the window opens; without it a double-click is Enter.
     using RowClick = std::function<void(int row, int modifiers, bool doubleClick)>;
     void setRowClick(RowClick handler);
+    // Asked before Select takes the highlighted row (button, Enter, toolbar or double-click):
+    // false keeps the list open, after the check has told the user why.
+    void setSelectCheck(std::function<bool()> check);
     // A new record is added with its auto-number before the update procedure opens (see
     // reserveNewRecord), for a record whose children are written while its form is still open
     // and must carry its number. Off by default: nothing is written before OK.

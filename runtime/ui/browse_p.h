@@ -101,6 +101,7 @@ struct Browse::Private
     bool reservesNewRecords = false;
     std::vector<std::function<void()>> afterRefresh;
     RowClick rowClick;
+    std::function<bool()> selectCheck;
     EditInPlace *eip = nullptr;
 
     std::vector<BrowseRow> page;

@@ -163,6 +163,17 @@ void focusFirstControl(Window::Private *w)
     }
 }
 
+// The frame's window `opener` takes the front back from a window that held it and goes.
+void handFrontBackTo(const QPointer<QWidget> &opener)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(opener.data());
+    if (!sub || !sub->isVisible())
+        return;
+    detail::setFrontWindow(sub);
+    if (QMdiArea *area = detail::frameArea(); area && sub->mdiArea() == area)
+        area->setActiveSubWindow(sub);
+}
+
 } // namespace
 
 namespace detail {
@@ -331,6 +342,7 @@ bool Window::init()
     d->open = true;
     d->closing = false;
     d->closeDownQueued = false;
+    d->lettered = false;
     d->build();
     for (ControlState &c : d->controls) {
         c.designed = c.decl;
@@ -347,6 +359,8 @@ bool Window::init()
         hook(*this);
     for (const auto &hook : d->afterOpen)
         hook(*this);
+    d->letterEveryButton();
+    d->lettered = true;
     // The hooks may have given prompts and buttons longer texts (a translation): the window
     // grows by what the most cut of them lacks.
     if (QWidget *outer = d->frameChild ? d->frameChild.data() : d->widget.data();
@@ -430,10 +444,8 @@ int Window::ask()
         if (const auto &tw = threadWindows(); !tw.open.empty()) {
             if (tw.disabledDepth == 0)
                 activateWidgetTree(tw.open.back());
-        } else if (auto *sub = qobject_cast<QMdiSubWindow *>(opener.data()); sub && sub->isVisible()) {
-            detail::setFrontWindow(sub);
-            if (QMdiArea *area = detail::frameArea(); area && sub->mdiArea() == area)
-                area->setActiveSubWindow(sub);
+        } else {
+            handFrontBackTo(opener);
         }
     }
     return result;
@@ -523,6 +535,9 @@ void Window::kill()
     // The widget never handles its own events beyond queueing them, so it is not inside one
     // of them here and can go at once.
     QWidget *top = d->frameChild ? d->frameChild.data() : static_cast<QWidget *>(d->widget.data());
+    // A window that goes without having been asked (a progress window shown while its opener
+    // works) hands the front back to the window it was opened over; ask() hands it on itself.
+    const bool handsFrontBack = !d->asking && d->frameChild && detail::frontWindow() == d->frameChild;
     if (d->widget)
         d->widget->release();
     for (auto &c : d->controls) {
@@ -530,6 +545,8 @@ void Window::kill()
         c.page = nullptr;
     }
     delete top;
+    if (handsFrontBack)
+        handFrontBackTo(d->opener);
 }
 
 void Window::post(Event event, int control)

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QScrollBar>
+#include <QSet>
+#include <QTabBar>
 #include <QTreeWidget>
 #include <QtMath>
 
@@ -494,12 +497,57 @@ void Window::Private::applyText(int control)
             }
             push->setMinimumWidth(wanted);
         }
+        if (lettered)
+            letterEveryButton();
     } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
         box->setTitle(text);
     } else if (s->decl.type == ControlType::Tab) {
         auto *tabs = qobject_cast<QTabWidget *>(state(s->decl.parent)->widget);
         if (tabs)
             tabs->setTabText(tabs->indexOf(w), text);
+    }
+}
+
+// Every button, check box and radio of the window answers to an Alt letter: one whose own text
+// names none gets the first letter of its text that no other control of the window claims.
+// Such letters are given again whenever a text changes, after every letter a text names, so a
+// translation that arrives control by control never leaves two controls on one letter. Only
+// what the window shows changes; the control keeps its text.
+void Window::Private::letterEveryButton()
+{
+    if (!widget)
+        return;
+    std::vector<std::pair<QAbstractButton *, QString>> unlettered;
+    for (const ControlState &c : controls)
+        if (auto *b = qobject_cast<QAbstractButton *>(c.widget.data()); b && !c.decl.text.contains(QLatin1Char('&')))
+            unlettered.emplace_back(b, c.decl.text);
+    QSet<int> taken;
+    const auto claim = [&taken](const QString &text) {
+        if (const QKeySequence key = QKeySequence::mnemonic(text); !key.isEmpty())
+            taken.insert(key[0].key());
+    };
+    for (QAbstractButton *b : widget->findChildren<QAbstractButton *>())
+        if (std::none_of(unlettered.begin(), unlettered.end(), [b](const auto &u) { return u.first == b; }))
+            claim(b->text());
+    for (QTabBar *tabs : widget->findChildren<QTabBar *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            claim(tabs->tabText(i));
+    for (QLabel *label : widget->findChildren<QLabel *>())
+        claim(label->text());
+    for (const auto &[button, text] : unlettered) {
+        QString shown = text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i).toUpper();
+            if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+                continue;
+            if (taken.contains(c.unicode()))
+                continue;
+            taken.insert(c.unicode());
+            shown = text.left(i) + QLatin1Char('&') + text.mid(i);
+            break;
+        }
+        if (button->text() != shown)
+            button->setText(shown);
     }
 }
 

@@ -60,6 +60,7 @@ struct Window::Private
     std::deque<WindowEvent> queue;     // events waiting for the handler, oldest first
     WindowEvent current;
     bool open = false;                 // init() succeeded and kill() not yet run
+    bool lettered = false;             // the buttons got their Alt letters as the window opened
     bool asking = false;               // inside ask()
     bool closing = false;              // close() called: ask() ends after this event
     bool closeDownQueued = false;
@@ -101,6 +102,7 @@ struct Window::Private
     void showChoices(int control);
     void applyFlags(int control);
     void applyText(int control);
+    void letterEveryButton();
     // windowbuild.cpp: whether any control sits inside `container` (through its tabs too), and
     // whether a control takes a share of the extra height (a sheet only when it holds controls).
     bool holdsControls(int container) const;

@@ -261,6 +261,7 @@ TEST_F(GateTest, AWrongCodeIsRefusedInTheUsersLanguageAndARightOneOpensTheList)
     QWidget *list = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (list = topLevel(QStringLiteral("Browse Any Dictionary Table"))) != nullptr; }, 10000));
     pump();
+    EXPECT_EQ(topLevel(QStringLiteral("Password to protect Browse Any Table")), nullptr) << "the code window stays behind the list";
     auto *tree = list->findChild<QTreeWidget *>();
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->topLevelItemCount(), 56);

@@ -898,6 +898,77 @@ TEST_F(BrowseWindowTest, EditInPlaceDeletesAsTheStoredActionSaysAndTheRelationsH
     EXPECT_EQ(count(zrv01::FileId::MrDNNote), 1);
 }
 
+// Mass update by keyboard: once columns are chosen, "Set values" takes the focus and opens the
+// values form by itself; the value typed, Enter leaves the last row for OK and Enter presses it;
+// the value stands under "Change to" and "Update" has the focus, Enter asking to confirm. A form
+// cancelled does not open again by itself.
+TEST_F(BrowseWindowTest, MassUpdateTakesValuesByKeyboard)
+{
+    Browsers b;
+    start([&] {
+        addTopBlock();
+        b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    press(w, QStringLiteral("&Tools"));
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (menu = shownPopup()) != nullptr; }));
+    menuItem(menu, QStringLiteral("Mass update - Basic"))->trigger();
+    menu->hide();
+    // Tags the one column of this name in the column picker.
+    auto choose = [&](const QString &name) {
+        QWidget *tags = waitFor(QStringLiteral("Select columns to update"));
+        ASSERT_TRUE(tags);
+        QTreeWidget *tagList = listOf(tags);
+        press(tags, QStringLiteral("Select &None"));
+        for (int i = 0; i < tagList->topLevelItemCount(); ++i)
+            for (int c = 0; c < tagList->columnCount(); ++c)
+                if (tagList->topLevelItem(i)->text(c).trimmed() == name) {
+                    tagList->setCurrentItem(tagList->topLevelItem(i));
+                    press(tags, QStringLiteral("&Select"));
+                }
+        press(tags, QStringLiteral("&OK"));
+    };
+    const QString formCaption = QStringLiteral("Edit Columns to change");
+    choose(QStringLiteral("UnitDescription"));
+    QWidget *mass = waitFor(QStringLiteral("Mass update Basic - Constant values checked against pictures"));
+    ASSERT_TRUE(mass);
+    QPushButton *update = buttonIn(mass, QStringLiteral("&Update"));
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(waitFor(formCaption));
+    QLineEdit *value = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (value = qobject_cast<QLineEdit *>(QApplication::focusWidget())) != nullptr; }));
+    QTest::keyClicks(value, QStringLiteral("Morgen"));
+    pressIn(value, Qt::Key_Return);
+    auto *ok = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(QString(ok->text()).remove(QLatin1Char('&')), QStringLiteral("OK"));
+    pressIn(ok, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(formCaption) == nullptr; }));
+    QTreeWidget *changes = listOf(mass);
+    ASSERT_TRUE(pumpUntil([&] { return update->hasFocus(); }));
+    EXPECT_TRUE(update->isEnabled());
+    ASSERT_EQ(changes->topLevelItemCount(), 1);
+    EXPECT_EQ(changes->topLevelItem(0)->text(1).trimmed(), QStringLiteral("Morgen"));
+    pressIn(update, Qt::Key_Return);
+    EXPECT_TRUE(answer(QStringLiteral("No")).startsWith(QStringLiteral("Changes will be final")));
+
+    // Another column: the form opens again by itself; cancelled, it stays closed.
+    press(mass, QStringLiteral("&Select columns to update - Number selected: 1"));
+    choose(QStringLiteral("Description"));
+    QWidget *form = waitFor(formCaption);
+    ASSERT_TRUE(form);
+    press(form, QStringLiteral("&Cancel"));
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(formCaption) == nullptr; }));
+    pump(200);
+    EXPECT_EQ(topLevel(formCaption), nullptr);
+    EXPECT_FALSE(update->isEnabled());
+    press(mass, QStringLiteral("&Close"));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
 // Build keys: the window names the key being built and moves its bar (by one per report while no
 // share is told); Stop closes it and leaves the file as it was; a second rebuild runs to its end,
 // and afterwards the browse's file is read and written as before.

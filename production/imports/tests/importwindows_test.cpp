@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -32,8 +36,10 @@
 #include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
+#include "runtime/ui/appframe.h"
 #include "runtime/ui/window.h"
 #include "runtime/zip/ziparchive.h"
 
@@ -114,6 +120,18 @@ void prepareData(bool learned = true)
     ACCESS_MrSpec().close();
 }
 
+// The subscriber's package with the one sale, in the data set's folder.
+void writePackage()
+{
+    QTemporaryDir sources;
+    QFile text(sources.filePath("_ID1"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(("=== START _sales\r\n" + saleLine + "\r\n=== END _sales\r\n").toUtf8());
+    text.close();
+    QString error;
+    ASSERT_TRUE(rt::zip::writeArchive(QDir::current().filePath("ID1.zip"), {{"_ID1", text.fileName()}}, &error));
+}
+
 class ImportWindows : public mdtest::MasterTest
 {
 protected:
@@ -147,33 +165,34 @@ protected:
         return nullptr;
     }
     static void press(rt::Window *w, const char *useName) { w->post(rt::Event::Accepted, w->number(QString::fromLatin1(useName))); }
+    // The package window over the prepared data and the package, OK pressed with the sales box
+    // ticked; nullptr when it did not come as a user meets it.
+    rt::Window *importPackageSales()
+    {
+        writePackage();
+        start([] {
+            prepareData();
+            TECHNOFRESHIMPORTS();
+        });
+        rt::Window *package = waitWindow(QStringLiteral("TechnoFresh Imports"));
+        if (!package)
+            return nullptr;
+        package->setValue(1, true);
+        package->post(rt::Event::Accepted, 1);
+        if (!waitFor([&] { return !package->isEnabled(2); }))   // one box at a time
+            return nullptr;
+        press(package, "?OK");
+        return package;
+    }
 
     std::vector<std::pair<rt::Window *, QPointer<QWidget>>> m_windows;
 };
 
 TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
 {
-    // The package in the data set's folder.
-    {
-        QTemporaryDir sources;
-        QFile text(sources.filePath("_ID1"));
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write(("=== START _sales\r\n" + saleLine + "\r\n=== END _sales\r\n").toUtf8());
-        text.close();
-        QString error;
-        ASSERT_TRUE(rt::zip::writeArchive(QDir::current().filePath("ID1.zip"), {{"_ID1", text.fileName()}}, &error));
-    }
     mdtest::MessageBoxes boxes;
-    start([] {
-        prepareData();
-        TECHNOFRESHIMPORTS();
-    });
-    rt::Window *package = waitWindow(QStringLiteral("TechnoFresh Imports"));
+    rt::Window *package = importPackageSales();
     ASSERT_TRUE(package);
-    package->setValue(1, true);
-    package->post(rt::Event::Accepted, 1);
-    ASSERT_TRUE(waitFor([&] { return !package->isEnabled(2); }));   // one box at a time
-    press(package, "?OK");
 
     rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
     ASSERT_TRUE(browse);
@@ -222,6 +241,52 @@ TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
     EXPECT_DOUBLE_EQ(income, 100);
     ACCESS_MrSAdv().close();
     EXPECT_EQ(records(ACCESS_QzA91()), 0);
+}
+
+// In the frame, the sales browse is in front once the sales file is read, with the package window
+// it was opened from behind it: the reader's progress window and the reader itself hand the front
+// back as they go, also after the message that tells how many lines were read.
+TEST_F(ImportWindows, TheSalesBrowseStaysInFrontOfThePackageWindowAfterTheFileIsRead)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(area);
+    auto subOf = [](rt::Window *w) { return w && w->widget() ? qobject_cast<QMdiSubWindow *>(w->widget()->parentWidget()) : nullptr; };
+    mdtest::MessageBoxes boxes;
+    rt::Window *package = importPackageSales();
+    ASSERT_TRUE(package);
+    ASSERT_TRUE(subOf(package));
+    rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
+    ASSERT_TRUE(browse);
+    press(browse, "?Import");
+    ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+    // The chooser's own completion list makes typing into it unreliable under a window manager:
+    // the name is typed into the reader's field instead.
+    QMetaObject::invokeMethod(fileDialog(), "reject");
+    rt::Window *reader = waitWindow(QStringLiteral("Import TechnoFresh Electronic Sales Data"));
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(waitFor([] { return fileDialog() == nullptr; }));
+    settle();
+    reader->setValue(reader->number(QStringLiteral("?LOC:FILENAME")), QDir::current().filePath("_Sales"));
+    reader->post(rt::Event::Accepted, reader->number(QStringLiteral("?LOC:FILENAME")));
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return area->activeSubWindow() == subOf(reader); }));
+    press(reader, "?UPDATETRAN");
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 1 && !open(QStringLiteral("Import TechnoFresh Electronic Sales Data")); }));
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        frame.widget()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return area->activeSubWindow() == subOf(browse); }))
+        << "in front: " << (area->activeSubWindow() ? area->activeSubWindow()->windowTitle().toStdString() : "none");
+    QTest::qWait(400);
+    EXPECT_EQ(area->activeSubWindow(), subOf(browse));
+    EXPECT_EQ(QApplication::activeWindow(), frame.widget());
+
+    press(browse, "?Close");
+    ASSERT_TRUE(waitFor([&] { return !open(QStringLiteral("Import TechnoFresh Sales Data")); }));
+    press(package, "?Cancel");
+    ASSERT_TRUE(waitEnded());
 }
 
 TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
@@ -486,13 +551,18 @@ TEST_F(ImportWindows, APalletFileIsReadPlacedOnItsNoteAndMovedAsideInAfrikaans)
     EXPECT_EQ(records(ACCESS_MrDelND()), 1);
 }
 
+// The user logged in here holds the market-data import's right only. The refusal comes through
+// the login layer, which the logged-in user of the tests records; no box, chooser or window comes.
 TEST_F(ImportWindows, ThePalletImportNeedsItsRight)
 {
     logIn({{"TechnoFreshImports", "1"}});
     mdtest::MessageBoxes boxes;
     start([] { PALLTRACKIMPORT(); });
     ASSERT_TRUE(waitEnded());
-    EXPECT_EQ(boxes.count(), 1);
+    ASSERT_EQ(m_user->ui().messages.size(), 1);
+    EXPECT_TRUE(m_user->ui().messages.front().startsWith("Access restricted: You do not have access to"))
+        << qPrintable(m_user->ui().messages.front());
+    EXPECT_EQ(boxes.count(), 0) << qPrintable(boxes.shown().join('\n'));
     EXPECT_EQ(fileDialog(), nullptr);
     EXPECT_EQ(m_opened, 0);
 }

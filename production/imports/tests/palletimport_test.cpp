@@ -12,6 +12,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/tests/storedreconciliation.h"
 #include "masterdatafixture.h"
 #include "production/imports/filereader.h"
 #include "production/imports/palletimport.h"
@@ -569,6 +570,76 @@ TEST_F(PalletImport, APalletBecomesLineOneOfNoteOneWithTheTariffValidOnTheNotesD
     // Placed once: a second run finds nothing waiting.
     EXPECT_EQ(place().placed, 0);
     EXPECT_EQ(lines().size(), 1u);
+}
+
+TEST_F(PalletImport, APalletsLineCarriesTheLandOfItsLastContentAndThatLandsFarm)
+{
+    // Land L1 on farm F1 and land L2 on farm F2; the pallet's last content in key order is of L2.
+    ACCESS_MrLand().file().clearBuffer();
+    setText(LAND().LandCode, "L1");
+    ASSERT_TRUE(ACCESS_MrLand().fetch(LAND_LANDCODEKEY));
+    LAND().FarmNumber = m_farm;
+    ASSERT_TRUE(ACCESS_MrLand().update());
+    ACCESS_MrFarm().primeRecord();
+    setText(FARM().FarmCode, "F2");
+    ASSERT_TRUE(ACCESS_MrFarm().insert());
+    const quint32 farm2 = FARM().FarmNumber;
+    ACCESS_MrLand().primeRecord();
+    setText(LAND().LandCode, "L2");
+    setText(LAND().Description, "Land two");
+    LAND().FarmNumber = farm2;
+    ASSERT_TRUE(ACCESS_MrLand().insert());
+    const quint32 land2 = LAND().LandNumber;
+    read(palletFile({Line{.pallet = "P1", .cartons = "10"},
+                     Line{.pallet = "P2", .mixed = "\"Y\"", .grade = "CL1", .cartons = "20", .land = "L1"},
+                     Line{.pallet = "P2", .mixed = "\"Y\"", .grade = "CL2", .cartons = "5", .land = "L2"}}));
+    EXPECT_EQ(place().linesAdded, 2);
+    const std::vector<MrDelNDRecord> all = lines();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(text(all[0].PalletNo), "P1");
+    EXPECT_EQ(packed(all[0].LandNumber), m_land);
+    EXPECT_EQ(packed(all[0].FarmNumber), m_farm);
+    EXPECT_EQ(text(all[1].PalletNo), "P2");
+    EXPECT_EQ(packed(all[1].LandNumber), land2);
+    EXPECT_EQ(packed(all[1].FarmNumber), farm2);
+}
+
+// Note D1 holds pallet P1's line already, linked to transport reconciliation 1. P1 imported again
+// with 10 more cartons: the line's transport is priced for all 15 (2.00 plus 15 % VAT) and the
+// reconciliation's stored amount due follows it.
+TEST_F(PalletImport, CartonsPlacedOnALinkedLineMoveItsReconciliationsAmountDue)
+{
+    addTariff("CT", rt::dayNumber(2023, 1, 1), rt::dayNumber(2023, 12, 31), "2.00", "E");
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "D1");
+    DELNH().DNDate = rt::dayNumber(2023, 11, 7);
+    DELNH().MarketNumber = m_market;
+    DELNH().TransportNumber = m_transporter;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    ACCESS_MrPack().file().clearBuffer();
+    setText(PACK().CropCode, "AP");
+    setText(PACK().PackCode, "CT");
+    ASSERT_TRUE(ACCESS_MrPack().fetch(PACK_KEYCROPPACK));
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = DELNH().HAutoNumber;
+    setText(DELND().DNNumber, "D1");
+    setText(DELND().PalletNo, "P1");
+    DELND().CropNumber = m_apples;
+    DELND().PackNumber = PACK().PackNumber;
+    DELND().QtyLoaded = 5;
+    DELND().TransportCosts = 10.00;
+    DELND().TransportVAT = 1.50;
+    DELND().ReconNumber = 1;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    ASSERT_TRUE(tradetest::addReconciliation(1, 1150));
+
+    read(palletFile({Line{.cartons = "10"}}));
+    EXPECT_EQ(place().placed, 1);
+    const std::vector<MrDelNDRecord> all = lines();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_DOUBLE_EQ(packed(all[0].QtyLoaded), 15);
+    EXPECT_NEAR(packed(all[0].TransportCosts), 30.00, 0.005);
+    EXPECT_EQ(tradetest::storedAmountDue(1), QStringLiteral("34.50"));
 }
 
 TEST_F(PalletImport, AMixedPalletIsOneLineAndEveryContentTakesItsPackagingFromStock)

@@ -250,6 +250,25 @@ void settle()
 
 using BrowseTest = rt::test::WindowTest;
 
+// Opens the farms' list on a thread of its own and waits for its first page.
+bool openFarms(Harness &h)
+{
+    start(h, [&h](FixtureFiles &f) {
+        seedFarms(f);
+        h.response = FarmBrowse(f, h).run();
+    });
+    return pumpUntil([&h] { return h.window && h.window->isOpen() && !h.browse->page().empty(); });
+}
+
+// Closes these lists with their Close buttons, each waited for.
+void closeFarms(std::initializer_list<Harness *> lists)
+{
+    for (Harness *h : lists) {
+        h->window->post(Event::Accepted, h->window->number("?Close"));
+        ASSERT_TRUE(pumpUntil([h] { return h->ended; }));
+    }
+}
+
 } // namespace
 
 TEST_F(BrowseTest, TabsOrderTheListAndLocatorsFindRows)
@@ -1397,13 +1416,8 @@ TEST_F(BrowseTest, AnAnsweredMessageBoxGivesTheKeysBackToTheWindowThatAsked)
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
     Harness asking, other;
     int answer = -1;
-    for (Harness *h : {&other, &asking}) {
-        start(*h, [h](FixtureFiles &f) {
-            seedFarms(f);
-            h->response = FarmBrowse(f, *h).run();
-        });
-        ASSERT_TRUE(pumpUntil([h] { return h->window && h->window->isOpen() && !h->browse->page().empty(); }));
-    }
+    ASSERT_TRUE(openFarms(other));
+    ASSERT_TRUE(openFarms(asking));
     auto *area = frame.widget()->findChild<QMdiArea *>();
     ASSERT_TRUE(area);
     auto subOf = [](Harness &h) { return qobject_cast<QMdiSubWindow *>(h.window->widget()->parentWidget()); };
@@ -1423,10 +1437,7 @@ TEST_F(BrowseTest, AnAnsweredMessageBoxGivesTheKeysBackToTheWindowThatAsked)
     ASSERT_TRUE(pumpUntil([&] { return answer == 2; }));
     rt::test::pump();
     EXPECT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(asking); }));
-    for (Harness *h : {&asking, &other}) {
-        h->window->post(Event::Accepted, h->window->number("?Close"));
-        ASSERT_TRUE(pumpUntil([h] { return h->ended; }));
-    }
+    closeFarms({&asking, &other});
     frame.close();
 }
 
@@ -1439,15 +1450,8 @@ TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasO
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
     Harness notes, payments, preview;
-    auto open = [](Harness &h) {
-        start(h, [&h](FixtureFiles &f) {
-            seedFarms(f);
-            h.response = FarmBrowse(f, h).run();
-        });
-        return pumpUntil([&h] { return h.window && h.window->isOpen() && !h.browse->page().empty(); });
-    };
-    ASSERT_TRUE(open(notes));
-    ASSERT_TRUE(open(payments));
+    ASSERT_TRUE(openFarms(notes));
+    ASSERT_TRUE(openFarms(payments));
     auto *area = frame.widget()->findChild<QMdiArea *>();
     ASSERT_TRUE(area);
     auto subOf = [](rt::Window *w) { return qobject_cast<QMdiSubWindow *>(w->widget()->parentWidget()); };
@@ -1486,7 +1490,7 @@ TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasO
     ASSERT_TRUE(pumpUntil([&] { return payments.form == nullptr; }));
     EXPECT_TRUE(staysInFront(payments.window));
 
-    ASSERT_TRUE(open(preview));
+    ASSERT_TRUE(openFarms(preview));
     ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(preview.window); }));
     messageThenClose(preview.window, "?Close");
     QTest::keyClick(listOf(preview.window), Qt::Key_F9);
@@ -1494,10 +1498,44 @@ TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasO
     ASSERT_TRUE(pumpUntil([&] { return preview.ended; }));
     EXPECT_TRUE(staysInFront(payments.window));
 
-    for (Harness *h : {&payments, &notes}) {
-        h->window->post(Event::Accepted, h->window->number("?Close"));
-        ASSERT_TRUE(pumpUntil([h] { return h->ended; }));
-    }
+    closeFarms({&payments, &notes});
+    frame.close();
+}
+
+// A form that closes gives the front to the window it was opened over, and the windows behind
+// keep their order: the oldest window of another thread does not come up over the others.
+TEST_F(BrowseTest, AClosingFormLeavesTheWindowsBehindInTheirOrder)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    Harness oldest, notes, payments;
+    for (Harness *h : {&oldest, &notes, &payments})
+        ASSERT_TRUE(openFarms(*h));
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(area);
+    auto subOf = [](rt::Window *w) { return qobject_cast<QMdiSubWindow *>(w->widget()->parentWidget()); };
+    auto stacking = [&] {
+        QList<QMdiSubWindow *> order;
+        for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::StackingOrder))
+            if (sub == subOf(oldest.window) || sub == subOf(notes.window) || sub == subOf(payments.window))
+                order.append(sub);
+        return order;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.window); }));
+    const QList<QMdiSubWindow *> before = stacking();
+    ASSERT_EQ(before, (QList<QMdiSubWindow *>{subOf(oldest.window), subOf(notes.window), subOf(payments.window)}));
+
+    payments.window->post(Event::Accepted, 4);
+    ASSERT_TRUE(pumpUntil([&] { return payments.form && payments.form->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.form); }));
+    payments.form->post(Event::Accepted, payments.form->number(QStringLiteral("?Cancel")));
+    ASSERT_TRUE(pumpUntil([&] { return payments.form == nullptr; }));
+    EXPECT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.window); }));
+    rt::test::pump();
+    EXPECT_EQ(stacking(), before);
+
+    closeFarms({&payments, &notes, &oldest});
     frame.close();
 }
 

@@ -666,6 +666,46 @@ TEST_F(WindowTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
     EXPECT_TRUE(r.ended);
 }
 
+// A button without an Alt letter gets the first letter of its text that no other control of the
+// window claims, also when its text is translated after the window opened; the control keeps
+// the text it was given.
+TEST_F(WindowTest, EveryButtonGetsALetterNoOtherControlClaims)
+{
+    Running r;
+    run(r, QStringLiteral("Letters"), [](Window &w) {
+        w.add({.type = ControlType::Prompt, .text = QStringLiteral("&Code:")});
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s4")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("&Open")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("Cancel")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("Close")});
+        w.add({.type = ControlType::Check, .text = QStringLiteral("Hoofde")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("...")});
+    });
+    const auto shown = [&](int control) { return qobject_cast<QAbstractButton *>(r.window->controlWidget(control))->text(); };
+    const struct { int control; const char *shown; } cases[] = {
+        {3, "&Open"}, {4, "O&K"}, {5, "C&ancel"}, {6, "C&lose"}, {7, "&Hoofde"}, {8, "..."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(shown(c.control), QString::fromLatin1(c.shown)) << c.control;
+    EXPECT_EQ(r.window->text(4), QStringLiteral("OK"));
+
+    // Translated one control at a time: a letter a text names later still wins over one given.
+    r.window->setText(5, QStringLiteral("Kanselleer"));
+    EXPECT_EQ(shown(5), QStringLiteral("K&anselleer"));
+    r.window->setText(3, QStringLiteral("&Kies"));
+    EXPECT_EQ(shown(3), QStringLiteral("&Kies"));
+    EXPECT_EQ(shown(4), QStringLiteral("&OK"));
+    EXPECT_EQ(shown(5), QStringLiteral("K&anselleer"));
+
+    QApplication::setActiveWindow(r.window->widget());
+    r.window->controlWidget(2)->setFocus();
+    QTest::keyClick(r.window->controlWidget(2), Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, 4); }));
+    r.window->close(rt::response::Cancelled);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+}
+
 TEST_F(WindowTest, TabPassesOverReadOnlyEntriesThatTheProgramAndTheMouseStillReach)
 {
     Running r;
