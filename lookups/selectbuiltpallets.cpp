@@ -39,6 +39,7 @@ constexpr int TickedText = 0xFFFFFF;
 constexpr int TickedBackground = 0x008080;
 // List columns (0-based) that show icons.
 constexpr int MarkColumn = 0;
+constexpr int PalletColumn = 1;
 constexpr int MixedColumn = 5;
 // List columns whose text is the pallet as shown (a pallet of one content row shows that row's).
 constexpr int PackColumn = 6;
@@ -48,7 +49,7 @@ const SelectionListSpec &spec()
 {
     static const SelectionListSpec s{
         "SelectBuiltPallets", "Select an available Pallet", RELATE_MrPallet, "Pall:KeyPalletNumber",
-        "10L(10)I@n3@58L(2)|*~Pallet Number~@s13@22L(2)|*~Crop~@s4@22L(2)|*~Vart~@s4@22L(2)|*~Grde~@s4@"
+        "10L(10)I@n3@58L(2)|*~Pallet Number~@s18@22L(2)|*~Crop~@s4@22L(2)|*~Vart~@s4@22L(2)|*~Grde~@s4@"
         "10L(10)I~x~L(2)@n3@22L(2)|*~Pack~@s4@22L(2)|*~Cnt~@s4@30R(2)|*~Cartons~@n6@50R(2)|*~Date~@d17@",
         {"Pall:MarkRecord", "Pall:PalletNumber", "Pall:CropCode", "Pall:VarietyCode", "Pall:GradeCode",
          "Pall:MixedPallet", "Pall:PackCode", "Pall:CountCode", "Pall:Cartons", "Pall:DatePacked"},
@@ -68,6 +69,7 @@ public:
     SELECTBUILTPALLETS()
         : SelectionList(spec())
     {
+        setColumnWhole(PalletColumn);
         m_tag = addButton(QStringLiteral("&Tag"));
         m_tagAll = addButton(QStringLiteral("Tag &All"));
         m_untagAll = addButton(QStringLiteral("&Untag All"));

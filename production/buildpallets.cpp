@@ -46,6 +46,7 @@ std::unique_ptr<rt::Window> declare()
            QStringLiteral("67L(2)|~Pallet Number~@s18@32R(2)|~Cartons~@n6@42R(2)|~Date Built~@d17b@"
                           "40L(2)|~DNote #~@s10@50R(2)|~DelDate~@d17b@"),
            {}, {}, QStringLiteral("Browsing Records")});
+    w.setColumnWhole(w.lastControl(), 0);   // the pallet number
     w.add({rt::ControlType::List, QStringLiteral("?Browse:2"), {}, {},
            QStringLiteral("22L(2)|~Crop~@s4@22L(2)|~Vart~@s4@22L(2)|~Grde~@s4@22L(2)|~Pack~@s4@22L(2)|~Cnt~@s4@"
                           "24R(2)|~Cartons~@n6@"),

@@ -4,6 +4,7 @@
 #include "companions/backup/okabackwindows.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPrinter>
@@ -337,13 +340,50 @@ void RestoreBackups()
 
 // ---- opening the data set and the frame --------------------------------------------------------
 
-QStringList openDataSet()
+void readDataSet()
 {
     const BackupSettings read = readBackupSettings(QDir::currentPath());
     settings() = {read.programDir, read.baseName, read.dataDir};
     // What is told about the recovery is told in the user's language.
     startTranslation(read.programDir);
-    const Recovery recovery = recoverInterrupted(QDir::currentPath(), trimmedRight(read.dataDir), read.baseName);
+}
+
+QStringList openDataSet()
+{
+    readDataSet();
+    return recoveryTexts(recoverInterrupted(QDir::currentPath(), trimmedRight(settings().dataDir), settings().baseName));
+}
+
+QStringList recoverBehindFrame()
+{
+    const QString dataSetDir = QDir::currentPath();
+    const QString dataDir = trimmedRight(settings().dataDir);
+    const QString baseName = settings().baseName;
+    Recovery recovery;
+    std::atomic<bool> done{false};
+    const int thread = rt::ProcedureThreads::currentThread();
+    // The scheduler belongs to the GUI thread: wakes go through its event loop.
+    const auto wake = [thread] {
+        QMetaObject::invokeMethod(qApp, [thread] { rt::ProcedureThreads::wake(thread); }, Qt::QueuedConnection);
+    };
+    std::thread worker([&] {
+        recovery = recoverInterrupted(dataSetDir, dataDir, baseName);
+        done = true;
+        wake();
+    });
+    constexpr int QuietMs = 300;   // a recovery as short as this shows no busy window
+    QTimer::singleShot(QuietMs, qApp, wake);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < QuietMs)
+        rt::ProcedureThreads::wait();
+    if (!done)
+        (void)fcBackupRestore([&done] {
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return 0;
+        });
+    worker.join();
     return recoveryTexts(recovery);
 }
 
@@ -419,7 +459,7 @@ int declareFrame(rt::AppFrame &frame)
 int runFrame()
 {
     zrv01::WindowPlacement::setSettingsFile(QStringLiteral("OkaBack.INI"));
-    const QStringList told = openDataSet();
+    readDataSet();
 
     rt::AppFrame frame(programText(Text::FrameCaption));
     const int lastControl = declareFrame(frame);
@@ -428,9 +468,11 @@ int runFrame()
     placeFrame(frame.widget());
     frame.setCloseHook([&frame] { storeFramePlace(frame.widget()); });
     frame.show();
-    for (const QString &text : told)
-        (void)rt::ProcedureThreads::start([text] { tell(text, programText(Text::ProgramCaption)); },
-                                          QStringLiteral("Recovery"));
+    // A backup or restore cut short is put right behind the painted frame, then told.
+    (void)rt::ProcedureThreads::start([] {
+        for (const QString &text : recoverBehindFrame())
+            tell(text, programText(Text::ProgramCaption));
+    }, QStringLiteral("Recovery"));
     return QApplication::exec();
 }
 

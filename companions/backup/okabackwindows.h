@@ -38,6 +38,11 @@ void RestoreBackups();
 // restore of the set that was cut short. Returns the sentences that tell
 // the user what was done, in the user's language; none when nothing was cut short.
 QStringList openDataSet();
+// The first part of openDataSet: the settings and the translation.
+void readDataSet();
+// The rest of it on a procedure thread while the frame stays painted: the recovery works on a
+// worker thread, under fcBackupRestore's busy window when it takes longer than a moment.
+QStringList recoverBehindFrame();
 
 // Gives the frame its kept place and size (section "Main" of the settings file) where they fit
 // the screen's free area; otherwise the frame, no larger than that area, is centred on it.

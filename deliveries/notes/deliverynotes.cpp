@@ -84,6 +84,7 @@ std::unique_ptr<rt::Window> declare()
                           "48R(2)|M~Sold~C(0)@s13@48R(2)|M~Destr/Rej~C(0)@s13@48R(2)|M~Short~C(0)@s13@"
                           "52R(2)|M~Sales Inc~C(0)@n13.2b@52R(2)|M~Ave~C(0)@n13.2b@72L(2)|M~Pallet No~@s18@"),
            {}, {}, QStringLiteral("The lines of the highlighted delivery note")});
+    w.setColumnWhole(w.lastControl(), 13);   // the pallet number
     rt::ControlDecl selectDecl{rt::ControlType::Button, QStringLiteral("?Select:2"), QStringLiteral("&Select")};
     selectDecl.hidden = true;
     w.add(selectDecl);

@@ -130,20 +130,20 @@ std::unique_ptr<rt::Window> declare()
     lookup("Look up the Agents");
     shown();
     lookup("Look up delivery address for the Agent");
-    prompt("De&liver To .:");
+    prompt("Deli&ver To .:");
     entry("@s25");
     prompt("Addre&ss .:");
     entry("@s25");
     entry("@s25");
     prompt("Order Nu&mber .:");
     entry("@s12");
-    prompt("Transp&orter .:");
+    prompt("Trans&porter .:");
     entry("@s4");
     lookup("Look up the Transporters");
     shown();
     prompt("Vehicle Reg # .:");
     entry("@s30");
-    const int option = add({rt::ControlType::Option, {}, QStringLiteral("Delivery T&ype")});
+    const int option = add({rt::ControlType::Option, {}, QStringLiteral("Delivery Type")});
     add({rt::ControlType::Radio, {}, QStringLiteral("Land Delivery"), {}, {}, {}, {}, {}, option});
     add({rt::ControlType::Radio, {}, QStringLiteral("Pack Store / Silo Delivery"), {}, {}, {}, {}, {}, option});
     add({rt::ControlType::Check, {}, QStringLiteral("This is an Export Delivery Note")});
@@ -151,12 +151,13 @@ std::unique_ptr<rt::Window> declare()
     entry("@n4");
     prompt("Cra&tes In .:");
     entry("@n4");
-    prompt("Deli&very Detail");
+    prompt("Deliver&y Detail");
     add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
          QStringLiteral("20L(2)|M~Land~@s4@20L(2)|M~Store~@s4@20L(2)|M~Crop~@s4@20L(2)|M~Varty~@s4@"
                         "20L(2)|M~Grade~@s4@20L(2)|M~Pack~@s4@20L(2)|M~Cnt~@s4@52R(2)|M~Loaded~C(0)@s13@"
                         "72L(2)|M~Pallet~@s18@"),
          {}, {}, QStringLiteral("The lines of the delivery note")});
+    w.setColumnWhole(LinesList, 8);   // the pallet number
     button("?Insert:2", "&Insert");
     button("?Change:2", "&Edit");
     button("?Delete:2", "&Delete");
@@ -173,8 +174,8 @@ std::unique_ptr<rt::Window> declare()
     button("?Change:1", "&Change");
     button("?Delete:1", "&Remove");
     button("?BuildPallets", "&Build Pallets");
-    button("?SelectPallets", "Select  &Pallets", "Add built pallets");
-    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
+    button("?SelectPallets", "Se&lect  Pallets", "Add built pallets");
+    rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("&OK")};
     ok.defaultButton = true;
     add(ok);
     button("?Cancel", "Cancel");

@@ -145,6 +145,7 @@ std::unique_ptr<rt::Window> declarePallets()
                           "12C(2)|~x~@s1@22L(2)|M~Pack~@s4@22L(2)|M~Cnt~@s4@28R(2)|M~Cartons~@n6@"
                           "44R(2)|M~Date~@d17b@"),
            {}, {}, QStringLiteral("The built pallets of the delivery note")});
+    w.setColumnWhole(PalletList, 0);
     w.add({rt::ControlType::List, QStringLiteral("?Browse:2"), {}, {},
            QStringLiteral("22L(2)|M~Crop~@s4@22L(2)|M~Vart~@s4@22L(2)|M~Grad~@s4@22L(2)|M~Pack~@s4@"
                           "22L(2)|M~Cnt~@s4@28R(2)|M~Cartons~@n6@"),

@@ -85,6 +85,7 @@ std::unique_ptr<rt::Window> declare()
                           "48R(2)|M~Sold~C(0)@n13.3b@48R(2)|M~Destroyed~C(0)@n13.3b@48R(2)|M~Rejected~C(0)@n13.3b@"
                           "52R(2)|M~Total Sales~C(0)@n13.2b@48R(2)|M~Ave~C(0)@n13.2b@72L(2)|M~Pallet No~@s18@"),
            {}, {}, QStringLiteral("The lines of the delivery note")});
+    w.setColumnWhole(w.lastControl(), 13);   // the pallet number
     add({rt::ControlType::List, QStringLiteral("?Browse:2"), {}, {},
            QStringLiteral("48R(2)|M~Sales Date~C(0)@d17@52R(2)|M~Qty Sold~C(0)@n13.3b@"
                           "52R(2)|M~Destroyed~C(0)@n13.3b@52R(2)|M~Rejected~C(0)@n13.3b@"

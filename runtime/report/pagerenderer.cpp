@@ -23,6 +23,7 @@
 #include "runtime/report/pagefile.h"
 #include "runtime/report/pagequeue.h"
 #include "runtime/report/reporterror.h"
+#include "runtime/ui/dialogunits.h"
 
 namespace rt {
 
@@ -130,11 +131,7 @@ int widestTextWidth(int count, const QString &designFamily, double points)
     QFont font(reportFontFamily(designFamily));
     font.setPixelSize(1000);   // advances in 1/1000 em
     font.setHintingPreference(QFont::PreferNoHinting);
-    const QFontMetricsF metrics(font);
-    qreal widest = 0;
-    for (char16_t c = 0x21; c < 0x7F; ++c)
-        widest = std::max(widest, metrics.horizontalAdvance(QChar(c)));
-    return int(std::ceil(count * widest / 1000.0 * points / 72.0 * Units));
+    return int(std::ceil(count * dialogunits::widestCharacter(font) / 1000.0 * points / 72.0 * Units));
 }
 
 namespace {

@@ -41,6 +41,7 @@ struct BrowseProcedure::Private
     QString caption;
     RelationManager *relate = nullptr;
     QString format;
+    QList<int> wholeColumns;   // see Window::setColumnWhole
     struct Join { FileManager *files; RecordFile *file; int key; std::vector<int> fields; };
     std::vector<Join> joins;
     struct Tab
@@ -92,6 +93,8 @@ BrowseProcedure::BrowseProcedure(const QString &procedureName, const QString &ca
 BrowseProcedure::~BrowseProcedure() = default;
 
 void BrowseProcedure::setFormat(const QString &listFormat) { d->format = listFormat; }
+
+void BrowseProcedure::setColumnWhole(int column) { d->wholeColumns << column; }
 
 void BrowseProcedure::addJoin(FileManager &files, const QString &key, std::initializer_list<const char *> fields)
 {
@@ -179,8 +182,10 @@ std::unique_ptr<Window> BrowseProcedure::declareWindow() const
     const Controls &c = d->controls;
     if (c.panel)
         w.add({ControlType::Group, QStringLiteral("?Panel")});
-    w.add({ControlType::List, QStringLiteral("?Browse:1"), {}, {}, d->format, {}, {},
+    const int list = w.add({ControlType::List, QStringLiteral("?Browse:1"), {}, {}, d->format, {}, {},
                             QStringLiteral("Browsing Records")});
+    for (const int column : d->wholeColumns)
+        w.setColumnWhole(list, column);
     if (c.select) {
         ControlDecl selectDecl{ControlType::Button, QStringLiteral("?Select:2"), QStringLiteral("&Select")};
         selectDecl.hidden = !selecting;

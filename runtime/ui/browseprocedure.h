@@ -79,6 +79,8 @@ public:
 protected:
     // ---- settings (in the constructor) ----
     void setFormat(const QString &listFormat);
+    // The list's column `column` (0-based) shows its values whole (Window::setColumnWhole).
+    void setColumnWhole(int column);
     // A joined file (opened with the window) whose key `key` takes the primary fields `fields`
     // in component order; its fields may then be columns.
     void addJoin(FileManager &file, const QString &key, std::initializer_list<const char *> fields);

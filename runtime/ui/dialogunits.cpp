@@ -1,6 +1,8 @@
 // Dialog-unit conversion from the font's average character cell; see dialogunits.h.
 #include "runtime/ui/dialogunits.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QRect>
@@ -50,6 +52,15 @@ int fromPixelsX(int pixels, const QFont &font)
 int fromPixelsY(int pixels, const QFont &font)
 {
     return qRound(pixels * 8.0 / cell(font).height());
+}
+
+qreal widestCharacter(const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    qreal widest = 0;
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        widest = std::max(widest, fm.horizontalAdvance(QChar(c)));
+    return widest;
 }
 
 } // namespace rt::dialogunits

@@ -3,6 +3,8 @@
 // scales with the font the user chooses.
 #pragma once
 
+#include <QtGlobal>
+
 #include "runtime_export.h"
 
 class QFont;
@@ -18,5 +20,9 @@ ORVA_RUNTIME_EXPORT QSize toPixels(const QSize &dlu, const QFont &font);
 // Back from pixels, rounded to the nearest unit.
 ORVA_RUNTIME_EXPORT int fromPixelsX(int pixels, const QFont &font);
 ORVA_RUNTIME_EXPORT int fromPixelsY(int pixels, const QFont &font);
+
+// The advance of the font's widest printable ASCII character, in pixels: a text of n characters
+// is never wider than n times this.
+ORVA_RUNTIME_EXPORT qreal widestCharacter(const QFont &font);
 
 } // namespace rt::dialogunits

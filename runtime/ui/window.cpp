@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -359,6 +361,18 @@ bool Window::init()
         hook(*this);
     d->letterEveryButton();
     d->lettered = true;
+    // The hooks may have given prompts and buttons longer texts (a translation): the window
+    // grows by what the most cut of them lacks.
+    if (QWidget *outer = d->frameChild ? d->frameChild.data() : d->widget.data();
+        outer && !(outer->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        int lacking = 0;
+        for (const ControlState &c : d->controls)
+            if (c.widget && c.designPixels.isEmpty() && c.widget->isVisible()
+                && (qobject_cast<const QLabel *>(c.widget) || qobject_cast<const QAbstractButton *>(c.widget)))
+                lacking = std::max(lacking, c.widget->sizeHint().width() - c.widget->width());
+        if (lacking > 0)
+            outer->resize(outer->width() + lacking, outer->height());
+    }
     keepInReach(qobject_cast<QMdiSubWindow *>(d->frameChild.data()));
     return true;
 }

@@ -144,6 +144,10 @@ public:
     [[nodiscard]] bool setFormat(int control, const QString &format);     // false: invalid, unchanged
     QStringList headers(int control) const;      // a list's column headers
     void setHeaders(int control, const QStringList &headers);
+    // Column `column` (0-based) of a list is never narrower than a value of its string picture's
+    // length in the font's widest character (a pallet number); codes of up to 4 characters
+    // always show whole.
+    void setColumnWhole(int control, int column);
     QString icon(int control) const;
     void setIcon(int control, const QString &icon);
     bool isEnabled(int control) const;

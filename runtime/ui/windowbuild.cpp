@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -31,6 +32,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QtMath>
 
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/fixedcolumns.h"
@@ -423,6 +425,7 @@ void Window::Private::build()
         QMdiSubWindow *sub = area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         frameChild = sub;
+        fitCaption();
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
                          [self = this, alive = w->takesEvents()](Qt::WindowStates before, Qt::WindowStates now) {
                              if (!*alive)
@@ -482,6 +485,17 @@ void Window::Private::applyText(int control)
         if (auto *push = qobject_cast<QPushButton *>(w)) {
             push->setIcon(iconFor(s->decl.icon));
             push->setDefault(s->decl.defaultButton);
+            // A button is never narrower than its text with the style's margins beside it, also
+            // where its designed width or its row leaves less (a translated caption).
+            const QString shown = QString(text).remove(QLatin1Char('&'));
+            int wanted = 0;
+            if (!shown.isEmpty() && push->icon().isNull()) {
+                const QStyle *style = push->style();
+                wanted = push->fontMetrics().horizontalAdvance(shown)
+                         + 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push)
+                                + style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push));
+            }
+            push->setMinimumWidth(wanted);
         }
         if (lettered)
             letterEveryButton();
@@ -651,6 +665,48 @@ void Window::Private::showChoices(int control)
     showValue(control);
 }
 
+namespace {
+
+// The characters a string picture shows ("@s18": 18); 0 for other pictures.
+int stringPictureLength(const QString &picture)
+{
+    if (picture.size() < 3 || picture.at(0) != u'@' || picture.at(1).toLower() != u's')
+        return 0;
+    qsizetype end = 2;
+    while (end < picture.size() && picture.at(end).isDigit())
+        ++end;
+    return picture.mid(2, end - 2).toInt();
+}
+
+} // namespace
+
+// The width a list column is shown at: its designed width, widened where that would cut its
+// header's text, and for a code (a string of up to 4 characters) or a column the procedure
+// marked whole, where it would cut a value of its picture's length in the font's widest
+// character. A hidden column (width 0) stays hidden.
+int Window::Private::shownWidth(const QTreeWidget *tree, const ListColumn &col, bool whole)
+{
+    const QFont font = tree->font();
+    const int designed = dialogunits::toPixelsX(col.width, font);
+    if (col.width <= 0)
+        return designed;
+    int wanted = designed;
+    if (!col.header.isEmpty()) {
+        const QHeaderView *header = tree->header();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const int text = qCeil(QFontMetricsF(header->font()).horizontalAdvance(col.header));
+        wanted = std::max(wanted, text + 2 * margin + dialogunits::toPixelsX(col.headerIndent, font) + 2);
+    }
+    const int length = stringPictureLength(col.picture);
+    if (!col.icon && length > 0 && (whole || length <= 4)) {
+        // The item's text margins, as the view's style draws a cell, beside the column's indent.
+        const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+        const int text = qCeil(length * dialogunits::widestCharacter(font));
+        wanted = std::max(wanted, text + 2 * margin + dialogunits::toPixelsX(col.indent, font) + 2);
+    }
+    return wanted;
+}
+
 void Window::Private::showRows(int control)
 {
     ControlState *s = state(control);
@@ -675,11 +731,13 @@ void Window::Private::showRows(int control)
     tree->setHeaderLabels(headers);
     tree->setHeaderHidden(std::all_of(cols.begin(), cols.end(), [](const ListColumn &c) { return c.header.isEmpty(); }));
     // Columns keep their designed widths, also those narrower than the header's usual least
-    // width (an icon column of 10 dialog units).
-    // Widths are set when the format is new to the list, so that widths the user dragged stay
-    // while the rows are read again.
-    const bool newFormat = tree->property("orvaShownFormat").toString() != s->list->text();
-    tree->setProperty("orvaShownFormat", s->list->text());
+    // width (an icon column of 10 dialog units), but never hide their header's text or a value
+    // meant to show whole (see shownWidth).
+    // Widths are set when the format or its headers are new to the list, so that widths the
+    // user dragged stay while the rows are read again.
+    const QString shownFormat = s->list->text() + QLatin1Char('\n') + s->list->headers().join(QLatin1Char('\n'));
+    const bool newFormat = tree->property("orvaShownFormat").toString() != shownFormat;
+    tree->setProperty("orvaShownFormat", shownFormat);
     int narrowest = tree->header()->minimumSectionSize();
     for (const ListColumn &col : cols)
         if (col.width > 0)
@@ -688,13 +746,14 @@ void Window::Private::showRows(int control)
     int designWidth = 0;
     for (int i = 0; i < int(cols.size()); ++i) {
         const ListColumn &col = cols[std::size_t(i)];
+        const int shown = shownWidth(tree, col, s->wholeColumns.contains(i));
         if (newFormat)
-            tree->setColumnWidth(i, dialogunits::toPixelsX(col.width, font));
-        designWidth += dialogunits::toPixelsX(col.width, font);
+            tree->setColumnWidth(i, shown);
+        designWidth += shown;
         tree->headerItem()->setTextAlignment(i, toQt(col.headerAlign));
         tree->header()->setSectionResizeMode(i, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     }
-    // A list the layout places is at least as wide as its designed columns, with its frame
+    // A list the layout places is at least as wide as its columns, with its frame
     // and a vertical scroll bar beside them; one placed at a design rectangle keeps that.
     if (s->designPixels.isEmpty() && !scrollsSideways(tree)) {
         const int scrollBar = tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);

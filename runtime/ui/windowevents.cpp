@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -341,14 +342,44 @@ void WindowWidget::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && owner && owner->open && !owner->frameChild)
         owner->enqueue({isActiveWindow() ? Event::GainFocus : Event::LoseFocus, 0, 0, false});
+    if (event->type() == QEvent::WindowTitleChange && owner)
+        owner->fitCaption();
     QWidget::changeEvent(event);
 }
 
 void WindowWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (owner)
+    if (owner) {
         relayout(owner, this);
+        owner->fitCaption();
+    }
+}
+
+void Window::Private::fitCaption()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(frameChild.data());
+    if (!widget || !sub)
+        return;
+    // The title bar as the sub-window's style lays it out at the present width.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.text = widget->windowTitle();
+    bar.titleBarFlags = sub->windowFlags();
+    bar.titleBarState = int(sub->windowState());
+    bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+    const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, sub);
+    const QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    const int wanted = QFontMetrics(font).horizontalAdvance(bar.text) + QFontMetrics(font).averageCharWidth();
+    const int missing = wanted - label.width();
+    if (missing <= 0 || sub->isMaximized() || fittingCaption)
+        return;
+    // Growing resizes the window, which asks again: it is answered by this pass.
+    fittingCaption = true;
+    const int width = widget->width() + missing;
+    sub->resize(sub->width() + missing, sub->height());
+    widget->setMinimumWidth(std::max(widget->minimumWidth(), width));
+    fittingCaption = false;
 }
 
 bool Window::Private::commitEntry(int control)

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include "runtime/ui/listformat.h"
 #include "runtime/ui/window.h"
 
 class QMdiArea;
+class QTreeWidget;
 class QTimer;
 
 namespace rt {
@@ -34,6 +36,7 @@ struct ControlState
     QString refusal;                   // Entry: why the text it shows was refused; empty: taken
     ControlDecl designed;              // text, tip and message as the window opened, before any
     QStringList designedHeaders;       // translation; a list's headers likewise
+    QSet<int> wholeColumns;            // List: columns (0-based) whose values always show whole
 };
 
 class WindowWidget;
@@ -92,6 +95,10 @@ struct Window::Private
     // windowbuild.cpp: pushes a control's value / list rows / choices to its widget.
     void showValue(int control);
     void showRows(int control);
+    static int shownWidth(const QTreeWidget *tree, const ListColumn &col, bool whole);
+    // Widens a window in the frame whose title bar would cut its caption.
+    void fitCaption();
+    bool fittingCaption = false;
     void showChoices(int control);
     void applyFlags(int control);
     void applyText(int control);

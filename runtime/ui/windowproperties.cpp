@@ -177,6 +177,18 @@ void Window::setHeaders(int control, const QStringList &headers)
     d->showRows(control);
 }
 
+void Window::setColumnWhole(int control, int column)
+{
+    auto *s = d->state(control);
+    if (!s || !s->list || s->wholeColumns.contains(column))
+        return;
+    s->wholeColumns.insert(column);
+    if (s->widget) {
+        s->widget->setProperty("orvaShownFormat", QVariant());   // widths are set again
+        d->showRows(control);
+    }
+}
+
 QString Window::icon(int control) const
 {
     const auto *s = d->state(control);

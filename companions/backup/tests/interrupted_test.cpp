@@ -1,11 +1,19 @@
 // A restore or backup killed (SIGKILL) at its worst points, then the data set opened again the
 // way the backup program opens it: every file is wholly as it was before, or wholly as the backup
 // had it, and the user is told which.
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
 #include <QProcess>
 
 #include "companions/backup/backupfiles.h"
@@ -13,6 +21,10 @@
 #include "companions/backup/okabackwindows.h"
 #include "companions/backup/tests/datasetfixture.h"
 #include "runtime/testsupport/integrity.h"
+#include "runtime/testsupport/restore.h"
+#include "runtime/testsupport/windowhelpers.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/procedurethreads.h"
 #include "runtime/zip/ziparchive.h"
 
 namespace {
@@ -183,3 +195,52 @@ TEST_F(InterruptedTest, ABackupKilledDuringItsRotationLeavesEveryGenerationWhole
 }
 
 } // namespace
+
+// A restore cut short is finished on a worker thread while the frame goes on painting: a
+// recovery that takes longer than a moment shows the busy window until it is done, then tells
+// what it did.
+TEST_F(InterruptedTest, ARestoreCutShortIsFinishedBehindThePaintedFrameWithTheBusyWindow)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    {
+        StoppedHelper helper({dataSet(), QStringLiteral("restore"), generation(1), QStringLiteral("restore-journal")});
+        ASSERT_EQ(helper.line(), QStringLiteral("AT restore-journal"));
+    }
+    std::atomic<bool> held{false}, release{false};
+    setStepHook([&](const char *step) {
+        if (std::strcmp(step, "restore-database") != 0)
+            return;
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const rt::test::OnExit unhook([] { setStepHook({}); });
+    readDataSet();
+    rt::AppFrame frame(QStringLiteral("Backup"));
+    frame.show();
+    QStringList told;
+    bool ended = false;
+    (void)rt::ProcedureThreads::start([&] {
+        told = recoverBehindFrame();
+        ended = true;
+    });
+    const auto busy = [] {
+        for (QWidget *top : QApplication::allWidgets())
+            if (auto *label = qobject_cast<QLabel *>(top);
+                label && label->isVisible() && label->text() == QLatin1String("System busy ...... please wait"))
+                return true;
+        return false;
+    };
+    // The event loop keeps turning while the recovery is held at its database step.
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return held && busy(); }));
+    EXPECT_TRUE(frame.widget()->isVisible());
+    EXPECT_FALSE(ended);
+    release = true;
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return ended; }, 20000));
+    EXPECT_EQ(told, QStringList{programText(Text::RestoreFinishedOnOpen)});
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(rt::test::integrityCheck(dataSet()), QStringLiteral("ok"));
+    expectNothingLeft();
+    rt::test::endProcedureThreads();
+}

@@ -1,0 +1,201 @@
+// Windows as they open in the frame, in English and in Afrikaans from the shipped language file:
+// each Alt-letter reaches one control and every button but Cancel (Esc) has one; list headers,
+// buttons and captions show their whole text; codes and pallet numbers show whole in their
+// columns.
+#include <memory>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionTitleBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "base/dictionary/globals.h"
+#include "base/services/protaalclass.h"
+#include "base/services/structureregistry.h"
+#include "deliveries/deliverywindows.h"
+#include "lookups/selectionlists.h"
+#include "masterdata/masterwindows.h"
+#include "production/productionwindows.h"
+#include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/windowhelpers.h"
+#include "runtime/ui/accesskeys.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/dialogunits.h"
+#include "runtime/ui/procedurethreads.h"
+
+namespace {
+
+class WindowTexts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The libraries register their windows as they load; these keep them loaded.
+        (void)&zrv04::marketAccountsWindow;
+        (void)&zrv05::editDeliveriesWindow;
+        (void)&zrv06::landProductionWindow;
+        (void)&zrv1a::selectBuiltPalletsWindow;
+        zrv01::installWindowTranslation();
+        m_language = GLO_LANGUAGENO();
+        m_frame = std::make_unique<rt::AppFrame>(QStringLiteral("Orva"));
+        m_frame->show();
+        m_frame->widget()->resize(1600, 1000);
+    }
+    void TearDown() override
+    {
+        m_opened.reset();
+        m_frame.reset();
+        rt::ProcedureThreads::reset();
+        PROTAALCLASS().KILL();
+        GLO_LANGUAGENO() = m_language;
+    }
+
+    void setLanguage(qint16 language)
+    {
+        PROTAALCLASS().KILL();
+        GLO_LANGUAGENO() = language;
+        if (language != 2)
+            return;
+        const QString copy = m_dir.file(QStringLiteral("ZRVlan.vrx"));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"), copy));
+        PROTAALCLASS().INIT(QStringLiteral("ZRV"), m_dir.path(), PROTAALCLASS::ModeTranslate, 2, 0, 0);
+    }
+
+    // Opens the registered window of `procedure` in the frame, translated as the program does;
+    // its sub-window, or null.
+    QMdiSubWindow *open(const QString &procedure)
+    {
+        m_opened.reset();
+        for (const zrv01::StructureEntry &e : zrv01::StructureRegistry::entries())
+            if (e.factory && e.procedureName.compare(procedure, Qt::CaseInsensitive) == 0) {
+                m_opened = e.factory();
+                if (!m_opened->open())
+                    return nullptr;
+                rt::test::pump();
+                const QList<QMdiSubWindow *> subs = m_frame->widget()->findChild<QMdiArea *>()->subWindowList();
+                return subs.isEmpty() ? nullptr : subs.last();
+            }
+        return nullptr;
+    }
+
+    // The texts of a window that its place cuts: list headers, button captions and its caption.
+    static QStringList cutTexts(QMdiSubWindow *sub)
+    {
+        QStringList cut;
+        for (const QTreeWidget *tree : sub->findChildren<QTreeWidget *>()) {
+            const QHeaderView *header = tree->header();
+            if (tree->isHeaderHidden())
+                continue;
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int i = 0; i < tree->columnCount(); ++i) {
+                const QString text = tree->headerItem()->text(i);
+                if (header->sectionSize(i) > 1
+                    && header->sectionSize(i) < header->fontMetrics().horizontalAdvance(text) + 2 * margin)
+                    cut << QStringLiteral("header ") + text;
+            }
+        }
+        for (const QPushButton *button : sub->findChildren<QPushButton *>()) {
+            const QString text = QString(button->text()).remove(QLatin1Char('&'));
+            const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+            if (button->isVisible() && button->icon().isNull() && !text.isEmpty()
+                && button->width() < button->fontMetrics().horizontalAdvance(text) + 2 * margin)
+                cut << QStringLiteral("button ") + text;
+        }
+        QStyleOptionTitleBar bar;
+        bar.initFrom(sub);
+        bar.text = sub->windowTitle();
+        bar.titleBarFlags = sub->windowFlags();
+        bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+        const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, sub);
+        if (label.width() < QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(bar.text))
+            cut << QStringLiteral("caption ") + bar.text;
+        return cut;
+    }
+
+    rt::test::TempDir m_dir;
+    qint16 m_language = 0;
+    std::unique_ptr<rt::AppFrame> m_frame;
+    std::unique_ptr<zrv01::OpenedStructure> m_opened;
+};
+
+TEST_F(WindowTexts, EachAltLetterReachesOneControlAndEveryButtonButCancelHasOne)
+{
+    for (const qint16 language : {1, 2}) {
+        setLanguage(language);
+        for (const char *procedure : {"EditDeliveries", "EditTransporter"}) {
+            SCOPED_TRACE(std::string(procedure) + (language == 2 ? " in Afrikaans" : " in English"));
+            QMdiSubWindow *sub = open(QString::fromLatin1(procedure));
+            ASSERT_NE(sub, nullptr);
+            EXPECT_EQ(rt::accessKeyClashes(sub->widget()).join(QLatin1Char('\n')).toStdString(), "");
+            for (const QPushButton *button : sub->widget()->findChildren<QPushButton *>()) {
+                const QString text = button->text();
+                if (text.contains(QRegularExpression(QStringLiteral("\\w"))) && text != QLatin1String("Cancel")
+                    && text != QLatin1String("Kanselleer"))
+                    EXPECT_FALSE(rt::accessKey(text).isNull()) << text.toStdString();
+            }
+        }
+    }
+}
+
+// In Afrikaans (the longer texts) no window cuts a list header, a button or its caption; among
+// them the windows where such texts were seen cut.
+TEST_F(WindowTexts, AfrikaansHeadersButtonsAndCaptionsShowWhole)
+{
+    setLanguage(2);
+    QStringList cut, opened;
+    for (const zrv01::StructureEntry &e : zrv01::StructureRegistry::entries()) {
+        if (!e.factory || e.structureName == QLatin1String("report") || e.structureName == QLatin1String("AppFrame"))
+            continue;
+        QMdiSubWindow *sub = open(e.procedureName);
+        if (!sub)
+            continue;
+        opened << e.procedureName;
+        for (const QString &text : cutTexts(sub))
+            cut << e.procedureName + QStringLiteral(": ") + text;
+    }
+    EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
+    for (const char *seen : {"CropVarieties", "SalesAdvice", "BuildPallets", "MarkMarkets", "LandProduction",
+                             "DeliveryNotes", "CheckPassword", "EditUnattachedVarieties", "UpdateImports"})
+        EXPECT_TRUE(opened.contains(QString::fromLatin1(seen))) << seen;
+}
+
+// A column holds a code of its picture's four characters, and a pallet number of 18, whole:
+// the widest characters of the list's font, beside the column's indent and the cell's margins.
+TEST_F(WindowTexts, CodesAndPalletNumbersShowWholeInTheirColumns)
+{
+    setLanguage(1);
+    const struct
+    {
+        const char *procedure;
+        int list;     // the list's place among the window's lists
+        int column;
+        int characters;
+    } cases[] = {
+        {"MarketAccounts", 0, 0, 4},    {"DeliveryNotes", 1, 13, 18}, {"EditDeliveries", 0, 8, 18},
+        {"ProdSalesAdvices", 0, 13, 18}, {"ViewDNBuiltPallets", 0, 0, 18}, {"BuildPallets", 0, 0, 18},
+        {"SelectBuiltPallets", 0, 1, 18},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        QMdiSubWindow *sub = open(QString::fromLatin1(c.procedure));
+        ASSERT_NE(sub, nullptr);
+        const QList<QTreeWidget *> lists = sub->widget()->findChildren<QTreeWidget *>();
+        ASSERT_GT(lists.size(), c.list);
+        const QTreeWidget *tree = lists.at(c.list);
+        const int cell = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        const int text = tree->fontMetrics().horizontalAdvance(QString(c.characters, QLatin1Char('W')));
+        EXPECT_GE(tree->columnWidth(c.column), text + cell + rt::dialogunits::toPixelsX(2, tree->font()));
+    }
+}
+
+} // namespace
