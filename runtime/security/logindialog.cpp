@@ -1,10 +1,7 @@
 // The login dialog; the service decides, the dialog counts this dialog's attempts.
 #include "runtime/security/logindialog.h"
 
-#include <algorithm>
-
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +10,7 @@
 
 #include "runtime/security/securityservice.h"
 #include "runtime/security/securitytexts.h"
+#include "runtime/ui/message.h"
 
 namespace rt {
 
@@ -48,12 +46,7 @@ LoginDialog::LoginDialog(SecurityService &service, const QString &title, int tri
     layout->addLayout(form);
     layout->addWidget(m_error);
     layout->addWidget(buttons);
-    // The window manager writes the title in bold beside the window's icon and buttons: the
-    // dialog is wide enough to show it whole.
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics bar(bold);
-    setMinimumWidth(std::max(minimumSizeHint().width(), bar.horizontalAdvance(windowTitle()) + 6 * bar.height()));
+    keepTitleWhole(this);
 }
 
 QString LoginDialog::errorText() const

@@ -8,6 +8,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <QIdentityProxyModel>
 #include <QMimeDatabase>
 #include <QFontDialog>
 #include <QMdiArea>
@@ -138,6 +142,19 @@ QWidget *detail::threadDialog(int thread)
     return nullptr;
 }
 
+void keepTitleWhole(QDialog *dialog)
+{
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    const QFontMetrics bar(bold);
+    const int wanted = bar.horizontalAdvance(dialog->windowTitle()) + 6 * bar.height();
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()); grid && qobject_cast<QMessageBox *>(dialog))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    else
+        dialog->setMinimumWidth(std::max(dialog->minimumSizeHint().width(), wanted));
+}
+
 int message(const QString &text, const QString &caption, MessageIcon icon, const QString &buttons, int defaultButton)
 {
     auto *box = new QMessageBox(dialogParent());
@@ -164,6 +181,7 @@ int message(const QString &text, const QString &caption, MessageIcon icon, const
         made.at(defaultButton - 1)->setFocus();
     }
     box->setEscapeButton(made.constLast());
+    keepTitleWhole(box);
     waitForDialog(box);
     return chosen ? chosen : int(names.size());
 }
@@ -284,13 +302,27 @@ public:
     QString type(const QFileInfo &info) const override
     {
         if (info.isDir())
-            return QFileIconProvider::type(info);
+            return inAfrikaans() ? QStringLiteral("Gids") : QFileIconProvider::type(info);
         return m_mime.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
     }
     using QFileIconProvider::icon;
 
 private:
     QMimeDatabase m_mime;
+};
+
+// The file list's column headers in Afrikaans (Qt's model names them in English only).
+class AfrikaansFileHeaders final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char *const names[] = {"Naam", "Grootte", "Tipe", "Datum gewysig"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return QString::fromUtf8(names[section]);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
 };
 
 std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode, const QString &caption,
@@ -310,7 +342,9 @@ std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, QFileDialog::Fil
     if (inAfrikaans()) {
         dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("Kyk in:"));
         dialog->setLabelText(QFileDialog::FileName, QStringLiteral("Lêer&naam:"));
-        dialog->setLabelText(QFileDialog::FileType, QStringLiteral("Lêer&tipe:"));
+        // Qt's type label has no buddy, so it names no letter.
+        dialog->setLabelText(QFileDialog::FileType, QStringLiteral("Lêertipe:"));
+        dialog->setProxyModel(new AfrikaansFileHeaders(dialog));
         dialog->setLabelText(QFileDialog::Accept, fileMode == QFileDialog::Directory ? QStringLiteral("&Kies")
                                                   : mode == QFileDialog::AcceptSave ? QStringLiteral("&Stoor")
                                                                                     : QStringLiteral("&Maak oop"));

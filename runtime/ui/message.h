@@ -15,6 +15,8 @@
 class QFont;
 class QPrinter;
 
+class QDialog;
+
 namespace rt {
 
 enum class MessageIcon : std::uint8_t { None, Information, Question, Exclamation, Hand };
@@ -34,6 +36,11 @@ ORVA_RUNTIME_EXPORT int message(const QString &text, const QString &caption = QS
 ORVA_RUNTIME_EXPORT int popup(const QString &items);
 
 ORVA_RUNTIME_EXPORT void beep();
+
+// Makes a dialog of its own (outside the frame) wide enough that the window manager shows its
+// whole title, in bold beside the title bar's icon and buttons. A message box sizes itself, so
+// it is given the room in its layout.
+ORVA_RUNTIME_EXPORT void keepTitleWhole(QDialog *dialog);
 
 // Makes message boxes the way the error handler shows its standard messages (questions with
 // Yes and No, No the default), for every handler without a sink of its own. Called once at

@@ -14,8 +14,10 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -300,6 +302,25 @@ TEST_F(ThreadWindows, DialogsWaitByYieldingAndCloseWhenTheirThreadEnds)
     EXPECT_EQ(topLevel("Open a price list"), nullptr);
 }
 
+// A message box with a short text and a long caption is wide enough for its whole title in bold
+// beside the title bar's icon and buttons.
+TEST_F(ThreadWindows, AMessageBoxShowsItsWholeCaption)
+{
+    const QString caption = QStringLiteral("Voer elektroniese TechnoFresh-verkoopsdata in");
+    bool ended = false;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        (void)rt::message(QStringLiteral("1 reël is ingevoer."), caption);
+        ended = true;
+    }));
+    QWidget *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = topLevel(caption)) != nullptr && box->isVisible(); }));
+    QFont bold = box->font();
+    bold.setBold(true);
+    EXPECT_GT(box->width(), QFontMetrics(bold).horizontalAdvance(caption) + 3 * QFontMetrics(bold).height());
+    qobject_cast<QMessageBox *>(box)->buttons().constFirst()->click();
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+}
+
 // In Afrikaans the file dialog's labels and buttons are Afrikaans.
 TEST_F(ThreadWindows, AFileDialogSpeaksTheProgramsLanguage)
 {
@@ -318,8 +339,15 @@ TEST_F(ThreadWindows, AFileDialogSpeaksTheProgramsLanguage)
         shown << l->text();
     for (const QPushButton *b : dialog->findChildren<QPushButton *>())
         shown << b->text();
-    for (const char *text : {"Kyk in:", "Lêer&naam:", "Lêer&tipe:", "&Maak oop", "Kanselleer"})
+    for (const char *text : {"Kyk in:", "Lêer&naam:", "Lêertipe:", "&Maak oop", "Kanselleer"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text << " in " << shown.join(u'|').toStdString();
+    // The file list's columns too.
+    auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    QStringList columns;
+    for (int c = 0; c < 4; ++c)
+        columns << list->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(columns, (QStringList{"Naam", "Grootte", "Tipe", "Datum gewysig"}));
     for (const char *english : {"Look in:", "File &name:", "Files of type:", "&Open", "Cancel"})
         EXPECT_FALSE(shown.contains(QString::fromUtf8(english))) << english;
     dialog->reject();
