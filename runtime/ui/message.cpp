@@ -147,7 +147,8 @@ void keepTitleWhole(QDialog *dialog)
     QFont bold = dialog->font();
     bold.setBold(true);
     const QFontMetrics bar(bold);
-    const int wanted = bar.horizontalAdvance(dialog->windowTitle()) + 6 * bar.height();
+    // Window managers draw titles in a font of their own, often a size larger: a quarter more.
+    const int wanted = bar.horizontalAdvance(dialog->windowTitle()) * 5 / 4 + 6 * bar.height();
     if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()); grid && qobject_cast<QMessageBox *>(dialog))
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
