@@ -316,6 +316,14 @@ private:
                 shown << inLanguage("... and %1 more.", "... en nog %1.").arg(result.notices.size() - 20);
             rt::message(shown.join(QLatin1Char('|')), caption, rt::MessageIcon::Exclamation);
         }
+        if (!result.keptWhole.isEmpty())
+            rt::message(inLanguage("These paid delivery notes were left whole, as they still hold lines of crops or "
+                                   "lands not closed off; each goes whole at the close-off of its last crop or land:|%1",
+                                   "Hierdie betaalde afleweringsbriewe is heel gelaat, want hulle het nog lyne van "
+                                   "gewasse of lande wat nie afgesluit is nie; elkeen gaan heel by die afsluiting van "
+                                   "sy laaste gewas of land:|%1")
+                            .arg(result.keptWhole.join(QStringLiteral(", "))),
+                        caption, rt::MessageIcon::Information);
         rt::message(inLanguage("Season %1 is closed off.|History rows added: %2|Delivery lines removed: %3|"
                                "Delivery lines left as unpaid: %4|Delivery notes removed: %5|Payments removed: %6|"
                                "Purchases removed: %7",

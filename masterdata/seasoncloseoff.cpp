@@ -488,6 +488,77 @@ private:
         return true;
     }
 
+    // What becomes of the chosen lines of a note.
+    enum class Fate : quint8 {
+        Close,        // closed off; the note is re-posted from what it keeps, or goes when empty
+        KeepUnpaid,   // left in place, as the note is unpaid
+        KeepWhole,    // left in place with the whole note, as it is paid and holds lines still open
+    };
+
+    // Whether note `n` has been paid, in part or whole.
+    bool paid(const MrDelNHRecord &n)
+    {
+        if (n.TotalPaid != 0)
+            return true;
+        payLines.file.clearBuffer();
+        std::memcpy(payLines.rec.DnNumber, n.DNNumber, sizeof n.DNNumber);
+        return payLines.file.get(PAYD_DNNUMBERKEY, 1);
+    }
+
+    // The fate of the chosen lines of note `n`, decided once per note. A paid note that holds
+    // lines of other crops or lands still open (not yet offered to the history) is left whole, so
+    // its sales keep agreeing with its payments; it is named in the result. A note whose chosen
+    // lines are closed off and that holds no line still open loses, here, its lines closed off
+    // before (already in the history), so it goes whole. False on a read or write error.
+    bool decide(const MrDelNHRecord &n, Fate *fate)
+    {
+        if (m_decidedValid && m_decided == n.HAutoNumber) {
+            *fate = m_fate;
+            return true;
+        }
+        m_decidedValid = false;
+        if (unpaid(n)) {
+            *fate = Fate::KeepUnpaid;
+        } else {
+            const quint32 h = n.HAutoNumber;
+            std::vector<Read<MrDelNDRecord>> lines;
+            if (!collect(line, DELND_HAUTONUMBERKEY, 1, [h](MrDelNDRecord &l) { l.HAutoNumber = h; },
+                         [h](const MrDelNDRecord &l) { return l.HAutoNumber == h; }, lines))
+                return false;
+            const bool open = std::any_of(lines.begin(), lines.end(),
+                                          [this](const auto &x) { return !chosen(x.rec) && x.rec.Posted == 0; });
+            if (open && paid(n)) {
+                *fate = Fate::KeepWhole;
+                const QString number = QString::fromLatin1(n.DNNumber, int(sizeof n.DNNumber)).trimmed();
+                if (!r.keptWhole.contains(number))
+                    r.keptWhole << number;
+            } else {
+                *fate = Fate::Close;
+                if (!open)
+                    for (const auto &x : lines)
+                        if (!chosen(x.rec) && !removeLine(x.rec, x.position))
+                            return false;
+            }
+        }
+        m_decided = n.HAutoNumber;
+        m_decidedValid = true;
+        m_fate = *fate;
+        return true;
+    }
+
+    // Line `l` at `position`, left in place: marked as offered to the history.
+    bool keepLine(const MrDelNDRecord &l, qint64 position)
+    {
+        if (l.Posted == 1)
+            return true;
+        if (!line.file.getPosition(position))
+            return failed(line.file), false;
+        line.rec.Posted = 1;
+        if (!line.file.put())
+            return failed(line.file), false;
+        return true;
+    }
+
     // Whether line `l` is of the crop or land chosen for the run; with neither chosen, every
     // line is.
     bool chosen(const MrDelNDRecord &l) const
@@ -500,11 +571,16 @@ private:
     }
 
     // A line of a pack store's delivery, of the note in m_note, closed off as the line pass
-    // closes one: into the history, then removed with its advices and its note's payments.
-    bool closeStoreLine(const MrDelNDRecord &l, qint64 position)
+    // closes one: into the history, then removed with its advices and its note's payments, or
+    // kept with its paid note.
+    bool closeStoreLine(const MrDelNDRecord &l, qint64 position, Fate fate)
     {
+        if (fate == Fate::KeepUnpaid)
+            return true;
         if (!o.discard && !addToHistory(l, m_note))
             return false;
+        if (fate == Fate::KeepWhole)
+            return keepLine(l, position);
         return closeLine(l, position);
     }
 
@@ -537,17 +613,16 @@ private:
                 }
                 if (!inSeason(m_note.DNDate))
                     continue;
+                Fate fate = Fate::Close;
+                if (!decide(m_note, &fate))
+                    return Outcome::Failed;
                 if (!o.discard && !addToHistory(l, m_note))
                     return Outcome::Failed;
-                if (unpaid(m_note)) {
+                if (fate == Fate::KeepUnpaid)
                     ++r.linesKept;
-                    if (l.Posted == 1)
-                        continue;
-                    if (!line.file.getPosition(x.position))
-                        return failed(line.file);
-                    line.rec.Posted = 1;
-                    if (!line.file.put())
-                        return failed(line.file);
+                if (fate != Fate::Close) {
+                    if (!keepLine(l, x.position))
+                        return Outcome::Failed;
                     continue;
                 }
                 if (!closeLine(l, x.position))
@@ -586,6 +661,9 @@ private:
                         continue;
                     m_note = x.rec;
                     m_noteValid = true;
+                    Fate fate = Fate::Close;
+                    if (!decide(m_note, &fate))
+                        return Outcome::Failed;
                     const quint32 h = x.rec.HAutoNumber;
                     std::vector<Read<MrDelNDRecord>> lines;
                     if (!collect(line, DELND_HAUTONUMBERKEY, 1, [h](MrDelNDRecord &l) { l.HAutoNumber = h; },
@@ -594,7 +672,7 @@ private:
                     // The note goes in the empty-note pass once it has no lines left; lines of
                     // other crops or lands keep it.
                     for (const auto &l : lines)
-                        if (chosen(l.rec) && !closeStoreLine(l.rec, l.position))
+                        if (chosen(l.rec) && !closeStoreLine(l.rec, l.position, fate))
                             return Outcome::Failed;
                     m_noteValid = false;
                 }
@@ -623,7 +701,10 @@ private:
                     }
                     if (!chosen(x.rec) || !inSeason(m_note.DNDate) || unpaid(m_note))
                         continue;
-                    if (!closeStoreLine(x.rec, x.position))
+                    Fate fate = Fate::Close;
+                    if (!decide(m_note, &fate))
+                        return Outcome::Failed;
+                    if (!closeStoreLine(x.rec, x.position, fate))
                         return Outcome::Failed;
                 }
             }
@@ -713,6 +794,9 @@ private:
 
     MrDelNHRecord m_note{};            // the note of the lines being closed
     bool m_noteValid = false;
+    quint32 m_decided = 0;             // the note whose fate m_fate is
+    bool m_decidedValid = false;
+    Fate m_fate = Fate::Close;
     ThreadFiles m_reposting;           // the calling thread's files the re-posting rule works on
     std::unordered_set<quint32> m_emptied;   // notes this run removed lines of
     std::unordered_set<quint32> m_reconciledNotes;   // notes this run removed a reconciled line of
@@ -732,6 +816,7 @@ CloseOffResult closeOffSeason(const CloseOffOptions &options, CloseOffProgress &
         // Nothing of the run was kept.
         result.historyRows = result.linesRemoved = result.linesKept = result.notesRemoved = 0;
         result.paymentsRemoved = result.purchasesRemoved = 0;
+        result.keptWhole.clear();
     }
     return result;
 }

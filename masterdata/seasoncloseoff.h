@@ -12,10 +12,12 @@
 // What goes with what:
 //  - a removed delivery line takes its sales advices along, and its pallets are released (free,
 //    unticked, on no note or line);
-//  - a note keeps its payment lines, the costs booked against it and its paid total while it
-//    keeps lines; a note that lost lines and keeps others is re-posted from what it keeps (sales,
-//    provisional deductions, units, outstanding amount), so it never says "paid" without the
-//    payment behind it nor counts the lines that went;
+//  - a paid note (in part or whole) that holds lines of crops or lands still open is left whole,
+//    its chosen lines marked as offered to the history, and named in the result; it goes whole
+//    (its lines closed off before, payments, costs and the rest) at the close-off that finds no
+//    line on it still open;
+//  - an unpaid note that lost lines and keeps others is re-posted from what it keeps (sales,
+//    provisional deductions, units, outstanding amount), so it never counts the lines that went;
 //  - a removed note takes its pallet movements and its delivery-note notes along, and its pallets
 //    are released; unless payments are left, it takes its payment lines and the costs booked
 //    against it too: a payment that also pays other notes keeps their lines, its totals are
@@ -73,6 +75,7 @@ struct CloseOffResult
     qint64 historyRows = 0;   // history rows added
     qint64 linesRemoved = 0;
     qint64 linesKept = 0;     // lines left in place as unpaid (marked as offered to the history)
+    QStringList keptWhole;    // paid notes left whole, as they hold lines still open (their numbers)
     qint64 notesRemoved = 0;
     qint64 paymentsRemoved = 0;
     qint64 purchasesRemoved = 0;

@@ -438,56 +438,104 @@ TEST_F(SeasonCloseOff, APaymentOfSeveralNotesLosesOnlyTheClosedNotesShare)
 // one payment with a 30.00 cost; note 2 sold 6,000.00 of apples and 3,600.00 of pears, unpaid.
 // Closing off apples leaves both notes with their pears: each keeps its payments while it keeps
 // lines and is re-posted from what it keeps; closing off pears takes the payment with note 1.
-TEST_F(SeasonCloseOff, ANoteKeepsItsPaymentsWhileItKeepsLinesAndIsRepostedFromThem)
+// Note 1 holds plums and pears and is paid in full, with its commission; note 2 holds plums,
+// sold, and pears not yet sold, and is unpaid. Closing off the pears leaves the paid note whole
+// and names it, while the unpaid note loses its pears line and is re-posted from its plums: the
+// notes still owe 10,450.00 and 0.00. The close-off of the plums then takes the paid note whole.
+TEST_F(SeasonCloseOff, APaidNoteOfTwoCropsStaysWholeUntilItsLastCropIsClosedOff)
 {
-    note(1, Start);
-    line({.h = 1, .item = 1, .crop = Apples, .loaded = 20, .sold = 20, .income = 200});
-    line({.h = 1, .item = 2, .crop = Pears, .loaded = 10, .sold = 10, .income = 100});
-    sale(1, 1, Apples, 20, 200.00, 20.00);
-    sale(1, 2, Pears, 10, 100.00, 10.00);
+    constexpr quint32 Plums = 3;
+    note(1, Start, 1, "0");
+    line({.h = 1, .item = 1, .crop = Plums, .loaded = 100, .sold = 100, .income = 12000});
+    line({.h = 1, .item = 2, .crop = Pears, .loaded = 100, .sold = 100, .income = 12000});
+    sale(1, 1, Plums, 100, 12000.00, 0);
+    sale(1, 2, Pears, 100, 12000.00, 0);
     payment(1);
-    payLine(1, 1, 300.00);
-    cost(1, 1, 30.00, 0);
+    payLine(1, 1, 24000.00);
+    cost(1, 1, 1200.00, 0);
+    posted(1, 24000.00, 0, 24000.00);
+    note(2, Start, 1, "10450.00");
+    line({.h = 2, .item = 3, .crop = Plums, .loaded = 95, .sold = 95, .income = 10450});
+    line({.h = 2, .item = 4, .crop = Pears, .loaded = 40});
+    sale(2, 3, Plums, 95, 10450.00, 0);
+    posted(2, 10450.00, 0, 0);
+
+    CloseOffOptions o = crop(Pears);
+    o.leaveUnpaid = false;
+    CloseOffResult result = run(o);
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+    EXPECT_EQ(result.keptWhole, QStringList{QStringLiteral("1001")});
+
+    auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
+    ASSERT_EQ(notes.size(), 2u);
+    const MrDelNHRecord &paid = rt::test::packed(notes[0].HAutoNumber) == 1u ? notes[0] : notes[1];
+    const MrDelNHRecord &unpaid = rt::test::packed(notes[0].HAutoNumber) == 1u ? notes[1] : notes[0];
+    EXPECT_DOUBLE_EQ(rt::test::packed(paid.TotalSales), 24000.00);
+    EXPECT_DOUBLE_EQ(rt::test::packed(paid.TotalPaid), 24000.00);
+    EXPECT_EQ(money(paid.TotalOutstanding), QStringLiteral("0.00"));
+    EXPECT_DOUBLE_EQ(rt::test::packed(unpaid.TotalSales), 10450.00);
+    EXPECT_EQ(money(unpaid.TotalOutstanding), QStringLiteral("10450.00"));
+    // Note 1 keeps both lines, the pears one marked as in the history; note 2 only its plums.
+    auto lines = all<MrDelNDRecord>(FileId::MrDelND);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto &l : lines) {
+        EXPECT_NE(rt::test::packed(l.ItemAutoNumber), 4);
+        EXPECT_EQ(rt::test::packed(l.Posted), rt::test::packed(l.ItemAutoNumber) == 2 ? 1 : 0);
+    }
+    EXPECT_EQ(all<MrSAdvRecord>(FileId::MrSAdv).size(), 3u);
+    EXPECT_EQ(all<MrPayHRecord>(FileId::MrPayH).size(), 1u);
+    EXPECT_EQ(all<MrPayDRecord>(FileId::MrPayD).size(), 1u);
+    ASSERT_EQ(all<MrPayCRecord>(FileId::MrPayC).size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(all<MrPayCRecord>(FileId::MrPayC)[0].CostAmount), 1200.00);
+    auto history = all<MrHistRecord>(FileId::MrHist);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(money(history[0].SalesIncome), QStringLiteral("12000.00"));
+
+    // No crop on note 1 is open any more: it goes whole. Note 2, unpaid, stays this time.
+    o.cropNumber = Plums;
+    o.leaveUnpaid = true;
+    result = run(o);
+    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+    EXPECT_TRUE(result.keptWhole.isEmpty());
+    notes = all<MrDelNHRecord>(FileId::MrDelNH);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(rt::test::packed(notes[0].HAutoNumber), 2u);
+    EXPECT_EQ(money(notes[0].TotalOutstanding), QStringLiteral("10450.00"));
+    lines = all<MrDelNDRecord>(FileId::MrDelND);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(rt::test::packed(lines[0].ItemAutoNumber), 3);
+    const auto advices = all<MrSAdvRecord>(FileId::MrSAdv);
+    ASSERT_EQ(advices.size(), 1u);
+    EXPECT_EQ(rt::test::packed(advices[0].ItemAutoNumber), 3);
+    EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
+    EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
+    EXPECT_TRUE(all<MrPayCRecord>(FileId::MrPayC).empty());
+    // The pears are not counted twice; the plums of both notes are in.
+    history = all<MrHistRecord>(FileId::MrHist);
+    ASSERT_EQ(history.size(), 2u);
+    for (const auto &h : history)
+        EXPECT_EQ(money(h.SalesIncome),
+                  rt::test::packed(h.CropNumber) == Pears ? QStringLiteral("12000.00") : QStringLiteral("22450.00"));
+}
+
+// An unpaid note of two crops loses the closed crop's lines and is re-posted from the rest.
+TEST_F(SeasonCloseOff, AnUnpaidNoteOfTwoCropsIsRepostedFromTheLinesItKeeps)
+{
     note(2, Start, 1, "9600.00");
     line({.h = 2, .item = 3, .crop = Apples, .loaded = 600, .sold = 600, .income = 6000});
     line({.h = 2, .item = 4, .crop = Pears, .loaded = 360, .sold = 360, .income = 3600});
     sale(2, 3, Apples, 600, 6000.00, 0);
     sale(2, 4, Pears, 360, 3600.00, 0);
-    posted(1, 300.00, 30.00, 300.00);
     posted(2, 9600.00, 0, 0);
     CloseOffOptions o = crop(Apples);
     o.leaveUnpaid = false;
-    CloseOffResult result = run(o);
+    const CloseOffResult result = run(o);
     ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
-
+    EXPECT_TRUE(result.keptWhole.isEmpty());
     const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
-    ASSERT_EQ(notes.size(), 2u);
-    const MrDelNHRecord &paid = rt::test::packed(notes[0].HAutoNumber) == 1u ? notes[0] : notes[1];
-    const MrDelNHRecord &unpaid = rt::test::packed(notes[0].HAutoNumber) == 1u ? notes[1] : notes[0];
-    EXPECT_DOUBLE_EQ(rt::test::packed(paid.TotalPaid), 300.00);
-    EXPECT_DOUBLE_EQ(rt::test::packed(paid.TotalSales), 100.00);
-    EXPECT_DOUBLE_EQ(rt::test::packed(paid.ProvDeductions), 10.00);
-    EXPECT_DOUBLE_EQ(rt::test::packed(unpaid.TotalSales), 3600.00);
-    EXPECT_EQ(money(unpaid.TotalOutstanding), QStringLiteral("3600.00"));
-    // The payment, its line and its cost as they were.
-    const auto headers = all<MrPayHRecord>(FileId::MrPayH);
-    ASSERT_EQ(headers.size(), 1u);
-    EXPECT_DOUBLE_EQ(rt::test::packed(headers[0].TotalPaid), 999);
-    const auto payLines = all<MrPayDRecord>(FileId::MrPayD);
-    ASSERT_EQ(payLines.size(), 1u);
-    EXPECT_DOUBLE_EQ(rt::test::packed(payLines[0].AmountPaid), 300.00);
-    const auto costs = all<MrPayCRecord>(FileId::MrPayC);
-    ASSERT_EQ(costs.size(), 1u);
-    EXPECT_DOUBLE_EQ(rt::test::packed(costs[0].CostAmount), 30.00);
-
-    // Note 1's last line goes: its payment goes with it.
-    o.cropNumber = Pears;
-    result = run(o);
-    ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
-    EXPECT_TRUE(all<MrDelNHRecord>(FileId::MrDelNH).empty());
-    EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
-    EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
-    EXPECT_TRUE(all<MrPayCRecord>(FileId::MrPayC).empty());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(notes[0].TotalSales), 3600.00);
+    EXPECT_EQ(money(notes[0].TotalOutstanding), QStringLiteral("3600.00"));
 }
 
 // Reconciliation 1 links note 1's apple line and note 2's only line; reconciliation 2 links note
