@@ -63,9 +63,23 @@ void failNotApplied(const QString &target, const QString &problem)
 
 // The user's password and a random owner password (32 random bytes as 64 hex digits), both wiped
 // when they go.
+// The bytes of `typed` that an AES-256 password is made of: its UTF-8 form, cut at 127 bytes as
+// PDF readers cut what is typed into them, so a longer password opens the file when typed whole.
+// The cut is by bytes, as the readers make it, even inside a character.
+std::string pdfPasswordBytes(const QString &typed)
+{
+    constexpr size_t Most = 127;
+    std::string bytes = typed.toStdString();
+    if (bytes.size() > Most) {
+        sodium_memzero(bytes.data() + Most, bytes.size() - Most);
+        bytes.resize(Most);
+    }
+    return bytes;
+}
+
 struct Passwords
 {
-    explicit Passwords(const QString &userPassword) : user(userPassword.toStdString())
+    explicit Passwords(const QString &userPassword) : user(pdfPasswordBytes(userPassword))
     {
         unsigned char raw[32];
         randombytes_buf(raw, sizeof raw);

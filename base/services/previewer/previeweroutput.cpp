@@ -68,7 +68,7 @@ bool writePdf(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTIONS
     // document information stays blank, as the report asks for nothing there.
     const QFileInfo target(fullName);
     const QString staged = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    if (!rt::office::writeProtectedPdf(pages, staged, options.PDFUSERPASSWORD.trimmed(), bits)) {
+    if (!rt::office::writeProtectedPdf(pages, staged, options.PDFUSERPASSWORD, bits)) {
         QFile::remove(staged);
         // The user knows the file by the name asked for.
         rt::ThreadContext &thread = rt::ThreadContext::current();
@@ -92,7 +92,7 @@ bool writeOffice(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTI
                  const QString &fullName)
 {
     const bool excel = format == SaveFormat::Excel;
-    const QString editPassword = (excel ? options.EXCELEDITPASSWORD : options.WORDEDITPASSWORD).trimmed();
+    const QString editPassword = excel ? options.EXCELEDITPASSWORD : options.WORDEDITPASSWORD;
     if (!editPassword.isEmpty())
         return fail(previewerror::PasswordNotApplied,
                     excel ? rt::inLanguage("The workbook %1 was not written, because a password to change it cannot be applied.",
@@ -105,7 +105,7 @@ bool writeOffice(const PRINTPREVIEWFILEQUEUE &pages, const PREMIEREPREVIEWEROPTI
     const std::optional<rt::office::OfficeDocument> document = rt::office::pageTextItems(pages);
     if (!document)
         return false;
-    const QString password = (excel ? options.EXCELOPENPASSWORD : options.WORDOPENPASSWORD).trimmed();
+    const QString password = excel ? options.EXCELOPENPASSWORD : options.WORDOPENPASSWORD;
     return excel ? rt::office::writeExcelWorkbook(*document, fullName, password)
                  : rt::office::writeWordDocument(*document, fullName, password);
 }

@@ -144,6 +144,33 @@ TEST(PdfProtection, CommandLineToolSeesPasswordAesAndPermissions)
     EXPECT_TRUE(shown.contains("modify other: not allowed")) << shown.constData();
 }
 
+// Readers make an AES-256 password of at most its first 127 UTF-8 bytes: a file protected with a
+// longer one opens with the password typed whole and with those bytes (here they end inside an
+// "é"), and not with a byte less.
+TEST(PdfProtection, APasswordLongerThanReadersTakeOpensTypedWhole)
+{
+    const QString password = QString(126, QLatin1Char('k')) + QString(874, QChar(0xE9));
+    ASSERT_EQ(password.size(), 1000);
+    const std::string whole = password.toStdString();
+    rt::test::TempDir dir;
+    const QString plain = dir.file(QStringLiteral("render.pdf"));
+    writeReportPdf(plain);
+    const QString target = dir.file(QStringLiteral("locked.pdf"));
+    ASSERT_TRUE(rt::office::protectPdf(plain, target, password, bitsFor(2)));
+
+    EXPECT_TRUE(openWithQpdf(target, whole.c_str()).ok);
+    EXPECT_TRUE(openWithQpdf(target, whole.substr(0, 127).c_str()).ok);
+    EXPECT_TRUE(openWithQpdf(target, whole.substr(0, 126).c_str()).wrongPassword);
+
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty())
+        GTEST_SKIP() << "the qpdf program is not installed";
+    QProcess p;
+    p.start(qpdf, {QStringLiteral("--check"), QStringLiteral("--password=") + password, target});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+}
+
 TEST(PdfProtection, AllFlagsGrantEverything)
 {
     rt::test::TempDir dir;

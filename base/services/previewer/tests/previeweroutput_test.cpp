@@ -114,16 +114,18 @@ TEST_F(PreviewerOutput, NothingSelectedOrBadCopiesPrintNothingAndSaySo)
     EXPECT_FALSE(QFile::exists(printer.outputFileName()));
 }
 
+// The password is kept as typed, its spaces at either end too.
 TEST_F(PreviewerOutput, PdfOpensOnlyWithItsPasswordAndAllowsOnlyPrinting)
 {
-    options.PDFUSERPASSWORD = QStringLiteral("Kraal-7");
+    options.PDFUSERPASSWORD = QStringLiteral(" Kraal-7 ");
     const QString file = dir.file(QStringLiteral("PrintCropDeliveries.pdf"));
     ASSERT_TRUE(writePagesFile(firstAndLast(), options, SaveFormat::Pdf, file))
         << rt::ThreadContext::current().errorText().toStdString();
 
     EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), file}), 0);
     QByteArray shown;
-    EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=Kraal-7"), file},
+    EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QStringLiteral("--password=Kraal-7"), file}), 2);
+    EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password= Kraal-7 "), file},
                       &shown), 0);
     EXPECT_TRUE(shown.contains("R = 6")) << shown.constData();
     EXPECT_TRUE(shown.contains("stream encryption method: AESv3")) << shown.constData();
@@ -132,7 +134,7 @@ TEST_F(PreviewerOutput, PdfOpensOnlyWithItsPasswordAndAllowsOnlyPrinting)
     EXPECT_TRUE(shown.contains("extract for any purpose: not allowed")) << shown.constData();
     EXPECT_TRUE(shown.contains("modify annotations: not allowed")) << shown.constData();
 
-    const QByteArray text = pdfText(file, QStringLiteral("Kraal-7"));
+    const QByteArray text = pdfText(file, QStringLiteral(" Kraal-7 "));
     EXPECT_TRUE(text.contains("Apples Golden")) << text.constData();
     EXPECT_TRUE(text.contains("Plums Laetitia")) << text.constData();
     EXPECT_FALSE(text.contains("Pears"));
