@@ -520,18 +520,29 @@ void CFILTERLIST::clearSection(const QString &section)
     (void)INIMGR->setValue(section, u"ENTRIES", QString());
 }
 
+namespace {
+
+// Whether the filter `rows` (not empty) can be read back; when not, the user is told why.
+bool readable(const std::vector<FilterRow> &rows)
+{
+    if (holdsDone(rows.back().CONNECTION))
+        return true;
+    rt::message(inLanguage("Query is not terminated by 'DONE' or '...) DONE'",
+                           "Navraag eindig nie met 'DONE' of '...) DONE' nie"),
+                inLanguage("Error!", "Fout!"), rt::MessageIcon::Exclamation);
+    return false;
+}
+
+} // namespace
+
 void CFILTERLIST::SAVE()
 {
     if (FILTERQ->empty()) {
         CURRENTQUERY.clear();
         return;
     }
-    if (!holdsDone(FILTERQ->back().CONNECTION)) {
-        rt::message(inLanguage("Query is not terminated by 'DONE' or '...) DONE'",
-                               "Navraag eindig nie met 'DONE' of '...) DONE' nie"),
-                    inLanguage("Error!", "Fout!"), rt::MessageIcon::Exclamation);
+    if (!readable(*FILTERQ))
         return;
-    }
     if (clip(CURRENTQUERY).isEmpty())
         ASKQUERYNAME();
     if (clip(CURRENTQUERY).isEmpty() || !INIMGR)
@@ -554,7 +565,8 @@ void CFILTERLIST::SAVE()
 
 void CFILTERLIST::SAVEAS()
 {
-    if (FILTERQ->empty())
+    // Refused before a name is asked for.
+    if (FILTERQ->empty() || !readable(*FILTERQ))
         return;
     const QString remembered = CURRENTQUERY;
     ASKQUERYNAME();

@@ -174,15 +174,21 @@ TEST_F(FilterListTest, NamedQueriesAreSavedResavedLoadedAndDeleted)
     EXPECT_FALSE(list.LOAD());
     EXPECT_EQ(list.listsShown, 0);
 
-    // An unfinished filter is not saved.
+    // An unfinished filter is not saved, and Save As refuses it before asking for a name.
     {
         dicttest::MessageBoxes boxes;
         list.FILTERQ->assign({row("LandNumber", "AND")});
+        list.names = {"Never asked"};
         list.SAVE();
+        list.SAVEAS();
         EXPECT_TRUE(list.CURRENTQUERY.isEmpty());
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Error!"));
-        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Query is not terminated by 'DONE' or '...) DONE'"));
+        EXPECT_EQ(list.names.size(), 1u);   // no name was asked for
+        ASSERT_EQ(boxes.shown().size(), 2u);
+        for (const auto &box : boxes.shown()) {
+            EXPECT_EQ(box.caption, QStringLiteral("Error!"));
+            EXPECT_EQ(box.text, QStringLiteral("Query is not terminated by 'DONE' or '...) DONE'"));
+        }
+        list.names.clear();
     }
 
     list.FILTERQ->assign({row("LandNumber", "AND"), {"Description", "IN", "a,b", "DONE"}});
