@@ -38,22 +38,41 @@ using rt::inLanguage;
 using zrv01::trade::PalletCode;
 using zrv01::trade::PalletContent;
 
-// Adds `c` to the note's line of its specification, or makes that line; the line's number.
-// 0 when a write failed (thread's error status). A line added to that a transport reconciliation
-// links puts the reconciliation into `reconciled`.
-qint32 addToLine(const PalletContent &c, const QString &mixedPallet, std::set<qint32> &reconciled)
+// Reads into the line buffer the note's line of `c`'s specification and land; false when the
+// note has none (the land reports count a line's cartons under its land, so lines of other lands
+// are never joined).
+bool fetchLineOf(const PalletContent &c)
 {
-    const MrDelNHRecord &note = DELNH();
+    const quint32 note = DELNH().HAutoNumber;
     MrDelNDRecord &line = DELND();
     rt::RecordFile &lines = ACCESS_MrDelND().file();
     lines.clearBuffer();
-    line.HAutoNumber = note.HAutoNumber;
+    line.HAutoNumber = note;
     line.CropNumber = c.crop;
     line.VarietyNumber = c.variety;
     line.GradeNumber = c.grade;
     line.PackNumber = c.pack;
     line.CountNumber = c.count;
-    if (ACCESS_MrDelND().tryFetch(DELND_KEYFRUITSPEC)) {
+    lines.setFromBuffer(DELND_KEYFRUITSPEC, 6);
+    while (lines.next()) {
+        if (line.HAutoNumber != note || line.CropNumber != c.crop || line.VarietyNumber != c.variety
+            || line.GradeNumber != c.grade || line.PackNumber != c.pack || line.CountNumber != c.count)
+            return false;
+        if (line.LandNumber == c.land)
+            return true;
+    }
+    return false;
+}
+
+// Adds `c` to the note's line of its specification and land, or makes that line; the line's
+// number. 0 when a write failed (thread's error status). A line added to that a transport
+// reconciliation links puts the reconciliation into `reconciled`.
+qint32 addToLine(const PalletContent &c, const QString &mixedPallet, std::set<qint32> &reconciled)
+{
+    const MrDelNHRecord &note = DELNH();
+    MrDelNDRecord &line = DELND();
+    rt::RecordFile &lines = ACCESS_MrDelND().file();
+    if (fetchLineOf(c)) {
         line.QtyLoaded += c.cartons;
         TRANSPORTTARIFF();
         if (!zrv01::trade::movePackagingStock(c.pack, c.cartons, -1) || !ACCESS_MrDelND().tryUpdate())

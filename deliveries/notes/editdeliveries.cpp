@@ -370,6 +370,9 @@ int EditDeliveriesWindow::run()
     } else {
         m_storedNumber = QByteArray(DELNH().DNNumber, sizeof DELNH().DNNumber);
     }
+    // The transport of the note's lines was priced for these.
+    const quint32 pricedTransporter = DELNH().TransportNumber;
+    const quint32 pricedMarket = DELNH().MarketNumber;
     // The transporters' own list once it is built; until then the selection list.
     std::function<void()> transporters = exportedProcedure("TRANSPORTERS");
     if (!transporters)
@@ -584,6 +587,10 @@ int EditDeliveriesWindow::run()
     if (answer == ResponseCompleted && m_request != RequestView) {
         QString failure;
         if (!carryNoteNumber(&failure))
+            reportTransactionError(failure);
+        // A transporter or market chosen or changed after lines were entered prices them again.
+        else if ((DELNH().TransportNumber != pricedTransporter || DELNH().MarketNumber != pricedMarket)
+                 && !repriceTransport(&failure))
             reportTransactionError(failure);
     } else if (m_request == RequestInsert && m_taken) {
         (void)GIVEBACKDELIVERYNUMBER(*m_taken);

@@ -2,10 +2,13 @@
 #include "deliveries/notes/noterules.h"
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/outstanding.h"
+#include "base/trade/pricingrules.h"
+#include "base/trade/reconciliationdue.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
@@ -119,6 +122,54 @@ bool carryNoteNumber(QString *failure)
         }
     }
     return transaction.commit() || failedWith(failure);
+}
+
+bool repriceTransport(QString *failure)
+{
+    const MrDelNHRecord note = DELNH();
+    const MrDelNDRecord keptLine = DELND();
+    rt::FileManager &lines = ACCESS_MrDelND();
+    if (!lines.useFile() || !ACCESS_MrRecon().useFile())
+        return failedWith(failure);
+    // Read before the change, as the lines name them now.
+    const std::set<qint32> reconciled = zrv01::trade::reconciliationsOfNote(note.HAutoNumber);
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, {&lines.file(), &ACCESS_MrRecon().file()}))
+        return failedWith(failure);
+    const auto failed = [&](const QString &why = QString()) {
+        if (!why.isEmpty())
+            rt::ThreadContext::current().setError(-1, why, lines.file().label());
+        transaction.rollback();
+        DELNH() = note;
+        DELND() = keptLine;
+        return failedWith(failure);
+    };
+    std::vector<qint64> positions;
+    lines.file().clearBuffer();
+    DELND().HAutoNumber = note.HAutoNumber;
+    lines.file().setFromBuffer(DELND_HAUTONUMBERKEY);
+    while (lines.next() && DELND().HAutoNumber == note.HAutoNumber)
+        positions.push_back(lines.file().position());
+    for (qint64 position : positions) {
+        if (!lines.file().getPosition(position))
+            return failed();
+        if (DELND().PackNumber != 0) {
+            // What the tariff of the note's transporter says, or nothing where none holds.
+            std::memset(DELND().VatCode, ' ', sizeof DELND().VatCode);
+            DELND().TransportCosts = 0;
+            DELND().TransportVAT = 0;
+        }
+        DELNH() = note;
+        TRANSPORTTARIFF();
+        if (!lines.tryUpdate())
+            return failed();
+    }
+    if (QString why; !zrv01::trade::rewriteAmountsDue(reconciled, &why))
+        return failed(why);
+    const bool done = transaction.commit();
+    DELNH() = note;
+    DELND() = keptLine;
+    return done || failedWith(failure);
 }
 
 bool noteHasDependants(quint32 hAutoNumber, const char (&dnNumber)[10])

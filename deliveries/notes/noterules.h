@@ -27,6 +27,13 @@ namespace zrv05 {
 // a line the note's number. False, with nothing kept, when a write fails.
 [[nodiscard]] ORVA_ZRV05_EXPORT bool carryNoteNumber(QString *failure = nullptr);
 
+// In one transaction over MrDelND and MrRecon: every line of the note in the MrDelNH buffer has
+// its transport priced again from the note's transporter, market and date (TRANSPORTTARIFF; a
+// line no tariff holds for has none), and each transport reconciliation linking the note's lines
+// its amount due written again. For a note whose transporter or market was chosen or changed
+// after its lines were entered. False, with nothing kept, when a write fails.
+[[nodiscard]] ORVA_ZRV05_EXPORT bool repriceTransport(QString *failure = nullptr);
+
 // Whether the note (by its header number and delivery-note number) has lines or payment lines;
 // a sales advice always hangs on a line. Such a note keeps its number.
 [[nodiscard]] ORVA_ZRV05_EXPORT bool noteHasDependants(quint32 hAutoNumber, const char (&dnNumber)[10]);

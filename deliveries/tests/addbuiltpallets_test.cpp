@@ -222,6 +222,29 @@ TEST_F(AddBuiltPallets, ALineFromAPalletCarriesTheFarmOfItsLand)
     EXPECT_EQ(landAndFarm[20], std::make_pair(0u, 0u));
 }
 
+// Pallets of one specification from two lands make a line per land, each summing its own.
+TEST_F(AddBuiltPallets, PalletsOfOneSpecificationJoinOnlyTheLineOfTheirLand)
+{
+    std::map<QString, quint32> lands;
+    for (const char *code : {"L1", "L2"}) {
+        ACCESS_MrLand().primeRecord();
+        setText(LAND().LandCode, code);
+        setText(LAND().Description, code);
+        ASSERT_TRUE(ACCESS_MrLand().insert());
+        lands[QString::fromLatin1(code)] = LAND().LandNumber;
+    }
+    addPallet("P1", "GS", "1A", 40, false, "L2");
+    addPallet("P2", "GS", "1A", 60, false, "L1");
+    addPallet("P3", "GS", "1A", 5, false, "L2");
+    const zrv05::BuiltPalletsRun run = zrv05::ADDBUILTPALLETS();
+    ASSERT_TRUE(run.committed) << run.failure.toStdString();
+    std::map<quint32, double> loaded;   // by land
+    for (const MrDelNDRecord &l : lines())
+        loaded[rt::test::packed(l.LandNumber)] += rt::test::packed(l.QtyLoaded);
+    EXPECT_EQ(loaded, (std::map<quint32, double>{{lands[QStringLiteral("L1")], 60}, {lands[QStringLiteral("L2")], 45}}));
+    EXPECT_EQ(lines().size(), 2u);
+}
+
 // A pallet added to a line a transport reconciliation links prices the line's transport again (on
 // a note without market or transporter: none), and the reconciliation's amount due follows it.
 TEST_F(AddBuiltPallets, CartonsAddedToALinkedLineMoveItsReconciliationsAmountDue)

@@ -39,7 +39,7 @@ constexpr int Notes = 1, Lines = 2, Insert = 4, Change = 5, Delete = 6, SalesAdv
               Export = 11, Additions = 12, Sheet = 13;
 }
 namespace note {
-constexpr int Number = 2, Date = 4, Market = 6, Agent = 10, Lines = 36, LineInsert = 37, LineChange = 38,
+constexpr int Number = 2, Date = 4, Market = 6, Agent = 10, Transporter = 22, Lines = 36, LineInsert = 37, LineChange = 38,
               PalletAdd = 44, BuildPallets = 47, SelectPallets = 48, Ok = 49, Cancel = 50;
 }
 namespace line {
@@ -51,6 +51,30 @@ struct Seeded
 {
     quint32 itemOne = 0, itemTwo = 0;
 };
+
+// Transporter TR, whose tariff for the crop, pack and market in their buffers is 2.00 a unit plus
+// 15 % VAT (VAT code S); the transporter stays in its buffer. The files are open.
+void addTariff()
+{
+    ACCESS_MrTrans().primeRecord();
+    setText(TRANS().TransportCode, "TR");
+    EXPECT_TRUE(ACCESS_MrTrans().insert());
+    ACCESS_MrVat().file().clearBuffer();
+    setText(VAT().VatCode, "S");
+    VAT().VatRate = 15;
+    EXPECT_TRUE(ACCESS_MrVat().insert());
+    ACCESS_MrTranCo().file().clearBuffer();
+    TRCO().TransportNumber = TRANS().TransportNumber;
+    TRCO().MarketNumber = MARK().MarketNumber;
+    TRCO().CropNumber = CROP().CropNumber;
+    TRCO().PackNumber = PACK().PackNumber;
+    TRCO().FromDate = rt::dayNumber(2020, 1, 1);
+    TRCO().ToDate = rt::dayNumber(2030, 12, 31);
+    EXPECT_TRUE(rt::Decimal::fromScaled(200, 2).toPackedBcd(TRCO().Cost, 7, 2));
+    setText(TRCO().VatCode, "S");
+    setText(TRCO().VatStatus, "E");
+    EXPECT_TRUE(ACCESS_MrTranCo().file().add());
+}
 
 // A crop with a standard moisture of 12.0, its grade, a pack of two packaging items (one and two
 // per pack, 2000 of each in stock), a count, a market, an agent and a pallet type.
@@ -434,24 +458,7 @@ TEST_F(DeliveryWindows, ALinkedLineChangedInItsFormWritesItsReconciliationsAmoun
         });
         number(ACCESS_MrMark(), MARK_MARKETCODEKEY, [] { setText(MARK().MarketCode, "JHB"); });
         number(ACCESS_MrAgent(), AGENT_AGENTCODEKEY, [] { setText(AGENT().AgentCode, "AG1"); });
-        ACCESS_MrTrans().primeRecord();
-        setText(TRANS().TransportCode, "TR");
-        EXPECT_TRUE(ACCESS_MrTrans().insert());
-        ACCESS_MrVat().file().clearBuffer();
-        setText(VAT().VatCode, "S");
-        VAT().VatRate = 15;
-        EXPECT_TRUE(ACCESS_MrVat().insert());
-        ACCESS_MrTranCo().file().clearBuffer();
-        TRCO().TransportNumber = TRANS().TransportNumber;
-        TRCO().MarketNumber = MARK().MarketNumber;
-        TRCO().CropNumber = CROP().CropNumber;
-        TRCO().PackNumber = PACK().PackNumber;
-        TRCO().FromDate = rt::dayNumber(2020, 1, 1);
-        TRCO().ToDate = rt::dayNumber(2030, 12, 31);
-        EXPECT_TRUE(rt::Decimal::fromScaled(200, 2).toPackedBcd(TRCO().Cost, 7, 2));
-        setText(TRCO().VatCode, "S");
-        setText(TRCO().VatStatus, "E");
-        EXPECT_TRUE(ACCESS_MrTranCo().file().add());
+        addTariff();
         ACCESS_MrDelNH().primeRecord();
         setText(DELNH().DNNumber, "7");
         DELNH().DNDate = rt::dayNumber(2025, 3, 4);
@@ -500,6 +507,53 @@ TEST_F(DeliveryWindows, ALinkedLineChangedInItsFormWritesItsReconciliationsAmoun
     EXPECT_NEAR(rt::test::packed(lines[0].TransportCosts), 300.00, 0.005);
     EXPECT_NEAR(rt::test::packed(lines[0].TransportVAT), 45.00, 0.005);
     EXPECT_EQ(tradetest::storedAmountDue(1), QStringLiteral("345.00"));
+}
+
+// A transporter chosen after the note's line was typed prices the line's transport on OK: 10
+// units at 2.00 plus 15 % VAT.
+TEST_F(DeliveryWindows, ATransporterChosenAfterTheLinesPricesTheirTransport)
+{
+    rt::Window *notes = openNotes([] {
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrPack(), &ACCESS_MrMark(), &ACCESS_MrTrans(),
+                                   &ACCESS_MrTranCo(), &ACCESS_MrVat()})
+            EXPECT_TRUE(f->open());
+        ACCESS_MrCrop().file().clearBuffer();
+        setText(CROP().CropCode, "APL");
+        EXPECT_TRUE(ACCESS_MrCrop().tryFetch(CROP_CROPCODEKEY));
+        ACCESS_MrPack().file().clearBuffer();
+        setText(PACK().CropCode, "APL");
+        setText(PACK().PackCode, "CT");
+        EXPECT_TRUE(ACCESS_MrPack().tryFetch(PACK_KEYCROPPACK));
+        ACCESS_MrMark().file().clearBuffer();
+        setText(MARK().MarketCode, "JHB");
+        EXPECT_TRUE(ACCESS_MrMark().tryFetch(MARK_MARKETCODEKEY));
+        addTariff();
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrPack(), &ACCESS_MrMark(), &ACCESS_MrTrans(),
+                                   &ACCESS_MrTranCo(), &ACCESS_MrVat()})
+            f->close();
+    });
+    ASSERT_TRUE(notes);
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    enter(form, note::Agent, QStringLiteral("AG1"));
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    typeLine(lineForm, 10, 0);
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    EXPECT_EQ(rt::test::packed(storedLines()[0].TransportCosts), 0);
+    enter(form, note::Transporter, QStringLiteral("TR"));
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+
+    const std::vector<MrDelNDRecord> lines = storedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(rt::test::packed(lines[0].TransportCosts), 20.00, 0.005);
+    EXPECT_NEAR(rt::test::packed(lines[0].TransportVAT), 3.00, 0.005);
 }
 
 // A line holds its grade to the rule a pallet holds it to: a grade of another crop is refused with
