@@ -279,6 +279,19 @@ TEST_F(PaymentCore, ALineWithoutANettAmountStillHasTheHeaderItsCostsBelongTo)
     EXPECT_EQ(costNumber, number);
 }
 
+// A file of D1, D2, D1 again and D3, with D2 staged before: line 2 was imported before and
+// line 3 repeats line 1; both are named, each for its own reason.
+TEST_F(PaymentCore, ALineTwiceInOneFileIsNamedAsLinesImportedBeforeAre)
+{
+    (void)stage(technoFreshLine("D2"));
+    const QStringList lines{technoFreshLine("D1"), technoFreshLine("D2"), technoFreshLine("D1"), technoFreshLine("D3")};
+    const KnownLines known = paymentLinesImportedBefore(MarketService::TechnoFresh, lines);
+    EXPECT_TRUE(known.error.isEmpty()) << qPrintable(known.error);
+    EXPECT_EQ(known.readable, 4);
+    EXPECT_EQ(known.lines, QList<int>{2});
+    EXPECT_EQ(known.repeated, QList<int>{3});
+}
+
 TEST_F(PaymentCore, AFileStagedBeforeIsKnownByItsContent)
 {
     const QByteArray checksum = "abc123";
