@@ -3,6 +3,10 @@
 // (numbered inside its transaction, posted to the note by the deliveries' rule).
 #include <cstring>
 
+#include <sqlite3.h>
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "base/dictionary/agentfiles.h"
@@ -290,6 +294,24 @@ TEST_F(PaymentCore, ALineTwiceInOneFileIsNamedAsLinesImportedBeforeAre)
     EXPECT_EQ(known.readable, 4);
     EXPECT_EQ(known.lines, QList<int>{2});
     EXPECT_EQ(known.repeated, QList<int>{3});
+}
+
+// The staging file cannot be read during the search (its table is gone): the search says so and
+// names no line, so the import stops rather than stage a line sent again without the question.
+TEST_F(PaymentCore, AReadErrorInTheSearchForLinesImportedBeforeStopsTheImport)
+{
+    (void)stage(technoFreshLine("D1"));
+    // Another connection takes the table away.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ACCESS_QzA93().file().databasePath()).constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 2000);
+    const int dropped = sqlite3_exec(other, "DROP TABLE QZA93", nullptr, nullptr, nullptr);
+    const std::string why = sqlite3_errmsg(other);
+    sqlite3_close(other);
+    ASSERT_EQ(dropped, SQLITE_OK) << why;
+    const KnownLines known = paymentLinesImportedBefore(MarketService::TechnoFresh, {technoFreshLine("D1")});
+    EXPECT_FALSE(known.error.isEmpty());
+    EXPECT_TRUE(known.lines.isEmpty());
 }
 
 TEST_F(PaymentCore, AFileStagedBeforeIsKnownByItsContent)
