@@ -7,6 +7,7 @@
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/workfile.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -105,6 +106,14 @@ namespace zrv01 {
 
 void reportTransactionError(const QString &reason)
 {
+    // A write that waited out another station's lock is no fault of the data: the user is told
+    // to try again, in the words every such write uses.
+    if (rt::ThreadContext::current().errorCode() == rt::fileerror::FileLocked) {
+        rt::beep();
+        rt::ErrorHandler handler;
+        (void)handler.report(rt::ErrorId::SavingElsewhere);
+        return;
+    }
     const bool af = inAfrikaans();
     rt::beep();
     (void)rt::message((af ? QStringLiteral("Transaksiefout - %1") : QStringLiteral("Transaction Error - %1")).arg(reason),

@@ -33,7 +33,8 @@ namespace zrv01 {
 ORVA_ZRV01_EXPORT QString programDirectory();
 
 // Beeps and shows "Transaction Error - <reason>" with an OK button, titled "Transaction Error",
-// in the user's language. Call it after the transaction has ended, so that no transaction stays
+// in the user's language; when the thread's last error is a lock another station held past the
+// wait, standard message 17 instead ("Another window or user is saving. Try again."). Call it after the transaction has ended, so that no transaction stays
 // open while the box waits.
 ORVA_ZRV01_EXPORT void reportTransactionError(const QString &reason);
 

@@ -104,9 +104,10 @@ double salesAdviceVat(double income, const QString &vatCode)
     return cents(income * vatRate(vatCode) / 100);
 }
 
-Deductions marketDeductions(double income, double quantity, qint32 market, quint32 crop, quint32 pack)
+std::vector<DeductionRow> marketDeductionRows(double income, double quantity, qint32 market, quint32 crop,
+                                             quint32 pack, Deductions *missing)
 {
-    Deductions result;
+    std::vector<DeductionRow> result;
     if (!ACCESS_MrMDed().useFile() || !ACCESS_MrAccs().useFile() || !ACCESS_MrPack().useFile())
         return result;
     rt::RecordFile &rows = ACCESS_MrMDed().file();
@@ -116,8 +117,6 @@ Deductions marketDeductions(double income, double quantity, qint32 market, quint
     row.CropNumber = crop;
     row.SequenceNumber = 0;
     rows.setFromBuffer(MDED_MARKETCROPSEQKEY);
-    // Worked in decimals and rounded once, so that 5 % of 6,999.30 plus 27.00 is 376.965 and
-    // shows, stores and sums as 376.97.
     const rt::Decimal sale = rt::Decimal::fromDouble(income, DeductionAmountPlaces);
     const rt::Decimal units = rt::Decimal::fromDouble(quantity, DeductionAmountPlaces);
     rt::Decimal total = rt::Decimal::fromInt(0);
@@ -128,33 +127,49 @@ Deductions marketDeductions(double income, double quantity, qint32 market, quint
         ACCESS_MrAccs().file().clearBuffer();
         ACCS().AccNumber = row.AccNumber;
         if (!ACCESS_MrAccs().fetch(ACCS_ACCNUMBERKEY)) {
-            ++result.missingAccounts;
+            if (missing)
+                ++missing->missingAccounts;
+            result.push_back({qint32(row.AccNumber), rt::Decimal::fromInt(0), {}, {}, true});
             continue;
         }
         const rt::Decimal amount = rt::Decimal::fromPackedBcd(row.Amount, DeductionAmountWidth, DeductionAmountPlaces);
+        DeductionRow taken{qint32(row.AccNumber), rt::Decimal::fromInt(0), text(row.VatCode), text(row.VatStatus)};
         switch (ACCS().TypeOfDeduction) {
         case 1:
-            total += amount;
+            taken.amount = amount;
             break;
         case 2:
-            total += amount / rt::Decimal::fromInt(100) * (row.DeductType == 2 ? nett : sale);
+            taken.amount = amount / rt::Decimal::fromInt(100) * (row.DeductType == 2 ? nett : sale);
             break;
         case 3:
-            total += units * amount;
+            taken.amount = units * amount;
             break;
         case 4:
             ACCESS_MrPack().file().clearBuffer();
             PACK().PackNumber = pack;
             if (ACCESS_MrPack().fetch(PACK_PACKNUMBERKEY))
-                total += units * rt::Decimal::fromDouble(PACK().Units, DeductionAmountPlaces) * amount;
-            else
-                ++result.missingPacks;
+                taken.amount = units * rt::Decimal::fromDouble(PACK().Units, DeductionAmountPlaces) * amount;
+            else if (missing)
+                ++missing->missingPacks;
             break;
         default:
             break;
         }
+        total += taken.amount;
         nett = sale - total;
+        result.push_back(taken);
     }
+    return result;
+}
+
+Deductions marketDeductions(double income, double quantity, qint32 market, quint32 crop, quint32 pack)
+{
+    Deductions result;
+    // Worked in decimals and rounded once, so that 5 % of 6,999.30 plus 27.00 is 376.965 and
+    // shows, stores and sums as 376.97.
+    rt::Decimal total = rt::Decimal::fromInt(0);
+    for (const DeductionRow &row : marketDeductionRows(income, quantity, market, crop, pack, &result))
+        total += row.amount;
     result.amount = total.roundedTo(MoneyPlaces).toDouble();
     return result;
 }

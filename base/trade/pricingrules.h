@@ -4,7 +4,11 @@
 // the master files they read on first use and leave them open for the thread.
 #pragma once
 
+#include <vector>
+
 #include <QString>
+
+#include "runtime/core/decimal.h"
 
 #include "zrv01_export.h"
 
@@ -55,6 +59,23 @@ struct Deductions
 // MrAccs and MrPack; shows nothing.
 [[nodiscard]] ORVA_ZRV01_EXPORT Deductions marketDeductions(double income, double quantity, qint32 market,
                                                             quint32 crop, quint32 pack);
+
+// One deduction row of a sale as marketDeductions works it, unrounded, with its account and the
+// row's VAT code and status. A row whose account is missing deducts nothing.
+struct DeductionRow
+{
+    qint32 account = 0;
+    rt::Decimal amount;
+    QString vatCode;
+    QString vatStatus;
+    bool accountMissing = false;
+};
+
+// The rows marketDeductions sums, in sequence order; `missing` (may be null) counts the rows
+// whose account or pack is missing.
+[[nodiscard]] ORVA_ZRV01_EXPORT std::vector<DeductionRow> marketDeductionRows(double income, double quantity,
+                                                                              qint32 market, quint32 crop, quint32 pack,
+                                                                              Deductions *missing = nullptr);
 
 } // namespace zrv01::trade
 

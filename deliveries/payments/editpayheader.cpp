@@ -2,8 +2,10 @@
 // (each paying one delivery note, posted to it when saved) and the costs of the highlighted line.
 // A new payment is written when its first line is about to be saved (lines carry its number);
 // Cancel of a new payment removes it with its lines, taking what they posted off their notes,
-// and their costs. Whenever the form closes, the costs take the payment's date and the lines and
-// the header their totals.
+// and their costs. Every line and cost saved totals the header with it, and OK writes only the
+// header's own entries, so the stored totals and the export mark are never written back from the
+// form. While the form is open on a stored payment the export leaves that payment alone. Whenever
+// the form closes, the costs take the payment's date.
 #include "deliveries/paymentprocedures.h"
 
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
 #include "base/trade/pricingrules.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentrules.h"
@@ -157,10 +160,15 @@ private:
     bool cancelNewPayment();
     void settle();
 
+    // OK: the header's own entries with its totals as its lines and costs stand on file.
+    bool saveHeader();
+
     rt::Window *m_window = nullptr;
     rt::UpdateForm *m_form = nullptr;
     int m_request = 0;
     bool m_written = false;
+    // Held while the form is open on a stored payment, so no export takes it half entered.
+    zrv01::trade::PaymentEntry m_entry;
 };
 
 bool EditPayHeaderWindow::writeNewPayment()
@@ -171,6 +179,21 @@ bool EditPayHeaderWindow::writeNewPayment()
     if (!m_form->writeNewRecordNow())
         return false;
     m_written = true;
+    (void)m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber);
+    return true;
+}
+
+bool EditPayHeaderWindow::saveHeader()
+{
+    if (m_request == RequestInsert && !writeNewPayment())
+        return false;
+    const MrPayHRecord entries = PAYH();
+    const PaymentResult saved = saveHeaderEntries(entries);
+    if (!saved.ok) {
+        PAYH() = entries;
+        reportTransactionError(saved.reason);
+        return false;
+    }
     return true;
 }
 
@@ -223,6 +246,9 @@ int EditPayHeaderWindow::run()
     WindowFiles files({&ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrAgent(), &ACCESS_MrAccs(), &ACCESS_MrAcSale(),
                        &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()});
 
+    if (m_request == RequestChange)
+        (void)m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber);
+
     int answer = ResponseCancelled;
     {
         rt::UpdateForm form(w, RELATE_MrPayH());
@@ -234,6 +260,7 @@ int EditPayHeaderWindow::run()
         form.bind(Gross, field("PayH:GrossAmount"));
         form.setOkControl(Ok);
         form.setCancelControl(Cancel);
+        form.setWrite([this] { return saveHeader(); });
         form.setHistoryFields({Date, Reference, Gross});
         form.setPriming([] { PAYH().DatePaid = rt::today(); });
         rt::UpdateForm::CodeLookup agent;
@@ -329,7 +356,16 @@ int EditPayHeaderWindow::run()
             PAYH() = header;
             PAYD() = line;
         });
-        costs.setConfirmDelete([] { return FCDELETE(); });
+        costs.setConfirmDelete([] {
+            if (!FCDELETE())
+                return false;
+            const MrPayHRecord header = PAYH();
+            const PaymentResult result = deleteCost();
+            PAYH() = header;
+            if (!result.ok)
+                reportTransactionError(result.reason);
+            return false;
+        });
 
         // Totals: the lines' over every line of the payment, the costs' over those listed.
         double totalQty = 0, totalPaid = 0, totalCosts = 0, totalVat = 0;

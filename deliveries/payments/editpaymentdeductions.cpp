@@ -15,6 +15,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/pricingrules.h"
 #include "deliveries/frame/frame.h"
+#include "deliveries/payments/paymentrules.h"
 #include "deliveries/payments/paymentwindows.h"
 #include "deliveries/windowfiles.h"
 #include "lookups/lookupprocedures.h"
@@ -340,6 +341,15 @@ int EditPaymentDeductionsWindow::run()
             (void)form.takeRecord();
             PAYC().AccNumber = m_account;
             applyAccount();
+        });
+        // A cost is written with its payment's totals.
+        form.setWrite([&] {
+            const MrPayHRecord header = PAYH();
+            const PaymentResult written = writeCost(request == RequestInsert);
+            PAYH() = header;
+            if (!written.ok)
+                reportTransactionError(written.reason);
+            return written.ok;
         });
         w.addAfterOpenHook([&](rt::Window &win) {
             win.setEnabled(Qty, false);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -110,10 +111,77 @@ bool eachLine(qint32 payment, Visit visit)
     return true;
 }
 
+// Whether the last read of `file` failed rather than ran past the end.
+bool readFailed(const rt::RecordFile &file)
+{
+    const int code = file.errorCode();
+    return code != 0 && code != rt::fileerror::NoRecord && code != rt::fileerror::NotFound;
+}
+
 bool sameCostLine(const MrPayCRecord &cost, qint32 payment, const char (&dn)[10], qint32 link)
 {
     return cost.PayAutoNumber == payment && cost.DetailCostNumber == link
            && textOf(cost.DnNumber).compare(textOf(dn), Qt::CaseInsensitive) == 0;
+}
+
+// The totals of payment `payment` from its lines and costs on file, inside the caller's
+// transaction: each line's nett amount := its own amount less its own costs and their VAT; the
+// header's gross and item count, costs, their VAT, nett income and total mass follow. Every figure
+// is taken in cents. A payment no longer on file is left alone. The thread's buffers are kept.
+bool totalHeader(qint32 payment)
+{
+    const MrPayHRecord keptHeader = PAYH();
+    const MrPayDRecord keptLine = PAYD();
+    const MrPayCRecord keptCost = PAYC();
+    auto done = [&](bool ok) {
+        PAYH() = keptHeader;
+        PAYD() = keptLine;
+        PAYC() = keptCost;
+        return ok;
+    };
+    double costSum = 0, vatSum = 0;
+    std::map<std::pair<QString, qint32>, double> perLine;
+    if (!eachCost(payment, [&] {
+            const MrPayCRecord &cost = PAYC();
+            const double amount = cents(cost.CostAmount), vat = cents(cost.VatPart);
+            costSum = cents(costSum + amount);
+            vatSum = cents(vatSum + vat);
+            perLine[{textOf(cost.DnNumber).toUpper(), qint32(cost.DetailCostNumber)}] += amount + vat;
+            return true;
+        })
+        || readFailed(ACCESS_MrPayC().file()))
+        return done(false);
+    double gross = 0, items = 0;
+    if (!eachLine(payment, [&] {
+            MrPayDRecord &line = PAYD();
+            gross = cents(gross + cents(line.AmountPaid));
+            items += line.QtyPaid;
+            const auto it = perLine.find({textOf(line.DnNumber).toUpper(), qint32(line.DetailCostNumber)});
+            const double nett = cents(line.AmountPaid - (it != perLine.end() ? it->second : 0));
+            if (line.NettAmount == nett)
+                return true;
+            line.NettAmount = nett;
+            return ACCESS_MrPayD().tryUpdate();
+        })
+        || readFailed(ACCESS_MrPayD().file()))
+        return done(false);
+    const double mass = paymentMass(payment);
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = payment;
+    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
+        return done(ACCESS_MrPayH().file().errorCode() == rt::fileerror::NotFound);
+    MrPayHRecord &header = PAYH();
+    const double nett = cents(gross - (costSum + vatSum));
+    if (header.GrossAmount == gross && header.NoOfItems == items && header.TotalAdjustments == costSum
+        && header.VatPaid == vatSum && header.NettIncome == nett && header.TotalMass == mass)
+        return done(true);
+    header.GrossAmount = gross;
+    header.NoOfItems = items;
+    header.TotalAdjustments = costSum;
+    header.VatPaid = vatSum;
+    header.NettIncome = nett;
+    header.TotalMass = mass;
+    return done(ACCESS_MrPayH().tryUpdate());
 }
 
 } // namespace
@@ -215,7 +283,8 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
             if (!walked)
                 result = PaymentPosting::Failed;
         }
-        if (result == PaymentPosting::Posted && !transaction.commit())
+        // The header follows its lines at every step, so a station that stops here leaves it whole.
+        if (result == PaymentPosting::Posted && (!totalHeader(line.PayAutoNumber) || !transaction.commit()))
             result = PaymentPosting::Failed;
         if (result != PaymentPosting::Posted && why)
             *why = reason();
@@ -249,7 +318,7 @@ PaymentResult deletePaymentLine()
     if (!ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY))
         return failed();
     const PaymentPosting posted = REVERSEPAYMENT();
-    if (posted == PaymentPosting::Failed || !transaction.commit())
+    if (posted == PaymentPosting::Failed || !totalHeader(line.PayAutoNumber) || !transaction.commit())
         return failed();
     if (posted == PaymentPosting::NoteMissing)
         r.notesMissing << textOf(line.DnNumber);
@@ -257,11 +326,97 @@ PaymentResult deletePaymentLine()
     return r;
 }
 
+namespace {
+
+// The market's costs on `amount` of the note in the MrDelNH buffer worked as the note's sales
+// advices have them: each advice's deduction rows for its own line's crop and pack, each advice's
+// deductions in cents as it stores them (shared over its accounts, the rounding cent going to its
+// largest), summed per account and taken in the part `amount` is of the advices' sales. False
+// when the note has no sales advices with sales.
+bool costsFromAdvices(qint32 market, double amount, std::map<qint32, GeneratedCost> &byAccount,
+                      std::set<qint32> &missingAccounts)
+{
+    const quint32 note = DELNH().HAutoNumber;
+    std::vector<MrDelNDRecord> lines;
+    rt::RecordFile &noteLines = ACCESS_MrDelND().file();
+    noteLines.clearBuffer();
+    DELND().HAutoNumber = note;
+    noteLines.setFromBuffer(DELND_HAUTONUMBERKEY);
+    while (ACCESS_MrDelND().next() && DELND().HAutoNumber == note)
+        lines.push_back(DELND());
+    struct Account
+    {
+        rt::Decimal cents;
+        QString vatCode, vatStatus;
+    };
+    std::map<qint32, Account> accounts;
+    rt::Decimal sales = rt::Decimal::fromInt(0);
+    for (const MrDelNDRecord &line : lines) {
+        std::vector<MrSAdvRecord> advices;
+        rt::RecordFile &file = ACCESS_MrSAdv().file();
+        file.clearBuffer();
+        SADV().ItemAutoNumber = line.ItemAutoNumber;
+        file.setFromBuffer(SADV_ITEMAUTONUMBERKEY);
+        while (ACCESS_MrSAdv().next() && SADV().ItemAutoNumber == line.ItemAutoNumber)
+            advices.push_back(SADV());
+        for (const MrSAdvRecord &advice : advices) {
+            sales += rt::Decimal::fromDouble(advice.SalesIncome, 2);
+            std::map<qint32, rt::Decimal> exact;
+            rt::Decimal total = rt::Decimal::fromInt(0);
+            for (const zrv01::trade::DeductionRow &row : zrv01::trade::marketDeductionRows(advice.SalesIncome, advice.QtySold, market,
+                                                                             line.CropNumber, line.PackNumber)) {
+                if (row.accountMissing) {
+                    missingAccounts.insert(row.account);
+                    continue;
+                }
+                auto [it, first] = accounts.try_emplace(row.account);
+                if (first) {
+                    it->second.cents = rt::Decimal::fromInt(0);
+                    it->second.vatCode = row.vatCode;
+                    it->second.vatStatus = row.vatStatus;
+                }
+                auto [e, firstHere] = exact.try_emplace(row.account, rt::Decimal::fromInt(0));
+                e->second += row.amount;
+                total += row.amount;
+            }
+            if (exact.empty())
+                continue;
+            const rt::Decimal adviceCents = total.roundedTo(2);
+            rt::Decimal shared = rt::Decimal::fromInt(0);
+            qint32 largest = exact.begin()->first;
+            for (const auto &[account, value] : exact) {
+                shared += value.roundedTo(2);
+                if (value.abs() > exact[largest].abs())
+                    largest = account;
+            }
+            for (const auto &[account, value] : exact)
+                accounts[account].cents += value.roundedTo(2) + (account == largest ? adviceCents - shared : rt::Decimal::fromInt(0));
+        }
+    }
+    if (sales.isZero())
+        return false;
+    const rt::Decimal paid = rt::Decimal::fromDouble(amount, 2);
+    for (const auto &[account, a] : accounts) {
+        const double part = paid == sales ? a.cents.toDouble() : cents(a.cents.toDouble() * paid.toDouble() / sales.toDouble());
+        VatPart vat{0, part};
+        if (!a.vatCode.isEmpty())
+            vat = zrv01::trade::vatPartInCents(part, zrv01::trade::vatRate(a.vatCode), a.vatStatus == QLatin1String("I"));
+        GeneratedCost &cost = byAccount[account];
+        cost.account = account;
+        cost.vatCode = a.vatCode;
+        cost.amount = cents(vat.amount);
+        cost.vatPart = cents(vat.vat);
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
 {
     std::vector<GeneratedCost> costs;
-    if (!useFiles({&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrMark(), &ACCESS_MrMDed(), &ACCESS_MrAccs(),
-                   &ACCESS_MrVat()}))
+    if (!useFiles({&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrMark(), &ACCESS_MrMDed(),
+                   &ACCESS_MrAccs(), &ACCESS_MrVat(), &ACCESS_MrPack()}))
         return costs;
     const MrPayDRecord line = PAYD();
     // Per-mass rows are priced on the mass of what the payment's lines pay as it stands now.
@@ -278,7 +433,22 @@ std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
         return costs;
     }
     const qint32 market = DELNH().MarketNumber;
-    // The crop of the note's first line.
+    std::map<qint32, GeneratedCost> byAccount;
+    std::set<qint32> missingAccounts;
+    auto missingAccount = [&](qint32 account) {
+        if (missingAccounts.insert(account).second)
+            messages << QStringLiteral("Unable to find Account # ") + QString::number(account);
+    };
+    // A note with sales advices: the costs its advices deduct, each line's crop on its own sales.
+    std::set<qint32> fromAdvices;
+    if (costsFromAdvices(market, line.AmountPaid, byAccount, fromAdvices)) {
+        for (const qint32 account : fromAdvices)
+            missingAccount(account);
+        for (const auto &[account, cost] : byAccount)
+            costs.push_back(cost);
+        return costs;
+    }
+    // Without sales: the crop of the note's first line on the whole amount.
     quint32 crop = 0;
     ACCESS_MrDelND().file().clearBuffer();
     DELND().HAutoNumber = DELNH().HAutoNumber;
@@ -286,7 +456,6 @@ std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
     if (ACCESS_MrDelND().next() && DELND().HAutoNumber == DELNH().HAutoNumber)
         crop = DELND().CropNumber;
 
-    std::map<qint32, GeneratedCost> byAccount;
     double nett = line.AmountPaid;
     rt::RecordFile &rows = ACCESS_MrMDed().file();
     rows.clearBuffer();
@@ -301,7 +470,7 @@ std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
         ACCESS_MrAccs().file().clearBuffer();
         ACCS().AccNumber = row.AccNumber;
         if (!ACCESS_MrAccs().tryFetch(ACCS_ACCNUMBERKEY)) {
-            messages << QStringLiteral("Unable to find Account # ") + QString::number(row.AccNumber);
+            missingAccount(row.AccNumber);
             continue;
         }
         const rt::Decimal a = rt::Decimal::fromPackedBcd(row.Amount, DeductionAmountWidth, DeductionAmountPlaces);
@@ -411,8 +580,74 @@ PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
         if (!ACCESS_MrPayC().tryInsert())
             return failed();
     }
+    if (!totalHeader(payment) || !transaction.commit())
+        return failed();
+    r.ok = true;
+    return r;
+}
+
+PaymentResult writeCost(bool insert)
+{
+    const MrPayCRecord cost = PAYC();
+    if (!openPaymentFiles())
+        return failed();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, paymentFiles()))
+        return failed();
+    PAYC() = cost;
+    if (!(insert ? ACCESS_MrPayC().tryInsert() : ACCESS_MrPayC().tryUpdate()))
+        return failed();
+    const MrPayCRecord written = PAYC();
+    if (!totalHeader(cost.PayAutoNumber) || !transaction.commit())
+        return failed();
+    PAYC() = written;
+    PaymentResult r;
+    r.ok = true;
+    return r;
+}
+
+PaymentResult deleteCost()
+{
+    const MrPayCRecord cost = PAYC();
+    const qint64 position = ACCESS_MrPayC().file().position();
+    if (!openPaymentFiles())
+        return failed();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, paymentFiles()))
+        return failed();
+    // The cost is read again inside the transaction: the delete takes the record read.
+    if (!ACCESS_MrPayC().file().getPosition(position) || !ACCESS_MrPayC().tryDelete() || !totalHeader(cost.PayAutoNumber) || !transaction.commit())
+        return failed();
+    PaymentResult r;
+    r.ok = true;
+    return r;
+}
+
+PaymentResult saveHeaderEntries(const MrPayHRecord &entries)
+{
+    if (!openPaymentFiles())
+        return failed();
+    rt::Transaction transaction;
+    if (!transaction.begin(LockSeconds, paymentFiles()))
+        return failed();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = entries.PayAutoNumber;
+    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
+        return failed();
+    PAYH().DatePaid = entries.DatePaid;
+    PAYH().AgentNumber = entries.AgentNumber;
+    std::memcpy(PAYH().Reference, entries.Reference, sizeof entries.Reference);
+    if (!ACCESS_MrPayH().tryUpdate() || !totalHeader(entries.PayAutoNumber))
+        return failed();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = entries.PayAutoNumber;
+    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
+        return failed();
+    const MrPayHRecord stored = PAYH();
     if (!transaction.commit())
         return failed();
+    PAYH() = stored;
+    PaymentResult r;
     r.ok = true;
     return r;
 }
@@ -446,21 +681,14 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
         r.ok = true;
         return r;
     }
-    MrPayHRecord header = PAYH();
-    // Costs: dated with the payment, summed in total and per line.
-    double costSum = 0, vatSum = 0;
-    std::map<std::pair<QString, qint32>, double> perLine;
+    const MrPayHRecord header = PAYH();
+    // Costs: dated with the payment; a cost stored before its figures were kept in cents is
+    // stored in cents now.
     if (!eachCost(payment, [&] {
             MrPayCRecord &cost = PAYC();
-            const QString dn = textOf(cost.DnNumber).toUpper();
-            if (dn.isEmpty() && dropCostsWithoutNote)
+            if (textOf(cost.DnNumber).isEmpty() && dropCostsWithoutNote)
                 return ACCESS_MrPayC().tryDelete();
-            // Totals are worked from the figures as shown, in cents; a cost stored before its
-            // figures were kept in cents is stored in cents now.
             const double amount = cents(cost.CostAmount), vat = cents(cost.VatPart);
-            costSum = cents(costSum + amount);
-            vatSum = cents(vatSum + vat);
-            perLine[{dn, qint32(cost.DetailCostNumber)}] += amount + vat;
             if (cost.TranDate == header.DatePaid && cost.CostAmount == amount && cost.VatPart == vat)
                 return true;
             cost.TranDate = header.DatePaid;
@@ -469,36 +697,18 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
             return ACCESS_MrPayC().tryUpdate();
         }))
         return failed();
-    // Lines: each its own nett; the gross and the items are theirs, as they stand on file, so a
-    // form left by Cancel or its close box after a line changed still totals what it holds.
-    double gross = 0, items = 0;
-    if (!eachLine(payment, [&] {
-            MrPayDRecord &line = PAYD();
-            gross = cents(gross + cents(line.AmountPaid));
-            items += line.QtyPaid;
-            const auto it = perLine.find({textOf(line.DnNumber).toUpper(), qint32(line.DetailCostNumber)});
-            const double nett = cents(line.AmountPaid - (it != perLine.end() ? it->second : 0));
-            if (line.NettAmount == nett)
-                return true;
-            line.NettAmount = nett;
-            return ACCESS_MrPayD().tryUpdate();
-        }))
+    // Lines and header: their totals as they stand on file, so a form left by Cancel or its
+    // close box after a line changed still totals what it holds.
+    if (!totalHeader(payment))
         return failed();
-    const double mass = paymentMass(payment);
     ACCESS_MrPayH().file().clearBuffer();
     PAYH().PayAutoNumber = payment;
     if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
         return failed();
-    PAYH().GrossAmount = gross;
-    PAYH().NoOfItems = items;
-    PAYH().TotalAdjustments = costSum;
-    PAYH().VatPaid = vatSum;
-    PAYH().NettIncome = cents(PAYH().GrossAmount - (costSum + vatSum));
-    PAYH().TotalMass = mass;
-    header = PAYH();
-    if (!ACCESS_MrPayH().tryUpdate() || !transaction.commit())
+    const MrPayHRecord totalled = PAYH();
+    if (!transaction.commit())
         return failed();
-    PAYH() = header;
+    PAYH() = totalled;
     r.ok = true;
     return r;
 }

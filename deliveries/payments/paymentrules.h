@@ -1,8 +1,9 @@
 // The rules of payments without their windows: a payment line saved with its posting and its
-// costs, a line deleted with its costs, the costs a market deducts generated for a line, the
-// totals written when a payment's form closes, a new payment cancelled, a whole payment deleted,
+// costs, a line deleted with its costs, the costs a market deducts generated for a line, a cost
+// written or deleted, the header saved from its form, the closing steps, a new payment cancelled, a whole payment deleted,
 // the total mass of a payment and a note's paid total kept in step with its payment lines. Each
-// writing rule is one transaction; none shows a window, so payments imported from files post
+// writing rule is one transaction that leaves the payment's header totalled from its lines and
+// costs (a station that stops between two steps leaves a whole payment); none shows a window, so payments imported from files post
 // through the same rules. They work on the calling thread's record buffers (MrPayH, MrPayD,
 // MrPayC, MrDelNH) as each says.
 #pragma once
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "base/dictionary/tradefiles.h"
 #include "base/trade/postpayment.h"
 #include "zrv05_export.h"
 
@@ -62,9 +64,13 @@ struct GeneratedCost
 };
 
 // The costs of the line in the MrPayD buffer of the payment in the MrPayH buffer from the
-// deduction rows of its note's market for the crop of the note's first line, summed per account
-// in account order. Per-mass rows take the payment's mass from its lines on file (paymentMass);
-// each cost and its VAT are rounded to cents as they are worked out. `messages` gets the texts of a missing note, market or account.
+// deduction rows of its note's market, summed per account in account order. A note with sales
+// advices gives the costs its advices deduct (each advice's rows for its own line's crop and pack,
+// each advice in the cents it stores), in the part the line's amount is of the advices' sales, so
+// a line paying the whole note costs what the note deducts to the cent. A note without sales takes
+// the crop of its first line on the line's amount, per-mass rows on the payment's mass
+// (paymentMass). Each cost and its VAT are rounded to cents. `messages` gets the texts of a
+// missing note, market or account.
 [[nodiscard]] ORVA_ZRV05_EXPORT std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages);
 
 // The total mass of payment `payment` from the notes its lines pay: every line of each such note
@@ -77,15 +83,30 @@ struct GeneratedCost
 // run gives the same costs, not twice as many), in one transaction.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs);
 
+// The cost in the MrPayC buffer added (`insert`) or written over, with its payment's totals, in one
+// transaction. On success the buffer holds the cost as written.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult writeCost(bool insert);
+
+// Deletes the cost in the MrPayC buffer (the record last read) with its payment's totals, in one
+// transaction.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deleteCost();
+
+// What a payment's form saves on OK, in one transaction: the header as stored now (read again by
+// its number) takes the date, agent and reference of `entries` and its totals from its lines and
+// costs on file; its export mark and everything else rules keep stay as stored. On success the
+// MrPayH buffer holds the header as written.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult saveHeaderEntries(const MrPayHRecord &entries);
+
 // The number of costs of payment `payment` that belong to no delivery note.
 [[nodiscard]] ORVA_ZRV05_EXPORT int costsWithoutNote(qint32 payment);
 
 // What a payment's form writes when it closes, in one transaction: every cost takes the payment's
-// date and its amount and VAT in cents; costs without a note are deleted when `dropCostsWithoutNote`, else kept and counted; each
-// line's nett amount := its own amount less its own costs and their VAT; the header (read again
-// by its number) gets its gross and item count (the sums of its lines' amounts and quantities on
-// file), its costs, their VAT, its nett income and its total mass (paymentMass) and is written. Every figure is taken in cents, so the totals add up to what is shown. A payment no longer
-// on file writes nothing and succeeds.
+// date and its amount and VAT in cents; costs without a note are deleted when `dropCostsWithoutNote`, else kept and counted; then the totals, as every writing rule here leaves them:
+// each line's nett amount := its own amount less its own costs and their VAT; the header (read
+// again by its number) gets its gross and item count (the sums of its lines' amounts and
+// quantities on file), its costs, their VAT, its nett income and its total mass (paymentMass).
+// Every figure is taken in cents, so the totals add up to what is shown. A payment no longer on
+// file writes nothing and succeeds.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote);
 
 // Deletes payment `payment` with all its lines and costs, in one transaction: each line leaves its

@@ -403,6 +403,98 @@ TEST_F(PaymentCosts, EveryFigureOfAPaymentIsInCentsAndTheTotalsAddUp)
     EXPECT_DOUBLE_EQ(double(costs(p)[0].VatPart), 84.38);
 }
 
+// A payment of a whole note: Auto costs what the note's sales advices deduct, to the cent. The
+// advices of 63 boxes of 10 kg at 150.00 and at 148.33 and 90 boxes of 6 kg at 77.77 on a market
+// taking 5 % and 0.05 a kg deduct 504.00, 498.74 and 376.97, the note 1,379.71; and a note of
+// plums and pears of 12,000.00 each on a market with 5 % commission on plums alone costs 600.00.
+TEST_F(PaymentRules, AutoCostsOfAWholeNoteAreWhatItsAdvicesDeductToTheCent)
+{
+    struct Sale
+    {
+        quint32 crop;
+        double sold, price, kg;
+    };
+    const struct
+    {
+        const char *note;
+        std::vector<Sale> sales;
+        bool levy;
+        double costs;
+    } cases[] = {
+        {"R36", {{1, 63, 150.00, 10}, {1, 63, 148.33, 10}, {1, 90, 77.77, 6}}, true, 1379.71},
+        {"MIX", {{1, 100, 120.00, 10}, {2, 100, 120.00, 10}}, false, 600.00},
+    };
+    const qint32 commission = addAccount("COM", 2);
+    const qint32 levy = addAccount("LEV", 4);
+    int packs = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.note);
+        ACCESS_MrMark().primeRecord();
+        setText(MARK().MarketCode, c.note);
+        setText(MARK().Description, c.note);
+        ASSERT_TRUE(ACCESS_MrMark().insert());
+        const qint32 market = MARK().MarketNumber;
+        quint16 sequence = 0;
+        for (const auto &[account, amount] : {std::pair{commission, 5.0}, std::pair{levy, 0.05}}) {
+            if (account == levy && !c.levy)
+                continue;
+            ACCESS_MrMDed().file().clearBuffer();
+            MDED().MarketNumber = market;
+            MDED().CropNumber = 1;
+            MDED().AccNumber = account;
+            ASSERT_TRUE(rt::Decimal::fromDouble(amount, 6).toPackedBcd(MDED().Amount, 8, 6));
+            MDED().SequenceNumber = ++sequence;
+            ASSERT_TRUE(ACCESS_MrMDed().insert());
+        }
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, c.note);
+        DELNH().MarketNumber = market;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        const MrDelNHRecord header = DELNH();
+        double sales = 0;
+        for (const Sale &sale : c.sales) {
+            ACCESS_MrPack().primeRecord();
+            setText(PACK().PackCode, QByteArray::number(++packs).constData());
+            PACK().Units = sale.kg;
+            ASSERT_TRUE(ACCESS_MrPack().insert());
+            ACCESS_MrDelND().primeRecord();
+            DELND().HAutoNumber = header.HAutoNumber;
+            setText(DELND().DNNumber, c.note);
+            DELND().CropNumber = sale.crop;
+            DELND().PackNumber = PACK().PackNumber;
+            DELND().QtyLoaded = sale.sold;
+            ASSERT_TRUE(ACCESS_MrDelND().insert());
+            const double income = sale.sold * sale.price;
+            sales += income;
+            ACCESS_MrSAdv().primeRecord();
+            setText(SADV().DNNumber, c.note);
+            SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+            SADV().QtySold = sale.sold;
+            SADV().PriceSold = sale.price;
+            SADV().SalesIncome = income;
+            SADV().Deductions =
+                zrv01::trade::marketDeductions(income, sale.sold, market, sale.crop, quint32(PACK().PackNumber)).amount;
+            ASSERT_TRUE(ACCESS_MrSAdv().insert());
+        }
+        DELNH() = header;
+        ASSERT_TRUE(REPOSTONESALESADVICE());
+        EXPECT_DOUBLE_EQ(double(note(c.note).ProvDeductions), c.costs);
+
+        const qint32 p = addPayment();
+        const qint32 link = payLine(p, c.note, sales);
+        ASSERT_TRUE(readLine(p, c.note, link));
+        ACCESS_MrPayH().file().clearBuffer();
+        PAYH().PayAutoNumber = p;
+        ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+        QStringList messages;
+        double total = 0;
+        for (const zrv05::GeneratedCost &cost : zrv05::marketCostsOfLine(messages))
+            total += cost.amount + cost.vatPart;
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_DOUBLE_EQ(zrv01::trade::cents(total), c.costs);
+    }
+}
+
 TEST_F(PaymentRules, ClosingDatesTheCostsAndTotalsEachLineAndTheHeader)
 {
     addNote("D1", 1000, 100, 0);

@@ -9,6 +9,7 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
 #include "masterdata/tests/masterdatafixture.h"
@@ -23,7 +24,7 @@ using namespace mdtest;
 namespace {
 
 namespace header {
-constexpr int AgentCode = 4, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14, Ok = 32, Cancel = 33;
+constexpr int AgentCode = 4, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14, Ok = 32, Cancel = 33;
 }
 namespace line {
 constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
@@ -167,6 +168,41 @@ TEST_F(PaymentWindows, APaymentLineOnAnInclusiveAccountPaysTheNoteWithoutItsVat)
     EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
     EXPECT_DOUBLE_EQ(double(h.NettIncome), 100);
     EXPECT_NE(quint32(h.AgentNumber), 0u);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A new payment with a line saved and its form still open: its header totals the line already,
+// and the payment is being entered. An export at another connection marks it meanwhile: the
+// form's OK keeps the mark and the totals on file, and the payment is no longer being entered.
+TEST_F(PaymentWindows, AnOpenPaymentIsWholeAndBeingEnteredAndItsOkKeepsTheExportMark)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    MrPayHRecord h = firstPayment();
+    EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
+    EXPECT_DOUBLE_EQ(double(h.NettIncome), 100);
+    ASSERT_TRUE(ACCESS_MrPayH().open());
+    EXPECT_TRUE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber));
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = h.PayAutoNumber;
+    ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+    PAYH().Transferred = 1;
+    ASSERT_TRUE(ACCESS_MrPayH().update());
+    ACCESS_MrPayH().close();
+
+    enter(payment, header::Reference, QStringLiteral("EFT9"));
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    settle();
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
+    h = firstPayment();
+    EXPECT_EQ(quint8(h.Transferred), 1);
+    EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
+    EXPECT_EQ(mdtest::text(h.Reference), "EFT9");
+    ASSERT_TRUE(ACCESS_MrPayH().open());
+    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber));
+    ACCESS_MrPayH().close();
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

@@ -31,6 +31,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
 #include "production/export/exportjournal.h"
 #include "production/export/exportlines.h"
 #include "production/export/exportrows.h"
@@ -426,12 +427,21 @@ private:
             if (h.Transferred)
                 return Gathered::Skipped;
             const qint32 number = h.PayAutoNumber;
+            // A payment still being entered, here or at another station, waits for a later run.
+            if (zrv01::trade::paymentBeingEntered(payments.file, number))
+                return Gathered::Skipped;
             rt::Decimal detailVat;
-            while (read.nextChild(0) && paymentLines.rec.PayAutoNumber == number)
+            int lineCount = 0;
+            while (read.nextChild(0) && paymentLines.rec.PayAutoNumber == number) {
                 detailVat += rt::Decimal::fromPackedBcd(paymentLines.rec.VatAmount,
                                                         int(sizeof paymentLines.rec.VatAmount), 2);
+                ++lineCount;
+            }
             if (read.failed())
                 return failedAt(paymentLines.file);
+            // A payment without lines pays nothing yet: its form has only just written it.
+            if (lineCount == 0)
+                return Gathered::Skipped;
 
             const QByteArrayView reference(h.Reference);
             Row row = startRow(RowType::Payment, h.AgentNumber, 0, 0, reference, reference.first(10), h.DatePaid);

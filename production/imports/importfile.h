@@ -50,6 +50,7 @@ struct RejectedLine
 struct KnownLines
 {
     QList<int> lines;   // 1-based lines imported before
+    QList<int> repeated;   // 1-based lines that repeat an earlier line of the same file
     int readable = 0;   // lines that would be staged (blank lines and refused ones not counted)
     QString error;      // the data set could not be searched (in the user's language)
 };

@@ -11,7 +11,9 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
@@ -98,7 +100,20 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
     rt::RecordFile &staged = ACCESS_QzA93().file();
     rt::RecordFile &headers = ACCESS_MrPayH().file();
     rt::RecordFile &notes = ACCESS_MrDelNH().file();
-    for (const auto &[number, line] : read) {
+    // A search cut short by a read error would let a line sent again pass unasked: it fails.
+    auto failed = [&known](const rt::RecordFile &file) {
+        const int code = file.errorCode();
+        if (code == 0 || code == rt::fileerror::NoRecord || code == rt::fileerror::NotFound)
+            return false;
+        known.lines.clear();
+        known.repeated.clear();
+        known.error = rt::inLanguage("The lines imported before could not be looked up (%1).",
+                                     "Die reëls wat voorheen ingevoer is, kon nie opgesoek word nie (%1).")
+                          .arg(file.errorText());
+        return true;
+    };
+    for (qsizetype at = 0; at < qsizetype(read.size()); ++at) {
+        const auto &[number, line] = read[size_t(at)];
         const rt::Decimal nett = rt::Decimal::fromPackedBcd(line.NettSales, 6, 2);
         const auto sameLine = [&] {
             return std::memcmp(A93().OrvaDeliveryNo, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo) == 0
@@ -111,6 +126,8 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
         staged.setFromBuffer(A93_DELNOTEDATE);
         while (!before && staged.next() && sameLine())
             before = rt::Decimal::fromPackedBcd(A93().NettSales, 6, 2) == nett;
+        if (!before && failed(staged))
+            return known;
         if (!before) {
             // A transferred line is a payment whose reference is the note's number.
             const QString note = rt::fromStringField(line.OrvaDeliveryNo, int(sizeof line.OrvaDeliveryNo)).trimmed();
@@ -118,6 +135,8 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
             std::memcpy(DELNH().DNNumber, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo);
             const std::optional<quint32> agent =
                 notes.get(DELNH_DNNUMBERKEY) ? std::optional<quint32>(quint32(DELNH().AgentNumber)) : std::nullopt;
+            if (!agent && failed(notes))
+                return known;
             headers.clearBuffer();
             rt::toStringField(note, PAYH().Reference, int(sizeof PAYH().Reference));
             const QByteArray reference(PAYH().Reference, sizeof PAYH().Reference);
@@ -125,9 +144,22 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
             while (!before && headers.next() && QByteArray(PAYH().Reference, sizeof PAYH().Reference) == reference)
                 before = PAYH().DatePaid == line.StdDatePay && (!agent || PAYH().AgentNumber == *agent)
                          && rt::Decimal::fromDouble(PAYH().TotalPaid, 2) == nett;
+            if (!before && failed(headers))
+                return known;
         }
-        if (before)
+        if (before) {
             known.lines.append(number);
+            continue;
+        }
+        // The same line earlier in this file.
+        for (qsizetype earlier = 0; earlier < at; ++earlier) {
+            const QzA93Record &e = read[size_t(earlier)].second;
+            if (std::memcmp(e.OrvaDeliveryNo, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo) == 0
+                && e.StdDatePay == line.StdDatePay && rt::Decimal::fromPackedBcd(e.NettSales, 6, 2) == nett) {
+                known.repeated.append(number);
+                break;
+            }
+        }
     }
     return known;
 }

@@ -82,13 +82,20 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const S
             run.warning = true;
             return run;
         }
-        if (!before.lines.isEmpty()) {
+        if (!before.lines.isEmpty() || !before.repeated.isEmpty()) {
             QList<RejectedLine> named;
             const QString why = inLanguage("imported before (the same note, date and amount)",
                                            "al voorheen ingevoer (dieselfde nota, datum en bedrag)");
+            const QString again = inLanguage("the same note, date and amount as an earlier line of this file",
+                                             "dieselfde nota, datum en bedrag as 'n vroeër reël van hierdie lêer");
+            QList<int> all = before.lines;
             for (const int line : before.lines)
                 named.append({line, why});
-            if (before.lines.size() >= before.readable) {
+            for (const int line : before.repeated) {
+                named.append({line, again});
+                all.append(line);
+            }
+            if (all.size() >= before.readable) {
                 run.message = inLanguage("Every line of %1 was imported before; it is not imported again.",
                                          "Elke reël van %1 is al voorheen ingevoer; dit word nie weer ingevoer nie.")
                                   .arg(path)
@@ -102,9 +109,9 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const S
                 + inLanguage("Import them again? (The other lines are imported either way.)",
                              "Voer hulle weer in? (Die ander reëls word in elk geval ingevoer.)");
             if (!ask || !ask(question)) {
-                for (const int line : before.lines)
+                for (const int line : all)
                     toStage.lines[line - 1].clear();
-                known = int(before.lines.size());
+                known = int(all.size());
             }
         }
     }

@@ -330,6 +330,59 @@ TEST_F(AccountingExport, APaymentThatComesToNothingIsStillAPaymentLine)
                          "5" "20240310" "REM-0002  " "E/U" "1" "COM                 " "Cost-Commission                         " "0.00      " "0.00        " "100         " "0" "0    " "0" "\r\n"));
 }
 
+// Payment EFT9 (340.00) is being entered at another station, and payment 8 has no line yet: the
+// export leaves both and marks neither; once that station is gone, EFT9 goes in the next export,
+// once, with what it keeps.
+TEST_F(AccountingExport, APaymentStillBeingEnteredIsLeftForTheNextExport)
+{
+    addPayment(7, "EFT9", 340.00, 0, 0, "0");
+    add<MrPayHRecord>(FileId::MrPayH, [](MrPayHRecord &h) {
+        h.PayAutoNumber = 8;
+        h.AgentNumber = 1;
+        prodtest::putText(h.Reference, "EMPTY");
+    });
+    QProcess station;
+    station.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                       + QStringLiteral("/deliveries_payment_helper"));
+    station.setArguments({m_dir.path(), QStringLiteral("enter"), QStringLiteral("7")});
+    station.start();
+    ASSERT_TRUE(station.waitForStarted(10000));
+    while (!station.canReadLine())
+        ASSERT_TRUE(station.waitForReadyRead(10000)) << station.readAllStandardError().toStdString();
+    ASSERT_EQ(station.readLine().trimmed(), "HELD");
+
+    ExportOptions o = options();
+    o.sales = false;
+    EXPECT_EQ(exportWith(o).outcome, Outcome::NothingToExport);
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
+
+    station.kill();
+    ASSERT_TRUE(station.waitForFinished(10000));
+    const ExportResult r = exportWith(o);
+    ASSERT_EQ(r.outcome, Outcome::Written) << r.error.toStdString();
+    EXPECT_EQ(r.payments, 1);
+    EXPECT_EQ(exported("OV2435.FVL"),
+              QByteArray("1" "A1        " "Fresh Market Agents                " "PM" "20243" "\r\n"
+                         "5" "20240310" "EFT9      " "PMT" "1" "A1                  " "Pay-Fresh Market Agents                 " "0.00      " "0.00        " "340         " "0" "0    " "0" "\r\n"));
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
+    o.today = rt::dayNumber(2024, 3, 6);
+    EXPECT_EQ(exportWith(o).outcome, Outcome::NothingToExport);
+}
+
+// Two stations entering payments and exports beside them for a few seconds, a station killed
+// now and then: every payment is exported once with what it keeps, and every total agrees.
+TEST(PaymentsBesideTheExport, EveryPaymentIsExportedOnceWithTheAmountItKeeps)
+{
+    QProcess run;
+    run.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/payments_stress"));
+    run.setArguments({QStringLiteral("6")});
+    run.start();
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QByteArray said = run.readAllStandardOutput() + run.readAllStandardError();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << said.toStdString();
+}
+
 TEST_F(AccountingExport, NothingIsWrittenOrMarkedWhenTheExportStops)
 {
     const QString name = QStringLiteral("OV2435.FVL");

@@ -3,6 +3,10 @@
 // (numbered inside its transaction, posted to the note by the deliveries' rule).
 #include <cstring>
 
+#include <sqlite3.h>
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "base/dictionary/agentfiles.h"
@@ -277,6 +281,37 @@ TEST_F(PaymentCore, ALineWithoutANettAmountStillHasTheHeaderItsCostsBelongTo)
     ASSERT_TRUE(ACCESS_MrPayC().next());
     const qint32 costNumber = PAYC().PayAutoNumber;
     EXPECT_EQ(costNumber, number);
+}
+
+// A file of D1, D2, D1 again and D3, with D2 staged before: line 2 was imported before and
+// line 3 repeats line 1; both are named, each for its own reason.
+TEST_F(PaymentCore, ALineTwiceInOneFileIsNamedAsLinesImportedBeforeAre)
+{
+    (void)stage(technoFreshLine("D2"));
+    const QStringList lines{technoFreshLine("D1"), technoFreshLine("D2"), technoFreshLine("D1"), technoFreshLine("D3")};
+    const KnownLines known = paymentLinesImportedBefore(MarketService::TechnoFresh, lines);
+    EXPECT_TRUE(known.error.isEmpty()) << qPrintable(known.error);
+    EXPECT_EQ(known.readable, 4);
+    EXPECT_EQ(known.lines, QList<int>{2});
+    EXPECT_EQ(known.repeated, QList<int>{3});
+}
+
+// The staging file cannot be read during the search (its table is gone): the search says so and
+// names no line, so the import stops rather than stage a line sent again without the question.
+TEST_F(PaymentCore, AReadErrorInTheSearchForLinesImportedBeforeStopsTheImport)
+{
+    (void)stage(technoFreshLine("D1"));
+    // Another connection takes the table away.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ACCESS_QzA93().file().databasePath()).constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 2000);
+    const int dropped = sqlite3_exec(other, "DROP TABLE QZA93", nullptr, nullptr, nullptr);
+    const std::string why = sqlite3_errmsg(other);
+    sqlite3_close(other);
+    ASSERT_EQ(dropped, SQLITE_OK) << why;
+    const KnownLines known = paymentLinesImportedBefore(MarketService::TechnoFresh, {technoFreshLine("D1")});
+    EXPECT_FALSE(known.error.isEmpty());
+    EXPECT_TRUE(known.lines.isEmpty());
 }
 
 TEST_F(PaymentCore, AFileStagedBeforeIsKnownByItsContent)

@@ -318,6 +318,15 @@ TEST_F(ReaderFiles, PaymentLinesSentAgainAreNamedAndStagedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(run.end, ReaderEnd::NotRead) << run.message.toStdString();
     EXPECT_TRUE(run.message.contains(QStringLiteral("Line 1: imported before"))) << run.message.toStdString();
     EXPECT_EQ(count(ACCESS_QzA93()), 6);
+
+    // The same line twice in one file: the second is named and, on No, left out.
+    run = importReaderFile(reader, file("double.pay", {line("D7"), line("D7")}, "\n"), {}, answer(false));
+    ASSERT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_TRUE(asked[2].contains(QStringLiteral("Line 2: the same note, date and amount as an earlier line of this file")))
+        << asked[2].toStdString();
+    EXPECT_EQ(run.outcome.staged, 1);
+    EXPECT_EQ(count(ACCESS_QzA93()), 7);
 }
 
 TEST_F(ReaderFiles, CharactersARecordCannotHoldAreStoredAsQuestionMarksAndReportedByLine)

@@ -1,0 +1,194 @@
+// Another station entering payments, for the tests and the run that kill writers. The first
+// argument is the data-set directory, the second what to do:
+//   line <payment> <note> <amount> <quantity> <cost>
+//       holds the payment as being entered, saves a line for the note and a cost of that line as
+//       the payment's form does, says "SAVED" and waits for a line on its input (the test kills it
+//       there, before the payment's OK), then says "DONE";
+//   enter <payment>
+//       holds the payment as being entered, says "HELD" and waits for a line on its input;
+//   lock
+//       starts a write transaction over the payment files, says "LOCKED" and waits;
+//   writer <seed> <notes>
+//       enters payments for notes N1..N<notes> without end as a user at the payment form would:
+//       the header written when its first line is about to be saved, lines saved and sometimes one
+//       deleted, sometimes a cost, then OK and the closing steps; each payment's reference is
+//       unique (the process id and a count). A write that meets a lock is tried again.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
+#include "deliveries/payments/paymentrules.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+
+namespace {
+
+template<size_t N>
+void putText(char (&field)[N], const QByteArray &text)
+{
+    std::memset(field, ' ', N);
+    std::memcpy(field, text.constData(), std::min(N, size_t(text.size())));
+}
+
+void say(const char *word)
+{
+    std::printf("%s\n", word);
+    std::fflush(stdout);
+}
+
+void waitForInput()
+{
+    std::string go;
+    std::getline(std::cin, go);
+}
+
+bool saveLine(qint32 payment, const QByteArray &note, double amount, double quantity)
+{
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = payment;
+    putText(PAYD().DnNumber, note);
+    PAYD().AmountPaid = amount;
+    PAYD().QtyPaid = quantity;
+    QString why;
+    return zrv05::savePaymentLine({}, &why) == PaymentPosting::Posted;
+}
+
+bool saveCost(qint32 payment, const MrPayDRecord &line, double amount, double vat)
+{
+    ACCESS_MrPayC().file().clearBuffer();
+    PAYC().PayAutoNumber = payment;
+    std::memcpy(PAYC().DnNumber, line.DnNumber, sizeof line.DnNumber);
+    PAYC().DetailCostNumber = line.DetailCostNumber;
+    PAYC().AccNumber = 1;
+    PAYC().CostAmount = amount;
+    PAYC().VatPart = vat;
+    return zrv05::writeCost(true).ok;
+}
+
+// Tries `write` until it succeeds (another station's lock) or `tries` run out.
+template<typename Write>
+bool retried(Write write, int tries = 50)
+{
+    for (int i = 0; i < tries; ++i) {
+        if (write())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int line(char **argv)
+{
+    const qint32 payment = QByteArray(argv[3]).toInt();
+    zrv01::trade::PaymentEntry entry;
+    if (!entry.hold(ACCESS_MrPayH().file(), payment))
+        return 5;
+    if (!saveLine(payment, argv[4], QByteArray(argv[5]).toDouble(), QByteArray(argv[6]).toDouble()))
+        return 4;
+    if (!saveCost(payment, PAYD(), QByteArray(argv[7]).toDouble(), 0))
+        return 4;
+    say("SAVED");
+    waitForInput();
+    say("DONE");
+    return 0;
+}
+
+int enter(char **argv)
+{
+    zrv01::trade::PaymentEntry entry;
+    if (!entry.hold(ACCESS_MrPayH().file(), QByteArray(argv[3]).toInt()))
+        return 5;
+    say("HELD");
+    waitForInput();
+    return 0;
+}
+
+int lock()
+{
+    rt::Transaction transaction;
+    if (!transaction.begin(1, {&ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file()}))
+        return 5;
+    say("LOCKED");
+    waitForInput();
+    return 0;
+}
+
+int writer(char **argv)
+{
+    std::mt19937 random(QByteArray(argv[3]).toUInt());
+    const int notes = QByteArray(argv[4]).toInt();
+    auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const QByteArray prefix = "W" + QByteArray::number(qint64(QCoreApplication::applicationPid()) % 100000) + "-";
+    for (int count = 1;; ++count) {
+        zrv01::trade::PaymentEntry entry;
+        qint32 payment = 0;
+        const QByteArray reference = prefix + QByteArray::number(count);
+        if (!retried([&] {
+                ACCESS_MrPayH().primeRecord();
+                PAYH().AgentNumber = 1;
+                PAYH().DatePaid = 80000 + count % 300;
+                putText(PAYH().Reference, reference);
+                return ACCESS_MrPayH().tryInsert();
+            }))
+            continue;
+        payment = PAYH().PayAutoNumber;
+        const MrPayHRecord entries = PAYH();
+        (void)entry.hold(ACCESS_MrPayH().file(), payment);
+        const int lines = pick(1, 3);
+        for (int i = 0; i < lines; ++i) {
+            const QByteArray note = "N" + QByteArray::number(pick(1, notes));
+            const double amount = pick(1, 100000) / 100.0;
+            if (!retried([&] { return saveLine(payment, note, amount, pick(1, 50)); }))
+                continue;
+            const MrPayDRecord saved = PAYD();
+            if (pick(0, 2) == 0)
+                (void)retried([&] { return saveCost(payment, saved, pick(1, 5000) / 100.0, pick(0, 750) / 100.0); });
+            if (pick(0, 4) == 0)
+                (void)retried([&] {
+                    PAYD() = saved;
+                    ACCESS_MrPayD().file().clearBuffer();
+                    PAYD().PayAutoNumber = saved.PayAutoNumber;
+                    std::memcpy(PAYD().DnNumber, saved.DnNumber, sizeof saved.DnNumber);
+                    PAYD().DetailCostNumber = saved.DetailCostNumber;
+                    return ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY) && zrv05::deletePaymentLine().ok;
+                });
+            std::this_thread::sleep_for(std::chrono::milliseconds(pick(0, 30)));
+        }
+        (void)retried([&] { return zrv05::saveHeaderEntries(entries).ok; });
+        (void)retried([&] { return zrv05::settlePayment(payment, false).ok; });
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3)
+        return 2;
+    QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
+    for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayH(),
+                               &ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrPack()})
+        if (!f->open())
+            return 3;
+    const QByteArray what = argv[2];
+    if (what == "line" && argc >= 8)
+        return line(argv);
+    if (what == "lock")
+        return lock();
+    if (what == "enter" && argc >= 4)
+        return enter(argv);
+    if (what == "writer" && argc >= 5)
+        return writer(argv);
+    return 2;
+}

@@ -1,0 +1,212 @@
+// Payments with another station: a station killed after a line's OK and before its payment's
+// OK leaves a payment whose header agrees with its lines and costs; a payment held as being
+// entered by another program is seen as such until that program dies; a save that meets another
+// station's transaction says to try again, in the user's language, and writes nothing.
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "runtime/core/decimal.h"
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
+#include "deliveries/paymentprocedures.h"
+#include "deliveries/payments/paymentrules.h"
+#include "masterdata/tests/masterdatafixture.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/picture.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/integrity.h"
+#include "runtime/testsupport/restore.h"
+
+using dicttest::setText;
+
+namespace {
+
+std::vector<rt::FileManager *> files()
+{
+    return {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayH(), &ACCESS_MrPayD(),
+            &ACCESS_MrPayC(), &ACCESS_MrMark(), &ACCESS_MrMDed(), &ACCESS_MrAccs(), &ACCESS_MrVat(), &ACCESS_MrPack()};
+}
+
+// The other station: the helper program beside this test program.
+class Station
+{
+public:
+    Station(const QString &dir, const QStringList &args)
+    {
+        m_process.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                             + QStringLiteral("/deliveries_payment_helper"));
+        m_process.setArguments(QStringList{dir} + args);
+        m_process.start();
+    }
+    ~Station() { kill(); }
+    // The next line the station says; empty when it says nothing within 10 s.
+    QString line()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(10000))
+                return QString::fromUtf8(m_process.readAllStandardError());
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();   // SIGKILL
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+class PaymentStations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (rt::FileManager *f : files())
+            ASSERT_TRUE(f->open());
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "N1");
+        DELNH().TotalSales = 640;
+        DELNH().UnitsSold = 20;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        // The payment's form writes its header when the first line is about to be saved.
+        ACCESS_MrPayH().primeRecord();
+        setText(PAYH().Reference, "EFT9");
+        ASSERT_TRUE(ACCESS_MrPayH().insert());
+        m_payment = PAYH().PayAutoNumber;
+    }
+    void TearDown() override
+    {
+        for (rt::FileManager *f : files())
+            f->close();
+    }
+    MrPayHRecord header() const
+    {
+        ACCESS_MrPayH().file().clearBuffer();
+        PAYH().PayAutoNumber = m_payment;
+        EXPECT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+        return PAYH();
+    }
+
+    dicttest::DataSet m_dataSet;
+    qint32 m_payment = 0;
+};
+
+TEST_F(PaymentStations, AStationKilledBeforeItsPaymentsOkLeavesTheHeaderAgreeingWithItsLines)
+{
+    Station b(m_dataSet.path(), {QStringLiteral("line"), QString::number(m_payment), QStringLiteral("N1"),
+                                 QStringLiteral("340"), QStringLiteral("10"), QStringLiteral("20")});
+    ASSERT_EQ(b.line(), "SAVED");
+    b.kill();
+
+    EXPECT_EQ(rt::test::integrityCheck(m_dataSet.path()), "ok");
+    ACCESS_MrDelNH().file().clearBuffer();
+    setText(DELNH().DNNumber, "N1");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    EXPECT_DOUBLE_EQ(double(DELNH().TotalPaid), 340);
+    const MrPayHRecord h = header();
+    EXPECT_DOUBLE_EQ(double(h.GrossAmount), 340);
+    EXPECT_DOUBLE_EQ(double(h.NoOfItems), 10);
+    EXPECT_DOUBLE_EQ(double(h.TotalAdjustments), 20);
+    EXPECT_DOUBLE_EQ(double(h.NettIncome), 320);
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = m_payment;
+    ACCESS_MrPayD().file().setFromBuffer(PAYD_KEYAUTONUMBER);
+    ASSERT_TRUE(ACCESS_MrPayD().next());
+    EXPECT_DOUBLE_EQ(double(PAYD().NettAmount), 320);
+}
+
+TEST_F(PaymentStations, APaymentIsBeingEnteredWhileAnotherProgramHoldsItAndNotOnceThatProgramDies)
+{
+    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+    Station b(m_dataSet.path(), {QStringLiteral("enter"), QString::number(m_payment)});
+    ASSERT_EQ(b.line(), "HELD");
+    EXPECT_TRUE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment + 1));
+    b.kill();
+    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+
+    // Within one program, another window's hold counts as well.
+    {
+        zrv01::trade::PaymentEntry window;
+        ASSERT_TRUE(window.hold(ACCESS_MrPayH().file(), m_payment));
+        EXPECT_TRUE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+    }
+    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+}
+
+// Another station holds a write transaction on the data set while Auto makes a line's costs: the
+// user is told to try again in the program's language, and nothing is written.
+TEST_F(PaymentStations, ASaveThatMeetsAnotherStationsLockSaysTryAgainInTheUsersLanguage)
+{
+    const struct
+    {
+        qint16 language;
+        const char *text;
+    } cases[] = {
+        {1, "Another window or user is saving. Try again."},
+        {2, "'n Ander venster of gebruiker is besig om te stoor. Probeer weer."},
+    };
+    ACCESS_MrMark().primeRecord();
+    ASSERT_TRUE(ACCESS_MrMark().insert());
+    const qint32 market = MARK().MarketNumber;
+    ACCESS_MrDelNH().file().clearBuffer();
+    setText(DELNH().DNNumber, "N1");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    DELNH().MarketNumber = market;
+    ASSERT_TRUE(ACCESS_MrDelNH().update());
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, "FIX");
+    ACCS().TypeOfDeduction = 1;
+    ASSERT_TRUE(ACCESS_MrAccs().insert());
+    ACCESS_MrMDed().file().clearBuffer();
+    MDED().MarketNumber = market;
+    MDED().AccNumber = ACCS().AccNumber;
+    ASSERT_TRUE(rt::Decimal::fromInt(25).toPackedBcd(MDED().Amount, 8, 6));
+    ASSERT_TRUE(ACCESS_MrMDed().insert());
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = m_payment;
+    setText(PAYD().DnNumber, "N1");
+    PAYD().AmountPaid = 100;
+    QString why;
+    ASSERT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
+    const MrPayDRecord line = PAYD();
+    (void)header();
+
+    Station b(m_dataSet.path(), {QStringLiteral("lock")});
+    ASSERT_EQ(b.line(), "LOCKED");
+    const rt::test::Restore language(GLO_LANGUAGENO());
+    rt::RecordingErrorSink sink;
+    rt::ErrorHandler::setDefaultSink(sink.sink());
+    mdtest::MessageBoxes boxes;   // no other box may show
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        GLO_LANGUAGENO() = c.language;
+        rt::setPictureLanguage(c.language);
+        sink.clear();
+        PAYD() = line;
+        AUTOCOSTS();
+        ASSERT_EQ(sink.messages().size(), 1u) << boxes.shown().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(sink.messages()[0].text, c.text);
+    }
+    rt::ErrorHandler::setDefaultSink({});
+    rt::setPictureLanguage(1);
+    EXPECT_EQ(boxes.count(), 0) << boxes.shown().join(QLatin1Char('/')).toStdString();
+    b.kill();
+    ACCESS_MrPayC().file().clearBuffer();
+    PAYC().PayAutoNumber = m_payment;
+    ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+    EXPECT_FALSE(ACCESS_MrPayC().next() && PAYC().PayAutoNumber == m_payment);
+}
+
+} // namespace

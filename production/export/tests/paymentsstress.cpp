@@ -1,0 +1,249 @@
+// Two stations entering payments and the export to the accounting package running beside them,
+// with a station killed (SIGKILL) now and then and started again, for as many seconds as the
+// first argument says (10 when none). Afterwards every payment with lines is in the export files
+// once, with the amount it keeps (gross less costs and VAT); one without lines is in none; every
+// payment's header totals its lines and costs; every note's paid total is its lines' amounts; and
+// the data set passes its integrity check. Prints the figures; exits 0 when all of that holds.
+// The suite runs it for a few seconds (accountingexport_test); run it by hand for minutes.
+#include <cstdio>
+#include <map>
+#include <random>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "production/export/accountingexport.h"
+#include "production/export/exportlines.h"
+#include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/integrity.h"
+#include "runtime/testsupport/tempdir.h"
+
+namespace {
+
+constexpr int Notes = 20;
+
+template<size_t N>
+void putText(char (&field)[N], const QByteArray &text)
+{
+    std::memset(field, ' ', N);
+    std::memcpy(field, text.constData(), std::min(N, size_t(text.size())));
+}
+
+template<size_t N>
+QByteArray textOf(const char (&field)[N])
+{
+    return QByteArray(field, int(N)).trimmed();
+}
+
+rt::Decimal money(double value)
+{
+    return rt::Decimal::fromDouble(value, 2);
+}
+
+bool seed()
+{
+    for (rt::FileManager *f : {&ACCESS_MrAgent(), &ACCESS_MrAccs(), &ACCESS_MrDelNH(), &ACCESS_MrPayH(),
+                               &ACCESS_MrPayD(), &ACCESS_MrPayC()})
+        if (!f->open())
+            return false;
+    ACCESS_MrAgent().primeRecord();
+    AGENT().AgentNumber = 1;
+    putText(AGENT().AgentCode, "A1");
+    putText(AGENT().Name, "Fresh Market Agents");
+    if (!ACCESS_MrAgent().insert())
+        return false;
+    ACCESS_MrAccs().file().clearBuffer();
+    ACCS().AccNumber = 1;
+    putText(ACCS().AccCode, "COM");
+    putText(ACCS().Description, "Commission");
+    if (!ACCESS_MrAccs().insert())
+        return false;
+    for (int n = 1; n <= Notes; ++n) {
+        ACCESS_MrDelNH().primeRecord();
+        putText(DELNH().DNNumber, "N" + QByteArray::number(n));
+        DELNH().AgentNumber = 1;
+        DELNH().TotalSales = 1000000;
+        DELNH().UnitsSold = 1000;
+        if (!ACCESS_MrDelNH().insert())
+            return false;
+    }
+    return true;
+}
+
+class Writer
+{
+public:
+    void start(const QString &dir, unsigned seed)
+    {
+        m_process.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                             + QStringLiteral("/deliveries_payment_helper"));
+        m_process.setArguments({dir, QStringLiteral("writer"), QString::number(seed), QString::number(Notes)});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        m_process.waitForStarted(10000);
+    }
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
+// The payment lines of every export file: the payment's reference and each amount sent for it.
+std::map<QByteArray, std::vector<QByteArray>> exportedPayments(const QString &directory)
+{
+    std::map<QByteArray, std::vector<QByteArray>> sent;
+    for (const QString &name : QDir(directory).entryList({QStringLiteral("OV*.FVL")}, QDir::Files)) {
+        QFile f(QDir(directory).filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.size() > 117 && line.mid(19, 3) == "PMT")
+                sent[line.mid(9, 10).trimmed()].push_back(line.mid(105, 12).trimmed());
+    }
+    return sent;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 10;
+    rt::test::TempDir dir;
+    QDir::setCurrent(dir.path());
+    const QString simFini = dir.file(QStringLiteral("simfini"));
+    QDir().mkpath(simFini);
+    if (!seed()) {
+        std::fprintf(stderr, "the data set could not be made\n");
+        return 3;
+    }
+
+    std::mt19937 random(20261215);
+    auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    Writer writers[2];
+    for (Writer &w : writers)
+        w.start(dir.path(), unsigned(pick(1, 1 << 30)));
+    int kills = 0, exports = 0, written = 0, nothing = 0, failedExports = 0;
+    qint64 marked = 0;
+    int day = rt::dayNumber(2024, 1, 1);
+    auto exportOnce = [&] {
+        zrv06::accounting::ExportOptions o;
+        o.directory = simFini;
+        o.sales = false;
+        o.today = day++;
+        zrv06::accounting::ExportProgress progress;
+        const zrv06::accounting::ExportResult r = zrv06::accounting::exportToAccounting(o, progress);
+        ++exports;
+        switch (r.outcome) {
+        case zrv06::accounting::ExportResult::Outcome::Written: ++written; marked += r.payments; break;
+        case zrv06::accounting::ExportResult::Outcome::NothingToExport: ++nothing; break;
+        default: ++failedExports; break;
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(seconds) * 1000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pick(50, 400)));
+        exportOnce();
+        if (pick(0, 2) == 0) {
+            Writer &w = writers[pick(0, 1)];
+            w.kill();
+            ++kills;
+            w.start(dir.path(), unsigned(pick(1, 1 << 30)));
+        }
+    }
+    for (Writer &w : writers)
+        w.kill();
+    // What the last run of each writer left goes in a last export.
+    exportOnce();
+
+    const auto sent = exportedPayments(simFini);
+    int payments = 0, withLines = 0, lines = 0, missing = 0, twice = 0, wrongAmount = 0, wrongHeader = 0,
+        markedWithoutLines = 0, wrongNotes = 0;
+    std::map<QByteArray, rt::Decimal> paidPerNote;
+    ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
+    std::vector<MrPayHRecord> headers;
+    while (ACCESS_MrPayH().next())
+        headers.push_back(PAYH());
+    for (const MrPayHRecord &h : headers) {
+        ++payments;
+        rt::Decimal gross, costs, vat;
+        int count = 0;
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = h.PayAutoNumber;
+        ACCESS_MrPayD().file().setFromBuffer(PAYD_KEYAUTONUMBER);
+        while (ACCESS_MrPayD().next() && PAYD().PayAutoNumber == h.PayAutoNumber) {
+            ++count;
+            gross += money(PAYD().AmountPaid);
+            paidPerNote[textOf(PAYD().DnNumber)] += money(PAYD().AmountPaid);
+        }
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = h.PayAutoNumber;
+        ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+        while (ACCESS_MrPayC().next() && PAYC().PayAutoNumber == h.PayAutoNumber) {
+            costs += money(PAYC().CostAmount);
+            vat += money(PAYC().VatPart);
+        }
+        lines += count;
+        if (gross != money(h.GrossAmount) || costs != money(h.TotalAdjustments) || vat != money(h.VatPaid)
+            || money(h.NettIncome) != gross - costs - vat)
+            ++wrongHeader;
+        const auto it = sent.find(textOf(h.Reference));
+        if (count == 0) {
+            if (it != sent.end() || h.Transferred)
+                ++markedWithoutLines;
+            continue;
+        }
+        ++withLines;
+        if (it == sent.end() || !h.Transferred) {
+            ++missing;
+            continue;
+        }
+        if (it->second.size() != 1)
+            ++twice;
+        const QByteArray amount = zrv06::accounting::amountText(money(h.GrossAmount) - money(h.TotalAdjustments)
+                                                                - money(h.VatPaid));
+        if (it->second.front() != amount)
+            ++wrongAmount;
+    }
+    for (int n = 1; n <= Notes; ++n) {
+        const QByteArray number = "N" + QByteArray::number(n);
+        ACCESS_MrDelNH().file().clearBuffer();
+        putText(DELNH().DNNumber, number);
+        if (!ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY) || money(DELNH().TotalPaid) != paidPerNote[number])
+            ++wrongNotes;
+    }
+    for (rt::FileManager *f : {&ACCESS_MrAgent(), &ACCESS_MrAccs(), &ACCESS_MrDelNH(), &ACCESS_MrPayH(),
+                               &ACCESS_MrPayD(), &ACCESS_MrPayC()})
+        f->close();
+    const QString integrity = rt::test::integrityCheck(dir.path());
+
+    std::printf("seconds %d, writers killed %d, exports %d (written %d, nothing new %d, failed %d)\n", seconds, kills,
+                exports, written, nothing, failedExports);
+    std::printf("payments %d (with lines %d, lines %d), payments marked by the exports %lld, in the files %zu\n",
+                payments, withLines, lines, static_cast<long long>(marked), sent.size());
+    std::printf("not exported %d, exported more than once %d, exported with another amount %d, "
+                "exported without lines %d, headers not totalling their lines %d, notes not totalling their "
+                "lines %d, integrity %s\n",
+                missing, twice, wrongAmount, markedWithoutLines, wrongHeader, wrongNotes, qPrintable(integrity));
+    const bool whole = missing == 0 && twice == 0 && wrongAmount == 0 && markedWithoutLines == 0 && wrongHeader == 0
+                       && wrongNotes == 0 && integrity == QLatin1String("ok") && withLines > 0;
+    return whole ? 0 : 1;
+}
