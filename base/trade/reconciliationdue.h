@@ -55,25 +55,30 @@ struct ReconNote
     rt::Decimal amount;     // 2 places
 };
 
+// The readers below give what they could read. When a file cannot be opened or a read fails (a
+// busy database, an I/O error) they stop there and, when `error` is given and still empty, put
+// the reason in it: what they give is then only part, and no write may rest on it.
+
 // The lines linked to reconciliation `number`, in link order (none for number 0).
-ORVA_ZRV01_EXPORT std::vector<ReconLine> linkedLines(qint32 number);
+ORVA_ZRV01_EXPORT std::vector<ReconLine> linkedLines(qint32 number, QString *error = nullptr);
 // The notes of delivery note `hAutoNumber`, in note-code order.
-ORVA_ZRV01_EXPORT std::vector<ReconNote> deliveryNoteNotes(quint32 hAutoNumber);
+ORVA_ZRV01_EXPORT std::vector<ReconNote> deliveryNoteNotes(quint32 hAutoNumber, QString *error = nullptr);
 // The reconciliation of delivery note `hAutoNumber`'s first linked line, which counts its notes;
 // 0 when no reconciliation links a line of it.
-ORVA_ZRV01_EXPORT qint32 firstLinkOf(quint32 hAutoNumber);
+ORVA_ZRV01_EXPORT qint32 firstLinkOf(quint32 hAutoNumber, QString *error = nullptr);
 // The delivery notes whose notes count in reconciliation `number`, ascending.
-ORVA_ZRV01_EXPORT std::vector<quint32> notesCountedIn(qint32 number);
+ORVA_ZRV01_EXPORT std::vector<quint32> notesCountedIn(qint32 number, QString *error = nullptr);
 // What reconciliation `number` comes to as its links and notes stand now.
-ORVA_ZRV01_EXPORT ReconTotals reconTotals(qint32 number);
+ORVA_ZRV01_EXPORT ReconTotals reconTotals(qint32 number, QString *error = nullptr);
 
 // The reconciliations that link a line of delivery note `hAutoNumber`: every one whose amount due
 // a change to the note's lines or notes can move, the one counting its notes among them. Read it
-// before the change: a line deleted or let go no longer names its reconciliation.
-ORVA_ZRV01_EXPORT std::set<qint32> reconciliationsOfNote(quint32 hAutoNumber);
+// before the change, in the change's transaction: a line deleted or let go no longer names its
+// reconciliation.
+ORVA_ZRV01_EXPORT std::set<qint32> reconciliationsOfNote(quint32 hAutoNumber, QString *error = nullptr);
 // Writes the amount due of the reconciliation `recon` has read (its buffer an MrRecon record) as
 // its links and notes stand now, in the calling thread's running transaction. False with the
-// reason in `error` when it could not be written.
+// reason in `error` when a read or the write failed.
 ORVA_ZRV01_EXPORT bool writeAmountDue(rt::RecordFile &recon, QString *error);
 // Writes again the amount due of each reconciliation of `numbers` still on file, as its links and
 // notes stand now, inside the calling thread's running transaction over the delivery lines and

@@ -48,11 +48,17 @@ bool writeNote(rt::FileManager::Operation operation)
         notes.reportWriteFailure(operation);
         return false;
     }
-    const std::set<qint32> reconciliations = zrv01::trade::reconciliationsOfNote(DNNOTE().HAutoNumber);
     QString why;
     {
         rt::Transaction transaction;
         if (transaction.begin(1, {&notes.file()})) {
+            // Read in the transaction, before the change: what another station links meanwhile counts.
+            const std::set<qint32> reconciliations = zrv01::trade::reconciliationsOfNote(DNNOTE().HAutoNumber, &why);
+            if (!why.isEmpty()) {
+                transaction.rollback();
+                reportTransactionError(why);
+                return false;
+            }
             const bool written = operation == Operation::Insert   ? notes.tryInsert()
                                  : operation == Operation::Update ? notes.tryUpdate()
                                                                   : notes.tryDelete();

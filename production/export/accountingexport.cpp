@@ -123,7 +123,7 @@ public:
         r.fileName = exportFileName(o.directory, o.today);
         if (!QFileInfo(o.directory.trimmed()).isDir())
             return Outcome::NoDirectory;
-        r.recovered = recoverCutShortExports(o.directory);
+        r.recovered = recoverCutShortExports();
         if (!r.recovered.error.isEmpty())
             return failedText(r.recovered.error);
         if (!o.sales && !o.payments && !o.transport)
@@ -144,6 +144,49 @@ public:
         }
         p.total = total;
 
+        // The file's names are in the journal before the file holds anything; whatever way the
+        // run ends short of its commit, they are settled from there.
+        if (QString error; !pending.create(r.fileName, &error))
+            return failedText(error);
+        {
+            rt::Transaction reservation;
+            if (!reservation.begin(LockSeconds, {&journal.file()}))
+                return failedText(rt::ThreadContext::current().errorText());
+            if (!journal.reserve(pending.path(), r.fileName))
+                return failed(journal.file());
+            if (!reservation.commit())
+                return failedText(rt::ThreadContext::current().errorText());
+        }
+        reserved = true;
+        const Outcome outcome = exportInto();
+        if (outcome != Outcome::Written)
+            return outcome;
+        // Left when it cannot go: the next run finds the file in place and takes the name away.
+        if (pending.release())
+            (void)journal.removeReserved();
+        return Outcome::Written;
+    }
+
+    // Settles this run's names when it ended short of its commit (its transaction rolled back):
+    // the export file goes when the run made it, and what could not go is said.
+    void settleUnfinished()
+    {
+        if (!reserved)
+            return;
+        pending.letGo();
+        Recovery settled;
+        rt::Transaction transaction;
+        if (transaction.begin(LockSeconds, {&journal.file()}) && journal.settleReserved(settled))
+            (void)transaction.commit();
+        r.notRemoved = settled.notRemoved;
+    }
+
+private:
+    using Outcome = ExportResult::Outcome;
+
+    // Gathers, writes and names the file, and commits its marks, in one transaction.
+    Outcome exportInto()
+    {
         rt::Transaction transaction;
         if (!transaction.begin(LockSeconds, {&advices.file, &payments.file, &lines.file, &journal.file()}))
             return failedText(rt::ThreadContext::current().errorText());
@@ -160,7 +203,6 @@ public:
         if (exists(r.fileName))
             return Outcome::FileExists;
 
-        PendingFile pending;
         if (const auto outcome = writeChecked(pending); outcome != Outcome::Written)
             return outcome;
         if (p.cancel)
@@ -170,7 +212,7 @@ public:
             o.afterCheck();
         if (const auto outcome = writeMarks(); outcome != Outcome::Written)
             return outcome;
-        if (!journal.add(pending.path(), r.fileName))
+        if (!journal.markCommitted())
             return failed(journal.file());
         reached(ExportStep::Marked);
         if (p.cancel)
@@ -178,19 +220,11 @@ public:
         if (const auto outcome = name(pending); outcome != Outcome::Written)
             return outcome;
         reached(ExportStep::Named);
-        if (!transaction.commit()) {
-            QFile::remove(r.fileName);
+        if (!transaction.commit())
             return failedText(rt::ThreadContext::current().errorText());
-        }
         reached(ExportStep::Committed);
-        pending.release();
-        // Left when it cannot go: the next run finds its file in place and takes it away.
-        (void)journal.removeAdded();
         return Outcome::Written;
     }
-
-private:
-    using Outcome = ExportResult::Outcome;
 
     std::vector<rt::RecordFile *> all()
     {
@@ -629,9 +663,6 @@ private:
     // and compares it with what was written.
     Outcome writeChecked(PendingFile &pending)
     {
-        QString error;
-        if (!pending.create(r.fileName, &error))
-            return failedText(error);
         QCryptographicHash written(QCryptographicHash::Sha1);
         qint64 size = 0;
         {
@@ -762,6 +793,8 @@ private:
     Masters m;
     SortedRows rows{o.batchRows > 0 ? size_t(o.batchRows) : size_t(1) << 16};
     ExportJournal journal;
+    PendingFile pending;
+    bool reserved = false;
     std::unordered_map<quint32, QByteArray> rateTexts;   // by the rate's bits
     bool noteRead = false;
 
@@ -858,7 +891,7 @@ private:
 
 } // namespace
 
-Recovery recoverCutShortExports(const QString &directory)
+Recovery recoverCutShortExports()
 {
     Recovery recovery;
     ExportJournal journal;
@@ -867,7 +900,7 @@ Recovery recoverCutShortExports(const QString &directory)
         recovery.error = failureOf(journal.file());
     else if (!transaction.begin(LockSeconds, {&journal.file()}))
         recovery.error = rt::ThreadContext::current().errorText();
-    else if (journal.recover(directory, recovery) && !transaction.commit())
+    else if (journal.recover(recovery) && !transaction.commit())
         recovery.error = rt::ThreadContext::current().errorText();
     return recovery;
 }
@@ -877,6 +910,8 @@ ExportResult exportToAccounting(const ExportOptions &options, ExportProgress &pr
     ExportResult result;
     Exporter exporter(options, progress, result);
     result.outcome = exporter.run();
+    if (result.outcome != ExportResult::Outcome::Written)
+        exporter.settleUnfinished();
     if (result.outcome != ExportResult::Outcome::Written)
         result.advices = result.payments = result.deliveryLines = 0;
     return result;

@@ -34,11 +34,17 @@ enum class ExportStep : quint8 { Checked, Marked, Named, Committed };
 struct Recovery
 {
     QStringList completed;   // export files whose marks had been committed: they stay, marked
+    QStringList missing;     // export files whose marks had been committed, no longer in their folder
     QStringList undone;      // export files whose marks had not been: removed, their records unmarked
     int temporaries = 0;     // temporary names removed
+    QStringList notRemoved;  // names that could not be removed, with the reason: tried again next time
     QString error;           // the journal could not be read or written
 
-    bool any() const { return !completed.isEmpty() || !undone.isEmpty() || temporaries > 0; }
+    bool any() const
+    {
+        return !completed.isEmpty() || !missing.isEmpty() || !undone.isEmpty() || temporaries > 0
+               || !notRemoved.isEmpty();
+    }
 };
 
 struct ExportOptions
@@ -87,13 +93,16 @@ struct ExportResult
     // TooWide: the number's text, its columns, and the document and account of its line.
     struct { QByteArray value; int width = 0; QString document, account; } tooWide;
     Recovery recovered;    // what stopped runs left, settled before this one
+    // Names of this run, when it did not finish, that could not be taken away (the export file
+    // among them when its folder refused): the next run tries again.
+    QStringList notRemoved;
     qint64 lines = 0;      // lines written
     qint64 advices = 0, payments = 0, deliveryLines = 0;   // records marked
 };
 
-// Settles what stopped runs left: their journal records, and the temporary names in `directory`.
-// Every export does this first; the window does it when it opens.
-ORVA_ZRV06_EXPORT Recovery recoverCutShortExports(const QString &directory);
+// Settles what stopped runs of this data set left: the names its journal records hold, in
+// whatever folder they are. Every export does this first; the window does it when it opens.
+ORVA_ZRV06_EXPORT Recovery recoverCutShortExports();
 
 ORVA_ZRV06_EXPORT ExportResult exportToAccounting(const ExportOptions &options, ExportProgress &progress);
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include "production/export/accountingexport.h"
 #include "runtime/core/filenames.h"
@@ -77,17 +76,67 @@ bool beginsAlike(const QString &whole, const QString &copy)
     return true;
 }
 
-// The temporary name a file takes once it was copied to its export name (see linkTo).
+// The temporary name a file takes once it is being copied to its export name (see linkTo).
 const QString copiedSuffix = QStringLiteral(".copy");
 
-// ".OV2435.FVL.k2x9" (or ".OV2435.FVL.k2x9.copy") -> "OV2435.FVL"; empty when `name` is no
-// temporary name of an export file.
-QString exportNameOf(const QString &temporaryName)
+// A record's memo: its two names, a line each, and a third line while its marks are not committed.
+const QString unmarkedLine = QStringLiteral("unmarked");
+
+QByteArray memoOf(const QString &temporary, const QString &target, bool committed)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.(OV[0-9]+\\.FVL)\\.[0-9a-z]+(\\.copy)?$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(temporaryName);
-    return match.hasMatch() ? match.captured(1) : QString();
+    QString text = temporary + QLatin1Char('\n') + target;
+    if (!committed)
+        text += QLatin1Char('\n') + unmarkedLine;
+    return text.toUtf8();
+}
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(encoded(path).constData(), &st) == 0;
+}
+
+// Removes `path` (gone already is fine); false with the name and the reason in `notRemoved`.
+bool removed(const QString &path, QStringList &notRemoved)
+{
+    if (::unlink(encoded(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    notRemoved << QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+// Settles the names of one record whose run is over; true when every file action succeeded and
+// the record can go.
+bool settle(const QString &temporary, const QString &target, bool committed, Recovery &recovery)
+{
+    const QString copied = temporary + copiedSuffix;
+    bool ok = true;
+    if (!committed && exists(target)
+        && (sameInode(temporary, target) || (exists(copied) && beginsAlike(copied, target)))) {
+        // The run named its file and never committed its marks: the file goes too.
+        if (removed(target, recovery.notRemoved))
+            recovery.undone << target;
+        else
+            ok = false;
+    }
+    for (const QString &name : {temporary, copied}) {
+        if (!exists(name))
+            continue;
+        if (!removed(name, recovery.notRemoved))
+            ok = false;
+        else if (!committed)
+            ++recovery.temporaries;
+    }
+    if (!ok)
+        return false;
+    if (!rt::syncFolderOf(temporary) && errno != ENOENT) {
+        recovery.notRemoved << QStringLiteral("%1: %2").arg(QFileInfo(temporary).absolutePath(),
+                                                             QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (committed)
+        (exists(target) ? recovery.completed : recovery.missing) << target;
+    return true;
 }
 
 // Copies the open file `in` into the open new file `out` and puts its bytes on the disk; closes
@@ -164,36 +213,46 @@ int PendingFile::linkTo(const QString &target)
         return 0;
     // A folder on a file system without hard links (a memory stick, a Windows share) gets a
     // copy; the temporary file stays beside it as the same evidence until the marks commit.
-    // The temporary name then says so, so that only a copy made here is ever taken for the file.
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
         return errno;
-    // The copy's name is taken first, so a temporary name marked copied always goes with a copy
-    // this run made.
-    const int out = ::open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0)
-        return errno;
+    // The temporary name says so first, so that a copy cut short by a kill (an empty file even)
+    // is known as this run's; a name that is taken meanwhile is never the copy's.
     const QString copied = m_path + copiedSuffix;
-    int error = 0;
-    if (::rename(encoded(m_path).constData(), encoded(copied).constData()) == 0) {
-        m_path = copied;
-        const int in = ::open(encoded(m_path).constData(), O_RDONLY | O_CLOEXEC);
-        error = in < 0 ? errno : copyInto(in, out);
-        if (in >= 0)
-            ::close(in);
-    } else {
-        error = errno;
-        ::close(out);
+    if (::rename(encoded(m_path).constData(), encoded(copied).constData()) != 0)
+        return errno;
+    const int out = ::open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int error = errno;
+        if (::rename(encoded(copied).constData(), encoded(m_path).constData()) != 0)
+            m_path = copied;
+        return error;
     }
-    if (error != 0)
-        ::unlink(encoded(target).constData());
+    m_path = copied;
+    const int in = ::open(encoded(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    const int error = in < 0 ? errno : copyInto(in, out);
+    if (in >= 0)
+        ::close(in);
+    else
+        ::close(out);
     return error;
 }
 
-void PendingFile::release()
+bool PendingFile::release()
 {
-    ::unlink(encoded(m_path).constData());
-    (void)rt::syncFolderOf(m_path);
+    if (::unlink(encoded(m_path).constData()) != 0 && errno != ENOENT)
+        return false;
+    if (!rt::syncFolderOf(m_path))
+        return false;
     m_path.clear();
+    return true;
+}
+
+void PendingFile::letGo()
+{
+    m_path.clear();
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = -1;
 }
 
 ExportJournal::ExportJournal() : m_file(journalDecl()) {}
@@ -203,44 +262,59 @@ bool ExportJournal::open()
     return m_file.open();
 }
 
-bool ExportJournal::add(const QString &temporary, const QString &target)
+bool ExportJournal::reserve(const QString &temporary, const QString &target)
 {
     m_file.clearBuffer();
-    m_file.setMemo((temporary + QLatin1Char('\n') + target).toUtf8());
+    m_file.setMemo(memoOf(temporary, target, false));
     if (!m_file.add())
         return false;
-    m_added = m_file.position();
+    m_reserved = m_file.position();
+    m_temporary = temporary;
+    m_target = target;
     return true;
 }
 
-bool ExportJournal::removeAdded()
+bool ExportJournal::markCommitted()
 {
-    return m_added != 0 && m_file.getPosition(m_added) && m_file.remove();
+    // Another station's recovery may have taken a record whose file was not there yet.
+    if (m_reserved == 0 || !m_file.getPosition(m_reserved) || m_file.memo() != memoOf(m_temporary, m_target, false))
+        return false;
+    m_file.setMemo(memoOf(m_temporary, m_target, true));
+    return m_file.put();
 }
 
-bool ExportJournal::recover(const QString &directory, Recovery &recovery)
+bool ExportJournal::removeReserved()
 {
-    QStringList settled;   // temporary names that journal records name
+    return m_reserved != 0 && m_file.getPosition(m_reserved) && m_file.remove();
+}
+
+bool ExportJournal::settleReserved(Recovery &recovery)
+{
+    if (m_reserved == 0)
+        return true;
+    if (!settle(m_temporary, m_target, false, recovery))
+        return false;
+    if (!m_file.getPosition(m_reserved))   // another station's recovery took it
+        return m_file.errorCode() == rt::fileerror::NoRecord || m_file.errorCode() == rt::fileerror::NotFound;
+    return m_file.memo() != memoOf(m_temporary, m_target, false) || m_file.remove();
+}
+
+bool ExportJournal::recover(Recovery &recovery)
+{
     std::vector<qint64> done;
     m_file.set(-1);
     while (m_file.next()) {
-        const QStringList names = QString::fromUtf8(m_file.memo()).split(QLatin1Char('\n'));
-        if (names.size() != 2) {
-            done.push_back(m_file.position());
+        const QStringList lines = QString::fromUtf8(m_file.memo()).split(QLatin1Char('\n'));
+        const bool committed = lines.size() == 2;
+        if (!committed && (lines.size() != 3 || lines[2] != unmarkedLine)) {
+            done.push_back(m_file.position());   // not a record this journal writes
             continue;
         }
-        const QString &temporary = names[0], &target = names[1];
-        settled << temporary << temporary + copiedSuffix;
+        const QString &temporary = lines[0], &target = lines[1];
         if (heldByARun(temporary) || heldByARun(temporary + copiedSuffix))
-            continue;   // its run is taking the temporary name away now
-        // Its marks were committed: the export file stays.
-        for (const QString &name : {temporary, temporary + copiedSuffix})
-            if (QFileInfo::exists(name)) {
-                ::unlink(encoded(name).constData());
-                (void)rt::syncFolderOf(name);
-            }
-        recovery.completed << target;
-        done.push_back(m_file.position());
+            continue;   // its run is still going
+        if (settle(temporary, target, committed, recovery))
+            done.push_back(m_file.position());
     }
     if (m_file.errorCode() != rt::fileerror::NoRecord) {
         recovery.error = m_file.databaseErrorText();
@@ -251,27 +325,6 @@ bool ExportJournal::recover(const QString &directory, Recovery &recovery)
             recovery.error = m_file.databaseErrorText();
             return false;
         }
-
-    // Temporary names without a journal record: their marks were never committed.
-    const QDir folder(directory.trimmed());
-    if (!directory.trimmed().isEmpty() && folder.exists()) {
-        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            const QString exportName = exportNameOf(name);
-            const QString temporary = folder.absoluteFilePath(name);
-            if (exportName.isEmpty() || settled.contains(temporary) || heldByARun(temporary))
-                continue;
-            const QString target = rt::findFileNoCase(folder.absoluteFilePath(exportName));
-            const bool copied = name.endsWith(copiedSuffix);
-            if (QFileInfo::exists(target)
-                && (sameInode(temporary, target) || (copied && beginsAlike(temporary, target)))) {
-                ::unlink(encoded(target).constData());
-                recovery.undone << target;
-            }
-            ::unlink(encoded(temporary).constData());
-            ++recovery.temporaries;
-            (void)rt::syncFolderOf(temporary);
-        }
-    }
     return true;
 }
 

@@ -1,16 +1,18 @@
 // How the export file and the marks of its records become one step. The file is written under a
-// temporary name beside its own (".OV2435.FVL.k2x9", held locked by the run that writes it), then
-// given its name as a second link to the same file; the marks and a journal record naming both
-// names are committed in one transaction; only then does the temporary name go, and the journal
-// record after it. Whatever point a run is stopped at (a kill, a power cut), what it left tells
-// the next run which way to go:
+// temporary name beside its own (".OV2435.FVL.k2x9", held locked by the run that writes it), and
+// before anything is written into it a journal record naming both names is committed, saying the
+// marks are not. The file is then given its name as a second link to the same file, and the marks
+// are committed in one transaction with the record, which from then on says they are; only then
+// does the temporary name go, and the record after it. Whatever point a run is stopped at (a kill,
+// a power cut), its record tells the next run which way to go:
 //
-//   temporary name, no journal record    the marks were never committed: the temporary name and,
-//                                        when it is the same file, the export file's name go
-//   journal record                       the marks were committed: the temporary name goes and
-//                                        the export file stays
+//   marks not committed   the temporary name and, when this run made it, the export file's name go
+//   marks committed       the temporary name goes and the export file stays
 //
-// A temporary name whose lock another process holds belongs to a run still going, and is left.
+// Only names a record of the data set's own journal holds are ever touched: an accounting folder
+// may be shared by several data sets and people, and a file that merely looks like a temporary
+// name is not this data set's. A record whose temporary file another process holds locked belongs
+// to a run still going, and is left. A record goes only once its file actions have succeeded.
 #pragma once
 
 #include <QString>
@@ -39,8 +41,11 @@ public:
     // The file takes `target` as its name too, or a copy of it where the folder has no hard links
     // (never replacing a file there): 0, or the errno.
     int linkTo(const QString &target);
-    // The temporary name goes; the file stays under its own name.
-    void release();
+    // The temporary name goes; the file stays under its own name. False (errno set) when the
+    // name could not be taken away.
+    [[nodiscard]] bool release();
+    // The run lets go of its file without removing anything: the journal settles its names.
+    void letGo();
 
 private:
     QString m_path;
@@ -56,18 +61,26 @@ public:
     [[nodiscard]] bool open();
     rt::RecordFile &file() { return m_file; }
 
-    // Records that `temporary` has been given the name `target` (in the caller's transaction).
-    [[nodiscard]] bool add(const QString &temporary, const QString &target);
-    // The record last added goes (its run has finished).
-    [[nodiscard]] bool removeAdded();
+    // Records that the file being written as `temporary` is to be named `target`, its marks not
+    // committed (in the caller's transaction, committed before the file holds anything).
+    [[nodiscard]] bool reserve(const QString &temporary, const QString &target);
+    // The record reserved says its marks are committed (in the caller's transaction, with them).
+    // False when the record is no longer there.
+    [[nodiscard]] bool markCommitted();
+    // The record reserved goes (its run has finished and its temporary name is gone).
+    [[nodiscard]] bool removeReserved();
+    // Settles the names of the record reserved, whose run did not commit its marks, and drops it
+    // when every file action succeeded (in the caller's transaction).
+    [[nodiscard]] bool settleReserved(Recovery &recovery);
 
-    // Settles what runs that were stopped left: every journal record, and every temporary name in
-    // `directory` without a live run. Run it inside a transaction over the journal's file.
-    [[nodiscard]] bool recover(const QString &directory, Recovery &recovery);
+    // Settles what runs that were stopped left: every journal record without a live run. Run it
+    // inside a transaction over the journal's file.
+    [[nodiscard]] bool recover(Recovery &recovery);
 
 private:
     rt::RecordFile m_file;
-    qint64 m_added = 0;
+    qint64 m_reserved = 0;
+    QString m_temporary, m_target;
 };
 
 } // namespace zrv06::accounting

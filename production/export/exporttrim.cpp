@@ -135,6 +135,17 @@ void refuse(rt::Window &w, const QString &text, int control = 0)
         w.select(control);
 }
 
+// Names of an export that did not finish that could not be removed, with the reason.
+void tellNotRemoved(QStringList &said, const QStringList &notRemoved)
+{
+    for (const QString &file : notRemoved)
+        said << inLanguage("An export that did not finish left a file that could not be removed (%1). The next "
+                           "export tries again; until then, do not let SimFini read it.",
+                           "'n Uitvoer wat nie klaargemaak het nie, het 'n lêer gelaat wat nie verwyder kon word "
+                           "nie (%1). Die volgende uitvoer probeer weer; moenie SimFini dit intussen laat lees nie.")
+                    .arg(QDir::toNativeSeparators(file));
+}
+
 // A word on what exports stopped short (a kill, a power cut) had left, and how it was settled.
 void tellRecovery(rt::Window &w, const accounting::Recovery &recovery)
 {
@@ -153,11 +164,19 @@ void tellRecovery(rt::Window &w, const accounting::Recovery &recovery)
                     "exported again.",
                     "'n Uitvoer wat onderbreek is, is ongedaan gemaak: sy lêer %1 is verwyder, en sy rekords sal weer "
                     "uitgevoer word."));
+    each(recovery.missing,
+         inLanguage("The export file %1 is no longer in its folder, but its records are marked as exported. If "
+                    "its lines did not reach SimFini, Unmark takes every export mark off, so that the next export "
+                    "writes them again.",
+                    "Die uitvoerlêer %1 is nie meer in sy gids nie, maar sy rekords is as uitgevoer gemerk. As sy "
+                    "reëls nie SimFini bereik het nie, haal Ontmerk elke uitvoermerk af, sodat die volgende uitvoer "
+                    "hulle weer skryf."));
     if (recovery.undone.isEmpty() && recovery.temporaries > 0)
         said << inLanguage("An unfinished file of an export that was cut short was removed; none of its records "
                            "was marked.",
                            "'n Onvoltooide lêer van 'n uitvoer wat onderbreek is, is verwyder; geen van sy rekords "
                            "is gemerk nie.");
+    tellNotRemoved(said, recovery.notRemoved);
     if (!said.isEmpty())
         (void)rt::message(said.join(QLatin1Char('|')), w.caption(), rt::MessageIcon::Information);
 }
@@ -195,6 +214,10 @@ void exportNow(rt::Window &w)
     w.setHidden(Percent, true);
 
     tellRecovery(w, result.recovered);
+    QStringList notRemoved;
+    tellNotRemoved(notRemoved, result.notRemoved);
+    if (!notRemoved.isEmpty())
+        (void)rt::message(notRemoved.join(QLatin1Char('|')), w.caption(), rt::MessageIcon::Exclamation);
     const QString nothing = inLanguage("Nothing was exported or marked.", "Niks is uitgevoer of gemerk nie.");
     switch (result.outcome) {
     case ExportResult::Outcome::Written: {
@@ -294,7 +317,7 @@ void run()
         w.setValue(ExportSales, true);
         w.setValue(ExportPayments, true);
         w.setValue(ExportTransport, false);
-        tellRecovery(w, accounting::recoverCutShortExports(directory));
+        tellRecovery(w, accounting::recoverCutShortExports());
     });
     w.on(rt::Event::Accepted, Ok, [&w] { exportNow(w); });
     w.on(rt::Event::Accepted, Cancel, [&w] { w.close(ResponseCancelled); });

@@ -4,10 +4,14 @@
 // reconciliation freeing its lines, and the printed statement.
 #include "production/reconciliation.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -18,11 +22,13 @@
 #include "base/services/previewer/previeweroutput.h"
 #include "base/services/protaalclass.h"
 #include "base/services/reportprocedure.h"
+#include "base/trade/reconciliationdue.h"
 #include "ownrecords.h"
 #include "production/printrecon.h"
 #include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/records/transaction.h"
 #include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/procedurethreads.h"
@@ -297,6 +303,43 @@ TEST_F(Reconciliations, AFailedWriteLinksNothing)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(links(), (std::map<qint32, qint32>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
     EXPECT_EQ(storedDue(1), QStringLiteral("0.00"));
+}
+
+TEST_F(Reconciliations, ADueIsNeverStoredFromNotesThatCouldNotBeRead)
+{
+    Recon r1(1);
+    offer({1, 2});
+    QString error;
+    ASSERT_EQ(zrv06::linkTickedLines(r1.r.file, &error), 2) << error.toStdString();
+    ASSERT_EQ(storedDue(1), QStringLiteral("187.50"));   // 115.00 + 57.50 + 20.00 - 5.00
+
+    // The notes' table can no longer be read (its stored layout lacks the columns they need).
+    {
+        const QByteArray table = zrv01::fileDecl(FileId::MrDNNote).diskName.toUtf8();
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(m_dir.file(QStringLiteral("orva.vrx"))).constData(), &db), SQLITE_OK);
+        // The indexes name the program's collation; any order serves for moving the table.
+        sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
+                                 [](void *, int a, const void *pa, int b, const void *pb) {
+                                     const int c = std::memcmp(pa, pb, size_t(std::min(a, b)));
+                                     return c != 0 ? c : a - b;
+                                 });
+        const QByteArray sql = "ALTER TABLE " + table + " RENAME TO Kept; CREATE TABLE " + table + " (HAutoNumber INTEGER);";
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    zrv01::OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
+    ASSERT_TRUE(lines.file.open());
+    rt::Transaction transaction;
+    ASSERT_TRUE(transaction.begin(5, {&lines.file, &r1.r.file}));
+    error.clear();
+    EXPECT_FALSE(zrv01::trade::rewriteAmountsDue({1}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QString unread;
+    (void)zrv01::trade::reconTotals(1, &unread);
+    EXPECT_FALSE(unread.isEmpty());
+    transaction.rollback();
+    EXPECT_EQ(storedDue(1), QStringLiteral("187.50"));
 }
 
 class PrintedRecon : public Reconciliations

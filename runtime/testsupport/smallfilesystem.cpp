@@ -10,7 +10,7 @@
 
 namespace rt::test {
 
-SmallFileSystem::SmallFileSystem(int kilobytes)
+SmallFileSystem::SmallFileSystem(int kilobytes) : m_kilobytes(kilobytes)
 {
     const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
     m_mounted = ::mount("orva-test", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
@@ -19,8 +19,20 @@ SmallFileSystem::SmallFileSystem(int kilobytes)
 bool SmallFileSystem::grow(int kilobytes)
 {
     const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+    if (!m_mounted
+        || ::mount("orva-test", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT, options.constData()) != 0)
+        return false;
+    m_kilobytes = kilobytes;
+    return true;
+}
+
+bool SmallFileSystem::setReadOnly(bool readOnly)
+{
+    const QByteArray options = "size=" + QByteArray::number(m_kilobytes) + "k";
     return m_mounted
-           && ::mount("orva-test", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT, options.constData()) == 0;
+           && ::mount("orva-test", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                      MS_REMOUNT | (readOnly ? MS_RDONLY : 0), options.constData())
+                  == 0;
 }
 
 SmallFileSystem::~SmallFileSystem()

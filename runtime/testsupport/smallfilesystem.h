@@ -24,9 +24,12 @@ public:
     void fill();
     // Gives the file system room up to `kilobytes`, keeping what it holds.
     bool grow(int kilobytes);
+    // Makes the file system read-only (as a folder mounted so after a restart), or writable again.
+    bool setReadOnly(bool readOnly);
 
 private:
     TempDir m_dir;
+    int m_kilobytes = 0;
     bool m_mounted = false;
 };
 

@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,8 @@
 #include "runtime/core/daynumber.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/filedecl.h"
+#include "runtime/testsupport/smallfilesystem.h"
+#include "runtime/testsupport/tempdir.h"
 
 namespace {
 
@@ -52,6 +56,13 @@ protected:
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
         ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("simfini")));
+        addMasters();
+    }
+    void TearDown() override { QDir::setCurrent(m_previous); }
+
+    // The agent, crop, land, pack, VAT code and cost accounts the lines name.
+    static void addMasters()
+    {
         add<MrAgentRecord>(FileId::MrAgent, [](MrAgentRecord &a) {
             a.AgentNumber = 1;
             prodtest::putText(a.AgentCode, "A1");
@@ -84,7 +95,6 @@ protected:
                 prodtest::putText(r.Description, a.description);
             });
     }
-    void TearDown() override { QDir::setCurrent(m_previous); }
 
     // The agent's sales on notes D100 and D101 and payment 7 with its two cost lines.
     void addGoldenFixture()
@@ -155,6 +165,30 @@ protected:
         UnmarkResult result;
         rt::runOnWorkerThread([&] { result = zrv06::accounting::unmarkExports(progress); }, {});
         return result;
+    }
+
+    // Runs the export of data set `dataSet` in a process of its own into `folder` (its own
+    // "simfini" when empty), in `mode` ("nolinks", "nosync" or ""), and kills it at `step` (-1:
+    // lets it finish).
+    static void runHelper(const QString &dataSet, int step, const QString &folder = {}, const char *mode = "")
+    {
+        QProcess helper;
+        helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                          + QStringLiteral("/accountingexport_kill_helper"));
+        helper.setArguments({dataSet, QString::number(step), folder, QString::fromLatin1(mode)});
+        helper.start();
+        ASSERT_TRUE(helper.waitForStarted(10000));
+        if (step >= 0) {
+            while (!helper.canReadLine())
+                ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+            ASSERT_EQ(helper.readLine().trimmed(), "AT");
+            ASSERT_EQ(::kill(pid_t(helper.processId()), SIGKILL), 0);
+        }
+        ASSERT_TRUE(helper.waitForFinished(10000));
+    }
+    void killAt(zrv06::accounting::ExportStep step, const char *mode = "") const
+    {
+        runHelper(m_dir.path(), int(step), {}, mode);
     }
 
     QStringList simFiniFiles() const
@@ -499,17 +533,7 @@ TEST_F(AccountingExport, AnExportKilledAtAnyStepLeavesItsFileAndMarksInAgreement
             QFile::remove(m_dir.file(QStringLiteral("simfini/") + f));
         ASSERT_EQ(unmark().outcome, UnmarkResult::Outcome::Completed);
 
-        QProcess helper;
-        helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                          + QStringLiteral("/accountingexport_kill_helper"));
-        helper.setArguments({m_dir.path(), QString::number(int(c.step))});
-        helper.start();
-        ASSERT_TRUE(helper.waitForStarted(10000));
-        while (!helper.canReadLine())
-            ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
-        ASSERT_EQ(helper.readLine().trimmed(), "AT");
-        ASSERT_EQ(::kill(pid_t(helper.processId()), SIGKILL), 0);
-        ASSERT_TRUE(helper.waitForFinished(10000));
+        ASSERT_NO_FATAL_FAILURE(killAt(c.step));
 
         EXPECT_EQ(QFileInfo::exists(target), c.fileLeft);
         EXPECT_EQ(marks(), c.marked ? (std::vector<int>{1, 1, 1, 0, 0}) : (std::vector<int>{0, 0, 0, 0, 0}));
@@ -524,41 +548,134 @@ TEST_F(AccountingExport, AnExportKilledAtAnyStepLeavesItsFileAndMarksInAgreement
         EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
         EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 0, 0}));
         // Settled once: the start after that has nothing to say.
-        EXPECT_FALSE(zrv06::accounting::recoverCutShortExports(m_dir.file(QStringLiteral("simfini"))).any());
+        EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
     }
+}
+
+TEST_F(AccountingExport, AnExportFolderSharedByTwoDataSetsKeepsEachOnesFileWithItsMarks)
+{
+    // Data set A exports into B's folder and is killed after its marks' commit, before its
+    // temporary name goes.
+    const QString folder = m_dir.file(QStringLiteral("simfini"));
+    const QString target = folder + QStringLiteral("/OV2435.FVL");
+    rt::test::TempDir a;
+    ASSERT_TRUE(QDir::setCurrent(a.path()));
+    addMasters();
+    addGoldenFixture();
+    ASSERT_NO_FATAL_FAILURE(runHelper(a.path(), int(zrv06::accounting::ExportStep::Committed), folder));
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    ASSERT_EQ(simFiniFiles().size(), 2);   // the file and A's temporary name
+
+    // B's window opens (settling B's own cut-short exports), and B exports on another day.
+    EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
+    addNote(1, "D200", rt::dayNumber(2024, 3, 1), 1);
+    addLine(1, 21, "D200", 1);
+    addAdvice(21, "D200", rt::dayNumber(2024, 3, 4), 1, 1, 100);
+    const ExportResult b = exportWith(options(2024, 3, 6));
+    ASSERT_EQ(b.outcome, Outcome::Written) << b.error.toStdString();
+    EXPECT_FALSE(b.recovered.any());
+    EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+    EXPECT_EQ(simFiniFiles().size(), 3);
+
+    // A's next start finds its file in place with its records marked, and takes its name away.
+    ASSERT_TRUE(QDir::setCurrent(a.path()));
+    const zrv06::accounting::Recovery own = zrv06::accounting::recoverCutShortExports();
+    EXPECT_EQ(own.completed, QStringList{target});
+    EXPECT_TRUE(own.undone.isEmpty() && own.missing.isEmpty() && own.notRemoved.isEmpty());
+    EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 0, 0}));
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    EXPECT_EQ(simFiniFiles(), (QStringList{QStringLiteral("OV2435.FVL"), QStringLiteral("OV2436.FVL")}));
+    EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+}
+
+TEST_F(AccountingExport, AFileThatMerelyLooksLikeATemporaryNameIsLeftAlone)
+{
+    // A user's file of that form beside a file of the export's name, the same file under both.
+    const QString folder = m_dir.file(QStringLiteral("simfini"));
+    QFile mine(folder + QStringLiteral("/OV2435.FVL"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("1Agent A1\r\n");
+    mine.close();
+    ASSERT_EQ(::link(QFile::encodeName(mine.fileName()).constData(),
+                     QFile::encodeName(folder + QStringLiteral("/.OV2435.FVL.k2x9")).constData()),
+              0);
+    EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
+    EXPECT_EQ(simFiniFiles(), (QStringList{QStringLiteral(".OV2435.FVL.k2x9"), QStringLiteral("OV2435.FVL")}));
+}
+
+TEST_F(AccountingExport, AFileItsMarksStandForThatIsGoneIsTold)
+{
+    addGoldenFixture();
+    ASSERT_NO_FATAL_FAILURE(killAt(zrv06::accounting::ExportStep::Committed));
+    const QString target = m_dir.file(QStringLiteral("simfini/OV2435.FVL"));
+    ASSERT_TRUE(QFile::remove(target));
+    const zrv06::accounting::Recovery recovery = zrv06::accounting::recoverCutShortExports();
+    EXPECT_EQ(recovery.missing, QStringList{target});
+    EXPECT_TRUE(recovery.completed.isEmpty());
+    EXPECT_TRUE(simFiniFiles().isEmpty());
+    EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
 }
 
 } // namespace
 
 namespace {
 
-// Where the accounting folder has no hard links the export file is a copy of its temporary file,
-// whose name then ends ".copy". A copy cut short by a kill before the marks committed is taken
-// away with its temporary file; a file of the same bytes beside a temporary file that made no
-// copy is the user's own and stays.
-TEST_F(AccountingExport, ACopyCutShortWhereTheFolderHasNoHardLinksIsUndoneAndNoOtherFile)
+// Where the accounting folder has no hard links the export file is a copy of its temporary
+// file, whose name then ends ".copy". A copy whose marks were not committed is taken away with
+// its temporary file; one whose marks were stays.
+TEST_F(AccountingExport, AFolderWithoutHardLinksGetsACopyUndoneOrKeptAsItsMarks)
 {
-    const QString folder = m_dir.file(QStringLiteral("simfini"));
-    const auto write = [&](const QString &name, const QByteArray &bytes) {
-        QFile f(folder + QLatin1Char('/') + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    };
-    const QByteArray lines = "1Agent A1\r\n5D100\r\n";
+    const QString target = m_dir.file(QStringLiteral("simfini/OV2435.FVL"));
+    addGoldenFixture();
 
-    write(QStringLiteral(".OV2435.FVL.k2x9.copy"), lines);
-    write(QStringLiteral("OV2435.FVL"), lines.left(7));
-    zrv06::accounting::Recovery cut = zrv06::accounting::recoverCutShortExports(folder);
-    EXPECT_EQ(cut.undone, QStringList{folder + QStringLiteral("/OV2435.FVL")});
+    ASSERT_NO_FATAL_FAILURE(killAt(zrv06::accounting::ExportStep::Named, "nolinks"));
+    EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+    const zrv06::accounting::Recovery cut = zrv06::accounting::recoverCutShortExports();
+    EXPECT_EQ(cut.undone, QStringList{target});
     EXPECT_EQ(cut.temporaries, 1);
     EXPECT_TRUE(simFiniFiles().isEmpty());
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 0}));
 
-    write(QStringLiteral(".OV2436.FVL.k2y0"), lines);
-    write(QStringLiteral("OV2436.FVL"), lines);
-    zrv06::accounting::Recovery own = zrv06::accounting::recoverCutShortExports(folder);
-    EXPECT_TRUE(own.undone.isEmpty());
-    EXPECT_EQ(own.temporaries, 1);
-    EXPECT_EQ(simFiniFiles(), QStringList{QStringLiteral("OV2436.FVL")});
+    ASSERT_NO_FATAL_FAILURE(killAt(zrv06::accounting::ExportStep::Committed, "nolinks"));
+    const zrv06::accounting::Recovery kept = zrv06::accounting::recoverCutShortExports();
+    EXPECT_EQ(kept.completed, QStringList{target});
+    EXPECT_EQ(simFiniFiles(), QStringList{QStringLiteral("OV2435.FVL")});
+    EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+    EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 0, 0}));
+}
+
+// A folder that cannot be flushed once the file has its name keeps no file without marks.
+TEST_F(AccountingExport, AFileWhoseNameCannotBeFlushedIsTakenAwayWithItsMarks)
+{
+    addGoldenFixture();
+    ASSERT_NO_FATAL_FAILURE(runHelper(m_dir.path(), -1, {}, "nosync"));
+    EXPECT_TRUE(simFiniFiles().isEmpty());
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
+}
+
+// A name that cannot be removed (the folder read-only after a restart) keeps its journal record,
+// so the marked file is still known as the set's own once the folder can be written again.
+TEST_F(AccountingExport, ANameThatCannotBeRemovedKeepsItsRecordUntilItCan)
+{
+    rt::test::SmallFileSystem folder(1024);
+    if (!folder.isMounted())
+        GTEST_SKIP() << "no right to mount a file system";
+    const QString target = folder.file(QStringLiteral("OV2435.FVL"));
+    addGoldenFixture();
+    ASSERT_NO_FATAL_FAILURE(runHelper(m_dir.path(), int(zrv06::accounting::ExportStep::Committed), folder.path()));
+
+    ASSERT_TRUE(folder.setReadOnly(true));
+    const zrv06::accounting::Recovery refused = zrv06::accounting::recoverCutShortExports();
+    EXPECT_EQ(refused.notRemoved.size(), 1);
+    EXPECT_TRUE(refused.completed.isEmpty() && refused.undone.isEmpty());
+
+    ASSERT_TRUE(folder.setReadOnly(false));
+    const zrv06::accounting::Recovery settled = zrv06::accounting::recoverCutShortExports();
+    EXPECT_EQ(settled.completed, QStringList{target});
+    EXPECT_TRUE(settled.undone.isEmpty() && settled.notRemoved.isEmpty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("OV2435.FVL")});
+    EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 0, 0}));
 }
 
 } // namespace

@@ -1,16 +1,57 @@
-// Runs the accounting export for the test that kills it: arguments the data-set directory and
-// the step (0 checked, 1 marked, 2 named, 3 committed) at which it says "AT" and waits for a line
-// on its input, so the test can kill it there. The export file goes into "simfini" in the data
-// set, named for 5 March 2024.
+// Runs the accounting export for the tests that kill it: arguments the data-set directory, the
+// step (0 checked, 1 marked, 2 named, 3 committed) at which it says "AT" and waits for a line on
+// its input, so the test can kill it there, and optionally the export folder (by default
+// "simfini" in the data set) and "nolinks", for a folder whose file system has no hard links, or
+// "nosync", for a folder that cannot be flushed (step -1 runs to the end). The export file is
+// named for 5 March 2024.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QDir>
 
 #include "production/export/accountingexport.h"
 #include "runtime/core/daynumber.h"
+
+namespace {
+bool noHardLinks = false;
+QByteArray unflushable;   // the folder whose flushes fail
+}
+
+// Takes the place of the C library's link() in this process: a folder without hard links
+// refuses it as such a file system does.
+extern "C" __attribute__((visibility("default"))) int link(const char *from, const char *to)
+{
+    if (noHardLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+
+// Takes the place of fsync(): the export folder's own flush fails as a failing disk's does.
+extern "C" __attribute__((visibility("default"))) int fsync(int fd)
+{
+    struct stat st;
+    if (!unflushable.isEmpty() && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        char path[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+        if (n > 0 && QByteArray(path, int(n)) == unflushable) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 int main(int argc, char **argv)
 {
@@ -20,7 +61,11 @@ int main(int argc, char **argv)
     QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
     const int stop = QString::fromLatin1(argv[2]).toInt();
     zrv06::accounting::ExportOptions options;
-    options.directory = QDir::current().absoluteFilePath(QStringLiteral("simfini"));
+    options.directory = argc > 3 && argv[3][0] != '\0' ? QString::fromLocal8Bit(argv[3])
+                                                       : QDir::current().absoluteFilePath(QStringLiteral("simfini"));
+    noHardLinks = argc > 4 && std::strcmp(argv[4], "nolinks") == 0;
+    if (argc > 4 && std::strcmp(argv[4], "nosync") == 0)
+        unflushable = QDir(options.directory).canonicalPath().toLocal8Bit();
     options.today = rt::dayNumber(2024, 3, 5);
     options.atStep = [stop](zrv06::accounting::ExportStep step) {
         if (int(step) != stop)
