@@ -46,6 +46,14 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
         text = inLanguage("A restore of the data set %1 was cut short. It has now been finished: the data set holds the backup.",
                          "'n Herstel van die datastel %1 is onderbreek. Dit is nou voltooi: die datastel bevat die rugsteun.")
                    .arg(dir);
+        // Programs that hold the set open elsewhere learn of the restore by its mark only.
+        if (!recovery.stampProblem.isEmpty())
+            text += QLatin1Char('|')
+                    + inLanguage("The restore's mark for Orva could not be written (%1). Close every Orva window that "
+                                 "shows this data set and open them again.",
+                                 "Die herstel se merk vir Orva kon nie geskryf word nie (%1). Maak elke Orva-venster "
+                                 "wat hierdie datastel wys toe en maak hulle weer oop.")
+                          .arg(recovery.stampProblem);
         break;
     case okaback::Interrupted::RestoreUndone:
         text = inLanguage("A restore of the data set %1 was cut short and could not be finished. The data set is as it was "

@@ -46,6 +46,21 @@ QStringList settingsFilesIn(const QString &dir)
     return names;
 }
 
+void removeLeftSettingsTemporaries(const QString &dir)
+{
+    QStringList targets = settingsFilesIn(dir);
+    // A temporary's name is its target's and seven characters more.
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        const QString target = entry.left(entry.size() - 7);
+        if (QFileInfo(target).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0
+            && !targets.contains(target, Qt::CaseInsensitive))
+            targets.append(target);
+    }
+    for (const QString &target : std::as_const(targets))
+        rt::removeLeftTemporaries(QDir(dir).filePath(target));
+}
+
 QString databaseIn(const QString &dir)
 {
     return QDir(dir).filePath(rt::dataSetDatabaseName());
@@ -232,6 +247,14 @@ Interrupted steps::settleRotation(const QString &dataDir, const QString &baseNam
             (void)ops.remove(newDriveCopy + QStringLiteral(".part"));
         }
     };
+    // Temporaries of a kill in the middle of writing one of the backup's files.
+    const QString allNames[] = {journalPath, newGeneration, newDriveCopy, driveCopy,
+                                generationPath(dataDir, baseName, 1), generationPath(dataDir, baseName, 2),
+                                generationPath(dataDir, baseName, 3), safetyCopyPath(dataDir, baseName, 1),
+                                safetyCopyPath(dataDir, baseName, 2), safetyCopyPath(dataDir, baseName, 3)};
+    for (const QString &name : allNames)
+        if (!name.isEmpty())
+            rt::removeLeftTemporaries(name);
     if (!journal || phase == QLatin1String("packing")) {
         const bool begun = journal || ops.exists(newGeneration);
         dropNew();

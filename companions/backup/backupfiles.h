@@ -110,6 +110,8 @@ struct Recovery
     Interrupted restore = Interrupted::Nothing;
     Interrupted backup = Interrupted::Nothing;
     QString detail;   // what failed, when something was left
+    // A restore finished now whose stamp (see restoreStamp) could not be written: why.
+    QString stampProblem;
 };
 
 // Puts right what a restore of the data set in `dataSetDir`, or a backup into the generations of

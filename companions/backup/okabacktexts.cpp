@@ -39,7 +39,7 @@ constexpr TextEntry Texts[] = {
     {Text::ExtDrive, "ExtDrive", "Ext drive"},
     {Text::InsertForBackup, "InsertForBackup", "If not internal drive, insert disk/CD in drive %1 ..."},
     {Text::InsertForRestore, "InsertForRestore", "If not internal drive, insert disk/CD in drive %1"},
-    {Text::BackupDone, "BackupDone", "Data backup was successful"},
+    {Text::BackupDone, "BackupDone", "Data backup was successful.|The backup is %1 and its copy is %2."},
     {Text::CountNotRecorded, "CountNotRecorded",
      "The backup was made, but the number of delivery notes at this backup could not be recorded."},
     {Text::HardDiskFailed, "HardDiskFailed", "Error in ZIP file on harddisk|%1"},
@@ -66,6 +66,10 @@ constexpr TextEntry Texts[] = {
      "A backup that was cut short was removed. The former backups are as they were; make the backup again."},
     {Text::BackupLeftOnOpen, "BackupLeftOnOpen",
      "A backup that was cut short could not be undone (%1). Its copies ending in .Old are kept."},
+    {Text::NotStampedOnOpen, "NotStampedOnOpen",
+     "The restore's mark for Orva could not be written (%1).|Close every Orva window that shows this data set and open them again."},
+    {Text::ClosesWhenDone, "ClosesWhenDone",
+     "A backup or restore is still running and cannot be stopped halfway.|The program closes by itself as soon as it has ended."},
 };
 
 PROTAALCLASS &engine()
@@ -100,7 +104,11 @@ QStringList recoveryTexts(const Recovery &recovery)
 {
     QStringList texts;
     switch (recovery.restore) {
-    case Interrupted::RestoreFinished: texts << programText(Text::RestoreFinishedOnOpen); break;
+    case Interrupted::RestoreFinished:
+        texts << programText(Text::RestoreFinishedOnOpen);
+        if (!recovery.stampProblem.isEmpty())
+            texts << programText(Text::NotStampedOnOpen).arg(recovery.stampProblem);
+        break;
     case Interrupted::RestoreUndone: texts << programText(Text::RestoreUndoneOnOpen); break;
     case Interrupted::RestoreLeft: texts << programText(Text::RestoreLeftOnOpen).arg(recovery.detail); break;
     default: break;

@@ -39,6 +39,8 @@ enum class Text : quint8 {
     BackupFinishedOnOpen,
     BackupUndoneOnOpen,
     BackupLeftOnOpen,
+    ClosesWhenDone,
+    NotStampedOnOpen,
 };
 
 // The text in the user's language (English until translation starts).

@@ -3,11 +3,8 @@
 // are single texts of that file (okabacktexts.cpp).
 #include "companions/backup/okabackwindows.h"
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDateTime>
@@ -25,6 +22,7 @@
 #include "runtime/core/daynumber.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/workerthread.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
@@ -82,32 +80,93 @@ std::unique_ptr<rt::Window> declareBusyWindow()
     return w;
 }
 
+namespace {
+
+// Backup, restore or recovery work under way, and a close of the frame asked for meanwhile. Read
+// and changed on the GUI thread only (procedure threads run on it).
+int g_working = 0;
+bool g_closeWhenDone = false;
+
+class Working
+{
+public:
+    Working() { ++g_working; }
+    ~Working()
+    {
+        if (--g_working > 0 || !g_closeWhenDone)
+            return;
+        // The close the user asked for while the work ran, now that it has ended.
+        g_closeWhenDone = false;
+        QMetaObject::invokeMethod(qApp, [] {
+            if (rt::AppFrame *frame = rt::AppFrame::instance(); frame && frame->isOpen() && frame->widget())
+                frame->widget()->close();
+        }, Qt::QueuedConnection);
+    }
+    Working(const Working &) = delete;
+    Working &operator=(const Working &) = delete;
+};
+
+// A close of the frame while work runs waits for it: the user is told, and the frame closes
+// once the work has ended. Work cut off in the middle would leave the generations or the data
+// set to the recovery of the next start.
+class KeepOpenWhileWorking : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || g_working == 0)
+            return QObject::eventFilter(watched, event);
+        event->ignore();
+        if (!g_closeWhenDone) {
+            g_closeWhenDone = true;
+            (void)rt::ProcedureThreads::start([] { tell(programText(Text::ClosesWhenDone), programText(Text::ProgramCaption)); },
+                                              QStringLiteral("ClosesWhenDone"));
+        }
+        return true;
+    }
+};
+
+// Runs `work` on a worker thread while the caller's procedure thread waits; the busy window
+// shows once the work has taken longer than `quietMs`.
+int runWork(const std::function<int()> &work, int quietMs)
+{
+    const Working working;
+    int result = -1;
+    std::unique_ptr<rt::Window> window;
+    bool shown = false;
+    QElapsedTimer waited;
+    waited.start();
+    rt::runOnWorkerThread([&] { result = work(); }, [&] {
+        if (!window && waited.elapsed() >= quietMs) {
+            window = declareBusyWindow();
+            window->on(rt::Event::OpenWindow, 0, [w = window.get()] {
+                zrv01::WindowPlacement::keep(*w, QStringLiteral("fcBackupRestore"));
+            });
+            // Closing the wait window does not stop the work: it ends when the work ends.
+            window->on(rt::Event::CloseWindow, 0, [] {});
+            shown = window->init();
+        }
+        if (shown)
+            (void)window->handlePending();
+    });
+    if (shown)
+        window->kill();
+    return result;
+}
+
+} // namespace
+
+void keepOpenWhileWorking(rt::AppFrame &frame)
+{
+    frame.widget()->installEventFilter(new KeepOpenWhileWorking(frame.widget()));
+}
+
 int fcBackupRestore(const std::function<int()> &work)
 {
-    const std::unique_ptr<rt::Window> window = declareBusyWindow();
-    rt::Window &w = *window;
-    std::atomic<bool> done{false};
-    int result = -1;
-    const int thread = rt::ProcedureThreads::currentThread();
-    w.on(rt::Event::OpenWindow, 0, [&] {
-        zrv01::WindowPlacement::keep(w, QStringLiteral("fcBackupRestore"));
-        std::thread worker([&] {
-            result = work();
-            done = true;
-            // The scheduler belongs to the GUI thread: the wake goes through its event loop.
-            QMetaObject::invokeMethod(qApp, [thread] { rt::ProcedureThreads::wake(thread); }, Qt::QueuedConnection);
-        });
-        while (!done) {
-            rt::ProcedureThreads::wait();
-            (void)w.handlePending();
-        }
-        worker.join();
-        w.close(rt::response::Completed);
-    });
-    // Closing the wait window does not stop the work: it ends when the work ends.
-    w.on(rt::Event::CloseWindow, 0, [] {});
-    (void)w.ask();
-    return result;
+    return runWork(work, 0);
 }
 
 // ---- Make a Backup ----------------------------------------------------------------------------
@@ -182,7 +241,10 @@ void MakeBackups()
         }
         switch (result.outcome) {
         case BackupOutcome::Success:
-            tell(programText(Text::BackupDone), caption);
+            tell(programText(Text::BackupDone)
+                     .arg(QDir::toNativeSeparators(generationPath(settings().dataDir, settings().baseName, 1)),
+                          QDir::toNativeSeparators(driveCopyPath(folder, settings().baseName))),
+                 caption);
             if (!recordLastBackup())
                 tell(programText(Text::CountNotRecorded), caption);
             break;
@@ -360,30 +422,11 @@ QStringList recoverBehindFrame()
     const QString dataDir = trimmedRight(settings().dataDir);
     const QString baseName = settings().baseName;
     Recovery recovery;
-    std::atomic<bool> done{false};
-    const int thread = rt::ProcedureThreads::currentThread();
-    // The scheduler belongs to the GUI thread: wakes go through its event loop.
-    const auto wake = [thread] {
-        QMetaObject::invokeMethod(qApp, [thread] { rt::ProcedureThreads::wake(thread); }, Qt::QueuedConnection);
-    };
-    std::thread worker([&] {
-        recovery = recoverInterrupted(dataSetDir, dataDir, baseName);
-        done = true;
-        wake();
-    });
     constexpr int QuietMs = 300;   // a recovery as short as this shows no busy window
-    QTimer::singleShot(QuietMs, qApp, wake);
-    QElapsedTimer waited;
-    waited.start();
-    while (!done && waited.elapsed() < QuietMs)
-        rt::ProcedureThreads::wait();
-    if (!done)
-        (void)fcBackupRestore([&done] {
-            while (!done)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return 0;
-        });
-    worker.join();
+    (void)runWork([&] {
+        recovery = recoverInterrupted(dataSetDir, dataDir, baseName);
+        return 0;
+    }, QuietMs);
     return recoveryTexts(recovery);
 }
 
@@ -445,8 +488,13 @@ int declareFrame(rt::AppFrame &frame)
     });
     frame.addMenuSeparator(file);
     // Closing deletes the frame with its menus: never from inside the menu's own event.
-    frame.addMenuItem(file, QStringLiteral("E&xit"),
-                      [&frame] { QMetaObject::invokeMethod(qApp, [&frame] { frame.close(); }, Qt::QueuedConnection); });
+    // Through the frame's close event, which waits for work under way.
+    frame.addMenuItem(file, QStringLiteral("E&xit"), [&frame] {
+        QMetaObject::invokeMethod(qApp, [&frame] {
+            if (frame.isOpen() && frame.widget())
+                frame.widget()->close();
+        }, Qt::QueuedConnection);
+    });
     const int help = frame.addMenu(QStringLiteral("&Help"));
     frame.addMenuItem(help, QStringLiteral("&Contents"), [] {});
     frame.addMenuItem(help, QStringLiteral("&Search for Help On..."), [] {});
@@ -467,6 +515,7 @@ int runFrame()
     frame.setStatusZones({-1});
     placeFrame(frame.widget());
     frame.setCloseHook([&frame] { storeFramePlace(frame.widget()); });
+    keepOpenWhileWorking(frame);
     frame.show();
     // A backup or restore cut short is put right behind the painted frame, then told.
     (void)rt::ProcedureThreads::start([] {

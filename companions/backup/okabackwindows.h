@@ -27,8 +27,11 @@ ProgramSettings &settings();
 
 // Shows "System busy ...... please wait" while `work` runs on a worker thread, and returns its
 // result (0 success). The caller's procedure thread waits by yielding, so the frame and other
-// windows stay usable.
+// windows stay usable; should the thread be torn down meanwhile, the work still ends first.
 int fcBackupRestore(const std::function<int()> &work);
+// While work of fcBackupRestore runs, a close of `frame` (its close box, Exit) is put off: the
+// user is told, and the frame closes once the work has ended.
+void keepOpenWhileWorking(rt::AppFrame &frame);
 
 void MakeBackups();
 void RestoreBackups();

@@ -7,18 +7,28 @@
 #include <cstdio>
 #include <cstring>
 
+#include <memory>
+
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include "companions/backup/backupjournal.h"
 #include "base/dictionary/dictionary.h"
 #include "companions/backup/backupsteps.h"
+#include "companions/conversion/layoutversions.h"
 #include "runtime/core/filenames.h"
+#include "runtime/core/inifile.h"
 #include "runtime/core/wholefile.h"
 #include "runtime/records/databasecopy.h"
+#include "runtime/records/filedecl.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/zip/ziparchive.h"
 
@@ -55,14 +65,98 @@ bool isPlainName(const QString &name)
            && name != QLatin1String("..");
 }
 
-// Whether a database holds at least one of a data set's files; a sound SQLite file of another
-// program holds none.
-bool holdsDataSetTables(const QStringList &tables)
+// Why the record database at `path` is no data set that this program can take; empty when it
+// is one. Every data set file that it holds must be stored in the file's current layout, or in
+// an older one that the database records for it and the conversion brings up to date when the
+// set is next chosen; and it must hold one at least. A table that is only named like one of
+// ours is no data set.
+QString layoutProblem(const QString &path)
 {
-    for (int i = 0; i < zrv01::FileCount; ++i)
-        if (tables.contains(zrv01::fileDecl(zrv01::FileId(i)).label, Qt::CaseInsensitive))
-            return true;
-    return false;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
+    if (rc != SQLITE_OK)
+        return QStringLiteral("it cannot be read (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    // The first column of every row of `sql`, with `bind` as its parameter.
+    auto column = [&](const char *sql, const QString &bind, int which = 0) {
+        QStringList values;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return values;
+        const QByteArray b = bind.toUtf8();
+        if (!bind.isNull())
+            sqlite3_bind_text(stmt, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            values.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, which))));
+        sqlite3_finalize(stmt);
+        return values;
+    };
+    const QStringList tables = column("SELECT name FROM sqlite_schema WHERE type = 'table'", QString());
+    // The layout versions the database records, by label.
+    QHash<QString, int> recorded;
+    if (tables.contains(QStringLiteral("OrvaLayouts"), Qt::CaseInsensitive)) {
+        const QStringList labels = column("SELECT Label, Version FROM OrvaLayouts", QString(), 0);
+        const QStringList versions = column("SELECT Label, Version FROM OrvaLayouts", QString(), 1);
+        for (qsizetype i = 0; i < labels.size() && i < versions.size(); ++i)
+            recorded.insert(labels.at(i).toLower(), versions.at(i).toInt());
+    }
+    bool any = false;
+    for (int i = 0; i < zrv01::FileCount; ++i) {
+        const rt::FileDecl &decl = zrv01::fileDecl(zrv01::FileId(i));
+        if (decl.kind != rt::FileKind::Keyed || decl.threadPrivate || decl.aliasOf)
+            continue;
+        const qsizetype stored = tables.indexOf(QRegularExpression(
+            QStringLiteral("^%1$").arg(QRegularExpression::escape(decl.label)), QRegularExpression::CaseInsensitiveOption));
+        if (stored < 0)
+            continue;
+        any = true;
+        QSet<QString> have;
+        for (const QString &c : column("SELECT name FROM pragma_table_info(?1)", tables.at(stored)))
+            have.insert(c.toLower());
+        QSet<QString> want;
+        for (const rt::FieldDecl &f : decl.fields)
+            want.insert(f.column.toLower());
+        if (!decl.memo.name.isEmpty())
+            want.insert(decl.memo.name.mid(decl.memo.name.indexOf(QLatin1Char(':')) + 1).toLower());
+        if (have == want)
+            continue;
+        const int current = orvaconv::layoutVersion(decl.label);
+        const int older = recorded.value(decl.label.toLower(), -1);
+        if (older >= 0 && older < current)
+            continue;
+        return QStringLiteral("its file %1 is not stored in a layout of this program").arg(decl.label);
+    }
+    return any ? QString() : QStringLiteral("it holds none of the data set's files");
+}
+
+// What a restore keeps of the data set's own settings, whatever the backup holds: the program
+// directory that its "Bramb.Ini" names (a backup from another installation would steer the next
+// backup to that installation's generations), and the support tools' access codes in its
+// "orva.INI" (no code arrives with a backup). Changes the backup's copies in `stagingDir`.
+bool keepOwnSettings(const QString &dataSetDir, const QString &stagingDir, const QStringList &restoredSettings,
+                     QString *error)
+{
+    for (const QString &name : restoredSettings) {
+        const rt::IniFile own(existingSpelling(dataSetDir, name));
+        rt::IniFile staged(QDir(stagingDir).filePath(name));
+        bool kept = true;
+        if (name.compare(QLatin1String("Bramb.Ini"), Qt::CaseInsensitive) == 0) {
+            const std::optional<QString> path = own.find(u"Specs", u"Path");
+            if (path != staged.find(u"Specs", u"Path"))
+                kept = path ? staged.setValue(u"Specs", u"Path", *path) : staged.removeKey(u"Specs", u"Path");
+        } else if (name.compare(QLatin1String("orva.INI"), Qt::CaseInsensitive) == 0) {
+            const QStringList ownCodes = own.keys(u"CheckPassword");
+            if (!staged.keys(u"CheckPassword").isEmpty())
+                kept = staged.removeSection(u"CheckPassword");
+            for (const QString &key : ownCodes)
+                kept = kept && staged.setValue(u"CheckPassword", key, own.value(u"CheckPassword", key));
+        }
+        if (!kept) {
+            *error = staged.errorString();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *error)
@@ -204,10 +298,14 @@ Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, boo
 
 // A restore cut short: taken up again from its journal. Without one nothing of the data set was
 // changed, and the folders a backup or restore left are removed.
-Interrupted settleInterruptedRestore(const QString &dataSetDir, QString *detail)
+Interrupted settleInterruptedRestore(const QString &dataSetDir, QString *detail, QString *stampProblem = nullptr)
 {
+    // Temporaries of a kill in the middle of writing the journal, the stamp or a settings file.
+    rt::removeLeftTemporaries(restoreJournalPath(dataSetDir));
+    rt::removeLeftTemporaries(restoreStampPath(dataSetDir));
+    removeLeftSettingsTemporaries(dataSetDir);
     if (const std::optional<Journal> journal = Journal::read(restoreJournalPath(dataSetDir)))
-        return settleRestore(dataSetDir, *journal, true, detail);
+        return settleRestore(dataSetDir, *journal, true, detail, stampProblem);
     const QStringList left = QDir(dataSetDir).entryList({QStringLiteral(".okaback-*")},
                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : left)
@@ -266,11 +364,13 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     QStringList tables;
     if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), &tables, &result.detail))
         return result;
-    if (!holdsDataSetTables(tables)) {
-        result.detail = QStringLiteral("%1 holds no data set: its %2 has none of the data set's files.")
-                            .arg(archivePath, rt::dataSetDatabaseName());
+    if (const QString problem = layoutProblem(staging.filePath(rt::dataSetDatabaseName())); !problem.isEmpty()) {
+        result.detail = QStringLiteral("%1 holds no data set of this program: %2 (in its %3).")
+                            .arg(archivePath, problem, rt::dataSetDatabaseName());
         return result;
     }
+    if (!keepOwnSettings(dataSetDir, staging.path(), restored.settings, &result.detail))
+        return result;
     reached("restore-unpacked");
 
     RestoreSide former{QFileInfo(safetyDir.path()).fileName(), false, {}};
@@ -295,7 +395,7 @@ Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, c
     const DataSetLock lock(dataSetDir);
     if (!lock.isLocked())
         return recovery;
-    recovery.restore = settleInterruptedRestore(dataSetDir, &recovery.detail);
+    recovery.restore = settleInterruptedRestore(dataSetDir, &recovery.detail, &recovery.stampProblem);
     if (!trimmedRight(dataDir).isEmpty())
         recovery.backup = settleRotation(dataDir, baseName, &recovery.detail);
     return recovery;

@@ -2,13 +2,16 @@
 #include "companions/conversion/conversion.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "companions/conversion/layoutversions.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/layoutupgrade.h"
@@ -18,26 +21,6 @@
 namespace orvaconv {
 
 namespace {
-
-// The layout version of every record file as this program declares it.
-struct LayoutVersion
-{
-    const char *label;
-    int version;
-};
-constexpr LayoutVersion Layouts[] = {
-    {"MrA01", 0},    {"MrAEval", 4},  {"MrATrgt", 5},  {"MrAcSale", 4},   {"MrAccs", 4},   {"MrActDt", 0},
-    {"MrActHd", 0},  {"MrAgent", 4},  {"MrAgnDel", 3}, {"MrAvePr", 2},    {"MrCount", 0},  {"MrCrop", 6},
-    {"MrCropV", 2},  {"MrDNNote", 0}, {"MrDelND", 23}, {"MrDelNH", 15},   {"MrFarm", 3},   {"MrGrade", 6},
-    {"MrHist", 3},   {"MrItBUp", 0},  {"MrItSum", 2},  {"MrItem", 0},     {"MrLand", 6},   {"MrLndAct", 0},
-    {"MrMDed", 5},   {"MrMark", 3},   {"MrMemo", 5},   {"MrNotes", 0},    {"MrPStore", 6}, {"MrPack", 8},
-    {"MrPackItem", 2}, {"MrPalD", 0}, {"MrPalH", 3},   {"MrPalT", 5},     {"MrPallC", 5},  {"MrPallet", 6},
-    {"MrPayC", 15},  {"MrPayD", 15},  {"MrPayDA", 15}, {"MrPayH", 8},     {"MrPick", 3},   {"MrPurcD", 6},
-    {"MrPurcH", 3},  {"MrRecon", 0},  {"MrSAdv", 9},   {"MrSPay", 2},     {"MrSeas", 2},   {"MrSpec", 12},
-    {"MrSpes", 0},   {"MrSum", 4},    {"MrSupp", 3},   {"MrTranCo", 3},   {"MrTrans", 2},  {"MrTransT", 4},
-    {"MrVat", 4},    {"MrW50", 27},   {"QzA91", 3},    {"QzA92", 6},      {"QzA93", 3},    {"QzA94", 2},
-    {"QzS90", 2},    {"QzS92", 4},
-};
 
 // Fields that a stored file may hold under another name: declared field, other name.
 constexpr const char *AlternateNames[][2] = {
@@ -106,6 +89,14 @@ ConversionSettings readSettings(const QString &currentDir)
     return settings;
 }
 
+bool holdsDataSet(const QString &dir)
+{
+    if (QFileInfo::exists(rt::findFileNoCase(QDir(dir).filePath(rt::dataSetDatabaseName()))))
+        return true;
+    const rt::IniFile dataSet(QDir(dir).filePath(QStringLiteral("Bramb.Ini")));
+    return !dataSet.value(u"SPECS", u"Version").trimmed().isEmpty();
+}
+
 int compareVersions(const QString &a, const QString &b)
 {
     const ParsedVersion x = parse(a);
@@ -135,7 +126,7 @@ RepairPlan repairPlan(const std::optional<QString> &oldVersion)
 bool convertFiles(const ConversionSettings &settings, QString *error, const Progress &progress, QStringList *rebuilt)
 {
     rt::LayoutUpgrade upgrade;
-    for (const LayoutVersion &l : Layouts) {
+    for (const LayoutVersion &l : layoutVersions()) {
         zrv01::FileId id;
         if (!zrv01::findFile(l.label, &id))
             continue;

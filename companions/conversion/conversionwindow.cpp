@@ -9,6 +9,7 @@
 
 #include "base/services/windowplacement.h"
 #include "companions/conversion/conversion.h"
+#include "runtime/core/language.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -16,18 +17,15 @@ namespace orvaconv {
 
 int runConversion(bool interactive)
 {
+    // The language the main program passes on, for what this run builds in both languages.
+    if (qEnvironmentVariableIntValue("ORVA_LANGUAGE") == 2)
+        rt::languageNumber() = 2;
     const QString caption = QStringLiteral("Orva File Integrity Checker");
     rt::Window w(QStringLiteral("Window"), caption, QSize(240, 44));
     w.setProcedureName(QStringLiteral("Main"));
     const int text = w.add({.type = rt::ControlType::String, .text = QStringLiteral("Checking the data set's files ..."),
                             .at = QRect(6, 6, 228, 10)});
     const int bar = w.add({.type = rt::ControlType::Progress, .at = QRect(6, 22, 228, 12)});
-    if (interactive) {
-        if (!w.init())
-            return 1;
-        zrv01::WindowPlacement::setSettingsFile(QStringLiteral("orvaconv.INI"));
-        zrv01::WindowPlacement::restore(w, QStringLiteral("Main"));
-    }
     auto report = [&](const QString &message) {
         std::fprintf(stderr, "orvaconv: %s\n", qPrintable(message));
         if (interactive)
@@ -41,6 +39,22 @@ int runConversion(bool interactive)
         QCoreApplication::processEvents();
     };
 
+    // Started where no data set is, it would make a new one out of nothing.
+    if (!holdsDataSet(QDir::currentPath())) {
+        const QString text = rt::inLanguage("The folder %1 holds no data set: nothing was converted and nothing was written.",
+                                            "Die gids %1 bevat geen datastel nie: niks is omgeskakel en niks is geskryf nie.")
+                                 .arg(QDir::toNativeSeparators(QDir::currentPath()));
+        std::fprintf(stderr, "orvaconv: %s\n", qPrintable(text));
+        if (interactive)
+            rt::message(text, caption, rt::MessageIcon::Exclamation);
+        return 2;
+    }
+    if (interactive) {
+        if (!w.init())
+            return 1;
+        zrv01::WindowPlacement::setSettingsFile(QStringLiteral("orvaconv.INI"));
+        zrv01::WindowPlacement::restore(w, QStringLiteral("Main"));
+    }
     const ConversionSettings settings = readSettings(QDir::currentPath());
     QString error;
     if (!convertFiles(settings, &error, [&](int index, int count, const QString &label) {

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -51,11 +53,15 @@ bool writeAll(int fd, const char *data, qint64 size)
 template <typename Fill>
 bool replaceWith(const QString &path, QString *error, Fill fill)
 {
+    removeLeftTemporaries(path);
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return fail(error, path, errno);
+    // Held until the temporary has its target's name: a temporary that nobody holds was left
+    // by a writer that was killed.
+    (void)::flock(fd, LOCK_EX);
     // The new file takes the old one's permissions, or those a new file gets.
     struct stat old{};
     mode_t mode = 0;
@@ -69,14 +75,14 @@ bool replaceWith(const QString &path, QString *error, Fill fill)
     int failed = 0;
     if (::fchmod(fd, mode) != 0 || !fill(fd) || ::fsync(fd) != 0)
         failed = errno;
-    if (::close(fd) != 0 && failed == 0)
-        failed = errno;
     if (failed == 0 && std::rename(temporary.constData(), target.constData()) != 0)
         failed = errno;
-    if (failed != 0) {
+    if (failed != 0)
         ::unlink(temporary.constData());
+    if (::close(fd) != 0 && failed == 0)
+        failed = errno;
+    if (failed != 0)
         return fail(error, path, failed);
-    }
     // The rename lasts only once the folder's entry is on the disk.
     if (!syncFolderOf(path))
         return fail(error, QFileInfo(path).absolutePath(), errno);
@@ -116,6 +122,35 @@ bool copyWholeFile(const QString &from, const QString &to, QString *error)
     if (readError != 0)
         return fail(error, from, readError);
     return copied;
+}
+
+void removeLeftTemporaries(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    const QDir folder = target.dir();
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (entry.size() != name.size() + 7 || !entry.startsWith(name, Qt::CaseInsensitive)
+            || entry.at(name.size()) != QLatin1Char('.'))
+            continue;
+        bool ours = true;
+        for (qsizetype i = name.size() + 1; i < entry.size(); ++i)
+            ours = ours && entry.at(i).unicode() < 128 && entry.at(i).isLetterOrNumber();
+        if (!ours)
+            continue;
+        const QByteArray left = QFile::encodeName(folder.filePath(entry));
+        const int fd = ::open(left.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held{};
+        struct stat named{};
+        // Only a plain file that no writer holds, and still the one under that name.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(left.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            (void)::unlink(left.constData());
+        ::close(fd);
+    }
 }
 
 void failWritesPastSizeLimit()

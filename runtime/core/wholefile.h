@@ -20,6 +20,11 @@ namespace rt {
 // Copies the file `from` over `to` the same way.
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool copyWholeFile(const QString &from, const QString &to, QString *error = nullptr);
 
+// Removes what a writer killed while it replaced `path` left beside it: files named as its
+// temporaries ("<name>.XXXXXX", six letters or digits after the target's own name, in any case)
+// that no running writer holds. Any other file, a user's "<name>.bak" among them, stays.
+ORVA_RUNTIME_EXPORT void removeLeftTemporaries(const QString &path);
+
 // Makes a write past the process's file-size limit ("ulimit -f") fail as a write on a full disk
 // does ("File too large"), told and with nothing half written, instead of ending the program
 // without a word. Each program calls it first thing.

@@ -1,6 +1,8 @@
 // Whole-database copies; see databasecopy.h.
 #include "runtime/records/databasecopy.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <sqlite3.h>
@@ -50,11 +52,18 @@ bool copyPages(sqlite3 *from, sqlite3 *to, const QString &toPath, QString *error
             *error = dbError(to, toPath);
         return false;
     }
+    errno = 0;
     const int rc = sqlite3_backup_step(backup, -1);
+    // What the system said where the disk failed ("File too large" past a file-size limit): the
+    // step's own word for it is only "disk I/O error". The backup step leaves no error on the
+    // connection, so the failed call's errno is taken at once.
+    const int systemError = (rc & 0xFF) == SQLITE_IOERR ? errno : 0;
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(toPath, QString::fromUtf8(sqlite3_errstr(rc)));
+            *error = QStringLiteral("%1: %2").arg(toPath, systemError != 0
+                                                              ? QString::fromLocal8Bit(std::strerror(systemError))
+                                                              : QString::fromUtf8(sqlite3_errstr(rc)));
         return false;
     }
     return true;

@@ -56,6 +56,8 @@ QString archiveError(zip_t *z, const QString &path)
 }
 
 // A link or any entry that is not a plain file or folder, as the host that packed it marks it.
+// A mode without file-type bits (some zip tools write only the permissions, 0600) is a plain
+// file or folder by its name.
 bool isSpecialEntry(zip_t *z, zip_uint64_t index)
 {
     zip_uint8_t system = 0;
@@ -65,7 +67,7 @@ bool isSpecialEntry(zip_t *z, zip_uint64_t index)
     if (system != ZIP_OPSYS_UNIX)
         return false;
     const mode_t mode = attributes >> 16;
-    return mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
+    return (mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
 }
 
 // Reads entry `index` to its end, handing each block to `sink`; libzip checks the CRC at the end.

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -20,12 +22,17 @@
 
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/support/browseanytable.h"
 #include "companions/backup/backupfiles.h"
 #include "companions/backup/okabackwindows.h"
 #include "companions/backup/tests/datasetfixture.h"
+#include "runtime/core/inifile.h"
+#include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/procedurethreads.h"
@@ -270,6 +277,17 @@ void writeRawZip(const QString &path, const std::vector<std::tuple<QByteArray, Q
     ASSERT_EQ(zip_close(z), 0);
 }
 
+// The bytes of a new SQLite file at `path` made by `sql`.
+QByteArray sqliteFile(const QString &path, const char *sql)
+{
+    QFile::remove(path);
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return readAll(path);
+}
+
 // An archive whose entries unpack to more than the disk holds is refused before anything is
 // unpacked, saying the disk is too full; the data set stays as it was.
 TEST(RestoreTest, AnArchiveThatDoesNotFitTheDiskIsRefusedBeforeUnpacking)
@@ -305,6 +323,8 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
         sqlite3_close(db);
         return readAll(path);
     }();
+    const QByteArray named = sqliteFile(m_dir.file(QStringLiteral("named.db")),
+                                        "CREATE TABLE MRDELNH(x); INSERT INTO MRDELNH VALUES('junk')");
     const std::vector<std::vector<std::tuple<QByteArray, QByteArray, mode_t>>> archives = {
         {{"orva.vrx", "x", 0}, {"../x", "escaped", 0}},
         {{"/tmp/orva-absolute-x", "escaped", 0}},
@@ -313,6 +333,7 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
         {{"Bramb.Ini", "[SPECS]", 0}},                  // no record database: not a data set
         {{"orva.vrx", "this is not a database", 0}},     // damaged
         {{"orva.vrx", foreign, 0}},                     // a sound database of another program
+        {{"orva.vrx", named, 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=6.0c\r\n", 0}},   // a table only named like ours
     };
     for (size_t i = 0; i < archives.size(); ++i) {
         SCOPED_TRACE(i);
@@ -326,6 +347,119 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
         EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
     (void)database;
+}
+
+// A copy of the record database `database`, as a backup holds it, changed by `sql`.
+QByteArray changedCopy(const QString &database, const QString &copy, const char *sql)
+{
+    QString error;
+    QFile::remove(copy);
+    EXPECT_TRUE(rt::snapshotDatabase(database, copy, &error)) << error.toStdString();
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(copy).constData(), &db);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return readAll(copy);
+}
+
+// A file stored in another layout than this program's is restored only where the database
+// records it as an older layout, which the conversion brings up to date; a mode without file-type
+// bits, as some zip tools write it, is a plain file.
+TEST_F(BackupTest, ABackupIsRestoredOnlyInALayoutThisProgramReadsOrConverts)
+{
+    const QString copy = m_dir.file(QStringLiteral("copy.vrx"));
+    // The set as it is now: each case changes a copy of it.
+    const QString before = m_dir.file(QStringLiteral("before.vrx"));
+    (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), before, "SELECT 1");
+    const QString archive = m_dir.file(QStringLiteral("other.zip"));
+    const QByteArray settings = "[SPECS]\r\nVersion=6.0b\r\n";
+    const struct
+    {
+        const char *what;
+        const char *sql;      // the change made to a copy of the set's database
+        mode_t mode;          // of both entries
+        bool restored;
+    } cases[] = {
+        {"a column more", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT", 0, false},
+        {"an older layout recorded", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT;"
+                                     "CREATE TABLE OrvaLayouts (Label TEXT PRIMARY KEY, Version INTEGER NOT NULL);"
+                                     "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 14)", 0, true},
+        {"a newer layout recorded", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT;"
+                                    "CREATE TABLE OrvaLayouts (Label TEXT PRIMARY KEY, Version INTEGER NOT NULL);"
+                                    "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 16)", 0, false},
+        {"modes without a file type", "SELECT 1", 0600, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray database = changedCopy(before, copy, c.sql);
+        writeRawZip(archive, {{"orva.vrx", database, c.mode}, {"Bramb.Ini", settings, c.mode}});
+        writeFile(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        EXPECT_EQ(result.outcome, c.restored ? RestoreOutcome::Success : RestoreOutcome::Failed) << result.detail.toStdString();
+        EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"))),
+                  c.restored ? settings : QByteArray("[SPECS]\r\nVersion=6.0c\r\n"));
+        if (!c.restored) {
+            EXPECT_TRUE(result.detail.contains(QStringLiteral("MrDelNH"))) << result.detail.toStdString();
+        }
+    }
+}
+
+// A backup from another installation leaves the set's own program directory in its settings (so
+// the next backup rotates the set's own generations) and brings no access code of the support
+// tools: the once-per-installation move of the codes finds none of it.
+TEST_F(BackupTest, ARestoreKeepsTheSetsOwnProgramDirectoryAndBringsNoAccessCode)
+{
+    const QString ownProgram = m_dir.file(QStringLiteral("program"));
+    const QString otherProgram = m_dir.file(QStringLiteral("other"));
+    for (const QString &dir : {ownProgram, otherProgram}) {
+        ASSERT_TRUE(QDir().mkpath(dir));
+        writeFile(QDir(dir).filePath(QStringLiteral("Bramb.Ini")),
+                  QStringLiteral("[USER]\r\nProg=ZRV\r\nDatadrive=%1\r\n").arg(dir).toUtf8());
+    }
+    const QString codes = zrv01::anytable::accessCodesFile();
+    const rt::test::OnExit noCodes([codes] { QFile::remove(codes); });
+    const QString archive = m_dir.file(QStringLiteral("other.zip"));
+    const QByteArray database =
+        changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
+    writeRawZip(archive, {{"orva.vrx", database, 0},
+                          {"Bramb.Ini", QStringLiteral("[SPECS]\r\nPath=%1\r\nVersion=6.0b\r\n").arg(otherProgram).toUtf8(), 0},
+                          {"orva.INI", "[Main]\r\nXPos=5\r\n[CheckPassword]\r\nCode1=planted\r\n", 0}});
+    // The set's own file before the move: without codes, and with codes of an earlier version.
+    for (const QByteArray &ownCodes : {QByteArray(), QByteArray("[CheckPassword]\r\nCode1=own\r\n")}) {
+        SCOPED_TRACE(ownCodes.toStdString());
+        QFile::remove(codes);
+        writeFile(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")),
+                  QStringLiteral("[SPECS]\r\nPath=%1\r\nVersion=6.0c\r\n").arg(ownProgram).toUtf8());
+        writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI")), "[Main]\r\nXPos=1\r\n" + ownCodes);
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        ASSERT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
+
+        const rt::IniFile setSettings(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")));
+        EXPECT_EQ(setSettings.value(u"SPECS", u"Path"), ownProgram);
+        EXPECT_EQ(setSettings.value(u"SPECS", u"Version"), QStringLiteral("6.0b"));
+        EXPECT_EQ(readBackupSettings(dataSet()).dataDir, ownProgram);
+        const rt::IniFile mainSettings(QDir(dataSet()).filePath(QStringLiteral("orva.INI")));
+        EXPECT_EQ(mainSettings.value(u"Main", u"XPos"), QStringLiteral("5"));
+        EXPECT_EQ(mainSettings.value(u"CheckPassword", u"Code1"), ownCodes.isEmpty() ? QString() : QStringLiteral("own"));
+
+        ASSERT_TRUE(zrv01::anytable::moveCodesOutOfDataSets({dataSet()}));
+        EXPECT_NE(rt::IniFile(codes).value(u"CheckPassword", u"Code1"), QStringLiteral("planted"));
+    }
+}
+
+// A backup stopped by the file-size limit says that the file is too large, not SQLite's word.
+TEST_F(BackupTest, AFileSizeLimitIsToldAsAFileTooLarge)
+{
+    FileOps ops;
+    BackupResult result;
+    {
+        rt::test::FileSizeLimit limit;
+        limit.set(8192);
+        result = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+    }
+    EXPECT_EQ(result.outcome, BackupOutcome::HardDiskFailed);
+    EXPECT_TRUE(result.detail.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << result.detail.toStdString();
+    EXPECT_FALSE(result.detail.contains(QStringLiteral("disk I/O error"))) << result.detail.toStdString();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "companions/backup/backupfiles.h"
 #include "companions/backup/okabacktexts.h"
@@ -192,6 +193,70 @@ TEST_F(InterruptedTest, ABackupKilledDuringItsRotationLeavesEveryGenerationWhole
         ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
         EXPECT_EQ(readAll(generation(2)).left(4), c.finished ? QByteArray("PK\x03\x04") : QByteArray("gen "));
     }
+}
+
+// A restore finished when the set is next opened tells when its mark for the programs that hold
+// the set open could not be written, as a restore that ran whole does.
+TEST_F(InterruptedTest, ARestoreFinishedOnOpenThatCannotLeaveItsMarkSaysSo)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    {
+        StoppedHelper helper({dataSet(), QStringLiteral("restore"), generation(1), QStringLiteral("restore-journal")});
+        ASSERT_EQ(helper.line(), QStringLiteral("AT restore-journal"));
+    }
+    // A folder where the mark goes: the mark's file cannot take its name.
+    ASSERT_TRUE(QDir(dataSet()).mkpath(QStringLiteral("okaback.restored/in-the-way")));
+    const QStringList told = openDataSet();
+    ASSERT_EQ(told.size(), 2) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(told[0], programText(Text::RestoreFinishedOnOpen));
+    EXPECT_TRUE(told[1].startsWith(QStringLiteral("The restore's mark for Orva could not be written (%1")
+                                       .arg(QDir(dataSet()).filePath(QStringLiteral("okaback.restored")))))
+        << told[1].toStdString();
+}
+
+// Files named as a killed writer's temporaries: "<name>.XXXXXX".
+QStringList temporariesIn(const QString &dir)
+{
+    static const QRegularExpression form(QStringLiteral("^.+\\.[A-Za-z0-9]{6}$"));
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(form);
+}
+
+// A backup and a restore killed just before each rename they make, also those inside the zip
+// library: the next start of the program leaves no temporary behind, in the backup folder, on the
+// drive or in the data set's folder, and a user's own file of a like name stays.
+TEST_F(InterruptedTest, AKillAtAnyRenameLeavesNoTemporaryAfterTheNextStart)
+{
+    writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI.bak")), "the user's own copy");
+    writeFile(QDir(drive()).filePath(QStringLiteral("holiday.jpg")), "the user's own file");
+    for (const QString &work : {QStringLiteral("backup"), QStringLiteral("restore")}) {
+        int stops = 0;
+        if (work == QLatin1String("restore")) {
+            FileOps ops;
+            ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+        }
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(work.toStdString() + " rename " + std::to_string(n));
+            if (work == QLatin1String("backup"))
+                for (int g = 1; g <= 3; ++g)
+                    writeFile(generation(g), QByteArray("gen ") + QByteArray::number(g));
+            StoppedHelper helper({dataSet(), work, work == QLatin1String("backup") ? drive() : generation(1),
+                                  QStringLiteral("rename:%1").arg(n)});
+            const QString said = helper.line();
+            ASSERT_FALSE(said.isEmpty());
+            helper.kill();
+            if (said.startsWith(QLatin1String("DONE")))
+                break;
+            ++stops;
+            (void)openDataSet();
+            EXPECT_EQ(temporariesIn(dataSet()), QStringList{}) << said.toStdString();
+            EXPECT_EQ(temporariesIn(drive()), QStringList{}) << said.toStdString();
+            expectNothingLeft();
+        }
+        EXPECT_GE(stops, 5) << work.toStdString();
+    }
+    EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI.bak"))), "the user's own copy");
+    EXPECT_EQ(readAll(QDir(drive()).filePath(QStringLiteral("holiday.jpg"))), "the user's own file");
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 // The backup program's two windows offscreen, driven as a user drives them.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -9,6 +13,7 @@
 #include <QScreen>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -54,14 +59,19 @@ protected:
         rt::test::endProcedureThreads();
         DataSetFixture::TearDown();
     }
-    // Answers the message box showing `text` with its only button.
-    static void acknowledge(const QString &text)
+    // Answers the message box showing `text` with its only button; its whole text comes back.
+    static QString acknowledge(const QString &text)
     {
         QMessageBox *box = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; })) << "no message " << text.toStdString();
-        EXPECT_TRUE(box->text().startsWith(text)) << box->text().toStdString();
+        if (!pumpUntil([&] { return (box = messageBox()) != nullptr; })) {
+            ADD_FAILURE() << "no message " << text.toStdString();
+            return QString();
+        }
+        const QString shown = box->text();
+        EXPECT_TRUE(shown.startsWith(text)) << shown.toStdString();
         box->buttons().first()->click();
         pumpUntil([&] { return messageBox() == nullptr; });
+        return shown;
     }
 };
 
@@ -85,7 +95,10 @@ TEST_F(BackupWindows, MakeABackupNeedsAFolderThenRotatesAndRecordsTheNotes)
     rt::test::pressIn(entries[1], Qt::Key_Tab);
     buttonIn(window, QStringLiteral("&Backup"))->click();
     acknowledge(QStringLiteral("If not internal drive, insert disk/CD in drive ") + drive());
-    acknowledge(QStringLiteral("Data backup was successful"));
+    // The word of success says where the backup and its copy are.
+    const QString done = acknowledge(QStringLiteral("Data backup was successful"));
+    EXPECT_TRUE(done.contains(generation(1))) << done.toStdString();
+    EXPECT_TRUE(done.contains(driveCopyPath(drive(), QStringLiteral("ZRV")))) << done.toStdString();
     ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Make a Backup")) == nullptr; }));
     EXPECT_TRUE(QFileInfo::exists(generation(1)));
     EXPECT_TRUE(QFileInfo::exists(driveCopyPath(drive(), QStringLiteral("ZRV"))));
@@ -155,6 +168,56 @@ TEST_F(BackupWindows, RestoreListsEveryZipThenExtDriveAndRestoresTheHighlightedO
     EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
 }
 
+// Closing the frame while a backup works, by its close box or by Exit, waits for the work: the
+// user is told, the frame stays until the work has ended and then closes by itself.
+TEST_F(BackupWindows, ClosingTheFrameWhileABackupWorksWaitsForItWithAWord)
+{
+    for (const bool byExit : {false, true}) {
+        SCOPED_TRACE(byExit ? "Exit" : "close box");
+        std::atomic<bool> release{false};
+        std::atomic<bool> ended{false};
+        const rt::test::OnExit releaseAnyway([&release] { release = true; });
+        int result = -1;
+        {
+            rt::AppFrame frame(QStringLiteral("Bramblecode Backup / Restore"));
+            (void)declareFrame(frame);
+            keepOpenWhileWorking(frame);
+            frame.show();
+            ASSERT_NE(rt::ProcedureThreads::start([&] {
+                result = fcBackupRestore([&] {
+                    while (!release)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    ended = true;
+                    return 0;
+                });
+            }), 0);
+            ASSERT_TRUE(pumpUntil([] {
+                for (QWidget *w : QApplication::allWidgets())
+                    if (auto *label = qobject_cast<QLabel *>(w);
+                        label && label->isVisible() && label->text() == QLatin1String("System busy ...... please wait"))
+                        return true;
+                return false;
+            }));
+            if (byExit)
+                ASSERT_TRUE(frame.triggerMenuItem(-5));   // File > Exit
+            else
+                frame.widget()->close();
+            // Longer than the time a closing frame gives its threads before it unwinds them.
+            (void)pumpUntil([] { return false; }, 2500);
+            EXPECT_TRUE(frame.isOpen());
+            EXPECT_FALSE(ended);
+            QMessageBox *box = messageBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->text().startsWith(QStringLiteral("A backup or restore is still running"))) << box->text().toStdString();
+            release = true;
+            ASSERT_TRUE(pumpUntil([&] { return !frame.isOpen(); }, 20000));
+            EXPECT_TRUE(ended);
+            EXPECT_EQ(result, 0);
+        }
+        rt::ProcedureThreads::reset();
+    }
+}
+
 // In Afrikaans every window, the frame and the messages of the program come from the language
 // file in the program directory, in the language the main program passes on.
 TEST_F(BackupWindows, InAfrikaansTheWindowsFrameAndMessagesComeFromTheLanguageFile)
@@ -189,7 +252,8 @@ TEST_F(BackupWindows, InAfrikaansTheWindowsFrameAndMessagesComeFromTheLanguageFi
     buttonIn(window, QStringLiteral("Kanselleer"))->click();
     ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Herstel 'n Rugsteun")) == nullptr; }));
 
-    EXPECT_EQ(programText(Text::BackupDone), QStringLiteral("Die data is suksesvol gerugsteun"));
+    EXPECT_EQ(programText(Text::BackupDone).arg(QStringLiteral("/d/ZRV01.Zip"), QStringLiteral("/stick/ZRV.Zip")),
+              QStringLiteral("Die data is suksesvol gerugsteun.|Die rugsteun is /d/ZRV01.Zip en sy kopie is /stick/ZRV.Zip."));
     EXPECT_EQ(programText(Text::YesNo), QStringLiteral("&Ja|&Nee"));
     {
         rt::AppFrame frame(QStringLiteral("Bramblecode Backup / Restore"));

@@ -543,3 +543,27 @@ TEST_F(ProgramRunTest, ASetThatNamesNoProgramDirectoryIsConvertedAllTheSame)
 }
 
 } // namespace
+
+namespace {
+
+// Started by hand in a folder that holds no data set, the conversion says so, writes nothing
+// there and ends with an error, so that nobody takes the folder for a converted data set.
+TEST(ConversionProgram, AFolderWithoutADataSetIsLeftAsItWas)
+{
+    const QString previous = QDir::currentPath();
+    for (const QByteArray &settings : {QByteArray(), QByteArray("[Specs]\nPath=/nowhere\n")}) {
+        SCOPED_TRACE(settings.toStdString());
+        rt::test::TempDir dir;
+        writeFile(dir.file(QStringLiteral("notes.txt")), "the user's own file");
+        if (!settings.isEmpty())
+            writeFile(dir.file(QStringLiteral("Bramb.Ini")), settings);
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        const int exitCode = runConversion(false);
+        QDir::setCurrent(previous);
+        EXPECT_NE(exitCode, 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+}
+
+} // namespace

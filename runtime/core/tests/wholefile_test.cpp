@@ -1,12 +1,15 @@
 #include "runtime/core/wholefile.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,46 @@ TEST(WholeFile, AProgramPastItsSizeLimitGoesOnAndKeepsTheOldFile)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readFile(path), QByteArray("[SPECS]\nVersion=6.0c\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Bramb.Ini")});
+}
+
+
+// What a writer killed before its rename left beside a file goes with the next replacement of
+// that file; the temporary of a writer still at work, and every other file, stays.
+TEST(WholeFile, TheNextWriteRemovesTheTemporaryOfAKilledWriterOnly)
+{
+    rt::test::TempDir dir;
+    const QString target = dir.file(QStringLiteral("orva.INI"));
+    const QStringList kept{QStringLiteral("orva.INI.bak"), QStringLiteral("orva.INI.Ab12Cd7"),
+                           QStringLiteral("Bramb.Ini.Qq11ww"), QStringLiteral("orva.INI.held01")};
+    for (const QString &name : kept)
+        ASSERT_TRUE(writeFile(dir.file(name), "keep"));
+    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("orva.INI.Zz99yy")), "left by a killed writer"));
+    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("ORVA.ini.x1Y2z3")), "left by a killed writer"));
+    // Another process still writing holds its temporary.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const int fd = ::open(QFile::encodeName(dir.file(QStringLiteral("orva.INI.held01"))).constData(), O_RDWR);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+            (void)::write(ready[1], "y", 1);
+        for (;;)
+            ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    QString error;
+    const bool written = rt::replaceWholeFile(target, "[Main]\n", &error);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(written) << error.toStdString();
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.removeOne(QStringLiteral("orva.INI"));
+    EXPECT_EQ(QSet<QString>(left.begin(), left.end()), QSet<QString>(kept.begin(), kept.end()));
+    EXPECT_EQ(readFile(target), "[Main]\n");
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+// The layout version of every record file; see layoutversions.h.
+#include "companions/conversion/layoutversions.h"
+
+namespace orvaconv {
+
+namespace {
+
+constexpr LayoutVersion Layouts[] = {
+    {"MrA01", 0},    {"MrAEval", 4},  {"MrATrgt", 5},  {"MrAcSale", 4},   {"MrAccs", 4},   {"MrActDt", 0},
+    {"MrActHd", 0},  {"MrAgent", 4},  {"MrAgnDel", 3}, {"MrAvePr", 2},    {"MrCount", 0},  {"MrCrop", 6},
+    {"MrCropV", 2},  {"MrDNNote", 0}, {"MrDelND", 23}, {"MrDelNH", 15},   {"MrFarm", 3},   {"MrGrade", 6},
+    {"MrHist", 3},   {"MrItBUp", 0},  {"MrItSum", 2},  {"MrItem", 0},     {"MrLand", 6},   {"MrLndAct", 0},
+    {"MrMDed", 5},   {"MrMark", 3},   {"MrMemo", 5},   {"MrNotes", 0},    {"MrPStore", 6}, {"MrPack", 8},
+    {"MrPackItem", 2}, {"MrPalD", 0}, {"MrPalH", 3},   {"MrPalT", 5},     {"MrPallC", 5},  {"MrPallet", 6},
+    {"MrPayC", 15},  {"MrPayD", 15},  {"MrPayDA", 15}, {"MrPayH", 8},     {"MrPick", 3},   {"MrPurcD", 6},
+    {"MrPurcH", 3},  {"MrRecon", 0},  {"MrSAdv", 9},   {"MrSPay", 2},     {"MrSeas", 2},   {"MrSpec", 12},
+    {"MrSpes", 0},   {"MrSum", 4},    {"MrSupp", 3},   {"MrTranCo", 3},   {"MrTrans", 2},  {"MrTransT", 4},
+    {"MrVat", 4},    {"MrW50", 27},   {"QzA91", 3},    {"QzA92", 6},      {"QzA93", 3},    {"QzA94", 2},
+    {"QzS90", 2},    {"QzS92", 4},
+};
+
+} // namespace
+
+std::span<const LayoutVersion> layoutVersions()
+{
+    return Layouts;
+}
+
+int layoutVersion(const QString &label)
+{
+    for (const LayoutVersion &l : Layouts)
+        if (label.compare(QLatin1String(l.label), Qt::CaseInsensitive) == 0)
+            return l.version;
+    return -1;
+}
+
+} // namespace orvaconv
