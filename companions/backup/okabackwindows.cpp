@@ -82,8 +82,9 @@ std::unique_ptr<rt::Window> declareBusyWindow()
 
 namespace {
 
-// Backup, restore or recovery work under way, and a close of the frame asked for meanwhile. Read
-// and changed on the GUI thread only (procedure threads run on it).
+// Backup, restore or recovery work under way (with the words that tell how it ended), and a
+// close of the frame asked for meanwhile. Read and changed on the GUI thread only (procedure
+// threads run on it).
 int g_working = 0;
 bool g_closeWhenDone = false;
 
@@ -227,6 +228,8 @@ void MakeBackups()
         }
         const QString caption = programText(Text::BackupCaption);
         tell(programText(Text::InsertForBackup).arg(folder), caption);
+        // A close asked for meanwhile waits until the user has read how the backup ended.
+        const Working working;
         BackupResult result;
         {
             rt::BusyCursor busy;
@@ -379,6 +382,8 @@ void RestoreBackups()
         }
         if (!restoreWanted(dataSetDir, day, time))
             return;
+        // A close asked for meanwhile waits until the user has read how the restore ended.
+        const Working working;
         RestoreResult result;
         {
             rt::BusyCursor busy;
@@ -519,6 +524,7 @@ int runFrame()
     frame.show();
     // A backup or restore cut short is put right behind the painted frame, then told.
     (void)rt::ProcedureThreads::start([] {
+        const Working working;
         for (const QString &text : recoverBehindFrame())
             tell(text, programText(Text::ProgramCaption));
     }, QStringLiteral("Recovery"));

@@ -26,6 +26,7 @@
 #include "companions/conversion/layoutversions.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
 #include "runtime/core/wholefile.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filedecl.h"
@@ -76,7 +77,8 @@ QString layoutProblem(const QString &path)
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
     if (rc != SQLITE_OK)
-        return QStringLiteral("it cannot be read (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+        return rt::inLanguage("it cannot be read (%1)", "dit kan nie gelees word nie (%1)")
+            .arg(QString::fromUtf8(sqlite3_errstr(rc)));
     // The first column of every row of `sql`, with `bind` as its parameter.
     auto column = [&](const char *sql, const QString &bind, int which = 0) {
         QStringList values;
@@ -124,9 +126,12 @@ QString layoutProblem(const QString &path)
         const int older = recorded.value(decl.label.toLower(), -1);
         if (older >= 0 && older < current)
             continue;
-        return QStringLiteral("its file %1 is not stored in a layout of this program").arg(decl.label);
+        return rt::inLanguage("its file %1 is not stored in a layout of this program",
+                              "sy lêer %1 is nie in 'n uitleg van hierdie program gestoor nie")
+            .arg(decl.label);
     }
-    return any ? QString() : QStringLiteral("it holds none of the data set's files");
+    return any ? QString()
+               : rt::inLanguage("it holds none of the data set's files", "dit bevat geen van die datastel se lêers nie");
 }
 
 // What a restore keeps of the data set's own settings, whatever the backup holds: the program
@@ -365,7 +370,8 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), &tables, &result.detail))
         return result;
     if (const QString problem = layoutProblem(staging.filePath(rt::dataSetDatabaseName())); !problem.isEmpty()) {
-        result.detail = QStringLiteral("%1 holds no data set of this program: %2 (in its %3).")
+        result.detail = rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
+                                       "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
                             .arg(archivePath, problem, rt::dataSetDatabaseName());
         return result;
     }
