@@ -13,12 +13,15 @@
 //       the header written when its first line is about to be saved, lines saved and sometimes one
 //       deleted, sometimes a cost, then OK and the closing steps; each payment's reference is
 //       unique (the process id and a count). A write that meets a lock is tried again.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <random>
 #include <string>
 #include <thread>
+
+#include <sys/prctl.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,6 +128,8 @@ int lock()
 
 int writer(char **argv)
 {
+    // A writer goes with the run that started it, however that run ends.
+    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::mt19937 random(QByteArray(argv[3]).toUInt());
     const int notes = QByteArray(argv[4]).toInt();
     auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };

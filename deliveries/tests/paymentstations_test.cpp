@@ -196,8 +196,9 @@ TEST_F(PaymentStations, ASaveThatMeetsAnotherStationsLockSaysTryAgainInTheUsersL
         sink.clear();
         PAYD() = line;
         AUTOCOSTS();
-        ASSERT_EQ(sink.messages().size(), 1u) << boxes.shown().join(QLatin1Char('/')).toStdString();
-        EXPECT_EQ(sink.messages()[0].text, c.text);
+        EXPECT_EQ(sink.messages().size(), 1u) << boxes.shown().join(QLatin1Char('/')).toStdString();
+        if (!sink.messages().empty())
+            EXPECT_EQ(sink.messages()[0].text, c.text);
     }
     rt::ErrorHandler::setDefaultSink({});
     rt::setPictureLanguage(1);

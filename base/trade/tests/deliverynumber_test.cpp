@@ -3,12 +3,18 @@
 // numbers at the same time.
 #include <set>
 
+#include <sqlite3.h>
+
+#include <QFile>
+
 #include <QFileInfo>
 #include <QProcess>
 
 #include "base/dictionary/tests/messageboxes.h"
 #include "base/trade/deliverynumber.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/picture.h"
 #include "tradefixture.h"
 #include "runtime/testsupport/packed.h"
 
@@ -99,6 +105,43 @@ TEST_F(DeliveryNumber, ANumberGoesBackOnlyWhileNobodyTookTheNext)
     ASSERT_TRUE(NEXTDELIVERYNUMBER());   // someone else takes the next one meanwhile
     EXPECT_FALSE(GIVEBACKDELIVERYNUMBER(*first));
     EXPECT_EQ(rt::test::packed(storedSettings().DeliveryNumber), 13u);
+}
+
+// Another connection holds a write transaction on the data set: taking a number says to try
+// again in the user's language (no "Transaction Error"), takes none, and the next try takes it.
+TEST_F(DeliveryNumber, ANumberWantedWhileAnotherStationSavesSaysTryAgainInTheUsersLanguage)
+{
+    setSettings("", 7);
+    const struct
+    {
+        int language;
+        const char *text;
+    } cases[] = {
+        {1, "Another window or user is saving. Try again."},
+        {2, "'n Ander venster of gebruiker is besig om te stoor. Probeer weer."},
+    };
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ACCESS_MrSpec().file().databasePath()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    rt::RecordingErrorSink sink;
+    rt::ErrorHandler::setDefaultSink(sink.sink());
+    MessageBoxes boxes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        rt::setPictureLanguage(c.language);
+        sink.clear();
+        EXPECT_FALSE(NEXTDELIVERYNUMBER().has_value());
+        EXPECT_EQ(sink.messages().size(), 1u);
+        if (!sink.messages().empty())
+            EXPECT_EQ(sink.messages()[0].text, c.text);
+    }
+    rt::setPictureLanguage(1);
+    rt::ErrorHandler::setDefaultSink({});
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text.toStdString();
+    (void)sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(rt::test::packed(storedSettings().DeliveryNumber), 7u);
+    EXPECT_TRUE(NEXTDELIVERYNUMBER().has_value());
 }
 
 TEST_F(DeliveryNumber, TwoProcessesTakingNumbersAtOnceNeverShareOne)
