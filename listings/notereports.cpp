@@ -21,6 +21,7 @@
 #include "listings/zrv02library.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -715,8 +716,7 @@ zrv01::WorkFileLayout salesDetailLayout(const QString &from, const QString &to)
 {
     static NoteTotals totals;
     return adviceLayout(false, [from, to] {
-        return zrv01::inAfrikaans() ? QStringLiteral("Vanaf Aflewerings# ") + from + QStringLiteral(" tot ") + to
-                                    : QStringLiteral("From Delivery# ") + from + QStringLiteral(" to ") + to;
+        return rt::inLanguage("From Delivery# %1 to %2", "Vanaf Aflewerings# %1 tot %2").arg(from, to);
     }, &totals);
 }
 

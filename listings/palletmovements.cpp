@@ -18,6 +18,7 @@
 #include "runtime/core/daynumber.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/yield.h"
@@ -46,7 +47,7 @@ bool meansAll(const QString &code)
 
 QString allWord()
 {
-    return zrv01::inAfrikaans() ? QStringLiteral("ALLE") : QStringLiteral("ALL");
+    return rt::inLanguage("ALL", "ALLE");
 }
 
 QString folded(const QString &code)
@@ -64,7 +65,7 @@ bool fillPallets(const QString &agentCode, const QString &paletCode, qint32 from
     rt::RecordFile &moves = ACCESS_MrPalT().file();
     const QString agent = folded(agentCode);
     const QString palet = folded(paletCode);
-    const QString opening = zrv01::inAfrikaans() ? QStringLiteral("Begin Voorraad") : QStringLiteral("Opening Stock");
+    const QString opening = rt::inLanguage("Opening Stock", "Begin Voorraad");
     const qint64 total = types.records();
     qint64 read = 0;
     qint64 steps = 0;

@@ -16,6 +16,7 @@
 #include "listings/zrv02library.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -331,7 +332,7 @@ QString vatRowName()
 {
     const MrW50Record &w = W50();
     if (w.PickByCode == SalesAdvice)
-        return zrv01::inAfrikaans() ? QStringLiteral("Verkope") : QStringLiteral("Sales");
+        return rt::inLanguage("Sales", "Verkope");
     QString name;
     if (w.AccNumber != 0) {
         ACCESS_MrAccs().file().clearBuffer();
@@ -549,8 +550,7 @@ zrv01::WorkFileLayout vatTransactionsLayout(const QString &from, const QString &
                    {.value = [] {
                         if (!rt::clipString(rt::fromStringField(VAT().VatCode, int(sizeof VAT().VatCode))).isEmpty())
                             return text(VAT().Description);
-                        return QVariant(zrv01::inAfrikaans() ? QStringLiteral("Nie in die BTW-koerse nie")
-                                                             : QStringLiteral("Not in the VAT rates"));
+                        return QVariant(rt::inLanguage("Not in the VAT rates", "Nie in die BTW-koerse nie"));
                     },
                     .picture = QStringLiteral("@s30"), .x = 400, .chars = 32, .font = Heading}},
         .closingRule = true}};

@@ -13,6 +13,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterwindows.h"
+#include "runtime/core/language.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/security/actionlist.h"
 #include "runtime/ui/browse.h"
@@ -50,8 +51,7 @@ public:
         addTab(QStringLiteral("Description"), QStringLiteral("Farm:DescriptionKey"));
         setEditInPlace(true);
         setCodeColumn(0, true);
-        setSelectCaption(zrv01::inAfrikaans() ? QStringLiteral("Kies 'n Plaas asb. ...")
-                                              : QStringLiteral("Select a Farm please ..."));
+        setSelectCaption(rt::inLanguage("Select a Farm please ...", "Kies 'n Plaas asb. ..."));
     }
 
 protected:

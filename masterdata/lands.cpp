@@ -8,6 +8,7 @@
 #include "base/dictionary/globals.h"
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterwindows.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/security/actionlist.h"
@@ -52,8 +53,7 @@ protected:
         // The caption names the farm, as it stands when the list opens.
         const QString farm = QString::fromLatin1(FARM().Description, int(sizeof FARM().Description)).trimmed();
         if (browse.selecting())
-            window.setCaption((zrv01::inAfrikaans() ? QStringLiteral("Kies 'n Land vir %1")
-                                                    : QStringLiteral("Select a Land for %1")).arg(farm));
+            window.setCaption(rt::inLanguage("Select a Land for %1", "Kies 'n Land vir %1").arg(farm));
         else
             window.setCaption(QStringLiteral("%1 %2").arg(window.caption(), farm));
         const bool selecting = browse.selecting();

@@ -9,6 +9,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterwindows.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/browse.h"
@@ -62,8 +63,7 @@ private:
             ITEM().ItemNumber = PITEM().ItemNumber;
             if (PITEM().ItemNumber != 0 && ACCESS_MrItem().tryFetch(ITEM_ITEMNUMBERKEY))
                 return true;
-            rt::message(zrv01::inAfrikaans() ? QStringLiteral("Kies 'n voorraaditem vir hierdie ry.")
-                                             : QStringLiteral("Choose a stock item for this row."),
+            rt::message(rt::inLanguage("Choose a stock item for this row.", "Kies 'n voorraaditem vir hierdie ry."),
                         window.caption(), rt::MessageIcon::Exclamation);
             return false;
         });

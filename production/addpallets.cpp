@@ -15,6 +15,7 @@
 #include "production/productionwindows.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -26,8 +27,8 @@ namespace zrv06 {
 
 QString negativeCartonsText()
 {
-    return zrv01::inAfrikaans() ? QStringLiteral("Die aantal kartonne mag nie negatief wees nie.")
-                                : QStringLiteral("The number of cartons may not be negative.");
+    return rt::inLanguage("The number of cartons may not be negative.",
+                          "Die aantal kartonne mag nie negatief wees nie.");
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "base/dictionary/ownrecord.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/reconciliationdue.h"
 #include "base/dictionary/workfile.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/procedurename.h"
@@ -36,6 +37,12 @@ namespace zrv06 {
 namespace {
 
 using rt::inLanguage;
+using zrv01::trade::deliveryNoteNotes;
+using zrv01::trade::linkedLines;
+using zrv01::trade::ReconLine;
+using zrv01::trade::ReconNote;
+using zrv01::trade::ReconTotals;
+using zrv01::trade::reconTotals;
 
 class EditReconWindow final : public rt::Window
 {

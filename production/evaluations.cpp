@@ -65,7 +65,7 @@ QString weeklyText(double weekly)
 QString periodText(double period)
 {
     const QString number = rt::Picture::parse(u"@n11.3")->format(period);
-    return number + (zrv01::inAfrikaans() ? QStringLiteral(" per periode") : QStringLiteral(" per period"));
+    return rt::inLanguage("%1 per period", "%1 per periode").arg(number);
 }
 
 int EvaluationProgress::percent() const

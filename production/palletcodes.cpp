@@ -10,6 +10,7 @@
 #include "masterdata/masterprocedures.h"
 #include "production/codeentries.h"
 #include "production/fixedtext.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
@@ -44,8 +45,7 @@ bool ofTheCrop(rt::Window &w, int crop, quint32 cropNumber, const std::function<
 {
     if (entryText(w, crop).isEmpty() || !readCrop(w, crop) || belongs(cropNumber, CROP().CropNumber))
         return true;
-    rt::message(warning, zrv01::inAfrikaans() ? QStringLiteral("Waarskuwing!") : QStringLiteral("Warning!"),
-                rt::MessageIcon::Exclamation);
+    rt::message(warning, rt::inLanguage("Warning!", "Waarskuwing!"), rt::MessageIcon::Exclamation);
     return false;
 }
 
@@ -98,8 +98,8 @@ void addPalletCodes(CodeEntries &codes, rt::Window &window, const PalletCodeEntr
                [variety = e.variety](rt::Window &win) { win.setValue(variety, fieldText(CROPV().VarietyCode)); }, {},
                [crop = e.crop](rt::Window &win) {
                    return ofTheCrop(win, crop, CROPV().CropNumber, std::equal_to<quint32>(),
-                                    QString::fromUtf8(zrv01::inAfrikaans() ? "Daardie varieteit is nie vir die gewas nie ..."
-                                                                           : "That Variety is not for that crop ..."));
+                                    rt::inLanguage("That Variety is not for that crop ...",
+                                                   "Daardie variëteit is nie vir die gewas nie ..."));
                }});
     codes.add({e.grade, e.grade + 1,
                [](const QString &code) {

@@ -15,6 +15,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/reconciliationdue.h"
 #include "base/services/reportprocedure.h"
 #include "base/services/structureregistry.h"
 #include "production/fixedtext.h"
@@ -35,6 +36,12 @@ namespace zrv06 {
 rt::ErrorHandler *GlobalErrors();
 
 namespace {
+
+using zrv01::trade::deliveryNoteNotes;
+using zrv01::trade::linkedLines;
+using zrv01::trade::notesCountedIn;
+using zrv01::trade::ReconLine;
+using zrv01::trade::ReconNote;
 
 enum Kind { Line = 1, LineTotals, NotesHeading, Note, NoteTotals, Footer };
 

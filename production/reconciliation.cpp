@@ -10,6 +10,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/reconciliationdue.h"
 #include "base/dictionary/workfile.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -23,6 +24,9 @@ namespace {
 using zrv01::FileId;
 using zrv01::OwnRecord;
 using zrv01::trade::firstLinkOf;
+using zrv01::trade::linkedLines;
+using zrv01::trade::ReconLine;
+using zrv01::trade::rewriteAmountsDue;
 using zrv01::trade::writeAmountDue;
 
 constexpr int LockSeconds = 2;

@@ -1,6 +1,6 @@
 // Transport reconciliations without their windows: linking and unlinking lines, and deleting a
 // reconciliation. What a reconciliation links and comes to is read by base/trade's
-// reconciliationdue.h, named here too.
+// reconciliationdue.h.
 //
 // Links and the due amount stored on the reconciliation are written together in one transaction,
 // with the amount due of every other reconciliation that the notes moved to or from: a failure
@@ -13,7 +13,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "base/trade/reconciliationdue.h"
 #include "zrv06_export.h"
 
 namespace rt {
@@ -21,16 +20,6 @@ class RecordFile;
 }
 
 namespace zrv06 {
-
-using zrv01::trade::deliveryNoteNotes;
-using zrv01::trade::linkedLines;
-using zrv01::trade::notesCountedIn;
-using zrv01::trade::ReconLine;
-using zrv01::trade::ReconNote;
-using zrv01::trade::reconciliationsOfNote;
-using zrv01::trade::ReconTotals;
-using zrv01::trade::reconTotals;
-using zrv01::trade::rewriteAmountsDue;
 
 // Fills the calling thread's work file (open, and emptied by the caller) with one row per
 // unreconciled line of the delivery notes of `transporter`, unticked, in one transaction. False,

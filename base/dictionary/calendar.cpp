@@ -16,6 +16,7 @@
 
 #include "base/dictionary/globals.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/language.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/window.h"
@@ -40,14 +41,14 @@ QString monthName(int month)
                                           "July", "August", "September", "October", "November", "December"};
     static const char *const afrikaans[] = {"Januarie", "Februarie", "Maart", "April", "Mei", "Junie",
                                             "Julie", "Augustus", "September", "Oktober", "November", "Desember"};
-    return QString::fromLatin1((zrv01::inAfrikaans() ? afrikaans : english)[month - 1]);
+    return rt::inLanguage(english[month - 1], afrikaans[month - 1]);
 }
 
 // The long date: month name, day and year ("July 1, 2023"; in Afrikaans "1 Julie 2023").
 QString longDate(int dayNumber)
 {
     const rt::Ymd d = rt::fromDayNumber(dayNumber);
-    const QString form = zrv01::inAfrikaans() ? QStringLiteral("%2 %1 %3") : QStringLiteral("%1 %2, %3");
+    const QString form = rt::inLanguage("%1 %2, %3", "%2 %1 %3");
     return form.arg(monthName(d.month)).arg(d.day).arg(d.year);
 }
 

@@ -7,9 +7,9 @@
 
 #include "base/services/fieldqueue.h"
 #include "base/services/proqclass.h"
-#include "base/services/protaalclass.h"
 #include "base/services/structureregistry.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/picture.h"
@@ -35,12 +35,6 @@ bool isNumber(const QString &s)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     return number.match(s).hasMatch();
-}
-
-// A text the viewer builds in code, in the current language.
-QString tr2(const char *english, const char *afrikaans)
-{
-    return QString::fromUtf8(PROTAALCLASS().GETTAALNO() == 2 ? afrikaans : english);
 }
 
 QString displayName(QString name)
@@ -158,9 +152,9 @@ private:
     {
         m_editing = column;
         if (rt::AppFrame *frame = rt::AppFrame::instance())
-            frame->setStatusText(2, tr2("Column %1", "Kolom %1").arg(column));
+            frame->setStatusText(2, rt::inLanguage("Column %1", "Kolom %1").arg(column));
         setEnabled(ListControl, false);
-        setText(PicturePrompt, tr2("Picture - %1: ", "Formaat - %1: ").arg(m_columns[column - 1].FIELDNAME));
+        setText(PicturePrompt, rt::inLanguage("Picture - %1: ", "Formaat - %1: ").arg(m_columns[column - 1].FIELDNAME));
         setValue(PictureEntry, m_columns[column - 1].PICTURE);
         setHidden(PicturePrompt, false);
         setHidden(PictureEntry, false);
@@ -196,7 +190,7 @@ private:
     void showRow()
     {
         if (rt::AppFrame *frame = rt::AppFrame::instance())
-            frame->setStatusText(1, tr2("Row %1 / %2", "Ry %1 / %2").arg(value(ListControl).toInt()).arg(m_queue.records()));
+            frame->setStatusText(1, rt::inLanguage("Row %1 / %2", "Ry %1 / %2").arg(value(ListControl).toInt()).arg(m_queue.records()));
     }
 
     void viewRow()
@@ -218,7 +212,7 @@ private:
         PROQCLASS::LEGALIZEFILENAME(name);
         const bool csv = choice == 1;
         const std::optional<QString> file = rt::saveFileDialog(
-            csv ? tr2("Save queue to csv file", "Stoor die ry in 'n CSV-lêer") : tr2("Save queue to xml file", "Stoor die ry in 'n XML-lêer"),
+            csv ? rt::inLanguage("Save queue to csv file", "Stoor die ry in 'n CSV-lêer") : rt::inLanguage("Save queue to xml file", "Stoor die ry in 'n XML-lêer"),
             name + (csv ? QStringLiteral(".csv") : QStringLiteral(".xml")),
             csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("xml (*.xml)"));
         if (!file)
@@ -227,7 +221,7 @@ private:
         const bool done = csv ? q.EXPORTTOCSV(m_queue, caption(), *file, true)
                               : q.EXPORTTOXML(m_queue, QStringLiteral("Queue"), *file, QStringLiteral("Entry"));
         if (done)
-            (void)rt::message(*file, tr2("Exported", "Uitgevoer"));
+            (void)rt::message(*file, rt::inLanguage("Exported", "Uitgevoer"));
     }
 
     FieldQueue m_queue;

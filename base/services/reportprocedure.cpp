@@ -11,6 +11,7 @@
 #include "base/services/windowplacement.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/report/progresswindow.h"
 #include "runtime/report/recordsource.h"
@@ -34,7 +35,7 @@ ReportProcedure::Previewer &previewer()
 
 QString pageNumberPicture()
 {
-    return inAfrikaans() ? QStringLiteral("@pBls. <<#p") : QStringLiteral("@pPage <<<#p");
+    return rt::inLanguage("@pPage <<<#p", "@pBls. <<#p");
 }
 
 void sayNoRecords()

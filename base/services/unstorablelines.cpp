@@ -4,6 +4,7 @@
 #include "base/dictionary/globals.h"
 #include "base/services/servicemessages.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 
 namespace zrv01 {
 
@@ -22,7 +23,7 @@ void UnstorableLines::check(qsizetype lineNumber, const QString &line)
 
 QString UnstorableLines::title()
 {
-    return zrv01::inAfrikaans() ? QStringLiteral("Karakters kan nie gestoor word nie") : QStringLiteral("Characters cannot be stored");
+    return rt::inLanguage("Characters cannot be stored", "Karakters kan nie gestoor word nie");
 }
 
 QString UnstorableLines::text(const QString &fileName) const

@@ -9,6 +9,7 @@
 #include "base/services/reportprocedure.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -51,7 +52,7 @@ QString reportRangeLine(const QString &word, const QString &afrikaansWord, const
 
 QString summarisedRangeLine(const QString &range)
 {
-    return rt::clipString(range) + (inAfrikaans() ? QStringLiteral("   Opgesom") : QStringLiteral("   Summarised"));
+    return rt::inLanguage("%1   Summarised", "%1   Opgesom").arg(rt::clipString(range));
 }
 
 QString fractionPicture(const QVariant &value, int width, bool total)

@@ -10,6 +10,7 @@
 #include "base/dictionary/globals.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/ui/picturetext.h"
 
@@ -202,9 +203,7 @@ QString CFILTERBASE::GENERATESET(const QString &values, qint32 dataType, const Q
             out << literal(p);
         } else {
             if (!rt::Decimal::fromString(p)) {
-                m_error = (zrv01::inAfrikaans() ? QStringLiteral("\"%1\" is nie 'n getal nie.")
-                                                : QStringLiteral("\"%1\" is not a number."))
-                              .arg(p);
+                m_error = rt::inLanguage("\"%1\" is not a number.", "\"%1\" is nie 'n getal nie.").arg(p);
                 return QString();
             }
             out << p;

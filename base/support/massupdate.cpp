@@ -265,16 +265,21 @@ void massUpdate(Session &s, bool extended)
         });
         progressWindow.kill();
         const qint64 seconds = clock.elapsed() / 1000;
-        QString text = inLanguage("Number of records updated: ", "Aantal rekords opgedateer: ") + QString::number(result.updated)
-            + inLanguage("||Time taken: ", "||Tyd geneem: ")
-            + QStringLiteral("%1:%2:%3").arg(seconds / 3600, 2, 10, QLatin1Char('0')).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        const QString taken = QStringLiteral("%1:%2:%3")
+                                  .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                  .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                  .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        QString text = inLanguage("Number of records updated: %1||Time taken: %2",
+                                  "Aantal rekords opgedateer: %1||Tyd geneem: %2")
+                           .arg(QString::number(result.updated), taken);
         if (result.stopped)
             text += inLanguage("||Stopped before the end: no record was changed.", "||Gestop voor die einde: geen rekord is verander nie.");
         if (!result.error.isEmpty())
-            text += QStringLiteral("||") + result.error
-                    + inLanguage("||The update failed: no record was changed.", "||Die opdatering het misluk: geen rekord is verander nie.");
+            text += inLanguage("||%1||The update failed: no record was changed.",
+                               "||%1||Die opdatering het misluk: geen rekord is verander nie.")
+                        .arg(result.error);
         if (!result.refused.empty())
-            text += inLanguage("||Records not changed: ", "||Rekords nie verander nie: ") + QString::number(result.refused.size());
+            text += inLanguage("||Records not changed: %1", "||Rekords nie verander nie: %1").arg(result.refused.size());
         rt::message(text, inLanguage("Mass update", "Massa-opdatering"), rt::MessageIcon::Information);
         if (!result.refused.empty()) {
             using K = zrv01::QueueFieldKind;

@@ -10,6 +10,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
@@ -188,9 +189,9 @@ bool PROONETIMEPASSWORDCLASS::ASK(const QString &what)
             return;
         }
         if (++wrong >= MaxTries) {
-            rt::message(zrv01::inAfrikaans() ? QStringLiteral("Te veel verkeerde wagwoorde. Vra weer vir 'n nuwe nommer.")
-                                             : QStringLiteral("Too many wrong passwords. Ask again for a new number."),
-                        zrv01::inAfrikaans() ? QStringLiteral("Probeer weer") : QStringLiteral("Try again"),
+            rt::message(rt::inLanguage("Too many wrong passwords. Ask again for a new number.",
+                                       "Te veel verkeerde wagwoorde. Vra weer vir 'n nuwe nommer."),
+                        rt::inLanguage("Try again", "Probeer weer"),
                         rt::MessageIcon::Exclamation);
             w.close(rt::response::Cancelled);
             return;

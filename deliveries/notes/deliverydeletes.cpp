@@ -12,7 +12,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/packagingstock.h"
-#include "production/reconciliation.h"
+#include "base/trade/reconciliationdue.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
@@ -144,11 +144,11 @@ DeleteResult deleteDeliveryLine()
                                   QStringLiteral("Daar is betalingslyne wat na hierdie rekord verwys ...")));
     // The reconciliations holding lines of the note: the line's own loses it, and the notes of
     // the delivery note may move to another.
-    const std::set<qint32> recons = zrv06::reconciliationsOfNote(line.HAutoNumber);
+    const std::set<qint32> recons = zrv01::trade::reconciliationsOfNote(line.HAutoNumber);
     DELND() = line;
     if (!removeLine())
         return failed();
-    if (QString reason; !zrv06::rewriteAmountsDue(recons, &reason))
+    if (QString reason; !zrv01::trade::rewriteAmountsDue(recons, &reason))
         return failed(reason);
     if (!transaction.commit())
         return failed();
@@ -187,13 +187,13 @@ DeleteResult deleteDeliveryNote()
         if (holds(ACCESS_MrPallet(), PALL_KEYDELNOTEDETAIL, [&line] { PALL().ItemAutoNumber = line.ItemAutoNumber; }))
             return referencedFrom(QStringLiteral("MrPallet"));
     }
-    const std::set<qint32> recons = zrv06::reconciliationsOfNote(note.HAutoNumber);
+    const std::set<qint32> recons = zrv01::trade::reconciliationsOfNote(note.HAutoNumber);
     for (const MrDelNDRecord &line : lines) {
         DELND() = line;
         if (!removeLine())
             return failed();
     }
-    if (QString reason; !zrv06::rewriteAmountsDue(recons, &reason))
+    if (QString reason; !zrv01::trade::rewriteAmountsDue(recons, &reason))
         return failed(reason);
     DELNH() = note;
     ACCESS_MrDelNH().file().clearBuffer();

@@ -16,6 +16,7 @@
 #include "base/trade/notecosts.h"
 #include "deliveries/printouts/printouts.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/message.h"
@@ -149,8 +150,7 @@ constexpr qint32 Line = 200;
 
 QString rangeOf(const QString &from, const QString &to)
 {
-    return zrv01::inAfrikaans() ? QStringLiteral("Vanaf Aflewerings# ") + from + QStringLiteral(" tot ") + to
-                                : QStringLiteral("From Delivery# ") + from + QStringLiteral(" to ") + to;
+    return rt::inLanguage("From Delivery# %1 to %2", "Vanaf Aflewerings# %1 tot %2").arg(from, to);
 }
 
 // The work file's rows without the notes' own rows: those only carry the note's market code,

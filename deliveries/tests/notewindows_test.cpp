@@ -1,6 +1,12 @@
 // The notes of a delivery note typed through their list and form offscreen (in series, listed in
 // code order, one per code), and the read-only view of the note's built pallets.
+#include <algorithm>
+#include <cstring>
+
+#include <QFile>
 #include <QTreeWidget>
+
+#include <sqlite3.h>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
@@ -140,6 +146,57 @@ TEST_F(NoteWindows, NotesTypedOrDeletedMoveTheAmountDueOfTheReconciliationCounti
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Delete:3")));
     ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrDNNote()) == 1; }));
     EXPECT_EQ(due(), QStringLiteral("135.00"));
+    settle();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// The lines of the delivery note cannot be read when a note is typed (their table's stored layout
+// lacks the columns they need): the note is not saved, since the reconciliations it moves are
+// not known, and the user is told.
+TEST_F(NoteWindows, ANoteIsNotSavedWhenTheReconciliationsItMovesCannotBeRead)
+{
+    start([] {
+        const quint32 note = seed();
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = note;
+        setText(DELND().DNNumber, "N1");
+        DELND().TransportCosts = 100.00;
+        DELND().TransportVAT = 15.00;
+        DELND().ReconNumber = 1;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrDelND().close();
+        EXPECT_TRUE(tradetest::addReconciliation(1, 11500));
+        DELIVERYNOTENOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
+    ASSERT_NE(f, nullptr);
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(m_dir.file(QStringLiteral("orva.vrx"))).constData(), &db), SQLITE_OK);
+        // The indexes name the program's collation; any order serves for moving the table.
+        sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
+                                 [](void *, int a, const void *pa, int b, const void *pb) {
+                                     const int c = std::memcmp(pa, pb, size_t(std::min(a, b)));
+                                     return c != 0 ? c : a - b;
+                                 });
+        EXPECT_EQ(sqlite3_exec(db, "ALTER TABLE MRDELND RENAME TO Kept; CREATE TABLE MRDELND (HAutoNumber INTEGER);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    m_boxes.setClick(QStringLiteral("OK"));
+    const int before = m_boxes.count();
+    typeNote(f, "A", "20");
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() > before; }));
+    EXPECT_EQ(records(ACCESS_MrDNNote()), 0);
+    EXPECT_EQ(tradetest::storedAmountDue(1), QStringLiteral("115.00"));
+    ASSERT_TRUE(waitFor([&] { return f->widget() && f->widget()->isEnabled(); }));
+    f->post(rt::Event::Accepted, f->number(QStringLiteral("?Cancel")));
     settle();
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());

@@ -1,6 +1,6 @@
 // Accounts, account types, markets and deductions over the real files: account codes that differ
-// only in case, the checks of the account and deduction forms, the deletes of ruling R24 (a
-// market's deductions go with it, an account a deduction uses stays) and the shipped types.
+// only in case, the checks of the account and deduction forms, the deletes (a market's
+// deductions go with it, an account a deduction uses stays) and the shipped types.
 #include <array>
 #include <vector>
 

@@ -36,7 +36,7 @@ struct Recovery
     QStringList completed;   // export files whose marks had been committed: they stay, marked
     QStringList missing;     // export files whose marks had been committed, no longer in their folder
     QStringList undone;      // export files whose marks had not been: removed, their records unmarked
-    int temporaries = 0;     // temporary names removed
+    int temporaries = 0;     // temporary names of runs whose marks had not been committed, removed
     QStringList notRemoved;  // names that could not be removed, with the reason: tried again next time
     QString error;           // the journal could not be read or written
 

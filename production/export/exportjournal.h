@@ -25,8 +25,8 @@ namespace zrv06::accounting {
 
 struct Recovery;
 
-// The export file while it is written under its temporary name: created and locked by create(),
-// removed (with its lock) when the run does not keep it.
+// The export file while it is written under its temporary name: created and locked by create();
+// removed when it goes before the run let go of it (letGo) or took the name away (release).
 class PendingFile
 {
 public:
@@ -52,8 +52,8 @@ private:
     int m_lock = -1;
 };
 
-// The journal of export files being put in place: a small file of the data set, written in the
-// export's transaction.
+// The journal of export files being put in place: a small file of the data set, written before
+// the export's transaction and in it.
 class ExportJournal
 {
 public:

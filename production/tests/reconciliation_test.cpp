@@ -188,7 +188,7 @@ TEST_F(Reconciliations, TheAmountDueCountsEachDeliveryNotesNotesOnce)
     ASSERT_TRUE(ACCESS_MrW50().file().empty());
     // 100 + 15 and 200 + 30, with D1's notes (20 - 5) and D2's (12.50).
     EXPECT_EQ(storedDue(1), QStringLiteral("372.50"));
-    const zrv06::ReconTotals t = zrv06::reconTotals(1);
+    const zrv01::trade::ReconTotals t = zrv01::trade::reconTotals(1);
     EXPECT_EQ(t.amountDue.toString(), QStringLiteral("372.50"));
     EXPECT_EQ(t.notes.toString(), QStringLiteral("27.50"));
     EXPECT_DOUBLE_EQ(t.transportCosts, 300);
@@ -200,8 +200,8 @@ TEST_F(Reconciliations, TheAmountDueCountsEachDeliveryNotesNotesOnce)
     ASSERT_EQ(zrv06::linkTickedLines(second.r.file, &error), 1);
     ASSERT_TRUE(ACCESS_MrW50().file().empty());
     EXPECT_EQ(storedDue(2), QStringLiteral("57.50"));
-    EXPECT_EQ(zrv06::reconTotals(2).notes.toString(), QStringLiteral("0.00"));
-    EXPECT_EQ(zrv06::reconTotals(1).amountDue.toString(), QStringLiteral("372.50"));
+    EXPECT_EQ(zrv01::trade::reconTotals(2).notes.toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(zrv01::trade::reconTotals(1).amountDue.toString(), QStringLiteral("372.50"));
 
     // Offered before the second took it, the line is not linked a second time.
     Recon third(3);
@@ -219,11 +219,11 @@ TEST_F(Reconciliations, TheAmountDueCountsEachDeliveryNotesNotesOnce)
     // D1's first line goes: its notes move to the reconciliation that holds its other line.
     ASSERT_TRUE(zrv06::unlinkLine(first.r.file, 1, &error)) << error.toStdString();
     EXPECT_EQ(storedDue(1), QStringLiteral("242.50"));
-    EXPECT_EQ(zrv06::reconTotals(2).amountDue.toString(), QStringLiteral("72.50"));
+    EXPECT_EQ(zrv01::trade::reconTotals(2).amountDue.toString(), QStringLiteral("72.50"));
     // The last line goes: nothing is due.
     ASSERT_TRUE(zrv06::unlinkLine(first.r.file, 3, &error));
     EXPECT_EQ(storedDue(1), QStringLiteral("0.00"));
-    const zrv06::ReconTotals none = zrv06::reconTotals(1);
+    const zrv01::trade::ReconTotals none = zrv01::trade::reconTotals(1);
     EXPECT_EQ(none.notes.toString(), QStringLiteral("0.00"));
     EXPECT_DOUBLE_EQ(none.transportCosts, 0);
     EXPECT_DOUBLE_EQ(none.transportVat, 0);
@@ -258,7 +258,7 @@ TEST_F(Reconciliations, NotesMovingToAnotherReconciliationRewriteItsStoredAmount
     const auto agree = [](qint32 number, const char *due) {
         SCOPED_TRACE(number);
         EXPECT_EQ(storedDue(number), QString::fromLatin1(due));
-        EXPECT_EQ(zrv06::reconTotals(number).amountDue.toString(), QString::fromLatin1(due));
+        EXPECT_EQ(zrv01::trade::reconTotals(number).amountDue.toString(), QString::fromLatin1(due));
     };
     agree(1, "44.00");   // 11.50 + 23.00 + 34.50 - 25.00
     agree(2, "46.00");
@@ -415,7 +415,7 @@ TEST_F(PrintedRecon, TheStatementPrintsWholeQuantitiesWithoutDecimalsInBothLangu
 
     const zrv06::ReconStatement s = zrv06::reconStatement(first.r.rec);
     EXPECT_EQ(s.add3, QStringLiteral("Wes-Kaap 6835"));
-    EXPECT_EQ(s.nettDue.toString(), zrv06::reconTotals(7).amountDue.toString());
+    EXPECT_EQ(s.nettDue.toString(), zrv01::trade::reconTotals(7).amountDue.toString());
 
     for (const qint16 lang : {1, 2}) {
         SCOPED_TRACE(lang);

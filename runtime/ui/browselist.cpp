@@ -2,6 +2,7 @@
 // every move past its edge, the locators, the header sort, the thumb, and the list widget's keys,
 // wheel and header clicks turned into window events (handled on the procedure thread, where the
 // record files live).
+#include "runtime/core/language.h"
 #include "runtime/ui/browse.h"
 
 #include <cstring>
@@ -332,9 +333,8 @@ bool Browse::Private::tellRefused(int request, int control)
     if (!control || !allowed || allowed(request) || this->request == request::View)
         return false;
     const QString caption = window->text(control).remove(QLatin1Char('&')).trimmed();
-    const QString text = pictureLanguage() == 2
-                             ? QStringLiteral("U mag nie \"%1\" in hierdie venster gebruik nie: u regte laat dit nie toe nie.")
-                             : QStringLiteral("You may not use \"%1\" in this window: your rights do not allow it.");
+    const QString text = inLanguage("You may not use \"%1\" in this window: your rights do not allow it.",
+                                    "U mag nie \"%1\" in hierdie venster gebruik nie: u regte laat dit nie toe nie.");
     message(text.arg(caption), window->caption(), MessageIcon::Exclamation);
     return true;
 }

@@ -1,5 +1,6 @@
 // Edit in place (see editinplace.h). The entry boxes live on the list widget's row; their keys
 // become window events for the list, so the row is saved on the procedure thread.
+#include "runtime/core/language.h"
 #include "runtime/ui/editinplace.h"
 
 #include <algorithm>
@@ -94,11 +95,10 @@ private:
 QString refusalText(int request)
 {
     const bool insert = request == request::Insert;
-    if (pictureLanguage() == 2)
-        return insert ? QStringLiteral("Jy het nie die reg Voeg by nie: geen nuwe ry word oopgemaak nie.")
-                      : QStringLiteral("Jy het nie die reg Verander nie: die bestaande ry word nie oopgemaak nie.");
-    return insert ? QStringLiteral("You do not have the Insert right: no new row is opened.")
-                  : QStringLiteral("You do not have the Change right: the existing row is not opened.");
+    return insert ? inLanguage("You do not have the Insert right: no new row is opened.",
+                               "Jy het nie die reg Voeg by nie: geen nuwe ry word oopgemaak nie.")
+                  : inLanguage("You do not have the Change right: the existing row is not opened.",
+                               "Jy het nie die reg Verander nie: die bestaande ry word nie oopgemaak nie.");
 }
 
 bool asksFirst(int action)
@@ -339,9 +339,9 @@ bool EditInPlace::save()
         const FieldDecl &fd = f.decl().fields[size_t(b.columnField(c))];
         if (!value || !setFieldValue(fd, f.buffer(), *value)) {
             if (refusal.isEmpty())
-                refusal = pictureLanguage() == 2
-                              ? QStringLiteral("Die waarde \"%1\" pas nie in hierdie kolom nie.").arg(d->textOf(c))
-                              : QStringLiteral("The value \"%1\" does not fit this column.").arg(d->textOf(c));
+                refusal = inLanguage("The value \"%1\" does not fit this column.",
+                                     "Die waarde \"%1\" pas nie in hierdie kolom nie.")
+                              .arg(d->textOf(c));
             message(refusal, d->window().caption(), MessageIcon::Exclamation);
             d->column = c;
             if (c < int(d->entries.size()) && d->entries[size_t(c)])

@@ -303,7 +303,7 @@ public:
     QString type(const QFileInfo &info) const override
     {
         if (info.isDir())
-            return inAfrikaans() ? QStringLiteral("Gids") : QFileIconProvider::type(info);
+            return inLanguage(QFileIconProvider::type(info), QStringLiteral("Gids"));
         return m_mime.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
     }
     using QFileIconProvider::icon;

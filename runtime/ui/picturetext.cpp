@@ -2,6 +2,7 @@
 // QVariants: text for string pictures, rt::Decimal for number pictures (money never passes
 // through double here), qint64 day numbers, time values and pattern digits for the others.
 // Display texts drop the formatter's padding: the control aligns its text itself.
+#include "runtime/core/language.h"
 #include "runtime/ui/picturetext.h"
 
 #include <map>
@@ -71,9 +72,8 @@ std::optional<QVariant> parse(const QString &picture, const QString &text, QStri
     if (p->kind() == Picture::Kind::String) {
         if (text.size() > p->width()) {
             if (refusal)
-                *refusal = pictureLanguage() == 2
-                               ? QStringLiteral("Hoogstens %1 karakters pas hier.").arg(p->width())
-                               : QStringLiteral("At most %1 characters fit here.").arg(p->width());
+                *refusal = inLanguage("At most %1 characters fit here.", "Hoogstens %1 karakters pas hier.")
+                               .arg(p->width());
             return std::nullopt;
         }
         return QVariant(text);

@@ -1,4 +1,5 @@
 // The Windows-1252 guard of text entries (see textentry.h).
+#include "runtime/core/language.h"
 #include "runtime/ui/textentry.h"
 
 #include <QLineEdit>
@@ -21,9 +22,9 @@ bool storable(QStringView character)
 
 QString refusedText(const QString &characters)
 {
-    if (pictureLanguage() == 2)
-        return QStringLiteral("Hierdie karakters kan nie gestoor word nie en is weggelaat: %1").arg(characters);
-    return QStringLiteral("These characters cannot be stored and were left out: %1").arg(characters);
+    return inLanguage("These characters cannot be stored and were left out: %1",
+                      "Hierdie karakters kan nie gestoor word nie en is weggelaat: %1")
+        .arg(characters);
 }
 
 // Leaves out what the field cannot store; a validator, so typing, pasting and dropping all pass

@@ -10,6 +10,7 @@
 #include "runtime/ui/picturetext.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filedecl.h"
@@ -62,20 +63,17 @@ QString renumberedText(const QStringList &before, const QStringList &after)
 {
     const QString was = before.join(QStringLiteral(", "));
     const QString now = after.join(QStringLiteral(", "));
-    if (pictureLanguage() == 2)
-        return QStringLiteral("'n Ander werkstasie het die nommer van hierdie rekord gebruik terwyl die vorm oop "
-                              "was. Die rekord is met die volgende nommer gestoor, en \"%1\" het \"%2\" geword.")
-            .arg(was, now);
-    return QStringLiteral("Another station took this record's number while the form was open. The record was "
-                          "saved with the next number, and \"%1\" became \"%2\".")
+    return inLanguage("Another station took this record's number while the form was open. The record was saved "
+                      "with the next number, and \"%1\" became \"%2\".",
+                      "'n Ander werkstasie het die nommer van hierdie rekord gebruik terwyl die vorm oop was. Die "
+                      "rekord is met die volgende nommer gestoor, en \"%1\" het \"%2\" geword.")
         .arg(was, now);
 }
 
 QString leaveChangesText()
 {
-    if (pictureLanguage() == 2)
-        return QStringLiteral("U het hierdie vorm verander. Gooi u veranderinge weg en maak toe?");
-    return QStringLiteral("You have changed this form. Discard your changes and close?");
+    return inLanguage("You have changed this form. Discard your changes and close?",
+                      "U het hierdie vorm verander. Gooi u veranderinge weg en maak toe?");
 }
 
 } // namespace
@@ -87,7 +85,7 @@ bool mayLeaveForm(Window &window, bool changedElsewhere)
         return true;
     if (!changedElsewhere && !window.changedSinceMark())
         return true;
-    const QString buttons = pictureLanguage() == 2 ? QStringLiteral("&Ja|&Nee") : QStringLiteral("&Yes|&No");
+    const QString buttons = inLanguage("&Yes|&No", "&Ja|&Nee");
     return message(leaveChangesText(), window.caption(), MessageIcon::Question, buttons, 2) == 1;
 }
 
@@ -539,8 +537,7 @@ void UpdateForm::takeOtherStationsChanges(const QByteArray &entries, const QByte
     if (position == 0 || read.size() != entries.size() || !f.getPosition(position)) {
         std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
         f.setMemo(entriesMemo);
-        message(pictureLanguage() == 2 ? QStringLiteral("'n Ander werkstasie het hierdie rekord geskrap.")
-                                       : QStringLiteral("Another station deleted this record."),
+        message(inLanguage("Another station deleted this record.", "'n Ander werkstasie het hierdie rekord geskrap."),
                 w.caption(), MessageIcon::Exclamation);
         return;
     }
@@ -553,11 +550,10 @@ void UpdateForm::takeOtherStationsChanges(const QByteArray &entries, const QByte
     d->copy = stored;
     d->copyMemo = storedMemo;
     showRecord();
-    message(pictureLanguage() == 2
-                ? QStringLiteral("Die vorm wys nou die rekord soos die ander werkstasie dit gestoor het, met u eie "
-                                 "veranderinge behou. Kyk dit na en kies weer OK om dit te stoor.")
-                : QStringLiteral("The form now shows the record as the other station saved it, with your own "
-                                 "changes kept. Check it and choose OK again to save it."),
+    message(inLanguage("The form now shows the record as the other station saved it, with your own changes kept. "
+                       "Check it and choose OK again to save it.",
+                       "Die vorm wys nou die rekord soos die ander werkstasie dit gestoor het, met u eie veranderinge "
+                       "behou. Kyk dit na en kies weer OK om dit te stoor."),
             w.caption(), MessageIcon::Information);
 }
 

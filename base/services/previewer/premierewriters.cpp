@@ -58,20 +58,18 @@ QString settledName(const QString &fullName, const PREMIEREPREVIEWEROPTIONS &opt
     if (options.AUTOMATIC == 1 || options.HIDEWINDOW == 1)
         return rt::office::uniqueFileNameBeside(fullName);
     if (target == OutputTarget::ProgramFile) {
-        rt::message(inAfrikaans() ? QStringLiteral("Die lêer %1 behoort aan die program of 'n datastel en kan nie "
-                                                   "vervang word nie. Kies asseblief 'n ander naam.")
-                                        .arg(fullName)
-                                  : QStringLiteral("The file %1 belongs to the program or a data set and cannot be "
-                                                   "replaced. Please choose another name.")
-                                        .arg(fullName),
+        rt::message(rt::inLanguage("The file %1 belongs to the program or a data set and cannot be replaced. "
+                                   "Please choose another name.",
+                                   "Die lêer %1 behoort aan die program of 'n datastel en kan nie vervang word nie. "
+                                   "Kies asseblief 'n ander naam.")
+                        .arg(fullName),
                     caption, rt::MessageIcon::Exclamation);
         return QString();
     }
-    const int answer = rt::message(inAfrikaans() ? QStringLiteral("Die lêer %1 bestaan reeds. Wil u dit vervang?").arg(fullName)
-                                                 : QStringLiteral("The file %1 already exists. Do you want to replace it?")
-                                                       .arg(fullName),
-                                   caption, rt::MessageIcon::Question,
-                                   inAfrikaans() ? QStringLiteral("&Ja|&Nee") : QStringLiteral("&Yes|&No"), 2);
+    const int answer = rt::message(rt::inLanguage("The file %1 already exists. Do you want to replace it?",
+                                                  "Die lêer %1 bestaan reeds. Wil u dit vervang?")
+                                       .arg(fullName),
+                                   caption, rt::MessageIcon::Question, rt::inLanguage("&Yes|&No", "&Ja|&Nee"), 2);
     return answer == 1 ? fullName : QString();
 }
 
@@ -80,7 +78,7 @@ QString writeWithWindow(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages, c
     using namespace writerwindow;
     const WriterKind kind = kindOf(format);
     const QString fullName = settledName(writerFullName(options, format), options,
-                                         inAfrikaans() ? QString::fromUtf8(kind.afrikaansCaption) : text(kind.caption));
+                                         rt::inLanguage(text(kind.caption), QString::fromUtf8(kind.afrikaansCaption)));
     if (fullName.isEmpty())
         return QString();
     const std::unique_ptr<rt::Window> owned = writerWindow(format);

@@ -216,7 +216,7 @@ TEST_F(PricingRules, AnAdvicesDeductionsAreInCentsAndTheNoteSumsThem)
     };
     const quint32 tenKg = pack("T10", 10);
     const quint32 sixKg = pack("S6", 6);
-    const quint32 note = addNote("R36", 0, 0);
+    const quint32 note = addNote("C36", 0, 0);
     ACCESS_MrDelNH().file().clearBuffer();
     DELNH().HAutoNumber = note;
     ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_HAUTONUMBERKEY));
@@ -233,7 +233,7 @@ TEST_F(PricingRules, AnAdvicesDeductionsAreInCentsAndTheNoteSumsThem)
         SCOPED_TRACE(a.deductions);
         ACCESS_MrDelND().primeRecord();
         DELND().HAutoNumber = note;
-        setText(DELND().DNNumber, "R36");
+        setText(DELND().DNNumber, "C36");
         DELND().CropNumber = 1;
         DELND().PackNumber = a.pack;
         DELND().QtyLoaded = a.sold;
@@ -243,7 +243,7 @@ TEST_F(PricingRules, AnAdvicesDeductionsAreInCentsAndTheNoteSumsThem)
         const double deductions = CALCMARKETDEDUCTIONS(income, a.sold);
         EXPECT_EQ(rt::Decimal::fromDouble(deductions, 6), money(a.deductions)) << deductions;
         ACCESS_MrSAdv().primeRecord();
-        setText(SADV().DNNumber, "R36");
+        setText(SADV().DNNumber, "C36");
         SADV().ItemAutoNumber = DELND().ItemAutoNumber;
         SADV().QtySold = a.sold;
         SADV().PriceSold = a.price;
@@ -253,7 +253,7 @@ TEST_F(PricingRules, AnAdvicesDeductionsAreInCentsAndTheNoteSumsThem)
     }
     DELNH() = header;
     ASSERT_TRUE(REPOSTONESALESADVICE());
-    const MrDelNHRecord n = storedNote("R36");
+    const MrDelNHRecord n = storedNote("C36");
     EXPECT_EQ(rt::Decimal::fromDouble(n.ProvDeductions, 6), money("1379.71")) << n.ProvDeductions;
     // 9,450.00 + 9,344.79 + 6,999.30 less 1,379.71.
     EXPECT_EQ(outstanding(n), money("24414.38")) << outstanding(n).toString().toStdString();
