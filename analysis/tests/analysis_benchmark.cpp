@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "analysis/agentnotes.h"
 #include "analysis/agentreports.h"
 #include "analysis/analysisaccumulation.h"
 #include "analysis/cropanalysis.h"
@@ -449,6 +450,117 @@ void CropAnalysis_RawSql(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(CropAnalysis_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The agents' notes report's fill as its window makes it: every agent read in code order, a row
+// per note of the period written, the rows flushed as the window's cycle flushes them. The data
+// set's notes have nothing outstanding, so Completed Payments writes a row for every note: the
+// same rows (and work) as Outstanding Payments over a year of notes none of which is paid.
+qint64 notesFill()
+{
+    (void)FCCLEARWORK();
+    zrv01::WorkFileWriter writer;
+    rt::RecordFile &agents = ACCESS_MrAgent().file();
+    agents.clearBuffer();
+    agents.set(AGENT_AGENTCODEKEY);
+    while (agents.next())
+        check(zrv03::fillAgentNotes(zrv03::AgentNotesReport::Completed, firstDay(), rt::today(), writer)
+                  && writer.flushIfFull(),
+              "notes");
+    check(writer.flush(), "flush");
+    return writer.written();
+}
+
+std::vector<rt::FileManager *> notesFiles()
+{
+    return {&ACCESS_MrAgent(), &ACCESS_MrW50(), &ACCESS_MrDelNH()};
+}
+
+void AgentNotes_Fill(benchmark::State &state)
+{
+    dataSet();
+    for (rt::FileManager *f : notesFiles())
+        check(f->open(), "open");
+    qint64 written = 0;
+    for (auto _ : state)
+        written = notesFill();
+    for (rt::FileManager *f : notesFiles())
+        f->close();
+    state.counters["rows"] = double(written);
+}
+BENCHMARK(AgentNotes_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Its floor: a table made as the work file is, with the same keys, emptied and then given the
+// same rows (the period's notes of the agents, in code and date order, with the columns the fill
+// leaves as a cleared row has them) by one INSERT ... SELECT in plain SQLite with the driver's
+// durability; the rows are checked against the fill's.
+void AgentNotes_RawSql(benchmark::State &state)
+{
+    const QString dir = floorDataSet(notesFiles());
+    // The fill's rows first: the floor takes the cleared columns from one of them.
+    for (rt::FileManager *f : notesFiles())
+        check(f->open(), "open");
+    const qint64 filled = notesFill();
+    for (rt::FileManager *f : notesFiles())
+        f->close();
+    rt::test::RawDatabase raw(dir, true);
+    auto exec = [&raw](const QByteArray &sql) {
+        char *error = nullptr;
+        if (sqlite3_exec(raw.db(), sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+            qFatal("floor: %s: %s", sql.constData(), error);
+    };
+    exec("PRAGMA synchronous = FULL");
+    exec("DROP TABLE IF EXISTS FLOORW50");
+    std::vector<QByteArray> schema;
+    sqlite3_stmt *made = raw.prepare("SELECT sql FROM sqlite_master WHERE tbl_name LIKE 'MRW50' AND sql IS NOT NULL"
+                                     " ORDER BY type = 'index'");
+    while (sqlite3_step(made) == SQLITE_ROW)
+        schema.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(made, 0)))
+                             .replace(QStringLiteral("MRW50"), QStringLiteral("FLOORW50"), Qt::CaseInsensitive)
+                             .toUtf8());
+    sqlite3_reset(made);
+    int keys = 0;
+    for (const QByteArray &sql : schema) {
+        exec(sql);
+        keys += sql.startsWith("CREATE INDEX") || sql.startsWith("CREATE UNIQUE INDEX");
+    }
+    const std::map<QByteArray, QByteArray> fromNote{
+        {"AgentNumber", "h.AgentNumber"},   {"Transdate", "h.DNDate"},    {"DnNumber", "h.DNNumber"},
+        {"TotalSales", "h.TotalSales"},     {"ProvDeductions", "h.ProvDeductions"},
+        {"TotalPaid", "h.TotalPaid"},       {"Outstanding", "h.TotalOutstanding / 100.0"},
+        {"SortCodes", "a.AgentCode"}};
+    QByteArray columns, values;
+    sqlite3_stmt *info = raw.prepare("SELECT name FROM pragma_table_info('MRW50')");
+    while (sqlite3_step(info) == SQLITE_ROW) {
+        const QByteArray name(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
+        const auto own = fromNote.find(name);
+        columns += (columns.isEmpty() ? "" : ", ") + ('"' + name + '"');
+        values += (values.isEmpty() ? "" : ", ") + (own != fromNote.end() ? own->second : QByteArray("t.\"" + name + '"'));
+    }
+    sqlite3_reset(info);
+    const QByteArray insert = "INSERT INTO FLOORW50 (" + columns + ") SELECT " + values
+                              + " FROM (SELECT * FROM MRW50 LIMIT 1) t, MRAGENT a JOIN MRDELNH h ON h.AgentNumber = a.AgentNumber"
+                                " WHERE h.DNDate BETWEEN " + QByteArray::number(firstDay()) + " AND "
+                              + QByteArray::number(rt::today()) + " AND h.TotalOutstanding = 0"
+                                " ORDER BY a.AgentCode COLLATE ORVA_NOCASE, h.DNDate, h.rowid";
+    for (auto _ : state) {
+        exec("DELETE FROM FLOORW50");
+        exec("BEGIN IMMEDIATE");
+        exec(insert);
+        exec("COMMIT");
+    }
+    sqlite3_stmt *differ = raw.prepare(
+        "SELECT (SELECT COUNT(*) FROM FLOORW50), (SELECT COUNT(*) FROM (SELECT AgentNumber, Transdate, DnNumber,"
+        " TotalSales, TotalPaid, Outstanding, SortCodes FROM MRW50 EXCEPT SELECT AgentNumber, Transdate, DnNumber,"
+        " TotalSales, TotalPaid, Outstanding, SortCodes FROM FLOORW50))");
+    if (sqlite3_step(differ) != SQLITE_ROW || sqlite3_column_int64(differ, 0) != filled || sqlite3_column_int64(differ, 1) != 0)
+        qFatal("notes floor: %lld rows, %lld differ from the fill's %lld", sqlite3_column_int64(differ, 0),
+               sqlite3_column_int64(differ, 1), qint64(filled));
+    sqlite3_reset(differ);
+    exec("DROP TABLE FLOORW50");
+    state.counters["rows"] = double(filled);
+    state.counters["keys"] = keys;
+}
+BENCHMARK(AgentNotes_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void AgentAnalysis_ReportLaidOut(benchmark::State &state)
 {
