@@ -173,12 +173,13 @@ TEST(ExportRows, NoRoomForTheBatchesIsSaidInTheUsersLanguage)
         (void)setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldSignal);
         EXPECT_FALSE(given);
-        EXPECT_EQ(sorted.error(),
+        EXPECT_EQ(sorted.error().toStdString(),
                   (lang == 1 ? QStringLiteral("There is no room left for the export's temporary files in %1. Free some "
                                               "space there, or name a folder with more room in TMPDIR, and export again.")
                              : QStringLiteral("Daar is nie meer plek vir die uitvoer se tydelike lêers in %1 nie. Maak "
                                               "plek daar, of noem 'n gids met meer plek in TMPDIR, en voer weer uit."))
-                      .arg(dir.path()));
+                      .arg(dir.path())
+                      .toStdString());
     }
     rt::languageNumber() = language;
 }
