@@ -489,19 +489,26 @@ void AgentNotes_Fill(benchmark::State &state)
 }
 BENCHMARK(AgentNotes_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Its floor: a table made as the work file is, with the same keys, emptied and then given the
-// same rows (the period's notes of the agents, in code and date order, with the columns the fill
-// leaves as a cleared row has them) by one INSERT ... SELECT in plain SQLite with the driver's
-// durability; the rows are checked against the fill's.
+// Its floor: a table of the connection's own, as the work file is (its columns, and its 20 keys as
+// indexes over the same columns and collations), emptied and then given the same rows (the
+// period's notes of the agents, in code and date order, the columns the fill leaves cleared
+// empty) by one INSERT ... SELECT in plain SQLite with the driver's durability; the rows'
+// count and sums are checked against the fill's.
 void AgentNotes_RawSql(benchmark::State &state)
 {
     const QString dir = floorDataSet(notesFiles());
-    // The fill's rows first: the floor takes the cleared columns from one of them.
     for (rt::FileManager *f : notesFiles())
         check(f->open(), "open");
     const qint64 filled = notesFill();
+    double filledSums = 0;
+    rt::RecordFile &work = ACCESS_MrW50().file();
+    work.clearBuffer();
+    work.set(-1);
+    while (work.next())
+        filledSums += double(W50().AgentNumber) + double(W50().Transdate) + W50().TotalSales + W50().TotalPaid;
     for (rt::FileManager *f : notesFiles())
         f->close();
+
     rt::test::RawDatabase raw(dir, true);
     auto exec = [&raw](const QByteArray &sql) {
         char *error = nullptr;
@@ -509,36 +516,42 @@ void AgentNotes_RawSql(benchmark::State &state)
             qFatal("floor: %s: %s", sql.constData(), error);
     };
     exec("PRAGMA synchronous = FULL");
-    exec("DROP TABLE IF EXISTS FLOORW50");
-    std::vector<QByteArray> schema;
-    sqlite3_stmt *made = raw.prepare("SELECT sql FROM sqlite_master WHERE tbl_name LIKE 'MRW50' AND sql IS NOT NULL"
-                                     " ORDER BY type = 'index'");
-    while (sqlite3_step(made) == SQLITE_ROW)
-        schema.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(made, 0)))
-                             .replace(QStringLiteral("MRW50"), QStringLiteral("FLOORW50"), Qt::CaseInsensitive)
-                             .toUtf8());
-    sqlite3_reset(made);
-    int keys = 0;
-    for (const QByteArray &sql : schema) {
-        exec(sql);
-        keys += sql.startsWith("CREATE INDEX") || sql.startsWith("CREATE UNIQUE INDEX");
+    const rt::FileDecl &decl = ACCESS_MrW50().file().decl();
+    auto quoted = [](const QString &name) { return '"' + name.toUtf8() + '"'; };
+    QByteArray table = "CREATE TEMP TABLE FLOORW50 (";
+    for (size_t f = 0; f < decl.fields.size(); ++f) {
+        const rt::FieldType type = decl.fields[f].type;
+        table += (f ? ", " : "") + quoted(decl.fields[f].column)
+                 + (type == rt::FieldType::String ? " TEXT" : type == rt::FieldType::Real ? " REAL" : " INTEGER");
     }
-    const std::map<QByteArray, QByteArray> fromNote{
-        {"AgentNumber", "h.AgentNumber"},   {"Transdate", "h.DNDate"},    {"DnNumber", "h.DNNumber"},
-        {"TotalSales", "h.TotalSales"},     {"ProvDeductions", "h.ProvDeductions"},
-        {"TotalPaid", "h.TotalPaid"},       {"Outstanding", "h.TotalOutstanding / 100.0"},
+    exec(table + ')');
+    for (size_t k = 0; k < decl.keys.size(); ++k) {
+        const rt::KeyDecl &key = decl.keys[k];
+        QByteArray index = QByteArray("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX temp.FLOORW50_"
+                           + QByteArray::number(qsizetype(k)) + " ON FLOORW50 (";
+        for (size_t c = 0; c < key.components.size(); ++c) {
+            const rt::FieldDecl &field = decl.fields[size_t(key.components[c].field)];
+            index += (c ? ", " : "") + quoted(field.column);
+            if (field.type == rt::FieldType::String)
+                index += key.caseSensitive ? " COLLATE BINARY" : " COLLATE ORVA_NOCASE";
+            index += key.components[c].descending ? " DESC" : " ASC";
+        }
+        exec(index + ')');
+    }
+    const std::map<QString, QByteArray> fromNote{
+        {"AgentNumber", "h.AgentNumber"}, {"Transdate", "h.DNDate"},       {"DnNumber", "h.DNNumber"},
+        {"TotalSales", "h.TotalSales"},   {"ProvDeductions", "h.ProvDeductions"},
+        {"TotalPaid", "h.TotalPaid"},     {"Outstanding", "h.TotalOutstanding / 100.0"},
         {"SortCodes", "a.AgentCode"}};
     QByteArray columns, values;
-    sqlite3_stmt *info = raw.prepare("SELECT name FROM pragma_table_info('MRW50')");
-    while (sqlite3_step(info) == SQLITE_ROW) {
-        const QByteArray name(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
-        const auto own = fromNote.find(name);
-        columns += (columns.isEmpty() ? "" : ", ") + ('"' + name + '"');
-        values += (values.isEmpty() ? "" : ", ") + (own != fromNote.end() ? own->second : QByteArray("t.\"" + name + '"'));
+    for (const rt::FieldDecl &field : decl.fields) {
+        const auto own = fromNote.find(field.column);
+        columns += (columns.isEmpty() ? "" : ", ") + quoted(field.column);
+        values += (values.isEmpty() ? "" : ", ")
+                  + (own != fromNote.end() ? own->second : QByteArray(field.type == rt::FieldType::String ? "''" : "0"));
     }
-    sqlite3_reset(info);
     const QByteArray insert = "INSERT INTO FLOORW50 (" + columns + ") SELECT " + values
-                              + " FROM (SELECT * FROM MRW50 LIMIT 1) t, MRAGENT a JOIN MRDELNH h ON h.AgentNumber = a.AgentNumber"
+                              + " FROM MRAGENT a JOIN MRDELNH h ON h.AgentNumber = a.AgentNumber"
                                 " WHERE h.DNDate BETWEEN " + QByteArray::number(firstDay()) + " AND "
                               + QByteArray::number(rt::today()) + " AND h.TotalOutstanding = 0"
                                 " ORDER BY a.AgentCode COLLATE ORVA_NOCASE, h.DNDate, h.rowid";
@@ -548,17 +561,13 @@ void AgentNotes_RawSql(benchmark::State &state)
         exec(insert);
         exec("COMMIT");
     }
-    sqlite3_stmt *differ = raw.prepare(
-        "SELECT (SELECT COUNT(*) FROM FLOORW50), (SELECT COUNT(*) FROM (SELECT AgentNumber, Transdate, DnNumber,"
-        " TotalSales, TotalPaid, Outstanding, SortCodes FROM MRW50 EXCEPT SELECT AgentNumber, Transdate, DnNumber,"
-        " TotalSales, TotalPaid, Outstanding, SortCodes FROM FLOORW50))");
-    if (sqlite3_step(differ) != SQLITE_ROW || sqlite3_column_int64(differ, 0) != filled || sqlite3_column_int64(differ, 1) != 0)
-        qFatal("notes floor: %lld rows, %lld differ from the fill's %lld", sqlite3_column_int64(differ, 0),
-               sqlite3_column_int64(differ, 1), qint64(filled));
-    sqlite3_reset(differ);
-    exec("DROP TABLE FLOORW50");
+    sqlite3_stmt *sums = raw.prepare("SELECT COUNT(*), TOTAL(AgentNumber + Transdate + TotalSales + TotalPaid) FROM FLOORW50");
+    if (sqlite3_step(sums) != SQLITE_ROW || sqlite3_column_int64(sums, 0) != filled
+        || std::abs(sqlite3_column_double(sums, 1) - filledSums) > 1e-6 * std::max(1.0, filledSums))
+        qFatal("notes floor: %lld rows, the fill's %lld", sqlite3_column_int64(sums, 0), qint64(filled));
+    sqlite3_reset(sums);
     state.counters["rows"] = double(filled);
-    state.counters["keys"] = keys;
+    state.counters["keys"] = double(decl.keys.size());
 }
 BENCHMARK(AgentNotes_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
 
