@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "analysis/agentnotes.h"
 #include "analysis/agentreports.h"
 #include "analysis/analysisaccumulation.h"
 #include "analysis/cropanalysis.h"
@@ -449,6 +450,126 @@ void CropAnalysis_RawSql(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(CropAnalysis_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The agents' notes report's fill as its window makes it: every agent read in code order, a row
+// per note of the period written, the rows flushed as the window's cycle flushes them. The data
+// set's notes have nothing outstanding, so Completed Payments writes a row for every note: the
+// same rows (and work) as Outstanding Payments over a year of notes none of which is paid.
+qint64 notesFill()
+{
+    (void)FCCLEARWORK();
+    zrv01::WorkFileWriter writer;
+    rt::RecordFile &agents = ACCESS_MrAgent().file();
+    agents.clearBuffer();
+    agents.set(AGENT_AGENTCODEKEY);
+    while (agents.next())
+        check(zrv03::fillAgentNotes(zrv03::AgentNotesReport::Completed, firstDay(), rt::today(), writer)
+                  && writer.flushIfFull(),
+              "notes");
+    check(writer.flush(), "flush");
+    return writer.written();
+}
+
+std::vector<rt::FileManager *> notesFiles()
+{
+    return {&ACCESS_MrAgent(), &ACCESS_MrW50(), &ACCESS_MrDelNH()};
+}
+
+void AgentNotes_Fill(benchmark::State &state)
+{
+    dataSet();
+    for (rt::FileManager *f : notesFiles())
+        check(f->open(), "open");
+    qint64 written = 0;
+    for (auto _ : state)
+        written = notesFill();
+    for (rt::FileManager *f : notesFiles())
+        f->close();
+    state.counters["rows"] = double(written);
+}
+BENCHMARK(AgentNotes_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Its floor: a table of the connection's own, as the work file is (its columns, and its 20 keys as
+// indexes over the same columns and collations), emptied and then given the same rows (the
+// period's notes of the agents, in code and date order, the columns the fill leaves cleared
+// empty) by one INSERT ... SELECT in plain SQLite with the driver's durability; the rows'
+// count and sums are checked against the fill's.
+void AgentNotes_RawSql(benchmark::State &state)
+{
+    const QString dir = floorDataSet(notesFiles());
+    for (rt::FileManager *f : notesFiles())
+        check(f->open(), "open");
+    const qint64 filled = notesFill();
+    double filledSums = 0;
+    rt::RecordFile &work = ACCESS_MrW50().file();
+    work.clearBuffer();
+    work.set(-1);
+    while (work.next())
+        filledSums += double(W50().AgentNumber) + double(W50().Transdate) + W50().TotalSales + W50().TotalPaid;
+    for (rt::FileManager *f : notesFiles())
+        f->close();
+
+    rt::test::RawDatabase raw(dir, true);
+    auto exec = [&raw](const QByteArray &sql) {
+        char *error = nullptr;
+        if (sqlite3_exec(raw.db(), sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+            qFatal("floor: %s: %s", sql.constData(), error);
+    };
+    exec("PRAGMA synchronous = FULL");
+    const rt::FileDecl &decl = ACCESS_MrW50().file().decl();
+    auto quoted = [](const QString &name) { return '"' + name.toUtf8() + '"'; };
+    QByteArray table = "CREATE TEMP TABLE FLOORW50 (";
+    for (size_t f = 0; f < decl.fields.size(); ++f) {
+        const rt::FieldType type = decl.fields[f].type;
+        table += (f ? ", " : "") + quoted(decl.fields[f].column)
+                 + (type == rt::FieldType::String ? " TEXT" : type == rt::FieldType::Real ? " REAL" : " INTEGER");
+    }
+    exec(table + ')');
+    for (size_t k = 0; k < decl.keys.size(); ++k) {
+        const rt::KeyDecl &key = decl.keys[k];
+        QByteArray index = QByteArray("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX temp.FLOORW50_"
+                           + QByteArray::number(qsizetype(k)) + " ON FLOORW50 (";
+        for (size_t c = 0; c < key.components.size(); ++c) {
+            const rt::FieldDecl &field = decl.fields[size_t(key.components[c].field)];
+            index += (c ? ", " : "") + quoted(field.column);
+            if (field.type == rt::FieldType::String)
+                index += key.caseSensitive ? " COLLATE BINARY" : " COLLATE ORVA_NOCASE";
+            index += key.components[c].descending ? " DESC" : " ASC";
+        }
+        exec(index + ')');
+    }
+    const std::map<QString, QByteArray> fromNote{
+        {"AgentNumber", "h.AgentNumber"}, {"Transdate", "h.DNDate"},       {"DnNumber", "h.DNNumber"},
+        {"TotalSales", "h.TotalSales"},   {"ProvDeductions", "h.ProvDeductions"},
+        {"TotalPaid", "h.TotalPaid"},     {"Outstanding", "h.TotalOutstanding / 100.0"},
+        {"SortCodes", "a.AgentCode"}};
+    QByteArray columns, values;
+    for (const rt::FieldDecl &field : decl.fields) {
+        const auto own = fromNote.find(field.column);
+        columns += (columns.isEmpty() ? "" : ", ") + quoted(field.column);
+        values += (values.isEmpty() ? "" : ", ")
+                  + (own != fromNote.end() ? own->second : QByteArray(field.type == rt::FieldType::String ? "''" : "0"));
+    }
+    const QByteArray insert = "INSERT INTO FLOORW50 (" + columns + ") SELECT " + values
+                              + " FROM MRAGENT a JOIN MRDELNH h ON h.AgentNumber = a.AgentNumber"
+                                " WHERE h.DNDate BETWEEN " + QByteArray::number(firstDay()) + " AND "
+                              + QByteArray::number(rt::today()) + " AND h.TotalOutstanding = 0"
+                                " ORDER BY a.AgentCode COLLATE ORVA_NOCASE, h.DNDate, h.rowid";
+    for (auto _ : state) {
+        exec("DELETE FROM FLOORW50");
+        exec("BEGIN IMMEDIATE");
+        exec(insert);
+        exec("COMMIT");
+    }
+    sqlite3_stmt *sums = raw.prepare("SELECT COUNT(*), TOTAL(AgentNumber + Transdate + TotalSales + TotalPaid) FROM FLOORW50");
+    if (sqlite3_step(sums) != SQLITE_ROW || sqlite3_column_int64(sums, 0) != filled
+        || std::abs(sqlite3_column_double(sums, 1) - filledSums) > 1e-6 * std::max(1.0, filledSums))
+        qFatal("notes floor: %lld rows, the fill's %lld", sqlite3_column_int64(sums, 0), qint64(filled));
+    sqlite3_reset(sums);
+    state.counters["rows"] = double(filled);
+    state.counters["keys"] = double(decl.keys.size());
+}
+BENCHMARK(AgentNotes_RawSql)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void AgentAnalysis_ReportLaidOut(benchmark::State &state)
 {

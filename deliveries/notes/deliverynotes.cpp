@@ -223,19 +223,20 @@ void DeliveryNotesWindow::sumNotes(int order)
 
 void DeliveryNotesWindow::sumLines(rt::Browse &lines)
 {
-    double loaded = 0, sold = 0, destroyed = 0, shortQty = 0, sales = 0;
+    // One aggregate read of the note's lines for the quantities and one for the money, each
+    // line taken to the places the list shows.
     rt::BrowseView &view = lines.view();
-    std::vector<rt::BrowseRow> rows;
-    if (!view.read(nullptr, true, 100000, &rows))
-        return;
-    for (const rt::BrowseRow &row : rows) {
-        const auto &line = recordOf<MrDelNDRecord>(row);
-        loaded += line.QtyLoaded;
-        sold += line.QtySold;
-        destroyed += line.Destroyed + line.ExportRejected;
-        shortQty += line.QtyShort;
-        sales += line.SalesIncome;
-    }
+    const rt::FileDecl &ld = ACCESS_MrDelND().file().decl();
+    auto field = [&ld](const char *name) { return ld.fieldIndex(QString::fromLatin1(name)); };
+    std::vector<rt::Decimal> quantities, amounts;
+    if (!view.sum({field("DelND:QtyLoaded"), field("DelND:QtySold"), field("DelND:Destroyed"),
+                   field("DelND:ExportRejected"), field("DelND:QtyShort")},
+                  3, &quantities)
+        || !view.sum({field("DelND:SalesIncome")}, 2, &amounts))
+        return;   // the totals keep their previous values
+    const double loaded = quantities[0].toDouble(), sold = quantities[1].toDouble(),
+                 destroyed = (quantities[2] + quantities[3]).toDouble(), shortQty = quantities[4].toDouble(),
+                 sales = amounts[0].toDouble();
     using zrv01::trade::quantityText;
     m_window->setValue(LoadedTotal, quantityText(loaded, TotalWidth).trimmed());
     m_window->setValue(SoldTotal, quantityText(sold, TotalWidth).trimmed());

@@ -33,6 +33,7 @@
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "masterdata/rowtexts.h"
+#include "runtime/core/decimal.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -493,11 +494,11 @@ int EditDeliveriesWindow::run()
             return false;
         });
         lines.addAfterRefreshHook([&] {
-            double loaded = 0;
-            std::vector<rt::BrowseRow> rows;
-            if (linesView.read(nullptr, true, 100000, &rows))
-                for (const rt::BrowseRow &row : rows)
-                    loaded += reinterpret_cast<const MrDelNDRecord *>(row.record.constData())->QtyLoaded;
+            // One aggregate read of the lines, each taken to the places the list shows.
+            std::vector<rt::Decimal> totals;
+            const double loaded = linesView.sum({ld.fieldIndex(QStringLiteral("DelND:QtyLoaded"))}, 3, &totals)
+                                      ? totals[0].toDouble()
+                                      : 0;
             DELNH().UnitsLoaded = loaded;
             w.setValue(Total, zrv01::trade::quantityText(loaded, 13, true).trimmed());
             if (w.isOpen())

@@ -7,7 +7,8 @@
 // the window does for its first tab (every note sent to market), NotesTotals_SqlSum is its floor,
 // one plain SQL SUM of each note's cents over the same rows of the same database, on a connection
 // with the driver's page cache; NotesTotals_Window times the window from a note written elsewhere
-// to its totals showing the note when the window comes back.
+// to its totals showing the note when the window comes back. OpensANoteOfManyLines opens the
+// window on a note of many lines until their totals show.
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -216,6 +217,76 @@ BENCHMARK(FillsTheLinesOfTheNextNote)->Unit(benchmark::kMillisecond)->Iterations
 // ---- the notes' totals ----
 
 constexpr int PaidTotal = 26, DueTotal = 28;
+// The first note of many lines (5,000; "--lines=N" or ORVA_NOTE_LINES sets another number),
+// then nine notes of ten lines: the window opened until the first note's lines show with their
+// totals.
+int NoteLines = 5000;
+
+void noteOfManyLines()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    QDir::setCurrent(dir.path());
+    if (made)
+        return;
+    made = true;
+    rt::RecordFile &notes = ACCESS_MrDelNH().file();
+    rt::RecordFile &lines = ACCESS_MrDelND().file();
+    if (!ACCESS_MrDelNH().open() || !ACCESS_MrDelND().open())
+        qFatal("cannot open the delivery files");
+    rt::Transaction t;
+    if (!t.begin(5, {&notes, &lines}))
+        qFatal("no transaction");
+    qint32 line = 0;
+    for (int i = 0; i < 10; ++i) {
+        notes.clearBuffer();
+        DELNH().HAutoNumber = quint32(i + 1);
+        setText(DELNH().DNNumber, 10, numberOf(i));
+        DELNH().DNDate = 80000;
+        if (!notes.add())
+            qFatal("add failed");
+        for (int l = 0; l < (i == 0 ? NoteLines : LinesPerNote); ++l) {
+            lines.clearBuffer();
+            DELND().HAutoNumber = quint32(i + 1);
+            DELND().ItemAutoNumber = ++line;
+            DELND().QtyLoaded = 2;
+            DELND().SalesIncome = 0.5;
+            if (!lines.add())
+                qFatal("add failed");
+        }
+    }
+    if (!t.commit())
+        qFatal("commit failed");
+    ACCESS_MrDelND().close();
+    ACCESS_MrDelNH().close();
+}
+
+// A total field's number, its digit groups and blanks left out.
+double shownNumber(const QVariant &value)
+{
+    QString text = value.toString();
+    text.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    return text.toDouble();
+}
+
+void OpensANoteOfManyLines(benchmark::State &state)
+{
+    noteOfManyLines();
+    constexpr int LoadedTotal = 30, SalesTotal = 38;
+    for (auto _ : state) {
+        open();
+        until([] {
+            return shownNumber(g_window->value(LoadedTotal)) == 2.0 * NoteLines
+                   && shownNumber(g_window->value(SalesTotal)) == 0.5 * NoteLines;
+        });
+        state.PauseTiming();
+        close();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = NoteLines;
+}
+BENCHMARK(OpensANoteOfManyLines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 int TotalsNotes = 10000;   // set by "--notes=N" or ORVA_TOTALS_NOTES
 
 // Note i of the totals' data set: every tenth an internal delivery, which the first tab leaves
@@ -430,10 +501,14 @@ int main(int argc, char **argv)
     // arguments) or ORVA_TOTALS_NOTES.
     if (const char *env = std::getenv("ORVA_TOTALS_NOTES"); env && std::atoi(env) > 0)
         TotalsNotes = std::atoi(env);
+    if (const char *env = std::getenv("ORVA_NOTE_LINES"); env && std::atoi(env) > 0)
+        NoteLines = std::atoi(env);
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--notes=", 8) == 0 && std::atoi(argv[i] + 8) > 0)
             TotalsNotes = std::atoi(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--lines=", 8) == 0 && std::atoi(argv[i] + 8) > 0)
+            NoteLines = std::atoi(argv[i] + 8);
         else
             args.push_back(argv[i]);
     }

@@ -917,6 +917,47 @@ void insertNote(const char *number, qint64 dueCents, const std::function<void()>
     EXPECT_TRUE(ACCESS_MrDelNH().insert());
 }
 
+// The lines' totals under the lines list add each line as the list shows it: quantities to three
+// places, sales to the cent (two lines of 0.005 show 0.01 each and add up to 0.02).
+TEST_F(DeliveryWindows, TheLinesTotalsAddEachLineAsTheListShowsIt)
+{
+    constexpr int LoadedTotal = 30, SoldTotal = 32, DestroyedTotal = 34, ShortTotal = 36, SalesTotal = 38;
+    start([this] {
+        m_seeded = seed();
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        insertNote("D1", 0, [] {});
+        const quint32 head = DELNH().HAutoNumber;
+        struct L { double loaded, sold, destroyed, rejected, shortQty, sales; };
+        for (const L l : {L{10.0004, 5, 1.0004, 0.25, 2.5, 0.005}, L{10.0004, 4.5, 1.0004, 0, 0, 0.005}}) {
+            ACCESS_MrDelND().primeRecord();
+            DELND().HAutoNumber = head;
+            DELND().QtyLoaded = l.loaded;
+            DELND().QtySold = l.sold;
+            DELND().Destroyed = l.destroyed;
+            DELND().ExportRejected = l.rejected;
+            DELND().QtyShort = l.shortQty;
+            DELND().SalesIncome = l.sales;
+            EXPECT_TRUE(ACCESS_MrDelND().insert());
+        }
+        ACCESS_MrDelND().close();
+        ACCESS_MrDelNH().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    auto shown = [&] {
+        QStringList all;
+        for (const int c : {LoadedTotal, SoldTotal, DestroyedTotal, ShortTotal, SalesTotal})
+            all << notes->value(c).toString().trimmed();
+        return all;
+    };
+    const QStringList expected{"20", "9.500", "2.250", "2.500", "0.02"};
+    EXPECT_TRUE(waitFor([&] { return shown() == expected; })) << shown().join(QLatin1Char('/')).toStdString();
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // A memorised word typed into the line form fills the line's land, pack store, crop, variety,
 // grade, pack and count at once.
 TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)

@@ -1,9 +1,9 @@
 // The export's rows on their way into the file: gathered in the order the records are read, given
 // out in the file's order (account, row type, crop, delivery line, and the note number or payment
 // reference as stored), with the sale and transport rows of one key joined into one. Memory holds
-// one batch of rows at a time: a full batch is sorted and written to an unnamed temporary file,
-// and the batches are merged when the rows are given out, so a year of data costs no more memory
-// than a day's.
+// one batch of rows at a time: a full batch is sorted and written, packed, to an unnamed file in
+// the temporary folder (TMPDIR), and the batches are merged when the rows are given out, so a
+// year of data costs no more memory than a day's.
 #pragma once
 
 #include <cstdio>
@@ -23,8 +23,7 @@
 
 namespace zrv06::accounting {
 
-// One export row, with the work file's fields that its lines use. Plain bytes: a batch is written
-// to its temporary file as it stands in memory.
+// One export row, with the work file's fields that its lines use.
 struct Row
 {
     // The order: account, row type, crop, delivery line and `text` (`textSize` bytes); rows of
@@ -59,10 +58,10 @@ struct Row
 static_assert(std::is_trivially_copyable_v<Row>);
 
 // Whether `a` comes before `b` in the file (the order met between rows of one key).
-bool rowBefore(const Row &a, const Row &b);
-bool sameKey(const Row &a, const Row &b);
+ORVA_ZRV06_EXPORT bool rowBefore(const Row &a, const Row &b);
+ORVA_ZRV06_EXPORT bool sameKey(const Row &a, const Row &b);
 
-class SortedRows
+class ORVA_ZRV06_EXPORT SortedRows
 {
 public:
     explicit SortedRows(size_t batchRows = 1 << 16);
@@ -87,10 +86,13 @@ private:
     using Key = std::tuple<qint64, int, quint32, qint64, std::string>;
     static Key keyOf(const Row &row);
     bool writeBatch();
+    QString spillFailed(int error) const;
+    QString readFailed() const;
 
     size_t m_batchRows;
     std::vector<Row> m_batch;
     std::map<Key, size_t> m_index;   // joining rows of the batch
+    QString m_folder;                // where batches are written away
     std::vector<std::FILE *> m_runs; // sorted batches written away
     quint64 m_count = 0;
     QString m_error;

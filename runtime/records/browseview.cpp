@@ -557,12 +557,16 @@ struct BrowseView::Private : FilterResolver
                     values.push_back(records::encodeField(target, sb));
                 }
             }
+            // Plain parameters, bound in the order they stand: SQLite looks a numbered one up
+            // among all the statement's names, which over thousands of rows costs more than the
+            // query.
             QByteArray wanted;
+            wanted.reserve(qsizetype(n) * (m * 3 + 10));
             for (size_t r = 0; r < n; ++r) {
                 wanted += r ? ", (" : "(";
                 wanted += QByteArray::number(qsizetype(r));
                 for (int c = 0; c < m; ++c)
-                    wanted += ", ?" + QByteArray::number(qsizetype(r) * m + c + 1);
+                    wanted += ", ?";
                 wanted += ')';
             }
             QByteArray columns = "n";

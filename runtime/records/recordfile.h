@@ -147,9 +147,10 @@ public:
     // record no longer equals the one read (another station changed or deleted it), with
     // DuplicateKey, or NoRecord when no record was read.
     [[nodiscard]] bool put();
-    // Writes the buffer's value of `field` into every record at `positions` (each once) by one
-    // statement, for marking many records read earlier in the caller's transaction. NotFound when
-    // a record is gone (what was written stays for the caller's transaction to roll back);
+    // Writes the buffer's value of `field` into every record at `positions` (each once) by a
+    // statement per fixed number of them, for marking many records read earlier in the caller's
+    // transaction. NotFound when a record is gone (what was written stays for the caller's
+    // transaction to roll back; without one, nothing stays);
     // DuplicateKey when the value is refused by a unique key. The buffer and the current record
     // are left as they were.
     [[nodiscard]] bool putField(int field, const std::vector<qint64> &positions);

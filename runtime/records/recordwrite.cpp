@@ -1,5 +1,6 @@
 // RecordFile's writes: add (with auto-numbering), put (with the "changed by another station"
 // check), remove, empty, bulk-write mode and the record count.
+#include <algorithm>
 #include <mutex>
 
 #include <QHash>
@@ -307,22 +308,26 @@ bool RecordFile::putField(int field, const std::vector<qint64> &positions)
     WriteScope scope(c);
     if (!scope.begin())
         return d->failDatabase();
-    // The positions as one JSON array, so that any number of them is one statement.
+    // The positions as JSON arrays of a fixed number each, one statement per chunk, so that
+    // SQLite's work per statement (the text and its index of values) stays the same whatever
+    // the number of records.
+    constexpr size_t Chunk = 50000;
+    Statement q = c.prepare("UPDATE " + d->table + " SET " + d->column(field)
+                            + " = ? WHERE rowid IN (SELECT value FROM json_each(?))");
+    if (!q)
+        return d->failDatabase();
+    records::bindValue(q.get(), 1, records::encodeField(d->decl->fields[size_t(field)], d->buf));
     QByteArray list;
-    list.reserve(qsizetype(positions.size()) * 8 + 2);
-    list += '[';
-    for (size_t i = 0; i < positions.size(); ++i) {
-        if (i)
-            list += ',';
-        list += QByteArray::number(positions[i]);
-    }
-    list += ']';
-    {
-        Statement q = c.prepare("UPDATE " + d->table + " SET " + d->column(field)
-                                + " = ?1 WHERE rowid IN (SELECT value FROM json_each(?2))");
-        if (!q)
-            return d->failDatabase();
-        records::bindValue(q.get(), 1, records::encodeField(d->decl->fields[size_t(field)], d->buf));
+    for (size_t from = 0; from < positions.size(); from += Chunk) {
+        const size_t to = std::min(positions.size(), from + Chunk);
+        list.clear();
+        list += '[';
+        for (size_t i = from; i < to; ++i) {
+            if (i > from)
+                list += ',';
+            list += QByteArray::number(positions[i]);
+        }
+        list += ']';
         sqlite3_bind_text(q.get(), 2, list.constData(), int(list.size()), SQLITE_STATIC);
         const int rc = sqlite3_step(q.get());
         noteWritten(*d);
@@ -331,8 +336,9 @@ bool RecordFile::putField(int field, const std::vector<qint64> &positions)
                 return d->fail(fileerror::DuplicateKey);
             return d->failDatabase();
         }
-        if (sqlite3_changes64(c.db()) != sqlite3_int64(positions.size()))
+        if (sqlite3_changes64(c.db()) != sqlite3_int64(to - from))
             return d->fail(fileerror::NotFound);
+        sqlite3_reset(q.get());
     }
     QString commitError;
     if (!scope.commit(&commitError))

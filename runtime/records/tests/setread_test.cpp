@@ -283,6 +283,54 @@ TEST_F(SetReadTest, PutFieldMarksEveryRecordAtThePositionsOrNoneWhenOneIsGone)
     EXPECT_EQ(sizes(), QStringList({"2.5", "1", "2.5"}));
 }
 
+// Marks over more records than one statement takes: every record is marked, and a record gone
+// from the last part leaves none marked.
+TEST_F(SetReadTest, PutFieldOverManyRecordsMarksAllOrNone)
+{
+    constexpr int Count = 120001;
+    std::vector<qint64> positions;
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(5, {&f.landFile}));
+        for (int i = 0; i < Count; ++i) {
+            f.addLand(1, QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')), 1.0);
+            positions.push_back(f.landFile.position());
+        }
+        ASSERT_TRUE(t.commit());
+    }
+    const int sizeField = f.landFile.decl().fieldIndex(QStringLiteral("Size"));
+    ASSERT_GE(sizeField, 0);
+    auto sized = [this](double size) {
+        int n = 0;
+        f.landFile.set(landkey::Code);
+        while (f.landFile.next())
+            n += packed(f.land.Size) == size;
+        return n;
+    };
+
+    ASSERT_TRUE(f.landFile.getPosition(positions.back()));
+    ASSERT_TRUE(f.landFile.remove());
+    f.landFile.clearBuffer();
+    f.land.Size = 2;
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(5, {&f.landFile}));
+        EXPECT_FALSE(f.landFile.putField(sizeField, positions));
+        EXPECT_EQ(f.landFile.errorCode(), fileerror::NotFound);
+        t.rollback();
+    }
+    EXPECT_EQ(sized(1), Count - 1);
+    EXPECT_FALSE(f.landFile.putField(sizeField, positions));   // its own transaction
+    EXPECT_EQ(sized(1), Count - 1);
+
+    positions.pop_back();
+    f.landFile.clearBuffer();
+    f.land.Size = 2;
+    ASSERT_TRUE(f.landFile.putField(sizeField, positions));
+    EXPECT_EQ(sized(2), Count - 1);
+    EXPECT_EQ(sized(1), 0);
+}
+
 // A list that read its page at one write count reads it again when the count moved: every kind
 // of write moves it, marks by set included.
 TEST_F(SetReadTest, EveryWriteMovesTheWriteCount)
