@@ -46,7 +46,8 @@ namespace orva {
 namespace {
 
 // What a first start writes besides the language file (its index, the user database and the
-// settings files) takes far less than this.
+// settings files) takes far less than this; a disk with less room left is full for every start,
+// whose log-in and settings must be written too.
 constexpr qint64 RoomToStart = 1024 * 1024;
 
 std::optional<QString> loginUserName()
