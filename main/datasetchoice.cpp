@@ -12,6 +12,7 @@
 #include "base/dictionary/systemfiles.h"
 #include "base/support/browseanytable.h"
 #include "companions/backup/backupfiles.h"
+#include "companions/conversion/conversion.h"
 #include "main/frametext.h"
 #include "main/programstate.h"
 #include "main/settingsfiles.h"
@@ -75,6 +76,21 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
     }
     rt::message(text, inLanguage("Restore", "Herstel"), rt::MessageIcon::Exclamation);
     return recovery.restore != okaback::Interrupted::RestoreLeft;
+}
+
+// The text with each control character shown as "^X" (or its code), so that a message can show it.
+QString printable(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            out += c;
+        else if (c.unicode() < 0x20)
+            out += QLatin1Char('^') + QChar(c.unicode() + 0x40);
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return out;
 }
 
 QString field(const char *text, int width)
@@ -147,9 +163,28 @@ bool isInsideDirectory(const QString &directory, const QString &parent)
     return d == p || d.startsWith(p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/'));
 }
 
+QString unusableDirectoryName(const QString &directory)
+{
+    // A "\" is a letter of a name here, but the settings files and the programs that follow
+    // them read it as a separator and would look elsewhere; a control character cannot be typed
+    // or shown again.
+    for (const QChar c : directory)
+        if (c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return inLanguage("The data set directory %1 holds a character that Orva cannot use in a directory name "
+                             "(\\ or a control character). Choose a name without it.",
+                             "Die datastel se gids %1 bevat 'n karakter wat Orva nie in 'n gidsnaam kan gebruik nie "
+                             "(\\ of 'n beheerkarakter). Kies 'n naam daarsonder.")
+                .arg(printable(directory));
+    return QString();
+}
+
 bool CreateDataDirectory()
 {
     const QString target = setDirectory(S90());
+    if (const QString unusable = unusableDirectoryName(target); !unusable.isEmpty()) {
+        rt::message(unusable, inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+        return false;
+    }
     if (!QDir::isAbsolutePath(target)) {
         rt::message(inLanguage("The data set directory \"%1\" is not a full path: it must start with \"/\".",
                               "Die datastel se gids \"%1\" is nie 'n volle pad nie: dit moet met \"/\" begin.")
@@ -195,6 +230,20 @@ bool UseDataSet()
     // anything of the set is read or written.
     if (!tellRecovery(okaback::recoverInterrupted(dir), dir))
         return false;
+    // A set last used by a newer version of the program may hold what this one does not know:
+    // converting it "back" would lose that, so it is left as it is, before anything of it is
+    // written.
+    const QString stored = dataSetVersion(dir).trimmed();
+    if (!fresh && orvaconv::compareVersions(stored, FCVERSION()) > 0) {
+        rt::message(inLanguage("The data set %1 was last used by Orva version %2, which is newer than this program "
+                              "(version %3). It was not opened and is left as it is: open it with Orva %2 or later.",
+                              "Die datastel %1 is laas deur Orva weergawe %2 gebruik, wat nuwer as hierdie program "
+                              "(weergawe %3) is. Dit is nie oopgemaak nie en bly soos dit is: maak dit met Orva %2 "
+                              "of later oop.")
+                        .arg(dir, stored, FCVERSION()),
+                    inLanguage("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Exclamation);
+        return false;
+    }
     (void)writeChosenDataSet(GLO_PROGRAMDIR(), {set.DataSetNumber, name, dir});
 
     DataSetSpecs specs;
@@ -214,8 +263,8 @@ bool UseDataSet()
     // A new set (no database yet) starts at the program's version and needs no conversion. A
     // failed conversion leaves the stored version alone, so that it runs again next time, and
     // the set is not opened: its files may be half converted.
-    const QString stored = dataSetVersion(dir).trimmed().toUpper();
-    if (!fresh && stored != FCVERSION().trimmed().toUpper()) {
+    const bool convert = !fresh && stored.toUpper() != FCVERSION().trimmed().toUpper();
+    if (convert) {
         const CompanionResult conversion =
             conversionRun() ? conversionRun()() : runCompanionProgram(QStringLiteral("orvaconv"));
         if (!conversion.ok) {
@@ -226,6 +275,11 @@ bool UseDataSet()
         }
     }
     (void)writeDataSetVersion(dir, FCVERSION());
+    if (convert)
+        rt::message(inLanguage("The data set %1 was last used by Orva version %2. It has been converted to version %3.",
+                              "Die datastel %1 is laas deur Orva weergawe %2 gebruik. Dit is na weergawe %3 omgeskakel.")
+                        .arg(dir, stored, FCVERSION()),
+                    inLanguage("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Information);
     // The set is opened all the same: its data are whole, and its settings files as they were.
     if (const QString unwritten = unwrittenSettingsMessage(); !unwritten.isEmpty())
         rt::message(unwritten, settingsMessageCaption(), rt::MessageIcon::Exclamation);

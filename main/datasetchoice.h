@@ -24,15 +24,21 @@ void setConversionRun(ConversionRun run);
 
 // Finds or creates the buffer's set directory and makes it the current directory; GLO_DATADIR
 // then names it. A directory under the program directory (DATAnnn) is created without asking,
-// any other only after the user confirmed it. False when the directory is not a full path, the
-// user declined, or it could not be created ("Error Creating Directory" shown): the current
+// any other only after the user confirmed it. False when the directory is not a full path or
+// holds a character a directory name cannot keep (unusableDirectoryName), the user declined, or it could not be created ("Error Creating Directory" shown): the current
 // directory and GLO_DATADIR are then as they were and the choice must stop.
 bool CreateDataDirectory();
+
+// Why `directory` cannot name a set's directory: it holds "\" or a control character, which the
+// settings files would not keep as typed. Empty when it can.
+QString unusableDirectoryName(const QString &directory);
 
 // Writes the [USER] and [SPECS] keys of the buffer's set, points the shared files at the
 // current language, and runs the conversion when the stored version differs from FCVERSION()
 // (compared clipped and without letter case); the version is stamped only after a conversion
-// that succeeded or was not needed. On success the frame's title text names the set and the set
+// that succeeded or was not needed, and a conversion that ran is told. A set whose stored version
+// is newer than the program's is refused, with both versions named, before anything of it is
+// written. On success the frame's title text names the set and the set
 // is the one in use. False when the conversion failed, or when the database of a set that was
 // used before is an empty file: it is told as damaged, with the backups to restore it from, and
 // nothing of the set is opened or written (the user was told in either case).

@@ -47,6 +47,8 @@ QString dataSetEntryProblem(int number, const QString &name, const QString &dire
                 return inLanguage("There is already a data set named \"%1\".", "Daar is reeds 'n datastel met die naam \"%1\".")
                     .arg(clippedName);
     const QString typed = rt::clipString(directory);
+    if (const QString unusable = unusableDirectoryName(typed); !unusable.isEmpty())
+        return unusable;
     if (!QDir::isAbsolutePath(typed))
         return inLanguage("The data set directory must be a full path that starts with \"/\".",
                          "Die datastel se gids moet 'n volle pad wees wat met \"/\" begin.");

@@ -1,6 +1,8 @@
 // The main program's start-up and shut-down; see programstart.h.
 #include "main/programstart.h"
 
+#include <cerrno>
+#include <cstring>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@
 #include <QStorageInfo>
 #include <QSysInfo>
 #include <QtDebug>
+
+#include <sqlite3.h>
 
 #include "base/services/languagesetup.h"
 #include "base/services/protaalclass.h"
@@ -42,7 +46,8 @@ namespace orva {
 namespace {
 
 // What a first start writes besides the language file (its index, the user database and the
-// settings files) takes far less than this.
+// settings files) takes far less than this; a disk with less room left is full for every start,
+// whose log-in and settings must be written too.
 constexpr qint64 RoomToStart = 1024 * 1024;
 
 std::optional<QString> loginUserName()
@@ -53,6 +58,18 @@ std::optional<QString> loginUserName()
     if (user.isEmpty())
         return std::nullopt;
     return user;
+}
+
+// Why the user may not write in `dir` (EROFS: a read-only disk, EACCES: no permission), or 0.
+// A directory that could not be made is judged by the nearest one above it that exists.
+int writeAccessError(const QString &dir)
+{
+    QString existing = dir;
+    while (!QFileInfo(existing).isDir() && !QFileInfo(existing).isRoot())
+        existing = QFileInfo(existing).absolutePath();
+    if (::access(QFile::encodeName(existing).constData(), W_OK | X_OK) == 0)
+        return 0;
+    return errno;
 }
 
 } // namespace
@@ -87,7 +104,7 @@ struct ProgramStart::Private
     std::unique_ptr<MainFrame> frame;
     bool started = false;
     bool ended = false;
-    bool diskFull = false;   // the first start found no room: nothing was set up
+    bool setUpRefused = false;   // the program directory has no room or cannot be written: nothing was set up
     std::jthread keepingShipped;   // a first start's copy of the shipped language file, while it runs
 };
 
@@ -118,12 +135,13 @@ void ProgramStart::reportLanguageFile(const QString &file, const QStringList &fa
         qWarning().noquote() << text;
 }
 
-// The first start on a disk too full to set the program directory up: said in both languages
-// (there is no language file yet), and every file this start made is taken away again, so that
-// the next start begins afresh instead of with empty files.
-void ProgramStart::reportDiskFull(const QString &programDir, const QStringList &before, bool madeDirectory)
+// A start on a disk too full to work in the program directory: said in both languages (the
+// language file cannot be relied on), and every file this start made is taken away again, so
+// that the next start begins afresh instead of with empty files.
+void ProgramStart::reportDiskFull(const QString &programDir, const QStringList &before, bool madeDirectory,
+                                  bool firstStart)
 {
-    d->diskFull = true;
+    d->setUpRefused = true;
     QDir dir(programDir);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (!before.contains(name))
@@ -131,10 +149,37 @@ void ProgramStart::reportDiskFull(const QString &programDir, const QStringList &
     if (madeDirectory && dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         QDir().rmdir(programDir);
     const QString name = QDir::toNativeSeparators(programDir);
-    const QString text = QStringLiteral("The disk that holds %1 is full, so Orva cannot set itself up there. Nothing was left behind. Free some space on the disk and start Orva again.").arg(name)
-                         + QStringLiteral("|") + QStringLiteral("Die skyf waarop %1 is, is vol, dus kan Orva hom nie daar opstel nie. Niks is agtergelaat nie. Maak plek op die skyf en begin Orva weer.").arg(name);
+    const QString text =
+        firstStart ? QStringLiteral("The disk that holds %1 is full, so Orva cannot set itself up there. Nothing was left behind. Free some space on the disk and start Orva again.").arg(name)
+                         + QStringLiteral("|") + QStringLiteral("Die skyf waarop %1 is, is vol, dus kan Orva hom nie daar opstel nie. Niks is agtergelaat nie. Maak plek op die skyf en begin Orva weer.").arg(name)
+                   : QStringLiteral("The disk that holds %1 is full, so Orva cannot keep its users, settings and language there. Orva stops; nothing was changed. Free some space on the disk and start Orva again.").arg(name)
+                         + QStringLiteral("|") + QStringLiteral("Die skyf waarop %1 is, is vol, dus kan Orva nie sy gebruikers, instellings en taal daar hou nie. Orva stop; niks is verander nie. Maak plek op die skyf en begin Orva weer.").arg(name);
+    showStartMessage(QStringLiteral("Disk full / Skyf vol"), text);
+}
+
+// A program directory that Orva may not write in, said in both languages with where and why.
+void ProgramStart::reportNoWriteAccess(const QString &programDir, int error)
+{
+    d->setUpRefused = true;
+    const QString name = QDir::toNativeSeparators(programDir);
+    const QString text =
+        error == EROFS
+            ? QStringLiteral("The disk that holds %1 is read-only, so Orva cannot write its users, settings and language there. Orva stops; nothing was changed. Make the disk writable and start Orva again.").arg(name)
+                  + QStringLiteral("|") + QStringLiteral("Die skyf waarop %1 is, is leesalleen, dus kan Orva nie sy gebruikers, instellings en taal daar skryf nie. Orva stop; niks is verander nie. Maak die skyf skryfbaar en begin Orva weer.").arg(name)
+            : QStringLiteral("You have no write access to %1 (%2), so Orva cannot write its users, settings and language there. Orva stops; nothing was changed. Ask whoever looks after this computer for write access to it and start Orva again.").arg(name, QString::fromLocal8Bit(std::strerror(error)))
+                  + QStringLiteral("|") + QStringLiteral("U het nie skryftoegang tot %1 nie (%2), dus kan Orva nie sy gebruikers, instellings en taal daar skryf nie. Orva stop; niks is verander nie. Vra die persoon wat na hierdie rekenaar omsien om skryftoegang daartoe en begin Orva weer.").arg(name, QString::fromLocal8Bit(std::strerror(error)));
+    showStartMessage(QStringLiteral("Program directory / Programgids"), text);
+}
+
+qint64 ProgramStart::bytesFree(const QString &dir) const
+{
+    return d->env.bytesFree ? d->env.bytesFree(dir) : QStorageInfo(dir).bytesAvailable();
+}
+
+void ProgramStart::showStartMessage(const QString &caption, const QString &text)
+{
     if (d->env.showMessage)
-        d->env.showMessage(QStringLiteral("Disk full / Skyf vol"), text);
+        d->env.showMessage(caption, text);
     else
         qWarning().noquote() << text;
 }
@@ -153,6 +198,17 @@ void ProgramStart::startUp()
     const QString languageFile = rt::findFileNoCase(programDir + QLatin1Char('/') + zrv01::languagesetup::shippedFileName());
     const bool firstStart = !QFileInfo::exists(languageFile);
     const QStringList before = QDir(programDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // A program directory on a read-only or full disk, or one the user may not write in, is said
+    // to be so at every start, before anything in it is opened: its language file and user
+    // database would otherwise fail there as if they were damaged.
+    if (const int error = writeAccessError(programDir); error != 0) {
+        reportNoWriteAccess(programDir, error);
+        return;
+    }
+    if (const qint64 room = bytesFree(programDir); room >= 0 && room < RoomToStart) {
+        reportDiskFull(programDir, before, madeDirectory, firstStart);
+        return;
+    }
     // First start: the shipped language file is copied into the program directory (an existing
     // one is kept); without one the engine makes an empty file and the program runs in English.
     // A copy that failed for want of room means a full disk, not a damaged language file.
@@ -162,15 +218,14 @@ void ProgramStart::startUp()
     std::function<void()> keepShipped;
     const bool installed = zrv01::languagesetup::installLanguageFile(programDir, QString(), &keepShipped);
     if (keepShipped
-        && QStorageInfo(programDir).bytesAvailable() <= QFileInfo(zrv01::languagesetup::shippedFile()).size() + RoomToStart) {
+        && bytesFree(programDir) <= QFileInfo(zrv01::languagesetup::shippedFile()).size() + RoomToStart) {
         keepShipped();
         keepShipped = nullptr;
     }
     if (!installed && firstStart) {
         const QString shipped = zrv01::languagesetup::shippedFile();
-        QStorageInfo disk(programDir);
-        if (!shipped.isEmpty() && disk.bytesAvailable() < QFileInfo(shipped).size()) {
-            reportDiskFull(programDir, before, madeDirectory);
+        if (!shipped.isEmpty() && bytesFree(programDir) < QFileInfo(shipped).size()) {
+            reportDiskFull(programDir, before, madeDirectory, true);
             return;
         }
     }
@@ -204,9 +259,9 @@ void ProgramStart::startUp()
     zrv01::ServiceMessages::setHandler(std::move(previous));
     // The shipped file just copied is whole: when it cannot be opened on a first start, the disk
     // has no room left for its index.
-    if (!languageOpened && firstStart && installed && QStorageInfo(programDir).bytesAvailable() < RoomToStart) {
+    if (!languageOpened && firstStart && installed && bytesFree(programDir) < RoomToStart) {
         d->translation.KILL();
-        reportDiskFull(programDir, before, madeDirectory);
+        reportDiskFull(programDir, before, madeDirectory, true);
         return;
     }
     if (!languageOpened || !languageFaults.isEmpty())
@@ -228,11 +283,9 @@ void ProgramStart::startUp()
     // The layer's tables open here, in the program directory (loading the libraries touched no
     // file); when they cannot, the login reports what failed, unless a first start found the
     // disk full.
-    const bool newUserDatabase = !QFileInfo::exists(rt::LoginSecurity::databasePath());
-    if (!rt::ds_CreSec() && newUserDatabase
-        && rt::ThreadContext::current().errorText().contains(QLatin1String("disk is full"))) {
+    if (!rt::ds_CreSec() && rt::LoginSecurity::openResult() == SQLITE_FULL) {
         d->translation.KILL();
-        reportDiskFull(programDir, before, madeDirectory);
+        reportDiskFull(programDir, before, madeDirectory, firstStart);
         return;
     }
     rt::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 0, 8, 0, 0, 0, 400, 0);
@@ -252,7 +305,7 @@ void ProgramStart::startUp()
 bool ProgramStart::openFrame()
 {
     startUp();
-    if (d->diskFull)
+    if (d->setUpRefused)
         return false;
     d->frame = std::make_unique<MainFrame>(d->translation, d->settings, d->errors);
     if (!d->frame->init()) {
@@ -276,7 +329,7 @@ void ProgramStart::shutDown()
     if (d->keepingShipped.joinable())
         d->keepingShipped.join();
     // A start that found the disk full set nothing up and writes nothing now.
-    if (d->diskFull)
+    if (d->setUpRefused)
         return;
     d->frame.reset();   // closes the frame (logging out) when it is still open
     if (QWidget *help = helpWindow())

@@ -8,9 +8,9 @@
 //
 //   created --startUp()--> started --openFrame()--> frame open --(user closes)--> frame closed
 //           --shutDown()--> ended.   A failed login: openFrame() returns false; shutDown() runs
-//   as usual, so the per-user language is still written. A first start on a full disk says so,
-//   takes away what it made and sets nothing up: openFrame() returns false and shutDown() writes
-//   nothing.
+//   as usual, so the per-user language is still written. A start on a full disk, or in a program
+//   directory that cannot be written, says so, takes away what it made and sets nothing up:
+//   openFrame() returns false and shutDown() writes nothing.
 // run() does all of it with the event loop; main() only builds the application and calls run().
 #pragma once
 
@@ -52,6 +52,8 @@ struct StartEnvironment
     // The libraries' INIT and KILL entries in their order: ZRV01, ZRV04, ZRV05, ZRV06, ZRV02,
     // ZRV03.
     std::vector<LibraryEntry> libraries;
+    // The room left on the disk that holds a directory, in bytes; empty: as the system tells it.
+    std::function<qint64(const QString &dir)> bytesFree;
     // Shows a message of the start-up itself (a language file that cannot be read) and waits
     // for the user; empty: the message goes to the log.
     std::function<void(const QString &caption, const QString &text)> showMessage;
@@ -88,7 +90,10 @@ public:
 
 private:
     void reportLanguageFile(const QString &file, const QStringList &faults);
-    void reportDiskFull(const QString &programDir, const QStringList &before, bool madeDirectory);
+    void reportDiskFull(const QString &programDir, const QStringList &before, bool madeDirectory, bool firstStart);
+    void reportNoWriteAccess(const QString &programDir, int error);
+    void showStartMessage(const QString &caption, const QString &text);
+    qint64 bytesFree(const QString &dir) const;
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -28,15 +28,21 @@ QString programSettings(const QString &programDir)
 std::mutex g_unwrittenMutex;
 QStringList g_unwritten;
 
-// A failed write keeps the file as it was; the failure is kept for the caller to tell.
-bool put(rt::IniFile &file, const QString &section, const QString &key, const QString &value)
+// A failed write keeps the file as it was; the failure is kept for the caller to tell. Several
+// keys of one file are written with one replacement of it.
+bool put(rt::IniFile &file, const QList<rt::IniFile::Entry> &entries)
 {
-    if (file.setValue(section, key, value))
+    if (file.setValues(entries))
         return true;
     const std::lock_guard lock(g_unwrittenMutex);
     if (!g_unwritten.contains(file.errorString()))
         g_unwritten.append(file.errorString());
     return false;
+}
+
+bool put(rt::IniFile &file, const QString &section, const QString &key, const QString &value)
+{
+    return put(file, {{section, key, value}});
 }
 
 } // namespace
@@ -121,9 +127,9 @@ bool writeProgramKey(const QString &programDir)
 bool writeChosenDataSet(const QString &programDir, const ChosenDataSet &set)
 {
     rt::IniFile file(programSettings(programDir));
-    return put(file, User, QStringLiteral("Name"), set.name)
-           && put(file, User, QStringLiteral("Datadrive"), rt::clipString(set.directory))
-           && put(file, User, QStringLiteral("LastUsed"), QString::number(set.number));
+    return put(file, {{User, QStringLiteral("Name"), set.name},
+                      {User, QStringLiteral("Datadrive"), rt::clipString(set.directory)},
+                      {User, QStringLiteral("LastUsed"), QString::number(set.number)}});
 }
 
 QString dataSetSettingsFile(const QString &dataSetDirectory)
@@ -137,15 +143,16 @@ QString dataSetSettingsFile(const QString &dataSetDirectory)
 bool writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &specs)
 {
     rt::IniFile file(dataSetSettingsFile(dataSetDirectory));
-    return put(file, Specs, QStringLiteral("Path"), rt::clipString(specs.programDir))
-           && put(file, Specs, QStringLiteral("User"), rt::clipString(specs.user))
-           && put(file, Specs, QStringLiteral("Add1"), specs.add1) && put(file, Specs, QStringLiteral("Add2"), specs.add2)
-           && put(file, Specs, QStringLiteral("Add3"), specs.add3)
-           && put(file, Specs, QStringLiteral("PCode"), specs.postCode)
-           && put(file, Specs, QStringLiteral("Telephone"), specs.telephone)
-           && put(file, Specs, QStringLiteral("Cell"), specs.cell)
-           && put(file, Specs, QStringLiteral("Faxnumber"), specs.fax)
-           && put(file, Specs, QStringLiteral("VATNo"), specs.vatNo);
+    return put(file, {{Specs, QStringLiteral("Path"), rt::clipString(specs.programDir)},
+                      {Specs, QStringLiteral("User"), rt::clipString(specs.user)},
+                      {Specs, QStringLiteral("Add1"), specs.add1},
+                      {Specs, QStringLiteral("Add2"), specs.add2},
+                      {Specs, QStringLiteral("Add3"), specs.add3},
+                      {Specs, QStringLiteral("PCode"), specs.postCode},
+                      {Specs, QStringLiteral("Telephone"), specs.telephone},
+                      {Specs, QStringLiteral("Cell"), specs.cell},
+                      {Specs, QStringLiteral("Faxnumber"), specs.fax},
+                      {Specs, QStringLiteral("VATNo"), specs.vatNo}});
 }
 
 QString dataSetVersion(const QString &dataSetDirectory)
@@ -195,11 +202,11 @@ void readStoredFont(const rt::IniFile &settings, const QString &section, StoredF
 
 bool writeStoredFont(rt::IniFile &settings, const QString &section, const StoredFont &font)
 {
-    return put(settings, section, QStringLiteral("FontName"), font.name)
-           && put(settings, section, QStringLiteral("FontSize"), QString::number(font.size))
-           && put(settings, section, QStringLiteral("FontColor"), QString::number(font.color))
-           && put(settings, section, QStringLiteral("FontStyle"), QString::number(font.style))
-           && put(settings, section, QStringLiteral("FontCharset"), QString::number(font.charset));
+    return put(settings, {{section, QStringLiteral("FontName"), font.name},
+                          {section, QStringLiteral("FontSize"), QString::number(font.size)},
+                          {section, QStringLiteral("FontColor"), QString::number(font.color)},
+                          {section, QStringLiteral("FontStyle"), QString::number(font.style)},
+                          {section, QStringLiteral("FontCharset"), QString::number(font.charset)}});
 }
 
 void restoreWindowPosition(const rt::IniFile &settings, const QString &name, QWidget *window)
@@ -218,11 +225,11 @@ void restoreWindowPosition(const rt::IniFile &settings, const QString &name, QWi
 bool storeWindowPosition(rt::IniFile &settings, const QString &name, const QWidget *window)
 {
     const QRect r = window->isMaximized() ? window->normalGeometry() : window->geometry();
-    return put(settings, name, QStringLiteral("XPos"), QString::number(r.x()))
-           && put(settings, name, QStringLiteral("YPos"), QString::number(r.y()))
-           && put(settings, name, QStringLiteral("Width"), QString::number(r.width()))
-           && put(settings, name, QStringLiteral("Height"), QString::number(r.height()))
-           && put(settings, name, QStringLiteral("Maximize"), window->isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+    return put(settings, {{name, QStringLiteral("XPos"), QString::number(r.x())},
+                          {name, QStringLiteral("YPos"), QString::number(r.y())},
+                          {name, QStringLiteral("Width"), QString::number(r.width())},
+                          {name, QStringLiteral("Height"), QString::number(r.height())},
+                          {name, QStringLiteral("Maximize"), window->isMaximized() ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
 StyleSettings readStyleSettings(const rt::IniFile &profile, const QString &programOwnDir)

@@ -5,6 +5,8 @@
 // shuts those down again. Each entry acts once per process.
 #include "zrv04_export.h"
 
+#include <QFileInfo>
+
 #include "base/dictionary/datalibrary.h"
 #include "base/librarystate.h"
 #include "masterdata/libraryfiles.h"
@@ -57,9 +59,13 @@ void ZRV04_INIT(rt::ErrorHandler *errors, rt::IniFile *settings)
     if (!zrv04::g_library.init(errors, settings))
         return;
     zrv04::libraryfiles::giveErrorHandler(zrv04::libraryfiles::MasterData, zrv04::g_library.errors());
-    // First start: the shipped account types into the program directory.
-    (void)zrv04::installAccountTypes(GLO_PROGRAMDIR().isEmpty() ? rt::LoginSecurity::programDirectory()
-                                                                : GLO_PROGRAMDIR());
+    // First start: the shipped account types into the program directory, whose database the
+    // login-security layer must have found to be Orva's (or new) first: a database it refused
+    // (another program's) is left exactly as it was.
+    const QString programDir = GLO_PROGRAMDIR().isEmpty() ? rt::LoginSecurity::programDirectory() : GLO_PROGRAMDIR();
+    if (rt::LoginSecurity::service()
+        && QFileInfo(rt::LoginSecurity::databasePath()).absolutePath() == QFileInfo(programDir).absoluteFilePath())
+        (void)zrv04::installAccountTypes(programDir);
     // The imported libraries get what this entry was given, not the references in force.
     ZRV01_INIT(errors, settings);
 }

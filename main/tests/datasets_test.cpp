@@ -3,7 +3,11 @@
 // per set, and the separation of two sets' business files.
 #include "main/datasets.h"
 
+#include <map>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -42,6 +46,12 @@ struct Box
     QString caption;
     QString text;
 };
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QString text(const char *field, int width)
 {
@@ -335,13 +345,18 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
         int runs;
         const char *versionAfter;
         bool opened;
+        const char *says;        // the one message shown, nullptr: none
     };
     const Case cases[] = {
-        {"6.0C", true, 0, "6.0c", true},
-        {"6.0c ", true, 0, "6.0c", true},
-        {"5.0m", true, 1, "6.0c", true},
-        {nullptr, true, 0, "6.0c", true},   // a new set starts at the program's version
-        {"5.0m", false, 1, "5.0m", false},
+        {"6.0C", true, 0, "6.0c", true, nullptr},
+        {"6.0c ", true, 0, "6.0c", true, nullptr},
+        {"5.0m", true, 1, "6.0c", true, "was last used by Orva version 5.0m. It has been converted to version 6.0c."},
+        {nullptr, true, 0, "6.0c", true, nullptr},   // a new set starts at the program's version
+        {"5.0m", false, 1, "5.0m", false, "The program orvaconv ended with an error (exit code 3)."},
+        // A set of a newer version is left as it is, not converted back.
+        {"9.9z", true, 0, "9.9z", false, "was last used by Orva version 9.9z, which is newer than this program (version 6.0c)"},
+        {"10.0a", true, 0, "10.0a", false, "was last used by Orva version 10.0a, which is newer than this program (version 6.0c)"},
+        {"6.0d", true, 0, "6.0d", false, "version 6.0d, which is newer"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -350,6 +365,7 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
         QDir().mkpath(dir);
         if (c.stored)
             orva::writeDataSetVersion(dir, QString::fromUtf8(c.stored));
+        const QByteArray settingsBefore = readAll(orva::dataSetSettingsFile(dir));
         conversions = 0;
         conversionSucceeds = c.succeeds;
         orva::setDataSetChosen(false);
@@ -361,7 +377,13 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
         EXPECT_EQ(orva::dataSetVersion(dir), QString::fromUtf8(c.versionAfter));
         EXPECT_EQ(orva::dataSetChosen(), c.opened);
         EXPECT_EQ(QDir::currentPath(), c.opened ? dir : home.path());
-        EXPECT_EQ(boxes.size(), c.opened ? 0u : 1u);
+        ASSERT_EQ(boxes.size(), c.says ? 1u : 0u);
+        if (c.says) {
+            EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.says))) << boxes[0].text.toStdString();
+            EXPECT_TRUE(boxes[0].text.contains(dir)) << boxes[0].text.toStdString();
+        }
+        if (c.stored && !c.opened && c.runs == 0)
+            EXPECT_EQ(readAll(orva::dataSetSettingsFile(dir)), settingsBefore) << "a newer set is left as it is";
     }
 }
 
@@ -475,6 +497,7 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
 {
     const QString dir = home.file(QStringLiteral("SETR"));
     ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(orva::writeDataSetVersion(dir, QStringLiteral("6.0c")));
     const QString database = QDir(dir).filePath(QStringLiteral("orva.vrx"));
     auto exec = [&database](const char *sql) {
         sqlite3 *db = nullptr;
@@ -676,6 +699,10 @@ TEST_F(DataSetsTest, TheFormRefusesWhatCannotBeStored)
         {"directory of a removed set", 0, QStringLiteral("Farm B"), removedDir + QStringLiteral("/"), true, true},
         {"own directory when changed", farmA, QStringLiteral("Farm A"), usedDir, false, false},
         {"directory longer than its field", 0, QStringLiteral("Farm B"), QStringLiteral("/") + QString(64, QLatin1Char('d')), true, true},
+        {"directory with a backslash", 0, QStringLiteral("Farm B"), home.file(QStringLiteral("Farm\\B")), true, true},
+        {"directory with a tab", 0, QStringLiteral("Farm B"), home.file(QStringLiteral("Farm\tB")), true, true},
+        {"directory with a line break", 0, QStringLiteral("Farm B"), home.file(QStringLiteral("Farm\nB")), true, true},
+        {"directory with letters beyond ASCII", 0, QStringLiteral("Farm B"), home.file(QStringLiteral("Plaas Ênë")), true, false},
     };
     onThread([&] {
         for (const Case &c : cases) {
@@ -683,6 +710,56 @@ TEST_F(DataSetsTest, TheFormRefusesWhatCannotBeStored)
             EXPECT_EQ(!orva::dataSetEntryProblem(c.number, c.name, c.directory, c.inserting).isEmpty(), c.refused);
         }
     });
+}
+
+// Choosing a set replaces each settings file whole once for all its keys, not once per key: the
+// program's "Bramb.Ini" once ([USER]), the set's at most twice ([SPECS], then its version).
+TEST_F(DataSetsTest, ChoosingASetReplacesEachSettingsFileOnceForAllItsKeys)
+{
+    const QString dir = home.file(QStringLiteral("DATA001"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Each replacement renames a temporary of its own ("Bramb.Ini.XXXXXX") over the file.
+    const int programWatch = inotify_add_watch(watch, QFile::encodeName(home.path()).constData(), IN_MOVED_FROM);
+    const int setWatch = inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_MOVED_FROM);
+    ASSERT_GE(programWatch, 0);
+    ASSERT_GE(setWatch, 0);
+
+    ASSERT_TRUE(choose(1, QStringLiteral("Rivier Plaas"), dir));
+    std::map<int, int> replaced;   // watch → replacements of Bramb.Ini
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(p);
+            if (e->len && QString::fromUtf8(e->name).startsWith(QLatin1String("Bramb.Ini.")))
+                ++replaced[e->wd];
+            p += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(replaced[programWatch], 1);
+    EXPECT_GE(replaced[setWatch], 1);
+    EXPECT_LE(replaced[setWatch], 2);
+    EXPECT_EQ(rt::IniFile(orva::dataSetSettingsFile(dir)).value(u"SPECS", u"User"), QStringLiteral("Rivier Plaas"));
+}
+
+// A set stored with a directory whose name holds "\\" (or a control character) is refused when
+// chosen, before anything is made or written, instead of being opened once and never again.
+TEST_F(DataSetsTest, ADirectoryNameWithABackslashIsRefusedWhenChosen)
+{
+    for (const QString &name : {QStringLiteral("Farm\\B"), QStringLiteral("Farm") + QChar(1) + QStringLiteral("B")}) {
+        const QString dir = home.file(name);
+        std::vector<Box> boxes;
+        EXPECT_FALSE(choose(1, QStringLiteral("Farm B"), dir, &boxes));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("holds a character that Orva cannot use in a directory name")))
+            << boxes[0].text.toStdString();
+        EXPECT_EQ(conversions, 0);
+        EXPECT_FALSE(orva::dataSetChosen());
+        EXPECT_EQ(QDir::currentPath(), home.path());
+        EXPECT_FALSE(QFileInfo::exists(dir));
+        EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Farm"))));
+    }
 }
 
 TEST_F(DataSetsTest, ANewSetIsProposedTheFirstUnusedDirectory)
@@ -907,6 +984,7 @@ TEST_F(DataSetsTest, OnlyASupervisorBringsARemovedSetBackFromTheList)
     addSet(QStringLiteral("Farm B"), home.file(QStringLiteral("DATA002")), true);
     const QString data = home.file(QStringLiteral("DATA002/orva.vrx"));
     QDir().mkpath(home.file(QStringLiteral("DATA002")));
+    ASSERT_TRUE(orva::writeDataSetVersion(home.file(QStringLiteral("DATA002")), QStringLiteral("6.0c")));
     {
         QFile file(data);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

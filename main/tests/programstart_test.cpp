@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
 #include <QDirIterator>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
@@ -394,6 +396,129 @@ TEST_F(ProgramStartTest, AFirstStartOnAFullDiskSaysSoAndLeavesNothingHalfMade)
         EXPECT_GT(QFileInfo(dir + QStringLiteral("/orva.vrx")).size(), 0);
         rt::ds_CloseTables();
         QDir::setCurrent(QDir::tempPath());
+    }
+}
+
+} // namespace
+} // namespace maintest
+
+namespace maintest {
+namespace {
+
+// The program's own start-up (every library's INIT entry included) in a process of its own,
+// with `programDir` as its program directory, until its first dialog: the line the probe wrote
+// ("shown <class> <caption>"), empty when it showed none.
+QString firstDialogOfAStartIn(const QString &programDir, const std::function<void()> &beforeStart = {})
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVA_HOME"), programDir);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(environment);
+    if (beforeStart)
+        probe.setChildProcessModifier(beforeStart);
+    probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orva_start_probe"), QStringList());
+    if (!probe.waitForFinished(60000)) {
+        probe.kill();
+        probe.waitForFinished();
+    }
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
+QString md5Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex());
+}
+
+// A user database that another program made, or whose tables only share names with Orva's, is
+// refused at every start and left byte for byte as it was: no account types, no journal.
+TEST(ProgramStartProcess, AForeignUserDatabaseIsRefusedAndLeftAsItWas)
+{
+    const struct
+    {
+        const char *what;
+        const char *sql;
+    } cases[] = {
+        {"tables named like Orva's, with other columns", "CREATE TABLE SecUsers(x); CREATE TABLE QzS90(y);"},
+        {"another program's tables only", "CREATE TABLE notes(a, b); INSERT INTO notes VALUES(1, 'keep');"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::test::TempDir home;
+        const QString database = home.file(QStringLiteral("orva.vrx"));
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const QString before = md5Of(database);
+
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            EXPECT_EQ(firstDialogOfAStartIn(home.path()), QStringLiteral("shown QMessageBox Login security"));
+            EXPECT_EQ(md5Of(database), before);
+            for (const char *suffix : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(QFileInfo::exists(database + QLatin1String(suffix))) << suffix;
+        }
+    }
+}
+
+// A program directory on a full disk, or one the user may not write in, is told as what it is at
+// every start, by name, and Orva stops there: no word of a damaged language file or user
+// database, and nothing in the directory changes.
+TEST_F(ProgramStartTest, AFullOrUnwritableProgramDirectoryIsToldAtEveryStart)
+{
+    {
+        orva::ProgramStart &p = start();   // an earlier start set the directory up
+        ASSERT_TRUE(p.openFrame());
+        p.frame()->close();
+        p.shutDown();
+        program.reset();
+        rt::ds_CloseTables();
+    }
+    const QStringList before = filesIn(home.path());
+    QStringList shown;
+    env.showMessage = [&shown](const QString &caption, const QString &text) { shown << caption + QLatin1Char('|') + text; };
+
+    const struct
+    {
+        const char *what;
+        bool full;
+        QString says;
+    } cases[] = {
+        {"a full disk", true, QStringLiteral("The disk that holds %1 is full, so Orva cannot keep its users, settings and language there.").arg(home.path())},
+        {"no write access", false, QStringLiteral("You have no write access to %1 (Permission denied)").arg(home.path())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.full) {
+            env.bytesFree = [](const QString &) { return qint64(200 * 1024); };
+        } else {
+            env.bytesFree = {};
+            ASSERT_TRUE(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::ExeOwner));
+            if (QFile probe(home.file(QStringLiteral("probe"))); probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                ASSERT_TRUE(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+                continue;   // this account may write anywhere (root): nothing to show here
+            }
+        }
+        for (int again = 0; again < 2; ++again) {
+            shown.clear();
+            ui.messages.clear();
+            orva::ProgramStart &p = start();
+            EXPECT_FALSE(p.openFrame());
+            p.shutDown();
+            program.reset();
+            ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(shown[0].contains(c.says)) << shown[0].toStdString();
+            EXPECT_FALSE(shown[0].contains(QStringLiteral("damaged")));
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
+            QDir::setCurrent(QDir::tempPath());
+        }
+        ASSERT_TRUE(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        EXPECT_EQ(filesIn(home.path()), before);
     }
 }
 

@@ -2,15 +2,19 @@
 // exactly as it was. See inifile.h.
 #include "runtime/core/inifile.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 
 #include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/wholefile.h"
 
 namespace rt {
-
-namespace {
 
 // The lines of a settings file with what each one is.
 struct IniText
@@ -112,8 +116,6 @@ struct IniText
     }
 };
 
-} // namespace
-
 IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {}
 
 QString IniFile::path() const
@@ -192,21 +194,50 @@ QString oneLine(QStringView text)
 }
 } // namespace
 
-bool IniFile::setValue(QStringView sectionName, QStringView keyName, const QString &rawValue)
+namespace {
+
+// Holds the folder of a settings file locked against every other writer of its settings files,
+// in this process or another, from reading the file to putting its new version in place: two
+// stations that change different keys of one file at once keep both. Readers need no lock, as a
+// file is only ever replaced whole. A folder that cannot be opened is not locked (the write then
+// fails on its own).
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &file)
+        : m_fd(::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);   // the lock goes with the descriptor
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd;
+};
+
+// Sets one key in the text; false when it already held that value.
+bool setIn(IniText &ini, QStringView sectionName, QStringView keyName, const QString &rawValue)
 {
     const QString section = oneLine(sectionName);
     const QString key = oneLine(keyName);
     const QString value = oneLine(rawValue);
-    const QString file = path();
-    IniText ini = IniText::read(file);
     const qsizetype i = ini.keyLine(section, key);
     if (i >= 0) {
         IniText::Line &line = ini.lines[i];
         if (line.value == value.trimmed())
-            return true;
+            return false;
         line.text = line.name + u'=' + value;
         line.value = value.trimmed();
-        return ini.write(file, &m_error);
+        return true;
     }
     IniText::Line added = IniText::parseLine(key + u'=' + value);
     const qsizetype start = ini.sectionStart(section);
@@ -222,7 +253,34 @@ bool IniFile::setValue(QStringView sectionName, QStringView keyName, const QStri
             --at;
         ini.lines.insert(at, added);
     }
+    return true;
+}
+
+} // namespace
+
+bool IniFile::change(const std::function<bool(IniText &)> &edit)
+{
+    const QString file = path();
+    const FolderLock lock(file);
+    IniText ini = IniText::read(file);
+    if (!edit(ini))
+        return true;
     return ini.write(file, &m_error);
+}
+
+bool IniFile::setValue(QStringView section, QStringView key, const QString &value)
+{
+    return change([&](IniText &ini) { return setIn(ini, section, key, value); });
+}
+
+bool IniFile::setValues(const QList<Entry> &entries)
+{
+    return change([&](IniText &ini) {
+        bool changed = false;
+        for (const Entry &e : entries)
+            changed = setIn(ini, e.section, e.key, e.value) || changed;
+        return changed;
+    });
 }
 
 bool IniFile::setValue(QStringView section, QStringView key, qint64 value)
@@ -232,24 +290,24 @@ bool IniFile::setValue(QStringView section, QStringView key, qint64 value)
 
 bool IniFile::removeKey(QStringView section, QStringView key)
 {
-    const QString file = path();
-    IniText ini = IniText::read(file);
-    const qsizetype i = ini.keyLine(section, key);
-    if (i < 0)
+    return change([&](IniText &ini) {
+        const qsizetype i = ini.keyLine(section, key);
+        if (i < 0)
+            return false;
+        ini.lines.removeAt(i);
         return true;
-    ini.lines.removeAt(i);
-    return ini.write(file, &m_error);
+    });
 }
 
 bool IniFile::removeSection(QStringView section)
 {
-    const QString file = path();
-    IniText ini = IniText::read(file);
-    const qsizetype start = ini.sectionStart(section);
-    if (start < 0)
+    return change([&](IniText &ini) {
+        const qsizetype start = ini.sectionStart(section);
+        if (start < 0)
+            return false;
+        ini.lines.remove(start, ini.sectionEnd(start) - start);
         return true;
-    ini.lines.remove(start, ini.sectionEnd(start) - start);
-    return ini.write(file, &m_error);
+    });
 }
 
 } // namespace rt

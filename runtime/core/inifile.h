@@ -5,8 +5,11 @@
 // name) and reads the file afresh, so several IniFile objects and programs may share one file.
 // A write keeps every other line, comments and order included, and replaces the file only by a
 // whole new one: on a full disk the old file stays as it was and the write returns false.
+// Writers of the settings files of one folder, in any process, take turns from reading a file to
+// replacing it, so that none loses another's keys.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -16,6 +19,8 @@
 #include "runtime_export.h"
 
 namespace rt {
+
+struct IniText;
 
 class ORVA_RUNTIME_EXPORT IniFile
 {
@@ -45,6 +50,14 @@ public:
     // keeps its place and spelling. False when the file could not be written (it is unchanged).
     [[nodiscard]] bool setValue(QStringView section, QStringView key, const QString &value);
     [[nodiscard]] bool setValue(QStringView section, QStringView key, qint64 value);
+    // Writes several keys with one replacement of the file, as setValue writes one.
+    struct Entry
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+    [[nodiscard]] bool setValues(const QList<Entry> &entries);
     // Removes one key, or a whole section with its keys. True also when there was nothing to remove.
     [[nodiscard]] bool removeKey(QStringView section, QStringView key);
     [[nodiscard]] bool removeSection(QStringView section);
@@ -52,6 +65,10 @@ public:
     const QString &errorString() const { return m_error; }
 
 private:
+    // Reads the file, lets `edit` change it and, when it did (true), replaces the file, all
+    // under a lock that other writers of the folder's settings files wait for.
+    bool change(const std::function<bool(IniText &)> &edit);
+
     QString m_fileName;
     QString m_error;
 };

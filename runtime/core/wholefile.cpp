@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include "runtime/core/filenames.h"
 
@@ -49,31 +50,45 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
+// A new file beside `path` named "<path>.XXXXXX", opened close-on-exec (a program started
+// meanwhile inherits nothing) with `mode` less the umask, which the kernel applies: the umask is
+// never changed here, as other threads may be creating files meanwhile.
+int openTemporary(const QByteArray &target, mode_t mode, QByteArray *temporary)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = target + '.';
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            *temporary = name;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // Writes what `fill` gives into a new file beside `path` and renames it over `path`.
 template <typename Fill>
 bool replaceWith(const QString &path, QString *error, Fill fill)
 {
     removeLeftTemporaries(path);
     const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    // An existing file's permissions stay (its temporary is private until it has them); a new
+    // one has those a new file gets.
+    struct stat old{};
+    const bool replacing = ::stat(target.constData(), &old) == 0;
+    QByteArray temporary;
+    const int fd = openTemporary(target, replacing ? 0600 : 0666, &temporary);
     if (fd < 0)
         return fail(error, path, errno);
     // Held until the temporary has its target's name: a temporary that nobody holds was left
     // by a writer that was killed.
     (void)::flock(fd, LOCK_EX);
-    // The new file takes the old one's permissions, or those a new file gets.
-    struct stat old{};
-    mode_t mode = 0;
-    if (::stat(target.constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
     int failed = 0;
-    if (::fchmod(fd, mode) != 0 || !fill(fd) || ::fsync(fd) != 0)
+    if ((replacing && ::fchmod(fd, old.st_mode & 07777) != 0) || !fill(fd) || ::fsync(fd) != 0)
         failed = errno;
     if (failed == 0 && std::rename(temporary.constData(), target.constData()) != 0)
         failed = errno;

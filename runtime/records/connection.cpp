@@ -215,9 +215,18 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     setBusyTimeout(busyMs);
-    registerNoCaseCollation(m_db);
-    sqlite3_create_function_v2(m_db, ScaledSumFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
-                               scaledSumStep, scaledSumFinal, nullptr);
+    // Keys and totals need the database's own collation and function: a connection without
+    // them is refused now, not at its first key ("no such collation sequence").
+    int registered = registerNoCaseCollation(m_db);
+    if (registered == SQLITE_OK)
+        registered = sqlite3_create_function_v2(m_db, ScaledSumFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                nullptr, scaledSumStep, scaledSumFinal, nullptr);
+    if (registered != SQLITE_OK) {
+        *rc = SQLITE_ERROR;   // whatever SQLite answered, no lock to wait for
+        *error = QStringLiteral("The database's own collation and functions could not be set up: %1")
+                     .arg(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
     m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
     // WAL lets readers of other processes go on while one writes; FULL makes every commit
     // durable, not only consistent, when the machine loses power.
@@ -402,9 +411,9 @@ int compareNoCase(const QByteArray &a, const QByteArray &b)
     return collateNoCase(nullptr, int(a.size()), a.constData(), int(b.size()), b.constData());
 }
 
-void registerNoCaseCollation(sqlite3 *db)
+int registerNoCaseCollation(sqlite3 *db)
 {
-    sqlite3_create_collation_v2(db, NoCaseCollation, SQLITE_UTF8, nullptr, collateNoCase, nullptr);
+    return sqlite3_create_collation_v2(db, NoCaseCollation, SQLITE_UTF8, nullptr, collateNoCase, nullptr);
 }
 
 int Connection::lastResult() const

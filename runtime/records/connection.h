@@ -112,8 +112,8 @@ constexpr int DefaultBusyMs = 2000;
 // The name of the collation of case-insensitive key components.
 constexpr const char *NoCaseCollation = "ORVA_NOCASE";
 
-// Registers the collation on a connection opened without this class.
-void registerNoCaseCollation(sqlite3 *db);
+// Registers the collation on a connection opened without this class; SQLite's result code.
+int registerNoCaseCollation(sqlite3 *db);
 
 // The name of the aggregate that adds money exactly: ORVA_SCALED_SUM(x, storedPlaces, places)
 // takes each x as a DECIMAL field of `places` places holds it (see storedDecimal) and gives

@@ -36,6 +36,7 @@ struct Layer
     SecurityUi *ui = nullptr;                    // null: the layer's own windows
     std::function<bool()> dataSetsListed;
     bool otherLayout = false;                    // the database was refused as another layout
+    int openResult = 0;                          // SQLite's result of the last ds_CreSec
 };
 
 Layer &layer()
@@ -118,6 +119,11 @@ void LoginSecurity::setDataSetsListed(std::function<bool()> listed)
     layer().dataSetsListed = std::move(listed);
 }
 
+int LoginSecurity::openResult()
+{
+    return layer().openResult;
+}
+
 std::int32_t LoginSecurity::currentHandle()
 {
     return layer().handle;
@@ -182,7 +188,7 @@ bool ds_CreSec()
         return true;
     const QString path = LoginSecurity::databasePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    auto store = openSqliteSecurityStore(path);
+    auto store = openSqliteSecurityStore(path, &l.openResult);
     l.otherLayout = !store && ThreadContext::current().errorCode() == fileerror::InvalidDataFile;
     if (!store)
         return false;
@@ -265,8 +271,21 @@ void ds_Logout(std::int32_t handle)
 QString ds_UserAllowed(std::int32_t handle, const QString &rightsName, const QString &, int, int,
                        int)
 {
-    SecurityService *service = layer().service.get();
-    return service ? service->userAllowed(handle, rightsName) : QString();
+    Layer &l = layer();
+    SecurityService *service = l.service.get();
+    if (!service)
+        return QString();
+    const QString flags = service->userAllowed(handle, rightsName);
+    // A user removed at another station while logged in here is told why everything is refused
+    // now, once; the session has ended and its log-out is in the trail.
+    if (flags.isEmpty())
+        if (const QString removed = service->takeRemovedUser(handle); !removed.isEmpty()) {
+            if (handle == l.handle)
+                l.handle = 0;
+            LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, l.language),
+                                        securityText(SecurityText::RemovedWhileLoggedIn, l.language).arg(removed));
+        }
+    return flags;
 }
 
 void ds_SecwinMessage(const QString &key)

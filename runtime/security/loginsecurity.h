@@ -25,6 +25,9 @@ class SecurityUi;
 class ORVA_RUNTIME_EXPORT LoginSecurity
 {
 public:
+    // SQLite's primary result code of the step at which the last ds_CreSec failed in the
+    // database (SQLITE_FULL: the disk is full); SQLITE_OK (0) when it did not fail there.
+    [[nodiscard]] static int openResult();
     // The handle of the login that ds_LoginText made last; 0 when nobody is logged in.
     [[nodiscard]] static std::int32_t currentHandle();
     // The open service, or nullptr before ds_CreSec and after ds_CloseTables.

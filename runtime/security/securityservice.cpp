@@ -56,7 +56,13 @@ struct SecurityService::Private
     std::unique_ptr<SecurityStore> store;
     Clock clock;
     std::recursive_mutex mutex;
-    std::map<std::int32_t, std::int64_t> sessions;   // login handle → user id
+    struct Session
+    {
+        std::int64_t userId;
+        QString name;   // as the user logged in
+    };
+    std::map<std::int32_t, Session> sessions;        // login handle → its user
+    std::map<std::int32_t, QString> removedSessions; // ended as their user was removed, not yet told
     std::int32_t lastHandle = 0;
     SecurityError lastError = SecurityError::None;
 
@@ -107,10 +113,14 @@ struct SecurityService::Private
         auto it = sessions.find(handle);
         if (handle == 0 || it == sessions.end())
             return SecurityError::NotLoggedIn;
-        switch (store->userById(it->second, out)) {
+        switch (store->userById(it->second.userId, out)) {
         case StoreStatus::Ok:
             return SecurityError::None;
         case StoreStatus::NotFound:
+            // Removed meanwhile (at another station): the session ends here, and its end is in
+            // the trail as any log-out is.
+            audit(QStringLiteral("logout"), it->second.name, it->second.name, QStringLiteral("user removed"));
+            removedSessions[handle] = it->second.name;
             sessions.erase(it);
             return SecurityError::NotLoggedIn;
         case StoreStatus::Failed:
@@ -276,7 +286,7 @@ LoginResult SecurityService::login(const QString &name, const QString &password)
     if (!recorded)
         return {SecurityError::NotRecorded, 0};
     const std::int32_t handle = ++d->lastHandle;
-    d->sessions[handle] = user.id;
+    d->sessions[handle] = {user.id, user.name};
     return {SecurityError::None, handle};
 }
 
@@ -288,7 +298,19 @@ SecurityError SecurityService::logout(std::int32_t handle)
     if (d->actor(handle, user) == SecurityError::None)
         recorded = d->auditRow(QStringLiteral("logout"), user.name, user.name);
     d->sessions.erase(handle);
+    d->removedSessions.erase(handle);
     return recorded ? SecurityError::None : SecurityError::NotRecorded;
+}
+
+QString SecurityService::takeRemovedUser(std::int32_t handle)
+{
+    std::lock_guard lock(d->mutex);
+    const auto it = d->removedSessions.find(handle);
+    if (it == d->removedSessions.end())
+        return QString();
+    const QString name = it->second;
+    d->removedSessions.erase(it);
+    return name;
 }
 
 std::optional<UserInfo> SecurityService::sessionUser(std::int32_t handle)

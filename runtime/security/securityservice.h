@@ -86,6 +86,9 @@ public:
     // Ends the session whatever happens; NotRecorded when its audit row could not be written
     // (the store's reason on the thread's error status), None otherwise.
     SecurityError logout(std::int32_t handle);
+    // The name of the user whose session `handle` ended because a supervisor removed the user
+    // meanwhile (its log-out is then in the trail), once; empty otherwise and afterwards.
+    [[nodiscard]] QString takeRemovedUser(std::int32_t handle);
     // The session's user as stored now; nullopt when the handle or the user is gone.
     [[nodiscard]] std::optional<UserInfo> sessionUser(std::int32_t handle);
 

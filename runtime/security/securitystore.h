@@ -77,8 +77,9 @@ public:
 // The store in the SQLite database `databasePath`, whose tables are created when missing.
 // Returns nullptr (and sets the thread's error) when the database cannot be opened or set up;
 // a database that holds one of the store's tables with other columns is refused unchanged, with
-// the error fileerror::InvalidDataFile.
+// the error fileerror::InvalidDataFile. `sqliteResult`, when given, takes SQLite's primary result
+// code of the step that failed (SQLITE_FULL on a full disk), or SQLITE_OK.
 [[nodiscard]] ORVA_RUNTIME_EXPORT std::unique_ptr<SecurityStore>
-openSqliteSecurityStore(const QString &databasePath);
+openSqliteSecurityStore(const QString &databasePath, int *sqliteResult = nullptr);
 
 } // namespace rt

@@ -97,6 +97,11 @@ Pair textPair(SecurityText text)
                 "Die gebruikersdatabasis %1 behoort aan 'n ander program of weergawe: sy tabelle het "
                 "'n ander uitleg. Orva het dit onveranderd gelaat en stop. Skuif die lêer weg, of "
                 "herstel die programgids uit 'n rugsteun."};
+    case SecurityText::RemovedWhileLoggedIn:
+        return {"The user %1 has been removed by a supervisor while logged in, so you are logged out "
+                "and may do nothing more. Close Orva and log in as another user.",
+                "Die gebruiker %1 is deur 'n toesighouer verwyder terwyl hy aangeteken was, dus is u "
+                "afgeteken en mag u niks meer doen nie. Sluit Orva en teken aan as 'n ander gebruiker."};
     case SecurityText::LogoutNotRecorded:
         return {"You are logged out, but the log-out could not be recorded in the user database: %1.",
                 "U is afgeteken, maar die afteken kon nie in die gebruikersdatabasis aangeteken word "

@@ -57,6 +57,7 @@ enum class SecurityText : std::uint8_t {
     RightsCommand,         // the users' popup menu item that opens the rights editor
     NeedsRightFirst,       // %1: the user's name, %2: the procedure every other right needs
     Help,
+    RemovedWhileLoggedIn,  // %1: the user's name
 };
 
 [[nodiscard]] ORVA_RUNTIME_EXPORT QString securityText(SecurityText text, int language);

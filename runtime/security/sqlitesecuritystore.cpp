@@ -357,6 +357,12 @@ struct Survey
     bool empty = true;     // holds no table, index, view or trigger at all
 };
 
+bool isAccountTypeTable(const QString &table)
+{
+    return table.compare(QLatin1String("MrA01a"), Qt::CaseInsensitive) == 0
+           || table.compare(QLatin1String("MrA01e"), Qt::CaseInsensitive) == 0;
+}
+
 // A database that is not Orva's user database (one of our tables with other columns, or tables
 // and none of ours) is refused before anything is written to it: not even its journal mode
 // changes. The program directory's database also holds the record driver's files, whose marks
@@ -374,6 +380,11 @@ Survey survey(sqlite3 *db)
         };
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            // The account types are put into the program directory by Orva itself (a start of
+            // an earlier version did so before this check): their tables and marks prove nothing,
+            // and alone they leave the database as good as new.
+            if (isAccountTypeTable(column(2)))
+                continue;
             s.empty = false;
             const QString name = column(1);
             // The record driver's marks: its layout table, and its keys as indexes "table$KEY".
@@ -411,8 +422,10 @@ Survey survey(sqlite3 *db)
 
 } // namespace
 
-std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePath)
+std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePath, int *sqliteResult)
 {
+    if (sqliteResult)
+        *sqliteResult = SQLITE_OK;
     sqlite3 *raw = nullptr;
     const QByteArray path = databasePath.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &raw,
@@ -422,6 +435,8 @@ std::unique_ptr<SecurityStore> openSqliteSecurityStore(const QString &databasePa
     auto setUpFailed = [&] {
         ThreadContext::current().setError(
             kStoreError, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString(), databasePath);
+        if (sqliteResult)
+            *sqliteResult = raw ? (sqlite3_errcode(raw) & 0xFF) : (rc & 0xFF);
         return nullptr;
     };
     if (rc != SQLITE_OK)

@@ -1,5 +1,8 @@
 #include "runtime/core/inifile.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -158,6 +161,41 @@ TEST(IniFile, AWriteThatFindsNoRoomKeepsTheOldFile)
     ASSERT_TRUE(ini.setValue(u"SPECS", u"User", QStringLiteral("Rivier Plaas")));
     EXPECT_EQ(ini.value(u"SPECS", u"Version"), QStringLiteral("6.0c"));
     EXPECT_EQ(ini.value(u"SPECS", u"User"), QStringLiteral("Rivier Plaas"));
+}
+
+// Two stations (processes) that write different keys of one settings file at the same time both
+// keep every key they wrote; several keys written at once land together, in their order.
+TEST(IniFile, StationsWritingAtOnceKeepEachOthersKeys)
+{
+    rt::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("Bramb.Ini"));
+    constexpr int keys = 60;
+    pid_t stations[2];
+    for (int station = 0; station < 2; ++station) {
+        stations[station] = ::fork();
+        ASSERT_GE(stations[station], 0);
+        if (stations[station] == 0) {
+            rt::IniFile ini(path);
+            bool written = true;
+            for (int k = 0; k < keys; ++k)
+                written = ini.setValue(u"USER", QStringLiteral("Station%1Key%2").arg(station).arg(k), QString::number(k)) && written;
+            ::_exit(written ? 0 : 1);
+        }
+    }
+    for (pid_t child : stations) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const rt::IniFile ini(path);
+    EXPECT_EQ(ini.keys(u"USER").size(), 2 * keys);
+
+    rt::IniFile batch(dir.file(QStringLiteral("set.ini")));
+    ASSERT_TRUE(batch.setValue(u"SPECS", u"User", QStringLiteral("Old")));
+    ASSERT_TRUE(batch.setValues({{QStringLiteral("SPECS"), QStringLiteral("User"), QStringLiteral("Rivier Plaas")},
+                                 {QStringLiteral("SPECS"), QStringLiteral("PCode"), QStringLiteral("7646")},
+                                 {QStringLiteral("USER"), QStringLiteral("LastUsed"), QStringLiteral("3")}}));
+    EXPECT_EQ(readFile(batch.fileName()), QByteArray("[SPECS]\nUser=Rivier Plaas\nPCode=7646\n\n[USER]\nLastUsed=3\n"));
 }
 
 } // namespace

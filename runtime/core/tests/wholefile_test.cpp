@@ -1,8 +1,11 @@
 #include "runtime/core/wholefile.h"
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +173,68 @@ TEST(WholeFile, TheNextWriteRemovesTheTemporaryOfAKilledWriterOnly)
     left.removeOne(QStringLiteral("orva.INI"));
     EXPECT_EQ(QSet<QString>(left.begin(), left.end()), QSet<QString>(kept.begin(), kept.end()));
     EXPECT_EQ(readFile(target), "[Main]\n");
+}
+
+// The temporary file is private to this program: a program started while it is open (qpdf, the
+// companions) does not inherit it, and making it never changes the process's umask, which a
+// thread creating a file at the same moment would otherwise see as 0 (a file open to everyone).
+TEST(WholeFile, TheTemporaryIsClosedOnExecAndTheUmaskNeverChanges)
+{
+    rt::test::TempDir dir;
+    const QString target = dir.file(QStringLiteral("Bramb.Ini"));
+    const QString source = dir.file(QStringLiteral("source"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+
+    // The copy waits on the pipe with its temporary open.
+    std::thread copy([&] { EXPECT_TRUE(rt::copyWholeFile(source, target)); });
+    const int pipe = ::open(QFile::encodeName(source).constData(), O_WRONLY);
+    ASSERT_GE(pipe, 0);
+    QString flags;
+    for (int wait = 0; wait < 500 && flags.isEmpty(); ++wait) {
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+            if (!fd.symLinkTarget().startsWith(target + QLatin1Char('.')))
+                continue;
+            QFile info(QStringLiteral("/proc/self/fdinfo/") + fd.fileName());
+            if (info.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : info.readAll().split('\n'))
+                    if (line.startsWith("flags:"))
+                        flags = QString::fromLatin1(line.mid(6).trimmed());
+        }
+        if (flags.isEmpty())
+            ::usleep(2000);
+    }
+    ASSERT_EQ(::write(pipe, "copied\n", 7), 7);
+    ::close(pipe);
+    copy.join();
+    ASSERT_FALSE(flags.isEmpty()) << "the temporary was not seen open";
+    EXPECT_NE(flags.toUInt(nullptr, 8) & O_CLOEXEC, 0u) << flags.toStdString();
+    EXPECT_EQ(readFile(target), QByteArray("copied\n"));
+
+    // Files made by another thread while new settings files are written get the umask's mode.
+    const mode_t previous = ::umask(022);
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+        for (int n = 0; n < 120; ++n) {
+            const QString path = dir.file(QStringLiteral("new%1.INI").arg(n));
+            EXPECT_TRUE(rt::replaceWholeFile(path, "x"));
+            QFile::remove(path);
+        }
+        writing = false;
+    });
+    int openToEveryone = 0;
+    for (int n = 0; writing; ++n) {
+        const QByteArray path = QFile::encodeName(dir.file(QStringLiteral("other%1").arg(n % 8)));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644)
+            ++openToEveryone;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(path.constData());
+    }
+    writer.join();
+    ::umask(previous);
+    EXPECT_EQ(openToEveryone, 0);
 }
 
 } // namespace

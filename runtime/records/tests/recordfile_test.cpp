@@ -1,6 +1,7 @@
 // The record driver: creation on first open, stored forms, key order, unique keys, auto-numbers,
 // aliases, "changed by another station", transactions and unsafe names and values.
 #include <cstring>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -560,4 +561,47 @@ TEST_F(RecordFileTest, StreamedWritesAreSeenByOthersAndKeptAfterTheFlush)
     f.accessLand.close();
     ASSERT_TRUE(f.accessLand.open());
     EXPECT_EQ(f.landFile.records(), 2);
+}
+
+namespace {
+
+// Another part of the process (an extension every new connection loads) that has taken the
+// database's own collation and function names and keeps a statement running, so that SQLite
+// refuses to register them again on that connection.
+std::vector<sqlite3_stmt *> g_heldStatements;
+
+int takeOwnNames(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_create_collation_v2(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
+                                [](void *, int, const void *, int, const void *) { return 0; }, nullptr);
+    sqlite3_create_function_v2(db, "ORVA_SCALED_SUM", 3, SQLITE_UTF8, nullptr, nullptr,
+                               [](sqlite3_context *, int, sqlite3_value **) {}, [](sqlite3_context *) {}, nullptr);
+    sqlite3_stmt *running = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 UNION ALL SELECT 2", -1, &running, nullptr) == SQLITE_OK) {
+        (void)sqlite3_step(running);
+        g_heldStatements.push_back(running);
+    }
+    // The connection's last result is what its opening answers: a success.
+    return sqlite3_exec(db, "SELECT 1", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+// A connection on which the database's own collation and function cannot be registered is
+// refused when it opens, with the reason, instead of failing later at its first key or total.
+TEST_F(RecordFileTest, AConnectionWithoutItsOwnCollationAndFunctionsIsRefusedAtOnce)
+{
+    auto entry = reinterpret_cast<void (*)()>(&takeOwnNames);
+    ASSERT_EQ(sqlite3_auto_extension(entry), SQLITE_OK);
+    const bool opened = f.farmFile.open();
+    const QString error = f.farmFile.databaseErrorText();
+    sqlite3_cancel_auto_extension(entry);
+    for (sqlite3_stmt *s : g_heldStatements)
+        sqlite3_finalize(s);
+    g_heldStatements.clear();
+
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(error.startsWith("The database's own collation and functions could not be set up")) << error.toStdString();
+    // Without the extension the same file opens.
+    EXPECT_TRUE(f.farmFile.open()) << f.farmFile.databaseErrorText().toStdString();
 }

@@ -323,6 +323,12 @@ TEST_F(LoginSecurityTest, AUserDatabaseOfAnotherLayoutIsRefusedUnchanged)
          "", "belongs to another program or version"},
         {"CREATE TABLE Customers(Id INTEGER PRIMARY KEY, Name TEXT)", "Afrik.Irf",
          "behoort aan 'n ander program of weergawe"},
+        // Another program's database into which an earlier start put the account types: those
+        // tables and their marks are Orva's own doing and prove nothing.
+        {"CREATE TABLE notes(a, b); INSERT INTO notes VALUES(1, 2);"
+         "CREATE TABLE MrA01e(TypeOfDeduction INTEGER, Description TEXT);"
+         "CREATE UNIQUE INDEX \"MrA01e$TYPEOFDEDUCTIONKEY\" ON MrA01e(TypeOfDeduction)",
+         "", "belongs to another program or version"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -390,3 +396,40 @@ TEST_F(LoginSecurityTest, ALogOutThatCannotBeRecordedIsToldOnce)
     EXPECT_EQ(rt::test::integrityCheckOf(rt::LoginSecurity::databasePath()), QStringLiteral("ok"));
     ASSERT_TRUE(rt::ds_CreSec());
 }
+
+namespace {
+
+// A user removed by a supervisor at another station while logged in here is told why, once, and
+// the log-out is in the trail, once, as every log-out is.
+TEST_F(LoginSecurityTest, AUserRemovedAtAnotherStationIsToldOnceAndLoggedOut)
+{
+    rt::ds_Logout(supervisorAndUser());
+    const std::int32_t pieter = loginAs(QStringLiteral("Pieter"), QStringLiteral("Pakhuis-2"));
+    ASSERT_NE(pieter, 0);
+    ASSERT_EQ(rt::ds_UserAllowed(pieter, QStringLiteral("DataSets")), QString());   // no right set: refused silently
+
+    // The other station: a connection of its own to the same database.
+    rt::SecurityService station(rt::openSqliteSecurityStore(rt::LoginSecurity::databasePath()));
+    const std::int32_t annelie = station.login(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")).handle;
+    ASSERT_NE(annelie, 0);
+    ASSERT_EQ(station.removeUser(annelie, pieterId), SecurityError::None);
+
+    ui.messages.clear();
+    for (int call = 0; call < 3; ++call)
+        EXPECT_EQ(rt::ds_UserAllowed(pieter, QStringLiteral("Main")), QString());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("The user Pieter has been removed by a supervisor")))
+        << ui.messages[0].toStdString();
+    EXPECT_EQ(rt::LoginSecurity::currentHandle(), 0);
+    rt::ds_Logout(pieter);
+    EXPECT_EQ(ui.messages.size(), 1);
+
+    const auto trail = rt::openSqliteSecurityStore(rt::LoginSecurity::databasePath())->audit();
+    ASSERT_TRUE(trail.has_value());
+    int logouts = 0;
+    for (const rt::AuditEntry &e : *trail)
+        logouts += e.event == QLatin1String("logout") && e.userName == QLatin1String("Pieter");
+    EXPECT_EQ(logouts, 1);
+}
+
+} // namespace
