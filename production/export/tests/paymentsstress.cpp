@@ -141,6 +141,7 @@ int main(int argc, char **argv)
     for (Writer &w : writers)
         w.start(dir.path(), unsigned(pick(1, 1 << 30)));
     int kills = 0, exports = 0, written = 0, nothing = 0, failedExports = 0;
+    QString firstFailure;
     qint64 marked = 0;
     int day = rt::dayNumber(2024, 1, 1);
     auto exportOnce = [&] {
@@ -154,7 +155,10 @@ int main(int argc, char **argv)
         switch (r.outcome) {
         case zrv06::accounting::ExportResult::Outcome::Written: ++written; marked += r.payments; break;
         case zrv06::accounting::ExportResult::Outcome::NothingToExport: ++nothing; break;
-        default: ++failedExports; break;
+        default:
+            if (failedExports++ == 0)
+                firstFailure = r.error;
+            break;
         }
     };
     QElapsedTimer clock;
@@ -237,6 +241,8 @@ int main(int argc, char **argv)
 
     std::printf("seconds %d, writers killed %d, exports %d (written %d, nothing new %d, failed %d)\n", seconds, kills,
                 exports, written, nothing, failedExports);
+    if (failedExports > 0)
+        std::printf("first failed export: %s\n", qPrintable(firstFailure));
     std::printf("payments %d (with lines %d, lines %d), payments marked by the exports %lld, in the files %zu\n",
                 payments, withLines, lines, static_cast<long long>(marked), sent.size());
     std::printf("not exported %d, exported more than once %d, exported with another amount %d, "
