@@ -148,6 +148,10 @@ int main(int argc, char **argv)
         zrv06::accounting::ExportOptions o;
         o.directory = simFini;
         o.sales = false;
+        // A day whose file name another day's file has already (1 November and 11 January give
+        // the same name) is passed over.
+        while (QFile::exists(zrv06::accounting::exportFileName(simFini, day)))
+            ++day;
         o.today = day++;
         zrv06::accounting::ExportProgress progress;
         const zrv06::accounting::ExportResult r = zrv06::accounting::exportToAccounting(o, progress);
@@ -157,9 +161,10 @@ int main(int argc, char **argv)
         case zrv06::accounting::ExportResult::Outcome::NothingToExport: ++nothing; break;
         default:
             if (failedExports++ == 0)
-                firstFailure = r.error;
-            break;
+                firstFailure = r.error.isEmpty() ? QStringLiteral("outcome %1").arg(int(r.outcome)) : r.error;
+            return false;
         }
+        return true;
     };
     QElapsedTimer clock;
     clock.start();
@@ -175,8 +180,9 @@ int main(int argc, char **argv)
     }
     for (Writer &w : writers)
         w.kill();
-    // What the last run of each writer left goes in a last export.
-    exportOnce();
+    // What the last run of each writer left goes in a last export (tried again while it fails).
+    for (int i = 0; i < 10 && !exportOnce(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     const auto sent = exportedPayments(simFini);
     int payments = 0, withLines = 0, lines = 0, missing = 0, twice = 0, wrongAmount = 0, wrongHeader = 0,
