@@ -1,11 +1,11 @@
 // The rules of payments without their windows: a payment line saved with its posting and its
 // costs, a line deleted with its costs, the costs a market deducts generated for a line, a cost
-// written or deleted, the header saved from its form, the closing steps, a new payment cancelled, a whole payment deleted,
-// the total mass of a payment and a note's paid total kept in step with its payment lines. Each
-// writing rule is one transaction that leaves the payment's header totalled from its lines and
-// costs (a station that stops between two steps leaves a whole payment); none shows a window, so payments imported from files post
-// through the same rules. They work on the calling thread's record buffers (MrPayH, MrPayD,
-// MrPayC, MrDelNH) as each says.
+// written or deleted, the header saved from its form, the closing steps, a new payment cancelled,
+// a whole payment deleted, the total mass of a payment and a note's paid total kept in step with
+// its payment lines. Each writing rule is one transaction that leaves the payment's header
+// totalled from its lines and costs, so a station that stops between two steps leaves a whole
+// payment; none shows a window, so payments imported from files post through the same rules.
+// They work on the calling thread's record buffers (MrPayH, MrPayD, MrPayC, MrDelNH) as each says.
 #pragma once
 
 #include <vector>
@@ -101,7 +101,9 @@ struct GeneratedCost
 [[nodiscard]] ORVA_ZRV05_EXPORT int costsWithoutNote(qint32 payment);
 
 // What a payment's form writes when it closes, in one transaction: every cost takes the payment's
-// date and its amount and VAT in cents; costs without a note are deleted when `dropCostsWithoutNote`, else kept and counted; then the totals, as every writing rule here leaves them:
+// date and its amount and VAT in cents; costs without a note are deleted when
+// `dropCostsWithoutNote`, else kept and counted; then the totals, as every writing rule here
+// leaves them:
 // each line's nett amount := its own amount less its own costs and their VAT; the header (read
 // again by its number) gets its gross and item count (the sums of its lines' amounts and
 // quantities on file), its costs, their VAT, its nett income and its total mass (paymentMass).

@@ -197,8 +197,9 @@ TEST_F(PaymentStations, ASaveThatMeetsAnotherStationsLockSaysTryAgainInTheUsersL
         PAYD() = line;
         AUTOCOSTS();
         EXPECT_EQ(sink.messages().size(), 1u) << boxes.shown().join(QLatin1Char('/')).toStdString();
-        if (!sink.messages().empty())
+        if (!sink.messages().empty()) {
             EXPECT_EQ(sink.messages()[0].text, c.text);
+        }
     }
     rt::ErrorHandler::setDefaultSink({});
     rt::setPictureLanguage(1);

@@ -473,17 +473,9 @@ private:
             }
             if (read.failed())
                 return failedAt(paymentLines.file);
-            // A payment without lines pays nothing yet: its form has only just written it.
-            if (lineCount == 0)
-                return Gathered::Skipped;
 
             const QByteArrayView reference(h.Reference);
-            Row row = startRow(RowType::Payment, h.AgentNumber, 0, 0, reference, reference.first(10), h.DatePaid);
-            row.paid = money(h.GrossAmount) - money(h.TotalAdjustments) - money(h.VatPaid) + detailVat;
-            row.palNumber = number;
-            if (!rows.add(row))
-                return failedWith(rows.error());
-
+            std::vector<Row> costs;
             while (read.nextChild(1) && costLines.rec.PayAutoNumber == number) {
                 const MrPayCRecord &c = costLines.rec;
                 Row cost = startRow(RowType::Payment, h.AgentNumber, 0, 0, reference, reference.first(10), h.DatePaid);
@@ -492,11 +484,23 @@ private:
                 cost.palNumber = c.AccNumber;
                 copyPadded(cost.vatCode, c.VatCode);
                 cost.vat = money(c.VatPart);
-                if (!rows.add(cost))
-                    return failedWith(rows.error());
+                costs.push_back(cost);
             }
             if (read.failed())
                 return failedAt(costLines.file);
+            // A payment with neither lines nor costs holds nothing yet: its form has only just
+            // written it.
+            if (lineCount == 0 && costs.empty())
+                return Gathered::Skipped;
+
+            Row row = startRow(RowType::Payment, h.AgentNumber, 0, 0, reference, reference.first(10), h.DatePaid);
+            row.paid = money(h.GrossAmount) - money(h.TotalAdjustments) - money(h.VatPaid) + detailVat;
+            row.palNumber = number;
+            if (!rows.add(row))
+                return failedWith(rows.error());
+            for (const Row &cost : costs)
+                if (!rows.add(cost))
+                    return failedWith(rows.error());
             return Gathered::Taken;
         }, withLines);
     }

@@ -132,8 +132,9 @@ TEST_F(DeliveryNumber, ANumberWantedWhileAnotherStationSavesSaysTryAgainInTheUse
         sink.clear();
         EXPECT_FALSE(NEXTDELIVERYNUMBER().has_value());
         EXPECT_EQ(sink.messages().size(), 1u);
-        if (!sink.messages().empty())
+        if (!sink.messages().empty()) {
             EXPECT_EQ(sink.messages()[0].text, c.text);
+        }
     }
     rt::setPictureLanguage(1);
     rt::ErrorHandler::setDefaultSink({});

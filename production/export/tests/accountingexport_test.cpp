@@ -364,17 +364,21 @@ TEST_F(AccountingExport, APaymentThatComesToNothingIsStillAPaymentLine)
                          "5" "20240310" "REM-0002  " "E/U" "1" "COM                 " "Cost-Commission                         " "0.00      " "0.00        " "100         " "0" "0    " "0" "\r\n"));
 }
 
-// Payment EFT9 (340.00) is being entered at another station, and payment 8 has no line yet: the
-// export leaves both and marks neither; once that station is gone, EFT9 goes in the next export,
-// once, with what it keeps.
+// Payment EFT9 (340.00) is being entered at another station, and payment 8 has neither line nor
+// cost yet: the export leaves both and marks neither, while payment 9, a cost without a line (as
+// an imported line without a nett amount leaves), goes. Once that station is gone, EFT9 goes in
+// the next export, once, with what it keeps.
 TEST_F(AccountingExport, APaymentStillBeingEnteredIsLeftForTheNextExport)
 {
     addPayment(7, "EFT9", 340.00, 0, 0, "0");
-    add<MrPayHRecord>(FileId::MrPayH, [](MrPayHRecord &h) {
-        h.PayAutoNumber = 8;
-        h.AgentNumber = 1;
-        prodtest::putText(h.Reference, "EMPTY");
-    });
+    for (const auto &[number, reference] : {std::pair{8, "EMPTY"}, std::pair{9, "COSTONLY"}})
+        add<MrPayHRecord>(FileId::MrPayH, [number, reference](MrPayHRecord &h) {
+            h.PayAutoNumber = number;
+            h.AgentNumber = 1;
+            h.DatePaid = rt::dayNumber(2024, 3, 10);
+            prodtest::putText(h.Reference, reference);
+        });
+    addCost(9, 3, 10.00, "", 0);
     QProcess station;
     station.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
                        + QStringLiteral("/deliveries_payment_helper"));
@@ -387,24 +391,29 @@ TEST_F(AccountingExport, APaymentStillBeingEnteredIsLeftForTheNextExport)
 
     ExportOptions o = options();
     o.sales = false;
-    EXPECT_EQ(exportWith(o).outcome, Outcome::NothingToExport);
-    EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
-
-    station.kill();
-    ASSERT_TRUE(station.waitForFinished(10000));
-    const ExportResult r = exportWith(o);
+    ExportResult r = exportWith(o);
     ASSERT_EQ(r.outcome, Outcome::Written) << r.error.toStdString();
     EXPECT_EQ(r.payments, 1);
     EXPECT_EQ(exported("OV2435.FVL"),
               QByteArray("1" "A1        " "Fresh Market Agents                " "PM" "20243" "\r\n"
-                         "5" "20240310" "EFT9      " "PMT" "1" "A1                  " "Pay-Fresh Market Agents                 " "0.00      " "0.00        " "340         " "0" "0    " "0" "\r\n"));
-    EXPECT_EQ(marks(), (std::vector<int>{1, 0}));
+                         "5" "20240310" "COSTONLY  " "PMT" "1" "A1                  " "Pay-Fresh Market Agents                 " "0.00      " "0.00        " "0           " "0" "0    " "0" "\r\n"
+                         "5" "20240310" "COSTONLY  " "E/U" "1" "COM                 " "Cost-Commission                         " "0.00      " "0.00        " "10          " "0" "0    " "0" "\r\n"));
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0, 1}));
+
+    station.kill();
+    ASSERT_TRUE(station.waitForFinished(10000));
     o.today = rt::dayNumber(2024, 3, 6);
+    r = exportWith(o);
+    ASSERT_EQ(r.outcome, Outcome::Written) << r.error.toStdString();
+    EXPECT_EQ(r.payments, 1);
+    EXPECT_EQ(exported("OV2436.FVL"),
+              QByteArray("1" "A1        " "Fresh Market Agents                " "PM" "20243" "\r\n"
+                         "5" "20240310" "EFT9      " "PMT" "1" "A1                  " "Pay-Fresh Market Agents                 " "0.00      " "0.00        " "340         " "0" "0    " "0" "\r\n"));
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0, 1}));
+    o.today = rt::dayNumber(2024, 3, 7);
     EXPECT_EQ(exportWith(o).outcome, Outcome::NothingToExport);
 }
 
-// Two stations entering payments and exports beside them for a few seconds, a station killed
-// now and then: every payment is exported once with what it keeps, and every total agrees.
 TEST(PaymentsBesideTheExport, EveryPaymentIsExportedOnceWithTheAmountItKeeps)
 {
     QProcess run;

@@ -141,12 +141,17 @@ int main(int argc, char **argv)
     for (Writer &w : writers)
         w.start(dir.path(), unsigned(pick(1, 1 << 30)));
     int kills = 0, exports = 0, written = 0, nothing = 0, failedExports = 0;
+    QString firstFailure;
     qint64 marked = 0;
     int day = rt::dayNumber(2024, 1, 1);
     auto exportOnce = [&] {
         zrv06::accounting::ExportOptions o;
         o.directory = simFini;
         o.sales = false;
+        // A day whose file name another day's file has already (1 November and 11 January give
+        // the same name) is passed over.
+        while (QFile::exists(zrv06::accounting::exportFileName(simFini, day)))
+            ++day;
         o.today = day++;
         zrv06::accounting::ExportProgress progress;
         const zrv06::accounting::ExportResult r = zrv06::accounting::exportToAccounting(o, progress);
@@ -154,8 +159,12 @@ int main(int argc, char **argv)
         switch (r.outcome) {
         case zrv06::accounting::ExportResult::Outcome::Written: ++written; marked += r.payments; break;
         case zrv06::accounting::ExportResult::Outcome::NothingToExport: ++nothing; break;
-        default: ++failedExports; break;
+        default:
+            if (failedExports++ == 0)
+                firstFailure = r.error.isEmpty() ? QStringLiteral("outcome %1").arg(int(r.outcome)) : r.error;
+            return false;
         }
+        return true;
     };
     QElapsedTimer clock;
     clock.start();
@@ -171,8 +180,9 @@ int main(int argc, char **argv)
     }
     for (Writer &w : writers)
         w.kill();
-    // What the last run of each writer left goes in a last export.
-    exportOnce();
+    // What the last run of each writer left goes in a last export (tried again while it fails).
+    for (int i = 0; i < 10 && !exportOnce(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     const auto sent = exportedPayments(simFini);
     int payments = 0, withLines = 0, lines = 0, missing = 0, twice = 0, wrongAmount = 0, wrongHeader = 0,
@@ -237,6 +247,8 @@ int main(int argc, char **argv)
 
     std::printf("seconds %d, writers killed %d, exports %d (written %d, nothing new %d, failed %d)\n", seconds, kills,
                 exports, written, nothing, failedExports);
+    if (failedExports > 0)
+        std::printf("first failed export: %s\n", qPrintable(firstFailure));
     std::printf("payments %d (with lines %d, lines %d), payments marked by the exports %lld, in the files %zu\n",
                 payments, withLines, lines, static_cast<long long>(marked), sent.size());
     std::printf("not exported %d, exported more than once %d, exported with another amount %d, "
