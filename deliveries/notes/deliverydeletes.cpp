@@ -144,7 +144,10 @@ DeleteResult deleteDeliveryLine()
                                   QStringLiteral("Daar is betalingslyne wat na hierdie rekord verwys ...")));
     // The reconciliations holding lines of the note: the line's own loses it, and the notes of
     // the delivery note may move to another.
-    const std::set<qint32> recons = zrv01::trade::reconciliationsOfNote(line.HAutoNumber);
+    QString unread;
+    const std::set<qint32> recons = zrv01::trade::reconciliationsOfNote(line.HAutoNumber, &unread);
+    if (!unread.isEmpty())
+        return failed(unread);
     DELND() = line;
     if (!removeLine())
         return failed();
@@ -187,7 +190,10 @@ DeleteResult deleteDeliveryNote()
         if (holds(ACCESS_MrPallet(), PALL_KEYDELNOTEDETAIL, [&line] { PALL().ItemAutoNumber = line.ItemAutoNumber; }))
             return referencedFrom(QStringLiteral("MrPallet"));
     }
-    const std::set<qint32> recons = zrv01::trade::reconciliationsOfNote(note.HAutoNumber);
+    QString unread;
+    const std::set<qint32> recons = zrv01::trade::reconciliationsOfNote(note.HAutoNumber, &unread);
+    if (!unread.isEmpty())
+        return failed(unread);
     for (const MrDelNDRecord &line : lines) {
         DELND() = line;
         if (!removeLine())
