@@ -30,6 +30,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -173,6 +174,7 @@ public:
 private:
     void addNoteOrders(rt::Browse &notes, const rt::FileDecl &nd);
     void sumNotes(int order);
+    void tellTotalsUnknown(const QString &why);
     void sumLines(rt::Browse &lines);
     void enableButtons(rt::Window &w, rt::Browse &notes, rt::Browse &lines);
     void chooseLimit(rt::Browse &notes, int tab);
@@ -189,6 +191,7 @@ private:
     std::function<void()> m_salesAdvice, m_payments, m_printSales, m_transporters;
     // The notes' totals are read again when the view or the files changed, not at every scroll.
     QString m_summed;
+    QString m_sumFailure;   // why the notes' totals last could not be worked out, once told
     int m_generation = 0;
 };
 
@@ -211,14 +214,35 @@ void DeliveryNotesWindow::sumNotes(int order)
     if (tab.limit)
         view.addRangeField(nd.fieldIndex(QString::fromLatin1(tab.limit)), *m_limits,
                            nd.fieldIndex(QString::fromLatin1(tab.limit)));
-    if (!view.setFilter(QString::fromLatin1(tab.filter)))
-        return;
     std::vector<rt::Decimal> totals;
-    if (!view.sum({nd.fieldIndex(QStringLiteral("DelnH:TotalPaid")), nd.fieldIndex(QStringLiteral("DelnH:TotalOutstanding"))},
-                  2, &totals))
-        return;   // the totals keep their previous values
+    QString why;
+    if (!view.setFilter(QString::fromLatin1(tab.filter), &why)
+        || !view.sum({nd.fieldIndex(QStringLiteral("DelnH:TotalPaid")),
+                      nd.fieldIndex(QStringLiteral("DelnH:TotalOutstanding"))},
+                     2, &totals)) {
+        tellTotalsUnknown(why.isEmpty() ? rt::ThreadContext::current().errorText() : why);
+        return;
+    }
+    m_sumFailure.clear();
     m_window->setValue(PaidTotal, money(totals[0].toDouble(), "@n-15.2"));
     m_window->setValue(DueTotal, money(totals[1].toDouble(), "@n-15.2"));
+}
+
+// Totals that could not be worked out show so, rather than the figures of an earlier read; why
+// is told once for each failure, not at every refresh.
+void DeliveryNotesWindow::tellTotalsUnknown(const QString &why)
+{
+    const QString unknown = inLanguage("Not worked out", "Nie bereken nie");
+    m_window->setValue(PaidTotal, unknown);
+    m_window->setValue(DueTotal, unknown);
+    if (why == m_sumFailure)
+        return;
+    m_sumFailure = why;
+    rt::message(inLanguage("The total paid and total due of these delivery notes could not be worked out: %1",
+                           "Die totaal betaal en totaal uitstaande van hierdie afleweringsnotas kon nie bereken "
+                           "word nie: %1")
+                    .arg(why),
+                m_window->caption(), rt::MessageIcon::Exclamation);
 }
 
 void DeliveryNotesWindow::sumLines(rt::Browse &lines)
@@ -536,15 +560,15 @@ int DeliveryNotesWindow::run()
         notes.addAfterRefreshHook(followNote);
         notes.addAfterRefreshHook([&] {
             const auto *limits = reinterpret_cast<const MrDelNHRecord *>(m_limits->buffer());
-            // The file's write count too: a payment posted from another window changes the
-            // notes' paid and due totals, and the list re-reads its page when it comes back.
+            // What the file held too: a payment posted from another window or station changes
+            // the notes' paid and due totals, and the list re-reads its page when it comes back.
             const QString summed = QStringLiteral("%1/%2/%3/%4/%5/%6")
                                        .arg(notes.currentOrder())
                                        .arg(limits->AgentNumber)
                                        .arg(limits->MarketNumber)
                                        .arg(limits->TransportNumber)
                                        .arg(m_generation)
-                                       .arg(notesFile.writeGeneration());
+                                       .arg(QString::fromLatin1(notesFile.dataMark()));
             if (summed == m_summed)
                 return;
             m_summed = summed;

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <sqlite3.h>
+
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
@@ -1134,6 +1136,101 @@ TEST_F(DeliveryWindows, TheNotesTotalsAddTheRowsOfTheTabAndItsLimitToTheCent)
     ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 2; }));
     EXPECT_TRUE(totals("2.69", "4.50")) << shown();   // D1 and D2
 
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+} // namespace
+
+namespace {
+
+// Another station writes the delivery notes through a connection of its own to the data set,
+// outside this process's record files.
+void otherStationWrites(const char *sql)
+{
+    ASSERT_TRUE(ACCESS_MrDelNH().open());
+    const QString path = ACCESS_MrDelNH().file().databasePath();
+    ACCESS_MrDelNH().close();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A payment another station posts to a new note while its line form is open stays when the
+// note's OK writes the header typed.
+TEST_F(DeliveryWindows, OkOnANewNoteKeepsAPaymentAnotherStationPostedToItMeanwhile)
+{
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    enter(form, note::Agent, QStringLiteral("AG1"));
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    ASSERT_EQ(storedNotes().size(), 1u);
+    otherStationWrites("UPDATE MRDELNH SET TotalPaid = 100, TotalOutstanding = -10000");
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->setValue(note::Date, qint64(rt::dayNumber(2024, 3, 1)));
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    ASSERT_EQ(storedNotes().size(), 1u);
+    const MrDelNHRecord stored = storedNotes()[0];
+    EXPECT_EQ(stored.TotalPaid, 100);
+    EXPECT_EQ(rt::Decimal::fromPackedBcd(stored.TotalOutstanding, int(sizeof stored.TotalOutstanding), 2).toDouble(), -100);
+    EXPECT_EQ(rt::test::packed(stored.DNDate), rt::dayNumber(2024, 3, 1)) << "the user's entry is saved";
+    EXPECT_NE(rt::test::packed(stored.AgentNumber), 0);
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A payment another station saved shows in the list's Paid and Due and in its totals when the
+// window comes back to the front; totals that cannot be worked out say so, once.
+TEST_F(DeliveryWindows, TheNotesListAndTotalsShowAnotherStationsPaymentWhenTheWindowComesBack)
+{
+    constexpr int PaidTotal = 26, DueTotal = 28;
+    start([this] {
+        m_seeded = seed();
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        insertNote("7", 34000, [] {});
+        ACCESS_MrDelNH().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    auto totals = [&](const QString &paid, const QString &due) {
+        return waitFor([&] {
+            return notes->value(PaidTotal).toString().trimmed() == paid && notes->value(DueTotal).toString().trimmed() == due;
+        });
+    };
+    auto shown = [&] {
+        return (notes->value(PaidTotal).toString() + " / " + notes->value(DueTotal).toString() + " / "
+                + notes->displayedRow(browse::Notes, 1).join(QLatin1Char('|')))
+            .toStdString();
+    };
+    ASSERT_TRUE(totals("0.00", "340.00")) << shown();
+
+    otherStationWrites("UPDATE MRDELNH SET TotalPaid = 340, TotalOutstanding = 0");
+    notes->post(rt::Event::GainFocus);
+    EXPECT_TRUE(totals("340.00", "0.00")) << shown();
+    EXPECT_TRUE(notes->displayedRow(browse::Notes, 1).contains(QStringLiteral("340.00"))) << shown();
+
+    const int before = m_boxes.count();
+    otherStationWrites("UPDATE MRDELNH SET TotalPaid = 1e300");
+    notes->post(rt::Event::GainFocus);
+    EXPECT_TRUE(totals(QStringLiteral("Not worked out"), QStringLiteral("Not worked out"))) << shown();
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
+    EXPECT_TRUE(m_boxes.shown().back().contains(
+        QStringLiteral("The total paid and total due of these delivery notes could not be worked out: ")))
+        << m_boxes.shown().back().toStdString();
+    // Told once: the totals read again for the same failure say nothing more.
+    otherStationWrites("UPDATE MRDELNH SET TotalOutstanding = 1");
+    notes->post(rt::Event::GainFocus);
+    settle();
+    EXPECT_EQ(m_boxes.count(), before + 1);
+    EXPECT_TRUE(totals(QStringLiteral("Not worked out"), QStringLiteral("Not worked out"))) << shown();
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

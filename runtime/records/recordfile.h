@@ -169,6 +169,11 @@ public:
     // table of the same database, on any thread) since it started; 0 while the file is not open.
     // A list that read its page at one count reads it again when the count moved.
     quint64 writeGeneration() const;
+    // What the stored data of the file looked like at one moment, for a list and its totals that
+    // read again when someone wrote: two marks are equal only while this process wrote nothing to
+    // the file and no connection (another thread's, another station's) committed to its
+    // database in between.
+    QByteArray dataMark() const;
 
     // Bulk writing: until flush(), writes are made durable at the next flush only (they are
     // still atomic and visible to others at once).

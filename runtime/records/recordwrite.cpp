@@ -92,6 +92,22 @@ quint64 RecordFile::writeGeneration() const
     return g.count.value(generationKey(*d));
 }
 
+QByteArray RecordFile::dataMark() const
+{
+    QByteArray mark = QByteArray::number(writeGeneration());
+    if (!d->isOpen || !d->connection)
+        return mark;
+    records::Connection &c = *d->connection;
+    records::Connection::Stamp stamp;
+    if (c.stamp(&stamp))
+        return mark + '/' + QByteArray(reinterpret_cast<const char *>(stamp.wal), sizeof stamp.wal).toHex();
+    // No shared WAL index to look at: the database's own count of other connections' commits.
+    records::Statement q = c.prepare("PRAGMA data_version");
+    if (q && sqlite3_step(q.get()) == SQLITE_ROW)
+        mark += '/' + QByteArray::number(sqlite3_column_int64(q.get(), 0));
+    return mark;
+}
+
 // ---- writing ----
 
 namespace {

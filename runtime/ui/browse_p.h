@@ -112,10 +112,15 @@ struct Browse::Private
     QStringList baseHeaders;
     QByteArray savedBuffer;           // the buffer as the caller left it (lookups put it back)
     QPointer<QScrollBar> thumbBar;    // the list's scroll bar (a ThumbBar)
-    std::vector<quint64> generations; // write counts of the primary and joined files when the
-                                      // page was last read (RecordFile::writeGeneration)
+    std::vector<QByteArray> marks;    // the primary and joined files' data marks when the page
+                                      // was last read (RecordFile::dataMark)
+    std::vector<QByteArray> reading;  // the marks taken as the read in progress began
 
-    std::vector<quint64> fileGenerations() const;
+    std::vector<QByteArray> fileMarks() const;
+    // Taken before a page is read, so that a commit during the read counts as after it.
+    void beginRead() { reading = fileMarks(); }
+    // Someone wrote to the list's files since its page was read.
+    bool changedSinceRead() const { return !marks.empty() && fileMarks() != marks; }
 
     RecordFile &file() const { return view->primary(); }
     bool selecting() const { return request == request::Select; }

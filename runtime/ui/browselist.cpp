@@ -296,6 +296,7 @@ void Browse::Private::fillFromStart(bool atEnd)
 
 void Browse::Private::locate(const QString &text)
 {
+    beginRead();
     std::vector<BrowseRow> rows;
     if (!view->readFrom(text, rowsPerPage(), &rows))
         return;
@@ -309,17 +310,18 @@ void Browse::Private::locate(const QString &text)
     refreshed();
 }
 
-std::vector<quint64> Browse::Private::fileGenerations() const
+std::vector<QByteArray> Browse::Private::fileMarks() const
 {
-    std::vector<quint64> counts{view->primary().writeGeneration()};
+    std::vector<QByteArray> now{view->primary().dataMark()};
     for (int j = 0; j < view->joinCount(); ++j)
-        counts.push_back(view->joinFile(j).writeGeneration());
-    return counts;
+        now.push_back(view->joinFile(j).dataMark());
+    return now;
 }
 
 void Browse::Private::refreshed()
 {
-    generations = fileGenerations();
+    marks = reading.empty() ? fileMarks() : std::move(reading);
+    reading.clear();
     show();
     if (thumbBar)
         static_cast<ThumbBar *>(thumbBar.data())->place(sel >= 0 ? view->thumbOf(page[size_t(sel)]) : 0);
@@ -395,6 +397,7 @@ void Browse::Private::reorder()
 {
     // A header sort on columns no key covers sorts the limited rows for the first page.
     const BusyCursor busy;
+    beginRead();
     setHeaders();
     applyOrder();
     locator.clear();
@@ -488,6 +491,7 @@ void Browse::Private::open()
     }
     if (sheet)
         order = orderForTab(std::max(1, window->value(sheet).toInt()));
+    beginRead();
     applyOrder();
     std::vector<BrowseRow> rows;
     // A lookup opens at the record the caller left in the buffer.
@@ -524,6 +528,7 @@ QStringList Browse::headers() const { return d->window->headers(d->list); }
 
 void Browse::refresh(bool force)
 {
+    d->beginRead();
     d->view->forgetBounds();
     if (force || d->page.empty()) {
         d->fillFromStart(false);
@@ -547,6 +552,7 @@ void Browse::refresh(bool force)
 
 void Browse::refreshAt(qint64 position)
 {
+    d->beginRead();
     d->view->forgetBounds();
     RecordFile &f = d->file();
     std::vector<BrowseRow> rows;
@@ -579,6 +585,10 @@ void Browse::highlight(int row)
 
 void Browse::scroll(int event)
 {
+    // Rows read before someone wrote are read again before the list moves on from them.
+    if (d->changedSinceRead() && !(d->eip && d->eip->isEditing()))
+        refresh();
+    d->beginRead();
     d->locator.clear();
     const int n = d->rowsPerPage();
     auto &page = d->page;
@@ -686,9 +696,9 @@ int Browse::thumb()
 
 bool Browse::filterEvent(const WindowEvent &event)
 {
-    // Back in front after another window or thread wrote a file of the list: show what it holds.
-    if (event.event == Event::GainFocus && !d->generations.empty() && d->fileGenerations() != d->generations
-        && !(d->eip && d->eip->isEditing()))
+    // Back in front after another window, thread or station wrote a file of the list: show what
+    // it holds.
+    if (event.event == Event::GainFocus && d->changedSinceRead() && !(d->eip && d->eip->isEditing()))
         refresh();
     if (event.control != d->list)
         return true;

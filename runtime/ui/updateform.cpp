@@ -146,6 +146,9 @@ struct UpdateForm::Private
     qint64 reserved = 0;         // the record its browse reserved for this insert, or the one
                                  // written before OK (writeNewRecordNow); 0 when none
     bool browseReserves = false; // the browse reserves each new record before its form opens
+    QByteArray written;          // the reserved record as it stood on file when reserved or
+    QByteArray writtenMemo;      // written before OK, and its memo (empty: not known)
+    bool gone = false;           // the record changed was deleted by another station
     QByteArray copy;             // the record as the form opened it (change detection; for an
                                  // insert, as primed with the number shown)
     // Insert: the fields the caller primed (a parent's key, defaults) and their bytes, given
@@ -210,7 +213,23 @@ struct UpdateForm::Private
 
     RecordFile &file() const { return relate->file(); }
 
-    // Writes the buffer over the reserved record, whatever the file read since.
+    // Whether the record the form changes is still on file (another station may have deleted
+    // it); the buffer and what the next write checks against stay as they were.
+    bool stillStored() const
+    {
+        RecordFile &f = file();
+        if (f.position() == 0)
+            return true;
+        FileManager &files = relate->fileManager();
+        files.saveBuffer();
+        const bool gone = !f.getPosition(f.position()) && f.errorCode() == fileerror::NotFound;
+        files.restoreBuffer();
+        return !gone;   // a read that failed otherwise leaves it to the write to tell
+    }
+
+    // Writes the user's entries over the reserved record. What others stored in it since this
+    // form wrote it (a payment posted to a new note, marks and totals kept by rules) stays: every
+    // field the form left as written takes the stored value, as after a change by another station.
     bool writeReserved()
     {
         RecordFile &f = file();
@@ -218,9 +237,23 @@ struct UpdateForm::Private
         const QByteArray memo = f.memo();
         if (!f.getPosition(reserved))
             return relate->insert();
+        const QByteArray stored = bufferOf(f);
+        const QByteArray storedMemo = f.memo();
         std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
         f.setMemo(memo);
+        if (written.size() == entries.size()) {
+            keepOthersChanges(f.decl(), written, stored, f.buffer());
+            if (memo == writtenMemo)
+                f.setMemo(storedMemo);
+        }
         return relate->update();
+    }
+
+    // The reserved record as this form last knew it on file.
+    void noteWritten()
+    {
+        written = bufferOf(file());
+        writtenMemo = file().memo();
     }
 
     // Adds the buffer as a new record (see the header). `renumbered` gets the controls whose
@@ -382,6 +415,8 @@ int UpdateForm::run()
         d->reserved = takeReservedRecord(f);
         d->browseReserves = d->reserved != 0;
         d->primed = bufferOf(f);
+        if (d->reserved)
+            d->noteWritten();
         f.clearBuffer();
         const QByteArray cleared = bufferOf(f);
         std::memcpy(f.buffer(), d->primed.constData(), size_t(d->primed.size()));
@@ -494,6 +529,7 @@ void UpdateForm::completeForm(int vcrRequest)
                     return;
                 }
                 d->reserved = takeReservedRecord(f);
+                d->noteWritten();
             }
             d->copy = bufferOf(f);
             d->copyMemo = f.memo();
@@ -512,6 +548,12 @@ void UpdateForm::completeForm(int vcrRequest)
         return;
     }
     if (bufferOf(f) != d->copy || f.memo() != d->copyMemo) {
+        // A record another station deleted is told once as such, not as a change first.
+        if (d->gone || !d->stillStored()) {
+            d->gone = true;
+            tellDeleted();
+            return;   // the entries stay; Cancel closes
+        }
         const QByteArray entries = bufferOf(f);
         const QByteArray entriesMemo = f.memo();
         const QByteArray read = f.savedRecord();
@@ -537,8 +579,8 @@ void UpdateForm::takeOtherStationsChanges(const QByteArray &entries, const QByte
     if (position == 0 || read.size() != entries.size() || !f.getPosition(position)) {
         std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
         f.setMemo(entriesMemo);
-        message(inLanguage("Another station deleted this record.", "'n Ander werkstasie het hierdie rekord geskrap."),
-                w.caption(), MessageIcon::Exclamation);
+        d->gone = true;
+        tellDeleted();
         return;
     }
     const QByteArray stored = bufferOf(f);
@@ -573,8 +615,18 @@ bool UpdateForm::writeNewRecordNow()
         return false;
     }
     d->reserved = f.position();
+    d->noteWritten();
     tellRenumbered(renumbered);
     return true;
+}
+
+void UpdateForm::tellDeleted()
+{
+    message(inLanguage("Another station deleted this record, so your entries cannot be saved to it. "
+                       "Choose Cancel to close the form.",
+                       "'n Ander werkstasie het hierdie rekord geskrap, dus kan u inskrywings nie daarin "
+                       "gestoor word nie. Kies Kanselleer om die vorm toe te maak."),
+            d->window->caption(), MessageIcon::Exclamation);
 }
 
 // Shows the record again when taking the next free number changed what the form showed, and

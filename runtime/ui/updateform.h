@@ -19,7 +19,12 @@
 // number (an agent's code) follows it unless the user changed it; the user is told when a value
 // the form shows changed so. The number is checked and the record added in one transaction, so
 // no other station can take the number between the two. A record its browse reserved (see
-// reserveNewRecord below) is written over on OK instead, and removed on Cancel.
+// reserveNewRecord below) or the form wrote before OK is written over on OK instead, and removed
+// on Cancel; that OK puts only the user's entries over it, as after a change by another station,
+// so that what others stored in it meanwhile (a payment's paid total, a mark) stays.
+//
+// A record another station deleted while its form was open is told once at OK, as such; the
+// entries stay until Cancel.
 //
 // While a changed record is open, the frame's record-navigation buttons save it like OK and leave
 // their request in VCRREQUEST, so that the browse opens the form again on the neighbour.
@@ -123,6 +128,7 @@ public:
 
 private:
     void tellRenumbered(const std::vector<int> &controls);
+    void tellDeleted();
     void takeOtherStationsChanges(const QByteArray &entries, const QByteArray &entriesMemo, const QByteArray &read);
 
     struct Private;

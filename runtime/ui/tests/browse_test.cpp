@@ -4,7 +4,9 @@
 // a refused delete, and rows edited in place.
 #include "runtime/ui/browse.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWindow>
@@ -23,8 +26,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "rawsql.h"
 #include "recordsfixture.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/language.h"
+#include "runtime/records/transaction.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/appframe.h"
@@ -64,6 +70,7 @@ struct Harness
     FarmRecord farmAfter{};
     bool confirm = true;
     bool refuseChange = false;    // rights: Change refused, Delete disabled after every refresh
+    bool reserves = false;        // Insert writes the new record before its form opens
 };
 
 class FarmForm : public rt::FormProcedure
@@ -125,6 +132,8 @@ protected:
             if (column == 1 && !description.isEmpty() && description.front().isLower())
                 look->text = 0xFF0000;
         });
+        if (m_h.reserves)
+            b.setReservesNewRecords(true);
         if (m_h.refuseChange) {
             b.setRequestAllowed([](int request) { return request != rt::request::Change; });
             b.addAfterRefreshHook([&w] { w.setEnabled(5, false); });
@@ -258,6 +267,41 @@ bool openFarms(Harness &h)
         h.response = FarmBrowse(f, h).run();
     });
     return pumpUntil([&h] { return h.window && h.window->isOpen() && !h.browse->page().empty(); });
+}
+
+// Another station: a connection of its own to the fixture's database, outside this process's
+// record files.
+class OtherStation
+{
+public:
+    explicit OtherStation(const Harness &h) : m_database(h.dir.path(), true) {}
+
+    void exec(const char *sql)
+    {
+        EXPECT_EQ(sqlite3_exec(m_database.db(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    // The first column of the first row, trimmed; empty when none.
+    QString text(const char *sql)
+    {
+        sqlite3_stmt *q = m_database.prepare(sql);
+        QString value;
+        if (sqlite3_step(q) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0))).trimmed();
+        sqlite3_reset(q);
+        return value;
+    }
+
+private:
+    rt::test::RawDatabase m_database;
+};
+
+// The tag the list shows for the farm with this code; empty when not on the page.
+QString shownTag(const Harness &h, const char *farmCode)
+{
+    for (const auto &r : h.browse->page())
+        if (code(r) == QLatin1String(farmCode))
+            return rt::test::text(reinterpret_cast<const FarmRecord *>(r.record.constData())->Tag);
+    return QString();
 }
 
 // Closes these lists with their Close buttons, each waited for.
@@ -1590,3 +1634,124 @@ TEST_F(BrowseTest, TextEntriesTakeNoMoreThanTheirFieldHolds)
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     EXPECT_EQ(h.response, rt::response::Cancelled);
 }
+
+namespace {
+
+// Another station's commits show when the list's window comes back to the front and when the
+// list moves on from rows read before them; so does a worker thread's long transaction that
+// commits after the list last read.
+TEST_F(BrowseTest, AListShowsAnotherStationsCommitsWhenItComesBackOrScrolls)
+{
+    Harness h;
+    ASSERT_TRUE(openFarms(h));
+    OtherStation other(h);
+    h.window->post(Event::GainFocus);   // the window's own first activation, out of the way
+    settle();
+
+    other.exec("UPDATE FARM SET Tag = 'peach' WHERE FarmCode = 'BA'");
+    settle();
+    EXPECT_EQ(shownTag(h, "BA"), "BA") << "nothing changes behind the user's back";
+    h.window->post(Event::GainFocus);
+    settle();
+    EXPECT_EQ(shownTag(h, "BA"), "peach");
+
+    other.exec("UPDATE FARM SET Tag = 'pear' WHERE FarmCode = 'CA'");
+    QTest::keyClick(listOf(h.window), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(highlightedCode(h), "BA");
+    EXPECT_EQ(shownTag(h, "CA"), "pear");
+
+    // The worker: a thread of its own with its own connection, as long runs use.
+    std::atomic<int> step{0};
+    std::thread thread([&h, &step] {
+        rt::test::ThreadScope scope;
+        FixtureFiles worker(h.dir.path());
+        EXPECT_TRUE(worker.accessFarm.open());
+        rt::Transaction transaction;
+        EXPECT_TRUE(transaction.begin(2, {&worker.farmFile}));
+        worker.addFarm("BB", "Plum");
+        step = 1;
+        for (int waited = 0; step != 2 && waited < 10000; waited += 5)
+            QThread::msleep(5);
+        EXPECT_TRUE(transaction.commit());
+        worker.accessFarm.close();
+        step = 3;
+    });
+    EXPECT_TRUE(pumpUntil([&] { return step == 1; }));
+    h.window->post(Event::GainFocus);
+    settle();
+    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "CA", "CB"})) << "not committed yet";
+    step = 2;
+    thread.join();
+    h.window->post(Event::GainFocus);
+    settle();
+    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "BB", "CA"}));
+    closeFarms({&h});
+}
+
+// A record written before its form's OK (for children that carry its number) gets only the
+// user's entries at OK: what another station stored in it meanwhile stays.
+TEST_F(BrowseTest, OkOnARecordWrittenEarlyKeepsWhatAnotherStationStoredInIt)
+{
+    Harness h;
+    h.reserves = true;
+    ASSERT_TRUE(openFarms(h));
+    OtherStation other(h);
+    h.window->post(Event::Accepted, 3);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    other.exec("UPDATE FARM SET Tag = 'theirs' WHERE rowid = (SELECT MAX(rowid) FROM FARM)");
+    h.form->setValue(2, QString("NEW"));
+    h.form->setValue(4, QString("Mine"));
+    h.form->post(Event::Accepted, h.form->number("?OK"));
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    EXPECT_EQ(other.text("SELECT Description || '/' || Tag FROM FARM WHERE FarmCode = 'NEW'"), "Mine/theirs");
+    EXPECT_EQ(other.text("SELECT COUNT(*) FROM FARM"), "9");
+    closeFarms({&h});
+}
+
+// A record another station deleted while its form was open: OK says so once, in the user's
+// language, keeps the entries, and Cancel closes the form.
+TEST_F(BrowseTest, ARecordAnotherStationDeletedIsToldOnceAndCancelCloses)
+{
+    struct Case { qint16 language; const char *text; };
+    const Case cases[] = {
+        {1, "Another station deleted this record, so your entries cannot be saved to it. Choose Cancel to close "
+            "the form."},
+        {2, "'n Ander werkstasie het hierdie rekord geskrap, dus kan u inskrywings nie daarin gestoor word nie. "
+            "Kies Kanselleer om die vorm toe te maak."},
+    };
+    const qint16 language = rt::languageNumber();
+    for (const Case &c : cases) {
+        rt::languageNumber() = c.language;
+        Harness h;
+        rt::RecordingErrorSink errors;
+        rt::ErrorHandler::setDefaultSink(errors.sink());
+        ASSERT_TRUE(openFarms(h));
+        OtherStation other(h);
+        h.window->post(Event::Accepted, 4);
+        ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+        h.form->setValue(4, QString("Mine"));
+        other.exec("DELETE FROM FARM WHERE FarmCode = 'AB'");
+        for (int ok = 0; ok < 2; ++ok) {
+            h.form->post(Event::Accepted, h.form->number("?OK"));
+            QMessageBox *box = nullptr;
+            ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+            EXPECT_EQ(box->text(), QString::fromUtf8(c.text));
+            QTest::keyClick(box, Qt::Key_Return);
+            ASSERT_TRUE(pumpUntil([] { return rt::test::messageBox() == nullptr; }));
+            settle();
+            EXPECT_EQ(rt::test::messageBox(), nullptr) << "one message for each OK";
+            ASSERT_TRUE(h.form && h.form->isOpen());
+            EXPECT_EQ(h.form->value(4).toString(), "Mine");
+        }
+        EXPECT_TRUE(errors.messages().empty()) << errors.messages().front().text.toStdString();
+        h.form->post(Event::Accepted, h.form->number("?Cancel"));
+        ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+        EXPECT_EQ(other.text("SELECT COUNT(*) FROM FARM WHERE FarmCode = 'AB'"), "0");
+        closeFarms({&h});
+        rt::ErrorHandler::setDefaultSink({});
+    }
+    rt::languageNumber() = language;
+}
+
+} // namespace
