@@ -271,7 +271,7 @@ TEST_F(NewUserTest, FirstStartToVatRatesKeptAcrossLanguageAndRestart)
     for (auto *b : vatRates->controlWidget(1)->parentWidget()->findChildren<QPushButton *>())
         if (b->isVisible())
             buttons << b->text();
-    for (const char *af : {"&Voeg by", "&Wysig", "&Skrap", "S&luit", "&Hulp"})
+    for (const char *af : {"&Voeg by", "&Wysig", "Sk&rap", "&Sluit", "&Hulp"})
         EXPECT_TRUE(buttons.contains(QString::fromUtf8(af))) << af << " in " << buttons.join(u',').toStdString();
     closeVatRates();
 

@@ -71,14 +71,14 @@ QString renumberedText(const QStringList &before, const QStringList &after)
         .arg(was, now);
 }
 
+} // namespace
+
 QString leaveChangesText()
 {
     if (pictureLanguage() == 2)
         return QStringLiteral("U het hierdie vorm verander. Gooi u veranderinge weg en maak toe?");
     return QStringLiteral("You have changed this form. Discard your changes and close?");
 }
-
-} // namespace
 
 bool mayLeaveForm(Window &window, bool changedElsewhere)
 {
