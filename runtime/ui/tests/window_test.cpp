@@ -535,7 +535,11 @@ TEST_F(WindowTest, APopupOpensAtItsButtonWithItsFirstItemHighlightedAndEveryItem
         const int format = w.add({.type = ControlType::Button, .text = QStringLiteral("&Format")});
         w.on(Event::Accepted, format, [&chosen] { chosen = rt::popup(QStringLiteral("PDF|Excel|E&xtra|-|Word")); });
     });
-    QApplication::setActiveWindow(r.window->widget());
+    // Placed by the window manager first (under X), so the button stays where the menu opens.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(r.window->widget()->window()));
+    r.window->widget()->window()->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return r.window->widget()->isActiveWindow(); }));
+    rt::test::pump();
     QWidget *button = r.window->controlWidget(2);
     button->setFocus();
     ASSERT_TRUE(pumpUntil([&] { return button->hasFocus(); }));
