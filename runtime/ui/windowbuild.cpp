@@ -509,6 +509,8 @@ void Window::Private::applyText(int control)
         auto *tabs = qobject_cast<QTabWidget *>(state(s->decl.parent)->widget);
         if (tabs)
             tabs->setTabText(tabs->indexOf(w), text);
+        if (lettered)
+            letterEveryButton();
     }
 }
 
@@ -558,6 +560,13 @@ void Window::Private::letterEveryButton()
                 if (menu->isVisible() && keyOf(menu->text()))
                     menus.insert(keyOf(menu->text()));
 
+    // A tab's sheet and place, for a tab control (whose widget is its page).
+    const auto tabOf = [](QWidget *page) -> std::pair<QTabWidget *, int> {
+        for (QWidget *p = page ? page->parentWidget() : nullptr; p; p = p->parentWidget())
+            if (auto *sheet = qobject_cast<QTabWidget *>(p))
+                return {sheet, sheet->indexOf(page)};
+        return {nullptr, -1};
+    };
     struct Unlettered
     {
         QWidget *widget;
@@ -592,12 +601,14 @@ void Window::Private::letterEveryButton()
             if (!w || shown.count(w))
                 continue;
             const bool button = qobject_cast<QAbstractButton *>(w) != nullptr;
-            const bool prompt = c.decl.type == ControlType::Prompt && qobject_cast<QLabel *>(w);
+            const bool prompt = (c.decl.type == ControlType::Prompt && qobject_cast<QLabel *>(w))
+                                || (c.decl.type == ControlType::Tab && tabOf(w).first);
             const int named = keyOf(c.decl.text);
             if (!button && !(prompt && named))
                 continue;
             handled.insert(w);
-            if (!named || commons.contains(named)) {
+            const QString bare = QString(c.decl.text).remove(QLatin1Char('&'));
+            if (!named || commons.contains(named) || (deletes(bare) && (named == Qt::Key_C || named == Qt::Key_S))) {
                 unlettered.push_back({w, QString(c.decl.text).remove(QLatin1Char('&')), named});
                 continue;
             }
@@ -610,10 +621,10 @@ void Window::Private::letterEveryButton()
         for (QLabel *label : widget->findChildren<QLabel *>())
             if (!handled.contains(label) && keyOf(label->text()))
                 taken.insert(keyOf(label->text()));
-        for (QTabBar *tabs : widget->findChildren<QTabBar *>())
-            for (int i = 0; i < tabs->count(); ++i)
-                if (keyOf(tabs->tabText(i)))
-                    taken.insert(keyOf(tabs->tabText(i)));
+        for (QTabWidget *sheet : widget->findChildren<QTabWidget *>())
+            for (int i = 0; i < sheet->count(); ++i)
+                if (!handled.contains(sheet->widget(i)) && keyOf(sheet->tabText(i)))
+                    taken.insert(keyOf(sheet->tabText(i)));
         // 3. Letters given before, for the same text and not named since, stay; the rest are given.
         std::vector<Unlettered> fresh;
         for (const Unlettered &u : unlettered) {
@@ -665,10 +676,15 @@ void Window::Private::letterEveryButton()
                     yielding.insert(b);
     }
     for (const auto &[w, text] : shown) {
-        if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->text() != text)
-            b->setText(text);
-        else if (auto *l = qobject_cast<QLabel *>(w); l && l->text() != text)
-            l->setText(text);
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (b->text() != text)
+                b->setText(text);
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->text() != text)
+                l->setText(text);
+        } else if (const auto [sheet, index] = tabOf(w); sheet && index >= 0 && sheet->tabText(index) != text) {
+            sheet->setTabText(index, text);
+        }
         const ControlState *c = nullptr;
         for (const ControlState &s : controls)
             if (s.widget == w)
