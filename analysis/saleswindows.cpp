@@ -72,7 +72,7 @@ zrv01::RangeMaster cropRangeAsTyped()
 SalesRangeWindow::SalesRangeWindow(bool accounting)
     : ParameterWindow(accounting ? QStringLiteral("PrnSalesPayments") : QStringLiteral("PrnSalesDates"),
                       QStringLiteral("Sales between dates"),
-                      accounting ? agentRange() : blankRange(agentRange()),
+                      agentRange(),
                       accounting ? std::vector<rt::FileManager *>{&ACCESS_MrW50(), &ACCESS_MrSAdv(), &ACCESS_MrPayH(),
                                                                   &ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrDelNH(),
                                                                   &ACCESS_MrCrop()}
@@ -101,6 +101,25 @@ SalesRangeWindow::SalesRangeWindow(bool accounting)
         sayWhenNothingToPrint();
     on(rt::Event::Accepted, FromCropLookup, [this] { lookUpCrop(true); });
     on(rt::Event::Accepted, ToCropLookup, [this] { lookUpCrop(false); });
+    on(rt::Event::OpenWindow, 0, [this] { fillCrops(); });
+}
+
+// The crop range opens on the first and the last crop, as every range of a report form does.
+void SalesRangeWindow::fillCrops()
+{
+    rt::RecordFile &file = ACCESS_MrCrop().file();
+    file.clearBuffer();
+    file.set(CROP_CROPCODEKEY);
+    if (file.next()) {
+        setValue(FromCrop, clipped(CROP().CropCode));
+        setValue(FromCropDesc, clipped(CROP().Description));
+        file.set(CROP_CROPCODEKEY);
+        if (file.previous()) {
+            setValue(ToCrop, clipped(CROP().CropCode));
+            setValue(ToCropDesc, clipped(CROP().Description));
+        }
+    }
+    file.clearBuffer();
 }
 
 void SalesRangeWindow::lookUpCrop(bool from)

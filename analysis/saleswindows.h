@@ -33,6 +33,7 @@ protected:
 
 private:
     void lookUpCrop(bool from);
+    void fillCrops();
 
     bool m_accounting;
 };

@@ -198,7 +198,7 @@ zrv01::WorkFileLayout harvesterReportLayout(bool byCrop, const QString &from, co
     spec.name = harvesterReportName(byCrop);
     spec.title = byCrop ? QStringLiteral("Harvesters Crop Analysis Report") : QStringLiteral("Harvesters Analysis Report");
     spec.range = [from, to, start, end] {
-        return zrv01::reportRangeLine(QStringLiteral("Harvester"), QStringLiteral("Oester"), from, to, start, end);
+        return zrv01::reportRangeLine(QStringLiteral("Harvester"), QStringLiteral("Plukker"), from, to, start, end);
     };
     spec.totalsLabel = QStringLiteral("Report Totals .:");
     if (byCrop)

@@ -1,6 +1,8 @@
 // The data-set form; see editdatasets.h.
 #include "main/editdatasets.h"
 
+#include <memory>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,6 +14,7 @@
 #include "main/frametext.h"
 #include "main/programstate.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/records/recordfile.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/security/windowrights.h"
 #include "runtime/ui/message.h"
@@ -122,10 +125,20 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
     const int bank = m_bank;
     rt::attachAccessGuard(w, m_guard);
     const int name = 2;
-    const int directory = 4;
+    static constexpr int directory = 4;
     const int ok = w.number(QStringLiteral("?OK"));
+    static constexpr int address = 6;
     const int request = form.request();
     w.setReadOnly(name, request != rt::request::Insert);
+    // The directory the set had as the form opened: its data stays there whatever is typed.
+    const auto stored = std::make_shared<QString>();
+    w.on(rt::Event::OpenWindow, 0, [&w, stored, request] {
+        *stored = QDir::cleanPath(rt::clipString(w.value(directory).toString()));
+        // The name cannot change: the form starts on the address, not on the directory, where a
+        // stray key would point the set at another folder.
+        if (request == rt::request::Change)
+            w.select(address);
+    });
     w.on(rt::Event::Accepted, bank, [&w, &form] {
         (void)form.takeRecord();
         EditBankDetail();
@@ -177,6 +190,21 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
             return false;
         }
         const QString dir = QDir::cleanPath(rt::clipString(win.value(directory).toString()));
+        if (!inserting && !stored->isEmpty() && dir != *stored
+            && QFileInfo::exists(*stored + QLatin1Char('/') + rt::dataSetDatabaseName())
+            && rt::message(inLanguage("The data of this data set stays in the directory %1: nothing is moved or "
+                                      "copied. From now on the data set uses the directory %2 and shows only what "
+                                      "that directory holds. Do you want to change the directory?",
+                                      "Die data van hierdie datastel bly in die gids %1: niks word geskuif of "
+                                      "gekopieer nie. Van nou af gebruik die datastel die gids %2 en wys net wat "
+                                      "daardie gids hou. Wil u die gids verander?")
+                               .arg(*stored, dir),
+                           inLanguage("Change Data Set Directory", "Verander Datastel se Gids"),
+                           rt::MessageIcon::Exclamation, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
+                   != 1) {
+            win.select(directory);
+            return false;
+        }
         if (!QFileInfo(dir).isDir()) {
             if (rt::message(inLanguage("The directory %1 does not exist. Do you want to create it now?",
                                       "Die gids %1 bestaan nie. Wil u dit nou skep?")

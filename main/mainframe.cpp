@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -187,7 +188,10 @@ bool MainFrame::init()
     d->guard->apply(controls);
 
     QMainWindow *window = d->frame->widget();
-    window->resize(1024, 700);
+    // Wide enough for the widest list window (the delivery notes) whole, on a screen that has
+    // the room.
+    const QSize first(1280, 800);
+    window->resize(window->screen() ? first.boundedTo(window->screen()->availableGeometry().size()) : first);
     restoreWindowPosition(rt::IniFile(GLO_PROGRAMDIR().trimmed() + QStringLiteral("/orva.INI")), QStringLiteral("Main"),
                           window);
 
@@ -257,6 +261,9 @@ void MainFrame::close()
             window->close();
         else
             d->frame->close();
+        // The user kept a changed form: the program goes on.
+        if (d->frame && d->frame->isOpen() && !d->frame->isClosing())
+            return;
     }
     d->frame.reset();
 }

@@ -253,6 +253,9 @@ void ProgramStart::startUp()
                                                        GLO_WINDOWSUSERNAME(), d->env.askMode);
     GLO_LANGUAGEMODE() = language.mode;
     GLO_LANGUAGENO() = language.language;
+    // The first supervisor's and the log-in windows come before the frame: they speak the
+    // language chosen at the last run too.
+    rt::ds_SetLanguage(GLO_LANGUAGENO() == 2 ? QStringLiteral("Afrik.Irf") : QStringLiteral("Eng.Irf"));
     if (language.switchEngine)
         d->translation.STELTAAL(qint16(GLO_LANGUAGENO()));
     d->translation.SETTAALMODE(quint8(GLO_LANGUAGEMODE()));

@@ -100,7 +100,7 @@ private:
         const bool insertAllowed = window.isEnabled(InsertControl) && !window.isHidden(InsertControl);
         const bool changeAllowed = hasRows && window.isEnabled(ChangeControl) && !window.isHidden(ChangeControl);
         const QStringList items = {
-            item(inLanguage("&Varieties", "&Varieteite"), hasRows && other),
+            item(inLanguage("&Varieties", "&Variëteite"), hasRows && other),
             QStringLiteral("-"),
             item(fromOther ? inLanguage("&Pack Codes and Counts", "&Pakkodes en Tellings")
                            : inLanguage("&Pack Codes", "&Pakkodes"),

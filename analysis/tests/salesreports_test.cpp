@@ -233,6 +233,26 @@ TEST_F(SalesTest, TheAccountingPackageGetsOneRowPerPaymentLineWithThatNotesCosts
     EXPECT_FALSE(lineWith(QStringLiteral("For period 2026/11/10 to 2026/11/10 and crop APP to APP")).isEmpty());
 }
 
+// "Sales between dates" opens on the first and the last agent and crop, as every report form
+// opens on its whole range, so a Print straight away prints everything in the dates.
+TEST_F(SalesTest, SalesBetweenDatesOpensOnTheFirstAndLastAgentAndCrop)
+{
+    data().agent("A1", "Agent One");
+    data().agent("B2", "Agent Two");
+    data().crop("APP", "Apples");
+    data().crop("PEA", "Pears");
+    start([] { PRNSALESDATES(); }, m_ended);
+    rt::Window *w = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (w = rt::Window::active()) && w->isOpen(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !w->value(zrv03::SalesRangeWindow::ToCrop).toString().trimmed().isEmpty(); }));
+    EXPECT_EQ(w->value(zrv01::ParameterWindow::From).toString().trimmed(), QStringLiteral("A1"));
+    EXPECT_EQ(w->value(zrv01::ParameterWindow::To).toString().trimmed(), QStringLiteral("B2"));
+    EXPECT_EQ(w->value(zrv03::SalesRangeWindow::FromCrop).toString().trimmed(), QStringLiteral("APP"));
+    EXPECT_EQ(w->value(zrv03::SalesRangeWindow::ToCrop).toString().trimmed(), QStringLiteral("PEA"));
+    buttonIn(w->widget(), QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(finish(m_ended));
+}
+
 TEST_F(SalesTest, PaymentsPerCropShowNettSalesAndKeepCropsApart)
 {
     const qint32 day = dayOf(2026, 11, 10);

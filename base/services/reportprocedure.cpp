@@ -18,6 +18,7 @@
 #include "runtime/report/reportengine.h"
 #include "runtime/report/reportstructure.h"
 #include "runtime/ui/message.h"
+#include "runtime/ui/procedurethreads.h"
 
 namespace zrv01 {
 
@@ -168,8 +169,14 @@ rt::ProcessResult ReportProcedure::run(const rt::ReportStructure &report, rt::Re
             engine.setDetailBand(d->detailBand());
     });
 
-    // The progress window lives on this thread's stack; the user may close it while we yield.
-    QPointer<rt::ProgressWindow> progress = new rt::ProgressWindow;
+    // The progress window has no parent; the user may close it while we yield. It goes when the
+    // run ends, also when the program's end unwinds this thread in the middle of the run.
+    struct ProgressOwner
+    {
+        QPointer<rt::ProgressWindow> window = new rt::ProgressWindow;
+        ~ProgressOwner() { delete window.data(); }
+    } owner;
+    const QPointer<rt::ProgressWindow> &progress = owner.window;
     progress->setAttribute(Qt::WA_DeleteOnClose, false);
     progress->setUserText(QString());
     WindowPlacement::keep(*progress, d->name);
@@ -179,6 +186,12 @@ rt::ProcessResult ReportProcedure::run(const rt::ReportStructure &report, rt::Re
     process.setProgressWindow(progress);
     if (d->key)
         process.setProgressByKey(d->key, d->low, d->high);
+    // The program's end asks the thread to stop: the run stops as if cancelled.
+    process.setBatchHooks(nullptr, [&process] {
+        if (rt::ProcedureThreads::endRequested())
+            process.cancel();
+        return true;
+    });
     const rt::ProcessResult result = engine.run(source, &process);
     delete progress.data();
 

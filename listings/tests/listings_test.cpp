@@ -455,7 +455,7 @@ TEST_F(ListingsTest, ThePreviewerProposesTheListsOwnPdfName)
     if (QPushButton *close = buttonIn(writer, QStringLiteral("Close")))
         close->click();
     pump(50);
-    buttonIn(preview, QStringLiteral("Cl&ose"))->click();
+    buttonIn(preview, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
     // The page files are gone once the preview closed.
     QProcess p;

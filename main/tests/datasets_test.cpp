@@ -975,6 +975,60 @@ TEST_F(DataSetsTest, ARemovedSetIsBroughtBackWhenItsDirectoryIsChosenAgain)
     EXPECT_EQ(text(all[1].DataSetName, 25), QStringLiteral("Farm B"));
 }
 
+// Edit opens on the first address line (the name cannot change, and the directory is no place
+// for a stray key). A new directory for a set that holds data says that the data stays where it
+// is, No by default: No keeps the set on its directory; Yes points it at the new one.
+TEST_F(DataSetsTest, EditStartsOnTheAddressAndANewDirectoryForASetWithDataAsksFirst)
+{
+    const QString old = home.file(QStringLiteral("DATA001"));
+    const QString other = home.file(QStringLiteral("DATA009"));
+    addSet(QStringLiteral("Farm A"), old);
+    QDir().mkpath(old);
+    QDir().mkpath(other);
+    QFile data(old + QStringLiteral("/orva.vrx"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.close();
+
+    for (const QString answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
+        SCOPED_TRACE(answer.toStdString());
+        enum Step { Edit, Form, Done } step = Edit;
+        QString focused;
+        int turns = 0;
+        const auto boxes = onThread([] { orva::DataSets(); }, {answer}, [&] {
+            QWidget *list = visibleWindow(QStringLiteral("Data Sets"));
+            if (step == Edit && list && list->isEnabled()) {
+                button(list, QStringLiteral("&Edit"))->click();
+                step = Form;
+            } else if (step == Form) {
+                QWidget *form = visibleWindow(QStringLiteral("Edit Data Sets"));
+                QWidget *at = form ? form->focusWidget() : nullptr;
+                // The form's first events handled before its focus is read.
+                if (!form || !form->isEnabled() || !at || ++turns < 30)
+                    return;
+                const auto edits = form->findChildren<QLineEdit *>();
+                focused = QStringLiteral("entry %1").arg(edits.indexOf(qobject_cast<QLineEdit *>(at)));
+                edits[1]->setText(other);
+                edits[1]->setModified(true);
+                emit edits[1]->editingFinished();
+                button(form, QStringLiteral("OK"))->click();
+                step = Done;
+            } else if (step == Done) {
+                if (QWidget *form = visibleWindow(QStringLiteral("Edit Data Sets")); form && form->isEnabled())
+                    button(form, QStringLiteral("Cancel"))->click();
+                else if (list && list->isEnabled() && !form)
+                    button(list, QStringLiteral("Close"))->click();
+            }
+        });
+        EXPECT_EQ(focused, QStringLiteral("entry 2"));
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("The data of this data set stays in the directory ") + old))
+            << boxes[0].text.toStdString();
+        const auto all = sets();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(text(all[0].DataSetDirectory, 64), answer == QStringLiteral("&No") ? old : other);
+    }
+}
+
 // Only a supervisor brings a removed set back: a clerk who may add sets finds the list's menu
 // item disabled and the removed set's directory refused; the supervisor picks the set from the
 // list's menu, and it returns with its number, name, directory and data.
@@ -1108,7 +1162,7 @@ TEST_F(DataSetsTest, OnlyASupervisorBringsARemovedSetBackFromTheList)
         ASSERT_FALSE(menuItems.empty());
         EXPECT_EQ(menuItems.back(), std::make_pair(bringBack, true));
         ASSERT_EQ(removedItems.size(), 1u);   // only the removed set is offered
-        EXPECT_TRUE(removedItems[0].first.startsWith(QStringLiteral("2  Farm B  (")));
+        EXPECT_TRUE(QString(removedItems[0].first).remove(QLatin1Char('&')).startsWith(QStringLiteral("2  Farm B  (")));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QStringLiteral("Do you want to bring data set 2 \"Farm B\" back with all its data?"));
         EXPECT_EQ(rowsAfter, 3);

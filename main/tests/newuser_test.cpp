@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,6 +20,7 @@
 #include "main/tests/mainfixture.h"
 #include "runtime/security/firstsupervisordialog.h"
 #include "runtime/security/logindialog.h"
+#include "runtime/ui/accesskeys.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/window.h"
 
@@ -271,8 +273,13 @@ TEST_F(NewUserTest, FirstStartToVatRatesKeptAcrossLanguageAndRestart)
     for (auto *b : vatRates->controlWidget(1)->parentWidget()->findChildren<QPushButton *>())
         if (b->isVisible())
             buttons << b->text();
-    for (const char *af : {"&Voeg by", "&Wysig", "&Skrap", "S&luit", "&Hulp"})
+    for (const char *af : {"&Voeg by", "&Wysig", "&Sluit", "&Hulp"})
         EXPECT_TRUE(buttons.contains(QString::fromUtf8(af))) << af << " in " << buttons.join(u',').toStdString();
+    // Skrap answers a letter, never Sluit's.
+    const QStringList skrap = buttons.filter(QRegularExpression(QStringLiteral("^S?&?k?&?r?&?a?&?p$")));
+    ASSERT_EQ(skrap.size(), 1) << buttons.join(u',').toStdString();
+    EXPECT_FALSE(rt::accessKey(skrap.first()).isNull());
+    EXPECT_NE(rt::accessKey(skrap.first()), QLatin1Char('s'));
     closeVatRates();
 
     // A second start on the same directory: a login, the set chosen, the rates still there.

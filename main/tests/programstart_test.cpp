@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "runtime/report/progresswindow.h"
 #include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/ui/appframe.h"
+#include "runtime/ui/window.h"
 
 namespace maintest {
 namespace {
@@ -48,6 +50,10 @@ TEST_F(ProgramStartTest, NoTwoStartsInAfrikaansAndKeepsItPerUser)
     setShared(QStringLiteral("Language"), QStringLiteral("No"), QStringLiteral("2"));
     start();
     EXPECT_EQ(GLO_LANGUAGENO(), 2);
+    // The windows before the frame speak it as well.
+    ASSERT_TRUE(program->openFrame());
+    EXPECT_EQ(ui.windowLanguages, (QList<int>{2, 2}));
+    program->frame()->close();
     program->shutDown();
     EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No_PC1_jan"), QStringLiteral("2"));
 }
@@ -228,6 +234,61 @@ TEST_F(ProgramExitTest, ExitChosenAgainWhileTheFrameClosesClosesItOnce)
     EXPECT_TRUE(again);
     expectFrameGone();
     EXPECT_EQ(rt::ProcedureThreads::runningCount(), 0);
+}
+
+// Exit over a form the user changed asks what Esc on the form asks: No keeps the program, the
+// user and the form as they were; Yes ends the program.
+TEST_F(ProgramExitTest, ExitOverAChangedFormAsksFirstAndNoKeepsTheProgram)
+{
+    orva::MainFrame *frame = openFrame();
+    ASSERT_TRUE(frame);
+    rt::Window *form = nullptr;
+    bool marked = false;
+    ASSERT_NE(rt::ProcedureThreads::start(
+                  [&] {
+                      rt::Window w(QStringLiteral("QuickWindow"), QStringLiteral("Edit Note"));
+                      w.add({.type = rt::ControlType::Entry, .picture = QStringLiteral("@s20")});
+                      w.add({.type = rt::ControlType::Button, .text = QStringLiteral("OK")});
+                      w.on(rt::Event::OpenWindow, 0, [&] {
+                          w.markUnchanged();
+                          marked = true;
+                      });
+                      form = &w;
+                      w.ask();
+                      form = nullptr;
+                  },
+                  QStringLiteral("Form")),
+              0);
+    ASSERT_TRUE(pumpUntil([&] { return marked; }));
+    auto *entry = qobject_cast<QLineEdit *>(form->controlWidget(1));
+    ASSERT_NE(entry, nullptr);
+    entry->setText(QStringLiteral("D12"));
+
+    // Each answer given from the question's own event loop; the text it showed kept.
+    QString asked;
+    const auto answer = [&](const char *button) {
+        QTimer::singleShot(0, [&asked, button] {
+            ASSERT_TRUE(pumpUntil([] { return rt::test::messageBox() != nullptr; }));
+            asked = rt::test::messageBox()->text();
+            rt::test::buttonIn(rt::test::messageBox(), QString::fromLatin1(button))->click();
+        });
+    };
+    answer("No");
+    (void)frame->accept(-19);
+    EXPECT_EQ(asked, QStringLiteral("You have changed this form. Discard your changes and close?"));
+    rt::test::pump();
+    EXPECT_EQ(program->frame(), frame);
+    EXPECT_TRUE(window && window->isVisible());
+    EXPECT_NE(AppNumQueue().AppNum, 0);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("D12"));
+
+    asked.clear();
+    answer("Yes");
+    (void)frame->accept(-19);
+    EXPECT_FALSE(asked.isEmpty());
+    expectFrameGone();
+    EXPECT_EQ(form, nullptr);
 }
 
 // The first start copies the shipped language file and keeps the shipped file beside the copy,

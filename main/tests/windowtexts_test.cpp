@@ -2,6 +2,7 @@
 // each Alt-letter reaches one control and every button but Cancel (Esc) has one; list headers,
 // buttons and captions show their whole text; codes and pallet numbers show whole in their
 // columns.
+#include <map>
 #include <memory>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QStyleOptionTitleBar>
 #include <QTreeWidget>
@@ -21,7 +23,9 @@
 #include "base/dictionary/globals.h"
 #include "base/services/protaalclass.h"
 #include "base/services/structureregistry.h"
+#include "analysis/pricegraphwindow.h"
 #include "deliveries/deliverywindows.h"
+#include "listings/zrv02library.h"
 #include "lookups/selectionlists.h"
 #include "masterdata/masterwindows.h"
 #include "production/productionwindows.h"
@@ -44,6 +48,8 @@ protected:
         (void)&zrv05::editDeliveriesWindow;
         (void)&zrv06::landProductionWindow;
         (void)&zrv1a::selectBuiltPalletsWindow;
+        (void)&zrv02::GlobalErrors;
+        (void)&AGENTGRAPH;
         zrv01::installWindowTranslation();
         m_language = GLO_LANGUAGENO();
         m_frame = std::make_unique<rt::AppFrame>(QStringLiteral("Orva"));
@@ -144,6 +150,84 @@ TEST_F(WindowTexts, EachAltLetterReachesOneControlAndEveryButtonButCancelHasOne)
                     EXPECT_FALSE(rt::accessKey(text).isNull()) << text.toStdString();
             }
         }
+    }
+}
+
+// The buttons every window has answer the same letter in every window: OK is Alt+O, Close and
+// Cancel keep one letter each, and Delete never takes the letter Close has elsewhere, so a hand
+// that learned one window is never surprised by the next. Print on the report forms likewise.
+TEST_F(WindowTexts, TheCommonButtonsAnswerTheSameLetterInEveryWindow)
+{
+    for (const qint16 language : {1, 2}) {
+        setLanguage(language);
+        SCOPED_TRACE(language == 2 ? "in Afrikaans" : "in English");
+        // Per button (in the language's words) the windows by the letter they give it.
+        const std::map<QString, QString> common = language == 2
+            ? std::map<QString, QString>{{QStringLiteral("OK"), QStringLiteral("OK")},
+                                         {QStringLiteral("Kanselleer"), QStringLiteral("Cancel")},
+                                         {QStringLiteral("Sluit"), QStringLiteral("Close")},
+                                         {QStringLiteral("Skrap"), QStringLiteral("Delete")},
+                                         {QStringLiteral("Druk"), QStringLiteral("Print")}}
+            : std::map<QString, QString>{{QStringLiteral("OK"), QStringLiteral("OK")},
+                                         {QStringLiteral("Cancel"), QStringLiteral("Cancel")},
+                                         {QStringLiteral("Close"), QStringLiteral("Close")},
+                                         {QStringLiteral("Delete"), QStringLiteral("Delete")},
+                                         {QStringLiteral("Print"), QStringLiteral("Print")}};
+        std::map<QString, std::map<QChar, QStringList>> letters;
+        int opened = 0;
+        for (const zrv01::StructureEntry &e : zrv01::StructureRegistry::entries()) {
+            if (!e.factory || e.structureName == QLatin1String("report") || e.structureName == QLatin1String("AppFrame"))
+                continue;
+            // Left as they are: forms where every other letter of a text naming Cancel's letter
+            // (Change) is some other control's, so Cancel gives way: the delivery-note form, the
+            // season close-off and the payment form.
+            const bool cancelGivesWay = e.procedureName == QLatin1String("EditDeliveries")
+                                        || e.procedureName == QLatin1String("CloseOffSeason")
+                                        || e.procedureName == QLatin1String("EditPayHeader");
+            QMdiSubWindow *sub = open(e.procedureName);
+            if (!sub)
+                continue;
+            ++opened;
+            for (const QPushButton *button : sub->widget()->findChildren<QPushButton *>()) {
+                const auto it = common.find(QString(button->text()).remove(QLatin1Char('&')));
+                if (it != common.end() && !(cancelGivesWay && it->second == QLatin1String("Cancel")))
+                    letters[it->second][rt::accessKey(button->text())] << e.procedureName;
+            }
+        }
+        EXPECT_GT(opened, 100);
+        const auto shown = [&](const QString &button) {
+            QStringList out;
+            for (const auto &[key, windows] : letters[button])
+                out << QStringLiteral("%1: %2").arg(key.isNull() ? QStringLiteral("none") : QString(key), windows.join(u' '));
+            return out.join(QStringLiteral("; ")).toStdString();
+        };
+        EXPECT_EQ(letters[QStringLiteral("OK")].size(), 1u) << shown(QStringLiteral("OK"));
+        EXPECT_TRUE(letters[QStringLiteral("OK")].contains(QLatin1Char('o'))) << shown(QStringLiteral("OK"));
+        for (const char *button : {"Cancel", "Close", "Print"}) {
+            const QString name = QString::fromLatin1(button);
+            EXPECT_EQ(letters[name].size(), 1u) << button << ": " << shown(name);
+            EXPECT_FALSE(letters[name].contains(QChar())) << button << ": " << shown(name);
+        }
+        const auto close = letters[QStringLiteral("Close")];
+        if (!close.empty())
+            EXPECT_FALSE(letters[QStringLiteral("Delete")].contains(close.begin()->first)) << shown(QStringLiteral("Delete"));
+        EXPECT_FALSE(letters[QStringLiteral("Delete")].contains(QChar())) << shown(QStringLiteral("Delete"));
+    }
+}
+
+// In the frame's first size (1280 by 800) the widest list window opens inside the frame, its
+// totals and last columns in reach, in both languages.
+TEST_F(WindowTexts, TheWidestListWindowOpensInsideTheFramesFirstSize)
+{
+    m_frame->widget()->resize(1280, 800);
+    rt::test::pump();
+    for (const qint16 language : {1, 2}) {
+        setLanguage(language);
+        SCOPED_TRACE(language == 2 ? "in Afrikaans" : "in English");
+        QMdiSubWindow *sub = open(QStringLiteral("DeliveryNotes"));
+        ASSERT_NE(sub, nullptr);
+        const QRect room = sub->mdiArea()->viewport()->rect();
+        EXPECT_TRUE(room.contains(sub->geometry())) << sub->geometry().width() << "x" << sub->geometry().height() << " at " << sub->x() << "," << sub->y() << " in " << room.width() << "x" << room.height() << " least " << sub->minimumSizeHint().width() << "x" << sub->minimumSizeHint().height();
     }
 }
 

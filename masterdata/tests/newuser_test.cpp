@@ -108,10 +108,9 @@ protected:
         QMenu *menu = nullptr;
         if (!waitFor([&] { return (menu = rt::test::shownPopup()) != nullptr; }))
             return false;
-        QAction *item = nullptr;
-        for (QAction *a : menu->actions())
-            if (a->text() == text && a->isEnabled())
-                item = a;
+        QAction *item = rt::test::menuItem(menu, text);
+        if (item && !item->isEnabled())
+            item = nullptr;
         if (item)
             item->trigger();
         menu->hide();

@@ -73,6 +73,8 @@ void FirstSupervisorDialog::create()
         m_error->setText(securityErrorText(e, m_language));
         if (e == SecurityError::UsersExist)
             reject();
+        else
+            m_password->setFocus();   // both fields are empty: the password is typed again first
         return;
     }
     accept();

@@ -15,14 +15,16 @@ namespace rt::test {
 class FakeSecurityUi final : public SecurityUi
 {
 public:
-    bool createFirstSupervisor(SecurityService &service, int) override
+    bool createFirstSupervisor(SecurityService &service, int language) override
     {
         ++firstSupervisorAsked;
+        windowLanguages << language;
         return !cancelFirstSupervisor
                && service.createFirstSupervisor(loginName, loginPassword) == SecurityError::None;
     }
-    std::int32_t login(SecurityService &service, const QString &title, int tries, int) override
+    std::int32_t login(SecurityService &service, const QString &title, int tries, int language) override
     {
+        windowLanguages << language;
         lastTitle = title;
         lastTries = tries;
         return service.login(loginName, loginPassword).handle;
@@ -43,6 +45,7 @@ public:
     bool cancelFirstSupervisor = false;
     int firstSupervisorAsked = 0;
     QString lastTitle;
+    QList<int> windowLanguages;   // of the first-supervisor and log-in windows, as asked
     int lastTries = 0;
     QStringList messages;
     int changePasswordShown = 0;

@@ -125,6 +125,10 @@ inline QAction *menuItem(QMenu *menu, const QString &text)
     for (QAction *a : menu->actions())
         if (!a->isSeparator() && a->text() == text)
             return a;
+    // A text given without its letter ("Excel" for "&Excel").
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && !text.contains(QLatin1Char('&')) && QString(a->text()).remove(QLatin1Char('&')) == text)
+            return a;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // through detail::frameArea(), so a window never needs to know whether a frame exists.
 #include "runtime/ui/appframe.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QAction>
@@ -16,7 +17,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "runtime/core/language.h"
+#include "runtime/ui/message.h"
 #include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/windowprivate.h"
 
@@ -69,6 +73,8 @@ struct AppFrame::Private
     std::function<void()> closeHook;
     bool closing = false;
     bool inClose = false;                 // close() is running
+    bool askingForms = false;             // close() asks the changed forms whether to leave them
+    bool forced = false;                  // the frame goes whatever the forms hold (destructor)
 
     Entry *entry(int number)
     {
@@ -145,6 +151,8 @@ AppFrame::AppFrame(const QString &caption)
 
 AppFrame::~AppFrame()
 {
+    if (d)
+        d->forced = true;
     close();
     g_frame = nullptr;
 }
@@ -371,6 +379,8 @@ void AppFrame::close()
             Qt::QueuedConnection);
         return;
     }
+    if (!d->forced && !changedFormsMayClose())
+        return;
     d->inClose = true;
     d->closing = true;
     if (d->closeHook)
@@ -387,6 +397,45 @@ void AppFrame::close()
     else
         delete d->window.data();
     d->inClose = false;
+}
+
+// Each open form the user changed comes to the front in turn and asks what Esc on it asks; the
+// first No keeps the frame (and that form) as they are. Asked once at a time: Exit chosen again
+// while a question is open is the same Exit.
+bool AppFrame::changedFormsMayClose()
+{
+    if (d->askingForms)
+        return false;
+    d->askingForms = true;
+    bool leave = true;
+    // A question waits in an event loop, where other windows may open and close: the list is
+    // read again after each.
+    std::vector<const Window *> asked;
+    for (;;) {
+        Window *w = nullptr;
+        for (Window *open : Window::openWindows())
+            if (open->isOpen() && open->changedSinceMark() && std::find(asked.begin(), asked.end(), open) == asked.end()) {
+                w = open;
+                break;
+            }
+        if (!w)
+            break;
+        asked.push_back(w);
+        for (QWidget *p = w->widget(); p; p = p->parentWidget())
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(p); sub && sub->mdiArea() == d->area) {
+                d->area->setActiveSubWindow(sub);
+                break;
+            }
+        if (message(leaveChangesText(), w->caption(), MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2) != 1) {
+            leave = false;
+            break;
+        }
+        // The program may have ended meanwhile, from elsewhere.
+        if (!d->window || d->closing)
+            break;
+    }
+    d->askingForms = false;
+    return leave && d->window && !d->closing;
 }
 
 QMainWindow *AppFrame::widget() const

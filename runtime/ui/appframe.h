@@ -70,9 +70,11 @@ public:
     void cascade();
 
     void show();
-    // Closes the frame: runs the close hook, asks every procedure thread to end and gives it
-    // time to close its windows, unwinds what is left, then deletes the frame. Called on a
-    // procedure thread, it closes the frame on the next turn of the event loop instead.
+    // Closes the frame: first every form the user changed asks whether to leave its changes (a
+    // No leaves the frame open and unchanged); then runs the close hook, asks every procedure
+    // thread to end and gives it time to close its windows, unwinds what is left, then deletes
+    // the frame. Called on a procedure thread, it closes the frame on the next turn of the event
+    // loop instead. The destructor closes without asking.
     void close();
     void setCloseHook(std::function<void()> hook);
     bool isOpen() const;
@@ -83,6 +85,7 @@ public:
     QMainWindow *widget() const;
 
 private:
+    bool changedFormsMayClose();
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -3,6 +3,7 @@
 // threads' windows stay usable. The dialog lives in a QPointer, since the frame may close it.
 #include "runtime/ui/message.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -21,8 +22,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QSet>
 #include <QCursor>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 
 #include <algorithm>
@@ -30,6 +35,7 @@
 
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/language.h"
+#include "runtime/ui/accesskeys.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/windowprivate.h"
 
@@ -72,6 +78,30 @@ int waitForDialog(QDialog *dialog)
         delete dialog;
     }
     return done ? result : QDialog::Rejected;
+}
+
+// A message wraps between words only: a word wider than `width` pixels (a long path) may also
+// break after each "/" or "\\" (an invisible break), so that the whole of it shows in a box no
+// wider than the screen. Texts without such a word are left exactly as they are.
+QString breakableText(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        QString word = text.mid(i, end - i);
+        if (metrics.horizontalAdvance(word) > width) {
+            word.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+            word.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+        }
+        out += word;
+        while (end < text.size() && text.at(end).isSpace())
+            out += text.at(end++);
+        i = end;
+    }
+    return out;
 }
 
 QWidget *dialogParent()
@@ -148,7 +178,10 @@ void keepTitleWhole(QDialog *dialog)
     bold.setBold(true);
     const QFontMetrics bar(bold);
     // Window managers draw titles in a font of their own, often a size larger: a quarter more.
-    const int wanted = bar.horizontalAdvance(dialog->windowTitle()) * 5 / 4 + 6 * bar.height();
+    // Never wider than the screen: a title longer than that (a long path) is cut, not the window.
+    int wanted = bar.horizontalAdvance(dialog->windowTitle()) * 5 / 4 + 6 * bar.height();
+    if (const QScreen *screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen())
+        wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
     if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()); grid && qobject_cast<QMessageBox *>(dialog))
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
@@ -161,7 +194,9 @@ int message(const QString &text, const QString &caption, MessageIcon icon, const
     auto *box = new QMessageBox(dialogParent());
     box->setObjectName(QStringLiteral("orvaMessage"));
     box->setWindowTitle(caption);
-    box->setText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    box->setText(breakableText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')), box->fontMetrics(),
+                               screen ? screen->availableGeometry().width() / 2 : 600));
     switch (icon) {
     case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
     case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
@@ -189,11 +224,20 @@ int message(const QString &text, const QString &caption, MessageIcon icon, const
 
 namespace {
 
-// Where a popup opens: at the mouse, unless a key asked for it: then at the control with the
-// focus (a list's highlighted row, else just below the control, a button for instance).
+// The button that asked for a popup: the one with the focus, pressed by a key or the mouse.
+QAbstractButton *askingButton()
+{
+    auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+    return button && button->isVisible() && (detail::lastInputFromKeyboard() || button->underMouse()) ? button : nullptr;
+}
+
+// Where a popup opens: just below the button that asked for it; at the mouse, unless a key asked
+// for it: then at the control with the focus (a list's highlighted row, else just below it).
 QPoint popupPosition()
 {
     QWidget *focus = QApplication::focusWidget();
+    if (QAbstractButton *button = askingButton())
+        return button->mapToGlobal(QPoint(0, button->height()));
     if (!detail::lastInputFromKeyboard() || !focus || !focus->isVisible())
         return QCursor::pos();
     if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
@@ -208,6 +252,10 @@ QPoint popupPosition()
 
 int popup(const QString &items)
 {
+    // Where it opens is known from the focus, which the thread's windows lose once blocked.
+    const QPoint at = popupPosition();
+    const bool atButton = askingButton() != nullptr;
+    const bool byKey = detail::lastInputFromKeyboard();
     ThreadWindowsBlocked blocked;
     auto menu = std::make_unique<QMenu>();
     menu->setObjectName(QStringLiteral("orvaPopup"));
@@ -232,6 +280,25 @@ int popup(const QString &items)
             a->setChecked(true);
         }
     }
+    // Every item answers a letter: one whose text names none takes the first letter of its text
+    // that no other item answers.
+    QSet<QChar> taken;
+    for (const QAction *a : menu->actions())
+        if (const QChar key = accessKey(a->text()); !key.isNull())
+            taken.insert(key);
+    for (QAction *a : menu->actions()) {
+        const QString text = a->text();
+        if (a->isSeparator() || text.contains(QLatin1Char('&')))
+            continue;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (const QChar c = text.at(i).toLower(); c.isLetterOrNumber() && !taken.contains(c)) {
+                taken.insert(c);
+                a->setText(text.left(i) + QLatin1Char('&') + text.mid(i));
+                break;
+            }
+    }
+    // Opened by a key or at its button, the first item is highlighted, so Enter or the arrows
+    // go on from there.
     const int thread = ProcedureThreads::currentThread();
     int chosen = 0;
     bool done = false;
@@ -243,7 +310,13 @@ int popup(const QString &items)
             ProcedureThreads::wake(thread);
         });
     });
-    menu->popup(popupPosition());
+    menu->popup(at);
+    if (atButton || byKey)
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator() && a->isEnabled()) {
+                menu->setActiveAction(a);
+                break;
+            }
     while (!done) {
         if (ProcedureThreads::endRequested()) {
             menu->hide();
@@ -326,9 +399,30 @@ public:
     }
 };
 
+// Words Qt's file dialog takes from its own translations, of which the program ships none: the
+// side bar's "Computer" for one.
+class FileDialogWords final : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (inAfrikaans() && qstrcmp(context, "QFileSystemModel") == 0 && qstrcmp(source, "Computer") == 0)
+            return QStringLiteral("Rekenaar");
+        return QString();
+    }
+};
+
 std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode, const QString &caption,
                                   const QString &directory, const QString &filter)
 {
+    // One for the process, installed before the first dialog reads its words.
+    static auto *const words = [] {
+        auto *w = new FileDialogWords;
+        QCoreApplication::installTranslator(w);
+        return w;
+    }();
+    (void)words;
     auto *dialog = new QFileDialog(dialogParent(), caption, directory, filter);
     // Qt's own dialog, whose entries come from the provider below (a desktop's dialog reads files
     // as it likes).

@@ -70,13 +70,13 @@ QString renumberedText(const QStringList &before, const QStringList &after)
         .arg(was, now);
 }
 
+} // namespace
+
 QString leaveChangesText()
 {
     return inLanguage("You have changed this form. Discard your changes and close?",
                       "U het hierdie vorm verander. Gooi u veranderinge weg en maak toe?");
 }
-
-} // namespace
 
 bool mayLeaveForm(Window &window, bool changedElsewhere)
 {

@@ -140,6 +140,8 @@ private:
 // whether to leave the changes. True when the form may close: Yes, nothing changed, or a close
 // other than Esc (Cancel and the close box leave without asking); false (No) keeps it open.
 ORVA_RUNTIME_EXPORT bool mayLeaveForm(Window &window, bool changedElsewhere = false);
+// The question a changed form asks before it closes, in the user's language.
+ORVA_RUNTIME_EXPORT QString leaveChangesText();
 
 // ---- records reserved before their form opens ----
 // For a record whose children are written while its form is open (a note and its lines), the

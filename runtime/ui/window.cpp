@@ -317,6 +317,10 @@ void keepInReach(QMdiSubWindow *sub)
     if (!area || (sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         return;
     const QSize room = area->viewport()->size();
+    // Wider or taller than the frame's area (a list of many columns in a small frame), it opens
+    // as large as the area, down to the least it can show; its lists scroll.
+    if (const QSize fits = sub->size().boundedTo(room).expandedTo(sub->minimumSizeHint()); fits != sub->size())
+        sub->resize(fits);
     const QPoint at(std::max(0, std::min(sub->x(), room.width() - sub->width())),
                     std::max(0, std::min(sub->y(), room.height() - sub->height())));
     if (at != sub->pos())
@@ -343,6 +347,7 @@ bool Window::init()
     d->closing = false;
     d->closeDownQueued = false;
     d->lettered = false;
+    d->givenLetters.clear();
     d->build();
     for (ControlState &c : d->controls) {
         c.designed = c.decl;

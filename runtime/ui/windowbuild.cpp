@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QProgressBar>
@@ -479,6 +481,8 @@ void Window::Private::applyText(int control)
             label->setPixmap(icon.pixmap(s->designPixels.isEmpty() ? QSize(32, 32) : s->designPixels.size()));
         } else {
             label->setText(text);
+            if (lettered && s->decl.type == ControlType::Prompt)
+                letterEveryButton();
         }
     } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
         button->setText(text);
@@ -505,49 +509,188 @@ void Window::Private::applyText(int control)
         auto *tabs = qobject_cast<QTabWidget *>(state(s->decl.parent)->widget);
         if (tabs)
             tabs->setTabText(tabs->indexOf(w), text);
+        if (lettered)
+            letterEveryButton();
     }
 }
 
-// Every button, check box and radio of the window answers to an Alt letter: one whose own text
-// names none gets the first letter of its text that no other control of the window claims.
-// Such letters are given again whenever a text changes, after every letter a text names, so a
-// translation that arrives control by control never leaves two controls on one letter. Only
-// what the window shows changes; the control keeps its text.
+// Every button, check box and radio of the window answers to an Alt letter, and the buttons
+// every window has answer the same one in every window:
+//   1. OK, Cancel, Close and Print (Kanselleer, Sluit, Druk) take their own letter (O, C, C, P;
+//      K, S, D), whatever their text names; of two on one letter the first takes it.
+//   2. Letters the other texts name keep their place, but a button or prompt naming one of those
+//      letters gives it up and is lettered as in 3.
+//   3. A button (or such a prompt) naming no letter gets a letter of its text that no other
+//      control claims and, in the frame, that no menu of the frame's menu bar answers (the
+//      window's letters come before the menus', so a given letter would take the menu from the
+//      keyboard). A letter once given stays while the window is open unless its own text
+//      changes or a text names it.
+// Letters are given again whenever a text changes, so a translation that arrives control by
+// control never leaves two controls on one letter. Only what the window shows changes; the
+// control keeps its text.
 void Window::Private::letterEveryButton()
 {
     if (!widget)
         return;
-    std::vector<std::pair<QAbstractButton *, QString>> unlettered;
-    for (const ControlState &c : controls)
-        if (auto *b = qobject_cast<QAbstractButton *>(c.widget.data()); b && !c.decl.text.contains(QLatin1Char('&')))
-            unlettered.emplace_back(b, c.decl.text);
-    QSet<int> taken;
-    const auto claim = [&taken](const QString &text) {
-        if (const QKeySequence key = QKeySequence::mnemonic(text); !key.isEmpty())
-            taken.insert(key[0].key());
+    const auto commonLetter = [](const QString &text) -> QChar {
+        static const struct { const char *text; char letter; } common[] = {
+            {"OK", 'O'},         {"Cancel", 'C'}, {"Close", 'C'}, {"Print", 'P'},
+            {"Kanselleer", 'K'}, {"Sluit", 'S'},  {"Druk", 'D'},
+        };
+        const QString bare = QString(text).remove(QLatin1Char('&')).trimmed();
+        for (const auto &c : common)
+            if (bare.compare(QLatin1String(c.text), Qt::CaseInsensitive) == 0)
+                return QLatin1Char(c.letter);
+        return {};
     };
-    for (QAbstractButton *b : widget->findChildren<QAbstractButton *>())
-        if (std::none_of(unlettered.begin(), unlettered.end(), [b](const auto &u) { return u.first == b; }))
-            claim(b->text());
-    for (QTabBar *tabs : widget->findChildren<QTabBar *>())
-        for (int i = 0; i < tabs->count(); ++i)
-            claim(tabs->tabText(i));
-    for (QLabel *label : widget->findChildren<QLabel *>())
-        claim(label->text());
-    for (const auto &[button, text] : unlettered) {
-        QString shown = text;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i).toUpper();
-            if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+    // Delete never takes the letter that closes other windows, where Alt+S or Alt+C would delete.
+    const auto deletes = [](const QString &text) {
+        return text.compare(QLatin1String("Delete"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("Skrap"), Qt::CaseInsensitive) == 0;
+    };
+    const auto keyOf = [](const QString &text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        return key.isEmpty() ? 0 : key[0].key();
+    };
+    // The frame's menu letters: no letter given in 3 takes one while another is free.
+    QSet<int> menus;
+    if (QMdiArea *area = frameChild ? detail::frameArea() : nullptr)
+        if (const QMenuBar *bar = area->window()->findChild<QMenuBar *>())
+            for (const QAction *menu : bar->actions())
+                if (menu->isVisible() && keyOf(menu->text()))
+                    menus.insert(keyOf(menu->text()));
+
+    // A tab's sheet and place, for a tab control (whose widget is its page).
+    const auto tabOf = [](QWidget *page) -> std::pair<QTabWidget *, int> {
+        for (QWidget *p = page ? page->parentWidget() : nullptr; p; p = p->parentWidget())
+            if (auto *sheet = qobject_cast<QTabWidget *>(p))
+                return {sheet, sheet->indexOf(page)};
+        return {nullptr, -1};
+    };
+    struct Unlettered
+    {
+        QWidget *widget;
+        QString text;   // without any "&"
+        int named;      // the letter its text names and gave up, or 0
+    };
+    std::map<QWidget *, QString> shown;   // per button or prompt lettered here: what it shows
+    // The letters for the window when the common buttons in `yielding` leave theirs to the texts
+    // naming them; the buttons and prompts that gave up a letter and found none in `lost`.
+    const auto letter = [&](const QSet<const QWidget *> &yielding, std::vector<Unlettered> *lost) {
+        shown.clear();
+        // 1. The common buttons.
+        QSet<int> taken;
+        for (const ControlState &c : controls) {
+            auto *b = qobject_cast<QAbstractButton *>(c.widget.data());
+            const QChar common = b && !yielding.contains(b) ? commonLetter(c.decl.text) : QChar();
+            if (common.isNull() || taken.contains(common.unicode()))
                 continue;
-            if (taken.contains(c.unicode()))
-                continue;
-            taken.insert(c.unicode());
-            shown = text.left(i) + QLatin1Char('&') + text.mid(i);
-            break;
+            taken.insert(common.unicode());
+            const QString bare = QString(c.decl.text).remove(QLatin1Char('&'));
+            const qsizetype at = bare.indexOf(common, 0, Qt::CaseInsensitive);
+            shown[b] = bare.left(at) + QLatin1Char('&') + bare.mid(at);
         }
-        if (button->text() != shown)
-            button->setText(shown);
+        const QSet<int> commons = taken;
+        // 2. What the texts name; buttons and prompts naming a common letter join those without.
+        std::vector<Unlettered> unlettered;
+        QSet<const QWidget *> handled;
+        for (const auto &[w, text] : shown)
+            handled.insert(w);
+        for (const ControlState &c : controls) {
+            QWidget *w = c.widget.data();
+            if (!w || shown.count(w))
+                continue;
+            const bool button = qobject_cast<QAbstractButton *>(w) != nullptr;
+            const bool prompt = (c.decl.type == ControlType::Prompt && qobject_cast<QLabel *>(w))
+                                || (c.decl.type == ControlType::Tab && tabOf(w).first);
+            const int named = keyOf(c.decl.text);
+            if (!button && !(prompt && named))
+                continue;
+            handled.insert(w);
+            const QString bare = QString(c.decl.text).remove(QLatin1Char('&'));
+            if (!named || commons.contains(named) || (deletes(bare) && (named == Qt::Key_C || named == Qt::Key_S))) {
+                unlettered.push_back({w, QString(c.decl.text).remove(QLatin1Char('&')), named});
+                continue;
+            }
+            taken.insert(named);
+            shown[w] = c.decl.text;
+        }
+        for (QAbstractButton *b : widget->findChildren<QAbstractButton *>())
+            if (!handled.contains(b) && keyOf(b->text()))
+                taken.insert(keyOf(b->text()));
+        for (QLabel *label : widget->findChildren<QLabel *>())
+            if (!handled.contains(label) && keyOf(label->text()))
+                taken.insert(keyOf(label->text()));
+        for (QTabWidget *sheet : widget->findChildren<QTabWidget *>())
+            for (int i = 0; i < sheet->count(); ++i)
+                if (!handled.contains(sheet->widget(i)) && keyOf(sheet->tabText(i)))
+                    taken.insert(keyOf(sheet->tabText(i)));
+        // 3. Letters given before, for the same text and not named since, stay; the rest are given.
+        std::vector<Unlettered> fresh;
+        for (const Unlettered &u : unlettered) {
+            const auto kept = givenLetters.find(u.widget);
+            if (kept != givenLetters.end() && kept->second.first == u.text) {
+                const int key = keyOf(kept->second.second);
+                if (!key || !taken.contains(key)) {
+                    if (key)
+                        taken.insert(key);
+                    shown[u.widget] = kept->second.second;
+                    continue;
+                }
+            }
+            fresh.push_back(u);
+        }
+        for (const Unlettered &u : fresh) {
+            const QString &text = u.text;
+            QString given = text;
+            // A menu's letter only when the text has no other letter free.
+            for (const bool orMenus : {false, true}) {
+                for (qsizetype i = 0; i < text.size() && given == text; ++i) {
+                    const QChar c = text.at(i).toUpper();
+                    if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+                        continue;
+                    if (taken.contains(c.unicode()) || (!orMenus && menus.contains(c.unicode()))
+                        || (deletes(text) && (c == QLatin1Char('C') || c == QLatin1Char('S'))))
+                        continue;
+                    taken.insert(c.unicode());
+                    given = text.left(i) + QLatin1Char('&') + text.mid(i);
+                }
+                if (given != text)
+                    break;
+            }
+            shown[u.widget] = given;
+            if (given == text && u.named)
+                lost->push_back(u);
+        }
+    };
+    // A common button keeps its letter only where the text it takes it from finds another.
+    QSet<const QWidget *> yielding;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Unlettered> lost;
+        letter(yielding, &lost);
+        if (lost.empty())
+            break;
+        for (const Unlettered &u : lost)
+            for (const auto &[w, text] : shown)
+                if (auto *b = qobject_cast<QAbstractButton *>(w); b && keyOf(text) == u.named && !commonLetter(text).isNull())
+                    yielding.insert(b);
+    }
+    for (const auto &[w, text] : shown) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (b->text() != text)
+                b->setText(text);
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->text() != text)
+                l->setText(text);
+        } else if (const auto [sheet, index] = tabOf(w); sheet && index >= 0 && sheet->tabText(index) != text) {
+            sheet->setTabText(index, text);
+        }
+        const ControlState *c = nullptr;
+        for (const ControlState &s : controls)
+            if (s.widget == w)
+                c = &s;
+        if (c && c->decl.text != text)
+            givenLetters[w] = {QString(c->decl.text).remove(QLatin1Char('&')), text};
     }
 }
 

@@ -61,6 +61,8 @@ struct Window::Private
     WindowEvent current;
     bool open = false;                 // init() succeeded and kill() not yet run
     bool lettered = false;             // the buttons got their Alt letters as the window opened
+    std::map<const QObject *, std::pair<QString, QString>> givenLetters;  // per button its text
+                                       // and what it shows with the letter given; cleared on open
     bool asking = false;               // inside ask()
     bool closing = false;              // close() called: ask() ends after this event
     bool closeDownQueued = false;

@@ -134,6 +134,9 @@ int PremiereGetData(const QString &prompt, QString &answer, const QString &filte
         if (auto *edit = qobject_cast<QLineEdit *>(window.controlWidget(entry)))
             edit->setValidator(nullptr);
     window.select(Ans);
+    // Opened from a menu (the format menu beside "Save As"), the menu hands the focus back to the
+    // window it came from as it closes: the name takes it again once this window is up.
+    window.on(rt::Event::OpenWindow, 0, [&window] { window.select(Ans); });
 
     int result = 0;
     window.on(rt::Event::Accepted, LookupButton, [&] {

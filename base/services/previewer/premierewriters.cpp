@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QProcess>
 #include <QUrl>
 
@@ -112,7 +113,11 @@ QString writeWithWindow(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages, c
         const bool closesItself = options.OPENDOCUMENT == 1 || options.AUTOMATIC == 1;
         // A file not written is said in so many words: in the window that stays open to be read,
         // or in a message when the window closes itself.
-        if (!written && closesItself)
+        // A reason wider than the window's line (a long path) is said in a message as well, where
+        // it wraps and shows whole.
+        const auto *line = qobject_cast<const QLabel *>(window.controlWidget(Answer));
+        const bool cut = line && line->fontMetrics().horizontalAdvance(why) > line->width();
+        if (!written && (closesItself || cut))
             rt::message(why, window.caption(), rt::MessageIcon::Exclamation);
         if (written && options.OPENDOCUMENT == 1)
             (void)PREMIERERUN().RUN(fullName);

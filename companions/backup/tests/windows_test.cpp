@@ -259,7 +259,8 @@ TEST_F(BackupWindows, InAfrikaansTheWindowsFrameAndMessagesComeFromTheLanguageFi
         rt::AppFrame frame(QStringLiteral("Bramblecode Backup / Restore"));
         translateFrame(frame, declareFrame(frame));
         EXPECT_EQ(frame.menuText(-1), QStringLiteral("&Lêer"));
-        EXPECT_EQ(frame.menuText(-2), QStringLiteral("&Rugsteun /Backup"));
+        EXPECT_EQ(frame.menuText(-2), QStringLiteral("&Rugsteun"));
+        EXPECT_EQ(frame.menuText(-3), QStringLiteral("&Herstel"));
     }
     rt::ProcedureThreads::reset();
 }

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTreeView>
 #include <QTemporaryDir>
@@ -350,6 +351,14 @@ TEST_F(ThreadWindows, AFileDialogSpeaksTheProgramsLanguage)
     EXPECT_EQ(columns, (QStringList{"Naam", "Grootte", "Tipe", "Datum gewysig"}));
     for (const char *english : {"Look in:", "File &name:", "Files of type:", "&Open", "Cancel"})
         EXPECT_FALSE(shown.contains(QString::fromUtf8(english))) << english;
+    // And the side bar's places.
+    auto *side = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    ASSERT_NE(side, nullptr);
+    QStringList places;
+    for (int row = 0; row < side->model()->rowCount(); ++row)
+        places << side->model()->index(row, 0).data().toString();
+    EXPECT_TRUE(places.contains(QStringLiteral("Rekenaar"))) << places.join(u'|').toStdString();
+    EXPECT_FALSE(places.contains(QStringLiteral("Computer"))) << places.join(u'|').toStdString();
     dialog->reject();
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
 }

@@ -524,6 +524,43 @@ TEST_F(WindowTest, PopupCountsItemsButNotSeparators)
     EXPECT_EQ(chosen, 3);
 }
 
+// A popup a button asks for opens just below the button, its first item highlighted, and every
+// item answers a letter: Space on the button, then E, chooses "Excel".
+TEST_F(WindowTest, APopupOpensAtItsButtonWithItsFirstItemHighlightedAndEveryItemLettered)
+{
+    Running r;
+    int chosen = -1;
+    run(r, QStringLiteral("Save"), [&chosen](Window &w) {
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s20")});
+        const int format = w.add({.type = ControlType::Button, .text = QStringLiteral("&Format")});
+        w.on(Event::Accepted, format, [&chosen] { chosen = rt::popup(QStringLiteral("PDF|Excel|E&xtra|-|Word")); });
+    });
+    // Placed by the window manager first (under X), so the button stays where the menu opens.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(r.window->widget()->window()));
+    r.window->widget()->window()->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return r.window->widget()->isActiveWindow(); }));
+    rt::test::pump();
+    QWidget *button = r.window->controlWidget(2);
+    button->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return button->hasFocus(); }));
+    QTest::keyClick(button, Qt::Key_Space);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (menu = rt::test::shownPopup()) != nullptr; }));
+    QStringList texts;
+    for (const QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&PDF", "&Excel", "E&xtra", "&Word"}));
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("&PDF"));
+    EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    QTest::keyClick(menu, Qt::Key_E);
+    ASSERT_TRUE(pumpUntil([&] { return chosen != -1; }));
+    EXPECT_EQ(chosen, 2);
+    r.window->close(rt::response::Cancelled);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+}
+
 TEST_F(WindowTest, FrameToolbarActsOnTheActiveWindowAndMenusAreNumbered)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
@@ -666,9 +703,73 @@ TEST_F(WindowTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
     EXPECT_TRUE(r.ended);
 }
 
-// A button without an Alt letter gets the first letter of its text that no other control of the
-// window claims, also when its text is translated after the window opened; the control keeps
-// the text it was given.
+// A letter the runtime gives never takes a letter of the frame's menus: Alt with each menu's
+// letter opens that menu while a window whose controls begin with those letters is in front. A
+// letter once given stays when another control's text changes.
+TEST_F(WindowTest, GivenLettersLeaveTheFramesMenuLettersAndStayPut)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    const char *menus[] = {"&File", "&Edit", "&Transactions", "&Help"};
+    for (const char *menu : menus)
+        frame.addMenuItem(frame.addMenu(QString::fromLatin1(menu)), QStringLiteral("&Item"), [] {});
+    frame.show();
+
+    Running r;
+    run(r, QStringLiteral("Export"), [](Window &w) {
+        w.add({.type = ControlType::Prompt, .text = QStringLiteral("&Naam:")});
+        w.add({.type = ControlType::Entry, .format = QStringLiteral("@s20")});
+        w.add({.type = ControlType::Check, .text = QStringLiteral("Export Transport Costs")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("File")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("Transfer")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("Heading")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("Print")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("Post")});
+    });
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    area->setActiveSubWindow(area->subWindowList().at(0));
+    QApplication::setActiveWindow(frame.widget());
+    QWidget *entry = r.window->controlWidget(2);
+    entry->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
+    const auto shown = [&](int control) { return qobject_cast<QAbstractButton *>(r.window->controlWidget(control))->text(); };
+    const struct { int control; const char *shown; } cases[] = {
+        {3, "E&xport Transport Costs"}, {4, "F&ile"}, {5, "T&ransfer"}, {6, "He&ading"}, {7, "&Print"}, {8, "P&ost"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(shown(c.control), QString::fromLatin1(c.shown)) << c.control;
+
+    for (const char *menu : menus) {
+        const QString title = QString::fromLatin1(menu);
+        SCOPED_TRACE(title.toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(title.at(1).unicode()), Qt::AltModifier);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
+        auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->title(), title);
+        opened->close();
+        entry->setFocus();
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() == nullptr && entry->hasFocus(); }));
+    }
+    auto *box = qobject_cast<QCheckBox *>(r.window->controlWidget(3));
+    EXPECT_FALSE(box->isChecked());
+
+    // "Print" renamed "Apply": "Post" keeps its O, and the renamed button takes a free letter.
+    r.window->setText(7, QStringLiteral("Apply"));
+    EXPECT_EQ(shown(8), QStringLiteral("P&ost"));
+    EXPECT_EQ(shown(7), QStringLiteral("A&pply"));
+    r.window->setText(7, QStringLiteral("Print"));
+    EXPECT_EQ(shown(8), QStringLiteral("P&ost"));
+    EXPECT_EQ(shown(7), QStringLiteral("&Print"));
+
+    frame.close();
+    EXPECT_TRUE(r.ended);
+}
+
+// OK, Cancel and Close answer their own letters, which other texts give up; a button without
+// an Alt letter gets the first letter of its text that no other control of the window claims,
+// also when its text is translated after the window opened; the control keeps the text it was
+// given.
 TEST_F(WindowTest, EveryButtonGetsALetterNoOtherControlClaims)
 {
     Running r;
@@ -682,21 +783,29 @@ TEST_F(WindowTest, EveryButtonGetsALetterNoOtherControlClaims)
         w.add({.type = ControlType::Check, .text = QStringLiteral("Hoofde")});
         w.add({.type = ControlType::Button, .text = QStringLiteral("...")});
     });
-    const auto shown = [&](int control) { return qobject_cast<QAbstractButton *>(r.window->controlWidget(control))->text(); };
+    const auto shown = [&](int control) {
+        QWidget *w = r.window->controlWidget(control);
+        if (auto *label = qobject_cast<QLabel *>(w))
+            return label->text();
+        return qobject_cast<QAbstractButton *>(w)->text();
+    };
     const struct { int control; const char *shown; } cases[] = {
-        {3, "&Open"}, {4, "O&K"}, {5, "C&ancel"}, {6, "C&lose"}, {7, "&Hoofde"}, {8, "..."},
+        {1, "Co&de:"}, {3, "O&pen"}, {4, "&OK"}, {5, "&Cancel"}, {6, "C&lose"}, {7, "&Hoofde"}, {8, "..."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(shown(c.control), QString::fromLatin1(c.shown)) << c.control;
     EXPECT_EQ(r.window->text(4), QStringLiteral("OK"));
+    EXPECT_EQ(r.window->text(1), QStringLiteral("&Code:"));
 
     // Translated one control at a time: a letter a text names later still wins over one given.
+    r.window->setText(3, QStringLiteral("&Lees"));
+    EXPECT_EQ(shown(3), QStringLiteral("&Lees"));
+    EXPECT_EQ(shown(6), QStringLiteral("Clo&se"));
     r.window->setText(5, QStringLiteral("Kanselleer"));
-    EXPECT_EQ(shown(5), QStringLiteral("K&anselleer"));
-    r.window->setText(3, QStringLiteral("&Kies"));
-    EXPECT_EQ(shown(3), QStringLiteral("&Kies"));
+    r.window->setText(6, QStringLiteral("Sluit"));
+    EXPECT_EQ(shown(5), QStringLiteral("&Kanselleer"));
+    EXPECT_EQ(shown(6), QStringLiteral("&Sluit"));
     EXPECT_EQ(shown(4), QStringLiteral("&OK"));
-    EXPECT_EQ(shown(5), QStringLiteral("K&anselleer"));
 
     QApplication::setActiveWindow(r.window->widget());
     r.window->controlWidget(2)->setFocus();

@@ -112,10 +112,7 @@ protected:
                     menu = m;
             return menu != nullptr;
         }));
-        QAction *chosen = nullptr;
-        for (QAction *a : menu->actions())
-            if (a->text() == item)
-                chosen = a;
+        QAction *chosen = rt::test::menuItem(menu, item);
         if (!chosen)
             menu->hide();
         ASSERT_NE(chosen, nullptr) << item.toStdString();
@@ -193,7 +190,7 @@ TEST_F(PreviewWindowTest, OpensOnTheFirstPageWithEveryPageSelected)
     const QRect group = w.controlWidget(ImagesGroup)->geometry();
     EXPECT_EQ(w.slotImage(1)->geometry().x(), group.x() + 1);
 
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
     EXPECT_EQ(run.result, 0);
     // The window keeps its place under its own section of the settings file.
@@ -217,7 +214,7 @@ TEST_F(PreviewWindowTest, NavigationAndTheScrollListMoveThroughThePages)
     number->setText(QStringLiteral("99"));
     w.post(rt::Event::Accepted, PageNumber);
     ASSERT_TRUE(pumpUntil([&] { return w.drawnPage(1) == 3; }));
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
@@ -252,7 +249,7 @@ TEST_F(PreviewWindowTest, EnterSearchesFromTheCurrentPageAndTheButtonSearchesOn)
     QTest::keyClick(search, Qt::Key_Return);
     pump();
     EXPECT_EQ(w.drawnPage(1), 3);
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
@@ -273,7 +270,7 @@ TEST_F(PreviewWindowTest, ReopensWithTheSizeItClosedWith)
             const QRect group = run.window->controlWidget(ImagesGroup)->geometry();
             EXPECT_EQ(run.window->slotImage(1)->width(), group.width() - 2);
         }
-        buttonIn(window, QStringLiteral("Cl&ose"))->click();
+        buttonIn(window, QStringLiteral("Close"))->click();
         ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
     }
 }
@@ -294,7 +291,7 @@ TEST_F(PreviewWindowTest, AStoredSizePutBackAsTheWindowOpensKeepsTheDesignedAnch
         close = run.window->controlWidget(CloseButton)->geometry();
         zoom = run.window->controlWidget(ZoomIn)->geometry();
         search = run.window->controlWidget(SearchButton)->geometry();
-        buttonIn(window, QStringLiteral("Cl&ose"))->click();
+        buttonIn(window, QStringLiteral("Close"))->click();
         ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
     }
     rt::IniFile ini(QStringLiteral("orva.INI"));
@@ -312,7 +309,7 @@ TEST_F(PreviewWindowTest, AStoredSizePutBackAsTheWindowOpensKeepsTheDesignedAnch
     EXPECT_EQ(w.controlWidget(ImagesGroup)->geometry(), group.adjusted(0, 0, 200, 100));
     EXPECT_EQ(w.controlWidget(ZoomIn)->geometry(), zoom);
     EXPECT_EQ(w.controlWidget(SearchButton)->geometry(), search.translated(200, 0));
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
@@ -351,7 +348,7 @@ TEST_F(PreviewWindowTest, EveryPreviewerWindowIsRegisteredUnderItsNames)
         buttonIn(writer, QStringLiteral("Close"))->click();
         ASSERT_TRUE(pumpUntil([&] { return !topLevel(QString::fromLatin1(f.writer)); }));
     }
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 
     const QStringList names = {QStringLiteral("Premiere"), QStringLiteral("PremiereGetData"),
@@ -391,7 +388,7 @@ TEST_F(PreviewWindowTest, ZoomAndPageKeysWorkThroughTheirShortcuts)
     ASSERT_TRUE(pumpUntil([&] { return !w.isSelected(1) && !w.isSelected(3); }));
     QTest::keyClick(w.slotImage(1), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(pumpUntil([&] { return w.isSelected(1) && w.isSelected(2) && w.isSelected(3); }));
-    QTest::keyClick(w.slotImage(1), Qt::Key_O, Qt::AltModifier);
+    QTest::keyClick(w.slotImage(1), Qt::Key_C, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
@@ -471,7 +468,7 @@ TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
     EXPECT_TRUE(text.contains("Plums Laetitia"));
     EXPECT_FALSE(text.contains("Pears"));
 
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
@@ -495,7 +492,7 @@ TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
     ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As Word File")); }));
     EXPECT_EQ(run.window->PREVIEWPARMS.WORDFILENAME, dir.file(QStringLiteral("PrintCropDeliveries.docx")));
     EXPECT_FALSE(QFile::exists(run.window->PREVIEWPARMS.WORDFILENAME));
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
@@ -575,7 +572,7 @@ TEST_F(PreviewWindowTest, PageStandsOnceBesideTheNumber)
     for (QLabel *l : window->findChildren<QLabel *>())
         shown += l->isVisible() && l->text() == QLatin1String("Page");
     EXPECT_EQ(shown, 1);
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
@@ -656,7 +653,7 @@ TEST_F(PreviewWindowTest, GrowingTheWindowGrowsThePageAreaAndKeepsTheButtonsAtTh
     EXPECT_EQ(w.controlWidget(SearchButton)->geometry(), search.translated(200, 0));
     EXPECT_EQ(w.controlWidget(FirstPage)->geometry(), first.translated(0, 100));
     EXPECT_EQ(w.slotImage(1)->geometry().width(), group.width() + 200 - 2);
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
@@ -680,7 +677,7 @@ TEST_F(PreviewWindowTest, PrintingNothingSelectedSaysSo)
         return runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), printed}, &count) == 0;
     });
     EXPECT_EQ(count.trimmed(), "3");
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
@@ -746,7 +743,7 @@ TEST_F(PreviewWindowTest, SavingOverTheDataSetsOwnFilesIsRefused)
     EXPECT_EQ(topLevel(QStringLiteral("Save As PDF File")), nullptr);
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), "[SPECS]\r\n");
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
     GLO_DATADIR().clear();
 }
@@ -780,11 +777,11 @@ TEST_F(PreviewWindowTest, TwoPreviewsOpenAtOnceCloseInEitherOrder)
 
         RunningPreview &first = firstClosesFirst ? a : b;
         RunningPreview &second = firstClosesFirst ? b : a;
-        buttonIn(first.widget, QStringLiteral("Cl&ose"))->click();
+        buttonIn(first.widget, QStringLiteral("Close"))->click();
         ASSERT_TRUE(pumpUntil([&] { return first.ended; }));
         EXPECT_FALSE(second.ended);
         qobject_cast<QPushButton *>(second.window->controlWidget(PreviousPage))->click();
-        buttonIn(second.widget, QStringLiteral("Cl&ose"))->click();
+        buttonIn(second.widget, QStringLiteral("Close"))->click();
         ASSERT_TRUE(pumpUntil([&] { return second.ended; }));
         EXPECT_EQ(first.result, 0);
         EXPECT_EQ(second.result, 0);
@@ -827,7 +824,7 @@ TEST_F(PreviewWindowTest, CopiesAreAskedWithoutLookupOrSecondFieldAndRefusedOutO
     buttonIn(get, QStringLiteral("Cancel"))->click();
     ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Get Copies")); }));
     EXPECT_FALSE(QFile::exists(printed));
-    buttonIn(window, QStringLiteral("Cl&ose"))->click();
+    buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
