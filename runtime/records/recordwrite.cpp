@@ -97,12 +97,10 @@ QByteArray RecordFile::dataMark() const
     QByteArray mark = QByteArray::number(writeGeneration());
     if (!d->isOpen || !d->connection)
         return mark;
-    records::Connection &c = *d->connection;
-    records::Connection::Stamp stamp;
-    if (c.stamp(&stamp))
-        return mark + '/' + QByteArray(reinterpret_cast<const char *>(stamp.wal), sizeof stamp.wal).toHex();
-    // No shared WAL index to look at: the database's own count of other connections' commits.
-    records::Statement q = c.prepare("PRAGMA data_version");
+    // The database's own count of the commits of every other connection: another thread's,
+    // another station's. Not the shared WAL index, which this connection's own commits to other
+    // files move too (those the write count above already covers for this file).
+    records::Statement q = d->connection->prepare("PRAGMA data_version");
     if (q && sqlite3_step(q.get()) == SQLITE_ROW)
         mark += '/' + QByteArray::number(sqlite3_column_int64(q.get(), 0));
     return mark;
