@@ -1178,7 +1178,7 @@ TEST_F(DeliveryWindows, OkOnANewNoteKeepsAPaymentAnotherStationPostedToItMeanwhi
     ASSERT_TRUE(back(notes));
     ASSERT_EQ(storedNotes().size(), 1u);
     const MrDelNHRecord stored = storedNotes()[0];
-    EXPECT_EQ(stored.TotalPaid, 100);
+    EXPECT_DOUBLE_EQ(rt::test::packed(stored.TotalPaid), 100);
     EXPECT_EQ(rt::Decimal::fromPackedBcd(stored.TotalOutstanding, int(sizeof stored.TotalOutstanding), 2).toDouble(), -100);
     EXPECT_EQ(rt::test::packed(stored.DNDate), rt::dayNumber(2024, 3, 1)) << "the user's entry is saved";
     EXPECT_NE(rt::test::packed(stored.AgentNumber), 0);
