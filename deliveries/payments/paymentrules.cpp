@@ -82,6 +82,14 @@ bool fetchNote(const QString &number)
     return ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY);
 }
 
+// Reads payment `payment`'s header into PAYH(); false when it is not on file or cannot be read.
+bool fetchHeader(qint32 payment)
+{
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = payment;
+    return ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY);
+}
+
 using zrv01::trade::cents;
 
 // Visits the costs of payment `payment` (PAYC:PAYAUTOKEY order) while `visit` answers true.
@@ -166,9 +174,7 @@ bool totalHeader(qint32 payment)
         || readFailed(ACCESS_MrPayD().file()))
         return done(false);
     const double mass = paymentMass(payment);
-    ACCESS_MrPayH().file().clearBuffer();
-    PAYH().PayAutoNumber = payment;
-    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
+    if (!fetchHeader(payment))
         return done(ACCESS_MrPayH().file().errorCode() == rt::fileerror::NotFound);
     MrPayHRecord &header = PAYH();
     const double nett = cents(gross - (costSum + vatSum));
@@ -630,18 +636,14 @@ PaymentResult saveHeaderEntries(const MrPayHRecord &entries)
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
-    ACCESS_MrPayH().file().clearBuffer();
-    PAYH().PayAutoNumber = entries.PayAutoNumber;
-    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
+    if (!fetchHeader(entries.PayAutoNumber))
         return failed();
     PAYH().DatePaid = entries.DatePaid;
     PAYH().AgentNumber = entries.AgentNumber;
     std::memcpy(PAYH().Reference, entries.Reference, sizeof entries.Reference);
     if (!ACCESS_MrPayH().tryUpdate() || !totalHeader(entries.PayAutoNumber))
         return failed();
-    ACCESS_MrPayH().file().clearBuffer();
-    PAYH().PayAutoNumber = entries.PayAutoNumber;
-    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
+    if (!fetchHeader(entries.PayAutoNumber))
         return failed();
     const MrPayHRecord stored = PAYH();
     if (!transaction.commit())
@@ -701,9 +703,7 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
     // close box after a line changed still totals what it holds.
     if (!totalHeader(payment))
         return failed();
-    ACCESS_MrPayH().file().clearBuffer();
-    PAYH().PayAutoNumber = payment;
-    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
+    if (!fetchHeader(payment))
         return failed();
     const MrPayHRecord totalled = PAYH();
     if (!transaction.commit())
@@ -741,9 +741,7 @@ PaymentResult deleteWholePayment(qint32 payment)
     }
     if (!eachCost(payment, [] { return ACCESS_MrPayC().tryDelete(); }))
         return failed();
-    ACCESS_MrPayH().file().clearBuffer();
-    PAYH().PayAutoNumber = payment;
-    if (ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY) && !ACCESS_MrPayH().tryDelete())
+    if (fetchHeader(payment) && !ACCESS_MrPayH().tryDelete())
         return failed();
     if (!transaction.commit())
         return failed();
