@@ -91,6 +91,20 @@ T *widgetOf(Running &r, int control)
     return qobject_cast<T *>(r.window->controlWidget(control));
 }
 
+// Makes the frame's only window the active one, as a click on it would, with the cursor in
+// `control`.
+bool frontWithFocusOn(rt::AppFrame &frame, Running &r, int control)
+{
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    if (area->subWindowList().size() != 1)
+        return false;
+    area->setActiveSubWindow(area->subWindowList().at(0));
+    QApplication::setActiveWindow(frame.widget());
+    QWidget *widget = r.window->controlWidget(control);
+    widget->setFocus();
+    return pumpUntil([&] { return widget->hasFocus(); });
+}
+
 using WindowTest = rt::test::WindowTest;
 
 } // namespace
@@ -660,13 +674,8 @@ TEST_F(WindowTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
         w.add({.type = ControlType::Check, .text = QStringLiteral("&Hoofde")});
         w.add({.type = ControlType::Button, .text = QStringLiteral("&Voer uit")});
     });
-    auto *area = frame.widget()->findChild<QMdiArea *>();
-    ASSERT_EQ(area->subWindowList().size(), 1);
-    area->setActiveSubWindow(area->subWindowList().at(0));
-    QApplication::setActiveWindow(frame.widget());
+    ASSERT_TRUE(frontWithFocusOn(frame, r, 2));
     QWidget *entry = r.window->controlWidget(2);
-    entry->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
 
     // Alt+V presses the window's "&Voer uit", not the frame's "&Verslae".
     QTest::keyClick(entry, Qt::Key_V, Qt::AltModifier);
@@ -725,13 +734,8 @@ TEST_F(WindowTest, GivenLettersLeaveTheFramesMenuLettersAndStayPut)
         w.add({.type = ControlType::Button, .text = QStringLiteral("Print")});
         w.add({.type = ControlType::Button, .text = QStringLiteral("Post")});
     });
-    auto *area = frame.widget()->findChild<QMdiArea *>();
-    ASSERT_EQ(area->subWindowList().size(), 1);
-    area->setActiveSubWindow(area->subWindowList().at(0));
-    QApplication::setActiveWindow(frame.widget());
+    ASSERT_TRUE(frontWithFocusOn(frame, r, 2));
     QWidget *entry = r.window->controlWidget(2);
-    entry->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
     const auto shown = [&](int control) { return qobject_cast<QAbstractButton *>(r.window->controlWidget(control))->text(); };
     const struct { int control; const char *shown; } cases[] = {
         {3, "E&xport Transport Costs"}, {4, "F&ile"}, {5, "T&ransfer"}, {6, "He&ading"}, {7, "&Print"}, {8, "P&ost"},
