@@ -54,6 +54,22 @@ protected:
             f->close();
         return note;
     }
+    // Delivery note N1 with a line linked to transport reconciliation 1 (transport 100.00, VAT
+    // 15.00, amount due 115.00).
+    static void seedLinkedToReconciliation()
+    {
+        const quint32 note = seed();
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = note;
+        setText(DELND().DNNumber, "N1");
+        DELND().TransportCosts = 100.00;
+        DELND().TransportVAT = 15.00;
+        DELND().ReconNumber = 1;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrDelND().close();
+        EXPECT_TRUE(tradetest::addReconciliation(1, 11500));
+    }
     // One note typed into the form and saved with OK; the form stays open for the next.
     void typeNote(rt::Window *f, const char *code, const char *amount)
     {
@@ -106,17 +122,7 @@ TEST_F(NoteWindows, NotesAreTypedInSeriesAndListedByCode)
 TEST_F(NoteWindows, NotesTypedOrDeletedMoveTheAmountDueOfTheReconciliationCountingThem)
 {
     start([] {
-        const quint32 note = seed();
-        EXPECT_TRUE(ACCESS_MrDelND().open());
-        ACCESS_MrDelND().primeRecord();
-        DELND().HAutoNumber = note;
-        setText(DELND().DNNumber, "N1");
-        DELND().TransportCosts = 100.00;
-        DELND().TransportVAT = 15.00;
-        DELND().ReconNumber = 1;
-        EXPECT_TRUE(ACCESS_MrDelND().insert());
-        ACCESS_MrDelND().close();
-        EXPECT_TRUE(tradetest::addReconciliation(1, 11500));
+        seedLinkedToReconciliation();
         DELIVERYNOTENOTES();
     });
     ASSERT_TRUE(waitOpen(0));
@@ -157,17 +163,7 @@ TEST_F(NoteWindows, NotesTypedOrDeletedMoveTheAmountDueOfTheReconciliationCounti
 TEST_F(NoteWindows, ANoteIsNotSavedWhenTheReconciliationsItMovesCannotBeRead)
 {
     start([] {
-        const quint32 note = seed();
-        EXPECT_TRUE(ACCESS_MrDelND().open());
-        ACCESS_MrDelND().primeRecord();
-        DELND().HAutoNumber = note;
-        setText(DELND().DNNumber, "N1");
-        DELND().TransportCosts = 100.00;
-        DELND().TransportVAT = 15.00;
-        DELND().ReconNumber = 1;
-        EXPECT_TRUE(ACCESS_MrDelND().insert());
-        ACCESS_MrDelND().close();
-        EXPECT_TRUE(tradetest::addReconciliation(1, 11500));
+        seedLinkedToReconciliation();
         DELIVERYNOTENOTES();
     });
     ASSERT_TRUE(waitOpen(0));
