@@ -117,6 +117,7 @@ CalendarWindow::CalendarWindow(int date)
     , m_working(rt::isValidDayNumber(date) ? date : rt::today())
 {
     setProcedureName(QStringLiteral("Calendar"));
+    setDialog(true);
     declare();
 }
 

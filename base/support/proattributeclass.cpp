@@ -64,6 +64,7 @@ public:
         : rt::Window(QStringLiteral("Window"), QStringLiteral("Edit"), QSize(260, 50))
     {
         setProcedureName(QStringLiteral("ProAttributeValue"));
+        setDialog(true);
         add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Attribute:")});
         add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?Value"), .picture = QStringLiteral("@s255")});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?OK"), .text = QStringLiteral("&OK"),

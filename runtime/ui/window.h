@@ -122,6 +122,11 @@ public:
     void setProcedureName(const QString &name);
     QString caption() const;
     void setCaption(const QString &caption);
+    // A small question asked over another window of its thread (a file name, a date, a value):
+    // while it is the active window no menu of the frame opens, from the keyboard or the mouse;
+    // its own letters work as in any window. Forms and lists leave the frame's menus open.
+    void setDialog(bool dialog);
+    bool isDialog() const;
 
     // ---- Controls by number (field equates) ---------------------------------------------
     int lastControl() const;                     // highest control number

@@ -113,6 +113,20 @@ bool pressMnemonic(Window::Private *p, const QKeyEvent *ke, bool press)
     return false;
 }
 
+// Alt with a key, or Alt alone: what opens the frame's menus or moves to their bar. While a
+// dialog is the window with the focus, such a key that it does not use itself goes nowhere.
+bool shutsFrameMenus(const Window::Private *p, const QKeyEvent *ke)
+{
+    return p->dialog && (ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::AltModifier;
+}
+
+// Whether the frame's menus stay shut now: the active window is a dialog.
+bool frameMenusShut()
+{
+    const Window *w = Window::active();
+    return w && w->isOpen() && w->isDialog();
+}
+
 // The window whose Alt-letters a key typed into `watched` may press: the window holding it, or
 // the frame's active window while the frame itself (not its menus) has the focus, as after a
 // message box over the frame closed.
@@ -148,6 +162,8 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
         p->enqueue({Event::AlertKey, control, combined, false});
         return true;
     }
+    if (shutsFrameMenus(p, ke))
+        return true;
     if (ke->key() == Qt::Key_F1 && ke->modifiers() == Qt::NoModifier) {
         showHelp(helpTopic(*p->q));
         return true;
@@ -213,7 +229,7 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
         g_keyboardInput = false;
         g_sinceMousePress.start();
         raiseThreadDialog(watched);
-        return false;
+        return qobject_cast<QMenuBar *>(watched) && frameMenusShut();
     }
     if (type == QEvent::KeyPress)
         g_keyboardInput = true;
@@ -239,8 +255,10 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::ShortcutOverride && watched->isWidgetType()) {
         // Claiming the key here keeps it from the frame's menus: it then comes as a key press.
+        // A dialog claims every Alt key, Alt alone included, so that no menu opens under it.
+        const auto *ke = static_cast<QKeyEvent *>(event);
         Window::Private *p = windowForLetters(watched);
-        if (p && p->open && pressMnemonic(p, static_cast<QKeyEvent *>(event), false)) {
+        if (p && p->open && (pressMnemonic(p, ke, false) || shutsFrameMenus(p, ke))) {
             event->accept();
             return true;
         }
@@ -260,7 +278,8 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::KeyPress && !p) {
         // The frame has the focus: only the active window's letters are its.
         Window::Private *active = windowForLetters(watched);
-        return active && active->open && pressMnemonic(active, static_cast<QKeyEvent *>(event), true);
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        return active && active->open && (pressMnemonic(active, ke, true) || shutsFrameMenus(active, ke));
     }
     if (!p || !p->open)
         return false;

@@ -63,6 +63,7 @@ struct Window::Private
     bool lettered = false;             // the buttons got their Alt letters as the window opened
     std::map<const QObject *, std::pair<QString, QString>> givenLetters;  // per button its text
                                        // and what it shows with the letter given; cleared on open
+    bool dialog = false;               // a small question: the frame's menus stay shut under it
     bool asking = false;               // inside ask()
     bool closing = false;              // close() called: ask() ends after this event
     bool closeDownQueued = false;

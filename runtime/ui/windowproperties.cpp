@@ -13,6 +13,8 @@ namespace rt {
 const QString &Window::structureName() const { return d->structureName; }
 const QString &Window::procedureName() const { return d->procedureName; }
 void Window::setProcedureName(const QString &name) { d->procedureName = name; }
+void Window::setDialog(bool dialog) { d->dialog = dialog; }
+bool Window::isDialog() const { return d->dialog; }
 QString Window::caption() const { return d->caption; }
 
 void Window::setCaption(const QString &caption)

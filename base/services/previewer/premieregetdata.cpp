@@ -79,6 +79,7 @@ std::unique_ptr<rt::Window> getDataWindow()
 {
     auto window = std::make_unique<rt::Window>(QStringLiteral("Window"), text("Get"), QSize(321, 62));
     window->setProcedureName(QStringLiteral("PremiereGetData"));
+    window->setDialog(true);
     window->add({rt::ControlType::String, QStringLiteral("?GETWHAT"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 6, 64, 10)});
     window->add({rt::ControlType::Entry, QStringLiteral("?ANS"), {}, QStringLiteral("@s255"), {}, {}, {}, {}, 0,
                  QRect(70, 4, 226, 12)});

@@ -137,6 +137,7 @@ std::unique_ptr<rt::Window> writerWindow(SaveFormat format)
     const WriterKind kind = kindOf(format);
     auto window = std::make_unique<rt::Window>(QStringLiteral("Window"), text(kind.caption), QSize(321, 50));
     window->setProcedureName(QString::fromLatin1(kind.procedure));
+    window->setDialog(true);
     window->add({rt::ControlType::String, QStringLiteral("?STATE"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 4, 313, 10)});
     window->add({rt::ControlType::String, QStringLiteral("?ANSWER"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 16, 313, 10)});
     rt::ControlDecl start{rt::ControlType::Button, QStringLiteral("?STARTBUTTON"), text("Start"), {}, {}, {}, {}, {}, 0,

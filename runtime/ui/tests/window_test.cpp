@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -768,6 +769,152 @@ TEST_F(WindowTest, GivenLettersLeaveTheFramesMenuLettersAndStayPut)
 
     frame.close();
     EXPECT_TRUE(r.ended);
+}
+
+// From a form whose own controls take every letter of the frame's menus, Alt pressed and
+// released alone moves to the frame's menu bar, where the letters are the menus' again.
+TEST_F(WindowTest, AltAloneReachesTheFramesMenusFromAFormThatTakesTheirLetters)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    int exits = 0;
+    const int file = frame.addMenu(QStringLiteral("&Lêer"));
+    frame.addMenuItem(file, QStringLiteral("&Kies 'n Datastel"), [] {});
+    frame.addMenuItem(file, QStringLiteral("&Uitgaan"), [&] { ++exits; });
+    frame.addMenuItem(frame.addMenu(QStringLiteral("&Transaksies")), QStringLiteral("&Aflewerings"), [] {});
+    frame.show();
+
+    Running r;
+    run(r, QStringLiteral("Wysig Afleweringsbriewe"), [](Window &w) {
+        w.add({.type = ControlType::Prompt, .text = QStringLiteral("&Lewering:")});
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s20")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("&Tipe")});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("&Uit")});
+    });
+    ASSERT_TRUE(frontWithFocusOn(frame, r, 2));
+    QWidget *entry = r.window->controlWidget(2);
+    QTest::keyPress(entry, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(entry, Qt::Key_Alt, Qt::NoModifier);
+    ASSERT_TRUE(pumpUntil([&] { return frame.widget()->menuBar()->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
+    auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->title(), QStringLiteral("&Lêer"));
+    QTest::keyClick(opened, Qt::Key_U);
+    ASSERT_TRUE(pumpUntil([&] { return exits == 1; }));
+    EXPECT_FALSE(r.saw(Event::Accepted, 4));
+
+    frame.close();
+    EXPECT_TRUE(r.ended);
+}
+
+// No menu of the frame opens under a dialog asked over a form (a file name): not by Alt with a
+// menu's letter, Alt alone or a click on the menu bar, while its own letters still work. The
+// form under it, itself opened over its list on the same thread, reaches the menus before the
+// dialog opens and again after it closed.
+TEST_F(WindowTest, NoFrameMenuOpensUnderADialogWhileFormsReachThem)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.addMenuItem(frame.addMenu(QStringLiteral("&Lêer")), QStringLiteral("&Uitgaan"), [] {});
+    const int transactions = frame.addMenu(QStringLiteral("&Transaksies"));
+    int started = 0;
+    frame.addMenuItem(transactions, QStringLiteral("Voer ui&t na SimFini"), [&] { ++started; });
+    frame.show();
+    QMenuBar *bar = frame.widget()->menuBar();
+
+    LoggingWindow *form = nullptr, *dialog = nullptr;
+    bool ended = false;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        LoggingWindow list(QStringLiteral("QuickWindow"), QStringLiteral("Afleweringsbriewe"));
+        list.add({.type = ControlType::Button, .text = QStringLiteral("&Wysig")});
+        list.on(Event::Accepted, 1, [&] {
+            LoggingWindow note(QStringLiteral("QuickWindow"), QStringLiteral("Wysig Afleweringsbriewe"));
+            note.add({.type = ControlType::Entry, .picture = QStringLiteral("@s20")});
+            note.add({.type = ControlType::Button, .text = QStringLiteral("&Stoor As")});
+            note.on(Event::Accepted, 2, [&] {
+                LoggingWindow get(QStringLiteral("Window"), QStringLiteral("Kry Lêernaam"));
+                get.setDialog(true);
+                get.add({.type = ControlType::Prompt, .text = QStringLiteral("&Lêernaam")});
+                get.add({.type = ControlType::Entry, .picture = QStringLiteral("@s40")});
+                get.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+                get.on(Event::Accepted, 3, [&get] { get.close(rt::response::Completed); });
+                dialog = &get;
+                get.ask();
+                dialog = nullptr;
+            });
+            form = &note;
+            note.ask();
+            form = nullptr;
+        });
+        list.on(Event::OpenWindow, 0, [&list] { list.post(Event::Accepted, 1); });
+        list.ask();
+        ended = true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return form && form->isOpen(); }));
+    QWidget *entry = form->controlWidget(1);
+    entry->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
+    const auto popup = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+    const auto closePopup = [&] {
+        if (QMenu *m = popup())
+            m->close();
+        return pumpUntil([&] { return popup() == nullptr; });
+    };
+
+    // The form reaches the frame's menus.
+    QTest::keyClick(entry, Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return popup() != nullptr; }));
+    EXPECT_EQ(popup()->title(), QStringLiteral("&Transaksies"));
+    ASSERT_TRUE(closePopup());
+
+    form->post(Event::Accepted, 2);
+    ASSERT_TRUE(pumpUntil([&] { return dialog && dialog->isOpen(); }));
+    QWidget *name = dialog->controlWidget(2);
+    name->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
+    ASSERT_EQ(rt::Window::active(), dialog);
+
+    // Under the dialog: Alt with a menu's letter, Alt alone and a click open nothing.
+    QTest::keyClick(name, Qt::Key_T, Qt::AltModifier);
+    rt::test::pump(50);
+    EXPECT_EQ(popup(), nullptr);
+    ASSERT_TRUE(closePopup());
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(name)->text(), QString());
+    name->setFocus();
+    QTest::keyPress(name, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(name, Qt::Key_Alt, Qt::NoModifier);
+    rt::test::pump(50);
+    EXPECT_FALSE(bar->hasFocus());
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    if (bar->hasFocus())
+        QTest::keyClick(bar, Qt::Key_Escape);
+    QAction *title = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->text() == QStringLiteral("&Transaksies"))
+            title = a;
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    rt::test::pump(50);
+    EXPECT_EQ(popup(), nullptr);
+    ASSERT_TRUE(closePopup());
+    EXPECT_EQ(started, 0);
+    // Its own letters still work.
+    QTest::keyClick(dialog->controlWidget(3), Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
+    QTest::keyClick(name, Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return dialog == nullptr; }));
+
+    // Back on the form, the menus open again.
+    entry->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
+    QTest::keyClick(entry, Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return popup() != nullptr; }));
+    EXPECT_EQ(popup()->title(), QStringLiteral("&Transaksies"));
+    ASSERT_TRUE(closePopup());
+
+    frame.close();
+    EXPECT_TRUE(ended);
 }
 
 // OK, Cancel and Close answer their own letters, which other texts give up; a button without

@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
@@ -606,6 +607,56 @@ TEST_F(PreviewWindowTest, TheQuestionOpensAtItsSizeInFrontOfAMaximizedPreview)
     buttonIn(get->widget(), QStringLiteral("Cancel"))->click();
     ASSERT_TRUE(pumpUntil([&] { return !get || !get->isVisible(); }));
     EXPECT_TRUE(preview->isMaximized());
+    run.window->post(rt::Event::Accepted, CloseButton);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// While the question is asked, Alt with a letter of the frame's menus opens none of them, nor
+// does a click on the menu bar; the question's own letters still work, and once it has gone the
+// preview reaches the menus again.
+TEST_F(PreviewWindowTest, NoMenuOfTheFrameOpensWhileTheQuestionIsAsked)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    int chosen = 0;
+    frame.addMenuItem(frame.addMenu(QStringLiteral("&Window")), QStringLiteral("&Cascade"), [&] { ++chosen; });
+    frame.show();
+    QMenuBar *bar = frame.widget()->menuBar();
+    RunningPreview run;
+    start(run);
+    ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
+    run.window->post(rt::Event::Accepted, SaveAsButton);
+    QPointer<QMdiSubWindow> get;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
+            if (sub->isVisible() && sub->windowTitle() == QLatin1String("Get Filename"))
+                get = sub;
+        return get != nullptr;
+    }));
+    auto *name = qobject_cast<QLineEdit *>(get->findChildren<QLineEdit *>().value(0));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
+    const QString asked = name->text();
+
+    QTest::keyClick(name, Qt::Key_W, Qt::AltModifier);
+    pump(50);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(name->hasFocus());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().value(0)).center());
+    pump(50);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    if (QApplication::activePopupWidget())
+        QApplication::activePopupWidget()->close();
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(name->text(), asked);
+
+    QTest::keyClick(name, Qt::Key_C, Qt::AltModifier);   // the question's Cancel
+    ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
+    QWidget *focus = run.window->controlWidget(SaveAsButton);
+    focus->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return focus->hasFocus(); }));
+    QTest::keyClick(focus, Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    QApplication::activePopupWidget()->close();
     run.window->post(rt::Event::Accepted, CloseButton);
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
