@@ -30,6 +30,7 @@
 #include "main/tests/mainfixture.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/ui/accesskeys.h"
 #include "runtime/ui/appframe.h"
 
 namespace maintest {
@@ -198,6 +199,90 @@ TEST_F(MainFrameTest, FrameOpensInAfrikaansFromTheShippedLanguageFile)
     EXPECT_EQ(frame().menuText(-14), QStringLiteral("&Lettertipes"));
     EXPECT_EQ(frame().menuText(-160), QStringLiteral("Plase + Lande"));
     EXPECT_EQ(frame().menuText(-173), QStringLiteral("Sluit hierdie program en keer terug na die werkskerm"));
+}
+
+// In English and in Afrikaans from the shipped language file, every menu of the frame and every
+// item of a menu has a letter no other title or item beside it has, and that letter chooses it:
+// Alt with a menu's letter opens the menu, an item's letter in its open menu runs its command or
+// opens its submenu.
+TEST_F(MainFrameTest, EachMenuAndItemAnswersALetterOfItsOwnInBothLanguages)
+{
+    const auto closePopups = [] {
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        rt::test::pump();
+    };
+    const auto press = [](QWidget *widget, QChar letter, Qt::KeyboardModifiers modifiers) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(letter.toUpper().unicode()), QString(letter), modifiers);
+    };
+    // Per letter the texts that name it; a letter named twice is a fault.
+    const auto clashes = [](const QList<QAction *> &actions) {
+        std::map<QChar, QStringList> byLetter;
+        for (const QAction *a : actions)
+            if (!a->isSeparator() && a->isVisible() && !rt::accessKey(a->text()).isNull())
+                byLetter[rt::accessKey(a->text())] << a->text();
+        QStringList out;
+        for (const auto &[letter, texts] : byLetter)
+            if (texts.size() > 1)
+                out << texts.join(QStringLiteral(" / "));
+        return out.join(QStringLiteral("; ")).toStdString();
+    };
+    orva::MainFrame &f = openFrame();
+    for (const int language : {1, 2}) {
+        SCOPED_TRACE(language == 2 ? "in Afrikaans" : "in English");
+        ASSERT_GE(f.languageItems().size(), 2);
+        ASSERT_TRUE(f.accept(f.languageItems().at(language - 1)));
+        QMenuBar *bar = frame().widget()->menuBar();
+        ASSERT_EQ(frame().menuText(-2), language == 2 ? QStringLiteral("&Lêer") : QStringLiteral("&File"));
+        EXPECT_EQ(clashes(bar->actions()), "");
+        // The commands are counted here instead of run.
+        QAction *chosen = nullptr;
+        std::vector<std::pair<QMenu *, QString>> menus;
+        for (QAction *title : bar->actions())
+            if (title->menu())
+                menus.emplace_back(title->menu(), title->text());
+        for (std::size_t m = 0; m < menus.size(); ++m)
+            for (QAction *a : menus[m].first->actions()) {
+                if (a->menu()) {
+                    menus.emplace_back(a->menu(), menus[m].second + QStringLiteral(" > ") + a->text());
+                } else if (!a->isSeparator()) {
+                    QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+                    QObject::connect(a, &QAction::triggered, a, [&chosen, a] { chosen = a; });
+                }
+            }
+
+        for (QAction *title : bar->actions()) {
+            const QChar letter = rt::accessKey(title->text());
+            if (!title->menu() || letter.isNull())
+                continue;
+            SCOPED_TRACE(title->text().toStdString());
+            QApplication::setActiveWindow(frame().widget());
+            frame().widget()->setFocus();
+            press(frame().widget(), letter, Qt::AltModifier);
+            EXPECT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() == title->menu(); }));
+            closePopups();
+        }
+        for (const auto &[menu, path] : menus) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_EQ(clashes(menu->actions()), "");
+            for (QAction *a : menu->actions()) {
+                const QChar letter = rt::accessKey(a->text());
+                if (a->isSeparator() || !a->isVisible() || letter.isNull())
+                    continue;
+                SCOPED_TRACE(a->text().toStdString());
+                a->setEnabled(true);
+                chosen = nullptr;
+                menu->popup(QPoint(20, 20));
+                ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() == menu; }));
+                press(menu, letter, Qt::NoModifier);
+                if (a->menu())
+                    EXPECT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() == a->menu(); }));
+                else
+                    EXPECT_TRUE(pumpUntil([&] { return chosen == a; }));
+                closePopups();
+            }
+        }
+    }
 }
 
 TEST_F(MainFrameTest, StatusBarShowsTheDayInTheCurrentLanguage)
