@@ -138,7 +138,7 @@ TEST_F(WindowTexts, EachAltLetterReachesOneControlAndEveryButtonButCancelHasOne)
 {
     for (const qint16 language : {1, 2}) {
         setLanguage(language);
-        for (const char *procedure : {"EditDeliveries", "EditTransporter"}) {
+        for (const char *procedure : {"EditDeliveries", "EditTransporter", "Premiere"}) {
             SCOPED_TRACE(std::string(procedure) + (language == 2 ? " in Afrikaans" : " in English"));
             QMdiSubWindow *sub = open(QString::fromLatin1(procedure));
             ASSERT_NE(sub, nullptr);
