@@ -89,6 +89,7 @@ public:
     RowWindow() : rt::Window(QStringLiteral("Window"), QStringLiteral("Filter Row"), QSize(240, 96))
     {
         setProcedureName(QStringLiteral("ProFilterRow"));
+        setDialog(true);
         add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Co&lumn:"), .at = QRect(6, 8, 80, 10)});
         add({.type = rt::ControlType::DropList, .useName = QStringLiteral("?COLEDITVAR"), .picture = QStringLiteral("@s25"),
              .at = QRect(90, 6, 140, 12)});
@@ -116,6 +117,7 @@ public:
     QueryNameWindow() : rt::Window(QStringLiteral("Window"), QStringLiteral("Query Name"), QSize(220, 50))
     {
         setProcedureName(QStringLiteral("ProQueryName"));
+        setDialog(true);
         add({.type = rt::ControlType::Prompt, .text = QStringLiteral("&Query Name:"), .at = QRect(6, 8, 60, 10)});
         add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?QUERYNAME"), .picture = QStringLiteral("@s50"),
              .at = QRect(70, 6, 144, 12)});

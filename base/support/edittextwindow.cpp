@@ -60,6 +60,7 @@ public:
         : rt::Window(QStringLiteral("Window"), QStringLiteral("Save"), QSize(200, 40))
     {
         setProcedureName(QStringLiteral("ProEditTextSave"));
+        setDialog(true);
         add({.type = rt::ControlType::Prompt, .useName = QStringLiteral("?PROMPT1"), .text = QStringLiteral("Name:")});
         add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?SAVENAME"), .picture = QStringLiteral("@s80")});
         add({.type = rt::ControlType::Button, .useName = QStringLiteral("?SAVENAMEBUTTON"), .text = QStringLiteral("Save"),
