@@ -1,7 +1,8 @@
 // The "Report Preview" window driven offscreen on procedure threads: its first screen, the
 // layout menu, selection by check boxes and saving through the question and writer windows, the
 // messages for an empty selection and a failed automatic write, hidden mode, two previews open at
-// once, and the window services' place for each window and its registration for translation.
+// once, the frame's menus shut while the question is asked, and the window services' place for
+// each window and its registration for translation.
 #include "base/services/previewer/premierepreviewwindow.h"
 
 #include <algorithm>
