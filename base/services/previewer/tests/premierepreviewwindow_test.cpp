@@ -662,6 +662,60 @@ TEST_F(PreviewWindowTest, NoMenuOfTheFrameOpensWhileTheQuestionIsAsked)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
+// In Afrikaans every letter of "Stoor As" is another button's or a menu's of the frame; it takes
+// the least used menu's (Redigeer), so Alt+T from the preview still opens Transaksies while Alt+R
+// asks for the file name.
+TEST_F(PreviewWindowTest, InAfrikaansSaveAsLeavesTheTransactionsMenuItsLetter)
+{
+    struct Restore
+    {
+        qint16 language = GLO_LANGUAGENO();
+        ~Restore()
+        {
+            PROTAALCLASS().KILL();
+            GLO_LANGUAGENO() = language;
+        }
+    } restore;
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
+                            dir.file(QStringLiteral("ZRVlan.vrx"))));
+    PROTAALCLASS().INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, 2, 0, 0);
+    GLO_LANGUAGENO() = 2;
+    installWindowTranslation();
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    for (const char *menu : {"&Lêer", "&Redigeer", "&Onderhoud", "&Transaksies", "Ta&belle", "&Verslae", "V&enster",
+                             "&Hulp", "T&aal"})
+        frame.addMenuItem(frame.addMenu(QString::fromUtf8(menu)), QStringLiteral("&Item"), [] {});
+    frame.show();
+    RunningPreview run;
+    start(run);
+    ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
+    QWidget *close = run.window->controlWidget(CloseButton);
+    close->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return close->hasFocus(); }));
+
+    QTest::keyClick(close, Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->title(), QStringLiteral("&Transaksies"));
+    opened->close();
+    close->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() == nullptr && close->hasFocus(); }));
+
+    QTest::keyClick(close, Qt::Key_R, Qt::AltModifier);
+    QPointer<QMdiSubWindow> get;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
+            if (sub->isVisible() && sub->windowTitle().startsWith(QStringLiteral("Kry ")))
+                get = sub;
+        return get != nullptr;
+    }));
+    buttonIn(get->widget(), QStringLiteral("Kanselleer"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
+    run.window->post(rt::Event::Accepted, CloseButton);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
 // The prompts, menu items and writer states the previewer builds come from the language file.
 TEST(PreviewerTexts, ComeInTheUsersLanguage)
 {
