@@ -261,10 +261,9 @@ bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error)
     NoteHolders holders;
     if (lines.file.get(DELND_ITEMAUTONUMBERKEY)) {
         if (lines.rec.ReconNumber == r.ReconNumber && r.ReconNumber != 0) {
+            ok = holdersOf({quint32(lines.rec.HAutoNumber)}, holders, error);
             lines.rec.ReconNumber = 0;
-            if (!holdersOf({quint32(lines.rec.HAutoNumber)}, holders, error)) {
-                ok = false;
-            } else if (!lines.file.put()) {
+            if (ok && !lines.file.put()) {
                 *error = failure(lines.file);
                 ok = false;
             }
