@@ -23,6 +23,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/security/loginsecurity.h"
 #include "runtime/security/securityservice.h"
+#include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
 
 namespace orva {
@@ -289,8 +290,40 @@ bool UseDataSet()
     return true;
 }
 
+namespace {
+
+// Windows open on the set in use would go on reading and writing it, and open the chosen set's
+// files beside their own, while the frame names the chosen set: before another set is made
+// current they close, each form the user changed asking first. False when the user kept a form
+// or a window would not close: the set in use then stays current.
+bool windowsOfSetInUseClosed()
+{
+    rt::AppFrame *frame = rt::AppFrame::instance();
+    const QString inUse = GLO_DATADIR().trimmed();
+    if (!frame || inUse.isEmpty() || QDir::cleanPath(inUse) == QDir::cleanPath(setDirectory(S90())))
+        return true;
+    switch (frame->closeOtherProcedures()) {
+    case rt::AppFrame::OthersClosed::Closed:
+        return true;
+    case rt::AppFrame::OthersClosed::KeptByUser:
+        return false;
+    case rt::AppFrame::OthersClosed::StillRunning:
+        break;
+    }
+    rt::message(inLanguage("A window of the data set in use is still busy and did not close, so the data set was not "
+                           "changed. Choose the data set again once that window has closed.",
+                           "'n Venster van die datastel in gebruik is nog besig en het nie toegegaan nie, dus is die "
+                           "datastel nie verander nie. Kies die datastel weer sodra daardie venster toe is."),
+                inLanguage("Data Sets", "Datastelle"), rt::MessageIcon::Exclamation);
+    return false;
+}
+
+} // namespace
+
 bool chooseDataSet()
 {
+    if (!windowsOfSetInUseClosed())
+        return false;
     const QString previousDir = QDir::currentPath();
     const QString previousDataDir = GLO_DATADIR();
     if (!CreateDataDirectory())

@@ -45,7 +45,10 @@ QString unusableDirectoryName(const QString &directory);
 bool UseDataSet();
 
 // CreateDataDirectory, then UseDataSet; when UseDataSet fails the previous current directory
-// and GLO_DATADIR are restored, so the set in use before stays in use.
+// and GLO_DATADIR are restored, so the set in use before stays in use. When another set than the
+// one in use is chosen, the windows of the frame's other procedures close first, each form the
+// user changed asking as Exit asks; a form the user keeps, or a window that does not close,
+// stops the choice with the set in use still current.
 bool chooseDataSet();
 
 // The number of the set chosen in this run (0: none yet). Printouts take the bank details of

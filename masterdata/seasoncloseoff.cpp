@@ -328,9 +328,14 @@ private:
     {
         const qint32 item = l.ItemAutoNumber;
         // Read while the line is still there: its reconciliation, and the one its note's notes
-        // may move to, among the note's others.
-        if (l.ReconNumber != 0 && m_reconciledNotes.insert(quint32(l.HAutoNumber)).second)
-            m_reconciliations.merge(zrv01::trade::reconciliationsOfNote(l.HAutoNumber));
+        // may move to, among the note's others. A read that stopped early would leave an amount
+        // due as it was: the run stops.
+        if (l.ReconNumber != 0 && m_reconciledNotes.insert(quint32(l.HAutoNumber)).second) {
+            QString unread;
+            m_reconciliations.merge(zrv01::trade::reconciliationsOfNote(l.HAutoNumber, &unread));
+            if (!unread.isEmpty())
+                return failedText(unread), false;
+        }
         if (!removeAll(advices, SADV_ITEMAUTONUMBERKEY, 1, [item](MrSAdvRecord &a) { a.ItemAutoNumber = item; },
                        [item](const MrSAdvRecord &a) { return a.ItemAutoNumber == item; }))
             return false;

@@ -126,12 +126,19 @@ namespace {
 // Which reconciliation counts the notes of each delivery note, before a change of links.
 using NoteHolders = std::map<quint32, qint32>;
 
-NoteHolders holdersOf(const std::set<quint32> &deliveryNotes)
+// False, with the reason in `error`, when the lines of a note could not be read: what the step
+// would then move is not known, and it must stop.
+bool holdersOf(const std::set<quint32> &deliveryNotes, NoteHolders &holders, QString *error)
 {
-    NoteHolders holders;
-    for (const quint32 h : deliveryNotes)
-        holders[h] = firstLinkOf(h);
-    return holders;
+    for (const quint32 h : deliveryNotes) {
+        QString unread;
+        holders[h] = firstLinkOf(h, &unread);
+        if (!unread.isEmpty()) {
+            *error = unread;
+            return false;
+        }
+    }
+    return true;
 }
 
 // After a change of links in the running transaction: every other reconciliation that gained or
@@ -141,7 +148,12 @@ bool rewriteMovedNotes(const NoteHolders &before, qint32 except, QString *error)
 {
     std::set<qint32> changed;
     for (const auto &[h, holder] : before) {
-        const qint32 now = firstLinkOf(h);
+        QString unread;
+        const qint32 now = firstLinkOf(h, &unread);
+        if (!unread.isEmpty()) {
+            *error = unread;
+            return false;
+        }
         if (now == holder)
             continue;
         for (const qint32 number : {holder, now})
@@ -210,8 +222,10 @@ int linkTickedLines(rt::RecordFile &recon, QString *error)
             // Another reconciliation may have taken it since it was offered.
             if (lines.rec.ReconNumber != 0)
                 continue;
-            if (const quint32 h = lines.rec.HAutoNumber; holders.count(h) == 0)
-                holders[h] = firstLinkOf(h);
+            if (const quint32 h = lines.rec.HAutoNumber; holders.count(h) == 0 && !holdersOf({h}, holders, error)) {
+                ok = false;
+                break;
+            }
             lines.rec.ReconNumber = r.ReconNumber;
             if (!lines.file.put()) {
                 *error = failure(lines.file);
@@ -247,9 +261,9 @@ bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error)
     NoteHolders holders;
     if (lines.file.get(DELND_ITEMAUTONUMBERKEY)) {
         if (lines.rec.ReconNumber == r.ReconNumber && r.ReconNumber != 0) {
-            holders = holdersOf({quint32(lines.rec.HAutoNumber)});
+            ok = holdersOf({quint32(lines.rec.HAutoNumber)}, holders, error);
             lines.rec.ReconNumber = 0;
-            if (!lines.file.put()) {
+            if (ok && !lines.file.put()) {
                 *error = failure(lines.file);
                 ok = false;
             }
@@ -275,8 +289,17 @@ bool deleteReconciliation(rt::RecordFile &recon, QString *error)
     rt::Transaction transaction;
     if (!beginOnLines(transaction, recon, lines, error))
         return false;
-    const std::vector<ReconLine> linked = linkedLines(number);
-    const NoteHolders holders = holdersOf(deliveryNotesOf(linked));
+    // Every line it links is let go, or none: a read that stopped early would leave lines linked
+    // to a reconciliation no longer on file.
+    QString unread;
+    const std::vector<ReconLine> linked = linkedLines(number, &unread);
+    if (!unread.isEmpty()) {
+        *error = unread;
+        return false;
+    }
+    NoteHolders holders;
+    if (!holdersOf(deliveryNotesOf(linked), holders, error))
+        return false;
     // What the relation's delete rule does (the lines stay, unreconciled), done here so that a
     // failure is told after the transaction has ended, never while it holds the data set.
     for (const ReconLine &l : linked) {

@@ -11,6 +11,7 @@
 #include "base/trade/reconciliationdue.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
@@ -131,8 +132,6 @@ bool repriceTransport(QString *failure)
     rt::FileManager &lines = ACCESS_MrDelND();
     if (!lines.useFile() || !ACCESS_MrRecon().useFile())
         return failedWith(failure);
-    // Read before the change, as the lines name them now.
-    const std::set<qint32> reconciled = zrv01::trade::reconciliationsOfNote(note.HAutoNumber);
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, {&lines.file(), &ACCESS_MrRecon().file()}))
         return failedWith(failure);
@@ -144,12 +143,20 @@ bool repriceTransport(QString *failure)
         DELND() = keptLine;
         return failedWith(failure);
     };
+    // Read in the transaction, before the change, as the lines name them now; a read that stopped
+    // early would leave a reconciliation's amount due, or a line, as it was.
+    QString unread;
+    const std::set<qint32> reconciled = zrv01::trade::reconciliationsOfNote(note.HAutoNumber, &unread);
+    if (!unread.isEmpty())
+        return failed(unread);
     std::vector<qint64> positions;
     lines.file().clearBuffer();
     DELND().HAutoNumber = note.HAutoNumber;
     lines.file().setFromBuffer(DELND_HAUTONUMBERKEY);
     while (lines.next() && DELND().HAutoNumber == note.HAutoNumber)
         positions.push_back(lines.file().position());
+    if (const int code = lines.file().errorCode(); code != rt::fileerror::NoError && code != rt::fileerror::NoRecord)
+        return failed(QStringLiteral("%1: %2").arg(lines.file().decl().description, lines.file().databaseErrorText()));
     for (qint64 position : positions) {
         if (!lines.file().getPosition(position))
             return failed();

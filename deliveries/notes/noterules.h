@@ -31,7 +31,8 @@ namespace zrv05 {
 // its transport priced again from the note's transporter, market and date (TRANSPORTTARIFF; a
 // line no tariff holds for has none), and each transport reconciliation linking the note's lines
 // its amount due written again. For a note whose transporter or market was chosen or changed
-// after its lines were entered. False, with nothing kept, when a write fails.
+// after its lines were entered. False, with nothing kept, when a read of the lines or a write
+// fails.
 [[nodiscard]] ORVA_ZRV05_EXPORT bool repriceTransport(QString *failure = nullptr);
 
 // Whether the note (by its header number and delivery-note number) has lines or payment lines;

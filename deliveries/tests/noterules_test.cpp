@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/trade/tests/storedreconciliation.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/notes/noterules.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/failingreads.h"
 #include "runtime/testsupport/packed.h"
 
 using dicttest::setText;
@@ -20,6 +22,7 @@ class NoteRules : public ::testing::Test
 protected:
     void SetUp() override
     {
+        rt::test::FailingReads::install();
         for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayD()})
             ASSERT_TRUE(f->open());
     }
@@ -102,6 +105,43 @@ TEST_F(NoteRules, TheNumberAndDateGoToLinesThatCarryAnotherAndToTheirAdvices)
     ACCESS_MrSAdv().file().set(-1);
     while (ACCESS_MrSAdv().next())
         EXPECT_EQ(dicttest::text(SADV().DNNumber), "NEW1");
+}
+
+// Repricing a note's transport when its lines cannot be read (a busy or failing disk): the read of
+// the reconciliations that link them, or of the lines themselves, stops it with the reason and
+// nothing is kept. It used to go on as if the note had no reconciliation, or no line, and succeed:
+// a line repriced under a reconciliation whose amount due stayed as it was.
+TEST_F(NoteRules, RepricingTransportStopsWhenTheNotesLinesCannotBeRead)
+{
+    addNote("T1", rt::dayNumber(2024, 3, 1), 0, 0, 0, 0);
+    const MrDelNHRecord n = note("T1");
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = n.HAutoNumber;
+    setText(DELND().DNNumber, "T1");
+    DELND().PackNumber = 1;
+    DELND().TransportCosts = 200.00;
+    DELND().TransportVAT = 30.00;
+    DELND().ReconNumber = 1;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    ASSERT_TRUE(tradetest::addReconciliation(1, 23000));
+    // The reconciliations are read first, then the lines to price.
+    for (const int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        int reads = 0;
+        const rt::test::FailingReads failing([&reads, nth](const QByteArray &sql) {
+            return sql.contains("FROM main.\"MRDELND\" WHERE \"HAutoNumber\" >= ") && ++reads == nth;
+        });
+        DELNH() = n;
+        QString failure;
+        EXPECT_FALSE(zrv05::repriceTransport(&failure));
+        EXPECT_EQ(failing.failed(), 1);
+        EXPECT_FALSE(failure.isEmpty());
+        ACCESS_MrDelND().file().clearBuffer();
+        DELND().HAutoNumber = n.HAutoNumber;
+        ASSERT_TRUE(ACCESS_MrDelND().tryFetch(DELND_HAUTONUMBERKEY));
+        EXPECT_DOUBLE_EQ(rt::test::packed(DELND().TransportCosts), 200.00);
+        EXPECT_EQ(tradetest::storedAmountDue(1), QStringLiteral("230.00"));
+    }
 }
 
 } // namespace

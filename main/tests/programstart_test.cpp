@@ -18,11 +18,14 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "base/dictionary/systemfiles.h"
 #include "base/services/languagesetup.h"
 #include "base/services/protaalclass.h"
+#include "main/datasetchoice.h"
 #include "main/mainframe.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/report/progresswindow.h"
 #include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/ui/appframe.h"
@@ -289,6 +292,98 @@ TEST_F(ProgramExitTest, ExitOverAChangedFormAsksFirstAndNoKeepsTheProgram)
     EXPECT_FALSE(asked.isEmpty());
     expectFrameGone();
     EXPECT_EQ(form, nullptr);
+}
+
+// A window left open on the set in use would go on reading and writing that farm's records
+// while the frame names another. Choosing another set closes the windows first, a changed form
+// asking as Exit asks: No keeps the set in use, the form and what was typed; Yes closes every
+// window, and only then is the other set current. Choosing the set in use again closes nothing.
+TEST_F(ProgramExitTest, ChoosingAnotherSetClosesTheWindowsOfTheSetInUseFirst)
+{
+    int conversions = 0;
+    orva::setConversionRun([&conversions] {
+        ++conversions;
+        orva::CompanionResult r;
+        r.ok = true;
+        return r;
+    });
+    const rt::test::OnExit noStandIn([] { orva::setConversionRun({}); });
+    orva::MainFrame *frame = openFrame();
+    ASSERT_TRUE(frame);
+    const QString a = home.file(QStringLiteral("DATA001")), b = home.file(QStringLiteral("DATA002"));
+    // Chooses set `number` in `directory` on a thread of its own; each question it asks is
+    // answered with `button`, and its text kept in `asked`.
+    QStringList asked;
+    const auto choose = [&](int number, const QString &directory, const char *button = "No") {
+        // Outlives this call when the thread does not end in time.
+        const auto chosen = std::make_shared<int>(-1);
+        EXPECT_NE(rt::ProcedureThreads::start(
+                      [chosen, number, directory] {
+                          std::memset(&S90(), ' ', sizeof(QzS90Record));
+                          S90().DataSetNumber = quint16(number);
+                          S90().Removed = 0;
+                          rt::toStringField(directory, S90().DataSetDirectory, int(sizeof S90().DataSetDirectory));
+                          *chosen = orva::chooseDataSet() ? 1 : 0;
+                      },
+                      QStringLiteral("Choose")),
+                  0);
+        QPointer<QMessageBox> answered;
+        EXPECT_TRUE(pumpUntil([&] {
+            if (QMessageBox *box = rt::test::messageBox(); box && box != answered) {
+                answered = box;
+                asked << box->text();
+                rt::test::buttonIn(box, QString::fromLatin1(button))->click();
+            }
+            return *chosen >= 0;
+        }, 15000));
+        return *chosen == 1;
+    };
+    ASSERT_TRUE(choose(1, a));
+    ASSERT_EQ(GLO_DATADIR(), a);
+
+    rt::Window *form = nullptr;
+    bool marked = false;
+    ASSERT_NE(rt::ProcedureThreads::start(
+                  [&] {
+                      rt::Window w(QStringLiteral("QuickWindow"), QStringLiteral("Edit Note"));
+                      w.add({.type = rt::ControlType::Entry, .picture = QStringLiteral("@s20")});
+                      w.add({.type = rt::ControlType::Button, .text = QStringLiteral("OK")});
+                      w.on(rt::Event::OpenWindow, 0, [&] {
+                          w.markUnchanged();
+                          marked = true;
+                      });
+                      form = &w;
+                      w.ask();
+                      form = nullptr;
+                  },
+                  QStringLiteral("Form")),
+              0);
+    ASSERT_TRUE(pumpUntil([&] { return marked; }));
+    auto *entry = qobject_cast<QLineEdit *>(form->controlWidget(1));
+    ASSERT_NE(entry, nullptr);
+    entry->setText(QStringLiteral("D12"));
+
+    // The set in use chosen again: nothing asks, nothing closes.
+    EXPECT_TRUE(choose(1, a));
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_NE(form, nullptr);
+
+    EXPECT_FALSE(choose(2, b, "No"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("You have changed this form. Discard your changes and close?")});
+    EXPECT_EQ(GLO_DATADIR(), a);
+    EXPECT_EQ(QDir::currentPath(), a);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("D12"));
+
+    asked.clear();
+    EXPECT_TRUE(choose(2, b, "Yes"));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(GLO_DATADIR(), b);
+    EXPECT_EQ(QDir::currentPath(), b);
+    EXPECT_EQ(rt::ProcedureThreads::runningCount(), 0);
+    EXPECT_EQ(program->frame(), frame);
+    EXPECT_TRUE(window && window->isVisible());
 }
 
 // The first start copies the shipped language file and keeps the shipped file beside the copy,

@@ -16,6 +16,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/failingreads.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/packed.h"
 
@@ -105,6 +106,7 @@ class SeasonCloseOff : public ::testing::Test
 protected:
     void SetUp() override
     {
+        rt::test::FailingReads::install();
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
     }
@@ -570,6 +572,43 @@ TEST_F(SeasonCloseOff, AReconciliationThatLosesLinesHasItsAmountDueWrittenAgain)
     ASSERT_EQ(recons.size(), 2u);
     EXPECT_EQ(money(recons[0].AmountDue), QStringLiteral("0.00"));
     EXPECT_EQ(money(recons[1].AmountDue), QStringLiteral("167.50"));   // 130.00 + 17.50 + 20.00
+}
+
+// The same close-off, with the lines of note 1 unreadable when the run looks for the
+// reconciliations that link them: it stops with the reason and keeps nothing, where it used to
+// end as done with both reconciliations' amounts due left as they were.
+TEST_F(SeasonCloseOff, AReconciliationWhoseLinesCannotBeReadStopsTheRun)
+{
+    note(1, Start);
+    line({.h = 1, .item = 1, .crop = Apples, .loaded = 10, .recon = 1, .transport = 280.00, .transportVat = 42.00});
+    line({.h = 1, .item = 2, .crop = Pears, .loaded = 10, .recon = 2, .transport = 130.00, .transportVat = 17.50});
+    for (const auto &[number, due] : {std::pair{1, "322.00"}, std::pair{2, "147.50"}}) {
+        auto r = blank<MrReconRecord>(FileId::MrRecon);
+        r.ReconNumber = number;
+        setMoney(r.AmountDue, due);
+        add(FileId::MrRecon, r);
+    }
+    CloseOffOptions o = crop(Apples);
+    o.leaveUnpaid = false;
+    o.discard = true;
+    CloseOffResult result;
+    {
+        // The run reads note 1's lines by note twice: to see whether it keeps lines still open,
+        // then, before its apple line goes, for the reconciliations that link them.
+        int reads = 0;
+        const rt::test::FailingReads failing([&reads](const QByteArray &sql) {
+            return sql.contains("FROM main.\"MRDELND\" WHERE \"HAutoNumber\" >= ") && ++reads == 2;
+        });
+        result = run(o);
+        EXPECT_EQ(failing.failed(), 1);
+    }
+    EXPECT_EQ(result.outcome, CloseOffResult::Outcome::Failed);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(all<MrDelNDRecord>(FileId::MrDelND).size(), 2u);
+    const auto recons = all<MrReconRecord>(FileId::MrRecon);
+    ASSERT_EQ(recons.size(), 2u);
+    EXPECT_EQ(money(recons[0].AmountDue), QStringLiteral("322.00"));
+    EXPECT_EQ(money(recons[1].AmountDue), QStringLiteral("147.50"));
 }
 
 TEST_F(SeasonCloseOff, PackStoreNotesGoWithWhatHangsOnThemAndTheirPalletsAreFreed)

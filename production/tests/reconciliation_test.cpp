@@ -29,6 +29,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
+#include "runtime/testsupport/failingreads.h"
 #include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/procedurethreads.h"
@@ -43,6 +44,7 @@ class Reconciliations : public DataSetTest
 protected:
     void SetUp() override
     {
+        rt::test::FailingReads::install();
         DataSetTest::SetUp();
         for (const auto &[number, code, name] : {std::tuple{1u, "T1", "Swift Haulage"}, {2u, "T2", "Other Trucks"}}) {
             auto t = blank<MrTransRecord>(FileId::MrTrans);
@@ -340,6 +342,64 @@ TEST_F(Reconciliations, ADueIsNeverStoredFromNotesThatCouldNotBeRead)
     EXPECT_FALSE(unread.isEmpty());
     transaction.rollback();
     EXPECT_EQ(storedDue(1), QStringLiteral("187.50"));
+}
+
+// R2 holds note A's last line and with it A's notes; R1 holds line 13 of note B. A read of the
+// lines that fails midway (a busy or failing disk) stops linking, unlinking and deleting with its
+// reason, and nothing of it is kept: before, the step went on with the reconciliation it could
+// not read taken as none, so R2 kept charging A's notes that R1 now counted too, or R1 was
+// deleted with its lines still linked to it.
+TEST_F(Reconciliations, ALinkChangeStopsWhenTheLinesItMovesCannotBeRead)
+{
+    note(4, "DA", 1);
+    note(5, "DB", 1);
+    line(11, 4, "DA", 1, 10.00, 1.50);
+    line(13, 5, "DB", 1, 30.00, 4.50);
+    line(14, 4, "DA", 1, 40.00, 6.00);
+    dnNote(4, "FU", "1", "-25.00");
+    Recon r1(1);
+    offer({13});
+    QString error;
+    ASSERT_EQ(zrv06::linkTickedLines(r1.r.file, &error), 1) << error.toStdString();
+    Recon r2(2);
+    offer({14});
+    ASSERT_EQ(zrv06::linkTickedLines(r2.r.file, &error), 1) << error.toStdString();
+    ASSERT_EQ(storedDue(1), QStringLiteral("34.50"));
+    ASSERT_EQ(storedDue(2), QStringLiteral("21.00"));   // 46.00 - 25.00
+    const std::map<qint32, qint32> linked = links();
+
+    // Which read of the lines fails: the n-th by delivery note, or the n-th by reconciliation.
+    struct Case
+    {
+        const char *step;
+        const char *order;
+        int nth;
+    };
+    for (const Case c : {Case{"link", "HAutoNumber", 1}, Case{"unlink", "HAutoNumber", 2},
+                         Case{"delete", "ReconNumber", 1}}) {
+        SCOPED_TRACE(c.step);
+        const QByteArray step(c.step);
+        if (step == "link")
+            offer({11});
+        int seen = 0;
+        const rt::test::FailingReads failing([&](const QByteArray &sql) {
+            return sql.contains("MRDELND") && sql.contains("ORDER BY \"" + QByteArray(c.order) + "\"") && ++seen == c.nth;
+        });
+        error.clear();
+        bool done = false;
+        if (step == "link")
+            done = zrv06::linkTickedLines(r1.r.file, &error) >= 0;
+        else if (step == "unlink")
+            done = zrv06::unlinkLine(r1.r.file, 13, &error);
+        else
+            done = zrv06::deleteReconciliation(r1.r.file, &error);
+        EXPECT_EQ(failing.failed(), 1);
+        EXPECT_FALSE(done);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(links(), linked);
+        EXPECT_EQ(storedDue(1), QStringLiteral("34.50"));
+        EXPECT_EQ(storedDue(2), QStringLiteral("21.00"));
+    }
 }
 
 class PrintedRecon : public Reconciliations

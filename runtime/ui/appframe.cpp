@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -397,6 +398,34 @@ void AppFrame::close()
     else
         delete d->window.data();
     d->inClose = false;
+}
+
+AppFrame::OthersClosed AppFrame::closeOtherProcedures(int graceMs)
+{
+    if (!changedFormsMayClose())
+        return OthersClosed::KeptByUser;
+    const int own = ProcedureThreads::currentThread();
+    std::vector<int> asked;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        bool running = false;
+        for (const int thread : ProcedureThreads::threadNumbers()) {
+            if (thread == own)
+                continue;
+            running = true;
+            // A thread started meanwhile is asked too: it would open its files in the old place.
+            if (std::find(asked.begin(), asked.end(), thread) == asked.end()) {
+                asked.push_back(thread);
+                ProcedureThreads::requestEnd(thread);
+            }
+        }
+        if (!running)
+            return OthersClosed::Closed;
+        if (waited.elapsed() >= graceMs)
+            return OthersClosed::StillRunning;
+        ProcedureThreads::yield();
+    }
 }
 
 // Each open form the user changed comes to the front in turn and asks what Esc on it asks; the

@@ -77,6 +77,17 @@ public:
     // loop instead. The destructor closes without asking.
     void close();
     void setCloseHook(std::function<void()> hook);
+
+    // What closeOtherProcedures() came to.
+    enum class OthersClosed : std::uint8_t {
+        Closed,         // every other procedure thread has ended
+        KeptByUser,     // the user kept a changed form: every window is as it was
+        StillRunning,   // a thread asked to end was still running after the grace time
+    };
+    // Closes the windows of every procedure thread but the calling one and leaves the frame
+    // open: first every form the user changed asks, as close() asks; then each of those threads
+    // is asked to end and given `graceMs` of event-loop time to do so.
+    OthersClosed closeOtherProcedures(int graceMs = 5000);
     bool isOpen() const;
     // True while close() runs (the frame still answers while its procedures end); a close asked
     // for meanwhile is the same close.

@@ -272,6 +272,47 @@ TEST_F(ThreadWindows, ClosingTheFrameEndsOpenThreadsCleanly)
     frame.reset();
 }
 
+// Closing the other procedures ends every thread but the caller's and leaves the frame open; a
+// thread that does not end in the time given is told as still running, and the caller goes on.
+TEST_F(ThreadWindows, ClosingTheOtherProceduresLeavesTheCallerAndTheFrame)
+{
+    auto frame = std::make_unique<rt::AppFrame>(QStringLiteral("Orva"));
+    frame->show();
+    Outcome a;
+    bool messageReturned = false, stop = false;
+    ASSERT_TRUE(ProcedureThreads::start([&] { storesBrowse("Stores A", "Store A", a); }));
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        (void)rt::message(QStringLiteral("Still there?"), QStringLiteral("Question"), rt::MessageIcon::Question,
+                          QStringLiteral("Yes|No"));
+        messageReturned = true;
+    }));
+    // A loop that ends only when told here.
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        while (!stop)
+            rt::yieldProcedureThread();
+    }));
+    auto *area = frame->widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(pumpUntil([&] { return area->subWindowList().size() == 1 && topLevel("Question"); }));
+
+    std::vector<rt::AppFrame::OthersClosed> results;
+    bool callerEnded = false;
+    ASSERT_TRUE(ProcedureThreads::start([&] {
+        results.push_back(rt::AppFrame::instance()->closeOtherProcedures(300));
+        stop = true;
+        results.push_back(rt::AppFrame::instance()->closeOtherProcedures(300));
+        callerEnded = true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return callerEnded; }));
+    EXPECT_EQ(results, (std::vector{rt::AppFrame::OthersClosed::StillRunning, rt::AppFrame::OthersClosed::Closed}));
+    EXPECT_TRUE(a.ended);
+    EXPECT_TRUE(messageReturned);
+    EXPECT_EQ(topLevel("Question"), nullptr);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_TRUE(frame->isOpen());
+    ASSERT_TRUE(pumpUntil([] { return ProcedureThreads::runningCount() == 0; }));
+    frame.reset();
+}
+
 TEST_F(ThreadWindows, DialogsWaitByYieldingAndCloseWhenTheirThreadEnds)
 {
     std::optional<QFont> font;
