@@ -178,19 +178,13 @@ TEST_F(WindowTexts, TheCommonButtonsAnswerTheSameLetterInEveryWindow)
         for (const zrv01::StructureEntry &e : zrv01::StructureRegistry::entries()) {
             if (!e.factory || e.structureName == QLatin1String("report") || e.structureName == QLatin1String("AppFrame"))
                 continue;
-            // Left as they are: forms where every other letter of a text naming Cancel's letter
-            // (Change) is some other control's, so Cancel gives way: the delivery-note form, the
-            // season close-off and the payment form.
-            const bool cancelGivesWay = e.procedureName == QLatin1String("EditDeliveries")
-                                        || e.procedureName == QLatin1String("CloseOffSeason")
-                                        || e.procedureName == QLatin1String("EditPayHeader");
             QMdiSubWindow *sub = open(e.procedureName);
             if (!sub)
                 continue;
             ++opened;
             for (const QPushButton *button : sub->widget()->findChildren<QPushButton *>()) {
                 const auto it = common.find(QString(button->text()).remove(QLatin1Char('&')));
-                if (it != common.end() && !(cancelGivesWay && it->second == QLatin1String("Cancel")))
+                if (it != common.end())
                     letters[it->second][rt::accessKey(button->text())] << e.procedureName;
             }
         }
