@@ -4,6 +4,8 @@
 // cost proposed from a percentage account with its VAT split once, and the payments window of
 // one note (its paid total in step, a whole payment deleted).
 #include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "base/dictionary/agentfiles.h"
@@ -24,7 +26,7 @@ using namespace mdtest;
 namespace {
 
 namespace header {
-constexpr int AgentCode = 4, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14, Ok = 32, Cancel = 33;
+constexpr int AgentCode = 4, AgentName = 6, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14, Ok = 32, Cancel = 33;
 }
 namespace line {
 constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
@@ -214,6 +216,44 @@ TEST_F(PaymentWindows, AltOSavesAPaymentLine)
     EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 100);
     payment->post(rt::Event::Accepted, header::Ok);
     ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Enter in the agent entry looks the typed code up, as leaving the entry does, and leaves the
+// new payment open for its lines: a known code shows its agent and the focus goes on to the
+// reference; an unknown one opens the agents to choose from.
+TEST_F(PaymentWindows, EnterInTheAgentEntryLooksTheCodeUpAndKeepsTheNewPaymentOpen)
+{
+    logIn({{"Payments", "1111"}, {"Agents", "1111"}});
+    start([] {
+        seed();
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *payment = open(m_window, 3);
+    ASSERT_TRUE(payment);
+    auto *agent = qobject_cast<QLineEdit *>(payment->controlWidget(header::AgentCode));
+    rt::test::typeInto(agent, QStringLiteral("AG1"));
+    const QPointer<QWidget> reference = payment->controlWidget(header::Reference);
+    rt::test::pressIn(agent, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == reference || m_window->widget()->isEnabled(); }));
+    ASSERT_FALSE(m_window->widget()->isEnabled()) << "the payment closed";
+    EXPECT_EQ(QApplication::focusWidget(), reference.data());
+    EXPECT_EQ(payment->value(header::AgentName).toString().trimmed(), "First Agent");
+
+    const int before = m_opened;
+    rt::test::typeInto(agent, QStringLiteral("XX"));
+    rt::test::pressIn(agent, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last != payment && m_last->isOpen(); }));
+    m_last->post(rt::Event::CloseWindow);
+    ASSERT_TRUE(back(payment));
+    ASSERT_TRUE(payment->isOpen());
+
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    settle();
+    EXPECT_EQ(records(ACCESS_MrPayH()), 0);
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

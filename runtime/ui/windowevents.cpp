@@ -165,11 +165,13 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
             return false;
         if (t == ControlType::Entry) {
             auto *edit = qobject_cast<QLineEdit *>(s->widget);
-            if (edit && edit->isModified()) {
-                if (!p->commitEntry(control))
-                    return true;
+            const bool typed = edit && edit->isModified();
+            if (typed && !p->commitEntry(control))
+                return true;
+            if (typed || s->enterAcceptsEntry)
                 p->enqueue({Event::Accepted, control, 0, false});
-            }
+            if (s->enterAcceptsEntry)
+                return true;   // the entry's own key: the default button is not pressed
         }
         p->enqueue({Event::Accepted, def, 0, false});
         return true;
