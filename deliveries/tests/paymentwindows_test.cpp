@@ -258,6 +258,38 @@ TEST_F(PaymentWindows, EnterInTheAgentEntryLooksTheCodeUpAndKeepsTheNewPaymentOp
     ASSERT_TRUE(waitEnded());
 }
 
+// Enter in a line's note entry proposes what the note is due, as leaving the entry does, and
+// leaves the line open for its account: the line is not saved without one.
+TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLineOpen)
+{
+    start([] {
+        seed();
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *payment = open(m_window, 3);
+    ASSERT_TRUE(payment);
+    enter(payment, header::AgentCode, QStringLiteral("AG1"));
+    rt::Window *form = open(payment, header::LineInsert);
+    ASSERT_TRUE(form);
+    const QPointer<QWidget> account = form->controlWidget(line::AccountCode);
+    auto *note = qobject_cast<QLineEdit *>(form->controlWidget(line::Note));
+    rt::test::typeInto(note, QStringLiteral("D1"));
+    rt::test::pressIn(note, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == account || payment->widget()->isEnabled(); }));
+    ASSERT_FALSE(payment->widget()->isEnabled()) << "the line closed";
+    EXPECT_EQ(QApplication::focusWidget(), account.data());
+    EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 115);
+
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+    EXPECT_EQ(payment->rowCount(header::Lines), 0);
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(PaymentWindows, ACancelledNewPaymentTakesItsLinesOffTheirNotes)
 {
     rt::Window *payment = newPaymentWithLine();
