@@ -145,6 +145,36 @@ protected:
         return payment;
     }
 
+    // A new cost of line 3 (note D1) of payment 7, whose gross is 200.00, in its form; typed
+    // into as a user types: once the window is the active one (on a real X server the window
+    // manager activates it a moment after it shows), so that each entry the cursor goes to is
+    // told it has the focus.
+    rt::Window *newCost()
+    {
+        start([] {
+            seed();
+            for (rt::FileManager *f : seededFiles())
+                EXPECT_TRUE(f->open());
+            PAYH() = MrPayHRecord{};
+            PAYH().PayAutoNumber = 7;
+            PAYH().GrossAmount = 200;
+            PAYH().DatePaid = 80000;
+            PAYD() = MrPayDRecord{};
+            PAYD().PayAutoNumber = 7;
+            setText(PAYD().DnNumber, "D1");
+            PAYD().DetailCostNumber = 3;
+            ACCESS_MrPayC().primeRecord();
+            GLOBALREQUEST() = RequestInsert;
+            EDITPAYMENTDEDUCTIONS();
+            for (rt::FileManager *f : seededFiles())
+                f->close();
+        });
+        if (!waitFor([&] { return m_window && m_window->isOpen(); }))
+            return nullptr;
+        rt::Window *form = m_window;
+        return waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }) ? form : nullptr;
+    }
+
     MessageBoxes m_boxes{QStringLiteral("&Yes")};
 };
 
@@ -347,30 +377,8 @@ INSTANTIATE_TEST_SUITE_P(CancelOrCloseBox, PaymentLeftWithoutOk, ::testing::Bool
 
 TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
 {
-    start([] {
-        seed();
-        for (rt::FileManager *f : seededFiles())
-            EXPECT_TRUE(f->open());
-        PAYH() = MrPayHRecord{};
-        PAYH().PayAutoNumber = 7;
-        PAYH().GrossAmount = 200;
-        PAYH().DatePaid = 80000;
-        PAYD() = MrPayDRecord{};
-        PAYD().PayAutoNumber = 7;
-        setText(PAYD().DnNumber, "D1");
-        PAYD().DetailCostNumber = 3;
-        ACCESS_MrPayC().primeRecord();
-        GLOBALREQUEST() = RequestInsert;
-        EDITPAYMENTDEDUCTIONS();
-        for (rt::FileManager *f : seededFiles())
-            f->close();
-    });
-    ASSERT_TRUE(waitFor([&] { return m_window && m_window->isOpen(); }));
-    rt::Window *form = m_window;
-    // Typed into as a user types: once the window is the active one (on a real X server the
-    // window manager activates it a moment after it shows), so that each entry the cursor goes
-    // to is told it has the focus.
-    ASSERT_TRUE(waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }));
+    rt::Window *form = newCost();
+    ASSERT_TRUE(form);
     // A 15 % account on a gross amount of 200.00, without a VAT code.
     enter(form, cost::AccountCode, QStringLiteral("COM"));
     EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 30);
@@ -402,6 +410,29 @@ TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
     EXPECT_EQ(date, 80000);
     EXPECT_DOUBLE_EQ(amount, 100);
     EXPECT_DOUBLE_EQ(vat, 15);
+}
+
+// Enter in a cost's account and VAT code entries looks each code up, as leaving the entry does,
+// and leaves the cost open: the account proposes its amount, the VAT code asks for its status.
+TEST_F(PaymentWindows, EnterInACostsCodeEntriesLooksThemUpAndKeepsTheCostOpen)
+{
+    rt::Window *form = newCost();
+    ASSERT_TRUE(form);
+    const QPointer<QWidget> amount = form->controlWidget(cost::Amount), status = form->controlWidget(cost::Status);
+    const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(form->controlWidget(cost::AccountCode));
+    const QPointer<QLineEdit> vat = qobject_cast<QLineEdit *>(form->controlWidget(cost::VatCode));
+    rt::test::typeInto(account, QStringLiteral("COM"));
+    rt::test::pressIn(account, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !amount || QApplication::focusWidget() == amount; }));
+    ASSERT_TRUE(amount) << "the cost closed";
+    EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 30);
+    rt::test::typeInto(vat, QStringLiteral("S"));
+    rt::test::pressIn(vat, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !status || QApplication::focusWidget() == status; }));
+    ASSERT_TRUE(status) << "the cost closed";
+    form->post(rt::Event::Accepted, cost::Ok);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrPayC()), 1);
 }
 
 // The payments of one note: its paid total follows its lines once they are read, and Delete
