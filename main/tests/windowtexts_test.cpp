@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPaintEngine>
-#include <QStyleOptionTitleBar>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
