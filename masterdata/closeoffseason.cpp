@@ -64,7 +64,7 @@ public:
     {
         setProcedureName(QStringLiteral("CloseOffSeason"));
         using T = rt::ControlType;
-        add({.type = T::Prompt, .text = QStringLiteral("&Crop .:")});
+        add({.type = T::Prompt, .text = QStringLiteral("Cro&p .:")});
         add({.type = T::Entry, .useName = QStringLiteral("?LOC:CROPCODE"), .picture = QStringLiteral("@s4")});
         add({.type = T::Button, .useName = QStringLiteral("?LOOKUPCROP"), .text = QStringLiteral("..."), .icon = QStringLiteral("Find.ico"),
              .tip = QStringLiteral("Look up a crop")});
@@ -86,7 +86,7 @@ public:
              .tip = QStringLiteral("Discard all history")});
         add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEUNPAID"), .text = QStringLiteral("Leave &unpaid Delivery Notes"),
              .tip = QStringLiteral("Leave all unpaid delivery notes")});
-        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPAYMENTS"), .text = QStringLiteral("Leave &Payments and Costs"),
+        add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPAYMENTS"), .text = QStringLiteral("Leave Pa&yments and Costs"),
              .tip = QStringLiteral("Leave all payments and costs")});
         add({.type = T::Check, .useName = QStringLiteral("?LOC:LEAVEPURCHASES"), .text = QStringLiteral("Leave Pu&rchases"),
              .tip = QStringLiteral("Leave all purchases")});

@@ -118,7 +118,7 @@ std::unique_ptr<rt::Window> declare()
         b.tip = QString::fromUtf8(tip);
         add(b);
     };
-    prompt("Del &Note# .:");
+    prompt("Del No&te# .:");
     entry("@s10");
     prompt("Date .:");
     entry("@d17");
@@ -150,7 +150,7 @@ std::unique_ptr<rt::Window> declare()
     add({rt::ControlType::Check, {}, QStringLiteral("This is an Export Delivery Note")});
     prompt("Crates O&ut .:");
     entry("@n4");
-    prompt("Cra&tes In .:");
+    prompt("Crates In .:");
     entry("@n4");
     prompt("Deliver&y Detail");
     add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
@@ -172,7 +172,7 @@ std::unique_ptr<rt::Window> declare()
                         "48R(2)|M~Out~C(0)@n13@"),
          {}, {}, QStringLiteral("The rented pallets that went with the note")});
     button("?Insert:1", "&Add");
-    button("?Change:1", "&Change");
+    button("?Change:1", "Cha&nge");
     button("?Delete:1", "&Remove");
     button("?BuildPallets", "&Build Pallets");
     button("?SelectPallets", "Se&lect  Pallets", "Add built pallets");

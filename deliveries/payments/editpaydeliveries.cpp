@@ -350,6 +350,7 @@ int EditPayDeliveriesWindow::run()
         account.lookup = [] { SELECTSALESACCOUNTS(); };
         form.addCodeLookup(account);
 
+        w.setEnterAcceptsEntry(Note);   // a code entry with its lookup, as the account's
         w.on(rt::Event::Accepted, Note, [&] {
             (void)form.takeRecord();
             const QString typed = textOf(PAYD().DnNumber);

@@ -107,7 +107,7 @@ std::unique_ptr<rt::Window> declare()
          QStringLiteral("48L(2)|M~DelNote#~@s10@24L(2)|M~Accn~@s4@56R(2)|M~Qty Paid~C(0)@n13.3b@"
                         "56R(2)|M~Unit Price~C(0)@n-13.2@64R(2)|M~Amount Paid(Exl)~C(0)@n13.2@"),
          {}, {}, QStringLiteral("The delivery notes this payment pays")});
-    button("?Insert:1", "I&nsert");
+    button("?Insert:1", "&Insert");
     button("?Change:1", "&Edit");
     button("?Delete:1", "&Delete");
     prompt("Ded&uctions");
@@ -115,7 +115,7 @@ std::unique_ptr<rt::Window> declare()
          QStringLiteral("24L(2)|M~Accn~@s4@60R(2)|M~Amount~C(0)@n14.2@20L(2)|M~Vat~@s2@56R(2)|M~Vat Part~C(0)@n13.2@"),
          {}, {}, QStringLiteral("The market costs of the highlighted line")});
     button("?Insert:2", "Ne&w");
-    button("?Change:2", "&Change");
+    button("?Change:2", "Cha&nge");
     button("?Delete:2", "&Remove");
     button("?AUTOCOSTS", "&Auto", "Auto generate all the costs coupled to the market");
     prompt("Quantity:");

@@ -273,6 +273,7 @@ int EditPaymentDeductionsWindow::run()
             m_gross = PAYC().CostAmount;
         });
         // The VAT code: typed and found, or chosen in the VAT rates.
+        w.setEnterAcceptsEntry(VatCode);   // a code entry with its lookup, as the account's
         w.on(rt::Event::Accepted, VatCode, [&] {
             (void)form.takeRecord();
             const QString typed = textOf(PAYC().VatCode).toUpper();

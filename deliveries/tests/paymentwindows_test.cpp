@@ -4,6 +4,8 @@
 // cost proposed from a percentage account with its VAT split once, and the payments window of
 // one note (its paid total in step, a whole payment deleted).
 #include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "base/dictionary/agentfiles.h"
@@ -24,7 +26,7 @@ using namespace mdtest;
 namespace {
 
 namespace header {
-constexpr int AgentCode = 4, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14, Ok = 32, Cancel = 33;
+constexpr int AgentCode = 4, AgentName = 6, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14, Ok = 32, Cancel = 33;
 }
 namespace line {
 constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
@@ -143,6 +145,36 @@ protected:
         return payment;
     }
 
+    // A new cost of line 3 (note D1) of payment 7, whose gross is 200.00, in its form; typed
+    // into as a user types: once the window is the active one (on a real X server the window
+    // manager activates it a moment after it shows), so that each entry the cursor goes to is
+    // told it has the focus.
+    rt::Window *newCost()
+    {
+        start([] {
+            seed();
+            for (rt::FileManager *f : seededFiles())
+                EXPECT_TRUE(f->open());
+            PAYH() = MrPayHRecord{};
+            PAYH().PayAutoNumber = 7;
+            PAYH().GrossAmount = 200;
+            PAYH().DatePaid = 80000;
+            PAYD() = MrPayDRecord{};
+            PAYD().PayAutoNumber = 7;
+            setText(PAYD().DnNumber, "D1");
+            PAYD().DetailCostNumber = 3;
+            ACCESS_MrPayC().primeRecord();
+            GLOBALREQUEST() = RequestInsert;
+            EDITPAYMENTDEDUCTIONS();
+            for (rt::FileManager *f : seededFiles())
+                f->close();
+        });
+        if (!waitFor([&] { return m_window && m_window->isOpen(); }))
+            return nullptr;
+        rt::Window *form = m_window;
+        return waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }) ? form : nullptr;
+    }
+
     MessageBoxes m_boxes{QStringLiteral("&Yes")};
 };
 
@@ -218,6 +250,76 @@ TEST_F(PaymentWindows, AltOSavesAPaymentLine)
     ASSERT_TRUE(waitEnded());
 }
 
+// Enter in the agent entry looks the typed code up, as leaving the entry does, and leaves the
+// new payment open for its lines: a known code shows its agent and the focus goes on to the
+// reference; an unknown one opens the agents to choose from.
+TEST_F(PaymentWindows, EnterInTheAgentEntryLooksTheCodeUpAndKeepsTheNewPaymentOpen)
+{
+    logIn({{"Payments", "1111"}, {"Agents", "1111"}});
+    start([] {
+        seed();
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *payment = open(m_window, 3);
+    ASSERT_TRUE(payment);
+    auto *agent = qobject_cast<QLineEdit *>(payment->controlWidget(header::AgentCode));
+    rt::test::typeInto(agent, QStringLiteral("AG1"));
+    const QPointer<QWidget> reference = payment->controlWidget(header::Reference);
+    rt::test::pressIn(agent, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == reference || m_window->widget()->isEnabled(); }));
+    ASSERT_FALSE(m_window->widget()->isEnabled()) << "the payment closed";
+    EXPECT_EQ(QApplication::focusWidget(), reference.data());
+    EXPECT_EQ(payment->value(header::AgentName).toString().trimmed(), "First Agent");
+
+    const int before = m_opened;
+    rt::test::typeInto(agent, QStringLiteral("XX"));
+    rt::test::pressIn(agent, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last != payment && m_last->isOpen(); }));
+    m_last->post(rt::Event::CloseWindow);
+    ASSERT_TRUE(back(payment));
+    ASSERT_TRUE(payment->isOpen());
+
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    settle();
+    EXPECT_EQ(records(ACCESS_MrPayH()), 0);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Enter in a line's note entry proposes what the note is due, as leaving the entry does, and
+// leaves the line open for its account: the line is not saved without one.
+TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLineOpen)
+{
+    start([] {
+        seed();
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *payment = open(m_window, 3);
+    ASSERT_TRUE(payment);
+    enter(payment, header::AgentCode, QStringLiteral("AG1"));
+    rt::Window *form = open(payment, header::LineInsert);
+    ASSERT_TRUE(form);
+    const QPointer<QWidget> account = form->controlWidget(line::AccountCode);
+    auto *note = qobject_cast<QLineEdit *>(form->controlWidget(line::Note));
+    rt::test::typeInto(note, QStringLiteral("D1"));
+    rt::test::pressIn(note, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == account || payment->widget()->isEnabled(); }));
+    ASSERT_FALSE(payment->widget()->isEnabled()) << "the line closed";
+    EXPECT_EQ(QApplication::focusWidget(), account.data());
+    EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 115);
+
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+    EXPECT_EQ(payment->rowCount(header::Lines), 0);
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(PaymentWindows, ACancelledNewPaymentTakesItsLinesOffTheirNotes)
 {
     rt::Window *payment = newPaymentWithLine();
@@ -275,30 +377,8 @@ INSTANTIATE_TEST_SUITE_P(CancelOrCloseBox, PaymentLeftWithoutOk, ::testing::Bool
 
 TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
 {
-    start([] {
-        seed();
-        for (rt::FileManager *f : seededFiles())
-            EXPECT_TRUE(f->open());
-        PAYH() = MrPayHRecord{};
-        PAYH().PayAutoNumber = 7;
-        PAYH().GrossAmount = 200;
-        PAYH().DatePaid = 80000;
-        PAYD() = MrPayDRecord{};
-        PAYD().PayAutoNumber = 7;
-        setText(PAYD().DnNumber, "D1");
-        PAYD().DetailCostNumber = 3;
-        ACCESS_MrPayC().primeRecord();
-        GLOBALREQUEST() = RequestInsert;
-        EDITPAYMENTDEDUCTIONS();
-        for (rt::FileManager *f : seededFiles())
-            f->close();
-    });
-    ASSERT_TRUE(waitFor([&] { return m_window && m_window->isOpen(); }));
-    rt::Window *form = m_window;
-    // Typed into as a user types: once the window is the active one (on a real X server the
-    // window manager activates it a moment after it shows), so that each entry the cursor goes
-    // to is told it has the focus.
-    ASSERT_TRUE(waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }));
+    rt::Window *form = newCost();
+    ASSERT_TRUE(form);
     // A 15 % account on a gross amount of 200.00, without a VAT code.
     enter(form, cost::AccountCode, QStringLiteral("COM"));
     EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 30);
@@ -330,6 +410,29 @@ TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
     EXPECT_EQ(date, 80000);
     EXPECT_DOUBLE_EQ(amount, 100);
     EXPECT_DOUBLE_EQ(vat, 15);
+}
+
+// Enter in a cost's account and VAT code entries looks each code up, as leaving the entry does,
+// and leaves the cost open: the account proposes its amount, the VAT code asks for its status.
+TEST_F(PaymentWindows, EnterInACostsCodeEntriesLooksThemUpAndKeepsTheCostOpen)
+{
+    rt::Window *form = newCost();
+    ASSERT_TRUE(form);
+    const QPointer<QWidget> amount = form->controlWidget(cost::Amount), status = form->controlWidget(cost::Status);
+    const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(form->controlWidget(cost::AccountCode));
+    const QPointer<QLineEdit> vat = qobject_cast<QLineEdit *>(form->controlWidget(cost::VatCode));
+    rt::test::typeInto(account, QStringLiteral("COM"));
+    rt::test::pressIn(account, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !amount || QApplication::focusWidget() == amount; }));
+    ASSERT_TRUE(amount) << "the cost closed";
+    EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 30);
+    rt::test::typeInto(vat, QStringLiteral("S"));
+    rt::test::pressIn(vat, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !status || QApplication::focusWidget() == status; }));
+    ASSERT_TRUE(status) << "the cost closed";
+    form->post(rt::Event::Accepted, cost::Ok);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrPayC()), 1);
 }
 
 // The payments of one note: its paid total follows its lines once they are read, and Delete

@@ -15,7 +15,8 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QStyleOptionTitleBar>
+#include <QPaintEngine>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -117,16 +118,54 @@ protected:
                 && button->width() < button->fontMetrics().horizontalAdvance(text) + 2 * margin)
                 cut << QStringLiteral("button ") + text;
         }
-        QStyleOptionTitleBar bar;
-        bar.initFrom(sub);
-        bar.text = sub->windowTitle();
-        bar.titleBarFlags = sub->windowFlags();
-        bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
-        const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, sub);
-        if (label.width() < QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(bar.text))
-            cut << QStringLiteral("caption ") + bar.text;
+        // The caption as the sub-window's style draws it: whole, or cut where it does not fit.
+        DrawnTexts drawn(sub);
+        sub->render(&drawn, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        if (!sub->windowTitle().isEmpty() && !drawn.texts().contains(sub->windowTitle()))
+            cut << QStringLiteral("caption ") + sub->windowTitle() + QStringLiteral(" drawn as ")
+                       + drawn.texts().join(QStringLiteral(", "));
         return cut;
     }
+
+    // The texts a widget draws, as its paint engine receives them.
+    class DrawnTexts : public QPaintDevice
+    {
+    public:
+        explicit DrawnTexts(const QWidget *like) : m_like(like) {}
+        QPaintEngine *paintEngine() const override { return &m_engine; }
+        const QStringList &texts() const { return m_engine.texts; }
+
+    protected:
+        int metric(PaintDeviceMetric metric) const override
+        {
+            switch (metric) {
+            case PdmWidth: return m_like->width();
+            case PdmHeight: return m_like->height();
+            case PdmDpiX: case PdmPhysicalDpiX: return m_like->logicalDpiX();
+            case PdmDpiY: case PdmPhysicalDpiY: return m_like->logicalDpiY();
+            case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+            case PdmDepth: return 32;
+            default: return 1;
+            }
+        }
+
+    private:
+        struct Engine : QPaintEngine
+        {
+            Engine() : QPaintEngine(AllFeatures) {}
+            bool begin(QPaintDevice *) override { return true; }
+            bool end() override { return true; }
+            void updateState(const QPaintEngineState &) override {}
+            void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+            void drawPath(const QPainterPath &) override {}
+            void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+            void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+            Type type() const override { return User; }
+            QStringList texts;
+        };
+        const QWidget *m_like;
+        mutable Engine m_engine;
+    };
 
     rt::test::TempDir m_dir;
     qint16 m_language = 0;
@@ -178,19 +217,13 @@ TEST_F(WindowTexts, TheCommonButtonsAnswerTheSameLetterInEveryWindow)
         for (const zrv01::StructureEntry &e : zrv01::StructureRegistry::entries()) {
             if (!e.factory || e.structureName == QLatin1String("report") || e.structureName == QLatin1String("AppFrame"))
                 continue;
-            // Left as they are: forms where every other letter of a text naming Cancel's letter
-            // (Change) is some other control's, so Cancel gives way: the delivery-note form, the
-            // season close-off and the payment form.
-            const bool cancelGivesWay = e.procedureName == QLatin1String("EditDeliveries")
-                                        || e.procedureName == QLatin1String("CloseOffSeason")
-                                        || e.procedureName == QLatin1String("EditPayHeader");
             QMdiSubWindow *sub = open(e.procedureName);
             if (!sub)
                 continue;
             ++opened;
             for (const QPushButton *button : sub->widget()->findChildren<QPushButton *>()) {
                 const auto it = common.find(QString(button->text()).remove(QLatin1Char('&')));
-                if (it != common.end() && !(cancelGivesWay && it->second == QLatin1String("Cancel")))
+                if (it != common.end())
                     letters[it->second][rt::accessKey(button->text())] << e.procedureName;
             }
         }
@@ -249,7 +282,7 @@ TEST_F(WindowTexts, AfrikaansHeadersButtonsAndCaptionsShowWhole)
     }
     EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
     for (const char *seen : {"CropVarieties", "SalesAdvice", "BuildPallets", "MarkMarkets", "LandProduction",
-                             "DeliveryNotes", "CheckPassword", "EditUnattachedVarieties", "UpdateImports"})
+                             "DeliveryNotes", "CheckPassword", "EditUnattachedVarieties", "UpdateImports", "TransferData"})
         EXPECT_TRUE(opened.contains(QString::fromLatin1(seen))) << seen;
 }
 

@@ -382,6 +382,7 @@ void UpdateForm::addCodeLookup(const CodeLookup &lookup)
 {
     const size_t index = d->lookups.size();
     d->lookups.push_back(lookup);
+    d->window->setEnterAcceptsEntry(lookup.entry);
     d->window->on(Event::Accepted, lookup.entry, [this, index] { d->codeAccepted(d->lookups[index]); });
     d->window->on(Event::Accepted, lookup.button, [this, index] { d->lookupPressed(d->lookups[index]); });
 }

@@ -82,10 +82,10 @@ public:
     void setRemoveWritten(std::function<bool()> remove);
 
     // A code entry with a lookup button for a field that holds another file's record number:
-    //  - a code typed and accepted is looked up by the code key; found, its number goes into the
-    //    form's record and the focus to `next`; not found, the lookup button is pressed for the
-    //    user, with the typed code in the other buffer so the list opens there (a blank code
-    //    does nothing);
+    //  - a code typed and accepted (left, or Enter, which never presses OK there) is looked up
+    //    by the code key; found, its number goes into the form's record and the focus to
+    //    `next`; not found, the lookup button is pressed for the user, with the typed code in
+    //    the other buffer so the list opens there (a blank code does nothing);
     //  - the button calls `lookup` (the other file's browse) with RequestSelect; a chosen record's
     //    number goes into the form's record, its code into the entry, the focus to `next`;
     //  - when the form opens and after every change of the number, the other record is read by

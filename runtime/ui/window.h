@@ -153,6 +153,9 @@ public:
     // length in the font's widest character (a pallet number); codes of up to 4 characters
     // always show whole.
     void setColumnWhole(int control, int column);
+    // Enter in the entry `control` accepts it as it stands, as leaving it does, and presses no
+    // default button: a code entry whose lookup answers Enter.
+    void setEnterAcceptsEntry(int control);
     QString icon(int control) const;
     void setIcon(int control, const QString &icon);
     bool isEnabled(int control) const;

@@ -181,11 +181,13 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
             return false;
         if (t == ControlType::Entry) {
             auto *edit = qobject_cast<QLineEdit *>(s->widget);
-            if (edit && edit->isModified()) {
-                if (!p->commitEntry(control))
-                    return true;
+            const bool typed = edit && edit->isModified();
+            if (typed && !p->commitEntry(control))
+                return true;
+            if (typed || s->enterAcceptsEntry)
                 p->enqueue({Event::Accepted, control, 0, false});
-            }
+            if (s->enterAcceptsEntry)
+                return true;   // the entry's own key: the default button is not pressed
         }
         p->enqueue({Event::Accepted, def, 0, false});
         return true;
@@ -388,8 +390,11 @@ void Window::Private::fitCaption()
     bar.titleBarState = int(sub->windowState());
     bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
     const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, sub);
-    const QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    const int wanted = QFontMetrics(font).horizontalAdvance(bar.text) + QFontMetrics(font).averageCharWidth();
+    // The style draws the title inside that label with margins of its own (Fusion keeps 14
+    // pixels) and cuts what they leave no room for: a line's height and a character more keep it
+    // whole.
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int wanted = metrics.horizontalAdvance(bar.text) + metrics.height() + metrics.averageCharWidth();
     const int missing = wanted - label.width();
     if (missing <= 0 || sub->isMaximized() || fittingCaption)
         return;

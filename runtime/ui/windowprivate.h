@@ -37,6 +37,7 @@ struct ControlState
     ControlDecl designed;              // text, tip and message as the window opened, before any
     QStringList designedHeaders;       // translation; a list's headers likewise
     QSet<int> wholeColumns;            // List: columns (0-based) whose values always show whole
+    bool enterAcceptsEntry = false;    // Entry: see Window::setEnterAcceptsEntry
 };
 
 class WindowWidget;

@@ -179,6 +179,12 @@ void Window::setHeaders(int control, const QStringList &headers)
     d->showRows(control);
 }
 
+void Window::setEnterAcceptsEntry(int control)
+{
+    if (auto *s = d->state(control); s && s->decl.type == ControlType::Entry)
+        s->enterAcceptsEntry = true;
+}
+
 void Window::setColumnWhole(int control, int column)
 {
     auto *s = d->state(control);
