@@ -2,6 +2,7 @@
 #include "base/services/workfilewriter.h"
 
 #include "base/dictionary/globals.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -17,9 +18,8 @@ constexpr int WorkFileLockSeconds = 1;
 void reportFailure(const QString &reason)
 {
     rt::beep();
-    const bool af = inAfrikaans();
-    rt::message((af ? QStringLiteral("Transaksiefout - ") : QStringLiteral("Transaction Error - ")) + reason,
-                af ? QStringLiteral("Werklêer") : QStringLiteral("Work File"), rt::MessageIcon::Hand);
+    rt::message(rt::inLanguage("Transaction Error - %1", "Transaksiefout - %1").arg(reason),
+                rt::inLanguage("Work File", "Werklêer"), rt::MessageIcon::Hand);
 }
 
 } // namespace
@@ -40,15 +40,14 @@ bool WorkFileWriter::flush()
         reportFailure(rt::ThreadContext::current().errorText());
         return false;
     }
-    for (const MrW50Record &row : m_rows) {
-        W50() = row;
-        if (!access.tryInsert()) {
-            const QString reason = work.errorText();
-            transaction.rollback();
-            reportFailure(reason);
-            return false;
-        }
+    if (!access.useFile()
+        || !work.addRecords(reinterpret_cast<const unsigned char *>(m_rows.data()), m_rows.size())) {
+        const QString reason = work.errorText();
+        transaction.rollback();
+        reportFailure(reason);
+        return false;
     }
+    W50() = m_rows.back();   // the buffer holds the last row written, as a single add leaves it
     if (!transaction.commit()) {
         reportFailure(rt::ThreadContext::current().errorText());
         return false;

@@ -236,6 +236,11 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
     // 32 MiB (taken as used) keeps its indexes' upper levels and recent pages in memory.
     if (ok && QFileInfo(path).fileName().compare(dataSetDatabaseName(), Qt::CaseInsensitive) == 0)
         ok = exec("PRAGMA cache_size=-32768");
+    // The thread's work files are temporary tables of its connection, gone with it: their
+    // rollback journal is kept in memory, since a journal file would outlive nothing, and a
+    // report writing its rows in short transactions no longer copies each page it changes out
+    // to a file first.
+    ok = ok && exec("PRAGMA temp.journal_mode=MEMORY");
     // The first real read shows whether the file is a database at all.
     ok = ok && exec("SELECT count(*) FROM sqlite_schema");
     if (!ok && !m_readOnly && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_READONLY) {

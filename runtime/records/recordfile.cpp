@@ -145,6 +145,23 @@ QByteArray RecordFile::Private::equalities(int key, int count, int firstParam) c
     return sql;
 }
 
+int RecordFile::Private::columnCount() const
+{
+    return int(decl->fields.size()) + (decl->memo.name.isEmpty() ? 0 : 1);
+}
+
+QByteArray RecordFile::Private::insertSql(int rows) const
+{
+    QByteArray row = "(?";
+    for (int i = 1; i < columnCount(); ++i)
+        row += ",?";
+    row += ')';
+    QByteArray sql = "INSERT INTO " + table + " VALUES ";
+    for (int r = 0; r < rows; ++r)
+        sql += (r ? "," : "") + row;
+    return sql;
+}
+
 void RecordFile::Private::takeRow(sqlite3_stmt *stmt)
 {
     current = sqlite3_column_int64(stmt, 0);

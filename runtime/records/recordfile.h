@@ -143,6 +143,12 @@ public:
     // first set, inside the same write, to one more than the highest stored for the buffer's
     // leading components (1 when none). Fails with DuplicateKey (see duplicateKey()).
     [[nodiscard]] bool add(int autoNumberKey = -1);
+    // Adds `count` records laid out one after another in `records` (each a record buffer, its
+    // memo empty) in one write, for filling a file with many rows at once. Fails with
+    // DuplicateKey or a database error: what was added stays for the caller's transaction to
+    // roll back; without one, nothing stays. The buffer and the current record are left as
+    // they were.
+    [[nodiscard]] bool addRecords(const unsigned char *records, size_t count);
     // Writes the buffer over the record last read. Fails with ChangedByOther when the stored
     // record no longer equals the one read (another station changed or deleted it), with
     // DuplicateKey, or NoRecord when no record was read.

@@ -124,7 +124,7 @@ struct RecordFile::Private
     // Statements of this file, by what they do (see sqlCode()); they stay valid while the file
     // holds its connection and are forgotten when it closes.
     QHash<quint32, sqlite3_stmt *> statements;
-    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet };
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet, InsertMany };
     static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
     {
         return quint32(kind) | (quint32(key + 1) << 4) | (extra << 12);
@@ -184,6 +184,8 @@ struct RecordFile::Private
     QByteArray keyExpr(int key, int component) const;    // "LandCode" COLLATE ORVA_NOCASE
     QByteArray orderBy(int key, bool forward) const;
     QByteArray equalities(int key, int count, int firstParam) const;
+    int columnCount() const;                             // the fields, and the memo if any
+    QByteArray insertSql(int rows) const;                // INSERT of `rows` records, ? each
 
     // ---- rows ----
     // Decodes the current row of `stmt` (from the select list) into the buffer and memo and

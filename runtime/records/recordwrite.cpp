@@ -113,9 +113,9 @@ namespace {
 // Binds every field of the buffer and the memo as parameters 1..n(+1). False when a field holds
 // no valid value (a packed decimal with a bad digit): such a record is never stored.
 bool bindRecord(sqlite3_stmt *stmt, const FileDecl &decl, const unsigned char *buf,
-                const QByteArray &memo)
+                const QByteArray &memo, int first = 1)
 {
-    int p = 1;
+    int p = first;
     bool ok = true;
     for (const FieldDecl &f : decl.fields)
         records::bindValue(stmt, p++, records::encodeField(f, buf, &ok));
@@ -202,13 +202,7 @@ bool RecordFile::add(int autoNumberKey)
             return false;
     }
     {
-        Statement q = d->cached(Private::sqlCode(Private::Insert), [&] {
-            QByteArray sql = "INSERT INTO " + d->table + " VALUES (";
-            const int columns = int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 0 : 1);
-            for (int i = 0; i < columns; ++i)
-                sql += (i ? ",?" : "?") + QByteArray::number(i + 1);
-            return sql + ')';
-        });
+        Statement q = d->cached(Private::sqlCode(Private::Insert), [&] { return d->insertSql(1); });
         if (!q)
             return d->failDatabase();
         if (!bindRecord(q.get(), *d->decl, d->buf, d->memo))
@@ -229,6 +223,64 @@ bool RecordFile::add(int autoNumberKey)
     d->current = rowid;
     d->saved = QByteArray(reinterpret_cast<const char *>(d->buf), d->decl->recordSize);
     d->savedMemo = d->memo;
+    d->succeed();
+    return true;
+}
+
+bool RecordFile::addRecords(const unsigned char *records, size_t count)
+{
+    d->duplicate = -1;
+    if (!d->requireWritable())
+        return false;
+    if (d->decl->kind == FileKind::TextLine)
+        return d->fail(fileerror::AccessDenied);
+    if (count == 0) {
+        d->succeed();
+        return true;
+    }
+    Connection &c = *d->connection;
+    WriteScope scope(c);
+    if (!scope.begin())
+        return d->failDatabase();
+    // Rows go in by statements of a fixed number of them, which open the table and its indexes
+    // once per statement instead of once per record; the last few go one by one.
+    const int columns = d->columnCount();
+    const int variables = sqlite3_limit(c.db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    const size_t perStatement = size_t(std::clamp(variables / columns, 1, 256));
+    const size_t size = d->decl->recordSize;
+    const QByteArray noMemo;
+    auto insert = [&](Statement &q, size_t from, size_t rows) {
+        for (size_t r = 0; r < rows; ++r)
+            if (!bindRecord(q.get(), *d->decl, records + (from + r) * size, noMemo, int(r) * columns + 1))
+                return d->fail(fileerror::SystemError, invalidValueText());
+        const int rc = sqlite3_step(q.get());
+        noteWritten(*d);
+        if (rc != SQLITE_DONE)
+            return c.lastResult() == SQLITE_CONSTRAINT_UNIQUE ? d->fail(fileerror::DuplicateKey) : d->failDatabase();
+        sqlite3_reset(q.get());
+        return true;
+    };
+    size_t from = 0;
+    if (count >= perStatement) {
+        Statement many = d->cached(Private::sqlCode(Private::InsertMany, -1, quint32(perStatement)),
+                                   [&] { return d->insertSql(int(perStatement)); });
+        if (!many)
+            return d->failDatabase();
+        for (; count - from >= perStatement; from += perStatement)
+            if (!insert(many, from, perStatement))
+                return false;
+    }
+    if (from < count) {
+        Statement one = d->cached(Private::sqlCode(Private::Insert), [&] { return d->insertSql(1); });
+        if (!one)
+            return d->failDatabase();
+        for (; from < count; ++from)
+            if (!insert(one, from, 1))
+                return false;
+    }
+    QString commitError;
+    if (!scope.commit(&commitError))
+        return d->fail(fileerror::SystemError, commitError);
     d->succeed();
     return true;
 }

@@ -259,6 +259,60 @@ TEST_F(RecordFileTest, UniqueKeysRefuseDuplicatesByTheirCaseRule)
     EXPECT_EQ(f.farmFile.records(), 5);
 }
 
+// Many records added in one call, more than one statement takes and a few over: each is stored
+// as given, in order; one refused by a unique key leaves none of its call, whether the call ran
+// its own write or the caller's transaction rolled back; the buffer and current record stay.
+TEST_F(RecordFileTest, RecordsAddedManyAtOnceAreStoredAsGivenOrNotAtAll)
+{
+    ASSERT_TRUE(f.landFile.open());
+    auto lands = [](int from, int count) {
+        std::vector<LandRecord> out;
+        out.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            out[size_t(i)].LandNumber = from + i;
+            out[size_t(i)].FarmNumber = qint16(i % 7);
+            setText(out[size_t(i)].LandCode, QStringLiteral("L%1").arg((from + i) % 1000));
+            out[size_t(i)].Size = (from + i) / 4.0;
+        }
+        return out;
+    };
+    auto bytes = [](const std::vector<LandRecord> &rows) { return reinterpret_cast<const unsigned char *>(rows.data()); };
+    f.addLand(3, QStringLiteral("OWN"), 9.5);   // number 1: the current record and the buffer
+    const qint64 own = f.landFile.position();
+
+    const std::vector<LandRecord> first = lands(2, 600);
+    ASSERT_TRUE(f.landFile.addRecords(bytes(first), first.size()));
+    EXPECT_EQ(f.landFile.position(), own);
+    EXPECT_EQ(text(f.land.LandCode), QStringLiteral("OWN"));
+    EXPECT_EQ(packed(f.land.Size), 9.5);
+    EXPECT_EQ(f.landFile.records(), 601);
+    f.landFile.set(landkey::Number);
+    ASSERT_TRUE(f.landFile.next());
+    for (int i = 2; i <= 601; ++i) {
+        ASSERT_TRUE(f.landFile.next()) << i;
+        ASSERT_EQ(packed(f.land.LandNumber), i);
+        EXPECT_EQ(packed(f.land.FarmNumber), qint16((i - 2) % 7));
+        EXPECT_EQ(text(f.land.LandCode), QStringLiteral("L%1").arg(i % 1000));
+        EXPECT_EQ(packed(f.land.Size), i / 4.0);
+    }
+    EXPECT_FALSE(f.landFile.next());
+
+    // Number 700 again, in the first statement's rows and in the last one by one.
+    for (const int repeated : {100, 299}) {
+        SCOPED_TRACE(repeated);
+        std::vector<LandRecord> second = lands(700, 300);
+        second[size_t(repeated)].LandNumber = 700;
+        EXPECT_FALSE(f.landFile.addRecords(bytes(second), second.size()));
+        EXPECT_EQ(f.landFile.errorCode(), fileerror::DuplicateKey);
+        EXPECT_EQ(f.landFile.records(), 601);
+        Transaction t;
+        ASSERT_TRUE(t.begin(5, {&f.landFile}));
+        EXPECT_FALSE(f.landFile.addRecords(bytes(second), second.size()));
+        t.rollback();
+        EXPECT_EQ(f.landFile.records(), 601);
+    }
+}
+
 TEST_F(RecordFileTest, AutoNumberStartsAtOneAndReusesTheHighestAfterItsDelete)
 {
     ASSERT_TRUE(f.accessLand.open());
@@ -388,6 +442,16 @@ TEST_F(RecordFileTest, ThreadPrivateFileIsSeparatePerThread)
         otherBuffer = 2;
         ASSERT_TRUE(second.add());
         EXPECT_EQ(second.records(), 1);
+    }
+    EXPECT_EQ(first.records(), 1);
+    // A transaction's rows are rolled back with it.
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(5, {&first}));
+        for (buffer = 10; buffer < 20; ++buffer)
+            ASSERT_TRUE(first.add());
+        EXPECT_EQ(first.records(), 11);
+        t.rollback();
     }
     EXPECT_EQ(first.records(), 1);
     // Closed and opened again on its thread, the work file still holds its rows.
