@@ -9,6 +9,8 @@
 // follow the order (a key's index), or a top-N sort of the limited rows when none does.
 #include "runtime/records/browseview.h"
 
+#include <functional>
+
 #include <sqlite3.h>
 
 #include "runtime/core/decimal.h"
@@ -101,7 +103,15 @@ struct BrowseView::Private : FilterResolver
     std::vector<Join> joins;
     std::vector<BrowseSortColumn> order;
     bool indexed = true;              // an index follows the order (a key's)
-    std::optional<std::pair<QVariant, QVariant>> bounds;   // first and last row's first order value
+    // What places the scroll thumb, kept until the order, range or filter changes.
+    struct Bounds
+    {
+        std::vector<QVariant> first, last;   // the first and last rows' order values
+        int column = 0;    // the first order column in which they differ (the rows share the ones
+                           // before it); order.size() when none does: rows placed by position
+        qint64 rows = -1;  // how many rows, counted when first needed
+    };
+    std::optional<Bounds> bounds;
     struct Range
     {
         int field;
@@ -639,6 +649,134 @@ struct BrowseView::Private : FilterResolver
         }
         return true;
     }
+
+    // ---- The scroll thumb ----
+    // The first and last rows and the column that places the thumb; null when there are no rows
+    // or no order (or on a database error).
+    const Bounds *ends()
+    {
+        if (!bounds) {
+            std::vector<BrowseRow> a, b;
+            if (order.empty() || !readBeyond(true, {}, false, 0, false, 1, &a) || !readBeyond(false, {}, false, 0, false, 1, &b)
+                || a.empty() || b.empty())
+                return nullptr;
+            Bounds e{cursorOf(a.front()), cursorOf(b.front())};
+            if (e.first.size() != order.size() || e.last.size() != order.size())
+                return nullptr;
+            // A column equal in the first and the last row is equal in every row (a range or a
+            // filter fixes it): the next one places the thumb.
+            while (e.column < int(order.size()) && e.first[size_t(e.column)] == e.last[size_t(e.column)])
+                ++e.column;
+            bounds = std::move(e);
+        }
+        return &*bounds;
+    }
+
+    // Every row in order, page by page, while `take` wants more.
+    bool walk(const std::function<bool(const BrowseRow &)> &take)
+    {
+        constexpr int Batch = 500;
+        std::vector<BrowseRow> rows;
+        std::vector<QVariant> cursor;
+        qint64 position = 0;
+        do {
+            rows.clear();
+            if (!readBeyond(true, cursor, position > 0, position, false, Batch, &rows))
+                return false;
+            for (const BrowseRow &row : rows)
+                if (!take(row))
+                    return true;
+            if (!rows.empty()) {
+                cursor = cursorOf(rows.back());
+                position = rows.back().position;
+            }
+        } while (int(rows.size()) == Batch);
+        return true;
+    }
+
+    // For rows that share every order value (they stand in the order of their positions): how
+    // many rows the view holds (`before` 0), or how many stand before the row at `before`. One
+    // count through the range's index; the rows walked when the filter runs per row.
+    bool countRows(qint64 before, qint64 *n)
+    {
+        RecordFile::Private &p = file();
+        if (!p.isOpen || !p.connection) {
+            ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), primary->label());
+            return false;
+        }
+        std::vector<QVariant> params;
+        QByteArray where;
+        if (!limits(&where, &params)) {
+            qint64 counted = 0;
+            if (!walk([&](const BrowseRow &row) {
+                    const bool counts = before <= 0 || row.position < before;
+                    counted += counts ? 1 : 0;
+                    return counts;
+                }))
+                return false;
+            *n = counted;
+            return true;
+        }
+        if (before > 0) {
+            params.push_back(before);
+            where += (where.isEmpty() ? "rowid < ?" : " AND rowid < ?") + QByteArray::number(qsizetype(params.size()));
+        }
+        records::Statement q = p.connection->prepare("SELECT COUNT(*) FROM " + p.table
+                                                     + (where.isEmpty() ? QByteArray() : " WHERE " + where));
+        if (!q)
+            return fail();
+        for (size_t i = 0; i < params.size(); ++i)
+            bindVariant(q.get(), int(i) + 1, params[i]);
+        if (sqlite3_step(q.get()) != SQLITE_ROW)
+            return fail();
+        *n = sqlite3_column_int64(q.get(), 0);
+        sqlite3_reset(q.get());
+        return true;
+    }
+
+    qint64 rowCount()
+    {
+        if (bounds && bounds->rows < 0 && !countRows(0, &bounds->rows))
+            bounds->rows = -1;
+        return bounds ? bounds->rows : -1;
+    }
+
+    // The row `n` rows after the first (none when there are fewer rows).
+    bool rowAt(qint64 n, std::optional<BrowseRow> *at)
+    {
+        at->reset();
+        RecordFile::Private &p = file();
+        if (!p.isOpen || !p.connection) {
+            ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), primary->label());
+            return false;
+        }
+        std::vector<QVariant> params;
+        QByteArray where;
+        if (!limits(&where, &params)) {
+            qint64 seen = 0;
+            return walk([&](const BrowseRow &row) {
+                if (seen++ < n)
+                    return true;
+                *at = row;
+                return false;
+            });
+        }
+        params.push_back(n);
+        records::Statement q = p.connection->prepare("SELECT " + selectList() + " FROM " + p.table
+                                                     + (where.isEmpty() ? QByteArray() : " WHERE " + where) + orderBy(true)
+                                                     + " LIMIT 1 OFFSET ?" + QByteArray::number(qsizetype(params.size())));
+        if (!q)
+            return fail();
+        for (size_t i = 0; i < params.size(); ++i)
+            bindVariant(q.get(), int(i) + 1, params[i]);
+        const int rc = sqlite3_step(q.get());
+        if (rc == SQLITE_ROW)
+            *at = takeRow(q.get());
+        else if (rc != SQLITE_DONE)
+            return fail();
+        sqlite3_reset(q.get());
+        return true;
+    }
 };
 
 BrowseView::BrowseView(RecordFile &primary)
@@ -681,14 +819,12 @@ void BrowseView::forgetBounds() { d->bounds.reset(); }
 
 bool BrowseView::bounds(QVariant *first, QVariant *last)
 {
-    if (!d->bounds) {
-        std::vector<BrowseRow> a, b;
-        if (d->order.empty() || !read(nullptr, true, 1, &a) || !read(nullptr, false, 1, &b) || a.empty() || b.empty())
-            return false;
-        d->bounds = std::make_pair(d->cursorOf(a.front()).front(), d->cursorOf(b.front()).front());
-    }
-    *first = d->bounds->first;
-    *last = d->bounds->second;
+    const Private::Bounds *b = d->ends();
+    if (!b)
+        return false;
+    const size_t column = size_t(std::min(b->column, int(b->first.size()) - 1));
+    *first = b->first[column];
+    *last = b->last[column];
     return true;
 }
 const std::vector<BrowseSortColumn> &BrowseView::order() const { return d->order; }
@@ -887,28 +1023,39 @@ double placeOf(const QVariant &v)
 
 int BrowseView::thumbOf(const BrowseRow &row)
 {
-    QVariant first, last;
+    const Private::Bounds *b = d->ends();
     const std::vector<QVariant> cursor = d->cursorOf(row);
-    if (cursor.empty() || !bounds(&first, &last))
+    if (!b || cursor.size() != d->order.size())
         return 0;
-    const double lo = placeOf(first), hi = placeOf(last);
+    const size_t column = size_t(b->column);
+    if (column == d->order.size()) {
+        // Every row has the same order values: the row's place among them.
+        const qint64 rows = d->rowCount();
+        qint64 before = 0;
+        if (rows < 2 || !d->countRows(row.position, &before))
+            return 0;
+        return int(std::clamp(double(before) / double(rows - 1), 0.0, 1.0) * 1000 + 0.5);
+    }
+    const double lo = placeOf(b->first[column]), hi = placeOf(b->last[column]);
     if (hi == lo)
         return 0;
     // First and last are taken in the order's direction, so a descending column needs no turn.
-    const double at = (placeOf(cursor.front()) - lo) / (hi - lo);
+    const double at = (placeOf(cursor[column]) - lo) / (hi - lo);
     return int(std::clamp(at, 0.0, 1.0) * 1000 + 0.5);
 }
 
 QString BrowseView::valueAtThumb(int thumb)
 {
-    QVariant a, b;
-    if (!bounds(&a, &b))
+    const Private::Bounds *b = d->ends();
+    if (!b || size_t(b->column) == d->order.size())
         return QString();
+    const size_t column = size_t(b->column);
+    const QVariant &a = b->first[column];
     double f = std::clamp(thumb, 0, 1000) / 1000.0;
-    const double lo = placeOf(a), hi = placeOf(b);
+    const double lo = placeOf(a), hi = placeOf(b->last[column]);
     const double at = lo + (hi - lo) * f;
     if (a.typeId() != QMetaType::QByteArray) {
-        const FieldDecl &fd = d->decl().fields[size_t(d->order.front().field)];
+        const FieldDecl &fd = d->decl().fields[size_t(d->order[column].field)];
         const double value = fd.type == FieldType::Decimal ? at / std::pow(10.0, fd.places) : at;
         return QString::number(value, 'f', fd.type == FieldType::Decimal ? fd.places : 0);
     }
@@ -921,6 +1068,29 @@ QString BrowseView::valueAtThumb(int thumb)
         text += QChar(c + 32);
     }
     return text;
+}
+
+bool BrowseView::readAtThumb(int thumb, int count, std::vector<BrowseRow> *rows)
+{
+    rows->clear();
+    const Private::Bounds *b = d->ends();
+    if (!b)
+        return read(nullptr, true, count, rows);
+    const size_t column = size_t(b->column);
+    if (column < d->order.size()) {
+        // The rows share the values before the column; the thumb's value places the column.
+        std::vector<QVariant> values(b->first.begin(), b->first.begin() + qsizetype(column));
+        values.push_back(d->typedValue(d->order[column].field, valueAtThumb(thumb)));
+        return count <= 0 || d->readBeyond(true, values, false, 0, true, count, rows);
+    }
+    const qint64 total = d->rowCount();
+    if (total < 0)
+        return false;
+    std::optional<BrowseRow> at;
+    const qint64 n = qint64(std::clamp(thumb, 0, 1000) / 1000.0 * double(std::max<qint64>(total - 1, 0)) + 0.5);
+    if (!d->rowAt(n, &at))
+        return false;
+    return !at || readAt(*at, count, rows);
 }
 
 QVariant BrowseView::value(const BrowseRow &row, int join, int field) const

@@ -89,15 +89,19 @@ public:
     // Up to `count` rows from the first whose order values equal or follow the primary buffer's.
     [[nodiscard]] bool readFromBuffer(int count, std::vector<BrowseRow> *rows);
 
-    // Where a row stands between the first and the last row, 0..1000, by the values of the first
-    // order column (the scroll thumb); and the value of that column at a thumb position, for
-    // readFrom() (the thumb dragged).
+    // Where a row stands between the first and the last row, 0..1000 (the scroll thumb): by the
+    // values of the first order column in which the first and the last row differ (the rows
+    // share the columns before it, as a range or filter fixes them); when they differ in none,
+    // by the row's place among the rows. valueAtThumb() is that column's value at a thumb
+    // position (empty when rows are placed by their place); readAtThumb() reads up to `count`
+    // rows from the one at a thumb position (the thumb dragged).
     int thumbOf(const BrowseRow &row);
-    // The first and last rows' values of the first order column (kept until the order, range or
-    // filter changes, or forgetBounds()); false when there are no rows.
+    // The first and last rows' values of that column (kept until the order, range or filter
+    // changes, or forgetBounds()); false when there are no rows.
     bool bounds(QVariant *first, QVariant *last);
     void forgetBounds();
     QString valueAtThumb(int thumb);
+    [[nodiscard]] bool readAtThumb(int thumb, int count, std::vector<BrowseRow> *rows);
 
     // The totals of primary number fields over every row of the view (its range and filter; the
     // order does not matter), each row's value taken as a DECIMAL field of `places` places holds

@@ -139,6 +139,7 @@ struct Browse::Private
     void topUp();
     void fillFromStart(bool atEnd);
     void locate(const QString &text);
+    void showFrom(std::vector<BrowseRow> rows);
     void refreshed();
     void updateButtons();
     // A request the user's rights refuse, asked for by key or mouse: says so, naming the button

@@ -120,9 +120,9 @@ private:
     bool m_rowClicks;
 };
 
-// The list's scroll bar: its thumb stands where the highlighted row's value stands between the
-// first and the last row (the list itself holds only a page), and moving it posts events for the
-// browse. It scrolls nothing itself.
+// The list's scroll bar: its thumb stands where the highlighted row stands between the first and
+// the last row, by its value or its place (BrowseView::thumbOf; the list itself holds only a
+// page), and moving it posts events for the browse. It scrolls nothing itself.
 class ThumbBar : public QScrollBar
 {
 public:
@@ -300,6 +300,12 @@ void Browse::Private::locate(const QString &text)
     std::vector<BrowseRow> rows;
     if (!view->readFrom(text, rowsPerPage(), &rows))
         return;
+    showFrom(std::move(rows));
+}
+
+// A page read from a located row: it stands first and highlighted; none found, the end shows.
+void Browse::Private::showFrom(std::vector<BrowseRow> rows)
+{
     if (rows.empty()) {
         fillFromStart(true);
     } else {
@@ -685,7 +691,10 @@ void Browse::backspaceLocator()
 
 void Browse::jumpToThumb(int thumb)
 {
-    d->locate(d->view->valueAtThumb(thumb));
+    d->beginRead();
+    std::vector<BrowseRow> rows;
+    if (d->view->readAtThumb(thumb, d->rowsPerPage(), &rows))
+        d->showFrom(std::move(rows));
     d->locator.clear();
 }
 

@@ -305,3 +305,78 @@ TEST(BrowseView, SumsTakeEachRowToTheCentUnderTheRangeAndFilter)
     EXPECT_FALSE(view.sum({size}, 2, &totals));
     EXPECT_EQ(totals[0].toString(), "5");
 }
+
+// A list limited on its leading order columns, as the lines of one note are: the thumb goes by
+// the first column the limit leaves free, or, when it leaves none, by the row's place among the
+// limited rows; it moves as the list moves, and the thumb dragged to a place reads the row there,
+// also where the filter runs per row.
+TEST(BrowseView, ThumbOfAListLimitedOnItsOrderFollowsTheRows)
+{
+    rt::test::TempDir dir;
+    FixtureFiles f(dir.path());
+    ASSERT_TRUE(f.accessLand.open());
+    {
+        // Farm 1: 3000 lands "A"; farms 2 and 3: codes Z..A, 40 lands each.
+        rt::test::RawDatabase raw(dir.path(), true);
+        const char *sql =
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+            " INSERT INTO \"LAND\" (\"LandNumber\", \"FarmNumber\", \"LandCode\", \"Size\")"
+            " SELECT i + 1, 1, 'A', 1 FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2079)"
+            " INSERT INTO \"LAND\" (\"LandNumber\", \"FarmNumber\", \"LandCode\", \"Size\")"
+            " SELECT 3001 + i, 2 + i / 1040, char(90 - (i % 1040) / 40), 1 FROM n;";
+        char *error = nullptr;
+        ASSERT_EQ(sqlite3_exec(raw.db(), sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+        sqlite3_free(error);
+    }
+    const int farmNumber = rt::test::landDecl().fieldIndex("Land:FarmNumber");
+    auto number = [](const rt::BrowseRow &r) { return reinterpret_cast<const LandRecord *>(r.record.constData())->LandNumber; };
+    auto codeOf = [](const rt::BrowseRow &r) {
+        return rt::test::text(reinterpret_cast<const LandRecord *>(r.record.constData())->LandCode);
+    };
+    for (const char *filter : {"", "MATCH(Land:LandCode, '^A$', 1)"}) {
+        SCOPED_TRACE(filter);
+        // Every row has the same order value: the thumb goes by the row's place, 0 to 1000.
+        rt::BrowseView lines(f.landFile);
+        lines.setOrder(rt::BrowseView::keyOrder(rt::test::landDecl(), rt::test::landkey::FarmLand));
+        lines.addRangeValue(farmNumber, qint64(1));
+        ASSERT_TRUE(lines.setFilter(QString::fromLatin1(filter)));
+        std::vector<rt::BrowseRow> all, page;
+        ASSERT_TRUE(lines.read(nullptr, true, 4000, &all));
+        ASSERT_EQ(all.size(), 3000u);
+        for (const auto &[index, thumb] : {std::pair{0, 0}, {1, 0}, {3, 1}, {1500, 500}, {2997, 999}, {2999, 1000}})
+            EXPECT_EQ(lines.thumbOf(all[size_t(index)]), thumb) << "row " << index;
+        // Dragged to the end: the last rows; to the middle: the middle row.
+        ASSERT_TRUE(lines.readAtThumb(1000, 10, &page));
+        ASSERT_EQ(page.size(), 1u);
+        EXPECT_EQ(number(page.front()), 3000);
+        ASSERT_TRUE(lines.readAtThumb(500, 10, &page));
+        ASSERT_EQ(page.size(), 10u);
+        EXPECT_EQ(number(page.front()), 1501);
+        ASSERT_TRUE(lines.readAtThumb(0, 1, &page));
+        ASSERT_EQ(page.size(), 1u);
+        EXPECT_EQ(number(page.front()), 1);
+    }
+    // The limit fixes the farm and leaves the code (descending) free: it places the thumb.
+    rt::BrowseView lands(f.landFile);
+    lands.setOrder(rt::BrowseView::keyOrder(rt::test::landDecl(), rt::test::landkey::FarmLand));
+    lands.addRangeValue(farmNumber, qint64(2));
+    std::vector<rt::BrowseRow> all, page;
+    ASSERT_TRUE(lands.read(nullptr, true, 2000, &all));
+    ASSERT_EQ(all.size(), 1040u);
+    EXPECT_EQ(lands.thumbOf(all.front()), 0);
+    EXPECT_EQ(lands.thumbOf(all.back()), 1000);
+    int before = 0;
+    for (size_t i = 40; i < all.size(); i += 40) {
+        const int thumb = lands.thumbOf(all[i]);
+        EXPECT_GT(thumb, before) << qPrintable(codeOf(all[i]));
+        before = thumb;
+    }
+    ASSERT_TRUE(lands.readAtThumb(1000, 40, &page));
+    ASSERT_EQ(page.size(), 40u);
+    EXPECT_EQ(codeOf(page.front()), "A");
+    EXPECT_EQ(number(page.back()), number(all.back()));
+    ASSERT_TRUE(lands.readAtThumb(0, 1, &page));
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(codeOf(page.front()), "Z");
+}

@@ -449,6 +449,64 @@ TEST_F(BrowseTest, ChildListShowsOnlyTheParentsRows)
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
 }
 
+// A child list whose rows all share their order's values (a parent's many lines): the thumb
+// goes by the highlighted row's place among them, and dragged to the end or the start it shows
+// the last or the first rows, on a range and on a filter alike.
+TEST_F(BrowseTest, ChildListWithOneOrderValuePlacesTheThumbByTheRow)
+{
+    Harness h;
+    std::vector<qint32> numbers;
+    start(h, [&h, &numbers](FixtureFiles &f) {
+        const quint32 one = f.addFarm("ONE");
+        const quint32 two = f.addFarm("TWO");
+        f.addLand(one, "B");
+        for (int i = 0; i < 300; ++i)
+            numbers.push_back(f.addLand(two, "B"));
+        f.addLand(one, "B");
+        f.farm.FarmNumber = two;
+        h.response = LandBrowse(f, h).run();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
+    QTreeWidget *tree = listOf(h.window);
+    auto *bar = tree->findChild<QScrollBar *>(QStringLiteral("orvaThumb"));
+    ASSERT_TRUE(bar);
+    auto highlightedNumber = [&] {
+        return reinterpret_cast<const LandRecord *>(h.browse->page()[size_t(h.browse->highlighted())].record.constData())
+            ->LandNumber;
+    };
+    auto drag = [&](int to) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(to);
+        bar->setSliderDown(false);
+        settle();
+    };
+    const int sheet = h.window->number("?CurrentTab");
+    for (int tab : {1, 2}) {
+        SCOPED_TRACE(tab);
+        h.window->setValue(sheet, tab);
+        h.window->post(Event::NewSelection, sheet);
+        settle();
+        EXPECT_EQ(highlightedNumber(), numbers.front());
+        EXPECT_EQ(bar->value(), 0);
+        QTest::keyClick(tree, Qt::Key_End);
+        settle();
+        EXPECT_EQ(highlightedNumber(), numbers.back());
+        EXPECT_EQ(bar->value(), 1000);
+        drag(0);
+        EXPECT_EQ(highlightedNumber(), numbers.front());
+        EXPECT_EQ(bar->value(), 0);
+        drag(500);   // row 150 of 0..299 stands at 150 / 299 of the way
+        EXPECT_EQ(highlightedNumber(), numbers[150]);
+        EXPECT_EQ(bar->value(), 502);
+        drag(1000);
+        EXPECT_EQ(highlightedNumber(), numbers.back());
+        EXPECT_EQ(bar->value(), 1000);
+        EXPECT_EQ(h.browse->page().size(), 10u);   // the last page, full
+    }
+    h.window->post(Event::Accepted, h.window->number("?Close"));
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+}
+
 TEST_F(BrowseTest, HeaderClicksSortByColumnsAndShiftClickGoesBackToTheKey)
 {
     Harness h;
