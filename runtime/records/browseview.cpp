@@ -651,6 +651,14 @@ struct BrowseView::Private : FilterResolver
     }
 
     // ---- The scroll thumb ----
+    bool opened()
+    {
+        if (file().isOpen && file().connection)
+            return true;
+        ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), primary->label());
+        return false;
+    }
+
     // The first and last rows and the column that places the thumb; null when there are no rows
     // or no order (or on a database error).
     const Bounds *ends()
@@ -700,10 +708,8 @@ struct BrowseView::Private : FilterResolver
     bool countRows(qint64 before, qint64 *n)
     {
         RecordFile::Private &p = file();
-        if (!p.isOpen || !p.connection) {
-            ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), primary->label());
+        if (!opened())
             return false;
-        }
         std::vector<QVariant> params;
         QByteArray where;
         if (!limits(&where, &params)) {
@@ -746,10 +752,8 @@ struct BrowseView::Private : FilterResolver
     {
         at->reset();
         RecordFile::Private &p = file();
-        if (!p.isOpen || !p.connection) {
-            ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), primary->label());
+        if (!opened())
             return false;
-        }
         std::vector<QVariant> params;
         QByteArray where;
         if (!limits(&where, &params)) {
