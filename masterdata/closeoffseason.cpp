@@ -111,8 +111,6 @@ public:
             setValue(ClosePackStores, true);
             setValue(Percent, 0);
         });
-        setEnterAcceptsEntry(CropCode);
-        setEnterAcceptsEntry(LandCode);
         on(rt::Event::Accepted, CropCode, [this] { codeTyped(true); });
         on(rt::Event::Accepted, LandCode, [this] { codeTyped(false); });
         on(rt::Event::Accepted, LookupCrop, [this] { lookUp(true); });

@@ -394,8 +394,6 @@ int ExportRejected::run()
         });
         w.addAfterEventHook([this](rt::Window &) { enableTransfer(); });
         w.on(rt::Event::Accepted, Transfer, [this] { transferTicked(); });
-        w.setEnterAcceptsEntry(MarketCode);
-        w.setEnterAcceptsEntry(AgentCode);
         w.on(rt::Event::Accepted, MarketCode, [this] { takeMarket(false); });
         w.on(rt::Event::Accepted, MarketLookup, [this] { takeMarket(true); });
         w.on(rt::Event::Accepted, AgentCode, [this] { takeAgent(false); });

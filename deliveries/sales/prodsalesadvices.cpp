@@ -318,7 +318,6 @@ int ProductSales::run()
         };
         adviceBrowse.addAfterRefreshHook(enable);
         w.addAfterEventHook([enable](rt::Window &) { enable(); });
-        w.setEnterAcceptsEntry(Number);
         w.on(rt::Event::Accepted, Number, [this] { typedNumber(); });
         w.on(rt::Event::Accepted, Lookup, [this] { lookUp(); });
         answer = w.ask();

@@ -21,7 +21,6 @@
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/packed.h"
-#include "runtime/testsupport/windowhelpers.h"
 
 using namespace mdtest;
 using namespace zrv05;
@@ -312,33 +311,6 @@ TEST_F(SalesAdvices, ProductSalesRepostsTheNoteAsSoonAsARowIsSavedAndLeavesExpor
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(advices().size(), 3u);
-}
-
-// Enter in the note number looks the number up, as leaving the entry does: a known note shows
-// its lines, an unknown number opens the notes to choose from.
-TEST_F(SalesAdvices, EnterInTheNoteNumberShowsTheNoteOrOpensTheNotes)
-{
-    start([] {
-        addNote({"D1", 100, {{60, 0, 0, 600}}});
-        closeFiles();
-        PRODSALESADVICES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    auto *number = qobject_cast<QLineEdit *>(m_window->controlWidget(2));
-    rt::test::typeInto(number, QStringLiteral("D1"));
-    rt::test::pressIn(number, Qt::Key_Return);
-    EXPECT_TRUE(waitFor([&] { return m_window->rowCount(7) == 1; }));
-
-    const int before = m_opened;
-    rt::test::typeInto(number, QStringLiteral("ZZ"));
-    rt::test::pressIn(number, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last != m_window && m_last->isOpen(); }))
-        << "no list opened";
-    m_last->post(rt::Event::CloseWindow);
-    ASSERT_TRUE(back(m_window));
-    EXPECT_EQ(m_window->rowCount(7), 1);   // the note shown stays
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
-    ASSERT_TRUE(waitEnded());
 }
 
 // EXPORTDESTROYED: list 1, Edit 4; the destroyed column is 2.

@@ -177,19 +177,16 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
         for (std::size_t i = 0; i < p->controls.size() && !def; ++i)
             if (p->controls[i].decl.defaultButton && !p->controls[i].decl.disabled)
                 def = int(i + 1);
-        // An entry whose own key Enter is (see Window::setEnterAcceptsEntry) answers it in a
-        // window with no default button too.
-        const bool own = t == ControlType::Entry && s->enterAcceptsEntry;
-        if (!def && !own)
+        if (!def)
             return false;
         if (t == ControlType::Entry) {
             auto *edit = qobject_cast<QLineEdit *>(s->widget);
             const bool typed = edit && edit->isModified();
             if (typed && !p->commitEntry(control))
                 return true;
-            if (typed || own)
+            if (typed || s->enterAcceptsEntry)
                 p->enqueue({Event::Accepted, control, 0, false});
-            if (own)
+            if (s->enterAcceptsEntry)
                 return true;   // the entry's own key: the default button is not pressed
         }
         p->enqueue({Event::Accepted, def, 0, false});
