@@ -515,6 +515,13 @@ TEST_F(AccountsMarketsTest, EnterInACodeEntryWithALookupLooksTheCodeUpAndSavesNo
         int insert;            // pressed in the procedure's list to open the form; 0: the form
         rt::FileManager &(*file)();
         const char *entry, *known, *next;   // next: where a known code sends the focus, if anywhere
+        void (*fill)(rt::Window &) = nullptr;   // the rest of the record, so that OK would save it
+    };
+    static const auto account = [](rt::Window &form) {
+        form.setValue(form.number("?Accs:AccCode"), QString("B1"));
+        form.setValue(form.number("?Accs:Description"), QString("Bank charges"));
+        form.setValue(form.number("?Accs:TypeOfDeduction"), number(1));
+        form.setValue(form.number("?Accs:VatStatus"), QString("E"));
     };
     static const auto deductions = [] {
         ASSERT_TRUE(RELATE_MrMark().open());
@@ -546,7 +553,7 @@ TEST_F(AccountsMarketsTest, EnterInACodeEntryWithALookupLooksTheCodeUpAndSavesNo
         {"deduction's account", deductions, Insert, ACCESS_MrMDed, "?LOC:ACCCODE", "A1", "?LOC:CROPCODE"},
         {"deduction's crop", deductions, Insert, ACCESS_MrMDed, "?LOC:CROPCODE", "AP", "?MDed:Amount"},
         {"deduction's VAT code", deductions, Insert, ACCESS_MrMDed, "?MDed:VatCode", "S", "?MDed:VatStatus"},
-        {"account's VAT code", MARKETACCOUNTS, Insert, ACCESS_MrAccs, "?Accs:VatCode", "S", nullptr},
+        {"account's VAT code", MARKETACCOUNTS, Insert, ACCESS_MrAccs, "?Accs:VatCode", "S", nullptr, account},
         {"transport cost's market", transportCosts, 0, ACCESS_MrTranCo, "?TrCo:MarketNumber", "M1", "?TrCo:CropNumber"},
         {"transport cost's VAT code", transportCosts, 0, ACCESS_MrTranCo, "?TrCo:VatCode", "S", "?TrCo:VatStatus"},
         {"delivery address's market", deliveryAddress, 0, ACCESS_MrAgnDel, "?AgnDel:MarketNumber", "M1", "?OK"},
@@ -572,7 +579,10 @@ TEST_F(AccountsMarketsTest, EnterInACodeEntryWithALookupLooksTheCodeUpAndSavesNo
         rt::Window *form = c.insert ? pressAndWaitForWindow(m_window, c.insert) : m_window;
         ASSERT_TRUE(form);
         ASSERT_TRUE(waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }));
+        if (c.fill)
+            c.fill(*form);
         const qint64 stored = records(c.file());
+        const int asked = boxes.count();   // OK pressed would refuse or save
         const QPointer<QLineEdit> entry = qobject_cast<QLineEdit *>(form->controlWidget(form->number(c.entry)));
         ASSERT_TRUE(entry);
 
@@ -596,6 +606,7 @@ TEST_F(AccountsMarketsTest, EnterInACodeEntryWithALookupLooksTheCodeUpAndSavesNo
         ASSERT_TRUE(entry) << "the form closed";
         EXPECT_EQ(form->value(form->number(c.entry)).toString().trimmed(), c.known);
         EXPECT_EQ(records(c.file()), stored);
+        EXPECT_EQ(boxes.count(), asked) << boxes.shown().join(QStringLiteral(" / ")).toStdString();
 
         form->post(rt::Event::Accepted, form->number("?Cancel"));
         if (c.insert) {
