@@ -229,6 +229,8 @@ PrnPalletsWindow::PrnPalletsWindow()
         setValue(FromDate, qint64(rt::today()));
         setValue(ToDate, qint64(rt::today()));
     });
+    setEnterAcceptsEntry(Agent);
+    setEnterAcceptsEntry(PaletCode);
     on(rt::Event::Accepted, Agent, [this] { codeAccepted(Agent); });
     on(rt::Event::Accepted, PaletCode, [this] { codeAccepted(PaletCode); });
     on(rt::Event::Accepted, PrintButton, [this] { print(); });

@@ -181,6 +181,7 @@ void EDITACCOUNTS()
         w.setValue(Type, QVariant::fromValue(rt::Decimal::fromInt(A01().TypeOfDeduction)));
         w.select(Type);
     });
+    w.setEnterAcceptsEntry(VatCode);
     w.on(rt::Event::Accepted, VatCode, [&w] {
         if (w.vatCode().isEmpty())
             return;

@@ -296,6 +296,7 @@ void EDITMARKETACCOUNTS()
         }
         w.select(CropCode);
     };
+    w.setEnterAcceptsEntry(AccountCode);
     w.on(rt::Event::Accepted, AccountCode, [&w, takeAccount] {
         const QString code = w.text(AccountCode);
         if (code.isEmpty())
@@ -317,6 +318,7 @@ void EDITMARKETACCOUNTS()
         MDED().CropNumber = CROP().CropNumber;
         w.select(Amount);
     };
+    w.setEnterAcceptsEntry(CropCode);
     w.on(rt::Event::Accepted, CropCode, [&w, takeCrop] {
         const QString code = w.text(CropCode);
         if (code.isEmpty())
@@ -339,6 +341,7 @@ void EDITMARKETACCOUNTS()
         w.setEnabled(Status, taxed);
         w.select(Status);
     };
+    w.setEnterAcceptsEntry(VatCode);
     w.on(rt::Event::Accepted, VatCode, [&w, statusRule] {
         const QString code = w.text(VatCode);
         if (code.isEmpty())

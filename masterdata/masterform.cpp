@@ -394,6 +394,7 @@ int MasterForm::run()
             }
         };
         if (l->spec.codeEntry) {
+            w.setEnterAcceptsEntry(l->entry);
             w.on(rt::Event::Accepted, l->entry, [l, &w, take] {
                 const QString code = w.value(l->entry).toString().trimmed();
                 if (code.isEmpty())

@@ -85,6 +85,8 @@ ParameterWindow::ParameterWindow(const QString &procedureName, const QString &ca
          .at = {x, dates + 16, 62, 12}});
 
     on(rt::Event::OpenWindow, 0, [this] { openWindow(); });
+    setEnterAcceptsEntry(From);
+    setEnterAcceptsEntry(To);
     on(rt::Event::Accepted, From, [this] { codeAccepted(true); });
     on(rt::Event::Accepted, To, [this] { codeAccepted(false); });
     on(rt::Event::Accepted, FromLookup, [this] { lookUp(true); });

@@ -755,12 +755,14 @@ int EditDeliveryDetailWindow::run()
         win.markUnchanged();
     });
     for (int code = 0; code < CodeCount; ++code) {
+        w.setEnterAcceptsEntry(entryOf(code));
         w.on(rt::Event::Accepted, entryOf(code), [this, code] { (void)validate(code, false); });
         w.on(rt::Event::Accepted, entryOf(code) + 1, [this, code] {
             if (lookUp(code))
                 (void)validate(code, false);
         });
     }
+    w.setEnterAcceptsEntry(Memo);
     w.on(rt::Event::Accepted, Memo, [&] {
         const QString word = w.value(Memo).toString().trimmed();
         if (word.isEmpty())

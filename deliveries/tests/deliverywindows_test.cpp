@@ -1,12 +1,14 @@
 // The delivery-note windows over the real record files, offscreen: a note entered from the browse
 // with lines typed in series (the number taken, the moisture converted once, the packaging taken
 // whole), a new note cancelled (its number and its lines' packaging given back), the lists of the
-// browse, and pallet movements that need a pallet type and a date.
+// browse, pallet movements that need a pallet type and a date, and Enter in a line's code entries.
 #include <cmath>
 #include <functional>
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -30,6 +32,7 @@
 #include "runtime/testsupport/fulldisk.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using namespace mdtest;
 
@@ -593,6 +596,55 @@ TEST_F(DeliveryWindows, ALineRefusesAGradeOfAnotherCropAsAPalletDoes)
     EXPECT_NE(rt::test::packed(storedLines()[0].GradeNumber), 0u);
     EXPECT_EQ(m_boxes.shown().filter(QStringLiteral("grade is not")).size(), 1)
         << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Enter in a line's code entry looks the code up, as leaving the entry does, and presses no OK:
+// an unknown code opens its list, a known one is taken, and the line stays open either way, with
+// no line saved and no refusal shown.
+TEST_F(DeliveryWindows, EnterInALinesCodeEntryLooksTheCodeUpAndKeepsTheLineOpen)
+{
+    m_user.reset();   // the lists of the codes too
+    logIn({{"DeliveryNotes", "1111111111"}, {"Crops", "11111"}, {"Grades", "11111"}, {"PackCodes", "11111"}});
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    enter(form, note::Agent, QStringLiteral("AG1"));
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    lineForm->widget()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return lineForm->widget()->isActiveWindow(); }));
+    const int shown = m_boxes.count();
+    const struct { int entry; const char *known; } codes[] = {
+        {line::Crop, "APL"}, {line::Grade, "1A"}, {line::Pack, "CT"}, {line::Count, "100"}};
+    for (const auto &c : codes) {
+        SCOPED_TRACE(c.known);
+        const QPointer<QLineEdit> entry = qobject_cast<QLineEdit *>(lineForm->controlWidget(c.entry));
+        ASSERT_TRUE(entry);
+        const int before = m_opened;
+        rt::test::typeInto(entry, QStringLiteral("ZZ"));
+        rt::test::pressIn(entry, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last != lineForm && m_last->isOpen(); }))
+            << "no list opened";
+        m_last->post(rt::Event::CloseWindow);
+        ASSERT_TRUE(back(lineForm));
+
+        rt::test::typeInto(entry, QString::fromLatin1(c.known));
+        rt::test::pressIn(entry, Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(entry) << "the line closed";
+        EXPECT_FALSE(form->widget()->isEnabled()) << "the line closed";
+        EXPECT_EQ(lineForm->value(c.entry).toString().trimmed(), c.known);
+        EXPECT_EQ(m_boxes.count(), shown) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(storedLines().empty());
+    }
     lineForm->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(form));
     form->post(rt::Event::Accepted, note::Cancel);

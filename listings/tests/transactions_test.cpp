@@ -1,7 +1,8 @@
 // The transaction reports over small data sets, printed to PDF and read back: agent payments
 // with their lines and costs, account and VAT transactions, the delivery-note reports with their
 // cost shares, the sales detail, and pallet movements with their balances; the sort texts that
-// keep numbers and note numbers apart; and the pallet window's codes.
+// keep numbers and note numbers apart; the pallet window's codes, and Enter in a report's code
+// entries.
 #include <QLabel>
 #include <QLineEdit>
 
@@ -626,6 +627,43 @@ TEST_F(PalletsTest, AnUnknownCodeOpensTheListAndAllInSmallLettersMeansAll)
     ASSERT_TRUE(finish(ended));
     ASSERT_EQ(m_previews.size(), 1u);
     EXPECT_EQ(lastText().count(QStringLiteral("Opening Stock")), 2);
+}
+
+// Enter in a report window's code entry looks the code up, as leaving the entry does, and prints
+// nothing: an unknown code opens its list, and the report waits for Print.
+TEST_F(PalletsTest, EnterInAReportsCodeEntryOpensTheListOfAnUnknownCodeAndPrintsNothing)
+{
+    const struct { void (*procedure)(); int entry; const char *list; } cases[] = {
+        {PRNPALLETS, zrv02::PrnPalletsWindow::Agent, "Select an Agent"},
+        {PRNPALLETS, zrv02::PrnPalletsWindow::PaletCode, "Select a Pallet Type"},
+        {PRNVATTRANSACTIONS, zrv01::ParameterWindow::From, "Select a VAT Rate"},
+        {PRNVATTRANSACTIONS, zrv01::ParameterWindow::To, "Select a VAT Rate"},
+    };
+    palletType("PL", 10, m_day - 100);
+    vatRate("S", "Standard");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " from entry " + std::to_string(c.entry));
+        m_window = nullptr;
+        bool ended = false;
+        start(c.procedure, ended);
+        ASSERT_TRUE(pumpUntil([&] { return m_window && m_window->isOpen(); }));
+        auto *entry = qobject_cast<QLineEdit *>(m_window->controlWidget(c.entry));
+        rt::test::typeInto(entry, QStringLiteral("ZZ"));
+        rt::test::pressIn(entry, Qt::Key_Return);
+        const QString title = QString::fromLatin1(c.list);
+        QWidget *list = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (list = rt::test::topLevel(title)) != nullptr || ended; })) << "no list opened";
+        ASSERT_FALSE(ended) << "the report ended";
+        rt::test::pressIn(list, Qt::Key_Escape);
+        ASSERT_TRUE(pumpUntil([&] { return rt::test::topLevel(title) == nullptr; }));
+        rt::test::pump(30);
+        EXPECT_TRUE(m_previews.empty());
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(ended) << "the report ended";
+        buttonIn(m_window->widget(), QStringLiteral("Cancel"))->click();
+        ASSERT_TRUE(finish(ended));
+        EXPECT_TRUE(m_previews.empty());
+    }
 }
 
 } // namespace

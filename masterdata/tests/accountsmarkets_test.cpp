@@ -1,9 +1,14 @@
 // Accounts, account types, markets and deductions over the real files: account codes that differ
 // only in case, the checks of the account and deduction forms, the deletes (a market's
-// deductions go with it, an account a deduction uses stays) and the shipped types.
+// deductions go with it, an account a deduction uses stays) and the shipped types; and Enter in
+// the code entries with a lookup of the master forms.
 #include <array>
+#include <utility>
 #include <vector>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -21,6 +26,7 @@
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/windowhelpers.h"
 
 using mdtest::setText;
 using mdtest::text;
@@ -495,6 +501,121 @@ TEST(AccountTypes, AreShippedInBothLanguagesAndNeverReplaced)
     ASSERT_TRUE(zrv04::installAccountTypes(dir.path()));
     EXPECT_EQ(read("MrA01e").value(0), "1 Own text");
     EXPECT_EQ(read("MrA01e").size(), 5);
+}
+
+// Enter in a code entry with a lookup looks the code up, as leaving the entry does, and presses
+// no OK: an unknown code opens the lookup and nothing is saved without it; a known code is taken
+// and the focus goes on (where the form sends it).
+TEST_F(AccountsMarketsTest, EnterInACodeEntryWithALookupLooksTheCodeUpAndSavesNothing)
+{
+    struct Case
+    {
+        const char *form;
+        void (*procedure)();   // run on the procedure thread once the files are seeded
+        int insert;            // pressed in the procedure's list to open the form; 0: the form
+        rt::FileManager &(*file)();
+        const char *entry, *known, *next;   // next: where a known code sends the focus, if anywhere
+        void (*fill)(rt::Window &) = nullptr;   // the rest of the record, so that OK would save it
+    };
+    static const auto account = [](rt::Window &form) {
+        form.setValue(form.number("?Accs:AccCode"), QString("B1"));
+        form.setValue(form.number("?Accs:Description"), QString("Bank charges"));
+        form.setValue(form.number("?Accs:TypeOfDeduction"), number(1));
+        form.setValue(form.number("?Accs:VatStatus"), QString("E"));
+    };
+    static const auto deductions = [] {
+        ASSERT_TRUE(RELATE_MrMark().open());
+        MARK().MarketNumber = 1;
+        ASSERT_TRUE(ACCESS_MrMark().fetch(ACCESS_MrMark().file().decl().keyIndex("Mark:MarketNumberKey")));
+        RELATE_MrMark().close();
+        MARKETDEDUCTIONS();
+    };
+    static const auto transportCosts = [] {
+        ACCESS_MrTrans().file().clearBuffer();
+        TRANS().TransportNumber = 1;
+        setText(TRANS().TransportCode, "T1");
+        setText(TRANS().Name, "Trucks");
+        ACCESS_MrTranCo().file().clearBuffer();
+        TRCO().TransportNumber = 1;
+        GLOBALREQUEST() = RequestInsert;
+        EDITTRANSPORTERCOSTS();
+    };
+    static const auto deliveryAddress = [] {
+        ACCESS_MrAgent().file().clearBuffer();
+        AGENT().AgentNumber = 1;
+        setText(AGENT().AgentCode, "A1");
+        setText(AGENT().Name, "First agent");
+        ACCESS_MrAgnDel().file().clearBuffer();
+        GLOBALREQUEST() = RequestInsert;
+        EDITDELIVERYADDRESS();
+    };
+    const Case cases[] = {
+        {"deduction's account", deductions, Insert, ACCESS_MrMDed, "?LOC:ACCCODE", "A1", "?LOC:CROPCODE"},
+        {"deduction's crop", deductions, Insert, ACCESS_MrMDed, "?LOC:CROPCODE", "AP", "?MDed:Amount"},
+        {"deduction's VAT code", deductions, Insert, ACCESS_MrMDed, "?MDed:VatCode", "S", "?MDed:VatStatus"},
+        {"account's VAT code", MARKETACCOUNTS, Insert, ACCESS_MrAccs, "?Accs:VatCode", "S", nullptr, account},
+        {"transport cost's market", transportCosts, 0, ACCESS_MrTranCo, "?TrCo:MarketNumber", "M1", "?TrCo:CropNumber"},
+        {"transport cost's VAT code", transportCosts, 0, ACCESS_MrTranCo, "?TrCo:VatCode", "S", "?TrCo:VatStatus"},
+        {"delivery address's market", deliveryAddress, 0, ACCESS_MrAgnDel, "?AgnDel:MarketNumber", "M1", "?OK"},
+    };
+    logIn({{"MarketDeductions", "11111"}, {"MarketAccounts", "11111"}, {"TransporterCosts", "11111"},
+           {"Agents", "11111"}, {"Markets", "11111"}, {"Crops", "11111"}, {"VatRates", "11111"}});
+    mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+    bool seeded = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        m_ended = false;
+        const bool seed = !std::exchange(seeded, true);
+        start([seed, procedure = c.procedure] {
+            if (seed) {
+                addVat("S", "Standard", 15.0F);
+                addAccount("A1", 2, "S", "E");
+                addMarket("M1", "Market One");
+                (void)mdtest::addCrop("AP", "Apples");
+            }
+            procedure();
+        });
+        ASSERT_TRUE(waitOpen());
+        rt::Window *form = c.insert ? pressAndWaitForWindow(m_window, c.insert) : m_window;
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }));
+        if (c.fill)
+            c.fill(*form);
+        const qint64 stored = records(c.file());
+        const int asked = boxes.count();   // OK pressed would refuse or save
+        const QPointer<QLineEdit> entry = qobject_cast<QLineEdit *>(form->controlWidget(form->number(c.entry)));
+        ASSERT_TRUE(entry);
+
+        const int before = m_opened;
+        rt::test::typeInto(entry, QStringLiteral("ZZ"));
+        rt::test::pressIn(entry, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last != form && m_last->isOpen(); }))
+            << "no lookup opened";
+        m_last->post(rt::Event::CloseWindow);
+        ASSERT_TRUE(back(form));
+        ASSERT_TRUE(form->isOpen());
+        EXPECT_EQ(records(c.file()), stored);
+
+        rt::test::typeInto(entry, QString::fromLatin1(c.known));
+        const QPointer<QWidget> next = c.next ? form->controlWidget(form->number(c.next)) : nullptr;
+        rt::test::pressIn(entry, Qt::Key_Return);
+        if (next)
+            EXPECT_TRUE(waitFor([&] { return !entry || QApplication::focusWidget() == next; }));
+        else
+            settle();
+        ASSERT_TRUE(entry) << "the form closed";
+        EXPECT_EQ(form->value(form->number(c.entry)).toString().trimmed(), c.known);
+        EXPECT_EQ(records(c.file()), stored);
+        EXPECT_EQ(boxes.count(), asked) << boxes.shown().join(QStringLiteral(" / ")).toStdString();
+
+        form->post(rt::Event::Accepted, form->number("?Cancel"));
+        if (c.insert) {
+            ASSERT_TRUE(back(m_window));
+            m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        }
+        ASSERT_TRUE(waitEnded());
+        EXPECT_EQ(records(c.file()), stored);
+    }
 }
 
 } // namespace
