@@ -314,6 +314,17 @@ struct BrowseView::Private : FilterResolver
         return false;
     }
 
+    // `sql` prepared on the primary file's connection with `params` bound as ?1, ?2 ...; null
+    // when it cannot be prepared.
+    records::Statement prepared(const QByteArray &sql, const std::vector<QVariant> &params)
+    {
+        records::Statement q = file().connection->prepare(sql);
+        if (q)
+            for (size_t i = 0; i < params.size(); ++i)
+                bindVariant(q.get(), int(i) + 1, params[i]);
+        return q;
+    }
+
     // One level of the keyset read: `eq` leading order columns equal to `values`, then column
     // `eq` beyond them (or at them, when `inclusive`), or with `rowidLevel` the rowid beyond
     // `rowid`. Its parameters go to `params` and its condition to `where` (when given; null when
@@ -417,11 +428,9 @@ struct BrowseView::Private : FilterResolver
                 statements.clear();
             statements.emplace_back(std::move(shape), sql);
         }
-        records::Statement q = p.connection->prepare(sql);
+        records::Statement q = prepared(sql, params);
         if (!q)
             return fail();
-        for (size_t i = 0; i < params.size(); ++i)
-            bindVariant(q.get(), int(i) + 1, params[i]);
         if (sqlFilter)
             sqlite3_bind_int(q.get(), int(params.size()) + 1, count);
         int rc;
@@ -727,12 +736,10 @@ struct BrowseView::Private : FilterResolver
             params.push_back(before);
             where += (where.isEmpty() ? "rowid < ?" : " AND rowid < ?") + QByteArray::number(qsizetype(params.size()));
         }
-        records::Statement q = p.connection->prepare("SELECT COUNT(*) FROM " + p.table
-                                                     + (where.isEmpty() ? QByteArray() : " WHERE " + where));
+        records::Statement q = prepared("SELECT COUNT(*) FROM " + p.table + (where.isEmpty() ? QByteArray() : " WHERE " + where),
+                                        params);
         if (!q)
             return fail();
-        for (size_t i = 0; i < params.size(); ++i)
-            bindVariant(q.get(), int(i) + 1, params[i]);
         if (sqlite3_step(q.get()) != SQLITE_ROW)
             return fail();
         *n = sqlite3_column_int64(q.get(), 0);
@@ -766,13 +773,12 @@ struct BrowseView::Private : FilterResolver
             });
         }
         params.push_back(n);
-        records::Statement q = p.connection->prepare("SELECT " + selectList() + " FROM " + p.table
-                                                     + (where.isEmpty() ? QByteArray() : " WHERE " + where) + orderBy(true)
-                                                     + " LIMIT 1 OFFSET ?" + QByteArray::number(qsizetype(params.size())));
+        records::Statement q = prepared("SELECT " + selectList() + " FROM " + p.table
+                                            + (where.isEmpty() ? QByteArray() : " WHERE " + where) + orderBy(true)
+                                            + " LIMIT 1 OFFSET ?" + QByteArray::number(qsizetype(params.size())),
+                                        params);
         if (!q)
             return fail();
-        for (size_t i = 0; i < params.size(); ++i)
-            bindVariant(q.get(), int(i) + 1, params[i]);
         const int rc = sqlite3_step(q.get());
         if (rc == SQLITE_ROW)
             *at = takeRow(q.get());
@@ -957,11 +963,9 @@ bool BrowseView::sum(const std::vector<int> &fields, int places, std::vector<Dec
         sql += " FROM " + p.table;
         if (!where.isEmpty())
             sql += " WHERE " + where;
-        records::Statement q = p.connection->prepare(sql);
+        records::Statement q = d->prepared(sql, params);
         if (!q)
             return d->fail();
-        for (size_t i = 0; i < params.size(); ++i)
-            bindVariant(q.get(), int(i) + 1, params[i]);
         if (sqlite3_step(q.get()) != SQLITE_ROW)
             return d->fail();
         for (size_t i = 0; i < fields.size(); ++i)
