@@ -236,6 +236,19 @@ protected:
         });
         return waitOpen(0) ? m_window : nullptr;
     }
+    // A new note's header typed over the notes list (market JHB, agent AG1) and its line form
+    // opened; null when a form did not open. The note's form goes to `noteForm` when asked.
+    rt::Window *newNoteLine(rt::Window *notes, rt::Window **noteForm = nullptr)
+    {
+        rt::Window *form = open(notes, browse::Insert);
+        if (noteForm)
+            *noteForm = form;
+        if (!form)
+            return nullptr;
+        enter(form, note::Market, QStringLiteral("JHB"));
+        enter(form, note::Agent, QStringLiteral("AG1"));
+        return open(form, note::LineInsert);
+    }
     // A line of APL 1A CT 100 typed into the line form, saved with OK.
     void typeLine(rt::Window *form, double loaded, double moisture)
     {
@@ -538,11 +551,8 @@ TEST_F(DeliveryWindows, ATransporterChosenAfterTheLinesPricesTheirTransport)
             f->close();
     });
     ASSERT_TRUE(notes);
-    rt::Window *form = open(notes, browse::Insert);
-    ASSERT_TRUE(form);
-    enter(form, note::Market, QStringLiteral("JHB"));
-    enter(form, note::Agent, QStringLiteral("AG1"));
-    rt::Window *lineForm = open(form, note::LineInsert);
+    rt::Window *form = nullptr;
+    rt::Window *lineForm = newNoteLine(notes, &form);
     ASSERT_TRUE(lineForm);
     typeLine(lineForm, 10, 0);
     ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
@@ -613,11 +623,8 @@ TEST_F(DeliveryWindows, EnterInALinesCodeEntryLooksTheCodeUpAndKeepsTheLineOpen)
     logIn({{"DeliveryNotes", "1111111111"}, {"Crops", "11111"}, {"Grades", "11111"}, {"PackCodes", "11111"}});
     rt::Window *notes = openNotes();
     ASSERT_TRUE(notes);
-    rt::Window *form = open(notes, browse::Insert);
-    ASSERT_TRUE(form);
-    enter(form, note::Market, QStringLiteral("JHB"));
-    enter(form, note::Agent, QStringLiteral("AG1"));
-    rt::Window *lineForm = open(form, note::LineInsert);
+    rt::Window *form = nullptr;
+    rt::Window *lineForm = newNoteLine(notes, &form);
     ASSERT_TRUE(lineForm);
     lineForm->widget()->activateWindow();
     ASSERT_TRUE(waitFor([&] { return lineForm->widget()->isActiveWindow(); }));
@@ -663,14 +670,11 @@ TEST_F(DeliveryWindows, ANoteThatCannotBeSavedOnAFullDiskSaysWhyAndKeepsItsLines
     rt::Window *notes = openNotes();
     ASSERT_TRUE(notes);
     auto newNoteWithALine = [&] {
-        rt::Window *form = open(notes, browse::Insert);
-        EXPECT_TRUE(form);
-        if (!form)
-            return form;
-        enter(form, note::Market, QStringLiteral("JHB"));
-        enter(form, note::Agent, QStringLiteral("AG1"));
-        rt::Window *lineForm = open(form, note::LineInsert);
+        rt::Window *form = nullptr;
+        rt::Window *lineForm = newNoteLine(notes, &form);
         EXPECT_TRUE(lineForm);
+        if (!lineForm)
+            return lineForm;
         typeLine(lineForm, 10, 0);
         lineForm->post(rt::Event::Accepted, line::Cancel);
         EXPECT_TRUE(back(form));
@@ -1054,11 +1058,8 @@ TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)
     });
     ASSERT_TRUE(waitOpen(0));
     rt::Window *notes = m_window;
-    rt::Window *form = open(notes, browse::Insert);
-    ASSERT_TRUE(form);
-    enter(form, note::Market, QStringLiteral("JHB"));
-    enter(form, note::Agent, QStringLiteral("AG1"));
-    rt::Window *lineForm = open(form, note::LineInsert);
+    rt::Window *form = nullptr;
+    rt::Window *lineForm = newNoteLine(notes, &form);
     ASSERT_TRUE(lineForm);
     enter(lineForm, 2, QStringLiteral("APPLES"));   // the word, in another case
     const struct { int entry; const char *code; } shown[] = {
@@ -1215,11 +1216,8 @@ TEST_F(DeliveryWindows, OkOnANewNoteKeepsAPaymentAnotherStationPostedToItMeanwhi
 {
     rt::Window *notes = openNotes();
     ASSERT_TRUE(notes);
-    rt::Window *form = open(notes, browse::Insert);
-    ASSERT_TRUE(form);
-    enter(form, note::Market, QStringLiteral("JHB"));
-    enter(form, note::Agent, QStringLiteral("AG1"));
-    rt::Window *lineForm = open(form, note::LineInsert);
+    rt::Window *form = nullptr;
+    rt::Window *lineForm = newNoteLine(notes, &form);
     ASSERT_TRUE(lineForm);
     ASSERT_EQ(storedNotes().size(), 1u);
     otherStationWrites("UPDATE MRDELNH SET TotalPaid = 100, TotalOutstanding = -10000");

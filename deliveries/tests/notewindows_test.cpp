@@ -1,12 +1,8 @@
 // The notes of a delivery note typed through their list and form offscreen (in series, listed in
 // code order, one per code), and the read-only view of the note's built pallets.
 #include <algorithm>
-#include <cstring>
 
-#include <QFile>
 #include <QTreeWidget>
-
-#include <sqlite3.h>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
@@ -17,6 +13,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/ui/window.h"
 
 using namespace mdtest;
@@ -170,21 +167,7 @@ TEST_F(NoteWindows, ANoteIsNotSavedWhenTheReconciliationsItMovesCannotBeRead)
     rt::Window *browse = m_window;
     rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
     ASSERT_NE(f, nullptr);
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(m_dir.file(QStringLiteral("orva.vrx"))).constData(), &db), SQLITE_OK);
-        // The indexes name the program's collation; any order serves for moving the table.
-        sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
-                                 [](void *, int a, const void *pa, int b, const void *pb) {
-                                     const int c = std::memcmp(pa, pb, size_t(std::min(a, b)));
-                                     return c != 0 ? c : a - b;
-                                 });
-        EXPECT_EQ(sqlite3_exec(db, "ALTER TABLE MRDELND RENAME TO Kept; CREATE TABLE MRDELND (HAutoNumber INTEGER);",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
+    ASSERT_EQ(rt::test::makeTableUnreadable(m_dir.path(), QStringLiteral("MRDELND")), QString());
     m_boxes.setClick(QStringLiteral("OK"));
     const int before = m_boxes.count();
     typeNote(f, "A", "20");

@@ -212,6 +212,21 @@ protected:
         c.VatPart = vatPart;
         add(FileId::MrPayC, c);
     }
+    static void reconciliation(qint32 number, const char *due)
+    {
+        auto r = blank<MrReconRecord>(FileId::MrRecon);
+        r.ReconNumber = number;
+        setMoney(r.AmountDue, due);
+        add(FileId::MrRecon, r);
+    }
+    // The apples closed off with their notes' unpaid lines discarded.
+    static CloseOffOptions applesDiscarded()
+    {
+        CloseOffOptions o = crop(Apples);
+        o.leaveUnpaid = false;
+        o.discard = true;
+        return o;
+    }
     static void pallet(const char *number, quint32 h, qint32 item)
     {
         auto p = blank<MrPalletRecord>(FileId::MrPallet);
@@ -556,15 +571,9 @@ TEST_F(SeasonCloseOff, AReconciliationThatLosesLinesHasItsAmountDueWrittenAgain)
     setText(n.NoteCode, "FU");
     setMoney(n.Amount, "20.00");
     add(FileId::MrDNNote, n);
-    for (const auto &[number, due] : {std::pair{1, "457.00"}, std::pair{2, "147.50"}}) {
-        auto r = blank<MrReconRecord>(FileId::MrRecon);
-        r.ReconNumber = number;
-        setMoney(r.AmountDue, due);
-        add(FileId::MrRecon, r);
-    }
-    CloseOffOptions o = crop(Apples);
-    o.leaveUnpaid = false;
-    o.discard = true;
+    reconciliation(1, "457.00");
+    reconciliation(2, "147.50");
+    const CloseOffOptions o = applesDiscarded();
     const CloseOffResult result = run(o);
     ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
     ASSERT_EQ(all<MrDelNDRecord>(FileId::MrDelND).size(), 1u);
@@ -582,15 +591,9 @@ TEST_F(SeasonCloseOff, AReconciliationWhoseLinesCannotBeReadStopsTheRun)
     note(1, Start);
     line({.h = 1, .item = 1, .crop = Apples, .loaded = 10, .recon = 1, .transport = 280.00, .transportVat = 42.00});
     line({.h = 1, .item = 2, .crop = Pears, .loaded = 10, .recon = 2, .transport = 130.00, .transportVat = 17.50});
-    for (const auto &[number, due] : {std::pair{1, "322.00"}, std::pair{2, "147.50"}}) {
-        auto r = blank<MrReconRecord>(FileId::MrRecon);
-        r.ReconNumber = number;
-        setMoney(r.AmountDue, due);
-        add(FileId::MrRecon, r);
-    }
-    CloseOffOptions o = crop(Apples);
-    o.leaveUnpaid = false;
-    o.discard = true;
+    reconciliation(1, "322.00");
+    reconciliation(2, "147.50");
+    const CloseOffOptions o = applesDiscarded();
     CloseOffResult result;
     {
         // The run reads note 1's lines by note twice: to see whether it keeps lines still open,

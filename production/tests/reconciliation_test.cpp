@@ -5,13 +5,11 @@
 #include "production/reconciliation.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -29,6 +27,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/failingreads.h"
 #include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -316,20 +315,7 @@ TEST_F(Reconciliations, ADueIsNeverStoredFromNotesThatCouldNotBeRead)
     ASSERT_EQ(storedDue(1), QStringLiteral("187.50"));   // 115.00 + 57.50 + 20.00 - 5.00
 
     // The notes' table can no longer be read (its stored layout lacks the columns they need).
-    {
-        const QByteArray table = zrv01::fileDecl(FileId::MrDNNote).diskName.toUtf8();
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(m_dir.file(QStringLiteral("orva.vrx"))).constData(), &db), SQLITE_OK);
-        // The indexes name the program's collation; any order serves for moving the table.
-        sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
-                                 [](void *, int a, const void *pa, int b, const void *pb) {
-                                     const int c = std::memcmp(pa, pb, size_t(std::min(a, b)));
-                                     return c != 0 ? c : a - b;
-                                 });
-        const QByteArray sql = "ALTER TABLE " + table + " RENAME TO Kept; CREATE TABLE " + table + " (HAutoNumber INTEGER);";
-        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
+    ASSERT_EQ(rt::test::makeTableUnreadable(m_dir.path(), zrv01::fileDecl(FileId::MrDNNote).diskName), QString());
     zrv01::OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
     ASSERT_TRUE(lines.file.open());
     rt::Transaction transaction;

@@ -11,7 +11,10 @@ QString integrityCheck(const QString &dir)
     return integrityCheckOf(dir + QStringLiteral("/orva.vrx"));
 }
 
-QString integrityCheckOf(const QString &database)
+namespace {
+
+// `database` opened with the program's collation, which its indexes name.
+sqlite3 *openWithCollation(const QString &database)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(database.toUtf8().constData(), &db);
@@ -20,6 +23,14 @@ QString integrityCheckOf(const QString &database)
                                  return compareNoCase(QString::fromUtf8(static_cast<const char *>(a), n1),
                                                       QString::fromUtf8(static_cast<const char *>(b), n2));
                              });
+    return db;
+}
+
+} // namespace
+
+QString integrityCheckOf(const QString &database)
+{
+    sqlite3 *db = openWithCollation(database);
     sqlite3_stmt *stmt = nullptr;
     QString result;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK
@@ -28,6 +39,18 @@ QString integrityCheckOf(const QString &database)
     else
         result = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+QString makeTableUnreadable(const QString &dir, const QString &table)
+{
+    sqlite3 *db = openWithCollation(dir + QStringLiteral("/orva.vrx"));
+    const QByteArray name = table.toUtf8();
+    const QByteArray sql = "ALTER TABLE \"" + name + "\" RENAME TO Kept; CREATE TABLE \"" + name + "\" (HAutoNumber INTEGER);";
+    QString result;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        result = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_close(db);
     return result;
 }

@@ -1,5 +1,5 @@
 // The database's own consistency check over a data set's record database, for the tests that
-// kill a writer and check what it left.
+// kill a writer and check what it left, and a table spoilt for the tests of read errors.
 #pragma once
 
 #include <QString>
@@ -12,5 +12,10 @@ QString integrityCheck(const QString &dir);
 
 // The same check of the database file `database` (the user database, a restored copy ...).
 QString integrityCheckOf(const QString &database);
+
+// Moves the table `table` of `dir`/orva.vrx aside and puts one of a single column in its place,
+// so that every read of the file's records fails while the rest of the set stays readable: ""
+// when done, else the database's complaint.
+QString makeTableUnreadable(const QString &dir, const QString &table);
 
 } // namespace rt::test
