@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -509,7 +510,10 @@ TEST_F(PreviewWindowTest, AFailedPdfSaveIsShownAndTheThreadsStillEnd)
     buttonIn(window, QStringLiteral("SaveAs"))->click();
     QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
     ASSERT_NE(get, nullptr);
-    const QString target = dir.file(QStringLiteral("gone/Report.pdf"));
+    // A short name, so that the reason fits the writer's line whatever the temporary folder is
+    // called (a reason that does not fit is said in a message as well).
+    const QString target = QStringLiteral("/orva-gone/R.pdf");
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/orva-gone")));
     for (QLineEdit *e : get->findChildren<QLineEdit *>())
         if (e->text().endsWith(QLatin1String(".pdf")))
             e->setText(target);
