@@ -4,8 +4,9 @@
 // Cancel of a new payment removes it with its lines, taking what they posted off their notes,
 // and their costs. Every line and cost saved totals the header with it, and OK writes only the
 // header's own entries, so the stored totals and the export mark are never written back from the
-// form. While the form is open on a stored payment the export leaves that payment alone. Whenever
-// the form closes, the costs take the payment's date.
+// form. While the form is open on a stored payment it holds the payment as being entered, and the
+// export leaves that payment alone; a payment the form cannot hold is not opened. Whenever the
+// form closes, the costs take the payment's date.
 #include "deliveries/paymentprocedures.h"
 
 #include <cstring>
@@ -171,6 +172,11 @@ private:
     zrv01::trade::PaymentEntry m_entry;
 };
 
+void tellRefused(const QString &text)
+{
+    (void)rt::message(text, inLanguage("Edit Payments", "Wysig betalings"), rt::MessageIcon::Exclamation);
+}
+
 bool EditPayHeaderWindow::writeNewPayment()
 {
     if (m_request != RequestInsert || m_written)
@@ -179,7 +185,9 @@ bool EditPayHeaderWindow::writeNewPayment()
     if (!m_form->writeNewRecordNow())
         return false;
     m_written = true;
-    (void)m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber);
+    QString why;
+    if (!m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber, &why))
+        tellRefused(why);
     return true;
 }
 
@@ -246,8 +254,13 @@ int EditPayHeaderWindow::run()
     WindowFiles files({&ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrAgent(), &ACCESS_MrAccs(), &ACCESS_MrAcSale(),
                        &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()});
 
-    if (m_request == RequestChange)
-        (void)m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber);
+    if (m_request == RequestChange) {
+        QString why;
+        if (!m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber, &why)) {
+            tellRefused(why);
+            return files.close(ResponseCancelled);
+        }
+    }
 
     int answer = ResponseCancelled;
     {

@@ -5,7 +5,11 @@
 //       the payment's form does, says "SAVED" and waits for a line on its input (the test kills it
 //       there, before the payment's OK), then says "DONE";
 //   enter <payment>
-//       holds the payment as being entered, says "HELD" and waits for a line on its input;
+//       holds the payment as being entered, says "HELD" (or "REFUSED" when it cannot) and waits
+//       for a line on its input;
+//   take <payment>
+//       takes the payment as the export or a delete does, says "TAKEN" (or "ENTERED" when a form
+//       holds it) and waits for a line on its input;
 //   lock
 //       starts a write transaction over the payment files, says "LOCKED" and waits;
 //   writer <seed> <notes>
@@ -94,7 +98,7 @@ int line(char **argv)
 {
     const qint32 payment = QByteArray(argv[3]).toInt();
     zrv01::trade::PaymentEntry entry;
-    if (!entry.hold(ACCESS_MrPayH().file(), payment))
+    if (QString why; !entry.hold(ACCESS_MrPayH().file(), payment, &why))
         return 5;
     if (!saveLine(payment, argv[4], QByteArray(argv[5]).toDouble(), QByteArray(argv[6]).toDouble()))
         return 4;
@@ -109,9 +113,24 @@ int line(char **argv)
 int enter(char **argv)
 {
     zrv01::trade::PaymentEntry entry;
-    if (!entry.hold(ACCESS_MrPayH().file(), QByteArray(argv[3]).toInt()))
+    if (QString why; !entry.hold(ACCESS_MrPayH().file(), QByteArray(argv[3]).toInt(), &why)) {
+        say("REFUSED");
         return 5;
+    }
     say("HELD");
+    waitForInput();
+    return 0;
+}
+
+int take(char **argv)
+{
+    zrv01::trade::PaymentTaking taking;
+    QString why;
+    switch (taking.take(ACCESS_MrPayH().file(), QByteArray(argv[3]).toInt(), nullptr, &why)) {
+    case zrv01::trade::PaymentHold::Free: say("TAKEN"); break;
+    case zrv01::trade::PaymentHold::Entered: say("ENTERED"); break;
+    case zrv01::trade::PaymentHold::Unknown: say("UNKNOWN"); return 5;
+    }
     waitForInput();
     return 0;
 }
@@ -148,7 +167,8 @@ int writer(char **argv)
             continue;
         payment = PAYH().PayAutoNumber;
         const MrPayHRecord entries = PAYH();
-        (void)entry.hold(ACCESS_MrPayH().file(), payment);
+        QString why;
+        (void)entry.hold(ACCESS_MrPayH().file(), payment, &why);
         const int lines = pick(1, 3);
         for (int i = 0; i < lines; ++i) {
             const QByteArray note = "N" + QByteArray::number(pick(1, notes));
@@ -193,6 +213,8 @@ int main(int argc, char **argv)
         return lock();
     if (what == "enter" && argc >= 4)
         return enter(argv);
+    if (what == "take" && argc >= 4)
+        return take(argv);
     if (what == "writer" && argc >= 5)
         return writer(argv);
     return 2;

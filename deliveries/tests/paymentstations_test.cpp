@@ -2,9 +2,6 @@
 // OK leaves a payment whose header agrees with its lines and costs; a payment held as being
 // entered by another program is seen as such until that program dies; a save that meets another
 // station's transaction says to try again, in the user's language, and writes nothing.
-#include <QFileInfo>
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include "runtime/core/decimal.h"
@@ -17,6 +14,7 @@
 #include "base/trade/paymententry.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
+#include "deliveries/tests/paymentstation.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/picture.h"
@@ -35,37 +33,7 @@ std::vector<rt::FileManager *> files()
             &ACCESS_MrPayC(), &ACCESS_MrMark(), &ACCESS_MrMDed(), &ACCESS_MrAccs(), &ACCESS_MrVat(), &ACCESS_MrPack()};
 }
 
-// The other station: the helper program beside this test program.
-class Station
-{
-public:
-    Station(const QString &dir, const QStringList &args)
-    {
-        m_process.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                             + QStringLiteral("/deliveries_payment_helper"));
-        m_process.setArguments(QStringList{dir} + args);
-        m_process.start();
-    }
-    ~Station() { kill(); }
-    // The next line the station says; empty when it says nothing within 10 s.
-    QString line()
-    {
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(10000))
-                return QString::fromUtf8(m_process.readAllStandardError());
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    void kill()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();   // SIGKILL
-        m_process.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_process;
-};
+using paytest::Station;
 
 class PaymentStations : public ::testing::Test
 {
@@ -128,21 +96,24 @@ TEST_F(PaymentStations, AStationKilledBeforeItsPaymentsOkLeavesTheHeaderAgreeing
 
 TEST_F(PaymentStations, APaymentIsBeingEnteredWhileAnotherProgramHoldsItAndNotOnceThatProgramDies)
 {
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+    using zrv01::trade::PaymentHold;
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Free);
     Station b(m_dataSet.path(), {QStringLiteral("enter"), QString::number(m_payment)});
     ASSERT_EQ(b.line(), "HELD");
-    EXPECT_TRUE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment + 1));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Entered);
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment + 1), PaymentHold::Free);
     b.kill();
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Free);
 
-    // Within one program, another window's hold counts as well.
+    // Within one program, another window's hold counts as well, and a window's own does not.
     {
         zrv01::trade::PaymentEntry window;
-        ASSERT_TRUE(window.hold(ACCESS_MrPayH().file(), m_payment));
-        EXPECT_TRUE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+        QString why;
+        ASSERT_TRUE(window.hold(ACCESS_MrPayH().file(), m_payment, &why)) << why.toStdString();
+        EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Entered);
+        EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment, &window), PaymentHold::Free);
     }
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Free);
 }
 
 // Another station holds a write transaction on the data set while Auto makes a line's costs: the

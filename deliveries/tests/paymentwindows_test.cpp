@@ -1,8 +1,9 @@
 // The payment windows over the real record files, offscreen: a payment entered from its list
 // with a line whose account includes VAT, a new payment cancelled (what its line posted comes off
 // the note), a stored payment changed and left without OK (its header totals its lines), a market
-// cost proposed from a percentage account with its VAT split once, and the payments window of
-// one note (its paid total in step, a whole payment deleted).
+// cost proposed from a percentage account with its VAT split once, the payments window of one note
+// (its paid total in step, a whole payment deleted), and a payment the export has taken not
+// opened.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include "base/trade/paymententry.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
+#include "deliveries/tests/paymentstation.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
@@ -215,7 +217,7 @@ TEST_F(PaymentWindows, AnOpenPaymentIsWholeAndBeingEnteredAndItsOkKeepsTheExport
     EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
     EXPECT_DOUBLE_EQ(double(h.NettIncome), 100);
     ASSERT_TRUE(ACCESS_MrPayH().open());
-    EXPECT_TRUE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber), zrv01::trade::PaymentHold::Entered);
     ACCESS_MrPayH().file().clearBuffer();
     PAYH().PayAutoNumber = h.PayAutoNumber;
     ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
@@ -233,7 +235,7 @@ TEST_F(PaymentWindows, AnOpenPaymentIsWholeAndBeingEnteredAndItsOkKeepsTheExport
     EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
     EXPECT_EQ(mdtest::text(h.Reference), "EFT9");
     ASSERT_TRUE(ACCESS_MrPayH().open());
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber), zrv01::trade::PaymentHold::Free);
     ACCESS_MrPayH().close();
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
@@ -539,6 +541,37 @@ TEST_F(PaymentWindows, ASecondLineForTheSameExportLineOfAPaymentIsRefused)
     form->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+}
+
+// A stored payment that the export has taken (between its question and its marks) does not open
+// for a change: the user is told why. Once the export has let it go, it opens.
+TEST_F(PaymentWindows, APaymentTakenByTheExportDoesNotOpenForAChangeAndSaysWhy)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    paytest::Station x(m_dir.path(), {QStringLiteral("take"), QString::number(firstPayment().PayAutoNumber)});
+    ASSERT_EQ(x.line(), "TAKEN");
+
+    const int opened = m_opened, before = m_boxes.count();
+    m_window->post(rt::Event::Accepted, 4);   // Change
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
+    ASSERT_TRUE(back(m_window));
+    settle();
+    EXPECT_EQ(m_opened, opened);
+    EXPECT_TRUE(m_boxes.shown().last().endsWith(
+        "This payment is being exported or deleted at another window or station. Try again once that is done."))
+        << m_boxes.shown().last().toStdString();
+
+    x.kill();
+    payment = open(m_window, 4);
+    ASSERT_TRUE(payment);
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 } // namespace

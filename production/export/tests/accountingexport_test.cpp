@@ -18,6 +18,7 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "deliveries/tests/paymentstation.h"
 #include "exportfixture.h"
 #include "production/export/exportlines.h"
 #include "runtime/core/daynumber.h"
@@ -379,21 +380,17 @@ TEST_F(AccountingExport, APaymentStillBeingEnteredIsLeftForTheNextExport)
             prodtest::putText(h.Reference, reference);
         });
     addCost(9, 3, 10.00, "", 0);
-    QProcess station;
-    station.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                       + QStringLiteral("/deliveries_payment_helper"));
-    station.setArguments({m_dir.path(), QStringLiteral("enter"), QStringLiteral("7")});
-    station.start();
-    ASSERT_TRUE(station.waitForStarted(10000));
-    while (!station.canReadLine())
-        ASSERT_TRUE(station.waitForReadyRead(10000)) << station.readAllStandardError().toStdString();
-    ASSERT_EQ(station.readLine().trimmed(), "HELD");
+    paytest::Station station(m_dir.path(), {QStringLiteral("enter"), QStringLiteral("7")});
+    ASSERT_EQ(station.line(), "HELD");
 
     ExportOptions o = options();
     o.sales = false;
     ExportResult r = exportWith(o);
     ASSERT_EQ(r.outcome, Outcome::Written) << r.error.toStdString();
     EXPECT_EQ(r.payments, 1);
+    ASSERT_EQ(r.beingEntered.size(), 1u);
+    EXPECT_EQ(r.beingEntered.front().number, 7);
+    EXPECT_EQ(r.beingEntered.front().reference, QStringLiteral("EFT9"));
     EXPECT_EQ(exported("OV2435.FVL"),
               QByteArray("1" "A1        " "Fresh Market Agents                " "PM" "20243" "\r\n"
                          "5" "20240310" "COSTONLY  " "PMT" "1" "A1                  " "Pay-Fresh Market Agents                 " "0.00      " "0.00        " "0           " "0" "0    " "0" "\r\n"
@@ -401,7 +398,6 @@ TEST_F(AccountingExport, APaymentStillBeingEnteredIsLeftForTheNextExport)
     EXPECT_EQ(marks(), (std::vector<int>{0, 0, 1}));
 
     station.kill();
-    ASSERT_TRUE(station.waitForFinished(10000));
     o.today = rt::dayNumber(2024, 3, 6);
     r = exportWith(o);
     ASSERT_EQ(r.outcome, Outcome::Written) << r.error.toStdString();
@@ -412,6 +408,67 @@ TEST_F(AccountingExport, APaymentStillBeingEnteredIsLeftForTheNextExport)
     EXPECT_EQ(marks(), (std::vector<int>{1, 0, 1}));
     o.today = rt::dayNumber(2024, 3, 7);
     EXPECT_EQ(exportWith(o).outcome, Outcome::NothingToExport);
+}
+
+// Payment EFT9 (340.00) is being entered at another station. Whatever happens meanwhile to the
+// file beside the database that once held such locks (deleted as a clean-up would, made
+// read-only, a folder put in its place), the export leaves EFT9, names it and marks nothing.
+TEST_F(AccountingExport, APaymentBeingEnteredStaysHeldWhateverHappensToTheFilesBesideTheDatabase)
+{
+    addPayment(7, "EFT9", 340.00, 0, 0, "0");
+    paytest::Station station(m_dir.path(), {QStringLiteral("enter"), QStringLiteral("7")});
+    ASSERT_EQ(station.line(), "HELD");
+    const QString lock = m_dir.file(QStringLiteral("orva-payments.lock"));
+    auto makeFile = [lock] {
+        QFile f(lock);
+        return f.open(QIODevice::WriteOnly);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<bool()> done;
+    } cases[] = {
+        {"deleted", [lock] { return !QFileInfo::exists(lock) || QFile::remove(lock); }},
+        {"made read-only",
+         [lock, makeFile] {
+             return (QFileInfo::exists(lock) || makeFile())
+                    && QFile::setPermissions(lock, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         }},
+        {"a folder in its place", [lock] { return (!QFileInfo::exists(lock) || QFile::remove(lock)) && QDir().mkdir(lock); }},
+    };
+    int day = 5;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.done());
+        ExportOptions o = options(2024, 3, day++);
+        o.sales = false;
+        const ExportResult r = exportWith(o);
+        EXPECT_EQ(r.outcome, Outcome::NothingToExport) << r.error.toStdString();
+        ASSERT_EQ(r.beingEntered.size(), 1u);
+        EXPECT_EQ(r.beingEntered.front().reference, QStringLiteral("EFT9"));
+        EXPECT_EQ(marks(), (std::vector<int>{0}));
+        EXPECT_TRUE(simFiniFiles().isEmpty());
+        (void)QDir().rmdir(lock);
+    }
+}
+
+// While the export puts its file in place, a payment form at another station cannot open the
+// payment being exported (it is told so at once); once the marks are committed, it can.
+TEST_F(AccountingExport, EachPaymentExportedIsHeldUntilItsMarksAreCommitted)
+{
+    addPayment(7, "REM-0001", 1000.00, 0, 0, "0");
+    ExportOptions o = options();
+    o.sales = false;
+    QString during;
+    o.afterCheck = [&] {
+        paytest::Station b(m_dir.path(), {QStringLiteral("enter"), QStringLiteral("7")});
+        during = b.line();
+    };
+    const ExportResult r = exportWith(o);
+    ASSERT_EQ(r.outcome, Outcome::Written) << r.error.toStdString();
+    EXPECT_EQ(during, "REFUSED");
+    paytest::Station after(m_dir.path(), {QStringLiteral("enter"), QStringLiteral("7")});
+    EXPECT_EQ(after.line(), "HELD");
 }
 
 TEST(PaymentsBesideTheExport, EveryPaymentIsExportedOnceWithTheAmountItKeeps)
