@@ -15,6 +15,7 @@
 #include "base/trade/outstanding.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -91,6 +92,43 @@ bool fetchHeader(qint32 payment)
 }
 
 using zrv01::trade::cents;
+
+// Payment `payment` as a refusal names it: its reference, or its number when it has none; taken
+// from `header` when that is the payment, else from file. The thread's buffers are kept.
+QString labelOf(qint32 payment, const MrPayHRecord *header = nullptr)
+{
+    MrPayHRecord h{};
+    if (header && header->PayAutoNumber == payment) {
+        h = *header;
+    } else {
+        const MrPayHRecord kept = PAYH();
+        if (fetchHeader(payment))
+            h = PAYH();
+        PAYH() = kept;
+    }
+    const QString reference = textOf(h.Reference);
+    return reference.isEmpty() ? QString::number(payment) : reference;
+}
+
+PaymentResult refused(PaymentRefusal why, const QString &payment, const QString &reason = QString())
+{
+    PaymentResult r;
+    r.refused = why;
+    r.payment = payment;
+    r.reason = reason;
+    return r;
+}
+
+// Whether payment `payment`'s header is on file, in `onFile`; false (the thread's error status
+// set) when it cannot be read. PAYH() is kept.
+bool headerOnFile(qint32 payment, bool *onFile)
+{
+    const MrPayHRecord kept = PAYH();
+    *onFile = fetchHeader(payment);
+    const bool read = *onFile || ACCESS_MrPayH().file().errorCode() == rt::fileerror::NotFound;
+    PAYH() = kept;
+    return read;
+}
 
 // Visits the costs of payment `payment` (PAYC:PAYAUTOKEY order) while `visit` answers true.
 template<typename Visit>
@@ -268,6 +306,14 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
                 *why = reason();
             return PaymentPosting::Failed;
         }
+        bool onFile = false;
+        if (!headerOnFile(asCalled.PayAutoNumber, &onFile)) {
+            if (why)
+                *why = reason();
+            return PaymentPosting::Failed;
+        }
+        if (!onFile)
+            return PaymentPosting::PaymentMissing;
         if (!before.stored)
             PAYD().DetailCostNumber = highestCostLink(asCalled.PayAutoNumber) + 1;
         const MrPayDRecord line = PAYD();
@@ -564,6 +610,11 @@ PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    bool onFile = false;
+    if (!headerOnFile(payment, &onFile))
+        return failed();
+    if (!onFile)
+        return refused(PaymentRefusal::Gone, labelOf(payment, &PAYH()));
     if (!eachCost(payment, [&] {
             if (!sameCostLine(PAYC(), payment, line.DnNumber, line.DetailCostNumber))
                 return true;
@@ -600,6 +651,11 @@ PaymentResult writeCost(bool insert)
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    bool onFile = false;
+    if (!headerOnFile(cost.PayAutoNumber, &onFile))
+        return failed();
+    if (!onFile)
+        return refused(PaymentRefusal::Gone, labelOf(cost.PayAutoNumber, &PAYH()));
     PAYC() = cost;
     if (!(insert ? ACCESS_MrPayC().tryInsert() : ACCESS_MrPayC().tryUpdate()))
         return failed();
@@ -747,6 +803,30 @@ PaymentResult deleteWholePayment(qint32 payment)
         return failed();
     r.ok = true;
     return r;
+}
+
+QString refusalText(const PaymentResult &result)
+{
+    switch (result.refused) {
+    case PaymentRefusal::None: break;
+    case PaymentRefusal::BeingEntered:
+        return rt::inLanguage("Payment %1 is being entered at another window or station. Nothing was changed.",
+                              "Betaling %1 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie.")
+            .arg(result.payment);
+    case PaymentRefusal::Gone:
+        return rt::inLanguage("Payment %1 is no longer on file: another window or station has deleted it. Nothing "
+                              "was changed.",
+                              "Betaling %1 is nie meer op lêer nie: 'n ander venster of werkstasie het dit geskrap. "
+                              "Niks is verander nie.")
+            .arg(result.payment);
+    case PaymentRefusal::Unknown:
+        return rt::inLanguage("Whether payment %1 is being entered at another window or station cannot be told (%2). "
+                              "Nothing was changed.",
+                              "Of betaling %1 by 'n ander venster of werkstasie ingevoer word, kan nie bepaal word nie "
+                              "(%2). Niks is verander nie.")
+            .arg(result.payment, result.reason);
+    }
+    return QString();
 }
 
 bool reconcileNotePaid(double paidOnLines)

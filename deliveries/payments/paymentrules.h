@@ -20,14 +20,27 @@
 
 namespace zrv05 {
 
-// The outcome of a writing rule. Failed: nothing was written and `reason` holds the driver's
-// text for the transaction error report.
+// Why a rule wrote nothing without anything failing.
+enum class PaymentRefusal : quint8 {
+    None,
+    BeingEntered,   // a form at another window or station holds the payment
+    Gone,           // the payment is no longer on file (another station deleted it)
+    Unknown,        // whether a form elsewhere holds the payment cannot be told (`reason` says why)
+};
+
+// The outcome of a writing rule. Not ok: nothing was written; `refused` says why it was refused,
+// or else `reason` holds the driver's text for the transaction error report.
 struct PaymentResult
 {
     bool ok = false;
     QString reason;
     QStringList notesMissing;   // delivery notes that a line names and that are not on file
+    PaymentRefusal refused = PaymentRefusal::None;
+    QString payment;            // refused: the payment's reference, or its number when it has none
 };
+
+// The words of a refused result (`refused` not None), in the user's language.
+[[nodiscard]] ORVA_ZRV05_EXPORT QString refusalText(const PaymentResult &result);
 
 // The proposal for the line in the MrPayD buffer from the note PayD:DnNumber names, read into the
 // MrDelNH buffer. False when the note is not on file. Only while PayD:AmountPaid is 0: quantity
@@ -47,7 +60,8 @@ struct PaymentResult
 // Saves the payment line in the MrPayD buffer with its posting to its note (POSTPAYMENT), in one
 // transaction: a new line takes the cost link highest + 1; a line moved to another note takes
 // its costs with it. NoteMissing: the note PayD:DnNumber names is not on file and nothing is
-// written. The caller reports Failed with the reason.
+// written; PaymentMissing: the payment PayD:PayAutoNumber names is not, and nothing is written.
+// The caller reports Failed with the reason.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *reason);
 
 // Deletes the payment line in the MrPayD buffer with its costs and takes its amount off its note
@@ -80,11 +94,13 @@ struct GeneratedCost
 [[nodiscard]] ORVA_ZRV05_EXPORT double paymentMass(qint32 payment, QStringList *missing = nullptr);
 
 // AUTOCOSTS' writing: the costs given replace the line's costs on the same accounts (a second
-// run gives the same costs, not twice as many), in one transaction.
+// run gives the same costs, not twice as many), in one transaction. Refused when the payment in
+// the MrPayH buffer is no longer on file.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs);
 
 // The cost in the MrPayC buffer added (`insert`) or written over, with its payment's totals, in one
-// transaction. On success the buffer holds the cost as written.
+// transaction. On success the buffer holds the cost as written. Refused when its payment is no
+// longer on file.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult writeCost(bool insert);
 
 // Deletes the cost in the MrPayC buffer (the record last read) with its payment's totals, in one

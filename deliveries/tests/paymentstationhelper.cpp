@@ -10,6 +10,8 @@
 //   take <payment>
 //       takes the payment as the export or a delete does, says "TAKEN" (or "ENTERED" when a form
 //       holds it) and waits for a line on its input;
+//   delete <payment>
+//       deletes the payment whole, as a user at a note's payments does; says "DELETED";
 //   lock
 //       starts a write transaction over the payment files, says "LOCKED" and waits;
 //   writer <seed> <notes>
@@ -145,6 +147,13 @@ int lock()
     return 0;
 }
 
+int deleteWhole(char **argv)
+{
+    const zrv05::PaymentResult deleted = zrv05::deleteWholePayment(QByteArray(argv[3]).toInt());
+    say(deleted.ok ? "DELETED" : "FAILED");
+    return deleted.ok ? 0 : 4;
+}
+
 int writer(char **argv)
 {
     // A writer goes with the run that started it, however that run ends.
@@ -215,6 +224,8 @@ int main(int argc, char **argv)
         return enter(argv);
     if (what == "take" && argc >= 4)
         return take(argv);
+    if (what == "delete" && argc >= 4)
+        return deleteWhole(argv);
     if (what == "writer" && argc >= 5)
         return writer(argv);
     return 2;

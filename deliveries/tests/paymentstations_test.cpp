@@ -1,7 +1,11 @@
 // Payments with another station: a station killed after a line's OK and before its payment's
 // OK leaves a payment whose header agrees with its lines and costs; a payment held as being
-// entered by another program is seen as such until that program dies; a save that meets another
-// station's transaction says to try again, in the user's language, and writes nothing.
+// entered by another program is seen as such until that program dies; a line or cost of a payment
+// another station deleted is refused; a save that meets another station's transaction says to try
+// again, in the user's language, and writes nothing.
+#include <functional>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "runtime/core/decimal.h"
@@ -176,6 +180,81 @@ TEST_F(PaymentStations, ASaveThatMeetsAnotherStationsLockSaysTryAgainInTheUsersL
     rt::setPictureLanguage(1);
     EXPECT_EQ(boxes.count(), 0) << boxes.shown().join(QLatin1Char('/')).toStdString();
     b.kill();
+    ACCESS_MrPayC().file().clearBuffer();
+    PAYC().PayAutoNumber = m_payment;
+    ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+    EXPECT_FALSE(ACCESS_MrPayC().next() && PAYC().PayAutoNumber == m_payment);
+}
+
+} // namespace
+
+namespace {
+
+// Station B deletes payment EFT9 whole while it has no line yet, and no form holds it. Here its
+// form goes on as if it were there: a line of 340.00 for N1 is refused as its payment is gone, and
+// so are a cost and Auto's costs, in English and Afrikaans; nothing is written: N1 counts nothing
+// paid, and no line or cost names EFT9's number.
+TEST_F(PaymentStations, ALineACostOrAutoOfAPaymentNoLongerOnFileIsRefused)
+{
+    const MrPayHRecord entered = header();
+    Station b(m_dataSet.path(), {QStringLiteral("delete"), QString::number(m_payment)});
+    ASSERT_EQ(b.line(), "DELETED");
+
+    PAYH() = entered;
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = m_payment;
+    setText(PAYD().DnNumber, "N1");
+    PAYD().AmountPaid = 340;
+    PAYD().QtyPaid = 10;
+    PAYD().DetailCostNumber = 1;
+    const MrPayDRecord line = PAYD();
+    QString why;
+    EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::PaymentMissing) << why.toStdString();
+
+    const std::function<zrv05::PaymentResult()> writes[] = {
+        [&] {
+            ACCESS_MrPayC().file().clearBuffer();
+            PAYC().PayAutoNumber = m_payment;
+            setText(PAYC().DnNumber, "N1");
+            PAYC().DetailCostNumber = 1;
+            PAYC().AccNumber = 1;
+            PAYC().CostAmount = 20;
+            return zrv05::writeCost(true);
+        },
+        [&] {
+            PAYD() = line;
+            return zrv05::writeGeneratedCosts({zrv05::GeneratedCost{1, 25, QString(), 0}});
+        },
+    };
+    const struct
+    {
+        qint16 language;
+        const char *text;
+    } words[] = {
+        {1, "Payment EFT9 is no longer on file: another window or station has deleted it. Nothing was changed."},
+        {2, "Betaling EFT9 is nie meer op lêer nie: 'n ander venster of werkstasie het dit geskrap. Niks is verander "
+            "nie."},
+    };
+    const rt::test::Restore language(GLO_LANGUAGENO());
+    for (size_t i = 0; i < std::size(writes); ++i)
+        for (const auto &w : words) {
+            SCOPED_TRACE(testing::Message() << "write " << i << ", language " << w.language);
+            GLO_LANGUAGENO() = w.language;
+            PAYH() = entered;
+            const zrv05::PaymentResult r = writes[i]();
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.refused, zrv05::PaymentRefusal::Gone);
+            EXPECT_EQ(zrv05::refusalText(r), QString::fromUtf8(w.text));
+        }
+
+    ACCESS_MrDelNH().file().clearBuffer();
+    setText(DELNH().DNNumber, "N1");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    EXPECT_DOUBLE_EQ(double(DELNH().TotalPaid), 0);
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = m_payment;
+    ACCESS_MrPayD().file().setFromBuffer(PAYD_KEYAUTONUMBER);
+    EXPECT_FALSE(ACCESS_MrPayD().next() && PAYD().PayAutoNumber == m_payment);
     ACCESS_MrPayC().file().clearBuffer();
     PAYC().PayAutoNumber = m_payment;
     ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);

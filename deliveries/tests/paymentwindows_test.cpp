@@ -157,10 +157,12 @@ protected:
             seed();
             for (rt::FileManager *f : seededFiles())
                 EXPECT_TRUE(f->open());
-            PAYH() = MrPayHRecord{};
+            // The payment the cost belongs to is on file, as a cost's payment always is.
+            ACCESS_MrPayH().primeRecord();
             PAYH().PayAutoNumber = 7;
             PAYH().GrossAmount = 200;
             PAYH().DatePaid = 80000;
+            EXPECT_TRUE(ACCESS_MrPayH().insert());
             PAYD() = MrPayDRecord{};
             PAYD().PayAutoNumber = 7;
             setText(PAYD().DnNumber, "D1");
