@@ -21,9 +21,11 @@
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
 #include "base/trade/pricingrules.h"
 #include "base/trade/reconciliationdue.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -429,10 +431,55 @@ private:
         return true;
     }
 
+    // Takes the payments of note `dn` for the run, so no form opens one before its commit; sets
+    // `held` when a form at another window or station holds one, which is named in the result.
+    bool takePayments(const char (&dn)[10], bool *held)
+    {
+        *held = false;
+        if (o.leavePayments)
+            return true;
+        std::vector<Read<MrPayDRecord>> lines;
+        if (!collect(payLines, PAYD_DNNUMBERKEY, 1, [&dn](MrPayDRecord &x) { std::memcpy(x.DnNumber, dn, sizeof dn); },
+                     [&dn](const MrPayDRecord &x) { return std::memcmp(x.DnNumber, dn, sizeof dn) == 0; }, lines))
+            return false;
+        std::set<qint32> numbers;
+        for (const auto &x : lines)
+            numbers.insert(x.rec.PayAutoNumber);
+        for (const qint32 payment : numbers) {
+            QString why;
+            const zrv01::trade::PaymentHold hold = m_taken.take(payments.file, payment, nullptr, &why);
+            if (hold == zrv01::trade::PaymentHold::Free)
+                continue;
+            payments.file.clearBuffer();
+            payments.rec.PayAutoNumber = payment;
+            const QString reference = payments.file.get(PAYH_PAYAUTONUMBERKEY)
+                                          ? QString::fromLatin1(payments.rec.Reference, int(sizeof payments.rec.Reference)).trimmed()
+                                          : QString();
+            const QString name = reference.isEmpty() ? QString::number(payment) : reference;
+            if (hold == zrv01::trade::PaymentHold::Unknown)
+                return failedText(rt::inLanguage("Whether payment %1 is being entered at another window or station "
+                                                 "cannot be told (%2).",
+                                                 "Of betaling %1 by 'n ander venster of werkstasie ingevoer word, kan "
+                                                 "nie bepaal word nie (%2).")
+                                      .arg(name, why)),
+                       false;
+            *held = true;
+            if (!r.heldPayments.contains(name))
+                r.heldPayments << name;
+        }
+        return true;
+    }
+
     // The note `n` at `position`, which has no lines left: its pallet movements, notes and
-    // payments go, its pallets are freed, then the note.
+    // payments go, its pallets are freed, then the note. A note whose payment is being entered
+    // stays, with its payments, for a later close-off.
     bool removeNote(const MrDelNHRecord &n, qint64 position)
     {
+        bool held = false;
+        if (!takePayments(n.DNNumber, &held))
+            return false;
+        if (held)
+            return true;
         const quint32 h = n.HAutoNumber;
         if (!removeAll(movements, PALT_HAUTONUMBERKEY, 1, [h](MrPalTRecord &x) { x.HAutoNumber = h; },
                        [h](const MrPalTRecord &x) { return x.HAutoNumber == h; }))
@@ -806,6 +853,7 @@ private:
     std::unordered_set<quint32> m_emptied;   // notes this run removed lines of
     std::unordered_set<quint32> m_reconciledNotes;   // notes this run removed a reconciled line of
     std::set<qint32> m_reconciliations;              // the reconciliations of those notes
+    zrv01::trade::PaymentTaking m_taken;             // payments the run removes or changes, until it ends
 };
 
 } // namespace
@@ -822,6 +870,7 @@ CloseOffResult closeOffSeason(const CloseOffOptions &options, CloseOffProgress &
         result.historyRows = result.linesRemoved = result.linesKept = result.notesRemoved = 0;
         result.paymentsRemoved = result.purchasesRemoved = 0;
         result.keptWhole.clear();
+        result.heldPayments.clear();
     }
     return result;
 }

@@ -2,11 +2,12 @@
 // (each paying one delivery note, posted to it when saved) and the costs of the highlighted line.
 // A new payment is written when its first line is about to be saved (lines carry its number);
 // Cancel of a new payment removes it with its lines, taking what they posted off their notes,
-// and their costs. Every line and cost saved totals the header with it, and OK writes only the
-// header's own entries, so the stored totals and the export mark are never written back from the
-// form. While the form is open on a stored payment it holds the payment as being entered, and the
-// export leaves that payment alone; a payment the form cannot hold is not opened. Whenever the
-// form closes, the costs take the payment's date.
+// and their costs, while the payment on file is still the one the form wrote. Every line and cost
+// saved totals the header with it, and OK writes only the header's own entries, so the stored
+// totals and the export mark are never written back from the form. While the form is open on a
+// stored payment it holds the payment as being entered: the export, the season close-off and
+// deletes at other windows and stations leave it alone; a payment the form cannot hold is not
+// opened. Whenever the form closes, the costs take the payment's date.
 #include "deliveries/paymentprocedures.h"
 
 #include <cstring>
@@ -168,7 +169,9 @@ private:
     rt::UpdateForm *m_form = nullptr;
     int m_request = 0;
     bool m_written = false;
-    // Held while the form is open on a stored payment, so no export takes it half entered.
+    MrPayHRecord m_asWritten{};   // a new payment's header as the form wrote it
+    // Held while the form is open on a stored payment, so no export, close-off or other station
+    // takes it half entered.
     zrv01::trade::PaymentEntry m_entry;
 };
 
@@ -185,10 +188,18 @@ bool EditPayHeaderWindow::writeNewPayment()
     if (!m_form->writeNewRecordNow())
         return false;
     m_written = true;
+    m_asWritten = PAYH();
     QString why;
-    if (!m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber, &why))
+    bool same = false;
+    if (m_entry.hold(ACCESS_MrPayH().file(), m_asWritten.PayAutoNumber, &why)
+        && paymentAsWritten(m_asWritten, &same) && same)
+        return true;
+    // Not held, so not to be entered: the new payment goes again while it holds nothing, and the
+    // form with it. One no longer on file as written is said so by the removal.
+    if (!why.isEmpty())
         tellRefused(why);
-    return true;
+    m_form->cancelForm();
+    return false;
 }
 
 bool EditPayHeaderWindow::saveHeader()
@@ -206,18 +217,23 @@ bool EditPayHeaderWindow::saveHeader()
 }
 
 // A new payment cancelled: what its lines posted comes off their notes and the payment goes
-// with its lines and costs, in one transaction.
+// with its lines and costs, in one transaction, found again as the form wrote it. One that is no
+// longer on file as written is not this form's to delete; one held at another window stays, and
+// so does the form.
 bool EditPayHeaderWindow::cancelNewPayment()
 {
     if (m_request != RequestInsert || !m_written)
         return true;
     const MrPayHRecord kept = PAYH();
-    const PaymentResult result = deleteWholePayment(kept.PayAutoNumber);
+    const PaymentResult result = deleteWholePayment(m_asWritten.PayAutoNumber, &m_entry, &m_asWritten);
     PAYH() = kept;
-    if (!result.ok) {
-        reportTransactionError(result.reason);
+    if (!result.ok && result.refused != PaymentRefusal::Gone) {
+        reportPaymentFailure(result);
         return false;
     }
+    if (!result.ok)
+        reportPaymentFailure(result);
+    m_entry.release();
     m_written = false;
     return true;
 }
@@ -327,10 +343,10 @@ int EditPayHeaderWindow::run()
             if (!FCDELETE())
                 return false;
             const MrPayHRecord header = PAYH();
-            const PaymentResult result = deletePaymentLine();
+            const PaymentResult result = deletePaymentLine(&m_entry);
             PAYH() = header;
             if (!result.ok)
-                reportTransactionError(result.reason);
+                reportPaymentFailure(result);
             for (const QString &number : result.notesMissing)
                 rt::message(QStringLiteral("Error! Could not find Delivery Note %1|Please use the Transactions, Repost option to update ...")
                                 .arg(number),
@@ -369,14 +385,14 @@ int EditPayHeaderWindow::run()
             PAYH() = header;
             PAYD() = line;
         });
-        costs.setConfirmDelete([] {
+        costs.setConfirmDelete([this] {
             if (!FCDELETE())
                 return false;
             const MrPayHRecord header = PAYH();
-            const PaymentResult result = deleteCost();
+            const PaymentResult result = deleteCost(&m_entry);
             PAYH() = header;
             if (!result.ok)
-                reportTransactionError(result.reason);
+                reportPaymentFailure(result);
             return false;
         });
 
@@ -448,16 +464,9 @@ int EditPayHeaderWindow::run()
             w.select(LinesList);
         });
 
-        // Cancel and the close box of a new payment take its lines back off their notes.
-        w.addEventFilter([this](rt::Window &, const rt::WindowEvent &e) {
-            const bool closing = e.event == rt::Event::CloseWindow
-                                 || (e.event == rt::Event::Accepted && e.control == Cancel);
-            if (!closing)
-                return true;
-            if (cancelNewPayment())
-                m_form->cancelForm();
-            return false;
-        });
+        // Cancel and the close box of a new payment take its lines back off their notes, in
+        // place of the form's removal of its record alone.
+        form.setRemoveWritten([this] { return cancelNewPayment(); });
         answer = form.run();
         m_form = nullptr;
     }

@@ -13,6 +13,7 @@
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/outstanding.h"
+#include "base/trade/paymententry.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/language.h"
@@ -92,6 +93,8 @@ bool fetchHeader(qint32 payment)
 }
 
 using zrv01::trade::cents;
+using zrv01::trade::PaymentEntry;
+using zrv01::trade::PaymentHold;
 
 // Payment `payment` as a refusal names it: its reference, or its number when it has none; taken
 // from `header` when that is the payment, else from file. The thread's buffers are kept.
@@ -117,6 +120,17 @@ PaymentResult refused(PaymentRefusal why, const QString &payment, const QString 
     r.payment = payment;
     r.reason = reason;
     return r;
+}
+
+// A refusal for a payment a form holds, or that cannot be told to be free; None when it is.
+PaymentResult refusalOf(PaymentHold hold, qint32 payment, const QString &reason)
+{
+    switch (hold) {
+    case PaymentHold::Free: break;
+    case PaymentHold::Entered: return refused(PaymentRefusal::BeingEntered, labelOf(payment));
+    case PaymentHold::Unknown: return refused(PaymentRefusal::Unknown, labelOf(payment), reason);
+    }
+    return PaymentResult{};
 }
 
 // Whether payment `payment`'s header is on file, in `onFile`; false (the thread's error status
@@ -346,7 +360,7 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
     return result;
 }
 
-PaymentResult deletePaymentLine()
+PaymentResult deletePaymentLine(const PaymentEntry *own)
 {
     const MrPayDRecord line = PAYD();
     if (!openPaymentFiles())
@@ -355,6 +369,10 @@ PaymentResult deletePaymentLine()
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    QString why;
+    if (const PaymentHold hold = zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), line.PayAutoNumber, own, &why);
+        hold != PaymentHold::Free)
+        return refusalOf(hold, line.PayAutoNumber, why);
     std::vector<qint64> costs;
     if (!eachCost(line.PayAutoNumber, [&] {
             if (sameCostLine(PAYC(), line.PayAutoNumber, line.DnNumber, line.DetailCostNumber))
@@ -668,7 +686,7 @@ PaymentResult writeCost(bool insert)
     return r;
 }
 
-PaymentResult deleteCost()
+PaymentResult deleteCost(const PaymentEntry *own)
 {
     const MrPayCRecord cost = PAYC();
     const qint64 position = ACCESS_MrPayC().file().position();
@@ -677,6 +695,10 @@ PaymentResult deleteCost()
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    QString why;
+    if (const PaymentHold hold = zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), cost.PayAutoNumber, own, &why);
+        hold != PaymentHold::Free)
+        return refusalOf(hold, cost.PayAutoNumber, why);
     // The cost is read again inside the transaction: the delete takes the record read.
     if (!ACCESS_MrPayC().file().getPosition(position) || !ACCESS_MrPayC().tryDelete() || !totalHeader(cost.PayAutoNumber) || !transaction.commit())
         return failed();
@@ -708,6 +730,18 @@ PaymentResult saveHeaderEntries(const MrPayHRecord &entries)
     PaymentResult r;
     r.ok = true;
     return r;
+}
+
+bool paymentAsWritten(const MrPayHRecord &asWritten, bool *same)
+{
+    const MrPayHRecord kept = PAYH();
+    const bool found = ACCESS_MrPayH().useFile() && fetchHeader(asWritten.PayAutoNumber);
+    const bool read = found || ACCESS_MrPayH().file().errorCode() == rt::fileerror::NotFound;
+    const MrPayHRecord &h = PAYH();
+    *same = found && h.AgentNumber == asWritten.AgentNumber && h.DatePaid == asWritten.DatePaid
+            && std::memcmp(h.Reference, asWritten.Reference, sizeof h.Reference) == 0;
+    PAYH() = kept;
+    return read;
 }
 
 int costsWithoutNote(qint32 payment)
@@ -769,14 +803,27 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
     return r;
 }
 
-PaymentResult deleteWholePayment(qint32 payment)
+PaymentResult deleteWholePayment(qint32 payment, const PaymentEntry *own, const MrPayHRecord *asWritten)
 {
     PaymentResult r;
     if (!openPaymentFiles())
         return failed();
+    // Taken until the transaction has ended, so no form opens the payment while it goes.
+    zrv01::trade::PaymentTaking taking;
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    if (PaymentResult taken = takePayment(taking, payment, own); !taken.ok)
+        return taken;
+    // A form's own payment goes only while it is the one the form wrote: its number may have been
+    // given again to another station's payment.
+    if (asWritten) {
+        bool same = false;
+        if (!paymentAsWritten(*asWritten, &same))
+            return failed();
+        if (!same)
+            return refused(PaymentRefusal::Gone, labelOf(payment, asWritten));
+    }
     // Each line leaves its note by the one reversal every delete uses, which leaves the sales
     // advices alone: posting never added to them.
     std::vector<qint64> lines;
@@ -802,6 +849,15 @@ PaymentResult deleteWholePayment(qint32 payment)
     if (!transaction.commit())
         return failed();
     r.ok = true;
+    return r;
+}
+
+PaymentResult takePayment(zrv01::trade::PaymentTaking &taking, qint32 payment, const PaymentEntry *own)
+{
+    QString why;
+    const PaymentHold hold = taking.take(ACCESS_MrPayH().file(), payment, own, &why);
+    PaymentResult r = refusalOf(hold, payment, why);
+    r.ok = hold == PaymentHold::Free;
     return r;
 }
 

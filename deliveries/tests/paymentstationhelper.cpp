@@ -3,7 +3,8 @@
 //   line <payment> <note> <amount> <quantity> <cost>
 //       holds the payment as being entered, saves a line for the note and a cost of that line as
 //       the payment's form does, says "SAVED" and waits for a line on its input (the test kills it
-//       there, before the payment's OK), then says "DONE";
+//       there, before the payment's OK); then saves a second line of the same amount, says
+//       "SAVED" again (or "REFUSED" when the payment is gone) and "DONE";
 //   enter <payment>
 //       holds the payment as being entered, says "HELD" (or "REFUSED" when it cannot) and waits
 //       for a line on its input;
@@ -11,7 +12,12 @@
 //       takes the payment as the export or a delete does, says "TAKEN" (or "ENTERED" when a form
 //       holds it) and waits for a line on its input;
 //   delete <payment>
-//       deletes the payment whole, as a user at a note's payments does; says "DELETED";
+//       deletes the payment whole, as a user at a note's payments does; says "DELETED", or
+//       "REFUSED" when a form holds it;
+//   takeover <payment> <reference> <note>
+//       as a program that heeds no hold: deletes the payment with its lines and costs, then writes
+//       a payment of its own with the reference, which takes the number again, and a line of
+//       100.00 for the note; says "TAKEN" with the new payment's number;
 //   lock
 //       starts a write transaction over the payment files, says "LOCKED" and waits;
 //   writer <seed> <notes>
@@ -61,7 +67,7 @@ void waitForInput()
     std::getline(std::cin, go);
 }
 
-bool saveLine(qint32 payment, const QByteArray &note, double amount, double quantity)
+PaymentPosting postLine(qint32 payment, const QByteArray &note, double amount, double quantity)
 {
     ACCESS_MrPayD().file().clearBuffer();
     PAYD().PayAutoNumber = payment;
@@ -69,7 +75,12 @@ bool saveLine(qint32 payment, const QByteArray &note, double amount, double quan
     PAYD().AmountPaid = amount;
     PAYD().QtyPaid = quantity;
     QString why;
-    return zrv05::savePaymentLine({}, &why) == PaymentPosting::Posted;
+    return zrv05::savePaymentLine({}, &why);
+}
+
+bool saveLine(qint32 payment, const QByteArray &note, double amount, double quantity)
+{
+    return postLine(payment, note, amount, quantity) == PaymentPosting::Posted;
 }
 
 bool saveCost(qint32 payment, const MrPayDRecord &line, double amount, double vat)
@@ -108,6 +119,8 @@ int line(char **argv)
         return 4;
     say("SAVED");
     waitForInput();
+    const PaymentPosting again = postLine(payment, argv[4], QByteArray(argv[5]).toDouble(), QByteArray(argv[6]).toDouble());
+    say(again == PaymentPosting::Posted ? "SAVED" : again == PaymentPosting::PaymentMissing ? "REFUSED" : "FAILED");
     say("DONE");
     return 0;
 }
@@ -150,8 +163,50 @@ int lock()
 int deleteWhole(char **argv)
 {
     const zrv05::PaymentResult deleted = zrv05::deleteWholePayment(QByteArray(argv[3]).toInt());
-    say(deleted.ok ? "DELETED" : "FAILED");
+    say(deleted.ok ? "DELETED" : deleted.refused == zrv05::PaymentRefusal::BeingEntered ? "REFUSED" : "FAILED");
     return deleted.ok ? 0 : 4;
+}
+
+// Deletes every record of `file` whose key `key` begins with payment `payment`.
+template<typename Record>
+bool deleteAllOf(rt::FileManager &manager, Record &record, int key, qint32 payment)
+{
+    for (;;) {
+        manager.file().clearBuffer();
+        record.PayAutoNumber = payment;
+        manager.file().setFromBuffer(key);
+        if (!manager.next() || record.PayAutoNumber != payment)
+            return true;
+        if (!manager.tryDelete())
+            return false;
+    }
+}
+
+int takeover(char **argv)
+{
+    const qint32 payment = QByteArray(argv[3]).toInt();
+    {
+        rt::Transaction transaction;
+        if (!transaction.begin(5, {&ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file()}))
+            return 5;
+        if (!deleteAllOf(ACCESS_MrPayC(), PAYC(), PAYC_PAYAUTOKEY, payment)
+            || !deleteAllOf(ACCESS_MrPayD(), PAYD(), PAYD_KEYAUTONUMBER, payment))
+            return 4;
+        ACCESS_MrPayH().file().clearBuffer();
+        PAYH().PayAutoNumber = payment;
+        if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY) || !ACCESS_MrPayH().tryDelete())
+            return 4;
+        if (!transaction.commit())
+            return 4;
+    }
+    ACCESS_MrPayH().primeRecord();
+    PAYH().AgentNumber = 1;
+    putText(PAYH().Reference, argv[4]);
+    if (!ACCESS_MrPayH().tryInsert() || !saveLine(PAYH().PayAutoNumber, argv[5], 100, 1))
+        return 4;
+    std::printf("TAKEN %d\n", int(PAYH().PayAutoNumber));
+    std::fflush(stdout);
+    return 0;
 }
 
 int writer(char **argv)
@@ -194,7 +249,7 @@ int writer(char **argv)
                     PAYD().PayAutoNumber = saved.PayAutoNumber;
                     std::memcpy(PAYD().DnNumber, saved.DnNumber, sizeof saved.DnNumber);
                     PAYD().DetailCostNumber = saved.DetailCostNumber;
-                    return ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY) && zrv05::deletePaymentLine().ok;
+                    return ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY) && zrv05::deletePaymentLine(&entry).ok;
                 });
             std::this_thread::sleep_for(std::chrono::milliseconds(pick(0, 30)));
         }
@@ -226,6 +281,8 @@ int main(int argc, char **argv)
         return take(argv);
     if (what == "delete" && argc >= 4)
         return deleteWhole(argv);
+    if (what == "takeover" && argc >= 6)
+        return takeover(argv);
     if (what == "writer" && argc >= 5)
         return writer(argv);
     return 2;

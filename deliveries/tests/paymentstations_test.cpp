@@ -1,8 +1,8 @@
 // Payments with another station: a station killed after a line's OK and before its payment's
 // OK leaves a payment whose header agrees with its lines and costs; a payment held as being
-// entered by another program is seen as such until that program dies; a line or cost of a payment
-// another station deleted is refused; a save that meets another station's transaction says to try
-// again, in the user's language, and writes nothing.
+// entered by another program is seen as such until that program dies, and loses nothing to a
+// delete here; a line or cost of a payment another station deleted is refused; a save that meets
+// another station's transaction says to try again, in the user's language, and writes nothing.
 #include <functional>
 #include <iterator>
 
@@ -189,6 +189,67 @@ TEST_F(PaymentStations, ASaveThatMeetsAnotherStationsLockSaysTryAgainInTheUsersL
 } // namespace
 
 namespace {
+
+// Station B enters payment EFT9: a line of 340.00 for N1 and a cost of 20.00 saved, its form
+// still open. Here, a delete of the whole payment (as from N1's payments), of its line and of its
+// cost is each refused with words saying it is being entered there, in English and Afrikaans, and
+// changes nothing: N1 still counts 340.00 paid. B's form goes on as before: its next line of
+// 340.00 is saved, and N1 counts 680.00.
+TEST_F(PaymentStations, APaymentOpenAtAnotherStationLosesNothingToADeleteHereAndGoesOnThere)
+{
+    Station b(m_dataSet.path(), {QStringLiteral("line"), QString::number(m_payment), QStringLiteral("N1"),
+                                 QStringLiteral("340"), QStringLiteral("10"), QStringLiteral("20")});
+    ASSERT_EQ(b.line(), "SAVED");
+    auto readLine = [this] {
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = m_payment;
+        ACCESS_MrPayD().file().setFromBuffer(PAYD_KEYAUTONUMBER);
+        return ACCESS_MrPayD().next() && PAYD().PayAutoNumber == m_payment;
+    };
+    auto readCost = [this] {
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = m_payment;
+        ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+        return ACCESS_MrPayC().next() && PAYC().PayAutoNumber == m_payment;
+    };
+    const std::function<zrv05::PaymentResult()> deletes[] = {
+        [this] { return zrv05::deleteWholePayment(m_payment); },
+        [&] { return readLine() ? zrv05::deletePaymentLine() : zrv05::PaymentResult{}; },
+        [&] { return readCost() ? zrv05::deleteCost() : zrv05::PaymentResult{}; },
+    };
+    const struct
+    {
+        qint16 language;
+        const char *text;
+    } words[] = {
+        {1, "Payment EFT9 is being entered at another window or station. Nothing was changed."},
+        {2, "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie."},
+    };
+    const rt::test::Restore language(GLO_LANGUAGENO());
+    for (size_t i = 0; i < std::size(deletes); ++i)
+        for (const auto &w : words) {
+            SCOPED_TRACE(testing::Message() << "delete " << i << ", language " << w.language);
+            GLO_LANGUAGENO() = w.language;
+            const zrv05::PaymentResult r = deletes[i]();
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.refused, zrv05::PaymentRefusal::BeingEntered);
+            EXPECT_EQ(zrv05::refusalText(r), w.text);
+        }
+    EXPECT_TRUE(readLine());
+    EXPECT_TRUE(readCost());
+    EXPECT_DOUBLE_EQ(double(header().GrossAmount), 340);
+    ACCESS_MrDelNH().file().clearBuffer();
+    setText(DELNH().DNNumber, "N1");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    EXPECT_DOUBLE_EQ(double(DELNH().TotalPaid), 340);
+
+    b.go();
+    EXPECT_EQ(b.line(), "SAVED");
+    EXPECT_EQ(b.line(), "DONE");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    EXPECT_DOUBLE_EQ(double(DELNH().TotalPaid), 680);
+    EXPECT_DOUBLE_EQ(double(header().GrossAmount), 680);
+}
 
 // Station B deletes payment EFT9 whole while it has no line yet, and no form holds it. Here its
 // form goes on as if it were there: a line of 340.00 for N1 is refused as its payment is gone, and

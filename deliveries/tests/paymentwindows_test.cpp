@@ -1,9 +1,10 @@
 // The payment windows over the real record files, offscreen: a payment entered from its list
 // with a line whose account includes VAT, a new payment cancelled (what its line posted comes off
-// the note), a stored payment changed and left without OK (its header totals its lines), a market
-// cost proposed from a percentage account with its VAT split once, the payments window of one note
-// (its paid total in step, a whole payment deleted), and a payment the export has taken not
-// opened.
+// the note, and never another station's payment that took its number), a stored payment changed
+// and left without OK (its header totals its lines), a payment the export has taken not opened, a
+// market cost proposed from a percentage account with its VAT split once, and the payments window
+// of one note (its paid total in step, a whole payment deleted, one being entered at another
+// station not).
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -543,6 +544,100 @@ TEST_F(PaymentWindows, ASecondLineForTheSameExportLineOfAPaymentIsRefused)
     form->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+}
+
+// A new payment with a line of 100.00 for D1; then another program that heeds no hold deletes it
+// and writes payment B-0099 of its own, which takes the number again, with a line for D1. The new
+// payment's Cancel says its payment is no longer on file and leaves B-0099 whole.
+TEST_F(PaymentWindows, ACancelNeverDeletesThePaymentThatTookItsNumber)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    const MrPayHRecord written = firstPayment();
+    paytest::Station b(m_dir.path(), {QStringLiteral("takeover"), QString::number(written.PayAutoNumber),
+                                      QStringLiteral("B-0099"), QStringLiteral("D1")});
+    ASSERT_EQ(b.line(), QStringLiteral("TAKEN %1").arg(written.PayAutoNumber));
+
+    const int before = m_boxes.count();
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    settle();
+    ASSERT_EQ(m_boxes.count(), before + 1);
+    EXPECT_TRUE(m_boxes.shown().last().contains(
+        QStringLiteral("Payment %1 is no longer on file: another window or station has deleted it.").arg(written.PayAutoNumber)))
+        << m_boxes.shown().last().toStdString();
+    const MrPayHRecord kept = firstPayment();
+    EXPECT_EQ(kept.PayAutoNumber, written.PayAutoNumber);
+    EXPECT_EQ(text(kept.Reference), "B-0099");
+    EXPECT_EQ(records(ACCESS_MrPayH()), 1);
+    EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Payment EFT9 pays D1 40.00 and D2 200.00 and is being entered at another station. Delete in
+// D1's payments is refused with words saying so, in English and in Afrikaans, and the payment
+// stays whole with both its lines.
+TEST_F(PaymentWindows, APaymentBeingEnteredAtAnotherStationIsNotDeletedFromANotesPayments)
+{
+    start([] {
+        seed();
+        for (rt::FileManager *f : seededFiles())
+            EXPECT_TRUE(f->open());
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "D2");
+        DELNH().TotalSales = 500;
+        EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        ACCESS_MrPayH().primeRecord();
+        setText(PAYH().Reference, "EFT9");
+        EXPECT_TRUE(ACCESS_MrPayH().insert());
+        const qint32 p = PAYH().PayAutoNumber;
+        for (const auto &[number, amount] : {std::pair{"D1", 40.0}, {"D2", 200.0}}) {
+            ACCESS_MrPayD().file().clearBuffer();
+            PAYD().PayAutoNumber = p;
+            setText(PAYD().DnNumber, number);
+            PAYD().AmountPaid = amount;
+            QString why;
+            EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
+        }
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, "D1");
+        EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+        for (rt::FileManager *f : seededFiles())
+            f->close();
+        DELIVERYNOTEPAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *w = m_window;
+    paytest::Station b(m_dir.path(), {QStringLiteral("enter"), QString::number(firstPayment().PayAutoNumber)});
+    ASSERT_EQ(b.line(), "HELD");
+    const int del = w->number("?Delete");
+    ASSERT_TRUE(waitFor([&] { return w->isEnabled(del); }));
+    const struct
+    {
+        qint16 language;
+        const char *yes, *text;
+    } cases[] = {
+        {1, "&Yes", "Payment EFT9 is being entered at another window or station. Nothing was changed."},
+        {2, "&Ja", "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        GLO_LANGUAGENO() = c.language;
+        m_boxes.setClick(QString::fromUtf8(c.yes));
+        const int before = m_boxes.count();
+        w->post(rt::Event::Accepted, del);
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 2; })) << m_boxes.shown().join('/').toStdString();
+        settle();
+        EXPECT_TRUE(m_boxes.shown().last().endsWith(QString::fromUtf8(c.text))) << m_boxes.shown().last().toStdString();
+        EXPECT_EQ(w->rowCount(1), 1);
+        EXPECT_EQ(records(ACCESS_MrPayH()), 1);
+        EXPECT_EQ(records(ACCESS_MrPayD()), 2);
+        EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 40);
+        EXPECT_DOUBLE_EQ(double(storedNote("D2").TotalPaid), 200);
+    }
+    w->post(rt::Event::Accepted, w->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 // A stored payment that the export has taken (between its question and its marks) does not open
