@@ -144,20 +144,32 @@ public:
         }
         p.total = total;
 
-        // The file's names are in the journal before the file holds anything; whatever way the
-        // run ends short of its commit, they are settled from there.
-        if (QString error; !pending.create(r.fileName, &error))
+        // The file's names are in the journal before the file is made; whatever way the run ends
+        // short of its commit (a kill while it waits for the database included), they are settled
+        // from there.
+        QString error;
+        if (!pending.choose(r.fileName, &error))
             return failedText(error);
+        reached(ExportStep::Reserving);
         {
             rt::Transaction reservation;
             if (!reservation.begin(LockSeconds, {&journal.file()}))
                 return failedText(rt::ThreadContext::current().errorText());
-            if (!journal.reserve(pending.path(), r.fileName))
-                return failed(journal.file());
+            if (!journal.reserve(pending.path(), r.fileName, &error))
+                return failedText(error);
             if (!reservation.commit())
                 return failedText(rt::ThreadContext::current().errorText());
         }
         reserved = true;
+        reached(ExportStep::Reserved);
+        if (!pending.create(&error)) {
+            // Nothing of the run's is in the folder: its record goes without a file action.
+            rt::Transaction transaction;
+            if (transaction.begin(LockSeconds, {&journal.file()}) && journal.removeReserved())
+                (void)transaction.commit();
+            reserved = false;
+            return failedText(error);
+        }
         const Outcome outcome = exportInto();
         taken.release();
         if (outcome != Outcome::Written)

@@ -29,10 +29,11 @@
 
 namespace zrv06::accounting {
 
-// The steps between the file's lines and its marks' commit: the file written and checked under
-// its temporary name; the marks and the journal record written; the file given its name; the
-// transaction committed.
-enum class ExportStep : quint8 { Checked, Marked, Named, Committed };
+// The steps of putting the file in place: its names about to be recorded in the journal (the run
+// may wait for the database there) and recorded, before the file is made; the file written and
+// checked under its temporary name; the marks and the journal record written; the file given its
+// name; the transaction committed.
+enum class ExportStep : quint8 { Reserving, Reserved, Checked, Marked, Named, Committed };
 
 // What the runs that were stopped short (a kill, a power cut) left, settled.
 struct Recovery

@@ -618,6 +618,51 @@ TEST_F(AccountingExport, AnExportKilledAtAnyStepLeavesItsFileAndMarksInAgreement
     }
 }
 
+// An export killed before its file exists: while it waits for the database to record its names,
+// or once it has recorded them. Nothing of it is in the folder then, nor after the next export.
+TEST_F(AccountingExport, AnExportKilledBeforeItsFileIsMadeLeavesNothingInTheFolder)
+{
+    const QString name = QStringLiteral("OV2435.FVL");
+    addGoldenFixture();
+    for (const auto step : {zrv06::accounting::ExportStep::Reserving, zrv06::accounting::ExportStep::Reserved}) {
+        SCOPED_TRACE(int(step));
+        for (const QString &f : simFiniFiles())
+            QFile::remove(m_dir.file(QStringLiteral("simfini/") + f));
+        ASSERT_EQ(unmark().outcome, UnmarkResult::Outcome::Completed);
+        ASSERT_NO_FATAL_FAILURE(killAt(step));
+        EXPECT_TRUE(simFiniFiles().isEmpty()) << simFiniFiles().join(' ').toStdString();
+        const ExportResult next = exportWith(options());
+        ASSERT_EQ(next.outcome, Outcome::Written) << next.error.toStdString();
+        EXPECT_EQ(simFiniFiles(), QStringList{name});
+        EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+        EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
+    }
+}
+
+// Another station's window opens (settling cut-short exports) while a run has recorded its names
+// but not yet made its file: that run is still going, so its record stays, and the run ends with
+// its file in place and its records marked.
+TEST_F(AccountingExport, ARecoveryLeavesARunThatHasStillToMakeItsFile)
+{
+    addGoldenFixture();
+    QProcess run;
+    run.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                   + QStringLiteral("/accountingexport_kill_helper"));
+    run.setArguments({m_dir.path(), QString::number(int(zrv06::accounting::ExportStep::Reserved))});
+    run.start();
+    while (!run.canReadLine())
+        ASSERT_TRUE(run.waitForReadyRead(10000)) << run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.readLine().trimmed(), "AT");
+
+    EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
+    run.write("\n");
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(simFiniFiles(), QStringList{QStringLiteral("OV2435.FVL")});
+    EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+    EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 0, 0}));
+}
+
 TEST_F(AccountingExport, AnExportFolderSharedByTwoDataSetsKeepsEachOnesFileWithItsMarks)
 {
     // Data set A exports into B's folder and is killed after its marks' commit, before its
