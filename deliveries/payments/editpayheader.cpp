@@ -7,7 +7,8 @@
 // totals and the export mark are never written back from the form. While the form is open on a
 // stored payment it holds the payment as being entered: the export, the season close-off and
 // deletes at other windows and stations leave it alone; a payment the form cannot hold is not
-// opened. Whenever the form closes, the costs take the payment's date.
+// opened. A change to a payment the accounting package has already is asked about first.
+// Whenever the form closes, the costs take the payment's date.
 #include "deliveries/paymentprocedures.h"
 
 #include <cstring>
@@ -161,6 +162,9 @@ private:
     bool writeNewPayment();
     bool cancelNewPayment();
     void settle();
+    // Whether a line or cost may change the payment: when the accounting package has it already,
+    // the user is asked first (No by default).
+    bool mayChangeExported();
 
     // OK: the header's own entries with its totals as its lines and costs stand on file.
     bool saveHeader();
@@ -236,6 +240,25 @@ bool EditPayHeaderWindow::cancelNewPayment()
     m_entry.release();
     m_written = false;
     return true;
+}
+
+bool EditPayHeaderWindow::mayChangeExported()
+{
+    if (m_request == RequestInsert && !m_written)
+        return true;
+    const MrPayHRecord kept = PAYH();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = kept.PayAutoNumber;
+    const bool exported = ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY) && PAYH().Transferred != 0;
+    PAYH() = kept;
+    return !exported
+           || rt::message(inLanguage("This payment has already been exported to the accounting package, which will "
+                                     "not get this change.|Change it all the same?",
+                                     "Hierdie betaling is reeds na die rekeningkundige pakket uitgevoer, wat nie "
+                                     "hierdie verandering sal kry nie.|Verander dit in elk geval?"),
+                          inLanguage("Payment exported already", "Betaling reeds uitgevoer"), rt::MessageIcon::Question,
+                          inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
+                  == 1;
 }
 
 // The closing steps of a stored payment: costs dated, lines and header totalled.
@@ -332,6 +355,10 @@ int EditPayHeaderWindow::run()
             lines.setDeleteControl(LineDelete);
         }
         lines.setUpdateProcedure([this] {
+            if (!mayChangeExported()) {
+                GLOBALRESPONSE() = ResponseCancelled;
+                return;
+            }
             if (GLOBALREQUEST() == RequestInsert && !writeNewPayment())
                 return;
             (void)m_form->takeRecord();
@@ -340,7 +367,7 @@ int EditPayHeaderWindow::run()
             PAYH() = header;
         });
         lines.setConfirmDelete([this] {
-            if (!FCDELETE())
+            if (!mayChangeExported() || !FCDELETE())
                 return false;
             const MrPayHRecord header = PAYH();
             const PaymentResult result = deletePaymentLine(&m_entry);
@@ -376,7 +403,7 @@ int EditPayHeaderWindow::run()
         }
         costs.setUpdateProcedure([this, &lines] {
             // A cost belongs to a line: without one there is nothing to add it to.
-            if (lines.page().empty())
+            if (lines.page().empty() || !mayChangeExported())
                 return;
             (void)m_form->takeRecord();
             const MrPayHRecord header = PAYH();
@@ -386,7 +413,7 @@ int EditPayHeaderWindow::run()
             PAYD() = line;
         });
         costs.setConfirmDelete([this] {
-            if (!FCDELETE())
+            if (!mayChangeExported() || !FCDELETE())
                 return false;
             const MrPayHRecord header = PAYH();
             const PaymentResult result = deleteCost(&m_entry);
@@ -454,7 +481,7 @@ int EditPayHeaderWindow::run()
         w.addAfterEventHook([enable](rt::Window &) { enable(); });
 
         w.on(rt::Event::Accepted, Auto, [&] {
-            if (lines.page().empty() || !lines.fetchHighlighted())
+            if (lines.page().empty() || !lines.fetchHighlighted() || !mayChangeExported())
                 return;
             (void)m_form->takeRecord();
             const MrPayHRecord header = PAYH();

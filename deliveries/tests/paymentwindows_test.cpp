@@ -2,9 +2,9 @@
 // with a line whose account includes VAT, a new payment cancelled (what its line posted comes off
 // the note, and never another station's payment that took its number), a stored payment changed
 // and left without OK (its header totals its lines), a payment the export has taken not opened, a
-// market cost proposed from a percentage account with its VAT split once, and the payments window
-// of one note (its paid total in step, a whole payment deleted, one being entered at another
-// station not).
+// change to an exported payment asked about first, a market cost proposed from a percentage
+// account with its VAT split once, and the payments window of one note (its paid total in step, a
+// whole payment deleted, one being entered at another station not).
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,7 +29,8 @@ using namespace mdtest;
 namespace {
 
 namespace header {
-constexpr int AgentCode = 4, AgentName = 6, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14, Ok = 32, Cancel = 33;
+constexpr int AgentCode = 4, AgentName = 6, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14,
+              LineDelete = 15, CostNew = 18, Auto = 21, Ok = 32, Cancel = 33;
 }
 namespace line {
 constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
@@ -665,6 +666,70 @@ TEST_F(PaymentWindows, APaymentTakenByTheExportDoesNotOpenForAChangeAndSaysWhy)
     x.kill();
     payment = open(m_window, 4);
     ASSERT_TRUE(payment);
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A stored payment the accounting package has already: each change of a line or a cost, and Auto,
+// asks first, saying the package will not get the change (in the user's language), with No as
+// the default; No changes nothing and opens nothing, Yes goes on.
+TEST_F(PaymentWindows, AChangeToAPaymentTheAccountingPackageHasIsAskedAboutFirst)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    ASSERT_TRUE(ACCESS_MrPayH().open());
+    ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
+    ASSERT_TRUE(ACCESS_MrPayH().next());
+    PAYH().Transferred = 1;
+    ASSERT_TRUE(ACCESS_MrPayH().update());
+    ACCESS_MrPayH().close();
+
+    payment = open(m_window, 4);   // Change
+    ASSERT_TRUE(payment);
+    ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 1; }));
+    const struct
+    {
+        int control;
+        qint16 language;
+        const char *no, *text;
+    } cases[] = {
+        {header::LineInsert, 1, "&No",
+         "Payment exported already: This payment has already been exported to the accounting package, which will "
+         "not get this change."},
+        {header::LineChange, 1, "&No", "which will not get this change."},
+        {header::LineDelete, 1, "&No", "which will not get this change."},
+        {header::CostNew, 1, "&No", "which will not get this change."},
+        {header::Auto, 1, "&No", "which will not get this change."},
+        {header::LineInsert, 2, "&Nee",
+         "Betaling reeds uitgevoer: Hierdie betaling is reeds na die rekeningkundige pakket uitgevoer, wat nie "
+         "hierdie verandering sal kry nie."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "control " << c.control << ", language " << c.language);
+        GLO_LANGUAGENO() = c.language;
+        m_boxes.setClick(QString::fromUtf8(c.no));
+        const int opened = m_opened, before = m_boxes.count();
+        payment->post(rt::Event::Accepted, c.control);
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
+        ASSERT_TRUE(back(payment));
+        settle();
+        EXPECT_EQ(m_boxes.count(), before + 1) << m_boxes.shown().join('/').toStdString();
+        EXPECT_TRUE(m_boxes.shown().last().contains(QString::fromUtf8(c.text))) << m_boxes.shown().last().toStdString();
+        EXPECT_EQ(m_opened, opened);
+        EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+        EXPECT_EQ(records(ACCESS_MrPayC()), 0);
+    }
+    GLO_LANGUAGENO() = 1;
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    rt::Window *form = open(payment, header::LineInsert);
+    ASSERT_TRUE(form);
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
     payment->post(rt::Event::Accepted, header::Cancel);
     ASSERT_TRUE(back(m_window));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
