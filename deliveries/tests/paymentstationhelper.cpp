@@ -22,9 +22,17 @@
 //       starts a write transaction over the payment files, says "LOCKED" and waits;
 //   writer <seed> <notes>
 //       enters payments for notes N1..N<notes> without end as a user at the payment form would:
-//       the header written when its first line is about to be saved, lines saved and sometimes one
-//       deleted, sometimes a cost, then OK and the closing steps; each payment's reference is
-//       unique (the process id and a count). A write that meets a lock is tried again.
+//       the header written when its first line is about to be saved and held as being entered
+//       (given up when it is no longer the one written), lines saved and sometimes one deleted,
+//       sometimes a cost, then OK and the closing steps, or now and then Cancel; each payment's
+//       reference is unique (the process id and a count). A write that meets a lock is tried again;
+//   importer <seed> <notes>
+//       writes whole payments, each in one transaction as an import does, without holding them;
+//   deleter <seed>
+//       deletes whole payments picked at random without end, as a user at a note's payments does.
+// The writer, the importer and the deleter log what they do to "stations.log" in the data set:
+// "KEPT <reference>" once a payment is kept for good, "DELETING <reference>" before each delete
+// and "REFUSED <reference>" after a refused one.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +41,9 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +51,8 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
+#include "base/trade/postpayment.h"
+#include "base/trade/pricingrules.h"
 #include "deliveries/payments/paymentrules.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -65,6 +77,17 @@ void waitForInput()
 {
     std::string go;
     std::getline(std::cin, go);
+}
+
+// One line appended to the log in one write, so lines of stations killed meanwhile never mix.
+void log(const QByteArray &what, const MrPayHRecord &payment)
+{
+    const QByteArray line = what + ' ' + QByteArray(payment.Reference, sizeof payment.Reference).trimmed() + '\n';
+    const int fd = ::open("stations.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, line.constData(), size_t(line.size()));
+    ::close(fd);
 }
 
 PaymentPosting postLine(qint32 payment, const QByteArray &note, double amount, double quantity)
@@ -150,23 +173,6 @@ int take(char **argv)
     return 0;
 }
 
-int lock()
-{
-    rt::Transaction transaction;
-    if (!transaction.begin(1, {&ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file()}))
-        return 5;
-    say("LOCKED");
-    waitForInput();
-    return 0;
-}
-
-int deleteWhole(char **argv)
-{
-    const zrv05::PaymentResult deleted = zrv05::deleteWholePayment(QByteArray(argv[3]).toInt());
-    say(deleted.ok ? "DELETED" : deleted.refused == zrv05::PaymentRefusal::BeingEntered ? "REFUSED" : "FAILED");
-    return deleted.ok ? 0 : 4;
-}
-
 // Deletes every record of `file` whose key `key` begins with payment `payment`.
 template<typename Record>
 bool deleteAllOf(rt::FileManager &manager, Record &record, int key, qint32 payment)
@@ -180,6 +186,13 @@ bool deleteAllOf(rt::FileManager &manager, Record &record, int key, qint32 payme
         if (!manager.tryDelete())
             return false;
     }
+}
+
+int deleteWhole(char **argv)
+{
+    const zrv05::PaymentResult deleted = zrv05::deleteWholePayment(QByteArray(argv[3]).toInt());
+    say(deleted.ok ? "DELETED" : deleted.refused == zrv05::PaymentRefusal::BeingEntered ? "REFUSED" : "FAILED");
+    return deleted.ok ? 0 : 4;
 }
 
 int takeover(char **argv)
@@ -209,6 +222,31 @@ int takeover(char **argv)
     return 0;
 }
 
+int lock()
+{
+    rt::Transaction transaction;
+    if (!transaction.begin(1, {&ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file()}))
+        return 5;
+    say("LOCKED");
+    waitForInput();
+    return 0;
+}
+
+// A payment header of agent 1 with `reference`, inserted; false when it could not be.
+bool insertHeader(const QByteArray &reference, int count)
+{
+    ACCESS_MrPayH().primeRecord();
+    PAYH().AgentNumber = 1;
+    PAYH().DatePaid = 80000 + count % 300;
+    putText(PAYH().Reference, reference);
+    return ACCESS_MrPayH().tryInsert();
+}
+
+QByteArray referencePrefix(char kind)
+{
+    return kind + QByteArray::number(qint64(QCoreApplication::applicationPid()) % 100000) + "-";
+}
+
 int writer(char **argv)
 {
     // A writer goes with the run that started it, however that run ends.
@@ -216,28 +254,30 @@ int writer(char **argv)
     std::mt19937 random(QByteArray(argv[3]).toUInt());
     const int notes = QByteArray(argv[4]).toInt();
     auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
-    const QByteArray prefix = "W" + QByteArray::number(qint64(QCoreApplication::applicationPid()) % 100000) + "-";
+    const QByteArray prefix = referencePrefix('W');
     for (int count = 1;; ++count) {
         zrv01::trade::PaymentEntry entry;
-        qint32 payment = 0;
         const QByteArray reference = prefix + QByteArray::number(count);
-        if (!retried([&] {
-                ACCESS_MrPayH().primeRecord();
-                PAYH().AgentNumber = 1;
-                PAYH().DatePaid = 80000 + count % 300;
-                putText(PAYH().Reference, reference);
-                return ACCESS_MrPayH().tryInsert();
-            }))
+        if (!retried([&] { return insertHeader(reference, count); }))
             continue;
-        payment = PAYH().PayAutoNumber;
+        const qint32 payment = PAYH().PayAutoNumber;
         const MrPayHRecord entries = PAYH();
+        // As the form does: held, and entered only while it is the payment written.
         QString why;
-        (void)entry.hold(ACCESS_MrPayH().file(), payment, &why);
+        bool same = false;
+        if (!entry.hold(ACCESS_MrPayH().file(), payment, &why) || !zrv05::paymentAsWritten(entries, &same) || !same)
+            continue;
         const int lines = pick(1, 3);
-        for (int i = 0; i < lines; ++i) {
+        bool gone = false;
+        for (int i = 0; i < lines && !gone; ++i) {
             const QByteArray note = "N" + QByteArray::number(pick(1, notes));
             const double amount = pick(1, 100000) / 100.0;
-            if (!retried([&] { return saveLine(payment, note, amount, pick(1, 50)); }))
+            if (!retried([&] {
+                    const PaymentPosting posted = postLine(payment, note, amount, pick(1, 50));
+                    gone = posted == PaymentPosting::PaymentMissing;
+                    return posted == PaymentPosting::Posted || gone;
+                })
+                || gone)
                 continue;
             const MrPayDRecord saved = PAYD();
             if (pick(0, 2) == 0)
@@ -253,8 +293,95 @@ int writer(char **argv)
                 });
             std::this_thread::sleep_for(std::chrono::milliseconds(pick(0, 30)));
         }
-        (void)retried([&] { return zrv05::saveHeaderEntries(entries).ok; });
-        (void)retried([&] { return zrv05::settlePayment(payment, false).ok; });
+        if (gone)
+            continue;
+        if (pick(0, 5) == 0) {
+            // Cancel: the payment goes, found again as it was written.
+            (void)retried([&] { return zrv05::deleteWholePayment(payment, &entry, &entries).ok; });
+            continue;
+        }
+        if (retried([&] { return zrv05::saveHeaderEntries(entries).ok; })
+            && retried([&] { return zrv05::settlePayment(payment, false).ok; }))
+            log("KEPT", entries);
+    }
+}
+
+int importer(char **argv)
+{
+    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::mt19937 random(QByteArray(argv[3]).toUInt());
+    const int notes = QByteArray(argv[4]).toInt();
+    auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const QByteArray prefix = referencePrefix('I');
+    for (int count = 1;; ++count) {
+        const QByteArray reference = prefix + QByteArray::number(count);
+        const int lines = pick(1, 3);
+        std::vector<std::pair<QByteArray, double>> paid;
+        for (int i = 0; i < lines; ++i)
+            paid.emplace_back("N" + QByteArray::number(pick(1, notes)), pick(1, 100000) / 100.0);
+        const double cost = pick(0, 2) == 0 ? pick(1, 5000) / 100.0 : 0;
+        const bool written = retried([&] {
+            // The whole payment in one transaction, its totals as its lines and cost give them.
+            rt::Transaction transaction;
+            if (!transaction.begin(1, {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file(),
+                                       &ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file()})
+                || !insertHeader(reference, count))
+                return false;
+            MrPayHRecord header = PAYH();
+            qint32 link = 0;
+            for (const auto &[note, amount] : paid) {
+                ACCESS_MrPayD().file().clearBuffer();
+                PAYD().PayAutoNumber = header.PayAutoNumber;
+                putText(PAYD().DnNumber, note);
+                PAYD().AmountPaid = amount;
+                PAYD().QtyPaid = 1;
+                PAYD().DetailCostNumber = ++link;
+                if (POSTPAYMENT(PaymentLineBefore{}) != PaymentPosting::Posted)
+                    return false;
+                header.GrossAmount = zrv01::trade::cents(header.GrossAmount + amount);
+                header.NoOfItems += 1;
+            }
+            if (cost != 0) {
+                ACCESS_MrPayC().file().clearBuffer();
+                PAYC().PayAutoNumber = header.PayAutoNumber;
+                putText(PAYC().DnNumber, paid.front().first);
+                PAYC().DetailCostNumber = 1;
+                PAYC().AccNumber = 1;
+                PAYC().CostAmount = cost;
+                if (!ACCESS_MrPayC().tryInsert())
+                    return false;
+            }
+            header.TotalAdjustments = cost;
+            header.NettIncome = zrv01::trade::cents(header.GrossAmount - cost);
+            PAYH() = header;
+            return ACCESS_MrPayH().tryUpdate() && transaction.commit();
+        });
+        if (written)
+            log("KEPT", PAYH());
+        std::this_thread::sleep_for(std::chrono::milliseconds(pick(0, 60)));
+    }
+}
+
+int deleter(char **argv)
+{
+    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::mt19937 random(QByteArray(argv[3]).toUInt());
+    auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pick(20, 200)));
+        std::vector<MrPayHRecord> headers;
+        ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
+        while (ACCESS_MrPayH().next())
+            headers.push_back(PAYH());
+        if (headers.empty())
+            continue;
+        // Half the time one of the newest, which a form is likely to be entering.
+        const int from = headers.size() > 5 && pick(0, 1) == 0 ? int(headers.size()) - 5 : 0;
+        const MrPayHRecord chosen = headers[size_t(pick(from, int(headers.size()) - 1))];
+        log("DELETING", chosen);
+        const zrv05::PaymentResult deleted = zrv05::deleteWholePayment(chosen.PayAutoNumber, nullptr, &chosen);
+        if (deleted.refused == zrv05::PaymentRefusal::BeingEntered)
+            log("REFUSED", chosen);
     }
 }
 
@@ -285,5 +412,9 @@ int main(int argc, char **argv)
         return takeover(argv);
     if (what == "writer" && argc >= 5)
         return writer(argv);
+    if (what == "importer" && argc >= 5)
+        return importer(argv);
+    if (what == "deleter" && argc >= 4)
+        return deleter(argv);
     return 2;
 }
