@@ -60,7 +60,8 @@ DirectoryLock::~DirectoryLock()
 
 QString DirectoryLock::failure(const char *what) const
 {
-    return QStringLiteral("%1: %2 (%3)").arg(m_directory, QString::fromLocal8Bit(std::strerror(errno)),
+    const int error = errno;
+    return QStringLiteral("%1: %2 (%3)").arg(m_directory, QString::fromLocal8Bit(std::strerror(error)),
                                              QString::fromLatin1(what));
 }
 
