@@ -1,9 +1,11 @@
 // Payments held, as open-file-description locks on bytes of the data set's directory (not process
 // locks, which two windows of one program would share and which any close of the directory by
-// the program would drop). Payment p has two bytes: 2p, which forms hold while they enter it, and
-// 2p + 1, which rules hold while they take it. All locks are shared, since a directory opens for
-// reading only; a form and a rule exclude each other by each holding its own byte first and then
-// asking whether the other's is held, so at least one of two that meet sees the other and gives way.
+// the program would drop). Payment p has two bytes: p, which forms hold while they enter it, and
+// 2^32 + p, which rules hold while they take it; the bytes of payments taken one after another
+// lie side by side, so the kernel keeps a rule's many takes as a few ranges and each lock or test
+// stays quick. All locks are shared, since a directory opens for reading only; a form and a rule
+// exclude each other by each holding its own byte first and then asking whether the other's is
+// held, so at least one of two that meet sees the other and gives way.
 #include "base/trade/paymententry.h"
 
 #include <cerrno>
@@ -23,12 +25,12 @@ namespace {
 
 qint64 entryByte(qint32 payment)
 {
-    return qint64(quint32(payment)) * 2;
+    return qint64(quint32(payment));
 }
 
 qint64 takenByte(qint32 payment)
 {
-    return entryByte(payment) + 1;
+    return (qint64(1) << 32) + qint64(quint32(payment));
 }
 
 struct flock rangeAt(qint64 at, short type)
