@@ -352,17 +352,14 @@ private:
         return true;
     }
 
-    // The payment lines of the note `dn` and the costs booked against it; each payment touched
-    // is worked out again from what is left, or goes when it has no line left.
-    bool removePayments(const char (&dn)[10])
+    // The payment lines of the note `dn` (`lines`, as takePayments read them) and the costs
+    // booked against it; each payment touched is worked out again from what is left, or goes
+    // when it has no line left.
+    bool removePayments(const char (&dn)[10], const std::vector<Read<MrPayDRecord>> &lines)
     {
         if (o.leavePayments)
             return true;
-        std::vector<Read<MrPayDRecord>> lines;
         auto sameNote = [&dn](const char *other) { return std::memcmp(other, dn, sizeof dn) == 0; };
-        if (!collect(payLines, PAYD_DNNUMBERKEY, 1, [&dn](MrPayDRecord &x) { std::memcpy(x.DnNumber, dn, sizeof dn); },
-                     [&](const MrPayDRecord &x) { return sameNote(x.DnNumber); }, lines))
-            return false;
         std::vector<qint32> touched;
         for (const auto &x : lines) {
             if (const qint32 payment = x.rec.PayAutoNumber; std::find(touched.begin(), touched.end(), payment) == touched.end())
@@ -431,14 +428,15 @@ private:
         return true;
     }
 
-    // Takes the payments of note `dn` for the run, so no form opens one before its commit; sets
-    // `held` when a form at another window or station holds one, which is named in the result.
-    bool takePayments(const char (&dn)[10], bool *held)
+    // Reads the payment lines of note `dn` into `lines` and takes their payments for the run, so
+    // no form opens one before its commit; sets `held` when a form at another window or station
+    // holds one, which is named in the result.
+    bool takePayments(const char (&dn)[10], std::vector<Read<MrPayDRecord>> &lines, bool *held)
     {
         *held = false;
+        lines.clear();
         if (o.leavePayments)
             return true;
-        std::vector<Read<MrPayDRecord>> lines;
         if (!collect(payLines, PAYD_DNNUMBERKEY, 1, [&dn](MrPayDRecord &x) { std::memcpy(x.DnNumber, dn, sizeof dn); },
                      [&dn](const MrPayDRecord &x) { return std::memcmp(x.DnNumber, dn, sizeof dn) == 0; }, lines))
             return false;
@@ -476,7 +474,8 @@ private:
     bool removeNote(const MrDelNHRecord &n, qint64 position)
     {
         bool held = false;
-        if (!takePayments(n.DNNumber, &held))
+        std::vector<Read<MrPayDRecord>> paid;
+        if (!takePayments(n.DNNumber, paid, &held))
             return false;
         if (held)
             return true;
@@ -491,7 +490,7 @@ private:
             && !releasePallets(PALL_KEYDELNOTEHEADER, [h](MrPalletRecord &x) { x.HAutoNumber = h; },
                                [h](const MrPalletRecord &x) { return x.HAutoNumber == h; }))
             return false;
-        if (!removePayments(n.DNNumber))
+        if (!removePayments(n.DNNumber, paid))
             return false;
         if (!removeAt(note, position))
             return false;
