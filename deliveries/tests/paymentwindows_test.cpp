@@ -84,6 +84,33 @@ void seed()
         f->close();
 }
 
+// The seed, with note D2 of sales 500.00 and a payment with `reference` that pays D1 40.00 and
+// D2 200.00.
+void seedPaymentOfTwoNotes(const char *reference)
+{
+    seed();
+    for (rt::FileManager *f : seededFiles())
+        EXPECT_TRUE(f->open());
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "D2");
+    DELNH().TotalSales = 500;
+    EXPECT_TRUE(ACCESS_MrDelNH().insert());
+    ACCESS_MrPayH().primeRecord();
+    setText(PAYH().Reference, reference);
+    EXPECT_TRUE(ACCESS_MrPayH().insert());
+    const qint32 p = PAYH().PayAutoNumber;
+    for (const auto &[number, amount] : {std::pair{"D1", 40.0}, {"D2", 200.0}}) {
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = p;
+        setText(PAYD().DnNumber, number);
+        PAYD().AmountPaid = amount;
+        QString why;
+        EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
+    }
+    for (rt::FileManager *f : seededFiles())
+        f->close();
+}
+
 class PaymentWindows : public MasterTest
 {
 protected:
@@ -446,32 +473,15 @@ TEST_F(PaymentWindows, EnterInACostsCodeEntriesLooksThemUpAndKeepsTheCostOpen)
 TEST_F(PaymentWindows, ANotesPaymentsKeepItsPaidTotalAndDeleteAWholePayment)
 {
     start([] {
-        seed();
-        for (rt::FileManager *f : seededFiles())
-            EXPECT_TRUE(f->open());
-        ACCESS_MrDelNH().primeRecord();
-        setText(DELNH().DNNumber, "D2");
-        DELNH().TotalSales = 500;
-        EXPECT_TRUE(ACCESS_MrDelNH().insert());
-        ACCESS_MrPayH().primeRecord();
-        EXPECT_TRUE(ACCESS_MrPayH().insert());
-        const qint32 p = PAYH().PayAutoNumber;
-        for (const auto &[number, amount] : {std::pair{"D1", 40.0}, {"D2", 200.0}}) {
-            ACCESS_MrPayD().file().clearBuffer();
-            PAYD().PayAutoNumber = p;
-            setText(PAYD().DnNumber, number);
-            PAYD().AmountPaid = amount;
-            QString why;
-            EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
-        }
+        seedPaymentOfTwoNotes("");
         // D1's paid total stands wrong on file.
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
         ACCESS_MrDelNH().file().clearBuffer();
         setText(DELNH().DNNumber, "D1");
         EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
         DELNH().TotalPaid = 99;
         EXPECT_TRUE(ACCESS_MrDelNH().update());
-        for (rt::FileManager *f : seededFiles())
-            f->close();
+        ACCESS_MrDelNH().close();
         DELIVERYNOTEPAYMENTS();
     });
     ASSERT_TRUE(waitOpen(1));
@@ -582,30 +592,12 @@ TEST_F(PaymentWindows, ACancelNeverDeletesThePaymentThatTookItsNumber)
 TEST_F(PaymentWindows, APaymentBeingEnteredAtAnotherStationIsNotDeletedFromANotesPayments)
 {
     start([] {
-        seed();
-        for (rt::FileManager *f : seededFiles())
-            EXPECT_TRUE(f->open());
-        ACCESS_MrDelNH().primeRecord();
-        setText(DELNH().DNNumber, "D2");
-        DELNH().TotalSales = 500;
-        EXPECT_TRUE(ACCESS_MrDelNH().insert());
-        ACCESS_MrPayH().primeRecord();
-        setText(PAYH().Reference, "EFT9");
-        EXPECT_TRUE(ACCESS_MrPayH().insert());
-        const qint32 p = PAYH().PayAutoNumber;
-        for (const auto &[number, amount] : {std::pair{"D1", 40.0}, {"D2", 200.0}}) {
-            ACCESS_MrPayD().file().clearBuffer();
-            PAYD().PayAutoNumber = p;
-            setText(PAYD().DnNumber, number);
-            PAYD().AmountPaid = amount;
-            QString why;
-            EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
-        }
+        seedPaymentOfTwoNotes("EFT9");
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
         ACCESS_MrDelNH().file().clearBuffer();
         setText(DELNH().DNNumber, "D1");
         EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
-        for (rt::FileManager *f : seededFiles())
-            f->close();
+        ACCESS_MrDelNH().close();
         DELIVERYNOTEPAYMENTS();
     });
     ASSERT_TRUE(waitOpen(1));
