@@ -18,6 +18,7 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
 #include "deliveries/tests/paymentstation.h"
 #include "exportfixture.h"
 #include "production/export/exportlines.h"
@@ -455,6 +456,40 @@ TEST_F(AccountingExport, APaymentBeingEnteredStaysHeldWhateverHappensToTheFilesB
         ASSERT_EQ(unmark().outcome, UnmarkResult::Outcome::Completed);
     }
     ASSERT_TRUE(clear());
+}
+
+// Where the data set's directory cannot be read (another user's, without the right to read it),
+// whether a payment is being entered cannot be told: a form's hold is refused at once with words
+// that say so, and the export stops with the reason and marks nothing.
+TEST_F(AccountingExport, WhereHoldsCannotBeReadAFormIsToldAtOnceAndTheExportStops)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every directory";
+    addPayment(7, "EFT9", 340.00, 0, 0, "0");
+    ExportOptions o = options();
+    o.sales = false;
+    const QFile::Permissions kept = QFile::permissions(m_dir.path());
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::WriteOwner | QFile::ExeOwner));
+    ExportResult r;
+    QString why;
+    bool held = true;
+    {
+        MrPayHRecord h;
+        rt::RecordFile payments(zrv01::fileDecl(FileId::MrPayH), &h);
+        if (payments.open()) {
+            zrv01::trade::PaymentEntry entry;
+            held = entry.hold(payments, 7, &why);
+        }
+        r = exportWith(o);
+    }
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), kept));
+    EXPECT_FALSE(held);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("This payment cannot be held while it is entered ("))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("Permission denied"))) << why.toStdString();
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("Permission denied"))) << r.error.toStdString();
+    EXPECT_EQ(marks(), (std::vector<int>{0}));
+    EXPECT_TRUE(simFiniFiles().isEmpty());
 }
 
 // While the export puts its file in place, a payment form at another station cannot open the
