@@ -324,6 +324,14 @@ private:
                                    "sy laaste gewas of land:|%1")
                             .arg(result.keptWhole.join(QStringLiteral(", "))),
                         caption, rt::MessageIcon::Information);
+        if (!result.heldPayments.isEmpty())
+            rt::message(inLanguage("These payments are being entered at another window or station, so they and the "
+                                   "delivery notes they pay were left in place; they go at a later close-off:|%1",
+                                   "Hierdie betalings word by 'n ander venster of werkstasie ingevoer, dus is hulle en "
+                                   "die afleweringsbriewe wat hulle betaal op hul plek gelaat; hulle gaan by 'n latere "
+                                   "afsluiting:|%1")
+                            .arg(result.heldPayments.join(QStringLiteral(", "))),
+                        caption, rt::MessageIcon::Information);
         rt::message(inLanguage("Season %1 is closed off.|History rows added: %2|Delivery lines removed: %3|"
                                "Delivery lines left as unpaid: %4|Delivery notes removed: %5|Payments removed: %6|"
                                "Purchases removed: %7",

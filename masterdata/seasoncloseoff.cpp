@@ -21,9 +21,11 @@
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
 #include "base/trade/pricingrules.h"
 #include "base/trade/reconciliationdue.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -350,17 +352,14 @@ private:
         return true;
     }
 
-    // The payment lines of the note `dn` and the costs booked against it; each payment touched
-    // is worked out again from what is left, or goes when it has no line left.
-    bool removePayments(const char (&dn)[10])
+    // The payment lines of the note `dn` (`lines`, as takePayments read them) and the costs
+    // booked against it; each payment touched is worked out again from what is left, or goes
+    // when it has no line left.
+    bool removePayments(const char (&dn)[10], const std::vector<Read<MrPayDRecord>> &lines)
     {
         if (o.leavePayments)
             return true;
-        std::vector<Read<MrPayDRecord>> lines;
         auto sameNote = [&dn](const char *other) { return std::memcmp(other, dn, sizeof dn) == 0; };
-        if (!collect(payLines, PAYD_DNNUMBERKEY, 1, [&dn](MrPayDRecord &x) { std::memcpy(x.DnNumber, dn, sizeof dn); },
-                     [&](const MrPayDRecord &x) { return sameNote(x.DnNumber); }, lines))
-            return false;
         std::vector<qint32> touched;
         for (const auto &x : lines) {
             if (const qint32 payment = x.rec.PayAutoNumber; std::find(touched.begin(), touched.end(), payment) == touched.end())
@@ -429,10 +428,57 @@ private:
         return true;
     }
 
+    // Reads the payment lines of note `dn` into `lines` and takes their payments for the run, so
+    // no form opens one before its commit; sets `held` when a form at another window or station
+    // holds one, which is named in the result.
+    bool takePayments(const char (&dn)[10], std::vector<Read<MrPayDRecord>> &lines, bool *held)
+    {
+        *held = false;
+        lines.clear();
+        if (o.leavePayments)
+            return true;
+        if (!collect(payLines, PAYD_DNNUMBERKEY, 1, [&dn](MrPayDRecord &x) { std::memcpy(x.DnNumber, dn, sizeof dn); },
+                     [&dn](const MrPayDRecord &x) { return std::memcmp(x.DnNumber, dn, sizeof dn) == 0; }, lines))
+            return false;
+        std::set<qint32> numbers;
+        for (const auto &x : lines)
+            numbers.insert(x.rec.PayAutoNumber);
+        for (const qint32 payment : numbers) {
+            QString why;
+            const zrv01::trade::PaymentHold hold = m_taken.take(payments.file, payment, nullptr, &why);
+            if (hold == zrv01::trade::PaymentHold::Free)
+                continue;
+            payments.file.clearBuffer();
+            payments.rec.PayAutoNumber = payment;
+            const QString reference = payments.file.get(PAYH_PAYAUTONUMBERKEY)
+                                          ? QString::fromLatin1(payments.rec.Reference, int(sizeof payments.rec.Reference)).trimmed()
+                                          : QString();
+            const QString name = reference.isEmpty() ? QString::number(payment) : reference;
+            if (hold == zrv01::trade::PaymentHold::Unknown)
+                return failedText(rt::inLanguage("Whether payment %1 is being entered at another window or station "
+                                                 "cannot be told (%2).",
+                                                 "Of betaling %1 by 'n ander venster of werkstasie ingevoer word, kan "
+                                                 "nie bepaal word nie (%2).")
+                                      .arg(name, why)),
+                       false;
+            *held = true;
+            if (!r.heldPayments.contains(name))
+                r.heldPayments << name;
+        }
+        return true;
+    }
+
     // The note `n` at `position`, which has no lines left: its pallet movements, notes and
-    // payments go, its pallets are freed, then the note.
+    // payments go, its pallets are freed, then the note. A note whose payment is being entered
+    // stays, with its payments, for a later close-off.
     bool removeNote(const MrDelNHRecord &n, qint64 position)
     {
+        bool held = false;
+        std::vector<Read<MrPayDRecord>> paid;
+        if (!takePayments(n.DNNumber, paid, &held))
+            return false;
+        if (held)
+            return true;
         const quint32 h = n.HAutoNumber;
         if (!removeAll(movements, PALT_HAUTONUMBERKEY, 1, [h](MrPalTRecord &x) { x.HAutoNumber = h; },
                        [h](const MrPalTRecord &x) { return x.HAutoNumber == h; }))
@@ -444,7 +490,7 @@ private:
             && !releasePallets(PALL_KEYDELNOTEHEADER, [h](MrPalletRecord &x) { x.HAutoNumber = h; },
                                [h](const MrPalletRecord &x) { return x.HAutoNumber == h; }))
             return false;
-        if (!removePayments(n.DNNumber))
+        if (!removePayments(n.DNNumber, paid))
             return false;
         if (!removeAt(note, position))
             return false;
@@ -806,6 +852,7 @@ private:
     std::unordered_set<quint32> m_emptied;   // notes this run removed lines of
     std::unordered_set<quint32> m_reconciledNotes;   // notes this run removed a reconciled line of
     std::set<qint32> m_reconciliations;              // the reconciliations of those notes
+    zrv01::trade::PaymentTaking m_taken;             // payments the run removes or changes, until it ends
 };
 
 } // namespace
@@ -822,6 +869,7 @@ CloseOffResult closeOffSeason(const CloseOffOptions &options, CloseOffProgress &
         result.historyRows = result.linesRemoved = result.linesKept = result.notesRemoved = 0;
         result.paymentsRemoved = result.purchasesRemoved = 0;
         result.keptWhole.clear();
+        result.heldPayments.clear();
     }
     return result;
 }

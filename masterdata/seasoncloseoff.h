@@ -25,7 +25,9 @@
 //  - a transport reconciliation that linked a removed line, or counted the notes of its delivery
 //    note, has its amount due written again from what it still holds;
 //  - a note is removed as empty only when it is dated inside the season or this run removed its
-//    last lines: a note another user has only just started is never touched.
+//    last lines: a note another user has only just started is never touched;
+//  - a payment being entered at a form (zrv01::trade::PaymentEntry) is left in place, with the
+//    notes it pays, and named in the result; they go at a later close-off.
 #pragma once
 
 #include <atomic>
@@ -76,6 +78,8 @@ struct CloseOffResult
     qint64 linesRemoved = 0;
     qint64 linesKept = 0;     // lines left in place as unpaid (marked as offered to the history)
     QStringList keptWhole;    // paid notes left whole, as they hold lines still open (their numbers)
+    QStringList heldPayments; // payments left in place with the notes they pay, as a form at another
+                              // window or station holds them (each one's reference, or its number)
     qint64 notesRemoved = 0;
     qint64 paymentsRemoved = 0;
     qint64 purchasesRemoved = 0;

@@ -1,8 +1,15 @@
-// Payments being entered, as locks on byte ranges of one lock file: the payment's number is the
-// offset of its byte. Open file description locks (not process locks) are used, so two windows of
-// one program exclude each other as two programs do, and the kernel drops them when the file's
-// last descriptor closes, also when the program is killed.
+// Payments held, as open-file-description locks on bytes of the data set's directory (not process
+// locks, which two windows of one program would share and which any close of the directory by
+// the program would drop). Payment p has two bytes: p, which forms hold while they enter it, and
+// 2^32 + p, which rules hold while they take it; the bytes of payments taken one after another
+// lie side by side, so the kernel keeps a rule's many takes as a few ranges and each lock or test
+// stays quick. All locks are shared, since a directory opens for reading only; a form and a rule
+// exclude each other by each holding its own byte first and then asking whether the other's is
+// held, so at least one of two that meet sees the other and gives way.
 #include "base/trade/paymententry.h"
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,68 +17,195 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "runtime/core/language.h"
 #include "runtime/records/recordfile.h"
 
 namespace zrv01::trade {
 namespace {
 
-int openLockFile(const rt::RecordFile &payments)
+qint64 entryByte(qint32 payment)
 {
-    const QString database = payments.databasePath();
-    if (database.isEmpty())
-        return -1;
-    const QString path = QFileInfo(database).absolutePath() + QStringLiteral("/orva-payments.lock");
-    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return qint64(quint32(payment));
 }
 
-struct flock rangeOf(qint32 payment, short type)
+qint64 takenByte(qint32 payment)
+{
+    return (qint64(1) << 32) + qint64(quint32(payment));
+}
+
+struct flock rangeAt(qint64 at, short type)
 {
     struct flock range{};
     range.l_type = type;
     range.l_whence = SEEK_SET;
-    range.l_start = off_t(quint32(payment));
+    range.l_start = off_t(at);
     range.l_len = 1;
     return range;
 }
 
-} // namespace
-
-PaymentEntry::~PaymentEntry()
+QString cannotHold(const QString &reason)
 {
-    release();
+    return rt::inLanguage("This payment cannot be held while it is entered (%1), so it cannot be entered now.",
+                          "Hierdie betaling kan nie gehou word terwyl dit ingevoer word nie (%1), dus kan dit nie "
+                          "nou ingevoer word nie.")
+        .arg(reason);
 }
 
-bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment)
+} // namespace
+
+// ---- DirectoryLock ----
+
+DirectoryLock::~DirectoryLock()
 {
-    release();
-    m_fd = openLockFile(payments);
-    if (m_fd < 0)
+    close();
+}
+
+QString DirectoryLock::failure(const char *what) const
+{
+    const int error = errno;
+    return QStringLiteral("%1: %2 (%3)").arg(m_directory, QString::fromLocal8Bit(std::strerror(error)),
+                                             QString::fromLatin1(what));
+}
+
+bool DirectoryLock::open(const rt::RecordFile &file, QString *why)
+{
+    close();
+    const QString database = file.databasePath();
+    if (database.isEmpty()) {
+        *why = QStringLiteral("%1: not open").arg(file.label());
         return false;
-    // Shared: two windows on one payment both hold it; the export's test meets either.
-    struct flock range = rangeOf(payment, F_RDLCK);
-    if (::fcntl(m_fd, F_OFD_SETLK, &range) != 0) {
-        release();
+    }
+    m_directory = QFileInfo(database).absolutePath();
+    m_fd = ::open(QFile::encodeName(m_directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) {
+        *why = failure("open");
         return false;
     }
     return true;
 }
 
-void PaymentEntry::release()
+bool DirectoryLock::hold(qint64 at, QString *why)
+{
+    struct flock range = rangeAt(at, F_RDLCK);
+    if (m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &range) == 0)
+        return true;
+    *why = m_fd < 0 ? QStringLiteral("%1: not open").arg(m_directory) : failure("lock");
+    return false;
+}
+
+void DirectoryLock::letGo(qint64 at)
+{
+    struct flock range = rangeAt(at, F_UNLCK);
+    if (m_fd >= 0)
+        (void)::fcntl(m_fd, F_OFD_SETLK, &range);
+}
+
+DirectoryLock::Held DirectoryLock::heldElsewhere(qint64 at, QString *why) const
+{
+    // Asked as a write lock, which any other object's lock on the byte would stand in the way of.
+    struct flock range = rangeAt(at, F_WRLCK);
+    if (m_fd < 0 || ::fcntl(m_fd, F_OFD_GETLK, &range) != 0) {
+        if (why)
+            *why = m_fd < 0 ? QStringLiteral("%1: not open").arg(m_directory) : failure("test");
+        return Held::Unknown;
+    }
+    return range.l_type == F_UNLCK ? Held::No : Held::Yes;
+}
+
+void DirectoryLock::close()
 {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
 }
 
-bool paymentBeingEntered(const rt::RecordFile &payments, qint32 payment)
+// ---- PaymentEntry ----
+
+bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString *why)
 {
-    const int fd = openLockFile(payments);
-    if (fd < 0)
+    release();
+    QString reason;
+    if (!m_lock.open(payments, &reason) || !m_lock.hold(entryByte(payment), &reason)) {
+        m_lock.close();
+        *why = cannotHold(reason);
         return false;
-    struct flock range = rangeOf(payment, F_WRLCK);
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
+    }
+    switch (m_lock.heldElsewhere(takenByte(payment), &reason)) {
+    case DirectoryLock::Held::No:
+        m_payment = payment;
+        return true;
+    case DirectoryLock::Held::Yes:
+        *why = rt::inLanguage("This payment is being exported or deleted at another window or station. Try again "
+                              "once that is done.",
+                              "Hierdie betaling word by 'n ander venster of werkstasie uitgevoer of geskrap. Probeer "
+                              "weer wanneer dit klaar is.");
+        break;
+    case DirectoryLock::Held::Unknown:
+        *why = cannotHold(reason);
+        break;
+    }
+    m_lock.close();
+    return false;
+}
+
+void PaymentEntry::release()
+{
+    m_lock.close();
+    m_payment = 0;
+}
+
+// ---- PaymentTaking ----
+
+PaymentHold PaymentTaking::take(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own, QString *why)
+{
+    QString reason;
+    if ((!m_lock.isOpen() && !m_lock.open(payments, &reason)) || !m_lock.hold(takenByte(payment), &reason)) {
+        if (why)
+            *why = reason;
+        return PaymentHold::Unknown;
+    }
+    // The caller's own form asks through its own description, which its own hold does not stand
+    // in the way of.
+    const bool fromOwn = own && own->m_payment == payment && own->m_lock.isOpen();
+    const DirectoryLock &asker = fromOwn ? own->m_lock : m_lock;
+    switch (asker.heldElsewhere(entryByte(payment), &reason)) {
+    case DirectoryLock::Held::No:
+        return PaymentHold::Free;
+    case DirectoryLock::Held::Yes:
+        m_lock.letGo(takenByte(payment));
+        return PaymentHold::Entered;
+    case DirectoryLock::Held::Unknown:
+        break;
+    }
+    m_lock.letGo(takenByte(payment));
+    if (why)
+        *why = reason;
+    return PaymentHold::Unknown;
+}
+
+void PaymentTaking::release()
+{
+    m_lock.close();
+}
+
+PaymentHold paymentBeingEntered(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own, QString *why)
+{
+    QString reason;
+    DirectoryLock fresh;
+    const bool fromOwn = own && own->m_payment == payment && own->m_lock.isOpen();
+    if (!fromOwn && !fresh.open(payments, &reason)) {
+        if (why)
+            *why = reason;
+        return PaymentHold::Unknown;
+    }
+    switch ((fromOwn ? own->m_lock : fresh).heldElsewhere(entryByte(payment), &reason)) {
+    case DirectoryLock::Held::No: return PaymentHold::Free;
+    case DirectoryLock::Held::Yes: return PaymentHold::Entered;
+    case DirectoryLock::Held::Unknown: break;
+    }
+    if (why)
+        *why = reason;
+    return PaymentHold::Unknown;
 }
 
 } // namespace zrv01::trade

@@ -1,9 +1,14 @@
-// A payment being entered: while its form is open, here or at another station on the same machine,
-// the form holds a lock on the payment's number in a lock file beside the data set's database, so
-// the export to the accounting package leaves that payment for a later run. The lock belongs to
-// the open lock file, not to the program: a program that dies, however it dies, holds none back.
+// A payment being entered, and the rules that take payments away. While a payment's form is open,
+// here or at another window or station on the same machine, the form holds the payment; the
+// export to the accounting package, a delete of a whole payment and the season close-off take each
+// payment they export or delete first, and leave one that a form holds. Both are locks the kernel
+// keeps on the data set's own directory (DirectoryLock): they belong to an open description of the
+// directory, not to the program, so a program that dies, however it dies, holds none back, and
+// nothing done to the files beside the database (deleted, made read-only, replaced) drops or hides
+// one.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include "zrv01_export.h"
@@ -14,26 +19,90 @@ class RecordFile;
 
 namespace zrv01::trade {
 
+// Locks on bytes of the directory of a data set's database. The directory is the data set itself:
+// it goes only with the database, and reading it is a right every user of the data set has. Each
+// object opens the directory on its own, so its locks exclude another object's (another window,
+// another program) and never its own. Bytes below FreeFrom are the payments'; the others are free
+// for holds of other kinds.
+class ORVA_ZRV01_EXPORT DirectoryLock
+{
+public:
+    static constexpr qint64 FreeFrom = qint64(1) << 36;
+
+    DirectoryLock() = default;
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock &) = delete;
+    DirectoryLock &operator=(const DirectoryLock &) = delete;
+
+    // Opens the directory of the database that holds `file` (an open record file), closing any
+    // opened before. False, with the path and the system's reason in `why`, when it cannot be.
+    [[nodiscard]] bool open(const rt::RecordFile &file, QString *why);
+    bool isOpen() const { return m_fd >= 0; }
+    // Holds byte `at`; other objects may hold it as well. False with the reason in `why`.
+    [[nodiscard]] bool hold(qint64 at, QString *why);
+    void letGo(qint64 at);
+    // Whether another object holds byte `at`. Unknown, with the reason in `why`, when the lock
+    // cannot be read (a directory not open counts so).
+    enum class Held : quint8 { No, Yes, Unknown };
+    [[nodiscard]] Held heldElsewhere(qint64 at, QString *why) const;
+    // Lets go of every byte held.
+    void close();
+
+private:
+    QString failure(const char *what) const;
+
+    int m_fd = -1;
+    QString m_directory;
+};
+
+// Whether a form holds a payment as being entered.
+enum class PaymentHold : quint8 {
+    Free,      // no form other than the asker's holds it (PaymentTaking::take: it is taken now)
+    Entered,   // a form at another window or station holds it
+    Unknown,   // whether one does cannot be told (the reason is given)
+};
+
+// A payment form's hold.
 class ORVA_ZRV01_EXPORT PaymentEntry
 {
 public:
-    PaymentEntry() = default;
-    ~PaymentEntry();
-    PaymentEntry(const PaymentEntry &) = delete;
-    PaymentEntry &operator=(const PaymentEntry &) = delete;
+    // Holds payment `payment` of the data set whose database holds `payments` (an open file) as
+    // being entered, in place of any payment held before; another form may hold it as well.
+    // False, holding nothing, with a sentence in the user's language in `why`, when the export
+    // or a delete has taken the payment, or when the hold cannot be taken.
+    [[nodiscard]] bool hold(const rt::RecordFile &payments, qint32 payment, QString *why);
+    void release();
+    qint32 payment() const { return m_payment; }   // 0 while none is held
 
-    // Holds payment `payment` of the data set whose database holds `payments` (an open file)
-    // as being entered, in place of any payment held before. False when the lock file could not
-    // be opened or locked.
-    bool hold(const rt::RecordFile &payments, qint32 payment);
+private:
+    friend class PaymentTaking;
+    friend PaymentHold paymentBeingEntered(const rt::RecordFile &, qint32, const PaymentEntry *, QString *);
+
+    DirectoryLock m_lock;
+    qint32 m_payment = 0;
+};
+
+// The payments a rule that exports or deletes them has taken, kept until release() (after the
+// rule's transaction has ended): no form can hold a payment taken, and a payment a form holds is
+// not taken.
+class ORVA_ZRV01_EXPORT PaymentTaking
+{
+public:
+    // Takes payment `payment` of the data set whose database holds `payments`: Free when it is
+    // taken now, Entered when a form other than `own` holds it (it is not taken), Unknown with
+    // the system's reason in `why` when that cannot be told (it is not taken).
+    [[nodiscard]] PaymentHold take(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own,
+                                   QString *why);
     void release();
 
 private:
-    int m_fd = -1;
+    DirectoryLock m_lock;
 };
 
-// Whether a form of this or another program holds payment `payment` as being entered. A lock
-// file that cannot be read counts as none held.
-[[nodiscard]] ORVA_ZRV01_EXPORT bool paymentBeingEntered(const rt::RecordFile &payments, qint32 payment);
+// Whether a form other than `own` holds payment `payment` of the data set whose database holds
+// `payments`; Unknown with the system's reason in `why` when that cannot be told.
+[[nodiscard]] ORVA_ZRV01_EXPORT PaymentHold paymentBeingEntered(const rt::RecordFile &payments, qint32 payment,
+                                                                const PaymentEntry *own = nullptr,
+                                                                QString *why = nullptr);
 
 } // namespace zrv01::trade

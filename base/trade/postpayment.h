@@ -21,6 +21,7 @@ enum class PaymentPosting : quint8 {
     Posted,        // the note and the line are written
     NoteMissing,   // the note the line names does not exist (see each function)
     Failed,        // a read or write failed: nothing is written (thread's error status)
+    PaymentMissing,   // the payment the line names is no longer on file: nothing is written
 };
 
 // POSTPAYMENT: posts the payment line in the MrPayD buffer and writes it (adds a new line, or

@@ -2,7 +2,7 @@
 // with the date and reference of its payment, and all costs of the payment of the highlighted
 // line. Once the lines have been read, the note's paid total follows them. "&Delete" deletes the
 // whole payment of the highlighted line (it needs the right to delete payments too), in one
-// transaction.
+// transaction, unless a form at another window or station holds it as being entered.
 #include "deliveries/paymentprocedures.h"
 
 #include <cmath>
@@ -252,10 +252,16 @@ int run()
                             inLanguage("Access Restricted", "Toegang Beperk"), rt::MessageIcon::Exclamation);
                 return;
             }
+            // The payment as the list shows it: its number alone may have been given again.
+            const rt::BrowseRow &row = lines.page()[size_t(lines.highlighted())];
+            MrPayHRecord shown{};
+            if (!row.joined.empty() && row.joined[0].size() == int(sizeof shown))
+                std::memcpy(&shown, row.joined[0].constData(), sizeof shown);
             if (FCDELETE()) {
-                const PaymentResult result = deleteWholePayment(PAYD().PayAutoNumber);
+                const PaymentResult result = deleteWholePayment(PAYD().PayAutoNumber, nullptr,
+                                                                shown.PayAutoNumber == PAYD().PayAutoNumber ? &shown : nullptr);
                 if (!result.ok)
-                    reportTransactionError(result.reason);
+                    reportPaymentFailure(result);
                 for (const QString &missing : result.notesMissing)
                     rt::message(QStringLiteral("Error! Could not find Delivery Note %1|Please use the Transactions, Repost option to update ...")
                                     .arg(missing),

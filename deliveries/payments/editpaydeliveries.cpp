@@ -131,6 +131,18 @@ QString textOf(const char (&field)[N])
     return QString::fromLatin1(field, int(N)).trimmed();
 }
 
+// The line's payment (in MrPayD's buffer) is no longer on file: the line was not saved.
+void tellPaymentMissing()
+{
+    PaymentResult gone;
+    gone.refused = PaymentRefusal::Gone;
+    const QString reference = textOf(PAYH().Reference);
+    gone.payment = PAYH().PayAutoNumber == PAYD().PayAutoNumber && !reference.isEmpty()
+                       ? reference
+                       : QString::number(PAYD().PayAutoNumber);
+    reportPaymentFailure(gone);
+}
+
 double vatOf(const MrPayDRecord &line)
 {
     return rt::Decimal::fromPackedBcd(line.VatAmount, int(sizeof line.VatAmount), 2).toDouble();
@@ -421,6 +433,10 @@ int EditPayDeliveriesWindow::run()
                 rt::message(QStringLiteral("Cannot find Delivery Note # %1").arg(textOf(PAYD().DnNumber)));
                 w.post(rt::Event::Accepted, Cancel);
                 return false;
+            case PaymentPosting::PaymentMissing:
+                tellPaymentMissing();
+                w.post(rt::Event::Accepted, Cancel);
+                return false;
             case PaymentPosting::Failed:
                 reportTransactionError(why);
                 return false;
@@ -508,7 +524,12 @@ quint8 runDetail()
         if (before.stored)
             before.amount = PAYD().AmountPaid;
         PAYD() = asOpened;
-        if (savePaymentLine(before, &why) == PaymentPosting::Failed) {
+        const PaymentPosting posted = savePaymentLine(before, &why);
+        if (posted == PaymentPosting::PaymentMissing) {
+            tellPaymentMissing();
+            return;
+        }
+        if (posted == PaymentPosting::Failed) {
             reportTransactionError(why);
             return;
         }

@@ -2,10 +2,13 @@
 // (each paying one delivery note, posted to it when saved) and the costs of the highlighted line.
 // A new payment is written when its first line is about to be saved (lines carry its number);
 // Cancel of a new payment removes it with its lines, taking what they posted off their notes,
-// and their costs. Every line and cost saved totals the header with it, and OK writes only the
-// header's own entries, so the stored totals and the export mark are never written back from the
-// form. While the form is open on a stored payment the export leaves that payment alone. Whenever
-// the form closes, the costs take the payment's date.
+// and their costs, while the payment on file is still the one the form wrote. Every line and cost
+// saved totals the header with it, and OK writes only the header's own entries, so the stored
+// totals and the export mark are never written back from the form. While the form is open on a
+// stored payment it holds the payment as being entered: the export, the season close-off and
+// deletes at other windows and stations leave it alone; a payment the form cannot hold is not
+// opened. A change to a payment the accounting package has already is asked about first.
+// Whenever the form closes, the costs take the payment's date.
 #include "deliveries/paymentprocedures.h"
 
 #include <cstring>
@@ -159,6 +162,9 @@ private:
     bool writeNewPayment();
     bool cancelNewPayment();
     void settle();
+    // Whether a line or cost may change the payment: when the accounting package has it already,
+    // the user is asked first (No by default).
+    bool mayChangeExported();
 
     // OK: the header's own entries with its totals as its lines and costs stand on file.
     bool saveHeader();
@@ -167,9 +173,16 @@ private:
     rt::UpdateForm *m_form = nullptr;
     int m_request = 0;
     bool m_written = false;
-    // Held while the form is open on a stored payment, so no export takes it half entered.
+    MrPayHRecord m_asWritten{};   // a new payment's header as the form wrote it
+    // Held while the form is open on a stored payment, so no export, close-off or other station
+    // takes it half entered.
     zrv01::trade::PaymentEntry m_entry;
 };
+
+void tellRefused(const QString &text)
+{
+    (void)rt::message(text, inLanguage("Edit Payments", "Wysig betalings"), rt::MessageIcon::Exclamation);
+}
 
 bool EditPayHeaderWindow::writeNewPayment()
 {
@@ -179,8 +192,18 @@ bool EditPayHeaderWindow::writeNewPayment()
     if (!m_form->writeNewRecordNow())
         return false;
     m_written = true;
-    (void)m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber);
-    return true;
+    m_asWritten = PAYH();
+    QString why;
+    bool same = false;
+    if (m_entry.hold(ACCESS_MrPayH().file(), m_asWritten.PayAutoNumber, &why)
+        && paymentAsWritten(m_asWritten, &same) && same)
+        return true;
+    // Not held, so not to be entered: the new payment goes again while it holds nothing, and the
+    // form with it. One no longer on file as written is said so by the removal.
+    if (!why.isEmpty())
+        tellRefused(why);
+    m_form->cancelForm();
+    return false;
 }
 
 bool EditPayHeaderWindow::saveHeader()
@@ -198,20 +221,44 @@ bool EditPayHeaderWindow::saveHeader()
 }
 
 // A new payment cancelled: what its lines posted comes off their notes and the payment goes
-// with its lines and costs, in one transaction.
+// with its lines and costs, in one transaction, found again as the form wrote it. One that is no
+// longer on file as written is not this form's to delete; one held at another window stays, and
+// so does the form.
 bool EditPayHeaderWindow::cancelNewPayment()
 {
     if (m_request != RequestInsert || !m_written)
         return true;
     const MrPayHRecord kept = PAYH();
-    const PaymentResult result = deleteWholePayment(kept.PayAutoNumber);
+    const PaymentResult result = deleteWholePayment(m_asWritten.PayAutoNumber, &m_entry, &m_asWritten);
     PAYH() = kept;
-    if (!result.ok) {
-        reportTransactionError(result.reason);
+    if (!result.ok && result.refused != PaymentRefusal::Gone) {
+        reportPaymentFailure(result);
         return false;
     }
+    if (!result.ok)
+        reportPaymentFailure(result);
+    m_entry.release();
     m_written = false;
     return true;
+}
+
+bool EditPayHeaderWindow::mayChangeExported()
+{
+    if (m_request == RequestInsert && !m_written)
+        return true;
+    const MrPayHRecord kept = PAYH();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = kept.PayAutoNumber;
+    const bool exported = ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY) && PAYH().Transferred != 0;
+    PAYH() = kept;
+    return !exported
+           || rt::message(inLanguage("This payment has already been exported to the accounting package, which will "
+                                     "not get this change.|Change it all the same?",
+                                     "Hierdie betaling is reeds na die rekeningkundige pakket uitgevoer, wat nie "
+                                     "hierdie verandering sal kry nie.|Verander dit in elk geval?"),
+                          inLanguage("Payment exported already", "Betaling reeds uitgevoer"), rt::MessageIcon::Question,
+                          inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
+                  == 1;
 }
 
 // The closing steps of a stored payment: costs dated, lines and header totalled.
@@ -246,8 +293,13 @@ int EditPayHeaderWindow::run()
     WindowFiles files({&ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrAgent(), &ACCESS_MrAccs(), &ACCESS_MrAcSale(),
                        &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()});
 
-    if (m_request == RequestChange)
-        (void)m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber);
+    if (m_request == RequestChange) {
+        QString why;
+        if (!m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber, &why)) {
+            tellRefused(why);
+            return files.close(ResponseCancelled);
+        }
+    }
 
     int answer = ResponseCancelled;
     {
@@ -303,6 +355,10 @@ int EditPayHeaderWindow::run()
             lines.setDeleteControl(LineDelete);
         }
         lines.setUpdateProcedure([this] {
+            if (!mayChangeExported()) {
+                GLOBALRESPONSE() = ResponseCancelled;
+                return;
+            }
             if (GLOBALREQUEST() == RequestInsert && !writeNewPayment())
                 return;
             (void)m_form->takeRecord();
@@ -311,13 +367,13 @@ int EditPayHeaderWindow::run()
             PAYH() = header;
         });
         lines.setConfirmDelete([this] {
-            if (!FCDELETE())
+            if (!mayChangeExported() || !FCDELETE())
                 return false;
             const MrPayHRecord header = PAYH();
-            const PaymentResult result = deletePaymentLine();
+            const PaymentResult result = deletePaymentLine(&m_entry);
             PAYH() = header;
             if (!result.ok)
-                reportTransactionError(result.reason);
+                reportPaymentFailure(result);
             for (const QString &number : result.notesMissing)
                 rt::message(QStringLiteral("Error! Could not find Delivery Note %1|Please use the Transactions, Repost option to update ...")
                                 .arg(number),
@@ -347,7 +403,7 @@ int EditPayHeaderWindow::run()
         }
         costs.setUpdateProcedure([this, &lines] {
             // A cost belongs to a line: without one there is nothing to add it to.
-            if (lines.page().empty())
+            if (lines.page().empty() || !mayChangeExported())
                 return;
             (void)m_form->takeRecord();
             const MrPayHRecord header = PAYH();
@@ -356,14 +412,14 @@ int EditPayHeaderWindow::run()
             PAYH() = header;
             PAYD() = line;
         });
-        costs.setConfirmDelete([] {
-            if (!FCDELETE())
+        costs.setConfirmDelete([this] {
+            if (!mayChangeExported() || !FCDELETE())
                 return false;
             const MrPayHRecord header = PAYH();
-            const PaymentResult result = deleteCost();
+            const PaymentResult result = deleteCost(&m_entry);
             PAYH() = header;
             if (!result.ok)
-                reportTransactionError(result.reason);
+                reportPaymentFailure(result);
             return false;
         });
 
@@ -425,7 +481,7 @@ int EditPayHeaderWindow::run()
         w.addAfterEventHook([enable](rt::Window &) { enable(); });
 
         w.on(rt::Event::Accepted, Auto, [&] {
-            if (lines.page().empty() || !lines.fetchHighlighted())
+            if (lines.page().empty() || !lines.fetchHighlighted() || !mayChangeExported())
                 return;
             (void)m_form->takeRecord();
             const MrPayHRecord header = PAYH();
@@ -435,16 +491,9 @@ int EditPayHeaderWindow::run()
             w.select(LinesList);
         });
 
-        // Cancel and the close box of a new payment take its lines back off their notes.
-        w.addEventFilter([this](rt::Window &, const rt::WindowEvent &e) {
-            const bool closing = e.event == rt::Event::CloseWindow
-                                 || (e.event == rt::Event::Accepted && e.control == Cancel);
-            if (!closing)
-                return true;
-            if (cancelNewPayment())
-                m_form->cancelForm();
-            return false;
-        });
+        // Cancel and the close box of a new payment take its lines back off their notes, in
+        // place of the form's removal of its record alone.
+        form.setRemoveWritten([this] { return cancelNewPayment(); });
         answer = form.run();
         m_form = nullptr;
     }

@@ -349,7 +349,7 @@ int EditPaymentDeductionsWindow::run()
             const PaymentResult written = writeCost(request == RequestInsert);
             PAYH() = header;
             if (!written.ok)
-                reportTransactionError(written.reason);
+                reportPaymentFailure(written);
             return written.ok;
         });
         w.addAfterOpenHook([&](rt::Window &win) {

@@ -12,6 +12,8 @@
 #include "base/dictionary/sharedfilenames.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
+#include "deliveries/payments/paymentrules.h"
 #include "deliveries/payments/paymentwindows.h"
 #include "masterdata/accounttypes.h"
 #include "masterdata/masterbrowse.h"
@@ -22,6 +24,7 @@
 #include "runtime/records/browseview.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/browseprocedure.h"
 #include "runtime/ui/updateform.h"
@@ -73,6 +76,16 @@ private:
         const QString tick = QString(QChar(0x2713));
         zrv04::addRowText(window, browse, 1, 1, [tick](const rt::BrowseRow &row) {
             return recordOf<MrPayHRecord>(row).Transferred != 0 ? tick : QString();
+        });
+        // A payment goes only while no form holds it as being entered (one without lines yet is
+        // a form's new payment): it is taken for its delete.
+        browse.setDeleteAction([] {
+            zrv01::trade::PaymentTaking taking;
+            const PaymentResult taken = takePayment(taking, PAYH().PayAutoNumber);
+            if (taken.ok)
+                (void)RELATE_MrPayH().deleteRecord();
+            else
+                reportPaymentFailure(taken);
         });
         window.on(rt::Event::Accepted, m_selectAgent, [this, &browse] {
             const int request = GLOBALREQUEST();

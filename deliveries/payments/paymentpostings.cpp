@@ -1,4 +1,5 @@
-// AUTOCOSTS and REPOSTPAYMENTS: the two payment procedures without a window of their own.
+// AUTOCOSTS and REPOSTPAYMENTS: the two payment procedures without a window of their own; and the
+// report of a payment rule that wrote nothing, which the payment windows share.
 #include "deliveries/paymentprocedures.h"
 
 #include <cstring>
@@ -8,12 +9,21 @@
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentrules.h"
+#include "deliveries/payments/paymentwindows.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
+
+void zrv05::reportPaymentFailure(const PaymentResult &result)
+{
+    if (result.refused == PaymentRefusal::None)
+        reportTransactionError(result.reason);
+    else
+        (void)rt::message(refusalText(result), inLanguage("Payments", "Betalings"), rt::MessageIcon::Exclamation);
+}
 
 void AUTOCOSTS()
 {
@@ -27,7 +37,7 @@ void AUTOCOSTS()
     const zrv05::PaymentResult written = zrv05::writeGeneratedCosts(costs);
     PAYD() = line;
     if (!written.ok)
-        zrv05::reportTransactionError(written.reason);
+        zrv05::reportPaymentFailure(written);
 }
 
 void REPOSTPAYMENTS()

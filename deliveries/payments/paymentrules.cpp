@@ -13,8 +13,10 @@
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/outstanding.h"
+#include "base/trade/paymententry.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -91,6 +93,56 @@ bool fetchHeader(qint32 payment)
 }
 
 using zrv01::trade::cents;
+using zrv01::trade::PaymentEntry;
+using zrv01::trade::PaymentHold;
+
+// Payment `payment` as a refusal names it: its reference, or its number when it has none; taken
+// from `header` when that is the payment, else from file. The thread's buffers are kept.
+QString labelOf(qint32 payment, const MrPayHRecord *header = nullptr)
+{
+    MrPayHRecord h{};
+    if (header && header->PayAutoNumber == payment) {
+        h = *header;
+    } else {
+        const MrPayHRecord kept = PAYH();
+        if (fetchHeader(payment))
+            h = PAYH();
+        PAYH() = kept;
+    }
+    const QString reference = textOf(h.Reference);
+    return reference.isEmpty() ? QString::number(payment) : reference;
+}
+
+PaymentResult refused(PaymentRefusal why, const QString &payment, const QString &reason = QString())
+{
+    PaymentResult r;
+    r.refused = why;
+    r.payment = payment;
+    r.reason = reason;
+    return r;
+}
+
+// A refusal for a payment a form holds, or that cannot be told to be free; None when it is.
+PaymentResult refusalOf(PaymentHold hold, qint32 payment, const QString &reason)
+{
+    switch (hold) {
+    case PaymentHold::Free: break;
+    case PaymentHold::Entered: return refused(PaymentRefusal::BeingEntered, labelOf(payment));
+    case PaymentHold::Unknown: return refused(PaymentRefusal::Unknown, labelOf(payment), reason);
+    }
+    return PaymentResult{};
+}
+
+// Whether payment `payment`'s header is on file, in `onFile`; false (the thread's error status
+// set) when it cannot be read. PAYH() is kept.
+bool headerOnFile(qint32 payment, bool *onFile)
+{
+    const MrPayHRecord kept = PAYH();
+    *onFile = fetchHeader(payment);
+    const bool read = *onFile || ACCESS_MrPayH().file().errorCode() == rt::fileerror::NotFound;
+    PAYH() = kept;
+    return read;
+}
 
 // Visits the costs of payment `payment` (PAYC:PAYAUTOKEY order) while `visit` answers true.
 template<typename Visit>
@@ -268,6 +320,14 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
                 *why = reason();
             return PaymentPosting::Failed;
         }
+        bool onFile = false;
+        if (!headerOnFile(asCalled.PayAutoNumber, &onFile)) {
+            if (why)
+                *why = reason();
+            return PaymentPosting::Failed;
+        }
+        if (!onFile)
+            return PaymentPosting::PaymentMissing;
         if (!before.stored)
             PAYD().DetailCostNumber = highestCostLink(asCalled.PayAutoNumber) + 1;
         const MrPayDRecord line = PAYD();
@@ -300,7 +360,7 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
     return result;
 }
 
-PaymentResult deletePaymentLine()
+PaymentResult deletePaymentLine(const PaymentEntry *own)
 {
     const MrPayDRecord line = PAYD();
     if (!openPaymentFiles())
@@ -309,6 +369,10 @@ PaymentResult deletePaymentLine()
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    QString why;
+    if (const PaymentHold hold = zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), line.PayAutoNumber, own, &why);
+        hold != PaymentHold::Free)
+        return refusalOf(hold, line.PayAutoNumber, why);
     std::vector<qint64> costs;
     if (!eachCost(line.PayAutoNumber, [&] {
             if (sameCostLine(PAYC(), line.PayAutoNumber, line.DnNumber, line.DetailCostNumber))
@@ -564,6 +628,11 @@ PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    bool onFile = false;
+    if (!headerOnFile(payment, &onFile))
+        return failed();
+    if (!onFile)
+        return refused(PaymentRefusal::Gone, labelOf(payment, &PAYH()));
     if (!eachCost(payment, [&] {
             if (!sameCostLine(PAYC(), payment, line.DnNumber, line.DetailCostNumber))
                 return true;
@@ -600,6 +669,11 @@ PaymentResult writeCost(bool insert)
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    bool onFile = false;
+    if (!headerOnFile(cost.PayAutoNumber, &onFile))
+        return failed();
+    if (!onFile)
+        return refused(PaymentRefusal::Gone, labelOf(cost.PayAutoNumber, &PAYH()));
     PAYC() = cost;
     if (!(insert ? ACCESS_MrPayC().tryInsert() : ACCESS_MrPayC().tryUpdate()))
         return failed();
@@ -612,7 +686,7 @@ PaymentResult writeCost(bool insert)
     return r;
 }
 
-PaymentResult deleteCost()
+PaymentResult deleteCost(const PaymentEntry *own)
 {
     const MrPayCRecord cost = PAYC();
     const qint64 position = ACCESS_MrPayC().file().position();
@@ -621,6 +695,10 @@ PaymentResult deleteCost()
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    QString why;
+    if (const PaymentHold hold = zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), cost.PayAutoNumber, own, &why);
+        hold != PaymentHold::Free)
+        return refusalOf(hold, cost.PayAutoNumber, why);
     // The cost is read again inside the transaction: the delete takes the record read.
     if (!ACCESS_MrPayC().file().getPosition(position) || !ACCESS_MrPayC().tryDelete() || !totalHeader(cost.PayAutoNumber) || !transaction.commit())
         return failed();
@@ -652,6 +730,18 @@ PaymentResult saveHeaderEntries(const MrPayHRecord &entries)
     PaymentResult r;
     r.ok = true;
     return r;
+}
+
+bool paymentAsWritten(const MrPayHRecord &asWritten, bool *same)
+{
+    const MrPayHRecord kept = PAYH();
+    const bool found = ACCESS_MrPayH().useFile() && fetchHeader(asWritten.PayAutoNumber);
+    const bool read = found || ACCESS_MrPayH().file().errorCode() == rt::fileerror::NotFound;
+    const MrPayHRecord &h = PAYH();
+    *same = found && h.AgentNumber == asWritten.AgentNumber && h.DatePaid == asWritten.DatePaid
+            && std::memcmp(h.Reference, asWritten.Reference, sizeof h.Reference) == 0;
+    PAYH() = kept;
+    return read;
 }
 
 int costsWithoutNote(qint32 payment)
@@ -713,14 +803,27 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
     return r;
 }
 
-PaymentResult deleteWholePayment(qint32 payment)
+PaymentResult deleteWholePayment(qint32 payment, const PaymentEntry *own, const MrPayHRecord *asWritten)
 {
     PaymentResult r;
     if (!openPaymentFiles())
         return failed();
+    // Taken until the transaction has ended, so no form opens the payment while it goes.
+    zrv01::trade::PaymentTaking taking;
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, paymentFiles()))
         return failed();
+    if (PaymentResult taken = takePayment(taking, payment, own); !taken.ok)
+        return taken;
+    // A form's own payment goes only while it is the one the form wrote: its number may have been
+    // given again to another station's payment.
+    if (asWritten) {
+        bool same = false;
+        if (!paymentAsWritten(*asWritten, &same))
+            return failed();
+        if (!same)
+            return refused(PaymentRefusal::Gone, labelOf(payment, asWritten));
+    }
     // Each line leaves its note by the one reversal every delete uses, which leaves the sales
     // advices alone: posting never added to them.
     std::vector<qint64> lines;
@@ -747,6 +850,39 @@ PaymentResult deleteWholePayment(qint32 payment)
         return failed();
     r.ok = true;
     return r;
+}
+
+PaymentResult takePayment(zrv01::trade::PaymentTaking &taking, qint32 payment, const PaymentEntry *own)
+{
+    QString why;
+    const PaymentHold hold = taking.take(ACCESS_MrPayH().file(), payment, own, &why);
+    PaymentResult r = refusalOf(hold, payment, why);
+    r.ok = hold == PaymentHold::Free;
+    return r;
+}
+
+QString refusalText(const PaymentResult &result)
+{
+    switch (result.refused) {
+    case PaymentRefusal::None: break;
+    case PaymentRefusal::BeingEntered:
+        return rt::inLanguage("Payment %1 is being entered at another window or station. Nothing was changed.",
+                              "Betaling %1 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie.")
+            .arg(result.payment);
+    case PaymentRefusal::Gone:
+        return rt::inLanguage("Payment %1 is no longer on file: another window or station has deleted it. Nothing "
+                              "was changed.",
+                              "Betaling %1 is nie meer op lêer nie: 'n ander venster of werkstasie het dit geskrap. "
+                              "Niks is verander nie.")
+            .arg(result.payment);
+    case PaymentRefusal::Unknown:
+        return rt::inLanguage("Whether payment %1 is being entered at another window or station cannot be told (%2). "
+                              "Nothing was changed.",
+                              "Of betaling %1 by 'n ander venster of werkstasie ingevoer word, kan nie bepaal word nie "
+                              "(%2). Niks is verander nie.")
+            .arg(result.payment, result.reason);
+    }
+    return QString();
 }
 
 bool reconcileNotePaid(double paidOnLines)

@@ -18,16 +18,39 @@
 #include "base/trade/postpayment.h"
 #include "zrv05_export.h"
 
+namespace zrv01::trade {
+class PaymentEntry;
+class PaymentTaking;
+}
+
 namespace zrv05 {
 
-// The outcome of a writing rule. Failed: nothing was written and `reason` holds the driver's
-// text for the transaction error report.
+// Why a rule wrote nothing without anything failing.
+enum class PaymentRefusal : quint8 {
+    None,
+    BeingEntered,   // a form at another window or station holds the payment
+    Gone,           // the payment is no longer on file (another station deleted it)
+    Unknown,        // whether a form elsewhere holds the payment cannot be told (`reason` says why)
+};
+
+// The outcome of a writing rule. Not ok: nothing was written; `refused` says why it was refused,
+// or else `reason` holds the driver's text for the transaction error report.
 struct PaymentResult
 {
     bool ok = false;
     QString reason;
     QStringList notesMissing;   // delivery notes that a line names and that are not on file
+    PaymentRefusal refused = PaymentRefusal::None;
+    QString payment;            // refused: the payment's reference, or its number when it has none
 };
+
+// The words of a refused result (`refused` not None), in the user's language.
+[[nodiscard]] ORVA_ZRV05_EXPORT QString refusalText(const PaymentResult &result);
+
+// Takes payment `payment` into `taking` for a delete (the files open): ok when taken, refused when
+// a form other than `own` holds it or that cannot be told.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult takePayment(zrv01::trade::PaymentTaking &taking, qint32 payment,
+                                                          const zrv01::trade::PaymentEntry *own = nullptr);
 
 // The proposal for the line in the MrPayD buffer from the note PayD:DnNumber names, read into the
 // MrDelNH buffer. False when the note is not on file. Only while PayD:AmountPaid is 0: quantity
@@ -47,12 +70,14 @@ struct PaymentResult
 // Saves the payment line in the MrPayD buffer with its posting to its note (POSTPAYMENT), in one
 // transaction: a new line takes the cost link highest + 1; a line moved to another note takes
 // its costs with it. NoteMissing: the note PayD:DnNumber names is not on file and nothing is
-// written. The caller reports Failed with the reason.
+// written; PaymentMissing: the payment PayD:PayAutoNumber names is not, and nothing is written.
+// The caller reports Failed with the reason.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *reason);
 
 // Deletes the payment line in the MrPayD buffer with its costs and takes its amount off its note
-// (REVERSEPAYMENT), in one transaction. A missing note is named in notesMissing.
-[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deletePaymentLine();
+// (REVERSEPAYMENT), in one transaction. A missing note is named in notesMissing. Refused while a
+// form other than `own` (the caller's) holds the payment.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deletePaymentLine(const zrv01::trade::PaymentEntry *own = nullptr);
 
 // A cost that the market's deduction table gives a payment line, per account.
 struct GeneratedCost
@@ -80,22 +105,29 @@ struct GeneratedCost
 [[nodiscard]] ORVA_ZRV05_EXPORT double paymentMass(qint32 payment, QStringList *missing = nullptr);
 
 // AUTOCOSTS' writing: the costs given replace the line's costs on the same accounts (a second
-// run gives the same costs, not twice as many), in one transaction.
+// run gives the same costs, not twice as many), in one transaction. Refused when the payment in
+// the MrPayH buffer is no longer on file.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs);
 
 // The cost in the MrPayC buffer added (`insert`) or written over, with its payment's totals, in one
-// transaction. On success the buffer holds the cost as written.
+// transaction. On success the buffer holds the cost as written. Refused when its payment is no
+// longer on file.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult writeCost(bool insert);
 
 // Deletes the cost in the MrPayC buffer (the record last read) with its payment's totals, in one
-// transaction.
-[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deleteCost();
+// transaction. Refused while a form other than `own` holds the payment.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deleteCost(const zrv01::trade::PaymentEntry *own = nullptr);
 
 // What a payment's form saves on OK, in one transaction: the header as stored now (read again by
 // its number) takes the date, agent and reference of `entries` and its totals from its lines and
 // costs on file; its export mark and everything else rules keep stay as stored. On success the
 // MrPayH buffer holds the header as written.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult saveHeaderEntries(const MrPayHRecord &entries);
+
+// Whether the header on file under `asWritten`'s number is the one its form wrote, in `same`: the
+// same agent, date and reference (a number can be given again once its payment is deleted). False
+// when the header cannot be read. The thread's buffers are kept.
+[[nodiscard]] ORVA_ZRV05_EXPORT bool paymentAsWritten(const MrPayHRecord &asWritten, bool *same);
 
 // The number of costs of payment `payment` that belong to no delivery note.
 [[nodiscard]] ORVA_ZRV05_EXPORT int costsWithoutNote(qint32 payment);
@@ -113,8 +145,13 @@ struct GeneratedCost
 
 // Deletes payment `payment` with all its lines and costs, in one transaction: each line leaves its
 // note by REVERSEPAYMENT, as a line deleted on its own does, so the sales advices stay as they are;
-// a note not on file is named in notesMissing and its lines still go.
-[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deleteWholePayment(qint32 payment);
+// a note not on file is named in notesMissing and its lines still go. The payment is taken first
+// (zrv01::trade::PaymentTaking): refused while a form other than `own` holds it. With `asWritten`
+// (the header as its form wrote it), refused as Gone unless the header on file is that one: the
+// same number, agent, date and reference.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deleteWholePayment(qint32 payment,
+                                                                 const zrv01::trade::PaymentEntry *own = nullptr,
+                                                                 const MrPayHRecord *asWritten = nullptr);
 
 // A note's paid total from its payment lines (the note in the MrDelNH buffer, read from file):
 // when it differs from DelnH:TotalPaid, or the outstanding amount stands wrong, the note gets the

@@ -1,5 +1,6 @@
 // The payment windows of ZRV05 as they open, their controls declared and nothing read: for the
-// language build, the coverage test and the help test.
+// language build, the coverage test and the help test; and the report they share of a payment
+// rule that wrote nothing.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,12 @@ class Window;
 }
 
 namespace zrv05 {
+
+struct PaymentResult;
+
+// Tells the user why a payment rule wrote nothing: a refusal in its words, else the transaction
+// error report.
+void reportPaymentFailure(const PaymentResult &result);
 
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> paymentsWindow();
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editPayHeaderWindow();

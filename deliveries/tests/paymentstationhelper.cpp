@@ -3,16 +3,36 @@
 //   line <payment> <note> <amount> <quantity> <cost>
 //       holds the payment as being entered, saves a line for the note and a cost of that line as
 //       the payment's form does, says "SAVED" and waits for a line on its input (the test kills it
-//       there, before the payment's OK), then says "DONE";
+//       there, before the payment's OK); then saves a second line of the same amount, says
+//       "SAVED" again (or "REFUSED" when the payment is gone) and "DONE";
 //   enter <payment>
-//       holds the payment as being entered, says "HELD" and waits for a line on its input;
+//       holds the payment as being entered, says "HELD" (or "REFUSED" when it cannot) and waits
+//       for a line on its input;
+//   take <payment>
+//       takes the payment as the export or a delete does, says "TAKEN" (or "ENTERED" when a form
+//       holds it) and waits for a line on its input;
+//   delete <payment>
+//       deletes the payment whole, as a user at a note's payments does; says "DELETED", or
+//       "REFUSED" when a form holds it;
+//   takeover <payment> <reference> <note>
+//       as a program that heeds no hold: deletes the payment with its lines and costs, then writes
+//       a payment of its own with the reference, which takes the number again, and a line of
+//       100.00 for the note; says "TAKEN" with the new payment's number;
 //   lock
 //       starts a write transaction over the payment files, says "LOCKED" and waits;
 //   writer <seed> <notes>
 //       enters payments for notes N1..N<notes> without end as a user at the payment form would:
-//       the header written when its first line is about to be saved, lines saved and sometimes one
-//       deleted, sometimes a cost, then OK and the closing steps; each payment's reference is
-//       unique (the process id and a count). A write that meets a lock is tried again.
+//       the header written when its first line is about to be saved and held as being entered
+//       (given up when it is no longer the one written), lines saved and sometimes one deleted,
+//       sometimes a cost, then OK and the closing steps, or now and then Cancel; each payment's
+//       reference is unique (the process id and a count). A write that meets a lock is tried again;
+//   importer <seed> <notes>
+//       writes whole payments, each in one transaction as an import does, without holding them;
+//   deleter <seed>
+//       deletes whole payments picked at random without end, as a user at a note's payments does.
+// The writer, the importer and the deleter log what they do to "stations.log" in the data set:
+// "KEPT <reference>" once a payment is kept for good, "DELETING <reference>" before each delete
+// and "REFUSED <reference>" after a refused one.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +41,9 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +51,8 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
+#include "base/trade/postpayment.h"
+#include "base/trade/pricingrules.h"
 #include "deliveries/payments/paymentrules.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -55,7 +79,18 @@ void waitForInput()
     std::getline(std::cin, go);
 }
 
-bool saveLine(qint32 payment, const QByteArray &note, double amount, double quantity)
+// One line appended to the log in one write, so lines of stations killed meanwhile never mix.
+void log(const QByteArray &what, const MrPayHRecord &payment)
+{
+    const QByteArray line = what + ' ' + QByteArray(payment.Reference, sizeof payment.Reference).trimmed() + '\n';
+    const int fd = ::open("stations.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, line.constData(), size_t(line.size()));
+    ::close(fd);
+}
+
+PaymentPosting postLine(qint32 payment, const QByteArray &note, double amount, double quantity)
 {
     ACCESS_MrPayD().file().clearBuffer();
     PAYD().PayAutoNumber = payment;
@@ -63,7 +98,12 @@ bool saveLine(qint32 payment, const QByteArray &note, double amount, double quan
     PAYD().AmountPaid = amount;
     PAYD().QtyPaid = quantity;
     QString why;
-    return zrv05::savePaymentLine({}, &why) == PaymentPosting::Posted;
+    return zrv05::savePaymentLine({}, &why);
+}
+
+bool saveLine(qint32 payment, const QByteArray &note, double amount, double quantity)
+{
+    return postLine(payment, note, amount, quantity) == PaymentPosting::Posted;
 }
 
 bool saveCost(qint32 payment, const MrPayDRecord &line, double amount, double vat)
@@ -94,7 +134,7 @@ int line(char **argv)
 {
     const qint32 payment = QByteArray(argv[3]).toInt();
     zrv01::trade::PaymentEntry entry;
-    if (!entry.hold(ACCESS_MrPayH().file(), payment))
+    if (QString why; !entry.hold(ACCESS_MrPayH().file(), payment, &why))
         return 5;
     if (!saveLine(payment, argv[4], QByteArray(argv[5]).toDouble(), QByteArray(argv[6]).toDouble()))
         return 4;
@@ -102,6 +142,8 @@ int line(char **argv)
         return 4;
     say("SAVED");
     waitForInput();
+    const PaymentPosting again = postLine(payment, argv[4], QByteArray(argv[5]).toDouble(), QByteArray(argv[6]).toDouble());
+    say(again == PaymentPosting::Posted ? "SAVED" : again == PaymentPosting::PaymentMissing ? "REFUSED" : "FAILED");
     say("DONE");
     return 0;
 }
@@ -109,10 +151,74 @@ int line(char **argv)
 int enter(char **argv)
 {
     zrv01::trade::PaymentEntry entry;
-    if (!entry.hold(ACCESS_MrPayH().file(), QByteArray(argv[3]).toInt()))
+    if (QString why; !entry.hold(ACCESS_MrPayH().file(), QByteArray(argv[3]).toInt(), &why)) {
+        say("REFUSED");
         return 5;
+    }
     say("HELD");
     waitForInput();
+    return 0;
+}
+
+int take(char **argv)
+{
+    zrv01::trade::PaymentTaking taking;
+    QString why;
+    switch (taking.take(ACCESS_MrPayH().file(), QByteArray(argv[3]).toInt(), nullptr, &why)) {
+    case zrv01::trade::PaymentHold::Free: say("TAKEN"); break;
+    case zrv01::trade::PaymentHold::Entered: say("ENTERED"); break;
+    case zrv01::trade::PaymentHold::Unknown: say("UNKNOWN"); return 5;
+    }
+    waitForInput();
+    return 0;
+}
+
+// Deletes every record of `file` whose key `key` begins with payment `payment`.
+template<typename Record>
+bool deleteAllOf(rt::FileManager &manager, Record &record, int key, qint32 payment)
+{
+    for (;;) {
+        manager.file().clearBuffer();
+        record.PayAutoNumber = payment;
+        manager.file().setFromBuffer(key);
+        if (!manager.next() || record.PayAutoNumber != payment)
+            return true;
+        if (!manager.tryDelete())
+            return false;
+    }
+}
+
+int deleteWhole(char **argv)
+{
+    const zrv05::PaymentResult deleted = zrv05::deleteWholePayment(QByteArray(argv[3]).toInt());
+    say(deleted.ok ? "DELETED" : deleted.refused == zrv05::PaymentRefusal::BeingEntered ? "REFUSED" : "FAILED");
+    return deleted.ok ? 0 : 4;
+}
+
+int takeover(char **argv)
+{
+    const qint32 payment = QByteArray(argv[3]).toInt();
+    {
+        rt::Transaction transaction;
+        if (!transaction.begin(5, {&ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file()}))
+            return 5;
+        if (!deleteAllOf(ACCESS_MrPayC(), PAYC(), PAYC_PAYAUTOKEY, payment)
+            || !deleteAllOf(ACCESS_MrPayD(), PAYD(), PAYD_KEYAUTONUMBER, payment))
+            return 4;
+        ACCESS_MrPayH().file().clearBuffer();
+        PAYH().PayAutoNumber = payment;
+        if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY) || !ACCESS_MrPayH().tryDelete())
+            return 4;
+        if (!transaction.commit())
+            return 4;
+    }
+    ACCESS_MrPayH().primeRecord();
+    PAYH().AgentNumber = 1;
+    putText(PAYH().Reference, argv[4]);
+    if (!ACCESS_MrPayH().tryInsert() || !saveLine(PAYH().PayAutoNumber, argv[5], 100, 1))
+        return 4;
+    std::printf("TAKEN %d\n", int(PAYH().PayAutoNumber));
+    std::fflush(stdout);
     return 0;
 }
 
@@ -126,6 +232,21 @@ int lock()
     return 0;
 }
 
+// A payment header of agent 1 with `reference`, inserted; false when it could not be.
+bool insertHeader(const QByteArray &reference, int count)
+{
+    ACCESS_MrPayH().primeRecord();
+    PAYH().AgentNumber = 1;
+    PAYH().DatePaid = 80000 + count % 300;
+    putText(PAYH().Reference, reference);
+    return ACCESS_MrPayH().tryInsert();
+}
+
+QByteArray referencePrefix(char kind)
+{
+    return kind + QByteArray::number(qint64(QCoreApplication::applicationPid()) % 100000) + "-";
+}
+
 int writer(char **argv)
 {
     // A writer goes with the run that started it, however that run ends.
@@ -133,27 +254,30 @@ int writer(char **argv)
     std::mt19937 random(QByteArray(argv[3]).toUInt());
     const int notes = QByteArray(argv[4]).toInt();
     auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
-    const QByteArray prefix = "W" + QByteArray::number(qint64(QCoreApplication::applicationPid()) % 100000) + "-";
+    const QByteArray prefix = referencePrefix('W');
     for (int count = 1;; ++count) {
         zrv01::trade::PaymentEntry entry;
-        qint32 payment = 0;
         const QByteArray reference = prefix + QByteArray::number(count);
-        if (!retried([&] {
-                ACCESS_MrPayH().primeRecord();
-                PAYH().AgentNumber = 1;
-                PAYH().DatePaid = 80000 + count % 300;
-                putText(PAYH().Reference, reference);
-                return ACCESS_MrPayH().tryInsert();
-            }))
+        if (!retried([&] { return insertHeader(reference, count); }))
             continue;
-        payment = PAYH().PayAutoNumber;
+        const qint32 payment = PAYH().PayAutoNumber;
         const MrPayHRecord entries = PAYH();
-        (void)entry.hold(ACCESS_MrPayH().file(), payment);
+        // As the form does: held, and entered only while it is the payment written.
+        QString why;
+        bool same = false;
+        if (!entry.hold(ACCESS_MrPayH().file(), payment, &why) || !zrv05::paymentAsWritten(entries, &same) || !same)
+            continue;
         const int lines = pick(1, 3);
-        for (int i = 0; i < lines; ++i) {
+        bool gone = false;
+        for (int i = 0; i < lines && !gone; ++i) {
             const QByteArray note = "N" + QByteArray::number(pick(1, notes));
             const double amount = pick(1, 100000) / 100.0;
-            if (!retried([&] { return saveLine(payment, note, amount, pick(1, 50)); }))
+            if (!retried([&] {
+                    const PaymentPosting posted = postLine(payment, note, amount, pick(1, 50));
+                    gone = posted == PaymentPosting::PaymentMissing;
+                    return posted == PaymentPosting::Posted || gone;
+                })
+                || gone)
                 continue;
             const MrPayDRecord saved = PAYD();
             if (pick(0, 2) == 0)
@@ -165,12 +289,99 @@ int writer(char **argv)
                     PAYD().PayAutoNumber = saved.PayAutoNumber;
                     std::memcpy(PAYD().DnNumber, saved.DnNumber, sizeof saved.DnNumber);
                     PAYD().DetailCostNumber = saved.DetailCostNumber;
-                    return ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY) && zrv05::deletePaymentLine().ok;
+                    return ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY) && zrv05::deletePaymentLine(&entry).ok;
                 });
             std::this_thread::sleep_for(std::chrono::milliseconds(pick(0, 30)));
         }
-        (void)retried([&] { return zrv05::saveHeaderEntries(entries).ok; });
-        (void)retried([&] { return zrv05::settlePayment(payment, false).ok; });
+        if (gone)
+            continue;
+        if (pick(0, 5) == 0) {
+            // Cancel: the payment goes, found again as it was written.
+            (void)retried([&] { return zrv05::deleteWholePayment(payment, &entry, &entries).ok; });
+            continue;
+        }
+        if (retried([&] { return zrv05::saveHeaderEntries(entries).ok; })
+            && retried([&] { return zrv05::settlePayment(payment, false).ok; }))
+            log("KEPT", entries);
+    }
+}
+
+int importer(char **argv)
+{
+    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::mt19937 random(QByteArray(argv[3]).toUInt());
+    const int notes = QByteArray(argv[4]).toInt();
+    auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const QByteArray prefix = referencePrefix('I');
+    for (int count = 1;; ++count) {
+        const QByteArray reference = prefix + QByteArray::number(count);
+        const int lines = pick(1, 3);
+        std::vector<std::pair<QByteArray, double>> paid;
+        for (int i = 0; i < lines; ++i)
+            paid.emplace_back("N" + QByteArray::number(pick(1, notes)), pick(1, 100000) / 100.0);
+        const double cost = pick(0, 2) == 0 ? pick(1, 5000) / 100.0 : 0;
+        const bool written = retried([&] {
+            // The whole payment in one transaction, its totals as its lines and cost give them.
+            rt::Transaction transaction;
+            if (!transaction.begin(1, {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file(),
+                                       &ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file()})
+                || !insertHeader(reference, count))
+                return false;
+            MrPayHRecord header = PAYH();
+            qint32 link = 0;
+            for (const auto &[note, amount] : paid) {
+                ACCESS_MrPayD().file().clearBuffer();
+                PAYD().PayAutoNumber = header.PayAutoNumber;
+                putText(PAYD().DnNumber, note);
+                PAYD().AmountPaid = amount;
+                PAYD().QtyPaid = 1;
+                PAYD().DetailCostNumber = ++link;
+                if (POSTPAYMENT(PaymentLineBefore{}) != PaymentPosting::Posted)
+                    return false;
+                header.GrossAmount = zrv01::trade::cents(header.GrossAmount + amount);
+                header.NoOfItems += 1;
+            }
+            if (cost != 0) {
+                ACCESS_MrPayC().file().clearBuffer();
+                PAYC().PayAutoNumber = header.PayAutoNumber;
+                putText(PAYC().DnNumber, paid.front().first);
+                PAYC().DetailCostNumber = 1;
+                PAYC().AccNumber = 1;
+                PAYC().CostAmount = cost;
+                if (!ACCESS_MrPayC().tryInsert())
+                    return false;
+            }
+            header.TotalAdjustments = cost;
+            header.NettIncome = zrv01::trade::cents(header.GrossAmount - cost);
+            PAYH() = header;
+            return ACCESS_MrPayH().tryUpdate() && transaction.commit();
+        });
+        if (written)
+            log("KEPT", PAYH());
+        std::this_thread::sleep_for(std::chrono::milliseconds(pick(0, 60)));
+    }
+}
+
+int deleter(char **argv)
+{
+    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::mt19937 random(QByteArray(argv[3]).toUInt());
+    auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pick(20, 200)));
+        std::vector<MrPayHRecord> headers;
+        ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
+        while (ACCESS_MrPayH().next())
+            headers.push_back(PAYH());
+        if (headers.empty())
+            continue;
+        // Half the time one of the newest, which a form is likely to be entering.
+        const int from = headers.size() > 5 && pick(0, 1) == 0 ? int(headers.size()) - 5 : 0;
+        const MrPayHRecord chosen = headers[size_t(pick(from, int(headers.size()) - 1))];
+        log("DELETING", chosen);
+        const zrv05::PaymentResult deleted = zrv05::deleteWholePayment(chosen.PayAutoNumber, nullptr, &chosen);
+        if (deleted.refused == zrv05::PaymentRefusal::BeingEntered)
+            log("REFUSED", chosen);
     }
 }
 
@@ -193,7 +404,17 @@ int main(int argc, char **argv)
         return lock();
     if (what == "enter" && argc >= 4)
         return enter(argv);
+    if (what == "take" && argc >= 4)
+        return take(argv);
+    if (what == "delete" && argc >= 4)
+        return deleteWhole(argv);
+    if (what == "takeover" && argc >= 6)
+        return takeover(argv);
     if (what == "writer" && argc >= 5)
         return writer(argv);
+    if (what == "importer" && argc >= 5)
+        return importer(argv);
+    if (what == "deleter" && argc >= 4)
+        return deleter(argv);
     return 2;
 }

@@ -1,9 +1,10 @@
 // Payments with another station: a station killed after a line's OK and before its payment's
 // OK leaves a payment whose header agrees with its lines and costs; a payment held as being
-// entered by another program is seen as such until that program dies; a save that meets another
-// station's transaction says to try again, in the user's language, and writes nothing.
-#include <QFileInfo>
-#include <QProcess>
+// entered by another program is seen as such until that program dies, and loses nothing to a
+// delete here; a line or cost of a payment another station deleted is refused; a save that meets
+// another station's transaction says to try again, in the user's language, and writes nothing.
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "base/trade/paymententry.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
+#include "deliveries/tests/paymentstation.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/picture.h"
@@ -35,37 +37,7 @@ std::vector<rt::FileManager *> files()
             &ACCESS_MrPayC(), &ACCESS_MrMark(), &ACCESS_MrMDed(), &ACCESS_MrAccs(), &ACCESS_MrVat(), &ACCESS_MrPack()};
 }
 
-// The other station: the helper program beside this test program.
-class Station
-{
-public:
-    Station(const QString &dir, const QStringList &args)
-    {
-        m_process.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                             + QStringLiteral("/deliveries_payment_helper"));
-        m_process.setArguments(QStringList{dir} + args);
-        m_process.start();
-    }
-    ~Station() { kill(); }
-    // The next line the station says; empty when it says nothing within 10 s.
-    QString line()
-    {
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(10000))
-                return QString::fromUtf8(m_process.readAllStandardError());
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    void kill()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();   // SIGKILL
-        m_process.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_process;
-};
+using paytest::Station;
 
 class PaymentStations : public ::testing::Test
 {
@@ -128,21 +100,24 @@ TEST_F(PaymentStations, AStationKilledBeforeItsPaymentsOkLeavesTheHeaderAgreeing
 
 TEST_F(PaymentStations, APaymentIsBeingEnteredWhileAnotherProgramHoldsItAndNotOnceThatProgramDies)
 {
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+    using zrv01::trade::PaymentHold;
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Free);
     Station b(m_dataSet.path(), {QStringLiteral("enter"), QString::number(m_payment)});
     ASSERT_EQ(b.line(), "HELD");
-    EXPECT_TRUE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment + 1));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Entered);
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment + 1), PaymentHold::Free);
     b.kill();
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Free);
 
-    // Within one program, another window's hold counts as well.
+    // Within one program, another window's hold counts as well, and a window's own does not.
     {
         zrv01::trade::PaymentEntry window;
-        ASSERT_TRUE(window.hold(ACCESS_MrPayH().file(), m_payment));
-        EXPECT_TRUE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+        QString why;
+        ASSERT_TRUE(window.hold(ACCESS_MrPayH().file(), m_payment, &why)) << why.toStdString();
+        EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Entered);
+        EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment, &window), PaymentHold::Free);
     }
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), m_payment), PaymentHold::Free);
 }
 
 // Another station holds a write transaction on the data set while Auto makes a line's costs: the
@@ -205,6 +180,142 @@ TEST_F(PaymentStations, ASaveThatMeetsAnotherStationsLockSaysTryAgainInTheUsersL
     rt::setPictureLanguage(1);
     EXPECT_EQ(boxes.count(), 0) << boxes.shown().join(QLatin1Char('/')).toStdString();
     b.kill();
+    ACCESS_MrPayC().file().clearBuffer();
+    PAYC().PayAutoNumber = m_payment;
+    ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+    EXPECT_FALSE(ACCESS_MrPayC().next() && PAYC().PayAutoNumber == m_payment);
+}
+
+} // namespace
+
+namespace {
+
+// Station B enters payment EFT9: a line of 340.00 for N1 and a cost of 20.00 saved, its form
+// still open. Here, a delete of the whole payment (as from N1's payments), of its line and of its
+// cost is each refused with words saying it is being entered there, in English and Afrikaans, and
+// changes nothing: N1 still counts 340.00 paid. B's form goes on as before: its next line of
+// 340.00 is saved, and N1 counts 680.00.
+TEST_F(PaymentStations, APaymentOpenAtAnotherStationLosesNothingToADeleteHereAndGoesOnThere)
+{
+    Station b(m_dataSet.path(), {QStringLiteral("line"), QString::number(m_payment), QStringLiteral("N1"),
+                                 QStringLiteral("340"), QStringLiteral("10"), QStringLiteral("20")});
+    ASSERT_EQ(b.line(), "SAVED");
+    auto readLine = [this] {
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = m_payment;
+        ACCESS_MrPayD().file().setFromBuffer(PAYD_KEYAUTONUMBER);
+        return ACCESS_MrPayD().next() && PAYD().PayAutoNumber == m_payment;
+    };
+    auto readCost = [this] {
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = m_payment;
+        ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+        return ACCESS_MrPayC().next() && PAYC().PayAutoNumber == m_payment;
+    };
+    const std::function<zrv05::PaymentResult()> deletes[] = {
+        [this] { return zrv05::deleteWholePayment(m_payment); },
+        [&] { return readLine() ? zrv05::deletePaymentLine() : zrv05::PaymentResult{}; },
+        [&] { return readCost() ? zrv05::deleteCost() : zrv05::PaymentResult{}; },
+    };
+    const struct
+    {
+        qint16 language;
+        const char *text;
+    } words[] = {
+        {1, "Payment EFT9 is being entered at another window or station. Nothing was changed."},
+        {2, "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie."},
+    };
+    const rt::test::Restore language(GLO_LANGUAGENO());
+    for (size_t i = 0; i < std::size(deletes); ++i)
+        for (const auto &w : words) {
+            SCOPED_TRACE(testing::Message() << "delete " << i << ", language " << w.language);
+            GLO_LANGUAGENO() = w.language;
+            const zrv05::PaymentResult r = deletes[i]();
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.refused, zrv05::PaymentRefusal::BeingEntered);
+            EXPECT_EQ(zrv05::refusalText(r), w.text);
+        }
+    EXPECT_TRUE(readLine());
+    EXPECT_TRUE(readCost());
+    EXPECT_DOUBLE_EQ(double(header().GrossAmount), 340);
+    ACCESS_MrDelNH().file().clearBuffer();
+    setText(DELNH().DNNumber, "N1");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    EXPECT_DOUBLE_EQ(double(DELNH().TotalPaid), 340);
+
+    b.go();
+    EXPECT_EQ(b.line(), "SAVED");
+    EXPECT_EQ(b.line(), "DONE");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    EXPECT_DOUBLE_EQ(double(DELNH().TotalPaid), 680);
+    EXPECT_DOUBLE_EQ(double(header().GrossAmount), 680);
+}
+
+// Station B deletes payment EFT9 whole while it has no line yet, and no form holds it. Here its
+// form goes on as if it were there: a line of 340.00 for N1 is refused as its payment is gone, and
+// so are a cost and Auto's costs, in English and Afrikaans; nothing is written: N1 counts nothing
+// paid, and no line or cost names EFT9's number.
+TEST_F(PaymentStations, ALineACostOrAutoOfAPaymentNoLongerOnFileIsRefused)
+{
+    const MrPayHRecord entered = header();
+    Station b(m_dataSet.path(), {QStringLiteral("delete"), QString::number(m_payment)});
+    ASSERT_EQ(b.line(), "DELETED");
+
+    PAYH() = entered;
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = m_payment;
+    setText(PAYD().DnNumber, "N1");
+    PAYD().AmountPaid = 340;
+    PAYD().QtyPaid = 10;
+    PAYD().DetailCostNumber = 1;
+    const MrPayDRecord line = PAYD();
+    QString why;
+    EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::PaymentMissing) << why.toStdString();
+
+    const std::function<zrv05::PaymentResult()> writes[] = {
+        [&] {
+            ACCESS_MrPayC().file().clearBuffer();
+            PAYC().PayAutoNumber = m_payment;
+            setText(PAYC().DnNumber, "N1");
+            PAYC().DetailCostNumber = 1;
+            PAYC().AccNumber = 1;
+            PAYC().CostAmount = 20;
+            return zrv05::writeCost(true);
+        },
+        [&] {
+            PAYD() = line;
+            return zrv05::writeGeneratedCosts({zrv05::GeneratedCost{1, 25, QString(), 0}});
+        },
+    };
+    const struct
+    {
+        qint16 language;
+        const char *text;
+    } words[] = {
+        {1, "Payment EFT9 is no longer on file: another window or station has deleted it. Nothing was changed."},
+        {2, "Betaling EFT9 is nie meer op lêer nie: 'n ander venster of werkstasie het dit geskrap. Niks is verander "
+            "nie."},
+    };
+    const rt::test::Restore language(GLO_LANGUAGENO());
+    for (size_t i = 0; i < std::size(writes); ++i)
+        for (const auto &w : words) {
+            SCOPED_TRACE(testing::Message() << "write " << i << ", language " << w.language);
+            GLO_LANGUAGENO() = w.language;
+            PAYH() = entered;
+            const zrv05::PaymentResult r = writes[i]();
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.refused, zrv05::PaymentRefusal::Gone);
+            EXPECT_EQ(zrv05::refusalText(r), QString::fromUtf8(w.text));
+        }
+
+    ACCESS_MrDelNH().file().clearBuffer();
+    setText(DELNH().DNNumber, "N1");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    EXPECT_DOUBLE_EQ(double(DELNH().TotalPaid), 0);
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = m_payment;
+    ACCESS_MrPayD().file().setFromBuffer(PAYD_KEYAUTONUMBER);
+    EXPECT_FALSE(ACCESS_MrPayD().next() && PAYD().PayAutoNumber == m_payment);
     ACCESS_MrPayC().file().clearBuffer();
     PAYC().PayAutoNumber = m_payment;
     ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);

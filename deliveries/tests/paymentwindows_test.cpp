@@ -1,8 +1,10 @@
 // The payment windows over the real record files, offscreen: a payment entered from its list
 // with a line whose account includes VAT, a new payment cancelled (what its line posted comes off
-// the note), a stored payment changed and left without OK (its header totals its lines), a market
-// cost proposed from a percentage account with its VAT split once, and the payments window of
-// one note (its paid total in step, a whole payment deleted).
+// the note, and never another station's payment that took its number), a stored payment changed
+// and left without OK (its header totals its lines), a payment the export has taken not opened, a
+// change to an exported payment asked about first, a market cost proposed from a percentage
+// account with its VAT split once, and the payments window of one note (its paid total in step, a
+// whole payment deleted, one being entered at another station not).
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include "base/trade/paymententry.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
+#include "deliveries/tests/paymentstation.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
@@ -26,7 +29,8 @@ using namespace mdtest;
 namespace {
 
 namespace header {
-constexpr int AgentCode = 4, AgentName = 6, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14, Ok = 32, Cancel = 33;
+constexpr int AgentCode = 4, AgentName = 6, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14,
+              LineDelete = 15, CostNew = 18, Auto = 21, Ok = 32, Cancel = 33;
 }
 namespace line {
 constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
@@ -76,6 +80,33 @@ void seed()
     DELNH().UnitsSold = 1;
     DELNH().UnitsLoaded = 1;
     EXPECT_TRUE(ACCESS_MrDelNH().insert());
+    for (rt::FileManager *f : seededFiles())
+        f->close();
+}
+
+// The seed, with note D2 of sales 500.00 and a payment with `reference` that pays D1 40.00 and
+// D2 200.00.
+void seedPaymentOfTwoNotes(const char *reference)
+{
+    seed();
+    for (rt::FileManager *f : seededFiles())
+        EXPECT_TRUE(f->open());
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "D2");
+    DELNH().TotalSales = 500;
+    EXPECT_TRUE(ACCESS_MrDelNH().insert());
+    ACCESS_MrPayH().primeRecord();
+    setText(PAYH().Reference, reference);
+    EXPECT_TRUE(ACCESS_MrPayH().insert());
+    const qint32 p = PAYH().PayAutoNumber;
+    for (const auto &[number, amount] : {std::pair{"D1", 40.0}, {"D2", 200.0}}) {
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = p;
+        setText(PAYD().DnNumber, number);
+        PAYD().AmountPaid = amount;
+        QString why;
+        EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
+    }
     for (rt::FileManager *f : seededFiles())
         f->close();
 }
@@ -155,10 +186,12 @@ protected:
             seed();
             for (rt::FileManager *f : seededFiles())
                 EXPECT_TRUE(f->open());
-            PAYH() = MrPayHRecord{};
+            // The payment the cost belongs to is on file, as a cost's payment always is.
+            ACCESS_MrPayH().primeRecord();
             PAYH().PayAutoNumber = 7;
             PAYH().GrossAmount = 200;
             PAYH().DatePaid = 80000;
+            EXPECT_TRUE(ACCESS_MrPayH().insert());
             PAYD() = MrPayDRecord{};
             PAYD().PayAutoNumber = 7;
             setText(PAYD().DnNumber, "D1");
@@ -215,7 +248,7 @@ TEST_F(PaymentWindows, AnOpenPaymentIsWholeAndBeingEnteredAndItsOkKeepsTheExport
     EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
     EXPECT_DOUBLE_EQ(double(h.NettIncome), 100);
     ASSERT_TRUE(ACCESS_MrPayH().open());
-    EXPECT_TRUE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber), zrv01::trade::PaymentHold::Entered);
     ACCESS_MrPayH().file().clearBuffer();
     PAYH().PayAutoNumber = h.PayAutoNumber;
     ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
@@ -233,7 +266,7 @@ TEST_F(PaymentWindows, AnOpenPaymentIsWholeAndBeingEnteredAndItsOkKeepsTheExport
     EXPECT_DOUBLE_EQ(double(h.GrossAmount), 100);
     EXPECT_EQ(mdtest::text(h.Reference), "EFT9");
     ASSERT_TRUE(ACCESS_MrPayH().open());
-    EXPECT_FALSE(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber));
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), h.PayAutoNumber), zrv01::trade::PaymentHold::Free);
     ACCESS_MrPayH().close();
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
@@ -440,32 +473,15 @@ TEST_F(PaymentWindows, EnterInACostsCodeEntriesLooksThemUpAndKeepsTheCostOpen)
 TEST_F(PaymentWindows, ANotesPaymentsKeepItsPaidTotalAndDeleteAWholePayment)
 {
     start([] {
-        seed();
-        for (rt::FileManager *f : seededFiles())
-            EXPECT_TRUE(f->open());
-        ACCESS_MrDelNH().primeRecord();
-        setText(DELNH().DNNumber, "D2");
-        DELNH().TotalSales = 500;
-        EXPECT_TRUE(ACCESS_MrDelNH().insert());
-        ACCESS_MrPayH().primeRecord();
-        EXPECT_TRUE(ACCESS_MrPayH().insert());
-        const qint32 p = PAYH().PayAutoNumber;
-        for (const auto &[number, amount] : {std::pair{"D1", 40.0}, {"D2", 200.0}}) {
-            ACCESS_MrPayD().file().clearBuffer();
-            PAYD().PayAutoNumber = p;
-            setText(PAYD().DnNumber, number);
-            PAYD().AmountPaid = amount;
-            QString why;
-            EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
-        }
+        seedPaymentOfTwoNotes("");
         // D1's paid total stands wrong on file.
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
         ACCESS_MrDelNH().file().clearBuffer();
         setText(DELNH().DNNumber, "D1");
         EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
         DELNH().TotalPaid = 99;
         EXPECT_TRUE(ACCESS_MrDelNH().update());
-        for (rt::FileManager *f : seededFiles())
-            f->close();
+        ACCESS_MrDelNH().close();
         DELIVERYNOTEPAYMENTS();
     });
     ASSERT_TRUE(waitOpen(1));
@@ -539,6 +555,177 @@ TEST_F(PaymentWindows, ASecondLineForTheSameExportLineOfAPaymentIsRefused)
     form->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+}
+
+// A new payment with a line of 100.00 for D1; then another program that heeds no hold deletes it
+// and writes payment B-0099 of its own, which takes the number again, with a line for D1. The new
+// payment's Cancel says its payment is no longer on file and leaves B-0099 whole.
+TEST_F(PaymentWindows, ACancelNeverDeletesThePaymentThatTookItsNumber)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    const MrPayHRecord written = firstPayment();
+    paytest::Station b(m_dir.path(), {QStringLiteral("takeover"), QString::number(written.PayAutoNumber),
+                                      QStringLiteral("B-0099"), QStringLiteral("D1")});
+    ASSERT_EQ(b.line(), QStringLiteral("TAKEN %1").arg(written.PayAutoNumber));
+
+    const int before = m_boxes.count();
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    settle();
+    ASSERT_EQ(m_boxes.count(), before + 1);
+    EXPECT_TRUE(m_boxes.shown().last().contains(
+        QStringLiteral("Payment %1 is no longer on file: another window or station has deleted it.").arg(written.PayAutoNumber)))
+        << m_boxes.shown().last().toStdString();
+    const MrPayHRecord kept = firstPayment();
+    EXPECT_EQ(kept.PayAutoNumber, written.PayAutoNumber);
+    EXPECT_EQ(text(kept.Reference), "B-0099");
+    EXPECT_EQ(records(ACCESS_MrPayH()), 1);
+    EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Payment EFT9 pays D1 40.00 and D2 200.00 and is being entered at another station. Delete in
+// D1's payments is refused with words saying so, in English and in Afrikaans, and the payment
+// stays whole with both its lines.
+TEST_F(PaymentWindows, APaymentBeingEnteredAtAnotherStationIsNotDeletedFromANotesPayments)
+{
+    start([] {
+        seedPaymentOfTwoNotes("EFT9");
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        ACCESS_MrDelNH().file().clearBuffer();
+        setText(DELNH().DNNumber, "D1");
+        EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+        ACCESS_MrDelNH().close();
+        DELIVERYNOTEPAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *w = m_window;
+    paytest::Station b(m_dir.path(), {QStringLiteral("enter"), QString::number(firstPayment().PayAutoNumber)});
+    ASSERT_EQ(b.line(), "HELD");
+    const int del = w->number("?Delete");
+    ASSERT_TRUE(waitFor([&] { return w->isEnabled(del); }));
+    const struct
+    {
+        qint16 language;
+        const char *yes, *text;
+    } cases[] = {
+        {1, "&Yes", "Payment EFT9 is being entered at another window or station. Nothing was changed."},
+        {2, "&Ja", "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        GLO_LANGUAGENO() = c.language;
+        m_boxes.setClick(QString::fromUtf8(c.yes));
+        const int before = m_boxes.count();
+        w->post(rt::Event::Accepted, del);
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 2; })) << m_boxes.shown().join('/').toStdString();
+        settle();
+        EXPECT_TRUE(m_boxes.shown().last().endsWith(QString::fromUtf8(c.text))) << m_boxes.shown().last().toStdString();
+        EXPECT_EQ(w->rowCount(1), 1);
+        EXPECT_EQ(records(ACCESS_MrPayH()), 1);
+        EXPECT_EQ(records(ACCESS_MrPayD()), 2);
+        EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 40);
+        EXPECT_DOUBLE_EQ(double(storedNote("D2").TotalPaid), 200);
+    }
+    w->post(rt::Event::Accepted, w->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A stored payment that the export has taken (between its question and its marks) does not open
+// for a change: the user is told why. Once the export has let it go, it opens.
+TEST_F(PaymentWindows, APaymentTakenByTheExportDoesNotOpenForAChangeAndSaysWhy)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    paytest::Station x(m_dir.path(), {QStringLiteral("take"), QString::number(firstPayment().PayAutoNumber)});
+    ASSERT_EQ(x.line(), "TAKEN");
+
+    const int opened = m_opened, before = m_boxes.count();
+    m_window->post(rt::Event::Accepted, 4);   // Change
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
+    ASSERT_TRUE(back(m_window));
+    settle();
+    EXPECT_EQ(m_opened, opened);
+    EXPECT_TRUE(m_boxes.shown().last().endsWith(
+        "This payment is being exported or deleted at another window or station. Try again once that is done."))
+        << m_boxes.shown().last().toStdString();
+
+    x.kill();
+    payment = open(m_window, 4);
+    ASSERT_TRUE(payment);
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A stored payment the accounting package has already: each change of a line or a cost, and Auto,
+// asks first, saying the package will not get the change (in the user's language), with No as
+// the default; No changes nothing and opens nothing, Yes goes on.
+TEST_F(PaymentWindows, AChangeToAPaymentTheAccountingPackageHasIsAskedAboutFirst)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    ASSERT_TRUE(ACCESS_MrPayH().open());
+    ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
+    ASSERT_TRUE(ACCESS_MrPayH().next());
+    PAYH().Transferred = 1;
+    ASSERT_TRUE(ACCESS_MrPayH().update());
+    ACCESS_MrPayH().close();
+
+    payment = open(m_window, 4);   // Change
+    ASSERT_TRUE(payment);
+    ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 1; }));
+    const struct
+    {
+        int control;
+        qint16 language;
+        const char *no, *text;
+    } cases[] = {
+        {header::LineInsert, 1, "&No",
+         "Payment exported already: This payment has already been exported to the accounting package, which will "
+         "not get this change."},
+        {header::LineChange, 1, "&No", "which will not get this change."},
+        {header::LineDelete, 1, "&No", "which will not get this change."},
+        {header::CostNew, 1, "&No", "which will not get this change."},
+        {header::Auto, 1, "&No", "which will not get this change."},
+        {header::LineInsert, 2, "&Nee",
+         "Betaling reeds uitgevoer: Hierdie betaling is reeds na die rekeningkundige pakket uitgevoer, wat nie "
+         "hierdie verandering sal kry nie."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "control " << c.control << ", language " << c.language);
+        GLO_LANGUAGENO() = c.language;
+        m_boxes.setClick(QString::fromUtf8(c.no));
+        const int opened = m_opened, before = m_boxes.count();
+        payment->post(rt::Event::Accepted, c.control);
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
+        ASSERT_TRUE(back(payment));
+        settle();
+        EXPECT_EQ(m_boxes.count(), before + 1) << m_boxes.shown().join('/').toStdString();
+        EXPECT_TRUE(m_boxes.shown().last().contains(QString::fromUtf8(c.text))) << m_boxes.shown().last().toStdString();
+        EXPECT_EQ(m_opened, opened);
+        EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+        EXPECT_EQ(records(ACCESS_MrPayC()), 0);
+    }
+    GLO_LANGUAGENO() = 1;
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    rt::Window *form = open(payment, header::LineInsert);
+    ASSERT_TRUE(form);
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "deliveries/tests/paymentstation.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/recordfile.h"
@@ -459,6 +460,50 @@ TEST_F(SeasonCloseOff, APaymentOfSeveralNotesLosesOnlyTheClosedNotesShare)
 // sold, and pears not yet sold, and is unpaid. Closing off the pears leaves the paid note whole
 // and names it, while the unpaid note loses its pears line and is re-posted from its plums: the
 // notes still owe 10,450.00 and 0.00. The close-off of the plums then takes the paid note whole.
+// Notes 1001 and 1002 of apples are paid by payments 1 (EFT9, with a cost) and 2. A form at
+// another station holds EFT9 as being entered. Closing off the apples takes note 1002 with
+// payment 2, and leaves EFT9 in place, whole, with note 1001, naming EFT9; once that form has
+// gone, the next close-off takes them.
+TEST_F(SeasonCloseOff, APaymentBeingEnteredIsLeftInPlaceWithItsNoteAndNamed)
+{
+    note(1, Start);
+    line({.h = 1, .item = 1, .crop = Apples, .sold = 10, .income = 100});
+    note(2, Start);
+    line({.h = 2, .item = 2, .crop = Apples, .sold = 10, .income = 100});
+    auto held = blank<MrPayHRecord>(FileId::MrPayH);
+    held.PayAutoNumber = 1;
+    setText(held.Reference, "EFT9");
+    add(FileId::MrPayH, held);
+    payLine(1, 1, 100);
+    cost(1, 1, 10, 1.5);
+    payment(2);
+    payLine(2, 2, 100);
+    paytest::Station form(m_dir.path(), {QStringLiteral("enter"), QStringLiteral("1")});
+    ASSERT_EQ(form.line(), "HELD");
+
+    CloseOffResult r = run(crop(Apples));
+    ASSERT_EQ(r.outcome, CloseOffResult::Outcome::Completed) << r.error.toStdString();
+    EXPECT_EQ(r.heldPayments, QStringList{QStringLiteral("EFT9")});
+    EXPECT_EQ(r.paymentsRemoved, 1);
+    const auto headers = all<MrPayHRecord>(FileId::MrPayH);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].PayAutoNumber, 1);
+    EXPECT_EQ(all<MrPayDRecord>(FileId::MrPayD).size(), 1u);
+    EXPECT_EQ(all<MrPayCRecord>(FileId::MrPayC).size(), 1u);
+    const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].HAutoNumber, 1u);
+
+    form.kill();
+    r = run(crop(Apples));
+    ASSERT_EQ(r.outcome, CloseOffResult::Outcome::Completed) << r.error.toStdString();
+    EXPECT_TRUE(r.heldPayments.isEmpty());
+    EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
+    EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
+    EXPECT_TRUE(all<MrPayCRecord>(FileId::MrPayC).empty());
+    EXPECT_TRUE(all<MrDelNHRecord>(FileId::MrDelNH).empty());
+}
+
 TEST_F(SeasonCloseOff, APaidNoteOfTwoCropsStaysWholeUntilItsLastCropIsClosedOff)
 {
     constexpr quint32 Plums = 3;

@@ -144,21 +144,34 @@ public:
         }
         p.total = total;
 
-        // The file's names are in the journal before the file holds anything; whatever way the
-        // run ends short of its commit, they are settled from there.
-        if (QString error; !pending.create(r.fileName, &error))
+        // The file's names are in the journal before the file is made; whatever way the run ends
+        // short of its commit (a kill while it waits for the database included), they are settled
+        // from there.
+        QString error;
+        if (!pending.choose(r.fileName, &error))
             return failedText(error);
+        reached(ExportStep::Reserving);
         {
             rt::Transaction reservation;
             if (!reservation.begin(LockSeconds, {&journal.file()}))
                 return failedText(rt::ThreadContext::current().errorText());
-            if (!journal.reserve(pending.path(), r.fileName))
-                return failed(journal.file());
+            if (!journal.reserve(pending.path(), r.fileName, &error))
+                return failedText(error);
             if (!reservation.commit())
                 return failedText(rt::ThreadContext::current().errorText());
         }
         reserved = true;
+        reached(ExportStep::Reserved);
+        if (!pending.create(&error)) {
+            // Nothing of the run's is in the folder: its record goes without a file action.
+            rt::Transaction transaction;
+            if (transaction.begin(LockSeconds, {&journal.file()}) && journal.removeReserved())
+                (void)transaction.commit();
+            reserved = false;
+            return failedText(error);
+        }
         const Outcome outcome = exportInto();
+        taken.release();
         if (outcome != Outcome::Written)
             return outcome;
         // Left when it cannot go: the next run finds the file in place and takes the name away.
@@ -461,9 +474,6 @@ private:
             if (h.Transferred)
                 return Gathered::Skipped;
             const qint32 number = h.PayAutoNumber;
-            // A payment still being entered, here or at another station, waits for a later run.
-            if (zrv01::trade::paymentBeingEntered(payments.file, number))
-                return Gathered::Skipped;
             rt::Decimal detailVat;
             int lineCount = 0;
             while (read.nextChild(0) && paymentLines.rec.PayAutoNumber == number) {
@@ -492,6 +502,23 @@ private:
             // written it.
             if (lineCount == 0 && costs.empty())
                 return Gathered::Skipped;
+            // A payment still being entered, here or at another station, waits for a later run;
+            // one taken stays so until the marks' commit, so no form opens it meanwhile.
+            QString why;
+            const QString referenceText = rt::clipString(rt::fromWindows1252(reference.toByteArray()));
+            switch (taken.take(payments.file, number, nullptr, &why)) {
+            case zrv01::trade::PaymentHold::Free:
+                break;
+            case zrv01::trade::PaymentHold::Entered:
+                r.beingEntered.push_back({number, referenceText});
+                return Gathered::Skipped;
+            case zrv01::trade::PaymentHold::Unknown:
+                return failedWith(QString::fromUtf8(prefix("Whether payment %1 is being entered at another window or "
+                                                           "station cannot be told (%2).",
+                                                           "Of betaling %1 by 'n ander venster of werkstasie ingevoer "
+                                                           "word, kan nie bepaal word nie (%2)."))
+                                      .arg(referenceText.isEmpty() ? QString::number(number) : referenceText, why));
+            }
 
             Row row = startRow(RowType::Payment, h.AgentNumber, 0, 0, reference, reference.first(10), h.DatePaid);
             row.paid = money(h.GrossAmount) - money(h.TotalAdjustments) - money(h.VatPaid) + detailVat;
@@ -799,6 +826,7 @@ private:
     ExportJournal journal;
     PendingFile pending;
     bool reserved = false;
+    zrv01::trade::PaymentTaking taken;   // the payments gathered, until the marks' commit
     std::unordered_map<quint32, QByteArray> rateTexts;   // by the rate's bits
     bool noteRead = false;
 

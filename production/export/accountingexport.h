@@ -8,13 +8,17 @@
 // the file takes its name (never replacing a file of that name) and only then is the transaction
 // committed, with a journal record that makes file and marks one step even when the run is killed
 // (exportjournal.h; the next run or window settles what a stopped run left). A Cancel, an amount
-// too wide for its columns or any failure leaves no file and nothing marked. Unmark takes the
+// too wide for its columns or any failure leaves no file and nothing marked. A payment that a
+// form holds as being entered (zrv01::trade::PaymentEntry) is left for a later export and named;
+// every payment gathered is taken until the marks' commit, so no form opens it meanwhile; and
+// where holds cannot be read the export stops and says so. Unmark takes the
 // marks off by one write per file. Both runs read and write through record files of their own, so the window runs
 // them on a worker thread (rt::runOnWorkerThread) and follows their progress.
 #pragma once
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -25,10 +29,11 @@
 
 namespace zrv06::accounting {
 
-// The steps between the file's lines and its marks' commit: the file written and checked under
-// its temporary name; the marks and the journal record written; the file given its name; the
-// transaction committed.
-enum class ExportStep : quint8 { Checked, Marked, Named, Committed };
+// The steps of putting the file in place: its names about to be recorded in the journal (the run
+// may wait for the database there) and recorded, before the file is made; the file written and
+// checked under its temporary name; the marks and the journal record written; the file given its
+// name; the transaction committed.
+enum class ExportStep : quint8 { Reserving, Reserved, Checked, Marked, Named, Committed };
 
 // What the runs that were stopped short (a kill, a power cut) left, settled.
 struct Recovery
@@ -93,6 +98,9 @@ struct ExportResult
     // TooWide: the number's text, its columns, and the document and account of its line.
     struct { QByteArray value; int width = 0; QString document, account; } tooWide;
     Recovery recovered;    // what stopped runs left, settled before this one
+    // Payments left for a later export because a form at another window or station holds them.
+    struct Left { qint32 number = 0; QString reference; };
+    std::vector<Left> beingEntered;
     // Names of this run, when it did not finish, that could not be taken away (the export file
     // among them when its folder refused): the next run tries again.
     QStringList notRemoved;

@@ -44,6 +44,18 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
+// The byte of the data set's lock that the run of the temporary name `temporary` holds from
+// before its journal record is written until its record goes.
+qint64 runByte(const QString &temporary)
+{
+    quint64 hash = 14695981039346656037ull;   // FNV-1a
+    for (const char c : temporary.toUtf8()) {
+        hash ^= quint8(c);
+        hash *= 1099511628211ull;
+    }
+    return zrv01::trade::DirectoryLock::FreeFrom + qint64(hash & ((quint64(1) << 40) - 1));
+}
+
 // Whether another run holds `path` locked (its temporary file, being written or put in place).
 bool heldByARun(const QString &path)
 {
@@ -174,37 +186,44 @@ int copyInto(int in, int out)
 
 PendingFile::~PendingFile()
 {
-    if (!m_path.isEmpty())
+    // Only a file this run made is its own to remove.
+    if (!m_path.isEmpty() && m_lock >= 0)
         ::unlink(encoded(m_path).constData());
     if (m_lock >= 0)
         ::close(m_lock);
 }
 
-bool PendingFile::create(const QString &target, QString *error)
+bool PendingFile::choose(const QString &target, QString *error)
 {
-    // A name of its own beside the export file, created as any new file of the user's is.
+    // A name of its own beside the export file: random enough that no other run, of this data set
+    // or another, comes to the same one.
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = QStringLiteral("%1/.%2.%3")
                                       .arg(info.absolutePath(), info.fileName())
-                                      .arg(QRandomGenerator::global()->generate(), 0, 36);
-        const int fd = ::open(encoded(candidate).constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_path = candidate;
-            m_lock = fd;
-            if (::flock(fd, LOCK_EX) != 0) {
-                *error = QStringLiteral("%1: %2").arg(candidate, QString::fromLocal8Bit(std::strerror(errno)));
-                return false;
-            }
-            return true;
-        }
-        if (errno != EEXIST) {
-            *error = QStringLiteral("%1: %2").arg(candidate, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
+                                      .arg(QRandomGenerator::global()->generate64(), 0, 36);
+        if (exists(candidate) || exists(candidate + copiedSuffix))
+            continue;
+        m_path = candidate;
+        return true;
     }
     *error = QStringLiteral("%1: no free temporary name").arg(info.absolutePath());
     return false;
+}
+
+bool PendingFile::create(QString *error)
+{
+    const int fd = ::open(encoded(m_path).constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    m_lock = fd;
+    if (::flock(fd, LOCK_EX) != 0) {
+        *error = QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
 }
 
 int PendingFile::linkTo(const QString &target)
@@ -262,12 +281,21 @@ bool ExportJournal::open()
     return m_file.open();
 }
 
-bool ExportJournal::reserve(const QString &temporary, const QString &target)
+bool ExportJournal::reserve(const QString &temporary, const QString &target, QString *error)
 {
+    // Held before the record can be seen, so no other station's recovery takes it for a run that
+    // was stopped while this one has still to make its file.
+    if (!m_run.open(m_file, error) || !m_run.hold(runByte(temporary), error)) {
+        m_run.close();
+        return false;
+    }
     m_file.clearBuffer();
     m_file.setMemo(memoOf(temporary, target, false));
-    if (!m_file.add())
+    if (!m_file.add()) {
+        *error = QStringLiteral("%1: %2").arg(m_file.decl().description, m_file.databaseErrorText());
+        m_run.close();
         return false;
+    }
     m_reserved = m_file.position();
     m_temporary = temporary;
     m_target = target;
@@ -302,6 +330,10 @@ bool ExportJournal::settleReserved(Recovery &recovery)
 bool ExportJournal::recover(Recovery &recovery)
 {
     std::vector<qint64> done;
+    // Runs still going hold their lock; where it cannot be read, their locked files still tell.
+    zrv01::trade::DirectoryLock runs;
+    QString unread;
+    const bool runsKnown = runs.open(m_file, &unread);
     m_file.set(-1);
     while (m_file.next()) {
         const QStringList lines = QString::fromUtf8(m_file.memo()).split(QLatin1Char('\n'));
@@ -311,7 +343,8 @@ bool ExportJournal::recover(Recovery &recovery)
             continue;
         }
         const QString &temporary = lines[0], &target = lines[1];
-        if (heldByARun(temporary) || heldByARun(temporary + copiedSuffix))
+        if (heldByARun(temporary) || heldByARun(temporary + copiedSuffix)
+            || (runsKnown && runs.heldElsewhere(runByte(temporary), &unread) == zrv01::trade::DirectoryLock::Held::Yes))
             continue;   // its run is still going
         if (settle(temporary, target, committed, recovery))
             done.push_back(m_file.position());

@@ -181,6 +181,19 @@ void tellRecovery(rt::Window &w, const accounting::Recovery &recovery)
         (void)rt::message(said.join(QLatin1Char('|')), w.caption(), rt::MessageIcon::Information);
 }
 
+// The payments the export left because they are being entered elsewhere, a sentence each.
+QStringList leftBeingEntered(const ExportResult &result)
+{
+    QStringList said;
+    for (const ExportResult::Left &left : result.beingEntered)
+        said << inLanguage("%1 is being entered at another window or station; it goes with the next export.",
+                           "%1 word by 'n ander venster of werkstasie ingevoer; dit gaan saam met die volgende "
+                           "uitvoer.")
+                    .arg(left.reference.isEmpty() ? inLanguage("Payment %1", "Betaling %1").arg(left.number)
+                                                  : left.reference);
+    return said;
+}
+
 void exportNow(rt::Window &w)
 {
     const QString directory = w.value(DataDir).toString().trimmed();
@@ -222,17 +235,24 @@ void exportNow(rt::Window &w)
     switch (result.outcome) {
     case ExportResult::Outcome::Written: {
         const QFileInfo file(result.fileName);
-        (void)rt::message(inLanguage("The export is done.|The file %1 in the folder %2 holds %3 lines.",
-                                     "Die uitvoer is klaar.|Die lêer %1 in die gids %2 bevat %3 reëls.")
-                              .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()))
-                              .arg(result.lines),
-                          w.caption(), rt::MessageIcon::Information);
+        const QStringList said =
+            QStringList{inLanguage("The export is done.|The file %1 in the folder %2 holds %3 lines.",
+                                   "Die uitvoer is klaar.|Die lêer %1 in die gids %2 bevat %3 reëls.")
+                            .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()))
+                            .arg(result.lines)}
+            + leftBeingEntered(result);
+        (void)rt::message(said.join(QLatin1Char('|')), w.caption(), rt::MessageIcon::Information);
         w.close(ResponseCompleted);
         return;
     }
-    case ExportResult::Outcome::NothingToExport:
+    case ExportResult::Outcome::NothingToExport: {
+        const QStringList said =
+            QStringList{inLanguage("There was nothing new to export.", "Daar was niks nuuts om uit te voer nie.")}
+            + leftBeingEntered(result);
+        (void)rt::message(said.join(QLatin1Char('|')), w.caption(), rt::MessageIcon::Information);
         w.close(ResponseCompleted);
         return;
+    }
     case ExportResult::Outcome::NoDirectory:
         return refuse(w,
                       inLanguage("The SimFini data directory \"%1\" is not an existing folder.",

@@ -18,6 +18,8 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
+#include "deliveries/tests/paymentstation.h"
 #include "exportfixture.h"
 #include "production/export/exportlines.h"
 #include "runtime/core/daynumber.h"
@@ -379,21 +381,17 @@ TEST_F(AccountingExport, APaymentStillBeingEnteredIsLeftForTheNextExport)
             prodtest::putText(h.Reference, reference);
         });
     addCost(9, 3, 10.00, "", 0);
-    QProcess station;
-    station.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                       + QStringLiteral("/deliveries_payment_helper"));
-    station.setArguments({m_dir.path(), QStringLiteral("enter"), QStringLiteral("7")});
-    station.start();
-    ASSERT_TRUE(station.waitForStarted(10000));
-    while (!station.canReadLine())
-        ASSERT_TRUE(station.waitForReadyRead(10000)) << station.readAllStandardError().toStdString();
-    ASSERT_EQ(station.readLine().trimmed(), "HELD");
+    paytest::Station station(m_dir.path(), {QStringLiteral("enter"), QStringLiteral("7")});
+    ASSERT_EQ(station.line(), "HELD");
 
     ExportOptions o = options();
     o.sales = false;
     ExportResult r = exportWith(o);
     ASSERT_EQ(r.outcome, Outcome::Written) << r.error.toStdString();
     EXPECT_EQ(r.payments, 1);
+    ASSERT_EQ(r.beingEntered.size(), 1u);
+    EXPECT_EQ(r.beingEntered.front().number, 7);
+    EXPECT_EQ(r.beingEntered.front().reference, QStringLiteral("EFT9"));
     EXPECT_EQ(exported("OV2435.FVL"),
               QByteArray("1" "A1        " "Fresh Market Agents                " "PM" "20243" "\r\n"
                          "5" "20240310" "COSTONLY  " "PMT" "1" "A1                  " "Pay-Fresh Market Agents                 " "0.00      " "0.00        " "0           " "0" "0    " "0" "\r\n"
@@ -401,7 +399,6 @@ TEST_F(AccountingExport, APaymentStillBeingEnteredIsLeftForTheNextExport)
     EXPECT_EQ(marks(), (std::vector<int>{0, 0, 1}));
 
     station.kill();
-    ASSERT_TRUE(station.waitForFinished(10000));
     o.today = rt::dayNumber(2024, 3, 6);
     r = exportWith(o);
     ASSERT_EQ(r.outcome, Outcome::Written) << r.error.toStdString();
@@ -412,6 +409,106 @@ TEST_F(AccountingExport, APaymentStillBeingEnteredIsLeftForTheNextExport)
     EXPECT_EQ(marks(), (std::vector<int>{1, 0, 1}));
     o.today = rt::dayNumber(2024, 3, 7);
     EXPECT_EQ(exportWith(o).outcome, Outcome::NothingToExport);
+}
+
+// Payment EFT9 (340.00) is being entered at another station. Whatever happens meanwhile to the
+// file beside the database that once held such locks (deleted as a clean-up would, made
+// read-only as for another user of the machine, a folder put in its place), the export leaves
+// EFT9, names it and marks nothing.
+TEST_F(AccountingExport, APaymentBeingEnteredStaysHeldWhateverHappensToTheFilesBesideTheDatabase)
+{
+    addPayment(7, "EFT9", 340.00, 0, 0, "0");
+    const QString lock = m_dir.file(QStringLiteral("orva-payments.lock"));
+    auto clear = [lock] { return (!QFileInfo::exists(lock) || QFile::remove(lock) || QDir().rmdir(lock)); };
+    const struct
+    {
+        const char *what;
+        std::function<bool()> done;
+    } cases[] = {
+        {"deleted", clear},
+        {"made read-only",
+         [lock] {
+             QFile f(lock);
+             return (QFileInfo::exists(lock) || f.open(QIODevice::WriteOnly))
+                    && QFile::setPermissions(lock, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         }},
+        {"a folder in its place", [lock, clear] { return clear() && QDir().mkdir(lock); }},
+    };
+    int day = 5;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(clear());
+        paytest::Station station(m_dir.path(), {QStringLiteral("enter"), QStringLiteral("7")});
+        ASSERT_EQ(station.line(), "HELD");
+        ASSERT_TRUE(c.done());
+        ExportOptions o = options(2024, 3, day++);
+        o.sales = false;
+        const ExportResult r = exportWith(o);
+        EXPECT_EQ(r.outcome, Outcome::NothingToExport) << r.error.toStdString();
+        EXPECT_EQ(r.beingEntered.size(), 1u);
+        if (!r.beingEntered.empty()) {
+            EXPECT_EQ(r.beingEntered.front().reference, QStringLiteral("EFT9"));
+        }
+        EXPECT_EQ(marks(), (std::vector<int>{0}));
+        // Each case starts as the first did.
+        for (const QString &f : simFiniFiles())
+            QFile::remove(m_dir.file(QStringLiteral("simfini/") + f));
+        ASSERT_EQ(unmark().outcome, UnmarkResult::Outcome::Completed);
+    }
+    ASSERT_TRUE(clear());
+}
+
+// Where the data set's directory cannot be read (another user's, without the right to read it),
+// whether a payment is being entered cannot be told: a form's hold is refused at once with words
+// that say so, and the export stops with the reason and marks nothing.
+TEST_F(AccountingExport, WhereHoldsCannotBeReadAFormIsToldAtOnceAndTheExportStops)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every directory";
+    addPayment(7, "EFT9", 340.00, 0, 0, "0");
+    ExportOptions o = options();
+    o.sales = false;
+    const QFile::Permissions kept = QFile::permissions(m_dir.path());
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::WriteOwner | QFile::ExeOwner));
+    ExportResult r;
+    QString why;
+    bool held = true;
+    {
+        MrPayHRecord h;
+        rt::RecordFile payments(zrv01::fileDecl(FileId::MrPayH), &h);
+        if (payments.open()) {
+            zrv01::trade::PaymentEntry entry;
+            held = entry.hold(payments, 7, &why);
+        }
+        r = exportWith(o);
+    }
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), kept));
+    EXPECT_FALSE(held);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("This payment cannot be held while it is entered ("))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("Permission denied"))) << why.toStdString();
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("Permission denied"))) << r.error.toStdString();
+    EXPECT_EQ(marks(), (std::vector<int>{0}));
+    EXPECT_TRUE(simFiniFiles().isEmpty());
+}
+
+// While the export puts its file in place, a payment form at another station cannot open the
+// payment being exported (it is told so at once); once the marks are committed, it can.
+TEST_F(AccountingExport, EachPaymentExportedIsHeldUntilItsMarksAreCommitted)
+{
+    addPayment(7, "REM-0001", 1000.00, 0, 0, "0");
+    ExportOptions o = options();
+    o.sales = false;
+    QString during;
+    o.afterCheck = [&] {
+        paytest::Station b(m_dir.path(), {QStringLiteral("enter"), QStringLiteral("7")});
+        during = b.line();
+    };
+    const ExportResult r = exportWith(o);
+    ASSERT_EQ(r.outcome, Outcome::Written) << r.error.toStdString();
+    EXPECT_EQ(during, "REFUSED");
+    paytest::Station after(m_dir.path(), {QStringLiteral("enter"), QStringLiteral("7")});
+    EXPECT_EQ(after.line(), "HELD");
 }
 
 TEST(PaymentsBesideTheExport, EveryPaymentIsExportedOnceWithTheAmountItKeeps)
@@ -559,6 +656,51 @@ TEST_F(AccountingExport, AnExportKilledAtAnyStepLeavesItsFileAndMarksInAgreement
         // Settled once: the start after that has nothing to say.
         EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
     }
+}
+
+// An export killed before its file exists: while it waits for the database to record its names,
+// or once it has recorded them. Nothing of it is in the folder then, nor after the next export.
+TEST_F(AccountingExport, AnExportKilledBeforeItsFileIsMadeLeavesNothingInTheFolder)
+{
+    const QString name = QStringLiteral("OV2435.FVL");
+    addGoldenFixture();
+    for (const auto step : {zrv06::accounting::ExportStep::Reserving, zrv06::accounting::ExportStep::Reserved}) {
+        SCOPED_TRACE(int(step));
+        for (const QString &f : simFiniFiles())
+            QFile::remove(m_dir.file(QStringLiteral("simfini/") + f));
+        ASSERT_EQ(unmark().outcome, UnmarkResult::Outcome::Completed);
+        ASSERT_NO_FATAL_FAILURE(killAt(step));
+        EXPECT_TRUE(simFiniFiles().isEmpty()) << simFiniFiles().join(' ').toStdString();
+        const ExportResult next = exportWith(options());
+        ASSERT_EQ(next.outcome, Outcome::Written) << next.error.toStdString();
+        EXPECT_EQ(simFiniFiles(), QStringList{name});
+        EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+        EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
+    }
+}
+
+// Another station's window opens (settling cut-short exports) while a run has recorded its names
+// but not yet made its file: that run is still going, so its record stays, and the run ends with
+// its file in place and its records marked.
+TEST_F(AccountingExport, ARecoveryLeavesARunThatHasStillToMakeItsFile)
+{
+    addGoldenFixture();
+    QProcess run;
+    run.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                   + QStringLiteral("/accountingexport_kill_helper"));
+    run.setArguments({m_dir.path(), QString::number(int(zrv06::accounting::ExportStep::Reserved))});
+    run.start();
+    while (!run.canReadLine())
+        ASSERT_TRUE(run.waitForReadyRead(10000)) << run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.readLine().trimmed(), "AT");
+
+    EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
+    run.write("\n");
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(simFiniFiles(), QStringList{QStringLiteral("OV2435.FVL")});
+    EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);
+    EXPECT_EQ(marks(), (std::vector<int>{1, 1, 1, 0, 0}));
 }
 
 TEST_F(AccountingExport, AnExportFolderSharedByTwoDataSetsKeepsEachOnesFileWithItsMarks)

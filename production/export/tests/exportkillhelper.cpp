@@ -1,5 +1,5 @@
 // Runs the accounting export for the tests that kill it: arguments the data-set directory, the
-// step (0 checked, 1 marked, 2 named, 3 committed) at which it says "AT" and waits for a line on
+// step (zrv06::accounting::ExportStep as a number) at which it says "AT" and waits for a line on
 // its input, so the test can kill it there, and optionally the export folder (by default
 // "simfini" in the data set) and "nolinks", for a folder whose file system has no hard links, or
 // "nosync", for a folder that cannot be flushed (step -1 runs to the end). The export file is

@@ -1,12 +1,14 @@
 // The export window offscreen, as a user goes through it: it opens on the directory the settings
 // keep with sales and payments ticked; Unmark asks first; OK refuses a folder that is not there and
-// otherwise writes the file, keeps the directory in the settings, says where the file is and closes.
+// otherwise writes the file, keeps the directory in the settings, says where the file is and closes;
+// it names a payment it left as being entered elsewhere, and says so when there was nothing new.
 #include <QDir>
 #include <QPointer>
 #include <QWidget>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
+#include "deliveries/tests/paymentstation.h"
 #include "exportfixture.h"
 #include "masterdatafixture.h"
 #include "production/export/exportprocedures.h"
@@ -137,6 +139,79 @@ TEST_F(ExportTrimWindow, InAfrikaansTheExportSaysWhereItsFileIsInAfrikaans)
                                   .arg(exportFiles("simfini").front(),
                                        QDir::toNativeSeparators(m_dir.file(QStringLiteral("simfini"))))))
         << said.toStdString();
+}
+
+// Payment EFT9 of 340.00, being entered at another station.
+class ExportTrimBesideAPaymentForm : public ExportTrimWindow
+{
+protected:
+    void SetUp() override
+    {
+        ExportTrimWindow::SetUp();
+        add<MrPayHRecord>(FileId::MrPayH, [](MrPayHRecord &h) {
+            h.PayAutoNumber = 7;
+            h.AgentNumber = 1;
+            h.DatePaid = rt::dayNumber(2024, 3, 10);
+            prodtest::putText(h.Reference, "EFT9");
+            h.GrossAmount = 340;
+        });
+        add<MrPayDRecord>(FileId::MrPayD, [](MrPayDRecord &d) {
+            d.PayAutoNumber = 7;
+            d.AmountPaid = 340;
+        });
+        m_station = std::make_unique<paytest::Station>(m_dir.path(), QStringList{QStringLiteral("enter"), QStringLiteral("7")});
+        ASSERT_EQ(m_station->line(), "HELD");
+    }
+    std::unique_ptr<paytest::Station> m_station;
+};
+
+TEST_F(ExportTrimBesideAPaymentForm, TheDoneMessageNamesThePaymentItLeft)
+{
+    mdtest::MessageBoxes boxes;
+    press("?OK");
+    ASSERT_TRUE(closed());
+    ASSERT_EQ(boxes.count(), 1);
+    const QString said = boxes.shown().front();
+    EXPECT_TRUE(said.contains(QStringLiteral("The export is done."))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("EFT9 is being entered at another window or station; it goes with the next export.")))
+        << said.toStdString();
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0, 0}));
+}
+
+// With sales left out, there is nothing new to export but EFT9: the window says so, and names
+// EFT9, in the user's language, instead of closing without a word.
+TEST_F(ExportTrimBesideAPaymentForm, WithNothingElseToExportItSaysSoInTheUsersLanguage)
+{
+    const struct
+    {
+        qint16 language;
+        const char *nothing, *left;
+    } cases[] = {
+        {1, "There was nothing new to export.", "EFT9 is being entered at another window or station; it goes with the next export."},
+        {2, "Daar was niks nuuts om uit te voer nie.",
+         "EFT9 word by 'n ander venster of werkstasie ingevoer; dit gaan saam met die volgende uitvoer."},
+    };
+    const rt::test::Restore language(GLO_LANGUAGENO());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        if (m_ended) {
+            m_ended = false;
+            m_window = nullptr;
+            start([] { EXPORTTRIM(); });
+            ASSERT_TRUE(waitOpen());
+        }
+        GLO_LANGUAGENO() = c.language;
+        m_window->setValue(m_window->number(QStringLiteral("?LOC:EXPORTSALES")), false);
+        mdtest::MessageBoxes boxes;
+        press("?OK");
+        ASSERT_TRUE(closed());
+        ASSERT_EQ(boxes.count(), 1);
+        const QString said = boxes.shown().front();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.nothing))) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QString::fromUtf8(c.left))) << said.toStdString();
+        EXPECT_TRUE(exportFiles("simfini").isEmpty());
+        EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0}));
+    }
 }
 
 } // namespace

@@ -1,13 +1,18 @@
-// Two stations entering payments and the export to the accounting package running beside them,
-// with a station killed (SIGKILL) now and then and started again, for as many seconds as the
-// first argument says (10 when none). Afterwards every payment with lines is in the export files
-// once, with the amount it keeps (gross less costs and VAT); one without lines is in none; every
+// Three stations beside the export to the accounting package: one entering payments as the
+// payment form does (each held while it is entered, now and then cancelled), one writing whole
+// payments as an import does, and one deleting whole payments picked at random as a user at a
+// note's payments does; a station is killed (SIGKILL) now and then and started again, for as many
+// seconds as the first argument says (10 when none). Afterwards every payment with lines is in the
+// export files once, with the amount it keeps (gross less costs and VAT); one without lines is in
+// none; no line or cost is left under a payment that is gone; every payment a station kept is on
+// file unless the deleting station deleted it (no Cancel took another station's payment); every
 // payment's header totals its lines and costs; every note's paid total is its lines' amounts; and
 // the data set passes its integrity check. Prints the figures; exits 0 when all of that holds.
 // The suite runs it for a few seconds (accountingexport_test); run it by hand for minutes.
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <QCoreApplication>
@@ -80,14 +85,16 @@ bool seed()
     return true;
 }
 
-class Writer
+// A station: the payment helper program as a "writer", an "importer" or a "deleter".
+class Station
 {
 public:
+    explicit Station(const char *role) : m_role(QString::fromLatin1(role)) {}
     void start(const QString &dir, unsigned seed)
     {
         m_process.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
                              + QStringLiteral("/deliveries_payment_helper"));
-        m_process.setArguments({dir, QStringLiteral("writer"), QString::number(seed), QString::number(Notes)});
+        m_process.setArguments({dir, m_role, QString::number(seed), QString::number(Notes)});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         m_process.waitForStarted(10000);
@@ -102,8 +109,24 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
 
 private:
+    QString m_role;
     QProcess m_process;
 };
+
+// What the stations logged: the references of each kind of line ("KEPT", "DELETING", "REFUSED").
+std::map<QByteArray, std::multiset<QByteArray>> stationLog(const QString &directory)
+{
+    std::map<QByteArray, std::multiset<QByteArray>> said;
+    QFile f(QDir(directory).filePath(QStringLiteral("stations.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return said;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        if (blank > 0)
+            said[line.left(blank)].insert(line.mid(blank + 1).trimmed());
+    }
+    return said;
+}
 
 // The payment lines of every export file: the payment's reference and each amount sent for it.
 std::map<QByteArray, std::vector<QByteArray>> exportedPayments(const QString &directory)
@@ -137,9 +160,9 @@ int main(int argc, char **argv)
 
     std::mt19937 random(20261215);
     auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
-    Writer writers[2];
-    for (Writer &w : writers)
-        w.start(dir.path(), unsigned(pick(1, 1 << 30)));
+    Station stations[] = {Station("writer"), Station("importer"), Station("deleter")};
+    for (Station &s : stations)
+        s.start(dir.path(), unsigned(pick(1, 1 << 30)));
     int kills = 0, exports = 0, written = 0, nothing = 0, failedExports = 0;
     QString firstFailure;
     qint64 marked = 0;
@@ -172,26 +195,32 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(pick(50, 400)));
         exportOnce();
         if (pick(0, 2) == 0) {
-            Writer &w = writers[pick(0, 1)];
-            w.kill();
+            Station &s = stations[pick(0, 2)];
+            s.kill();
             ++kills;
-            w.start(dir.path(), unsigned(pick(1, 1 << 30)));
+            s.start(dir.path(), unsigned(pick(1, 1 << 30)));
         }
     }
-    for (Writer &w : writers)
-        w.kill();
+    for (Station &s : stations)
+        s.kill();
     // What the last run of each writer left goes in a last export (tried again while it fails).
     for (int i = 0; i < 10 && !exportOnce(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     const auto sent = exportedPayments(simFini);
     int payments = 0, withLines = 0, lines = 0, missing = 0, twice = 0, wrongAmount = 0, wrongHeader = 0,
-        markedWithoutLines = 0, wrongNotes = 0;
+        markedWithoutLines = 0, wrongNotes = 0, orphans = 0, lostKept = 0;
+    std::set<qint32> onFile;
+    std::set<QByteArray> referencesOnFile;
     std::map<QByteArray, rt::Decimal> paidPerNote;
     ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
     std::vector<MrPayHRecord> headers;
     while (ACCESS_MrPayH().next())
         headers.push_back(PAYH());
+    for (const MrPayHRecord &h : headers) {
+        onFile.insert(h.PayAutoNumber);
+        referencesOnFile.insert(textOf(h.Reference));
+    }
     for (const MrPayHRecord &h : headers) {
         ++payments;
         rt::Decimal gross, costs, vat;
@@ -233,6 +262,26 @@ int main(int argc, char **argv)
         if (it->second.front() != amount)
             ++wrongAmount;
     }
+    // Lines and costs under a payment that is gone.
+    ACCESS_MrPayD().file().set(PAYD_KEYAUTONUMBER);
+    while (ACCESS_MrPayD().next())
+        if (onFile.count(PAYD().PayAutoNumber) == 0) {
+            ++orphans;
+            paidPerNote[textOf(PAYD().DnNumber)] += money(PAYD().AmountPaid);
+        }
+    ACCESS_MrPayC().file().set(PAYC_PAYAUTOKEY);
+    while (ACCESS_MrPayC().next())
+        if (onFile.count(PAYC().PayAutoNumber) == 0)
+            ++orphans;
+    // Every payment a station kept is still there, unless the deleting station deleted it.
+    const auto said = stationLog(dir.path());
+    const auto kept = said.find("KEPT"), deleting = said.find("DELETING"), refused = said.find("REFUSED");
+    const std::multiset<QByteArray> none;
+    const auto &keptRefs = kept == said.end() ? none : kept->second;
+    const auto &deletingRefs = deleting == said.end() ? none : deleting->second;
+    for (const QByteArray &reference : keptRefs)
+        if (referencesOnFile.count(reference) == 0 && deletingRefs.count(reference) == 0)
+            ++lostKept;
     for (int n = 1; n <= Notes; ++n) {
         const QByteArray number = "N" + QByteArray::number(n);
         ACCESS_MrDelNH().file().clearBuffer();
@@ -245,17 +294,22 @@ int main(int argc, char **argv)
         f->close();
     const QString integrity = rt::test::integrityCheck(dir.path());
 
-    std::printf("seconds %d, writers killed %d, exports %d (written %d, nothing new %d, failed %d)\n", seconds, kills,
+    std::printf("seconds %d, stations killed %d, exports %d (written %d, nothing new %d, failed %d)\n", seconds, kills,
                 exports, written, nothing, failedExports);
+    std::printf("payments kept by the stations %zu, deletes tried %zu, refused as being entered %zu\n",
+                keptRefs.size(), deletingRefs.size(), refused == said.end() ? size_t(0) : refused->second.size());
     if (failedExports > 0)
         std::printf("first failed export: %s\n", qPrintable(firstFailure));
     std::printf("payments %d (with lines %d, lines %d), payments marked by the exports %lld, in the files %zu\n",
                 payments, withLines, lines, static_cast<long long>(marked), sent.size());
     std::printf("not exported %d, exported more than once %d, exported with another amount %d, "
                 "exported without lines %d, headers not totalling their lines %d, notes not totalling their "
-                "lines %d, integrity %s\n",
-                missing, twice, wrongAmount, markedWithoutLines, wrongHeader, wrongNotes, qPrintable(integrity));
+                "lines %d, lines or costs under a payment gone %d, kept payments gone without a delete %d, "
+                "integrity %s\n",
+                missing, twice, wrongAmount, markedWithoutLines, wrongHeader, wrongNotes, orphans, lostKept,
+                qPrintable(integrity));
     const bool whole = missing == 0 && twice == 0 && wrongAmount == 0 && markedWithoutLines == 0 && wrongHeader == 0
-                       && wrongNotes == 0 && integrity == QLatin1String("ok") && withLines > 0;
+                       && wrongNotes == 0 && orphans == 0 && lostKept == 0 && integrity == QLatin1String("ok")
+                       && withLines > 0;
     return whole ? 0 : 1;
 }
