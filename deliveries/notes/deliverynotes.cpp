@@ -327,6 +327,7 @@ void DeliveryNotesWindow::deleteNote()
     const DeleteResult result = deleteDeliveryNote();
     switch (result.outcome) {
     case DeleteResult::Outcome::Deleted: break;
+    case DeleteResult::Outcome::Gone: break;   // the list shows it gone
     case DeleteResult::Outcome::Refused:
         rt::message(result.text, result.caption, rt::MessageIcon::Exclamation);
         break;

@@ -22,6 +22,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/deliveryprocedures.h"
+#include "deliveries/notes/deliverydeletes.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
@@ -1232,6 +1233,89 @@ TEST_F(DeliveryWindows, OkOnANewNoteKeepsAPaymentAnotherStationPostedToItMeanwhi
     EXPECT_EQ(rt::Decimal::fromPackedBcd(stored.TotalOutstanding, int(sizeof stored.TotalOutstanding), 2).toDouble(), -100);
     EXPECT_EQ(rt::test::packed(stored.DNDate), rt::dayNumber(2024, 3, 1)) << "the user's entry is saved";
     EXPECT_NE(rt::test::packed(stored.AgentNumber), 0);
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A new note written early for its lines is found again by its auto-number and number together,
+// never by its place in the table: station B deletes it and saves its own note B-0099, which
+// takes its auto-number and its place. A's OK says the note was deleted and keeps the entries,
+// a line is not written under B's note, and A's Cancel closes; B's note stays as B saved it.
+TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsPlaceStays)
+{
+    const QString deleted = QStringLiteral("Another station deleted this record, so your entries cannot be saved to it.");
+    const qint64 theirDate = rt::dayNumber(2024, 2, 1), myDate = rt::dayNumber(2024, 3, 1);
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    enum class Then { Ok, Line, Cancel };
+    struct Case { const char *name; Then then; };
+    for (const Case c : {Case{"OK, then Cancel", Then::Ok}, Case{"a line, then Cancel", Then::Line},
+                         Case{"Cancel", Then::Cancel}}) {
+        SCOPED_TRACE(c.name);
+        rt::Window *form = nullptr;
+        rt::Window *lineForm = newNoteLine(notes, &form);
+        ASSERT_TRUE(lineForm);
+        lineForm->post(rt::Event::Accepted, line::Cancel);
+        ASSERT_TRUE(back(form));
+        ASSERT_EQ(storedNotes().size(), 1u);
+        const quint32 mine = storedNotes()[0].HAutoNumber;
+        // Station B, on a procedure thread with a connection of its own, deletes the note as its
+        // notes list does and saves its own, which draws the auto-number after the highest.
+        bool replaced = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+            EXPECT_TRUE(ACCESS_MrDelNH().open());
+            ACCESS_MrDelNH().file().set(-1);
+            EXPECT_TRUE(ACCESS_MrDelNH().next());
+            const qint64 place = ACCESS_MrDelNH().file().position();
+            EXPECT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
+            ACCESS_MrDelNH().primeRecord();
+            setText(DELNH().DNNumber, "B-0099");
+            setText(DELNH().DeliverTo, "Theirs");
+            DELNH().DNDate = qint32(theirDate);
+            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            EXPECT_EQ(ACCESS_MrDelNH().file().position(), place) << "B's note took the place";
+            ACCESS_MrDelNH().close();
+            replaced = true;
+        }));
+        ASSERT_TRUE(waitFor([&] { return replaced; }));
+        ASSERT_EQ(storedNotes().size(), 1u);
+        ASSERT_EQ(storedNotes()[0].HAutoNumber, mine) << "B's note took the auto-number";
+
+        form->setValue(note::Date, myDate);
+        const int shown = m_boxes.count();
+        if (c.then != Then::Cancel) {
+            form->post(rt::Event::Accepted, c.then == Then::Ok ? note::Ok : note::LineInsert);
+            EXPECT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
+            settle();
+            EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join('\n').toStdString();
+            if (m_boxes.count() > shown) {
+                EXPECT_TRUE(m_boxes.shown().last().contains(deleted)) << m_boxes.shown().last().toStdString();
+            }
+            const std::vector<rt::Window *> open = rt::Window::openWindows();
+            if (std::find(open.begin(), open.end(), form) == open.end()) {
+                ADD_FAILURE() << "OK saved the note";
+                form = nullptr;
+            } else if (open.back() != form) {
+                ADD_FAILURE() << "a line form opened";
+                open.back()->post(rt::Event::Accepted, line::Cancel);
+                ASSERT_TRUE(back(form));
+            }
+            if (form) {
+                EXPECT_EQ(form->value(note::Date).toLongLong(), myDate);
+            }
+        }
+        if (form)
+            form->post(rt::Event::Accepted, note::Cancel);
+        ASSERT_TRUE(back(notes));
+        const std::vector<MrDelNHRecord> stored = storedNotes();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(text(stored[0].DNNumber), "B-0099");
+        EXPECT_EQ(rt::test::packed(stored[0].DNDate), theirDate);
+        EXPECT_EQ(text(stored[0].DeliverTo), "Theirs");
+        EXPECT_TRUE(storedLines().empty());
+        EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
+        otherStationWrites("DELETE FROM MRDELNH");
+    }
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

@@ -166,4 +166,14 @@ private:
 // Size in bytes of a field of a fixed-size type; 0 for DECIMAL and STRING.
 ORVA_RUNTIME_EXPORT int fixedFieldSize(FieldType type);
 
+// Whether two records of `decl` (each decl.recordSize bytes) are one record by what identifies
+// it, as stored (byte for byte):
+//  - the same auto-number, where the file numbers its records, and
+//  - the same values in at least one other unique key: each tells one record from all others,
+//    so a record whose code another station changed is still the record; or, where the file
+//    has no other unique key, the same values in every other key (an auto-number is given again
+//    once the highest record is deleted, so it proves nothing alone).
+// A row position proves nothing at all. Any two records of a file without keys are one.
+ORVA_RUNTIME_EXPORT bool sameRecord(const FileDecl &decl, const unsigned char *a, const unsigned char *b);
+
 } // namespace rt

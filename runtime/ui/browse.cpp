@@ -272,7 +272,9 @@ bool Browse::fetchHighlighted()
 {
     if (d->sel < 0 || d->sel >= int(d->page.size()))
         return false;
-    return d->file().getPosition(d->page[size_t(d->sel)].position);
+    // The row's record by what it is: another station's record that took its place is not it.
+    const BrowseRow &row = d->page[size_t(d->sel)];
+    return d->file().getPosition(row.position, row.record);
 }
 
 bool Browse::primeNewRecord()

@@ -190,7 +190,8 @@ public:
     int thumb();
 
     // Reads the highlighted row's record into the primary buffer (fresh from the file, so that a
-    // change writes over what is stored). False when there is none or it is gone.
+    // change writes over what is stored). False when there is none or it is gone, also when
+    // another record took its place (see sameRecord).
     [[nodiscard]] bool fetchHighlighted();
     // The update call: rights, view mode, priming (insert) or fetching (change, delete), the
     // update procedure, then the list read again. Returns the response.

@@ -1813,3 +1813,101 @@ TEST_F(BrowseTest, ARecordAnotherStationDeletedIsToldOnceAndCancelCloses)
 }
 
 } // namespace
+
+namespace {
+
+// Station B, on a connection of its own: deletes the newest farm (the record a form of station A
+// reserved, changes or is about to delete) and adds farm BEE, which takes its place in the table
+// and its number, as the next record added after the newest was deleted does. Returns that
+// number.
+quint32 replaceTheNewestFarm(Harness &h)
+{
+    OtherStation b(h);
+    const QString place = b.text("SELECT MAX(rowid) FROM FARM");
+    const QString number = b.text("SELECT FarmNumber FROM FARM WHERE rowid = (SELECT MAX(rowid) FROM FARM)");
+    b.exec("BEGIN IMMEDIATE;"
+           "CREATE TEMP TABLE Theirs AS SELECT * FROM FARM WHERE rowid = (SELECT MAX(rowid) FROM FARM);"
+           "DELETE FROM FARM WHERE rowid = (SELECT MAX(rowid) FROM FARM);"
+           "UPDATE Theirs SET FarmCode = 'BEE', Description = 'Theirs', Tag = 'BEE';"
+           "INSERT INTO FARM SELECT * FROM Theirs;"
+           "DROP TABLE Theirs;"
+           "COMMIT");
+    EXPECT_EQ(b.text("SELECT rowid FROM FARM WHERE FarmCode = 'BEE'"), place);
+    return number.toUInt();
+}
+
+// A record a form reserved, the one it changes, or the list's highlighted row about to be deleted
+// is found again by its unique keys, never by its place in the table: when another station
+// deleted it and its own record took the place, OK says the record was deleted (each time, the
+// entries kept) and Cancel closes; nothing writes into the other station's record or deletes it.
+TEST_F(BrowseTest, AnotherStationsRecordInThePlaceOfTheFormsOwnIsNeverWrittenOrDeleted)
+{
+    const char *const deleted = "Another station deleted this record, so your entries cannot be saved to it. Choose "
+                                "Cancel to close the form.";
+    enum class Way { Reserved, Changed, Deleted };
+    struct Case { const char *name; Way way; bool ok; };
+    for (const Case c : {Case{"reserved, OK", Way::Reserved, true}, Case{"reserved, Cancel", Way::Reserved, false},
+                         Case{"changed, OK", Way::Changed, true}, Case{"highlighted, Delete", Way::Deleted, false}}) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.reserves = c.way == Way::Reserved;
+        rt::RecordingErrorSink errors;
+        rt::ErrorHandler::setDefaultSink(errors.sink());
+        ASSERT_TRUE(openFarms(h));
+        OtherStation other(h);
+        quint32 number = 0;
+        if (c.way == Way::Reserved) {
+            h.window->post(Event::Accepted, 3);
+            ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+            number = replaceTheNewestFarm(h);
+            EXPECT_EQ(number, 9u);
+        } else {
+            QTest::keyClick(listOf(h.window), Qt::Key_End);   // GA, the newest farm
+            settle();
+            ASSERT_EQ(highlightedCode(h), "GA");
+            if (c.way == Way::Changed) {
+                h.window->post(Event::Accepted, 4);
+                ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+                number = replaceTheNewestFarm(h);
+            } else {
+                number = replaceTheNewestFarm(h);
+                h.window->post(Event::Accepted, 5);   // the row still shows GA
+                settle();
+            }
+            EXPECT_EQ(number, 8u);
+        }
+        for (int ok = 0; c.ok && ok < 2 && h.form; ++ok) {
+            h.form->setValue(2, QString("NEW"));
+            h.form->setValue(4, QString("Mine"));
+            h.form->post(Event::Accepted, h.form->number("?OK"));
+            QMessageBox *box = nullptr;
+            if (!pumpUntil([&] { return h.form == nullptr || (box = rt::test::messageBox()) != nullptr; }) || !box) {
+                ADD_FAILURE() << "OK saved";
+                break;
+            }
+            EXPECT_EQ(box->text(), QString::fromUtf8(deleted));
+            QTest::keyClick(box, Qt::Key_Return);
+            ASSERT_TRUE(pumpUntil([] { return rt::test::messageBox() == nullptr; }));
+            settle();
+            ASSERT_TRUE(h.form && h.form->isOpen());
+            EXPECT_EQ(h.form->value(4).toString(), "Mine");
+        }
+        EXPECT_TRUE(errors.messages().empty()) << errors.messages().front().text.toStdString();
+        if (h.form) {
+            h.form->post(Event::Accepted, h.form->number("?Cancel"));
+            ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+        }
+        settle();
+        EXPECT_EQ(rt::test::messageBox(), nullptr);
+        // B's farm as B saved it; A's entries nowhere: the 8 seeded farms, less GA where B took
+        // its place, and BEE.
+        EXPECT_EQ(other.text("SELECT FarmNumber || '/' || Description || '/' || Tag FROM FARM WHERE FarmCode = 'BEE'"),
+                  QStringLiteral("%1/Theirs/BEE").arg(number));
+        EXPECT_EQ(other.text("SELECT COUNT(*) FROM FARM WHERE FarmCode = 'NEW' OR Description = 'Mine'"), "0");
+        EXPECT_EQ(other.text("SELECT COUNT(*) FROM FARM"), c.way == Way::Reserved ? "9" : "8");
+        closeFarms({&h});
+        rt::ErrorHandler::setDefaultSink({});
+    }
+}
+
+} // namespace
