@@ -26,6 +26,8 @@
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/procedurethreads.h"
@@ -1316,6 +1318,56 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
         EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
         otherStationWrites("DELETE FROM MRDELNH");
     }
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A new note written for its first line meets another station's write lock: the user is asked in
+// standard message 17's words, in the program's language, whether to try again, never with the
+// database's own words; No writes nothing and keeps the form and its entries, and once the lock
+// is gone the line opens.
+TEST_F(DeliveryWindows, ANewNoteThatMeetsAnotherStationsLockAsksToTryAgainInTheUsersLanguage)
+{
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    ASSERT_TRUE(ACCESS_MrDelNH().open());
+    const QString path = ACCESS_MrDelNH().file().databasePath();
+    ACCESS_MrDelNH().close();
+    sqlite3 *other = nullptr;   // station B, holding its write open
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    GLO_LANGUAGENO() = 2;
+    rt::setPictureLanguage(2);
+    m_errors.clear();
+    form->post(rt::Event::Accepted, note::LineInsert);
+    // The write waits out its lock time before it asks.
+    ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }) || waitFor([&] { return !m_errors.messages().empty(); }));
+    settle();
+    GLO_LANGUAGENO() = 1;
+    rt::setPictureLanguage(1);
+    ASSERT_EQ(m_errors.messages().size(), 1u);
+    const rt::ErrorMessage &asked = m_errors.messages()[0];
+    EXPECT_EQ(asked.id, rt::ErrorId::SavingElsewhere);
+    EXPECT_EQ(asked.kind, rt::ErrorKind::Question);
+    EXPECT_EQ(asked.title.toStdString(), "Nie gestoor nie");
+    EXPECT_EQ(asked.text.toStdString(), "'n Ander venster of gebruiker is besig om te stoor. Probeer weer.");
+    EXPECT_EQ(rt::Window::openWindows().back(), form) << "no line form opened";
+    EXPECT_EQ(form->displayText(note::Market).trimmed(), "JHB");
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(storedNotes().empty());
+
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    EXPECT_EQ(storedNotes().size(), 1u);
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    EXPECT_TRUE(storedNotes().empty());
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
