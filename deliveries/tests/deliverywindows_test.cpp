@@ -1102,15 +1102,25 @@ TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)
 
 namespace {
 
-// A payment posted from another window changes the notes' paid and due: the notes list shows the
-// new totals when its window comes back, without being opened again.
+// A payment posted from another window changes the notes' paid and due: the notes list and its
+// totals show them within two seconds, without the window coming to the front, and the line the
+// user is on in the lines of the highlighted note stays highlighted.
 TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
 {
     constexpr int PaidTotal = 26, DueTotal = 28;
     start([this] {
         m_seeded = seed();
         EXPECT_TRUE(ACCESS_MrDelNH().open());
+        EXPECT_TRUE(ACCESS_MrDelND().open());
         insertNote("7", 1275000, [] {});
+        const quint32 head = DELNH().HAutoNumber;
+        for (int line = 0; line < 3; ++line) {
+            ACCESS_MrDelND().primeRecord();
+            DELND().HAutoNumber = head;
+            DELND().QtyLoaded = 10 + line;
+            EXPECT_TRUE(ACCESS_MrDelND().insert());
+        }
+        ACCESS_MrDelND().close();
         ACCESS_MrDelNH().close();
         DELIVERYNOTES();
     });
@@ -1119,6 +1129,12 @@ TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
     ASSERT_TRUE(waitFor([&] { return notes->value(DueTotal).toString().trimmed() == "12,750.00"; }))
         << notes->value(DueTotal).toString().toStdString();
     EXPECT_EQ(notes->value(PaidTotal).toString().trimmed().toStdString(), "0.00");
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Lines) == 3; }));
+    QTreeWidget *lines = qobject_cast<QTreeWidget *>(notes->controlWidget(browse::Lines));
+    ASSERT_TRUE(lines);
+    lines->setFocus();
+    QTest::keyClick(lines, Qt::Key_Down);
+    ASSERT_TRUE(waitFor([&] { return notes->value(browse::Lines).toInt() == 2; }));
 
     bool posted = false;
     ASSERT_TRUE(rt::ProcedureThreads::start([&posted] {
@@ -1132,10 +1148,12 @@ TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
         posted = true;
     }));
     ASSERT_TRUE(waitFor([&] { return posted; }));
-    notes->post(rt::Event::GainFocus);
-    EXPECT_TRUE(waitFor([&] { return notes->value(PaidTotal).toString().trimmed() == "12,750.00"; }))
+    EXPECT_TRUE(rt::test::pumpUntil([&] { return notes->value(PaidTotal).toString().trimmed() == "12,750.00"; }, 2000))
         << notes->value(PaidTotal).toString().toStdString();
     EXPECT_EQ(notes->value(DueTotal).toString().trimmed().toStdString(), "0.00");
+    EXPECT_TRUE(notes->displayedRow(browse::Notes, 1).contains(QStringLiteral("12,750.00")))
+        << notes->displayedRow(browse::Notes, 1).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(notes->value(browse::Lines).toInt(), 2) << "the user's line stays";
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

@@ -110,6 +110,7 @@ Browse::Browse(Window &window, int list, BrowseView &view, RelationManager &rela
 
 Browse::~Browse()
 {
+    delete d->followTimer.data();   // a window that outlives its browse looks no more
     // A lookup that chose nothing leaves the buffer as the caller had it.
     if (d->selecting() && d->window->response() != response::Completed)
         std::memcpy(d->view->primary().buffer(), d->savedBuffer.constData(), size_t(d->savedBuffer.size()));

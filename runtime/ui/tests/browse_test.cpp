@@ -71,6 +71,7 @@ struct Harness
     bool confirm = true;
     bool refuseChange = false;    // rights: Change refused, Delete disabled after every refresh
     bool reserves = false;        // Insert writes the new record before its form opens
+    std::atomic<int> reads{0};    // times the farms' list read its page
 };
 
 class FarmForm : public rt::FormProcedure
@@ -134,6 +135,7 @@ protected:
         });
         if (m_h.reserves)
             b.setReservesNewRecords(true);
+        b.addAfterRefreshHook([this] { ++m_h.reads; });
         if (m_h.refuseChange) {
             b.setRequestAllowed([](int request) { return request != rt::request::Change; });
             b.addAfterRefreshHook([&w] { w.setEnabled(5, false); });
@@ -1394,26 +1396,23 @@ TEST_F(BrowseTest, EscCancelsAFormAskingFirstWhenChangedAndClosesAList)
     EXPECT_EQ(h.response, rt::response::Cancelled);
 }
 
-// A list reads its page again when its window comes to the front after another thread wrote
-// its file, keeping the highlighted record; a list nothing wrote to is left as it is.
-TEST_F(BrowseTest, AListShowsWhatAnotherThreadWroteWhenItsWindowComesBack)
+// A list on screen follows what another thread or station commits to its file within about two
+// seconds, without coming to the front, and keeps the highlighted record; a list whose file
+// nobody wrote to reads nothing, however long it stands.
+TEST_F(BrowseTest, AListOnScreenFollowsCommitsWithoutTheFocusAndAnIdleListReadsNothing)
 {
     Harness h;
-    start(h, [&h](FixtureFiles &f) {
-        seedFarms(f);
-        h.response = FarmBrowse(f, h).run();
-    });
-    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && h.browse->page().size() == 4; }));
+    ASSERT_TRUE(openFarms(h));
     QTreeWidget *tree = listOf(h.window);
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Down);
     settle();
     ASSERT_EQ(highlightedCode(h), "BA");
+    const int idle = h.reads;
+    QTest::qWait(2500);
+    EXPECT_EQ(h.reads, idle) << "an idle list reads nothing";
 
-    h.window->post(Event::GainFocus);
-    settle();
-    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "CA", "CB"}));
-
+    // Another thread of this program, on its connection of its own.
     bool written = false;
     ASSERT_TRUE(ProcedureThreads::start([&h, &written] {
         FixtureFiles other(h.dir.path());
@@ -1421,15 +1420,19 @@ TEST_F(BrowseTest, AListShowsWhatAnotherThreadWroteWhenItsWindowComesBack)
         written = true;
     }));
     ASSERT_TRUE(pumpUntil([&] { return written; }));
-    settle();
-    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "CA", "CB"})) << "nothing changes behind the user's back";
-    h.window->post(Event::GainFocus);
-    settle();
-    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "BB", "CA"}));
+    EXPECT_TRUE(pumpUntil([&] { return pageCodes(h) == QStringList({"AB", "BA", "BB", "CA"}); }, 2000))
+        << pageCodes(h).join(' ').toStdString();
     EXPECT_EQ(highlightedCode(h), "BA");
 
-    h.window->post(Event::Accepted, h.window->number("?Close"));
-    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    // Another station.
+    OtherStation other(h);
+    other.exec("UPDATE FARM SET Tag = 'pear' WHERE FarmCode = 'CA'");
+    EXPECT_TRUE(pumpUntil([&] { return shownTag(h, "CA") == "pear"; }, 2000));
+    EXPECT_EQ(highlightedCode(h), "BA");
+    EXPECT_EQ(h.reads, idle + 2) << "one read for each commit";
+    QTest::qWait(1500);
+    EXPECT_EQ(h.reads, idle + 2) << "and none after them";
+    closeFarms({&h});
 }
 
 TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
@@ -1707,8 +1710,6 @@ TEST_F(BrowseTest, AListShowsAnotherStationsCommitsWhenItComesBackOrScrolls)
     settle();
 
     other.exec("UPDATE FARM SET Tag = 'peach' WHERE FarmCode = 'BA'");
-    settle();
-    EXPECT_EQ(shownTag(h, "BA"), "BA") << "nothing changes behind the user's back";
     h.window->post(Event::GainFocus);
     settle();
     EXPECT_EQ(shownTag(h, "BA"), "peach");
