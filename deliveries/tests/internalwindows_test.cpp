@@ -2,6 +2,8 @@
 // typed in series and paid by their pay mass, a new delivery cancelled with its loads, purchase
 // lines received into their item's stock (an unchanged save changing nothing), the VAT split
 // from the amount as entered, and a purchase's date reaching its lines only on OK.
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string_view>
 #include <tuple>
@@ -19,6 +21,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
@@ -227,6 +230,105 @@ TEST_F(InternalDeliveryWindows, ACropWithoutStandardMoistureTakesNoneAndACancell
     ASSERT_TRUE(back(browse));
     EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 1u);   // the market's note alone
     EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A new delivery written for its first load is found again by what it is, never by its place or
+// its auto-number alone: station B deletes it with its load and saves its own delivery, which
+// takes its auto-number, its place and so its number too. A's next load and A's OK say the
+// delivery was deleted, keeping the entries, and A's Cancel closes; B's delivery stays as B
+// saved it.
+TEST_F(InternalDeliveryWindows, ADeliveryAnotherStationReplacedIsNeitherWrittenOverNorDeleted)
+{
+    const qint32 theirDate = qint32(rt::dayNumber(2024, 2, 1));
+    start([] {
+        seed();
+        INTERNALDELIVERIES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    enum class Then { Load, Ok, Cancel };
+    struct Case { const char *name; Then then; };
+    for (const Case c : {Case{"a load, then Cancel", Then::Load}, Case{"OK, then Cancel", Then::Ok},
+                         Case{"Cancel", Then::Cancel}}) {
+        SCOPED_TRACE(c.name);
+        rt::Window *form = open(browse, internal::Insert);
+        ASSERT_TRUE(form);
+        rt::Window *load = open(form, internal::LineInsert);
+        ASSERT_TRUE(load);
+        typeCodes(load, "NOM");
+        enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+        load->post(rt::Event::Accepted, internal::LoadOk);
+        ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 1; }));
+        ASSERT_TRUE(back(load));
+        load->post(rt::Event::Accepted, internal::LoadCancel);
+        ASSERT_TRUE(back(form));
+
+        // Station B, on a procedure thread with a connection of its own.
+        bool replaced = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+            EXPECT_TRUE(ACCESS_MrDelNH().open());
+            ACCESS_MrDelNH().file().set(DELNH_HAUTONUMBERKEY);
+            EXPECT_TRUE(ACCESS_MrDelNH().previous());   // the newest: A's delivery
+            const MrDelNHRecord mine = DELNH();
+            const qint64 place = ACCESS_MrDelNH().file().position();
+            EXPECT_TRUE(RELATE_MrDelNH().deleteRecord());
+            ACCESS_MrDelNH().primeRecord();
+            DELNH().DeliveryType = 1;
+            DELNH().DNDate = theirDate;
+            std::memcpy(DELNH().DNNumber, mine.DNNumber, sizeof mine.DNNumber);   // made from the number
+            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            EXPECT_EQ(packed(DELNH().HAutoNumber), packed(mine.HAutoNumber));
+            EXPECT_EQ(ACCESS_MrDelNH().file().position(), place);
+            ACCESS_MrDelNH().close();
+            replaced = true;
+        }));
+        ASSERT_TRUE(waitFor([&] { return replaced; }));
+        ASSERT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+
+        const int shown = m_boxes.count();
+        if (c.then != Then::Cancel) {
+            form->post(rt::Event::Accepted, c.then == Then::Ok ? internal::Ok : internal::LineInsert);
+            EXPECT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
+            settle();
+            EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(" / ").toStdString();
+            if (m_boxes.count() > shown) {
+                EXPECT_TRUE(m_boxes.shown().last().contains(QStringLiteral("Another station deleted this record")))
+                    << m_boxes.shown().last().toStdString();
+            }
+            const std::vector<rt::Window *> open = rt::Window::openWindows();
+            if (std::find(open.begin(), open.end(), form) == open.end()) {
+                ADD_FAILURE() << "OK saved the delivery";
+                form = nullptr;
+            } else if (open.back() != form) {
+                ADD_FAILURE() << "a load form opened";
+                open.back()->post(rt::Event::Accepted, internal::LoadCancel);
+                ASSERT_TRUE(back(form));
+            }
+        }
+        if (form)
+            form->post(rt::Event::Accepted, internal::Cancel);
+        ASSERT_TRUE(back(browse));
+        const auto headers = stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH);
+        ASSERT_EQ(headers.size(), 2u);   // the market's note and B's delivery
+        EXPECT_EQ(packed(headers[1].DNDate), theirDate);
+        EXPECT_EQ(packed(headers[1].StoreNumber), 0u);
+        EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+        EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
+
+        // B's delivery goes again, for the next case.
+        bool removed = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+            EXPECT_TRUE(ACCESS_MrDelNH().open());
+            ACCESS_MrDelNH().file().set(DELNH_HAUTONUMBERKEY);
+            EXPECT_TRUE(ACCESS_MrDelNH().previous());
+            EXPECT_TRUE(RELATE_MrDelNH().deleteRecord());
+            ACCESS_MrDelNH().close();
+            removed = true;
+        }));
+        ASSERT_TRUE(waitFor([&] { return removed; }));
+    }
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
 }

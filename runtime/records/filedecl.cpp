@@ -66,7 +66,7 @@ bool namesTextMemo(const FileDecl &decl, const QString &name)
                                            : afterColon(memo.name).compare(afterColon(name), Qt::CaseInsensitive) == 0;
 }
 
-bool sameRecord(const FileDecl &decl, const unsigned char *a, const unsigned char *b)
+bool sameRecord(const FileDecl &decl, const unsigned char *a, const unsigned char *b, bool asWritten)
 {
     const auto same = [&](const KeyDecl &k) {
         return std::all_of(k.components.begin(), k.components.end(), [&](const KeyComponent &c) {
@@ -86,7 +86,11 @@ bool sameRecord(const FileDecl &decl, const unsigned char *a, const unsigned cha
             restSame = restSame && same(k);
         }
     }
-    return otherUnique ? oneOtherSame : restSame;
+    if (otherUnique && !oneOtherSame)
+        return false;
+    // The keys that are not unique tell the record where no other unique key does, and always
+    // for a record as written.
+    return restSame || (otherUnique && !asWritten);
 }
 
 int FileDecl::keyIndex(const QString &name) const

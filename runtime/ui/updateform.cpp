@@ -124,7 +124,7 @@ void removeReservedRecord(RelationManager &relate, qint64 position, const QByteA
         // Found and deleted in one transaction, so that no record takes the position between the
         // two; one that took it before stays.
         Transaction transaction;
-        if (transaction.begin(NumberingSeconds, {&file}) && file.getPosition(position, written)
+        if (transaction.begin(NumberingSeconds, {&file}) && file.getPosition(position, written, true)
             && relate.fileManager().tryDelete())
             (void)transaction.commit();
     }
@@ -240,7 +240,7 @@ struct UpdateForm::Private
     bool fetchWritten()
     {
         RecordFile &f = file();
-        if (reserved == 0 || f.getPosition(reserved, written))
+        if (reserved == 0 || f.getPosition(reserved, written, true))
             return reserved != 0;
         if (f.errorCode() == fileerror::NotFound)
             gone = true;
@@ -656,6 +656,13 @@ bool UpdateForm::writeNewRecordNow()
     d->noteWritten();
     tellRenumbered(renumbered);
     return true;
+}
+
+bool UpdateForm::isWrittenRecord() const
+{
+    const RecordFile &f = d->file();
+    return d->reserved != 0 && d->written.size() == f.decl().recordSize
+           && sameRecord(f.decl(), f.buffer(), reinterpret_cast<const unsigned char *>(d->written.constData()), true);
 }
 
 void UpdateForm::tellDeleted()

@@ -129,6 +129,11 @@ public:
     // written (or not an insert); false when the managers refused, and said why, or when another
     // station deleted the record written before (the user is told; the entries stay).
     [[nodiscard]] bool writeNewRecordNow();
+    // Whether the record in the buffer is the new record this insert wrote before OK
+    // (writeNewRecordNow) or its browse reserved, by what identifies it (sameRecord): a form that
+    // removes that record itself reads it first and asks this, so that it never removes a record
+    // another station added in its place.
+    bool isWrittenRecord() const;
 
 private:
     void tellRenumbered(const std::vector<int> &controls);
