@@ -455,6 +455,60 @@ TEST_F(PurchaseWindows, ReceiptsAverageTheStockAnUnchangedSaveKeepsItAndADeleteT
     ASSERT_TRUE(waitEnded());
 }
 
+// A new purchase written for its first line is found again by what it is: when station B deleted
+// it and saved its own purchase, which took its number and its place, A's Cancel closes and B's
+// purchase stays.
+TEST_F(PurchaseWindows, CancelOfANewPurchaseLeavesThePurchaseAnotherStationSavedInItsPlace)
+{
+    const qint32 theirDate = qint32(rt::dayNumber(2024, 2, 1));
+    start([] {
+        seed();
+        ITEMPURCHASES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *form = open(browse, purchase::Insert);
+    ASSERT_TRUE(form);
+    enter(form, purchase::Supplier, QStringLiteral("SP1"));
+    rt::Window *line = open(form, purchase::LineInsert);
+    ASSERT_TRUE(line);
+    typeLine(line, 10, 50.00, "", false);
+    line->post(rt::Event::Accepted, purchase::LineOk);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, purchase::LineDelete);   // the purchase stays written, without lines
+    ASSERT_TRUE(waitFor([&] { return lines().empty(); }));
+    ASSERT_TRUE(back(form));
+
+    // Station B, on a procedure thread with a connection of its own.
+    bool replaced = false;
+    ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+        EXPECT_TRUE(ACCESS_MrPurcH().open());
+        ACCESS_MrPurcH().file().set(PURCH_PURCHASENUMBERKEY);
+        EXPECT_TRUE(ACCESS_MrPurcH().previous());
+        const qint32 mine = packed(PURCH().PurchaseNumber);
+        const qint64 place = ACCESS_MrPurcH().file().position();
+        EXPECT_TRUE(RELATE_MrPurcH().deleteRecord());
+        ACCESS_MrPurcH().primeRecord();
+        PURCH().PurchaseDate = theirDate;
+        EXPECT_TRUE(ACCESS_MrPurcH().insert());
+        EXPECT_EQ(packed(PURCH().PurchaseNumber), mine);
+        EXPECT_EQ(ACCESS_MrPurcH().file().position(), place);
+        ACCESS_MrPurcH().close();
+        replaced = true;
+    }));
+    ASSERT_TRUE(waitFor([&] { return replaced; }));
+
+    form->post(rt::Event::Accepted, purchase::Cancel);
+    ASSERT_TRUE(back(browse));
+    const auto purchases = stored(ACCESS_MrPurcH(), PURCH_PURCHASENUMBERKEY, PURCH);
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(packed(purchases[0].PurchaseDate), theirDate);
+    EXPECT_EQ(packed(purchases[0].SuppNumber), 0u);
+    EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(PurchaseWindows, TheVatSplitStartsFromTheAmountEnteredAndTheDateReachesTheLinesOnlyOnOk)
 {
     start([] {
