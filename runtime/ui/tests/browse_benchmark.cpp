@@ -4,7 +4,8 @@
 // shows them. The Window* cases do the same through the whole browse window (offscreen): opening
 // it on a procedure thread until its first page shows, End, and typing into the locator. The file
 // is generated once into $TMPDIR/orva-browse-benchmark and reused. FirstPage_RawSql reads the
-// same first page by one plain SQLite query, to show what the browse adds to it.
+// same first page by one plain SQLite query, to show what the browse adds to it. FollowLook is the
+// look a list on screen makes once a second for commits to its files (see below).
 #include <random>
 
 #include <QApplication>
@@ -330,6 +331,55 @@ void WindowLocatorKey(benchmark::State &state)
     b.stop();
 }
 BENCHMARK(WindowLocatorKey)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The look a list on screen makes once a second to know whether someone committed to its files
+// since it read its page: the marks of its file and of its joined file (this process's write
+// counts and the database's commit counter), as Browse compares them. FollowLook_RawSql asks the
+// database for its commit counter twice by plain SQLite, the least such a look can do.
+struct LookFiles
+{
+    QString dir = QDir::tempPath() + QStringLiteral("/orva-browse-look-benchmark");
+    std::unique_ptr<FixtureFiles> files;
+
+    LookFiles()
+    {
+        QDir().mkpath(dir);
+        files = std::make_unique<FixtureFiles>(dir);
+        if (!files->accessLand.open() || !files->accessFarmB.open())
+            qFatal("benchmark: cannot open %s", qPrintable(dir));
+    }
+};
+
+void FollowLook(benchmark::State &state)
+{
+    static LookFiles look;
+    BrowseView view(look.files->landFile);
+    view.addJoin(look.files->farmBFile, 0, {landDecl().fieldIndex("Land:FarmNumber")});
+    const std::vector<QByteArray> read{view.primary().dataMark(), view.joinFile(0).dataMark()};
+    for (auto _ : state) {
+        const std::vector<QByteArray> now{view.primary().dataMark(), view.joinFile(0).dataMark()};
+        if (now != read)
+            state.SkipWithError("the marks moved");
+    }
+}
+BENCHMARK(FollowLook)->Unit(benchmark::kMicrosecond);
+
+void FollowLook_RawSql(benchmark::State &state)
+{
+    static LookFiles look;
+    RawDatabase raw(look.dir);
+    sqlite3_stmt *q = raw.prepare("PRAGMA data_version");
+    qint64 sum = 0;
+    for (auto _ : state) {
+        for (int file = 0; file < 2; ++file) {
+            if (sqlite3_step(q) == SQLITE_ROW)
+                sum += sqlite3_column_int64(q, 0);
+            sqlite3_reset(q);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(FollowLook_RawSql)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
