@@ -23,6 +23,7 @@
 #include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/deliveryprocedures.h"
 #include "deliveries/notes/deliverydeletes.h"
+#include "deliveries/tests/recordgone.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
@@ -1263,7 +1264,6 @@ TEST_F(DeliveryWindows, OkOnANewNoteKeepsAPaymentAnotherStationPostedToItMeanwhi
 // a line is not written under B's note, and A's Cancel closes; B's note stays as B saved it.
 TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsPlaceStays)
 {
-    const QString deleted = QStringLiteral("Another station deleted this record, so your entries cannot be saved to it.");
     const qint64 theirDate = rt::dayNumber(2024, 2, 1), myDate = rt::dayNumber(2024, 3, 1);
     rt::Window *notes = openNotes();
     ASSERT_TRUE(notes);
@@ -1305,21 +1305,7 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
         const int shown = m_boxes.count();
         if (c.then != Then::Cancel) {
             form->post(rt::Event::Accepted, c.then == Then::Ok ? note::Ok : note::LineInsert);
-            EXPECT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
-            settle();
-            EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join('\n').toStdString();
-            if (m_boxes.count() > shown) {
-                EXPECT_TRUE(m_boxes.shown().last().contains(deleted)) << m_boxes.shown().last().toStdString();
-            }
-            const std::vector<rt::Window *> open = rt::Window::openWindows();
-            if (std::find(open.begin(), open.end(), form) == open.end()) {
-                ADD_FAILURE() << "OK saved the note";
-                form = nullptr;
-            } else if (open.back() != form) {
-                ADD_FAILURE() << "a line form opened";
-                open.back()->post(rt::Event::Accepted, line::Cancel);
-                ASSERT_TRUE(back(form));
-            }
+            form = deliverytest::formToldRecordGone(form, m_boxes, shown, line::Cancel);
             if (form) {
                 EXPECT_EQ(form->value(note::Date).toLongLong(), myDate);
             }

@@ -16,6 +16,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/other/otherwindows.h"
+#include "deliveries/tests/recordgone.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
@@ -290,22 +291,7 @@ TEST_F(InternalDeliveryWindows, ADeliveryAnotherStationReplacedIsNeitherWrittenO
         const int shown = m_boxes.count();
         if (c.then != Then::Cancel) {
             form->post(rt::Event::Accepted, c.then == Then::Ok ? internal::Ok : internal::LineInsert);
-            EXPECT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
-            settle();
-            EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(" / ").toStdString();
-            if (m_boxes.count() > shown) {
-                EXPECT_TRUE(m_boxes.shown().last().contains(QStringLiteral("Another station deleted this record")))
-                    << m_boxes.shown().last().toStdString();
-            }
-            const std::vector<rt::Window *> open = rt::Window::openWindows();
-            if (std::find(open.begin(), open.end(), form) == open.end()) {
-                ADD_FAILURE() << "OK saved the delivery";
-                form = nullptr;
-            } else if (open.back() != form) {
-                ADD_FAILURE() << "a load form opened";
-                open.back()->post(rt::Event::Accepted, internal::LoadCancel);
-                ASSERT_TRUE(back(form));
-            }
+            form = deliverytest::formToldRecordGone(form, m_boxes, shown, internal::LoadCancel);
         }
         if (form)
             form->post(rt::Event::Accepted, internal::Cancel);
@@ -403,6 +389,31 @@ protected:
         return items.empty() ? std::pair<qint32, double>{} : std::pair{packed(items[0].StockOnHand), packed(items[0].AvePrice)};
     }
     static std::vector<MrPurcDRecord> lines() { return stored(ACCESS_MrPurcD(), PURCD_TRANNUMBERKEY, PURCD); }
+    // The purchases list over the seeded files, a new purchase from SP1 (dated `date` when given)
+    // open over it, and its line form over that; a window that did not open stays null.
+    struct NewPurchase
+    {
+        rt::Window *browse = nullptr, *form = nullptr, *line = nullptr;
+    };
+    NewPurchase newPurchaseLine(qint64 date = 0)
+    {
+        NewPurchase p;
+        start([] {
+            seed();
+            ITEMPURCHASES();
+        });
+        if (!waitOpen(0))
+            return p;
+        p.browse = m_window;
+        p.form = open(p.browse, purchase::Insert);
+        if (!p.form)
+            return p;
+        enter(p.form, purchase::Supplier, QStringLiteral("SP1"));
+        if (date != 0)
+            enter(p.form, purchase::Date, date);
+        p.line = open(p.form, purchase::LineInsert);
+        return p;
+    }
     // A line of the carton: `quantity`, the amount `cost` as entered, VAT code and status, saved.
     void typeLine(rt::Window *line, int quantity, double cost, const char *vatCode, bool inclusive)
     {
@@ -418,17 +429,9 @@ protected:
 
 TEST_F(PurchaseWindows, ReceiptsAverageTheStockAnUnchangedSaveKeepsItAndADeleteTakesItOut)
 {
-    start([] {
-        seed();
-        ITEMPURCHASES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *browse = m_window;
-    rt::Window *form = open(browse, purchase::Insert);
-    ASSERT_TRUE(form);
-    enter(form, purchase::Supplier, QStringLiteral("SP1"));
-    rt::Window *line = open(form, purchase::LineInsert);
-    ASSERT_TRUE(line);
+    const NewPurchase p = newPurchaseLine();
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
     typeLine(line, 10, 50.00, "", false);   // 10 at 5.00
     EXPECT_NEAR(number(line->value(purchase::UnitPrice)), 5.00, 1e-9);
     line->post(rt::Event::Accepted, purchase::LineOk);
@@ -461,17 +464,9 @@ TEST_F(PurchaseWindows, ReceiptsAverageTheStockAnUnchangedSaveKeepsItAndADeleteT
 TEST_F(PurchaseWindows, CancelOfANewPurchaseLeavesThePurchaseAnotherStationSavedInItsPlace)
 {
     const qint32 theirDate = qint32(rt::dayNumber(2024, 2, 1));
-    start([] {
-        seed();
-        ITEMPURCHASES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *browse = m_window;
-    rt::Window *form = open(browse, purchase::Insert);
-    ASSERT_TRUE(form);
-    enter(form, purchase::Supplier, QStringLiteral("SP1"));
-    rt::Window *line = open(form, purchase::LineInsert);
-    ASSERT_TRUE(line);
+    const NewPurchase p = newPurchaseLine();
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
     typeLine(line, 10, 50.00, "", false);
     line->post(rt::Event::Accepted, purchase::LineOk);
     ASSERT_TRUE(back(form));
@@ -511,19 +506,10 @@ TEST_F(PurchaseWindows, CancelOfANewPurchaseLeavesThePurchaseAnotherStationSaved
 
 TEST_F(PurchaseWindows, TheVatSplitStartsFromTheAmountEnteredAndTheDateReachesTheLinesOnlyOnOk)
 {
-    start([] {
-        seed();
-        ITEMPURCHASES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *browse = m_window;
-    rt::Window *form = open(browse, purchase::Insert);
-    ASSERT_TRUE(form);
-    enter(form, purchase::Supplier, QStringLiteral("SP1"));
     const qint64 first = rt::dayNumber(2026, 3, 2);
-    enter(form, purchase::Date, first);
-    rt::Window *line = open(form, purchase::LineInsert);
-    ASSERT_TRUE(line);
+    const NewPurchase p = newPurchaseLine(first);
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
     // 115.00 including 15 %: entering the VAT part twice splits the amount entered both times.
     typeLine(line, 10, 115.00, "15", true);
     line->post(rt::Event::Selected, purchase::VatPart);
@@ -562,17 +548,9 @@ TEST_F(PurchaseWindows, TheVatSplitStartsFromTheAmountEnteredAndTheDateReachesTh
 // Alt+O is the OK of the line form and of the purchase form: each saves as its button does.
 TEST_F(PurchaseWindows, AltOSavesTheLineAndThePurchase)
 {
-    start([] {
-        seed();
-        ITEMPURCHASES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *browse = m_window;
-    rt::Window *form = open(browse, purchase::Insert);
-    ASSERT_TRUE(form);
-    enter(form, purchase::Supplier, QStringLiteral("SP1"));
-    rt::Window *line = open(form, purchase::LineInsert);
-    ASSERT_TRUE(line);
+    const NewPurchase p = newPurchaseLine();
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
     typeLine(line, 10, 50.00, "", false);
     rt::test::pressIn(line->widget(), Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(back(form));

@@ -336,25 +336,13 @@ BENCHMARK(WindowLocatorKey)->Unit(benchmark::kMillisecond)->Iterations(50);
 // since it read its page: the marks of its file and of its joined file (this process's write
 // counts and the database's commit counter), as Browse compares them. FollowLook_RawSql asks the
 // database for its commit counter twice by plain SQLite, the least such a look can do.
-struct LookFiles
-{
-    QString dir = QDir::tempPath() + QStringLiteral("/orva-browse-look-benchmark");
-    std::unique_ptr<FixtureFiles> files;
-
-    LookFiles()
-    {
-        QDir().mkpath(dir);
-        files = std::make_unique<FixtureFiles>(dir);
-        if (!files->accessLand.open() || !files->accessFarmB.open())
-            qFatal("benchmark: cannot open %s", qPrintable(dir));
-    }
-};
-
 void FollowLook(benchmark::State &state)
 {
-    static LookFiles look;
-    BrowseView view(look.files->landFile);
-    view.addJoin(look.files->farmBFile, 0, {landDecl().fieldIndex("Land:FarmNumber")});
+    FixtureFiles &f = *bigFile().files;
+    if (!f.farmBFile.isOpen() && !f.accessFarmB.open())
+        state.SkipWithError("no farms");
+    BrowseView view(f.landFile);
+    view.addJoin(f.farmBFile, 0, {landDecl().fieldIndex("Land:FarmNumber")});
     const std::vector<QByteArray> read{view.primary().dataMark(), view.joinFile(0).dataMark()};
     for (auto _ : state) {
         const std::vector<QByteArray> now{view.primary().dataMark(), view.joinFile(0).dataMark()};
@@ -366,8 +354,7 @@ BENCHMARK(FollowLook)->Unit(benchmark::kMicrosecond);
 
 void FollowLook_RawSql(benchmark::State &state)
 {
-    static LookFiles look;
-    RawDatabase raw(look.dir);
+    RawDatabase raw(bigFile().dir);
     sqlite3_stmt *q = raw.prepare("PRAGMA data_version");
     qint64 sum = 0;
     for (auto _ : state) {
