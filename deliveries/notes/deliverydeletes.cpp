@@ -15,6 +15,7 @@
 #include "base/trade/reconciliationdue.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
@@ -35,6 +36,11 @@ DeleteResult refused(const QString &text)
 DeleteResult failed(const QString &reason = rt::ThreadContext::current().errorText())
 {
     return {DeleteResult::Outcome::Failed, QString(), reason};
+}
+
+DeleteResult gone()
+{
+    return {DeleteResult::Outcome::Gone, QString(), QString()};
 }
 
 DeleteResult referencedFrom(const QString &file)
@@ -166,6 +172,13 @@ DeleteResult deleteDeliveryNote()
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, writtenFiles()))
         return failed();
+    rt::RecordFile &notes = ACCESS_MrDelNH().file();
+    notes.clearBuffer();
+    DELNH().HAutoNumber = note.HAutoNumber;
+    if (!ACCESS_MrDelNH().tryFetch(DELNH_HAUTONUMBERKEY))
+        return notes.errorCode() == rt::fileerror::NotFound ? gone() : failed();
+    if (!rt::sameRecord(notes.decl(), notes.buffer(), reinterpret_cast<const unsigned char *>(&note)))
+        return gone();
     if (holds(ACCESS_MrDNNote(), DNNOTE_KEYDNNOTE, [&note] { DNNOTE().HAutoNumber = note.HAutoNumber; }))
         return referencedFrom(QStringLiteral("MrDNNote"));
     if (holds(ACCESS_MrPallet(), PALL_KEYDELNOTEHEADER, [&note] { PALL().HAutoNumber = note.HAutoNumber; }))

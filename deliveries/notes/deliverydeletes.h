@@ -14,7 +14,8 @@ namespace zrv05 {
 
 struct DeleteResult
 {
-    enum class Outcome : quint8 { Deleted, Refused, Failed };
+    // Gone: the record is no longer on file (another station deleted it); nothing was deleted.
+    enum class Outcome : quint8 { Deleted, Refused, Failed, Gone };
     Outcome outcome = Outcome::Failed;
     QString caption;   // Refused: the title of the message, in the user's language
     QString text;      // Refused: why; Failed: the driver's reason
@@ -27,7 +28,9 @@ struct DeleteResult
 
 // Deletes the note in the MrDelNH buffer with all its lines, giving each line's packaging back.
 // Refused while the note has notes, pallets, pallet movements or payment lines, or one of its
-// lines has sales advices, payment lines or pallets.
+// lines has sales advices, payment lines or pallets. The note is found by its auto-number and
+// number together: Gone when another station deleted it, also when another note took its
+// auto-number since, whose lines carry that number now and stay.
 [[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryNote();
 
 } // namespace zrv05

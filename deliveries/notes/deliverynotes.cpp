@@ -327,6 +327,7 @@ void DeliveryNotesWindow::deleteNote()
     const DeleteResult result = deleteDeliveryNote();
     switch (result.outcome) {
     case DeleteResult::Outcome::Deleted: break;
+    case DeleteResult::Outcome::Gone: break;   // the list shows it gone
     case DeleteResult::Outcome::Refused:
         rt::message(result.text, result.caption, rt::MessageIcon::Exclamation);
         break;
@@ -544,13 +545,20 @@ int DeliveryNotesWindow::run()
         guard.addGuard(PrnSalesFlag, PrintSales);
         rt::attachAccessGuard(w, guard);
 
-        // The lines follow the highlighted note; with none, there are none to show.
+        // The lines follow the highlighted note; with none, there are none to show. Another note
+        // shows its lines from the first; the same note, its notes read again (another window or
+        // station wrote), keeps the line the user is on.
         bool open = false;
+        QByteArray linesOf;   // the note whose lines show: its auto-number and number
         auto followNote = [&] {
             if (notes.page().empty())
                 notesFile.clearBuffer();
-            if (open)
-                lines.refresh(true);
+            if (!open)
+                return;
+            const QByteArray note = QByteArray::number(DELNH().HAutoNumber) + '/'
+                                    + QByteArray(DELNH().DNNumber, sizeof DELNH().DNNumber);
+            lines.refresh(note != linesOf);
+            linesOf = note;
         };
         w.addAfterOpenHook([&](rt::Window &) {
             open = true;

@@ -255,8 +255,12 @@ void EditDeliveriesWindow::takeEntries()
 
 bool EditDeliveriesWindow::writeNewNote()
 {
-    if (m_request != RequestInsert || m_written)
+    if (m_request != RequestInsert)
         return true;
+    // Written before: what is written next carries its auto-number, so it must still be this
+    // note (another station may have deleted it, and another note taken the number since).
+    if (m_written)
+        return m_form->writeNewRecordNow();
     takeEntries();
     if (!m_form->writeNewRecordNow())
         return false;
@@ -303,7 +307,10 @@ bool EditDeliveriesWindow::removeNewNote()
     const DeleteResult result = deleteDeliveryNote();
     DELNH() = kept;
     switch (result.outcome) {
-    case DeleteResult::Outcome::Deleted: m_written = false; return true;
+    case DeleteResult::Outcome::Deleted:
+    case DeleteResult::Outcome::Gone:   // another station deleted it; a note in its place stays
+        m_written = false;
+        return true;
     case DeleteResult::Outcome::Refused:
         rt::message(result.text, result.caption, rt::MessageIcon::Exclamation);
         return false;

@@ -266,8 +266,9 @@ int runForm()
         // its auto-number; Cancel then removes it with its loads.
         bool written = false;   // a new delivery is on file
         FormLines{LineInsert, LineChange, LineDelete}.attach(form, loads, view, written, DELNH, EDITINTDELVDETAIL);
-        // Cancel of a new delivery written for its loads removes it with them.
-        w.addEventFilter([&written](rt::Window &, const rt::WindowEvent &e) {
+        // Cancel of a new delivery written for its loads removes it with them. One another station
+        // deleted is gone already: a delivery or note that took its auto-number since stays.
+        w.addEventFilter([&written, &form](rt::Window &, const rt::WindowEvent &e) {
             const bool closing =
                 e.event == rt::Event::CloseWindow || (e.event == rt::Event::Accepted && e.control == Cancel);
             if (!closing || !written)
@@ -275,7 +276,8 @@ int runForm()
             const MrDelNHRecord kept = DELNH();
             ACCESS_MrDelNH().file().clearBuffer();
             DELNH().HAutoNumber = kept.HAutoNumber;
-            const bool deleted = ACCESS_MrDelNH().tryFetch(DELNH_HAUTONUMBERKEY) && RELATE_MrDelNH().deleteRecord();
+            const bool ours = ACCESS_MrDelNH().tryFetch(DELNH_HAUTONUMBERKEY) && form.isWrittenRecord();
+            const bool deleted = !ours || RELATE_MrDelNH().deleteRecord();
             DELNH() = kept;
             written = !deleted;
             return deleted;

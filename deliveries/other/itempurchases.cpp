@@ -418,7 +418,8 @@ int runForm()
             w.setValue(Amount, QVariant::fromValue(rt::Decimal::fromDouble(cost + vat, 2)));
         });
         // Cancel of a new purchase written for its lines removes it through the files' rules:
-        // while it has lines they keep it (and say so), and it is kept as it was typed.
+        // while it has lines they keep it (and say so), and it is kept as it was typed. One another
+        // station deleted is gone already: a purchase that took its number since stays.
         w.addEventFilter([&](rt::Window &, const rt::WindowEvent &e) {
             const bool closing =
                 e.event == rt::Event::CloseWindow || (e.event == rt::Event::Accepted && e.control == Cancel);
@@ -428,7 +429,8 @@ int runForm()
             const MrPurcHRecord kept = PURCH();
             ACCESS_MrPurcH().file().clearBuffer();
             PURCH().PurchaseNumber = kept.PurchaseNumber;
-            const bool deleted = ACCESS_MrPurcH().tryFetch(PURCH_PURCHASENUMBERKEY) && RELATE_MrPurcH().deleteRecord();
+            const bool ours = ACCESS_MrPurcH().tryFetch(PURCH_PURCHASENUMBERKEY) && form.isWrittenRecord();
+            const bool deleted = !ours || RELATE_MrPurcH().deleteRecord();
             PURCH() = kept;
             if (deleted) {
                 written = false;

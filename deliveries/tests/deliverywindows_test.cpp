@@ -22,9 +22,13 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/deliveryprocedures.h"
+#include "deliveries/notes/deliverydeletes.h"
+#include "deliveries/tests/recordgone.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/procedurethreads.h"
@@ -1099,15 +1103,25 @@ TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)
 
 namespace {
 
-// A payment posted from another window changes the notes' paid and due: the notes list shows the
-// new totals when its window comes back, without being opened again.
+// A payment posted from another window changes the notes' paid and due: the notes list and its
+// totals show them within two seconds, without the window coming to the front, and the line the
+// user is on in the lines of the highlighted note stays highlighted.
 TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
 {
     constexpr int PaidTotal = 26, DueTotal = 28;
     start([this] {
         m_seeded = seed();
         EXPECT_TRUE(ACCESS_MrDelNH().open());
+        EXPECT_TRUE(ACCESS_MrDelND().open());
         insertNote("7", 1275000, [] {});
+        const quint32 head = DELNH().HAutoNumber;
+        for (int line = 0; line < 3; ++line) {
+            ACCESS_MrDelND().primeRecord();
+            DELND().HAutoNumber = head;
+            DELND().QtyLoaded = 10 + line;
+            EXPECT_TRUE(ACCESS_MrDelND().insert());
+        }
+        ACCESS_MrDelND().close();
         ACCESS_MrDelNH().close();
         DELIVERYNOTES();
     });
@@ -1116,6 +1130,12 @@ TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
     ASSERT_TRUE(waitFor([&] { return notes->value(DueTotal).toString().trimmed() == "12,750.00"; }))
         << notes->value(DueTotal).toString().toStdString();
     EXPECT_EQ(notes->value(PaidTotal).toString().trimmed().toStdString(), "0.00");
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Lines) == 3; }));
+    QTreeWidget *lines = qobject_cast<QTreeWidget *>(notes->controlWidget(browse::Lines));
+    ASSERT_TRUE(lines);
+    lines->setFocus();
+    QTest::keyClick(lines, Qt::Key_Down);
+    ASSERT_TRUE(waitFor([&] { return notes->value(browse::Lines).toInt() == 2; }));
 
     bool posted = false;
     ASSERT_TRUE(rt::ProcedureThreads::start([&posted] {
@@ -1129,10 +1149,12 @@ TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
         posted = true;
     }));
     ASSERT_TRUE(waitFor([&] { return posted; }));
-    notes->post(rt::Event::GainFocus);
-    EXPECT_TRUE(waitFor([&] { return notes->value(PaidTotal).toString().trimmed() == "12,750.00"; }))
+    EXPECT_TRUE(rt::test::pumpUntil([&] { return notes->value(PaidTotal).toString().trimmed() == "12,750.00"; }, 2000))
         << notes->value(PaidTotal).toString().toStdString();
     EXPECT_EQ(notes->value(DueTotal).toString().trimmed().toStdString(), "0.00");
+    EXPECT_TRUE(notes->displayedRow(browse::Notes, 1).contains(QStringLiteral("12,750.00")))
+        << notes->displayedRow(browse::Notes, 1).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(notes->value(browse::Lines).toInt(), 2) << "the user's line stays";
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
@@ -1232,6 +1254,124 @@ TEST_F(DeliveryWindows, OkOnANewNoteKeepsAPaymentAnotherStationPostedToItMeanwhi
     EXPECT_EQ(rt::Decimal::fromPackedBcd(stored.TotalOutstanding, int(sizeof stored.TotalOutstanding), 2).toDouble(), -100);
     EXPECT_EQ(rt::test::packed(stored.DNDate), rt::dayNumber(2024, 3, 1)) << "the user's entry is saved";
     EXPECT_NE(rt::test::packed(stored.AgentNumber), 0);
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A new note written early for its lines is found again by its auto-number and number together,
+// never by its place in the table: station B deletes it and saves its own note B-0099, which
+// takes its auto-number and its place. A's OK says the note was deleted and keeps the entries,
+// a line is not written under B's note, and A's Cancel closes; B's note stays as B saved it.
+TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsPlaceStays)
+{
+    const qint64 theirDate = rt::dayNumber(2024, 2, 1), myDate = rt::dayNumber(2024, 3, 1);
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    enum class Then { Ok, Line, Cancel };
+    struct Case { const char *name; Then then; };
+    for (const Case c : {Case{"OK, then Cancel", Then::Ok}, Case{"a line, then Cancel", Then::Line},
+                         Case{"Cancel", Then::Cancel}}) {
+        SCOPED_TRACE(c.name);
+        rt::Window *form = nullptr;
+        rt::Window *lineForm = newNoteLine(notes, &form);
+        ASSERT_TRUE(lineForm);
+        lineForm->post(rt::Event::Accepted, line::Cancel);
+        ASSERT_TRUE(back(form));
+        ASSERT_EQ(storedNotes().size(), 1u);
+        const quint32 mine = storedNotes()[0].HAutoNumber;
+        // Station B, on a procedure thread with a connection of its own, deletes the note as its
+        // notes list does and saves its own, which draws the auto-number after the highest.
+        bool replaced = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+            EXPECT_TRUE(ACCESS_MrDelNH().open());
+            ACCESS_MrDelNH().file().set(-1);
+            EXPECT_TRUE(ACCESS_MrDelNH().next());
+            const qint64 place = ACCESS_MrDelNH().file().position();
+            EXPECT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
+            ACCESS_MrDelNH().primeRecord();
+            setText(DELNH().DNNumber, "B-0099");
+            setText(DELNH().DeliverTo, "Theirs");
+            DELNH().DNDate = qint32(theirDate);
+            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            EXPECT_EQ(ACCESS_MrDelNH().file().position(), place) << "B's note took the place";
+            ACCESS_MrDelNH().close();
+            replaced = true;
+        }));
+        ASSERT_TRUE(waitFor([&] { return replaced; }));
+        ASSERT_EQ(storedNotes().size(), 1u);
+        ASSERT_EQ(storedNotes()[0].HAutoNumber, mine) << "B's note took the auto-number";
+
+        form->setValue(note::Date, myDate);
+        const int shown = m_boxes.count();
+        if (c.then != Then::Cancel) {
+            form->post(rt::Event::Accepted, c.then == Then::Ok ? note::Ok : note::LineInsert);
+            form = deliverytest::formToldRecordGone(form, m_boxes, shown, line::Cancel);
+            if (form) {
+                EXPECT_EQ(form->value(note::Date).toLongLong(), myDate);
+            }
+        }
+        if (form)
+            form->post(rt::Event::Accepted, note::Cancel);
+        ASSERT_TRUE(back(notes));
+        const std::vector<MrDelNHRecord> stored = storedNotes();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(text(stored[0].DNNumber), "B-0099");
+        EXPECT_EQ(rt::test::packed(stored[0].DNDate), theirDate);
+        EXPECT_EQ(text(stored[0].DeliverTo), "Theirs");
+        EXPECT_TRUE(storedLines().empty());
+        EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
+        otherStationWrites("DELETE FROM MRDELNH");
+    }
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A new note written for its first line meets another station's write lock: the user is asked in
+// standard message 17's words, in the program's language, whether to try again, never with the
+// database's own words; No writes nothing and keeps the form and its entries, and once the lock
+// is gone the line opens.
+TEST_F(DeliveryWindows, ANewNoteThatMeetsAnotherStationsLockAsksToTryAgainInTheUsersLanguage)
+{
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    enter(form, note::Market, QStringLiteral("JHB"));
+    ASSERT_TRUE(ACCESS_MrDelNH().open());
+    const QString path = ACCESS_MrDelNH().file().databasePath();
+    ACCESS_MrDelNH().close();
+    sqlite3 *other = nullptr;   // station B, holding its write open
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    GLO_LANGUAGENO() = 2;
+    rt::setPictureLanguage(2);
+    m_errors.clear();
+    form->post(rt::Event::Accepted, note::LineInsert);
+    // The write waits out its lock time before it asks.
+    ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }) || waitFor([&] { return !m_errors.messages().empty(); }));
+    settle();
+    GLO_LANGUAGENO() = 1;
+    rt::setPictureLanguage(1);
+    ASSERT_EQ(m_errors.messages().size(), 1u);
+    const rt::ErrorMessage &asked = m_errors.messages()[0];
+    EXPECT_EQ(asked.id, rt::ErrorId::SavingElsewhere);
+    EXPECT_EQ(asked.kind, rt::ErrorKind::Question);
+    EXPECT_EQ(asked.title.toStdString(), "Nie gestoor nie");
+    EXPECT_EQ(asked.text.toStdString(), "'n Ander venster of gebruiker is besig om te stoor. Probeer weer.");
+    EXPECT_EQ(rt::Window::openWindows().back(), form) << "no line form opened";
+    EXPECT_EQ(form->displayText(note::Market).trimmed(), "JHB");
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(storedNotes().empty());
+
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    EXPECT_EQ(storedNotes().size(), 1u);
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    EXPECT_TRUE(storedNotes().empty());
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

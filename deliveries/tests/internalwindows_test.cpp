@@ -2,6 +2,8 @@
 // typed in series and paid by their pay mass, a new delivery cancelled with its loads, purchase
 // lines received into their item's stock (an unchanged save changing nothing), the VAT split
 // from the amount as entered, and a purchase's date reaching its lines only on OK.
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string_view>
 #include <tuple>
@@ -14,11 +16,13 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/other/otherwindows.h"
+#include "deliveries/tests/recordgone.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
@@ -231,6 +235,90 @@ TEST_F(InternalDeliveryWindows, ACropWithoutStandardMoistureTakesNoneAndACancell
     ASSERT_TRUE(waitEnded());
 }
 
+// A new delivery written for its first load is found again by what it is, never by its place or
+// its auto-number alone: station B deletes it with its load and saves its own delivery, which
+// takes its auto-number, its place and so its number too. A's next load and A's OK say the
+// delivery was deleted, keeping the entries, and A's Cancel closes; B's delivery stays as B
+// saved it.
+TEST_F(InternalDeliveryWindows, ADeliveryAnotherStationReplacedIsNeitherWrittenOverNorDeleted)
+{
+    const qint32 theirDate = qint32(rt::dayNumber(2024, 2, 1));
+    start([] {
+        seed();
+        INTERNALDELIVERIES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    enum class Then { Load, Ok, Cancel };
+    struct Case { const char *name; Then then; };
+    for (const Case c : {Case{"a load, then Cancel", Then::Load}, Case{"OK, then Cancel", Then::Ok},
+                         Case{"Cancel", Then::Cancel}}) {
+        SCOPED_TRACE(c.name);
+        rt::Window *form = open(browse, internal::Insert);
+        ASSERT_TRUE(form);
+        rt::Window *load = open(form, internal::LineInsert);
+        ASSERT_TRUE(load);
+        typeCodes(load, "NOM");
+        enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+        load->post(rt::Event::Accepted, internal::LoadOk);
+        ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 1; }));
+        ASSERT_TRUE(back(load));
+        load->post(rt::Event::Accepted, internal::LoadCancel);
+        ASSERT_TRUE(back(form));
+
+        // Station B, on a procedure thread with a connection of its own.
+        bool replaced = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+            EXPECT_TRUE(ACCESS_MrDelNH().open());
+            ACCESS_MrDelNH().file().set(DELNH_HAUTONUMBERKEY);
+            EXPECT_TRUE(ACCESS_MrDelNH().previous());   // the newest: A's delivery
+            const MrDelNHRecord mine = DELNH();
+            const qint64 place = ACCESS_MrDelNH().file().position();
+            EXPECT_TRUE(RELATE_MrDelNH().deleteRecord());
+            ACCESS_MrDelNH().primeRecord();
+            DELNH().DeliveryType = 1;
+            DELNH().DNDate = theirDate;
+            std::memcpy(DELNH().DNNumber, mine.DNNumber, sizeof mine.DNNumber);   // made from the number
+            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            EXPECT_EQ(packed(DELNH().HAutoNumber), packed(mine.HAutoNumber));
+            EXPECT_EQ(ACCESS_MrDelNH().file().position(), place);
+            ACCESS_MrDelNH().close();
+            replaced = true;
+        }));
+        ASSERT_TRUE(waitFor([&] { return replaced; }));
+        ASSERT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+
+        const int shown = m_boxes.count();
+        if (c.then != Then::Cancel) {
+            form->post(rt::Event::Accepted, c.then == Then::Ok ? internal::Ok : internal::LineInsert);
+            form = deliverytest::formToldRecordGone(form, m_boxes, shown, internal::LoadCancel);
+        }
+        if (form)
+            form->post(rt::Event::Accepted, internal::Cancel);
+        ASSERT_TRUE(back(browse));
+        const auto headers = stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH);
+        ASSERT_EQ(headers.size(), 2u);   // the market's note and B's delivery
+        EXPECT_EQ(packed(headers[1].DNDate), theirDate);
+        EXPECT_EQ(packed(headers[1].StoreNumber), 0u);
+        EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+        EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
+
+        // B's delivery goes again, for the next case.
+        bool removed = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+            EXPECT_TRUE(ACCESS_MrDelNH().open());
+            ACCESS_MrDelNH().file().set(DELNH_HAUTONUMBERKEY);
+            EXPECT_TRUE(ACCESS_MrDelNH().previous());
+            EXPECT_TRUE(RELATE_MrDelNH().deleteRecord());
+            ACCESS_MrDelNH().close();
+            removed = true;
+        }));
+        ASSERT_TRUE(waitFor([&] { return removed; }));
+    }
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
 // Alt+O is the OK of the load form and of the delivery form: each saves as its button does.
 TEST_F(InternalDeliveryWindows, AltOSavesTheLoadAndTheDelivery)
 {
@@ -301,6 +389,31 @@ protected:
         return items.empty() ? std::pair<qint32, double>{} : std::pair{packed(items[0].StockOnHand), packed(items[0].AvePrice)};
     }
     static std::vector<MrPurcDRecord> lines() { return stored(ACCESS_MrPurcD(), PURCD_TRANNUMBERKEY, PURCD); }
+    // The purchases list over the seeded files, a new purchase from SP1 (dated `date` when given)
+    // open over it, and its line form over that; a window that did not open stays null.
+    struct NewPurchase
+    {
+        rt::Window *browse = nullptr, *form = nullptr, *line = nullptr;
+    };
+    NewPurchase newPurchaseLine(qint64 date = 0)
+    {
+        NewPurchase p;
+        start([] {
+            seed();
+            ITEMPURCHASES();
+        });
+        if (!waitOpen(0))
+            return p;
+        p.browse = m_window;
+        p.form = open(p.browse, purchase::Insert);
+        if (!p.form)
+            return p;
+        enter(p.form, purchase::Supplier, QStringLiteral("SP1"));
+        if (date != 0)
+            enter(p.form, purchase::Date, date);
+        p.line = open(p.form, purchase::LineInsert);
+        return p;
+    }
     // A line of the carton: `quantity`, the amount `cost` as entered, VAT code and status, saved.
     void typeLine(rt::Window *line, int quantity, double cost, const char *vatCode, bool inclusive)
     {
@@ -316,17 +429,9 @@ protected:
 
 TEST_F(PurchaseWindows, ReceiptsAverageTheStockAnUnchangedSaveKeepsItAndADeleteTakesItOut)
 {
-    start([] {
-        seed();
-        ITEMPURCHASES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *browse = m_window;
-    rt::Window *form = open(browse, purchase::Insert);
-    ASSERT_TRUE(form);
-    enter(form, purchase::Supplier, QStringLiteral("SP1"));
-    rt::Window *line = open(form, purchase::LineInsert);
-    ASSERT_TRUE(line);
+    const NewPurchase p = newPurchaseLine();
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
     typeLine(line, 10, 50.00, "", false);   // 10 at 5.00
     EXPECT_NEAR(number(line->value(purchase::UnitPrice)), 5.00, 1e-9);
     line->post(rt::Event::Accepted, purchase::LineOk);
@@ -353,21 +458,58 @@ TEST_F(PurchaseWindows, ReceiptsAverageTheStockAnUnchangedSaveKeepsItAndADeleteT
     ASSERT_TRUE(waitEnded());
 }
 
+// A new purchase written for its first line is found again by what it is: when station B deleted
+// it and saved its own purchase, which took its number and its place, A's Cancel closes and B's
+// purchase stays.
+TEST_F(PurchaseWindows, CancelOfANewPurchaseLeavesThePurchaseAnotherStationSavedInItsPlace)
+{
+    const qint32 theirDate = qint32(rt::dayNumber(2024, 2, 1));
+    const NewPurchase p = newPurchaseLine();
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
+    typeLine(line, 10, 50.00, "", false);
+    line->post(rt::Event::Accepted, purchase::LineOk);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, purchase::LineDelete);   // the purchase stays written, without lines
+    ASSERT_TRUE(waitFor([&] { return lines().empty(); }));
+    ASSERT_TRUE(back(form));
+
+    // Station B, on a procedure thread with a connection of its own.
+    bool replaced = false;
+    ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+        EXPECT_TRUE(ACCESS_MrPurcH().open());
+        ACCESS_MrPurcH().file().set(PURCH_PURCHASENUMBERKEY);
+        EXPECT_TRUE(ACCESS_MrPurcH().previous());
+        const qint32 mine = packed(PURCH().PurchaseNumber);
+        const qint64 place = ACCESS_MrPurcH().file().position();
+        EXPECT_TRUE(RELATE_MrPurcH().deleteRecord());
+        ACCESS_MrPurcH().primeRecord();
+        PURCH().PurchaseDate = theirDate;
+        EXPECT_TRUE(ACCESS_MrPurcH().insert());
+        EXPECT_EQ(packed(PURCH().PurchaseNumber), mine);
+        EXPECT_EQ(ACCESS_MrPurcH().file().position(), place);
+        ACCESS_MrPurcH().close();
+        replaced = true;
+    }));
+    ASSERT_TRUE(waitFor([&] { return replaced; }));
+
+    form->post(rt::Event::Accepted, purchase::Cancel);
+    ASSERT_TRUE(back(browse));
+    const auto purchases = stored(ACCESS_MrPurcH(), PURCH_PURCHASENUMBERKEY, PURCH);
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(packed(purchases[0].PurchaseDate), theirDate);
+    EXPECT_EQ(packed(purchases[0].SuppNumber), 0u);
+    EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(PurchaseWindows, TheVatSplitStartsFromTheAmountEnteredAndTheDateReachesTheLinesOnlyOnOk)
 {
-    start([] {
-        seed();
-        ITEMPURCHASES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *browse = m_window;
-    rt::Window *form = open(browse, purchase::Insert);
-    ASSERT_TRUE(form);
-    enter(form, purchase::Supplier, QStringLiteral("SP1"));
     const qint64 first = rt::dayNumber(2026, 3, 2);
-    enter(form, purchase::Date, first);
-    rt::Window *line = open(form, purchase::LineInsert);
-    ASSERT_TRUE(line);
+    const NewPurchase p = newPurchaseLine(first);
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
     // 115.00 including 15 %: entering the VAT part twice splits the amount entered both times.
     typeLine(line, 10, 115.00, "15", true);
     line->post(rt::Event::Selected, purchase::VatPart);
@@ -406,17 +548,9 @@ TEST_F(PurchaseWindows, TheVatSplitStartsFromTheAmountEnteredAndTheDateReachesTh
 // Alt+O is the OK of the line form and of the purchase form: each saves as its button does.
 TEST_F(PurchaseWindows, AltOSavesTheLineAndThePurchase)
 {
-    start([] {
-        seed();
-        ITEMPURCHASES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *browse = m_window;
-    rt::Window *form = open(browse, purchase::Insert);
-    ASSERT_TRUE(form);
-    enter(form, purchase::Supplier, QStringLiteral("SP1"));
-    rt::Window *line = open(form, purchase::LineInsert);
-    ASSERT_TRUE(line);
+    const NewPurchase p = newPurchaseLine();
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
     typeLine(line, 10, 50.00, "", false);
     rt::test::pressIn(line->widget(), Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(back(form));

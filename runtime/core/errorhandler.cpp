@@ -279,8 +279,19 @@ ErrorMessage ErrorHandler::message(ErrorId id, const ErrorArgs &args) const
 
 ErrorAnswer ErrorHandler::report(ErrorId id, const ErrorArgs &args)
 {
-    const ErrorMessage m = message(id, args);
-    ThreadContext::current().setError(args.errorCode != 0 ? args.errorCode : int(id), m.text, args.file);
+    return show(message(id, args), args);
+}
+
+ErrorAnswer ErrorHandler::ask(ErrorId id, const ErrorArgs &args)
+{
+    ErrorMessage m = message(id, args);
+    m.kind = ErrorKind::Question;
+    return show(m, args);
+}
+
+ErrorAnswer ErrorHandler::show(const ErrorMessage &m, const ErrorArgs &args)
+{
+    ThreadContext::current().setError(args.errorCode != 0 ? args.errorCode : int(m.id), m.text, args.file);
     const ErrorSink &sink = d->sink ? d->sink : defaultSink();
     if (sink)
         return sink(m);

@@ -95,10 +95,15 @@ public:
     // driver's error code (the message's number when there is none), the filled-in text and the
     // file. Returns the answer: Yes or No for a question, Ok otherwise.
     ErrorAnswer report(ErrorId id, const ErrorArgs &args = ErrorArgs());
+    // As report(), but shown as a question whatever the message's own kind, Yes meaning "try
+    // again": a write that met another writer's lock asks so in the words of SavingElsewhere.
+    ErrorAnswer ask(ErrorId id, const ErrorArgs &args = ErrorArgs());
     // The standard message filled in, without showing it.
     ErrorMessage message(ErrorId id, const ErrorArgs &args = ErrorArgs()) const;
 
 private:
+    ErrorAnswer show(const ErrorMessage &m, const ErrorArgs &args);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -3,6 +3,9 @@
 #include "runtime/records/filedecl.h"
 #include "runtime/records/memoname.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QRegularExpression>
 
 namespace rt {
@@ -61,6 +64,33 @@ bool namesTextMemo(const FileDecl &decl, const QString &name)
         return false;
     return name.contains(QLatin1Char(':')) ? memo.name.compare(name, Qt::CaseInsensitive) == 0
                                            : afterColon(memo.name).compare(afterColon(name), Qt::CaseInsensitive) == 0;
+}
+
+bool sameRecord(const FileDecl &decl, const unsigned char *a, const unsigned char *b, bool asWritten)
+{
+    const auto same = [&](const KeyDecl &k) {
+        return std::all_of(k.components.begin(), k.components.end(), [&](const KeyComponent &c) {
+            const FieldDecl &f = decl.fields[size_t(c.field)];
+            return std::memcmp(a + f.offset, b + f.offset, size_t(f.size)) == 0;
+        });
+    };
+    bool otherUnique = false, oneOtherSame = false, restSame = true;
+    for (const KeyDecl &k : decl.keys) {
+        if (k.autoNumber) {
+            if (!same(k))
+                return false;
+        } else if (k.unique) {
+            otherUnique = true;
+            oneOtherSame = oneOtherSame || same(k);
+        } else {
+            restSame = restSame && same(k);
+        }
+    }
+    if (otherUnique && !oneOtherSame)
+        return false;
+    // The keys that are not unique tell the record where no other unique key does, and always
+    // for a record as written.
+    return restSame || (otherUnique && !asWritten);
 }
 
 int FileDecl::keyIndex(const QString &name) const

@@ -166,4 +166,20 @@ private:
 // Size in bytes of a field of a fixed-size type; 0 for DECIMAL and STRING.
 ORVA_RUNTIME_EXPORT int fixedFieldSize(FieldType type);
 
+// Whether two records of `decl` (each decl.recordSize bytes) are one record by what identifies
+// it, as stored (byte for byte):
+//  - the same auto-number, where the file numbers its records, and
+//  - the same values in at least one other unique key: each tells one record from all others,
+//    so a record whose code another station changed is still the record; or, where the file
+//    has no other unique key, the same values in every other key (an auto-number is given again
+//    once the highest record is deleted, so it proves nothing alone).
+// `asWritten`: `b` is a record as this station wrote it before its form's OK (reserved, or
+// written for its children), which no other station re-keys while it is being entered; then the
+// values of every key that is not unique must be the same too, which tells apart a record another
+// station added in its place even where its unique values are made from the number given again
+// (an internal delivery's number). A row position proves nothing at all. Any two records of a
+// file without keys are one.
+ORVA_RUNTIME_EXPORT bool sameRecord(const FileDecl &decl, const unsigned char *a, const unsigned char *b,
+                                    bool asWritten = false);
+
 } // namespace rt

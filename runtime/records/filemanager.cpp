@@ -55,17 +55,20 @@ struct FileManager::Private
     qint64 primedNumber = -1; // number primeRecord() showed, while the buffer still holds it
 
     ErrorHandler &handler() const { return errors ? *errors : fallbackHandler(); }
-    ErrorAnswer report(ErrorId id, const QString &message = QString(),
-                       const QString &key = QString()) const
+    ErrorArgs args(const QString &message = QString(), const QString &key = QString()) const
     {
-        ErrorArgs args;
-        args.file = file->label();
-        setFileDescription(args.file, file->decl().description);
-        args.errorText = file->databaseErrorText();
-        args.errorCode = file->errorCode();
-        args.message = message;
-        args.key = key;
-        return handler().report(id, args);
+        ErrorArgs a;
+        a.file = file->label();
+        setFileDescription(a.file, file->decl().description);
+        a.errorText = file->databaseErrorText();
+        a.errorCode = file->errorCode();
+        a.message = message;
+        a.key = key;
+        return a;
+    }
+    ErrorAnswer report(ErrorId id, const QString &message = QString(), const QString &key = QString()) const
+    {
+        return handler().report(id, args(message, key));
     }
 };
 
@@ -277,12 +280,16 @@ bool FileManager::insert()
         const int code = f.errorCode();
         const int key = autoNumberKey();
         // Numbering fails when another station holds the file past the wait; the user may try
-        // again. Refusals of the record itself are reported as such.
+        // again, asked in the words every write that meets a lock uses. Refusals of the record
+        // itself are reported as such.
         if (key < 0 || !f.isOpen()
             || (code != fileerror::FileLocked && code != fileerror::SystemError))
             break;
         const KeyDecl &k = f.decl().keys[size_t(key)];
-        if (d->report(ErrorId::AutoIncrement, keyForUser(f.decl(), k), k.name) != ErrorAnswer::Yes)
+        const ErrorAnswer again = code == fileerror::FileLocked
+                                      ? d->handler().ask(ErrorId::SavingElsewhere, d->args())
+                                      : d->report(ErrorId::AutoIncrement, keyForUser(f.decl(), k), k.name);
+        if (again != ErrorAnswer::Yes)
             return false;
     }
     reportWriteFailure(Operation::Insert);

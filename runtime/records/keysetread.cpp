@@ -443,6 +443,19 @@ bool RecordFile::getPosition(qint64 position)
     return true;
 }
 
+bool RecordFile::getPosition(qint64 position, const QByteArray &record, bool asWritten)
+{
+    const QByteArray wanted = record;   // a copy: it may be the saved record that the read replaces
+    const std::unique_ptr<State> before = saveState();
+    if (!getPosition(position))
+        return false;
+    if (wanted.size() == d->decl->recordSize
+        && sameRecord(*d->decl, d->buf, reinterpret_cast<const unsigned char *>(wanted.constData()), asWritten))
+        return true;
+    restoreState(*before);
+    return d->fail(fileerror::NotFound);
+}
+
 namespace {
 
 QByteArray linkedWhere(const RecordFile::Private &p, int key, const std::vector<int> &fields)

@@ -133,6 +133,11 @@ public:
     void keepLookups(bool on);
     // The record at `position`; NotFound when it is gone.
     [[nodiscard]] bool getPosition(qint64 position);
+    // The record at `position` when it is still the record `record` (the buffer as read earlier,
+    // or as written with `asWritten`) by what identifies it (sameRecord); NotFound, with the
+    // buffer and the current record as they were, when it is gone or another record took its
+    // position.
+    [[nodiscard]] bool getPosition(qint64 position, const QByteArray &record, bool asWritten = false);
     // The position (record identity) of the record last read or written; 0 when none.
     qint64 position() const;
     // The number of records; -1 on error.

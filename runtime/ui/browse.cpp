@@ -110,6 +110,7 @@ Browse::Browse(Window &window, int list, BrowseView &view, RelationManager &rela
 
 Browse::~Browse()
 {
+    delete d->followTimer.data();   // a window that outlives its browse looks no more
     // A lookup that chose nothing leaves the buffer as the caller had it.
     if (d->selecting() && d->window->response() != response::Completed)
         std::memcpy(d->view->primary().buffer(), d->savedBuffer.constData(), size_t(d->savedBuffer.size()));
@@ -272,7 +273,9 @@ bool Browse::fetchHighlighted()
 {
     if (d->sel < 0 || d->sel >= int(d->page.size()))
         return false;
-    return d->file().getPosition(d->page[size_t(d->sel)].position);
+    // The row's record by what it is: another station's record that took its place is not it.
+    const BrowseRow &row = d->page[size_t(d->sel)];
+    return d->file().getPosition(row.position, row.record);
 }
 
 bool Browse::primeNewRecord()

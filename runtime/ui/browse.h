@@ -9,9 +9,11 @@
 //     SET UP --window opens (open())--> SHOWING --Select / Close--> CLOSED
 //       SHOWING: a page of rows, one highlighted; an update call or a row edit runs nested and
 //       the list is read again afterwards (refresh(), the changed record highlighted), and after
-//       each record a form adding in series saved (refreshAsking()). When the window becomes
-//       active again after this process wrote a file the list shows (another window or thread),
-//       the page is read again, the highlighted record kept.
+//       each record a form adding in series saved (refreshAsking()). When any connection (another
+//       window, thread or station) committed to a file the list shows, the page is read again,
+//       the highlighted record kept: at once when the window becomes active, and within about a
+//       second while the list is on screen, focused or not (not while a row is edited in place;
+//       a list whose files nobody wrote to reads nothing).
 //
 // Keys on the list: arrows, Page Up/Down, Home and End move the highlight and read further pages;
 // printable characters feed the locator (Backspace takes one back); Insert and Delete press their
@@ -190,7 +192,8 @@ public:
     int thumb();
 
     // Reads the highlighted row's record into the primary buffer (fresh from the file, so that a
-    // change writes over what is stored). False when there is none or it is gone.
+    // change writes over what is stored). False when there is none or it is gone, also when
+    // another record took its place (see sameRecord).
     [[nodiscard]] bool fetchHighlighted();
     // The update call: rights, view mode, priming (insert) or fetching (change, delete), the
     // update procedure, then the list read again. Returns the response.

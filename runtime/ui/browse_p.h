@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QStringList>
 #include <QVariant>
 
@@ -37,6 +38,9 @@ inline constexpr int RowDoubleClickBase = 0x00A00000;  // + row: double-click, w
 inline constexpr int PopupMenu = 0x00C0FFFF;        // the list's context menu asked for
 inline constexpr int RefusedInsert = 0x00C0FFFE;    // Insert or Delete pressed while its button
 inline constexpr int RefusedDelete = 0x00C0FFFD;    // is disabled
+inline constexpr int FollowFiles = 0x00C0FFFC;      // someone wrote to the list's files: read again
+// How often a list on screen looks whether someone wrote to its files since it read its page.
+inline constexpr int FollowMs = 1000;
 inline constexpr int CodeMask = 0x00FFFFFF;
 
 struct Order
@@ -121,6 +125,13 @@ struct Browse::Private
     void beginRead() { reading = fileMarks(); }
     // Someone wrote to the list's files since its page was read.
     bool changedSinceRead() const { return !marks.empty() && fileMarks() != marks; }
+    // A list on screen follows what any connection commits to its files, focused or not: its
+    // timer compares the files' marks (see changedSinceRead) and, when they moved, has the
+    // list's own thread read the page again (FollowFiles). An idle list reads nothing.
+    bool followPending = false;       // FollowFiles posted and not yet handled
+    QPointer<QTimer> followTimer;     // owned by the list's widget; stopped with the browse
+    void startFollowing(QWidget *listWidget);
+    void follow();                    // FollowFiles: the page again, the user's row kept
 
     RecordFile &file() const { return view->primary(); }
     bool selecting() const { return request == request::Select; }

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "runtime/core/picture.h"
@@ -316,6 +317,29 @@ void Browse::Private::showFrom(std::vector<BrowseRow> rows)
     refreshed();
 }
 
+void Browse::Private::startFollowing(QWidget *listWidget)
+{
+    // The look is made from the event loop, between the thread's events: it only reads the
+    // files' marks, which neither reads a row nor touches a buffer of the thread.
+    delete followTimer.data();
+    auto *timer = new QTimer(listWidget);
+    followTimer = timer;
+    QObject::connect(timer, &QTimer::timeout, listWidget, [this, listWidget] {
+        if (followPending || !listWidget->isVisible() || !changedSinceRead())
+            return;
+        followPending = true;
+        window->post(WindowEvent{Event::AlertKey, list, FollowFiles, false});
+    });
+    timer->start(FollowMs);
+}
+
+void Browse::Private::follow()
+{
+    followPending = false;
+    if (changedSinceRead() && !(eip && eip->isEditing()))
+        q->refresh();
+}
+
 std::vector<QByteArray> Browse::Private::fileMarks() const
 {
     std::vector<QByteArray> now{view->primary().dataMark()};
@@ -495,6 +519,8 @@ void Browse::Private::open()
             pageRows = std::max(5, tree->viewport()->height() / rowHeight);
         }
     }
+    if (tree)
+        startFollowing(tree);
     if (sheet)
         order = orderForTab(std::max(1, window->value(sheet).toInt()));
     beginRead();
@@ -741,6 +767,10 @@ bool Browse::filterEvent(const WindowEvent &event)
         }
         if (event.key == PopupMenu) {
             d->popupMenu();
+            return false;
+        }
+        if (event.key == FollowFiles) {
+            d->follow();
             return false;
         }
         if (event.key == RefusedInsert) {

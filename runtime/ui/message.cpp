@@ -337,7 +337,7 @@ void installErrorMessageBoxes()
     ErrorHandler::setDefaultSink([](const ErrorMessage &m) {
         switch (m.kind) {
         case ErrorKind::Question:
-            return message(m.displayText(), m.title, MessageIcon::Question, QStringLiteral("&Yes|&No"), 2) == 1
+            return message(m.displayText(), m.title, MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2) == 1
                 ? ErrorAnswer::Yes
                 : ErrorAnswer::No;
         case ErrorKind::Notice:

@@ -43,7 +43,8 @@ ORVA_RUNTIME_EXPORT void beep();
 ORVA_RUNTIME_EXPORT void keepTitleWhole(QDialog *dialog);
 
 // Makes message boxes the way the error handler shows its standard messages (questions with
-// Yes and No, No the default), for every handler without a sink of its own. Called once at
+// Yes and No in the user's language, No the default), for every handler without a sink of its
+// own. Called once at
 // start-up by the main program.
 ORVA_RUNTIME_EXPORT void installErrorMessageBoxes();
 

@@ -113,15 +113,21 @@ qint64 takeReservedRecord(const RecordFile &file)
     return position;
 }
 
-void removeReservedRecord(RelationManager &relate, qint64 position)
+void removeReservedRecord(RelationManager &relate, qint64 position, const QByteArray &written)
 {
     if (position <= 0)
         return;
     RecordFile &file = relate.file();
     const QByteArray buffer = bufferOf(file);
     const QByteArray memo = file.memo();
-    if (file.getPosition(position))
-        (void)relate.fileManager().tryDelete();
+    {
+        // Found and deleted in one transaction, so that no record takes the position between the
+        // two; one that took it before stays.
+        Transaction transaction;
+        if (transaction.begin(NumberingSeconds, {&file}) && file.getPosition(position, written, true)
+            && relate.fileManager().tryDelete())
+            (void)transaction.commit();
+    }
     std::memcpy(file.buffer(), buffer.constData(), size_t(buffer.size()));
     file.setMemo(memo);
     if (reservedRecord(file) == position)
@@ -213,8 +219,9 @@ struct UpdateForm::Private
 
     RecordFile &file() const { return relate->file(); }
 
-    // Whether the record the form changes is still on file (another station may have deleted
-    // it); the buffer and what the next write checks against stay as they were.
+    // Whether the record the form changes is still on file as the record it read (another
+    // station may have deleted it, and added another that took its position); the buffer and
+    // what the next write checks against stay as they were.
     bool stillStored() const
     {
         RecordFile &f = file();
@@ -222,21 +229,37 @@ struct UpdateForm::Private
             return true;
         FileManager &files = relate->fileManager();
         files.saveBuffer();
-        const bool gone = !f.getPosition(f.position()) && f.errorCode() == fileerror::NotFound;
+        const bool gone = !f.getPosition(f.position(), f.savedRecord()) && f.errorCode() == fileerror::NotFound;
         files.restoreBuffer();
         return !gone;   // a read that failed otherwise leaves it to the write to tell
+    }
+
+    // Whether the record this insert wrote early is still on file as written: then it is in the
+    // buffer. False, the buffer as it was, when another station deleted it (`gone`), or when it
+    // could not be read (said by the managers).
+    bool fetchWritten()
+    {
+        RecordFile &f = file();
+        if (reserved == 0 || f.getPosition(reserved, written, true))
+            return reserved != 0;
+        if (f.errorCode() == fileerror::NotFound)
+            gone = true;
+        else
+            relate->fileManager().reportWriteFailure(FileManager::Operation::Update);
+        return false;
     }
 
     // Writes the user's entries over the reserved record. What others stored in it since this
     // form wrote it (a payment posted to a new note, marks and totals kept by rules) stays: every
     // field the form left as written takes the stored value, as after a change by another station.
+    // A record that took its position after another station deleted it is never written.
     bool writeReserved()
     {
         RecordFile &f = file();
         const QByteArray entries = bufferOf(f);
         const QByteArray memo = f.memo();
-        if (!f.getPosition(reserved))
-            return relate->insert();
+        if (!fetchWritten())
+            return false;
         const QByteArray stored = bufferOf(f);
         const QByteArray storedMemo = f.memo();
         std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
@@ -441,7 +464,7 @@ int UpdateForm::run()
         if (d->removeWritten)
             (void)d->removeWritten();
         else
-            removeReservedRecord(*d->relate, d->reserved);
+            removeReservedRecord(*d->relate, d->reserved, d->written);
     }
     for (FileManager *other : opened)
         other->close();
@@ -510,7 +533,9 @@ void UpdateForm::completeForm(int vcrRequest)
         const bool written = d->write ? d->write() : reserving ? d->writeReserved() : d->insertNew(&renumbered);
         if (!written) {
             std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
-            return;   // the managers said why; the entries stay
+            if (d->gone)
+                tellDeleted();
+            return;   // the managers said why, or the user was told it is gone; the entries stay
         }
         d->reserved = 0;
         tellRenumbered(renumbered);
@@ -577,7 +602,7 @@ void UpdateForm::takeOtherStationsChanges(const QByteArray &entries, const QByte
     RecordFile &f = d->file();
     Window &w = *d->window;
     const qint64 position = f.position();
-    if (position == 0 || read.size() != entries.size() || !f.getPosition(position)) {
+    if (position == 0 || read.size() != entries.size() || !f.getPosition(position, read)) {
         std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
         f.setMemo(entriesMemo);
         d->gone = true;
@@ -602,8 +627,20 @@ void UpdateForm::takeOtherStationsChanges(const QByteArray &entries, const QByte
 
 bool UpdateForm::writeNewRecordNow()
 {
-    if (d->request != request::Insert || d->reserved)
+    if (d->request != request::Insert)
         return true;
+    if (d->reserved) {
+        // Children are about to carry its number: it must still be the record written.
+        RecordFile &f = d->file();
+        const QByteArray entries = bufferOf(f);
+        const QByteArray memo = f.memo();
+        const bool stored = d->fetchWritten();
+        std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
+        f.setMemo(memo);
+        if (d->gone)
+            tellDeleted();
+        return stored;
+    }
     if (!takeRecord()) {
         message(QStringLiteral("A value is too large for its field."), d->window->caption(), MessageIcon::Exclamation);
         return false;
@@ -619,6 +656,13 @@ bool UpdateForm::writeNewRecordNow()
     d->noteWritten();
     tellRenumbered(renumbered);
     return true;
+}
+
+bool UpdateForm::isWrittenRecord() const
+{
+    const RecordFile &f = d->file();
+    return d->reserved != 0 && d->written.size() == f.decl().recordSize
+           && sameRecord(f.decl(), f.buffer(), reinterpret_cast<const unsigned char *>(d->written.constData()), true);
 }
 
 void UpdateForm::tellDeleted()
@@ -653,7 +697,7 @@ void UpdateForm::cancelForm()
         if (d->removeWritten && !d->removeWritten())
             return;   // it stays whole, and the form open; the user was told why
         if (!d->removeWritten)
-            removeReservedRecord(*d->relate, d->reserved);
+            removeReservedRecord(*d->relate, d->reserved, d->written);
         d->reserved = 0;
     }
     RecordFile &f = d->file();

@@ -24,7 +24,10 @@
 // so that what others stored in it meanwhile (a payment's paid total, a mark) stays.
 //
 // A record another station deleted while its form was open is told once at OK, as such; the
-// entries stay until Cancel.
+// entries stay until Cancel. The record a form changes, reserved or wrote early is found again by
+// what identifies it (its unique keys as read or written, see sameRecord), never by its position
+// alone: a record another station added in its place after deleting it is neither written over
+// nor removed, and counts as deleted.
 //
 // While a changed record is open, the frame's record-navigation buttons save it like OK and leave
 // their request in VCRREQUEST, so that the browse opens the form again on the neighbour.
@@ -122,9 +125,15 @@ public:
     void cancelForm();
     // Insert: writes the new record now, with the entries as they stand, for children that must
     // carry its auto-number while the form stays open (a note and its lines). OK then writes over
-    // it and Cancel removes it. True when written now or before (or not an insert); false when the
-    // managers refused, and said why.
+    // it and Cancel removes it. True when written now, or written before and still on file as
+    // written (or not an insert); false when the managers refused, and said why, or when another
+    // station deleted the record written before (the user is told; the entries stay).
     [[nodiscard]] bool writeNewRecordNow();
+    // Whether the record in the buffer is the new record this insert wrote before OK
+    // (writeNewRecordNow) or its browse reserved, by what identifies it (sameRecord): a form that
+    // removes that record itself reads it first and asks this, so that it never removes a record
+    // another station added in its place.
+    bool isWrittenRecord() const;
 
 private:
     void tellRenumbered(const std::vector<int> &controls);
@@ -153,7 +162,9 @@ ORVA_RUNTIME_EXPORT QString leaveChangesText();
 // The position reserved for `file` on this thread (0: none), forgotten by take.
 ORVA_RUNTIME_EXPORT qint64 reservedRecord(const RecordFile &file);
 ORVA_RUNTIME_EXPORT qint64 takeReservedRecord(const RecordFile &file);
-// Removes a reserved record that was never filled in (Cancel, Esc). The buffer is left as it was.
-ORVA_RUNTIME_EXPORT void removeReservedRecord(RelationManager &relate, qint64 position);
+// Removes a reserved record that was never filled in (Cancel, Esc), when the record at `position`
+// is still the one `written` (as the reservation wrote it) by what identifies it; a record
+// another station added at its position after deleting it stays. The buffer is left as it was.
+ORVA_RUNTIME_EXPORT void removeReservedRecord(RelationManager &relate, qint64 position, const QByteArray &written);
 
 } // namespace rt

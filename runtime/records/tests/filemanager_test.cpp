@@ -273,11 +273,12 @@ TEST_F(FileManagerTest, NumberingThatCannotGetTheFileAsksWhetherToTryAgain)
     f.farmFile.clearBuffer(); // not primed: numbered inside the write, which must wait
     setText(f.farm.FarmCode, "F2");
     setText(f.farm.Tag, "F2");
+    // The lock is said in the words every write that meets one uses (standard message 17), not
+    // the database's, and asked as a question: Yes tries again.
     EXPECT_FALSE(f.accessFarm.insert()); // the recording sink answers No
     ASSERT_EQ(sink.messages().size(), 1u);
-    EXPECT_EQ(sink.messages()[0].title, "Auto Increment Error");
-    EXPECT_EQ(sink.messages()[0].text,
-              "Attempts to automatically number this record have failed.|File: Test farms|"
-              "Key: Farm:FarmNumberKey|Error: database is locked.|Try Again?");
+    EXPECT_EQ(sink.messages()[0].id, ErrorId::SavingElsewhere);
+    EXPECT_EQ(sink.messages()[0].title, "Not saved");
+    EXPECT_EQ(sink.messages()[0].text, "Another window or user is saving. Try again.");
     EXPECT_EQ(sink.messages()[0].kind, ErrorKind::Question);
 }

@@ -4,7 +4,8 @@
 // shows them. The Window* cases do the same through the whole browse window (offscreen): opening
 // it on a procedure thread until its first page shows, End, and typing into the locator. The file
 // is generated once into $TMPDIR/orva-browse-benchmark and reused. FirstPage_RawSql reads the
-// same first page by one plain SQLite query, to show what the browse adds to it.
+// same first page by one plain SQLite query, to show what the browse adds to it. FollowLook is the
+// look a list on screen makes once a second for commits to its files (see below).
 #include <random>
 
 #include <QApplication>
@@ -330,6 +331,42 @@ void WindowLocatorKey(benchmark::State &state)
     b.stop();
 }
 BENCHMARK(WindowLocatorKey)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The look a list on screen makes once a second to know whether someone committed to its files
+// since it read its page: the marks of its file and of its joined file (this process's write
+// counts and the database's commit counter), as Browse compares them. FollowLook_RawSql asks the
+// database for its commit counter twice by plain SQLite, the least such a look can do.
+void FollowLook(benchmark::State &state)
+{
+    FixtureFiles &f = *bigFile().files;
+    if (!f.farmBFile.isOpen() && !f.accessFarmB.open())
+        state.SkipWithError("no farms");
+    BrowseView view(f.landFile);
+    view.addJoin(f.farmBFile, 0, {landDecl().fieldIndex("Land:FarmNumber")});
+    const std::vector<QByteArray> read{view.primary().dataMark(), view.joinFile(0).dataMark()};
+    for (auto _ : state) {
+        const std::vector<QByteArray> now{view.primary().dataMark(), view.joinFile(0).dataMark()};
+        if (now != read)
+            state.SkipWithError("the marks moved");
+    }
+}
+BENCHMARK(FollowLook)->Unit(benchmark::kMicrosecond);
+
+void FollowLook_RawSql(benchmark::State &state)
+{
+    RawDatabase raw(bigFile().dir);
+    sqlite3_stmt *q = raw.prepare("PRAGMA data_version");
+    qint64 sum = 0;
+    for (auto _ : state) {
+        for (int file = 0; file < 2; ++file) {
+            if (sqlite3_step(q) == SQLITE_ROW)
+                sum += sqlite3_column_int64(q, 0);
+            sqlite3_reset(q);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(FollowLook_RawSql)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

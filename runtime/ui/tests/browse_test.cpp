@@ -71,6 +71,7 @@ struct Harness
     bool confirm = true;
     bool refuseChange = false;    // rights: Change refused, Delete disabled after every refresh
     bool reserves = false;        // Insert writes the new record before its form opens
+    std::atomic<int> reads{0};    // times the farms' list read its page
 };
 
 class FarmForm : public rt::FormProcedure
@@ -134,6 +135,7 @@ protected:
         });
         if (m_h.reserves)
             b.setReservesNewRecords(true);
+        b.addAfterRefreshHook([this] { ++m_h.reads; });
         if (m_h.refuseChange) {
             b.setRequestAllowed([](int request) { return request != rt::request::Change; });
             b.addAfterRefreshHook([&w] { w.setEnabled(5, false); });
@@ -1394,26 +1396,23 @@ TEST_F(BrowseTest, EscCancelsAFormAskingFirstWhenChangedAndClosesAList)
     EXPECT_EQ(h.response, rt::response::Cancelled);
 }
 
-// A list reads its page again when its window comes to the front after another thread wrote
-// its file, keeping the highlighted record; a list nothing wrote to is left as it is.
-TEST_F(BrowseTest, AListShowsWhatAnotherThreadWroteWhenItsWindowComesBack)
+// A list on screen follows what another thread or station commits to its file within about two
+// seconds, without coming to the front, and keeps the highlighted record; a list whose file
+// nobody wrote to reads nothing, however long it stands.
+TEST_F(BrowseTest, AListOnScreenFollowsCommitsWithoutTheFocusAndAnIdleListReadsNothing)
 {
     Harness h;
-    start(h, [&h](FixtureFiles &f) {
-        seedFarms(f);
-        h.response = FarmBrowse(f, h).run();
-    });
-    ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && h.browse->page().size() == 4; }));
+    ASSERT_TRUE(openFarms(h));
     QTreeWidget *tree = listOf(h.window);
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Down);
     settle();
     ASSERT_EQ(highlightedCode(h), "BA");
+    const int idle = h.reads;
+    QTest::qWait(2500);
+    EXPECT_EQ(h.reads, idle) << "an idle list reads nothing";
 
-    h.window->post(Event::GainFocus);
-    settle();
-    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "CA", "CB"}));
-
+    // Another thread of this program, on its connection of its own.
     bool written = false;
     ASSERT_TRUE(ProcedureThreads::start([&h, &written] {
         FixtureFiles other(h.dir.path());
@@ -1421,15 +1420,19 @@ TEST_F(BrowseTest, AListShowsWhatAnotherThreadWroteWhenItsWindowComesBack)
         written = true;
     }));
     ASSERT_TRUE(pumpUntil([&] { return written; }));
-    settle();
-    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "CA", "CB"})) << "nothing changes behind the user's back";
-    h.window->post(Event::GainFocus);
-    settle();
-    EXPECT_EQ(pageCodes(h), QStringList({"AB", "BA", "BB", "CA"}));
+    EXPECT_TRUE(pumpUntil([&] { return pageCodes(h) == QStringList({"AB", "BA", "BB", "CA"}); }, 2000))
+        << pageCodes(h).join(' ').toStdString();
     EXPECT_EQ(highlightedCode(h), "BA");
 
-    h.window->post(Event::Accepted, h.window->number("?Close"));
-    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    // Another station.
+    OtherStation other(h);
+    other.exec("UPDATE FARM SET Tag = 'pear' WHERE FarmCode = 'CA'");
+    EXPECT_TRUE(pumpUntil([&] { return shownTag(h, "CA") == "pear"; }, 2000));
+    EXPECT_EQ(highlightedCode(h), "BA");
+    EXPECT_EQ(h.reads, idle + 2) << "one read for each commit";
+    QTest::qWait(1500);
+    EXPECT_EQ(h.reads, idle + 2) << "and none after them";
+    closeFarms({&h});
 }
 
 TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
@@ -1707,8 +1710,6 @@ TEST_F(BrowseTest, AListShowsAnotherStationsCommitsWhenItComesBackOrScrolls)
     settle();
 
     other.exec("UPDATE FARM SET Tag = 'peach' WHERE FarmCode = 'BA'");
-    settle();
-    EXPECT_EQ(shownTag(h, "BA"), "BA") << "nothing changes behind the user's back";
     h.window->post(Event::GainFocus);
     settle();
     EXPECT_EQ(shownTag(h, "BA"), "peach");
@@ -1810,6 +1811,104 @@ TEST_F(BrowseTest, ARecordAnotherStationDeletedIsToldOnceAndCancelCloses)
         rt::ErrorHandler::setDefaultSink({});
     }
     rt::languageNumber() = language;
+}
+
+} // namespace
+
+namespace {
+
+// Station B, on a connection of its own: deletes the newest farm (the record a form of station A
+// reserved, changes or is about to delete) and adds farm BEE, which takes its place in the table
+// and its number, as the next record added after the newest was deleted does. Returns that
+// number.
+quint32 replaceTheNewestFarm(Harness &h)
+{
+    OtherStation b(h);
+    const QString place = b.text("SELECT MAX(rowid) FROM FARM");
+    const QString number = b.text("SELECT FarmNumber FROM FARM WHERE rowid = (SELECT MAX(rowid) FROM FARM)");
+    b.exec("BEGIN IMMEDIATE;"
+           "CREATE TEMP TABLE Theirs AS SELECT * FROM FARM WHERE rowid = (SELECT MAX(rowid) FROM FARM);"
+           "DELETE FROM FARM WHERE rowid = (SELECT MAX(rowid) FROM FARM);"
+           "UPDATE Theirs SET FarmCode = 'BEE', Description = 'Theirs', Tag = 'BEE';"
+           "INSERT INTO FARM SELECT * FROM Theirs;"
+           "DROP TABLE Theirs;"
+           "COMMIT");
+    EXPECT_EQ(b.text("SELECT rowid FROM FARM WHERE FarmCode = 'BEE'"), place);
+    return number.toUInt();
+}
+
+// A record a form reserved, the one it changes, or the list's highlighted row about to be deleted
+// is found again by its unique keys, never by its place in the table: when another station
+// deleted it and its own record took the place, OK says the record was deleted (each time, the
+// entries kept) and Cancel closes; nothing writes into the other station's record or deletes it.
+TEST_F(BrowseTest, AnotherStationsRecordInThePlaceOfTheFormsOwnIsNeverWrittenOrDeleted)
+{
+    const char *const deleted = "Another station deleted this record, so your entries cannot be saved to it. Choose "
+                                "Cancel to close the form.";
+    enum class Way { Reserved, Changed, Deleted };
+    struct Case { const char *name; Way way; bool ok; };
+    for (const Case c : {Case{"reserved, OK", Way::Reserved, true}, Case{"reserved, Cancel", Way::Reserved, false},
+                         Case{"changed, OK", Way::Changed, true}, Case{"highlighted, Delete", Way::Deleted, false}}) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.reserves = c.way == Way::Reserved;
+        rt::RecordingErrorSink errors;
+        rt::ErrorHandler::setDefaultSink(errors.sink());
+        ASSERT_TRUE(openFarms(h));
+        OtherStation other(h);
+        quint32 number = 0;
+        if (c.way == Way::Reserved) {
+            h.window->post(Event::Accepted, 3);
+            ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+            number = replaceTheNewestFarm(h);
+            EXPECT_EQ(number, 9u);
+        } else {
+            QTest::keyClick(listOf(h.window), Qt::Key_End);   // GA, the newest farm
+            settle();
+            ASSERT_EQ(highlightedCode(h), "GA");
+            if (c.way == Way::Changed) {
+                h.window->post(Event::Accepted, 4);
+                ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+                number = replaceTheNewestFarm(h);
+            } else {
+                number = replaceTheNewestFarm(h);
+                h.window->post(Event::Accepted, 5);   // the row still shows GA
+                settle();
+            }
+            EXPECT_EQ(number, 8u);
+        }
+        for (int ok = 0; c.ok && ok < 2 && h.form; ++ok) {
+            h.form->setValue(2, QString("NEW"));
+            h.form->setValue(4, QString("Mine"));
+            h.form->post(Event::Accepted, h.form->number("?OK"));
+            QMessageBox *box = nullptr;
+            if (!pumpUntil([&] { return h.form == nullptr || (box = rt::test::messageBox()) != nullptr; }) || !box) {
+                ADD_FAILURE() << "OK saved";
+                break;
+            }
+            EXPECT_EQ(box->text(), QString::fromUtf8(deleted));
+            QTest::keyClick(box, Qt::Key_Return);
+            ASSERT_TRUE(pumpUntil([] { return rt::test::messageBox() == nullptr; }));
+            settle();
+            ASSERT_TRUE(h.form && h.form->isOpen());
+            EXPECT_EQ(h.form->value(4).toString(), "Mine");
+        }
+        EXPECT_TRUE(errors.messages().empty()) << errors.messages().front().text.toStdString();
+        if (h.form) {
+            h.form->post(Event::Accepted, h.form->number("?Cancel"));
+            ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+        }
+        settle();
+        EXPECT_EQ(rt::test::messageBox(), nullptr);
+        // B's farm as B saved it; A's entries nowhere: the 8 seeded farms, less GA where B took
+        // its place, and BEE.
+        EXPECT_EQ(other.text("SELECT FarmNumber || '/' || Description || '/' || Tag FROM FARM WHERE FarmCode = 'BEE'"),
+                  QStringLiteral("%1/Theirs/BEE").arg(number));
+        EXPECT_EQ(other.text("SELECT COUNT(*) FROM FARM WHERE FarmCode = 'NEW' OR Description = 'Mine'"), "0");
+        EXPECT_EQ(other.text("SELECT COUNT(*) FROM FARM"), c.way == Way::Reserved ? "9" : "8");
+        closeFarms({&h});
+        rt::ErrorHandler::setDefaultSink({});
+    }
 }
 
 } // namespace

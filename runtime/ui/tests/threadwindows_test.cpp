@@ -29,6 +29,7 @@
 
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/language.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/yield.h"
 #include "runtime/ui/appframe.h"
@@ -488,22 +489,52 @@ TEST_F(ThreadWindows, AProcedureThreadCanCloseTheFrame)
     EXPECT_EQ(ProcedureThreads::runningCount(), 0);
 }
 
+// The error handler asks its questions through a message box whose buttons speak the user's
+// language: a numbering error in English, and in Afrikaans a write that met another writer's lock
+// asking in standard message 17's words whether to try again.
 TEST_F(ThreadWindows, ErrorHandlerAsksThroughAMessageBox)
 {
     rt::installErrorMessageBoxes();
-    rt::ErrorAnswer answer = rt::ErrorAnswer::Ok;
-    int errorCode = 0;
-    ASSERT_TRUE(ProcedureThreads::start([&] {
-        rt::ErrorHandler handler;
-        answer = handler.report(rt::ErrorId::AutoIncrement, {.file = QStringLiteral("MrLand")});
-        errorCode = ThreadContext::current().errorCode();
-    }));
-    const QString title = rt::errorTitle(rt::ErrorId::AutoIncrement);
-    ASSERT_TRUE(pumpUntil([&] { return topLevel(title) != nullptr; }));
-    click(topLevel(title), "&Yes");
-    ASSERT_TRUE(pumpUntil([] { return ProcedureThreads::runningCount() == 0; }));
+    struct Case { qint16 language; rt::ErrorId id; bool asked; const char *text; const char *yes; const char *no; };
+    const Case cases[] = {
+        {1, rt::ErrorId::AutoIncrement, false,
+         "Attempts to automatically number this record have failed.\nFile: MrLand\nKey: \nError: .\nTry Again?", "&Yes", "&No"},
+        {2, rt::ErrorId::SavingElsewhere, true, "'n Ander venster of gebruiker is besig om te stoor. Probeer weer.", "&Ja",
+         "&Nee"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        const rt::test::Restore<qint16> language(rt::languageNumber(), c.language);
+        rt::setPictureLanguage(c.language);   // the standard messages' language
+        rt::ErrorAnswer answer = rt::ErrorAnswer::Ok;
+        int errorCode = 0;
+        ASSERT_TRUE(ProcedureThreads::start([&] {
+            rt::ErrorHandler handler;
+            const rt::ErrorArgs args{.file = QStringLiteral("MrLand")};
+            answer = c.asked ? handler.ask(c.id, args) : handler.report(c.id, args);
+            errorCode = ThreadContext::current().errorCode();
+        }));
+        const QString title = rt::errorTitle(c.id);
+        ASSERT_TRUE(pumpUntil([&] { return topLevel(title) != nullptr; }));
+        auto *box = qobject_cast<QMessageBox *>(topLevel(title));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.text));
+        QStringList buttons;
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        QStringList expected{QString::fromUtf8(c.yes), QString::fromUtf8(c.no)};
+        buttons.sort();
+        expected.sort();
+        EXPECT_EQ(buttons, expected);
+        if (buttonIn(box, QString::fromUtf8(c.yes)))
+            click(box, QString::fromUtf8(c.yes));
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_TRUE(pumpUntil([] { return ProcedureThreads::runningCount() == 0; }));
+        EXPECT_EQ(answer, rt::ErrorAnswer::Yes);
+        EXPECT_NE(errorCode, 0);
+    }
+    rt::setPictureLanguage(1);
     rt::ErrorHandler::setDefaultSink(nullptr);
-    EXPECT_EQ(answer, rt::ErrorAnswer::Yes);
-    EXPECT_NE(errorCode, 0);
     EXPECT_EQ(ThreadContext::mainThread().errorCode(), 0);
 }
