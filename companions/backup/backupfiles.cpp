@@ -46,21 +46,6 @@ QStringList settingsFilesIn(const QString &dir)
     return names;
 }
 
-void removeLeftSettingsTemporaries(const QString &dir)
-{
-    QStringList targets = settingsFilesIn(dir);
-    // A temporary's name is its target's and seven characters more.
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        const QString target = entry.left(entry.size() - 7);
-        if (QFileInfo(target).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0
-            && !targets.contains(target, Qt::CaseInsensitive))
-            targets.append(target);
-    }
-    for (const QString &target : std::as_const(targets))
-        rt::removeLeftTemporaries(QDir(dir).filePath(target));
-}
-
 QString databaseIn(const QString &dir)
 {
     return QDir(dir).filePath(rt::dataSetDatabaseName());
@@ -247,7 +232,12 @@ Interrupted steps::settleRotation(const QString &dataDir, const QString &baseNam
             (void)ops.remove(newDriveCopy + QStringLiteral(".part"));
         }
     };
-    // Temporaries of a kill in the middle of writing one of the backup's files.
+    // Temporaries of a kill in the middle of writing one of the backup's files: the program's
+    // own, and the zip library's beside the new archive ("<name>.XXXXXX"; the new archive's name
+    // is the program's, so no file of a user is named so).
+    const QFileInfo packed(newGeneration);
+    for (const QString &entry : packed.dir().entryList({packed.fileName() + QStringLiteral(".??????")}, QDir::Files))
+        (void)ops.remove(packed.dir().filePath(entry));
     const QString allNames[] = {journalPath, newGeneration, newDriveCopy, driveCopy,
                                 generationPath(dataDir, baseName, 1), generationPath(dataDir, baseName, 2),
                                 generationPath(dataDir, baseName, 3), safetyCopyPath(dataDir, baseName, 1),

@@ -21,9 +21,6 @@ QStringList settingsFilesIn(const QString &dir);
 QString databaseIn(const QString &dir);
 // The file of `dir` whose name equals `name` without regard to case, or `dir`/`name`.
 QString existingSpelling(const QString &dir, const QString &name);
-// Removes what a writer killed while it replaced one of the folder's settings files left
-// (see rt::removeLeftTemporaries), also where the settings file itself is missing.
-void removeLeftSettingsTemporaries(const QString &dir);
 // Tells the test hook that `step` is reached.
 void reached(const char *step);
 std::function<void(const char *)> &stepHook();

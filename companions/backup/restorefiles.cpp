@@ -306,9 +306,7 @@ Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, boo
 Interrupted settleInterruptedRestore(const QString &dataSetDir, QString *detail, QString *stampProblem = nullptr)
 {
     // Temporaries of a kill in the middle of writing the journal, the stamp or a settings file.
-    rt::removeLeftTemporaries(restoreJournalPath(dataSetDir));
-    rt::removeLeftTemporaries(restoreStampPath(dataSetDir));
-    removeLeftSettingsTemporaries(dataSetDir);
+    rt::removeLeftTemporariesIn(dataSetDir);
     if (const std::optional<Journal> journal = Journal::read(restoreJournalPath(dataSetDir)))
         return settleRestore(dataSetDir, *journal, true, detail, stampProblem);
     const QStringList left = QDir(dataSetDir).entryList({QStringLiteral(".okaback-*")},

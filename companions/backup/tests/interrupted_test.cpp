@@ -215,10 +215,11 @@ TEST_F(InterruptedTest, ARestoreFinishedOnOpenThatCannotLeaveItsMarkSaysSo)
         << told[1].toStdString();
 }
 
-// Files named as a killed writer's temporaries: "<name>.XXXXXX".
+// Files named as a killed writer's temporaries: the program's own, ".<name>.orvatmp-XXXXXX",
+// and the zip library's beside a new archive, "<name>.new.XXXXXX".
 QStringList temporariesIn(const QString &dir)
 {
-    static const QRegularExpression form(QStringLiteral("^.+\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression form(QStringLiteral("^(\\..+\\.orvatmp-|.+\\.new\\.)[A-Za-z0-9]{6}$"));
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(form);
 }
 
@@ -228,6 +229,7 @@ QStringList temporariesIn(const QString &dir)
 TEST_F(InterruptedTest, AKillAtAnyRenameLeavesNoTemporaryAfterTheNextStart)
 {
     writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI.bak")), "the user's own copy");
+    writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI.before")), "the user's own copy");
     writeFile(QDir(drive()).filePath(QStringLiteral("holiday.jpg")), "the user's own file");
     for (const QString &work : {QStringLiteral("backup"), QStringLiteral("restore")}) {
         int stops = 0;
@@ -256,6 +258,7 @@ TEST_F(InterruptedTest, AKillAtAnyRenameLeavesNoTemporaryAfterTheNextStart)
         EXPECT_GE(stops, 5) << work.toStdString();
     }
     EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI.bak"))), "the user's own copy");
+    EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI.before"))), "the user's own copy");
     EXPECT_EQ(readAll(QDir(drive()).filePath(QStringLiteral("holiday.jpg"))), "the user's own file");
 }
 
