@@ -185,8 +185,9 @@ bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *err
 }
 
 // Puts one side's files into the data set: the record database's content in one write
-// transaction, then each settings file by an atomic replace. `changed` tells whether anything
-// of the data set was changed before a failure.
+// transaction, then each settings file by an atomic replace, while no station writes a settings
+// file of the set (a station's write of what it read before would put the side's file back).
+// `changed` tells whether anything of the data set was changed before a failure.
 bool putInPlace(const QString &dataSetDir, const RestoreSide &side, bool *changed, QString *error)
 {
     const QString from = QDir(dataSetDir).filePath(side.folder);
@@ -197,6 +198,7 @@ bool putInPlace(const QString &dataSetDir, const RestoreSide &side, bool *change
         *changed = true;
         reached("restore-database");
     }
+    const rt::SettingsFolderLock settingsHeld(dataSetDir);
     for (const QString &name : side.settings) {
         const QString target = existingSpelling(dataSetDir, name);
         if (!rt::copyWholeFile(QDir(from).filePath(name), target, error))
@@ -213,6 +215,7 @@ bool putBack(const QString &dataSetDir, const RestoreSide &restored, const Resto
     bool changed = false;
     if (!putInPlace(dataSetDir, former, &changed, error))
         return false;
+    const rt::SettingsFolderLock settingsHeld(dataSetDir);
     for (const QString &name : restored.settings) {
         if (former.settings.contains(name, Qt::CaseInsensitive))
             continue;

@@ -1,7 +1,10 @@
 // The backup program: names and settings, rotation of the generations with a failure injected at
 // every step, what an archive holds, restoring (also into a data set that is open), hostile
 // archives, and the windows offscreen.
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <sqlite3.h>
@@ -243,6 +246,70 @@ TEST_F(BackupTest, ARestoredSetShowsTheRecordsOfItsBackupAlsoToAConnectionThatSt
     deleteDeliveryNote("DN1");
     ASSERT_EQ(restoreBackup(driveCopyPath(drive(), QStringLiteral("ZRV")), dataSet()).outcome, RestoreOutcome::Success);
     EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+}
+
+// What a station working in the data set writes, over and over until it is stopped: a window's
+// place in "orva.INI", the set's address keys in its "Bramb.Ini" and, as choosing the set does,
+// the program's version over the version it read, when that needed no conversion.
+[[noreturn]] void workAsAStation(const QString &dataSet, int station)
+{
+    rt::IniFile main(QDir(dataSet).filePath(QStringLiteral("orva.INI")));
+    rt::IniFile set(QDir(dataSet).filePath(QStringLiteral("Bramb.Ini")));
+    const QString section = QStringLiteral("Station%1").arg(station);
+    for (qint64 n = 0;; ++n) {
+        (void)main.setValue(section, u"XPos", n);
+        (void)set.setValue(u"SPECS", u"Telephone", QStringLiteral("021 %1").arg(n));
+        const QString read = set.value(u"SPECS", u"Version", QStringLiteral("1"));
+        if (read == QLatin1String("6.0c"))
+            (void)set.setValueIf(u"SPECS", u"Version", QStringLiteral("6.0c"),
+                                 [&read](const std::optional<QString> &now) { return now == read; });
+    }
+}
+
+// Restores beside three stations writing the set's settings files: every restore puts the
+// backup's settings in place whole, and the set's version always stands beside the data of the
+// same backup.
+TEST_F(BackupTest, ARestoreBesideStationsWritingSettingsKeepsTheBackupsSettingsAndVersion)
+{
+    // Backup A: notes DN1 and DN2, version 6.0c; backup B: DN1 only, version 6.0b.
+    const QString settings = QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"));
+    const QString mainSettings = QDir(dataSet()).filePath(QStringLiteral("orva.INI"));
+    const QString archives[2] = {m_dir.file(QStringLiteral("A.zip")), m_dir.file(QStringLiteral("B.zip"))};
+    const char *versions[2] = {"6.0c", "6.0b"};
+    const QStringList notes[2] = {{QStringLiteral("DN1"), QStringLiteral("DN2")}, {QStringLiteral("DN1")}};
+    for (int a = 0; a < 2; ++a) {
+        if (a == 1)
+            deleteDeliveryNote("DN2");
+        writeFile(settings, QByteArray("[SPECS]\r\nVersion=") + versions[a] + "\r\n");
+        writeFile(mainSettings, QByteArray("[Restored]\r\nFrom=") + "AB"[a] + "\r\n");
+        QString error;
+        ASSERT_TRUE(packDataSet(dataSet(), archives[a], &error)) << error.toStdString();
+    }
+    pid_t stations[3];
+    for (int station = 0; station < 3; ++station) {
+        stations[station] = ::fork();
+        ASSERT_GE(stations[station], 0);
+        if (stations[station] == 0)
+            workAsAStation(dataSet(), station);
+    }
+    const rt::test::OnExit stop([&stations] {
+        for (const pid_t station : stations) {
+            ::kill(station, SIGKILL);
+            ::waitpid(station, nullptr, 0);
+        }
+    });
+    constexpr int Restores = 12;
+    int lost = 0;
+    for (int run = 0; run < Restores; ++run) {
+        const int a = run % 2;
+        const RestoreResult result = restoreBackup(archives[a], dataSet());
+        ASSERT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
+        const bool whole = rt::IniFile(mainSettings).value(u"Restored", u"From") == QLatin1Char("AB"[a])
+                           && rt::IniFile(settings).value(u"SPECS", u"Version") == QLatin1String(versions[a])
+                           && deliveryNotes() == notes[a];
+        lost += whole ? 0 : 1;
+    }
+    EXPECT_EQ(lost, 0) << "restores that lost the backup's settings or version, of " << Restores;
 }
 
 // A restore whose stamp cannot be written still restores, and says why the stamp is missing, so
