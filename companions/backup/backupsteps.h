@@ -17,6 +17,8 @@ namespace steps {
 QString trimmedRight(QString text);
 // The settings files of a folder: every "*.ini" whatever the case of its name.
 QStringList settingsFilesIn(const QString &dir);
+// "<what> (<reason>)", or `what` when the reason is not known.
+QString failedBecause(const QString &what, const QString &reason);
 // The data set's record database in `dir`.
 QString databaseIn(const QString &dir);
 // The file of `dir` whose name equals `name` without regard to case, or `dir`/`name`.

@@ -403,7 +403,12 @@ Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, c
     if (!lock.isLocked())
         return recovery;
     recovery.restore = settleInterruptedRestore(dataSetDir, &recovery.detail, &recovery.stampProblem);
-    if (!trimmedRight(dataDir).isEmpty())
+    if (trimmedRight(dataDir).isEmpty())
+        return recovery;
+    // A backup at work in the generations (of another data set) is not cut short: it settles
+    // what it finds itself.
+    const GenerationsLock generations(dataDir, false);
+    if (!generations.heldByAnother())
         recovery.backup = settleRotation(dataDir, baseName, &recovery.detail);
     return recovery;
 }

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -138,13 +139,26 @@ class FailingOps : public FileOps
 {
 public:
     explicit FailingOps(int failAt) : m_failAt(failAt) {}
-    bool copy(const QString &from, const QString &to) override { return step() && FileOps::copy(from, to); }
-    bool rename(const QString &from, const QString &to) override { return step() && FileOps::rename(from, to); }
-    bool remove(const QString &path) override { return step() && FileOps::remove(path); }
+    bool copy(const QString &from, const QString &to, QString *reason) override
+    {
+        return step(reason) && FileOps::copy(from, to, reason);
+    }
+    bool rename(const QString &from, const QString &to, QString *reason) override
+    {
+        return step(reason) && FileOps::rename(from, to, reason);
+    }
+    bool remove(const QString &path, QString *reason) override { return step(reason) && FileOps::remove(path, reason); }
     int steps() const { return m_count; }
 
 private:
-    bool step() { return ++m_count != m_failAt; }
+    bool step(QString *reason)
+    {
+        if (++m_count != m_failAt)
+            return true;
+        if (reason)
+            *reason = QStringLiteral("step %1 failed").arg(m_count);
+        return false;
+    }
     int m_failAt;
     int m_count = 0;
 };
@@ -174,6 +188,8 @@ TEST_F(BackupTest, AFailureAtAnyStepLeavesTheGenerationsAndTheDriveCopyAsTheyWer
         FailingOps ops(failAt);
         const BackupResult result = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
         EXPECT_NE(result.outcome, BackupOutcome::Success);
+        // Whatever failed, the word says why.
+        EXPECT_TRUE(result.detail.contains(QStringLiteral("(step %1 failed)").arg(failAt))) << result.detail.toStdString();
         EXPECT_FALSE(result.safetyKept);
         for (int n = 1; n <= 3; ++n)
             EXPECT_EQ(readAll(generation(n)), before[n]) << "generation " << n;
@@ -191,8 +207,59 @@ TEST_F(BackupTest, AFolderThatCannotBeWrittenFailsOnTheDriveSideAndUndoesEveryth
     const BackupResult result =
         makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), m_dir.file(QStringLiteral("no/such/folder")), ops);
     EXPECT_EQ(result.outcome, BackupOutcome::DriveFailed);
+    EXPECT_TRUE(result.detail.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << result.detail.toStdString();
     EXPECT_EQ(readAll(generation(1)), "gen 1");
     EXPECT_FALSE(QFileInfo::exists(generation(2)));
+}
+
+// Two data sets backed up over and over into one generations folder at once, each by a process
+// of its own: every backup goes through (one waits while the other rotates the generations), and
+// the folder ends with three sound generations and nothing else of theirs.
+TEST_F(BackupTest, TwoDataSetsBackedUpIntoOneFolderAtOnceTakeTurns)
+{
+    const QString shared = m_dir.file(QStringLiteral("backups"));
+    const QString other = m_dir.file(QStringLiteral("DATA002"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QString error;
+    ASSERT_TRUE(rt::snapshotDatabase(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
+                                     QDir(other).filePath(QStringLiteral("orva.vrx")), &error))
+        << error.toStdString();
+    writeFile(QDir(other).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    for (int b = 0; b < 2; ++b)
+        ASSERT_TRUE(QDir().mkpath(m_dir.file(QStringLiteral("stick%1").arg(b))));
+    constexpr int Runs = 8;
+    const QString sets[2] = {dataSet(), other};
+    pid_t backups[2];
+    for (int b = 0; b < 2; ++b) {
+        backups[b] = ::fork();
+        ASSERT_GE(backups[b], 0);
+        if (backups[b] == 0) {
+            int failed = 0;
+            for (int run = 0; run < Runs; ++run) {
+                FileOps ops;
+                const BackupResult result = makeBackup(sets[b], shared, QStringLiteral("ZRV"),
+                                                       m_dir.file(QStringLiteral("stick%1").arg(b)), ops);
+                if (result.outcome != BackupOutcome::Success) {
+                    std::fprintf(stderr, "backup %d failed: %s\n", b, qPrintable(result.detail));
+                    ++failed;
+                }
+            }
+            ::_exit(failed);
+        }
+    }
+    int failed = 0;
+    for (const pid_t backup : backups) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(backup, &status, 0), backup);
+        ASSERT_TRUE(WIFEXITED(status));
+        failed += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(failed, 0) << "failed backups of " << 2 * Runs;
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(rt::zip::testArchive(generationPath(shared, QStringLiteral("ZRV"), n), &error)) << error.toStdString();
+    QStringList left = QDir(shared).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("ZRV01.Zip"), QStringLiteral("ZRV02.Zip"), QStringLiteral("ZRV03.Zip")}));
 }
 
 TEST_F(BackupTest, OneBackupOrRestoreOfADataSetAtATime)

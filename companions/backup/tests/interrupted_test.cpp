@@ -195,6 +195,31 @@ TEST_F(InterruptedTest, ABackupKilledDuringItsRotationLeavesEveryGenerationWhole
     }
 }
 
+// Another data set whose backups go into the same folder, opened while a backup is at work there,
+// leaves that backup's journal and new archive alone: they are not what a backup cut short left.
+TEST_F(InterruptedTest, OpeningAnotherSetLeavesABackupAtWorkInTheSameFolderAlone)
+{
+    const QString other = m_dir.file(QStringLiteral("DATA002"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (int n = 1; n <= 3; ++n)
+        writeFile(generation(n), QByteArray("gen ") + QByteArray::number(n));
+    StoppedHelper helper({dataSet(), QStringLiteral("backup"), drive(), QStringLiteral("backup-journal")});
+    ASSERT_EQ(helper.line(), QStringLiteral("AT backup-journal"));
+
+    const Recovery recovery = recoverInterrupted(other, dataSet(), QStringLiteral("ZRV"));
+    EXPECT_EQ(recovery.backup, Interrupted::Nothing);
+    EXPECT_EQ(filesEnding(dataSet(), QStringLiteral(".Rotation")), QStringList{QStringLiteral("ZRV.Rotation")});
+    EXPECT_EQ(filesEnding(dataSet(), QStringLiteral(".new")), QStringList{QStringLiteral("ZRV01.Zip.new")});
+    EXPECT_EQ(filesEnding(dataSet(), QStringLiteral(".Old")).size(), 3);
+
+    // Once that backup is gone, what it left is settled.
+    helper.kill();
+    EXPECT_EQ(openDataSet(), QStringList{programText(Text::BackupUndoneOnOpen)});
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(readAll(generation(n)), QByteArray("gen ") + QByteArray::number(n));
+    expectNothingLeft();
+}
+
 // A restore finished when the set is next opened tells when its mark for the programs that hold
 // the set open could not be written, as a restore that ran whole does.
 TEST_F(InterruptedTest, ARestoreFinishedOnOpenThatCannotLeaveItsMarkSaysSo)
