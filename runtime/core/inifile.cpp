@@ -32,11 +32,13 @@ struct IniText
 
     static IniText read(const QString &path)
     {
-        IniText ini;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return ini;
-        const QByteArray bytes = file.readAll();
+        return file.open(QIODevice::ReadOnly) ? parse(file.readAll()) : IniText();
+    }
+
+    static IniText parse(const QByteArray &bytes)
+    {
+        IniText ini;
         const QString text = fromUtf8OrWindows1252(bytes);
         if (text.contains(QLatin1String("\r\n")))
             ini.newline = QStringLiteral("\r\n");
@@ -140,6 +142,11 @@ std::optional<QString> valueIn(const IniText &ini, QStringView section, QStringV
 std::optional<QString> IniFile::find(QStringView section, QStringView key) const
 {
     return valueIn(IniText::read(path()), section, key);
+}
+
+std::optional<QString> IniFile::findIn(const QByteArray &text, QStringView section, QStringView key)
+{
+    return valueIn(IniText::parse(text), section, key);
 }
 
 QString IniFile::value(QStringView section, QStringView key, const QString &defaultValue) const

@@ -36,6 +36,8 @@ public:
     // The value of the key, with blanks around it and one pair of surrounding double quotes
     // removed; nullopt when the file, the section or the key is missing.
     std::optional<QString> find(QStringView section, QStringView key) const;
+    // The same from the text of a settings file that is not on the disk (one inside an archive).
+    static std::optional<QString> findIn(const QByteArray &text, QStringView section, QStringView key);
     // The value, or `defaultValue` when the key is missing.
     QString value(QStringView section, QStringView key, const QString &defaultValue = QString()) const;
     // The value as a whole number (leading sign and digits), or `defaultValue` when the key is

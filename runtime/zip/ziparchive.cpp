@@ -164,23 +164,70 @@ bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &e
     return true;
 }
 
+namespace {
+
+// The index of the plain entry named exactly `name`; -1 with the reason in `error`.
+zip_int64_t locateEntry(zip_t *z, const QString &archivePath, const QString &name, QString *error)
+{
+    if (!isSafeEntryName(name) || name.endsWith(QLatin1Char('/'))) {
+        setError(error, QStringLiteral("%1: %2: not a plain entry name").arg(archivePath, name));
+        return -1;
+    }
+    const QByteArray wanted = name.toUtf8();
+    const zip_int64_t index = zip_name_locate(z, wanted.constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        setError(error, QStringLiteral("%1: no entry %2").arg(archivePath, name));
+    return index;
+}
+
+} // namespace
+
+bool readArchiveEntryStart(const QString &archivePath, const QString &name, qint64 bytes, QByteArray *start,
+                           QString *error)
+{
+    start->clear();
+    Archive z = openForReading(archivePath, error);
+    if (!z)
+        return false;
+    const zip_int64_t index = locateEntry(z.get(), archivePath, name, error);
+    if (index < 0)
+        return false;
+    if (isSpecialEntry(z.get(), zip_uint64_t(index))) {
+        setError(error, QStringLiteral("%1: %2: not a plain file").arg(archivePath, name));
+        return false;
+    }
+    std::unique_ptr<zip_file_t, CloseFile> file(zip_fopen_index(z.get(), zip_uint64_t(index), 0));
+    if (!file) {
+        setError(error, archiveError(z.get(), archivePath));
+        return false;
+    }
+    QByteArray read(qsizetype(bytes), '\0');
+    qint64 got = 0;
+    while (got < bytes) {
+        const zip_int64_t n = zip_fread(file.get(), read.data() + got, zip_uint64_t(bytes - got));
+        if (n < 0) {
+            setError(error, QStringLiteral("%1: %2: %3").arg(archivePath, name, QString::fromUtf8(zip_file_strerror(file.get()))));
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    read.truncate(qsizetype(got));
+    *start = read;
+    return true;
+}
+
 bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes, QByteArray *content,
                       QString *error)
 {
     content->clear();
-    if (!isSafeEntryName(name) || name.endsWith(QLatin1Char('/'))) {
-        setError(error, QStringLiteral("%1: %2: not a plain entry name").arg(archivePath, name));
-        return false;
-    }
     Archive z = openForReading(archivePath, error);
     if (!z)
         return false;
-    const QByteArray wanted = name.toUtf8();
-    const zip_int64_t index = zip_name_locate(z.get(), wanted.constData(), ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-        setError(error, QStringLiteral("%1: no entry %2").arg(archivePath, name));
+    const zip_int64_t index = locateEntry(z.get(), archivePath, name, error);
+    if (index < 0)
         return false;
-    }
     zip_stat_t st;
     zip_stat_init(&st);
     if (isSpecialEntry(z.get(), zip_uint64_t(index)) || zip_stat_index(z.get(), zip_uint64_t(index), 0, &st) < 0
@@ -206,20 +253,28 @@ bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 ma
     return true;
 }
 
-bool listArchive(const QString &archivePath, QStringList *names, QString *error)
+bool listArchive(const QString &archivePath, QStringList *names, QString *error, QList<qint64> *sizes)
 {
     Archive z = openForReading(archivePath, error);
     if (!z)
         return false;
     names->clear();
+    if (sizes)
+        sizes->clear();
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *name = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!name) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!name || (sizes && zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0)) {
             setError(error, archiveError(z.get(), archivePath));
             return false;
         }
         names->append(QString::fromUtf8(name));
+        if (sizes)
+            sizes->append((st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(std::numeric_limits<qint64>::max())
+                              ? qint64(st.size)
+                              : std::numeric_limits<qint64>::max());
     }
     return true;
 }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <sqlite3.h>
 
@@ -48,6 +47,7 @@ namespace {
 using namespace okaback;
 using okabacktest::readAll;
 using okabacktest::writeFile;
+using okabacktest::writeZip;
 using okabacktest::filesEnding;
 
 // ---- names and settings -------------------------------------------------------------------------
@@ -395,22 +395,6 @@ TEST_F(BackupTest, ARestoreThatCannotLeaveItsStampSaysSo)
         << result.stampProblem.toStdString();
 }
 
-// Writes a zip with the given entries: name, content, and the mode of the packing host (0: none).
-void writeRawZip(const QString &path, const std::vector<std::tuple<QByteArray, QByteArray, mode_t>> &entries)
-{
-    int rc = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc);
-    ASSERT_NE(z, nullptr);
-    for (const auto &[name, content, mode] : entries) {
-        zip_source_t *s = zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0);
-        const zip_int64_t i = zip_file_add(z, name.constData(), s, 0);
-        ASSERT_GE(i, 0);
-        if (mode)
-            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
-
 // The bytes of a new SQLite file at `path` made by `sql`.
 QByteArray sqliteFile(const QString &path, const char *sql)
 {
@@ -422,25 +406,118 @@ QByteArray sqliteFile(const QString &path, const char *sql)
     return readAll(path);
 }
 
-// An archive whose entries unpack to more than the disk holds is refused before anything is
-// unpacked, saying the disk is too full; the data set stays as it was.
-TEST(RestoreTest, AnArchiveThatDoesNotFitTheDiskIsRefusedBeforeUnpacking)
+// A copy of the record database `database`, as a backup holds it, changed by `sql`.
+QByteArray changedCopy(const QString &database, const QString &copy, const char *sql)
 {
-    rt::test::SmallFileSystem disk(1024);
+    QString error;
+    QFile::remove(copy);
+    EXPECT_TRUE(rt::snapshotDatabase(database, copy, &error)) << error.toStdString();
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(copy).constData(), &db);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return readAll(copy);
+}
+
+// Whether a restore came to unpacking its archive.
+class UnpackingSeen
+{
+public:
+    UnpackingSeen()
+    {
+        setStepHook([this](const char *step) { m_seen = m_seen || std::strcmp(step, "restore-unpacking") == 0; });
+    }
+    ~UnpackingSeen() { setStepHook({}); }
+    bool seen() const { return m_seen; }
+
+private:
+    bool m_seen = false;
+};
+
+// What the archive's directory and its database's header tell is judged before anything of it is
+// unpacked: a database of zeros, or cut short, and an archive that does not fit the disk beside
+// the safety copy of the data set are refused at once, saying why; the data set stays as it was.
+TEST(RestoreTest, AnArchiveIsJudgedByItsDirectoryAndHeaderBeforeAnythingIsUnpacked)
+{
+    rt::test::SmallFileSystem disk(4096);
     if (!disk.isMounted())
         GTEST_SKIP() << "a small file system cannot be mounted here";
     const QString set = disk.file(QStringLiteral("DATA001"));
     ASSERT_TRUE(QDir().mkpath(set));
     writeFile(QDir(set).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    // The set's database takes 1.5 MiB of the 4 MiB disk: its safety copy takes as much again.
+    writeFile(QDir(set).filePath(QStringLiteral("orva.vrx")), QByteArray(1536 << 10, 'd'));
     rt::test::TempDir elsewhere;
-    const QString bomb = elsewhere.file(QStringLiteral("bomb.zip"));
-    writeRawZip(bomb, {{"orva.vrx", QByteArray(8 << 20, '\0'), 0}, {"Bramb.Ini", "[SPECS]", 0}});
+    // A sound database of 2 MiB: it alone would fit the disk, but not beside the safety copy.
+    const QByteArray sound = sqliteFile(elsewhere.file(QStringLiteral("sound.db")),
+                                        "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(2000000))");
+    ASSERT_GT(sound.size(), 2000000);
+    const struct
+    {
+        const char *what;
+        QByteArray database;
+        const char *says;
+    } cases[] = {
+        {"zeros", QByteArray(8 << 20, '\0'), "holds no data set of this program: it is no database (in its orva.vrx)"},
+        {"cut short", sound.left(8192), "holds no data set of this program: it is cut short (in its orva.vrx)"},
+        {"no room beside the safety copy", sound, "the disk is too full"},
+    };
+    const QString archive = elsewhere.file(QStringLiteral("backup.zip"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeZip(archive, {{"orva.vrx", c.database, 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=6.0c\r\n", 0}});
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(archive, set);
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.contains(QString::fromLatin1(c.says))) << result.detail.toStdString();
+        EXPECT_FALSE(unpacking.seen());
+        EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("Bramb.Ini"))), "[SPECS]\r\nVersion=6.0c\r\n");
+        EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("orva.vrx"))), QByteArray(1536 << 10, 'd'));
+        EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
 
-    const RestoreResult result = restoreBackup(bomb, set);
+// A backup of a newer version of the program is refused before anything of it is unpacked,
+// naming both versions; and a set that would not open with the backup's files in place (a newer
+// version named there meanwhile) gets its former files back from the safety copy.
+TEST_F(BackupTest, ABackupOfANewerVersionIsRefusedAndASetThatWouldNotOpenIsPutBack)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    const QString settings = QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"));
+    const QByteArray database = changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
+                                            m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
+    const QString newer = m_dir.file(QStringLiteral("newer.zip"));
+    writeZip(newer, {{"orva.vrx", database, 0}, {"BRAMB.INI", "[Specs]\r\nVersion=9.9z\r\n", 0}});
+    deleteDeliveryNote("DN2");
+    const QByteArray before = readAll(settings);
+    {
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(newer, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.startsWith(QStringLiteral("The backup %1 was made by Orva version 9.9z, which is newer "
+                                                            "than this program (version 6.0c).").arg(newer)))
+            << result.detail.toStdString();
+        EXPECT_FALSE(unpacking.seen());
+    }
+    EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+    EXPECT_EQ(readAll(settings), before);
+
+    // The backup's files are in place when a newer Orva names its version in the set's settings.
+    bool named = false;
+    setStepHook([&settings, &named](const char *step) {
+        if (!named && std::strcmp(step, "restore-setting") == 0) {
+            named = true;
+            writeFile(settings, "[SPECS]\r\nVersion=9.9z\r\n");
+        }
+    });
+    const rt::test::OnExit unhook([] { setStepHook({}); });
+    const RestoreResult result = restoreBackup(generation(1), dataSet());
     EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
-    EXPECT_TRUE(result.detail.contains(QStringLiteral("the disk is too full"))) << result.detail.toStdString();
-    EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("Bramb.Ini"))), "[SPECS]\r\nVersion=6.0c\r\n");
-    EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(result.detail.contains(QStringLiteral("Orva version 9.9z"))) << result.detail.toStdString();
+    EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+    EXPECT_EQ(readAll(settings), before);
+    EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
@@ -471,7 +548,7 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
     };
     for (size_t i = 0; i < archives.size(); ++i) {
         SCOPED_TRACE(i);
-        writeRawZip(bad, archives[i]);
+        writeZip(bad, archives[i]);
         const RestoreResult result = restoreBackup(bad, dataSet());
         EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
         EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("x"))));
@@ -481,19 +558,6 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
         EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
     (void)database;
-}
-
-// A copy of the record database `database`, as a backup holds it, changed by `sql`.
-QByteArray changedCopy(const QString &database, const QString &copy, const char *sql)
-{
-    QString error;
-    QFile::remove(copy);
-    EXPECT_TRUE(rt::snapshotDatabase(database, copy, &error)) << error.toStdString();
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(copy).constData(), &db);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-    return readAll(copy);
 }
 
 // A file stored in another layout than this program's is restored only where the database
@@ -526,7 +590,7 @@ TEST_F(BackupTest, ABackupIsRestoredOnlyInALayoutThisProgramReadsOrConverts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray database = changedCopy(before, copy, c.sql);
-        writeRawZip(archive, {{"orva.vrx", database, c.mode}, {"Bramb.Ini", settings, c.mode}});
+        writeZip(archive, {{"orva.vrx", database, c.mode}, {"Bramb.Ini", settings, c.mode}});
         writeFile(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
         const RestoreResult result = restoreBackup(archive, dataSet());
         EXPECT_EQ(result.outcome, c.restored ? RestoreOutcome::Success : RestoreOutcome::Failed) << result.detail.toStdString();
@@ -555,7 +619,7 @@ TEST_F(BackupTest, ARestoreKeepsTheSetsOwnProgramDirectoryAndBringsNoAccessCode)
     const QString archive = m_dir.file(QStringLiteral("other.zip"));
     const QByteArray database =
         changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
-    writeRawZip(archive, {{"orva.vrx", database, 0},
+    writeZip(archive, {{"orva.vrx", database, 0},
                           {"Bramb.Ini", QStringLiteral("[SPECS]\r\nPath=%1\r\nVersion=6.0b\r\n").arg(otherProgram).toUtf8(), 0},
                           {"orva.INI", "[Main]\r\nXPos=5\r\n[CheckPassword]\r\nCode1=planted\r\n", 0}});
     // The set's own file before the move: without codes, and with codes of an earlier version.
