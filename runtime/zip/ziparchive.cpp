@@ -166,18 +166,28 @@ bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &e
 
 namespace {
 
-// The index of the plain entry named exactly `name`; -1 with the reason in `error`.
-zip_int64_t locateEntry(zip_t *z, const QString &archivePath, const QString &name, QString *error)
+// The archive opened for reading, and the index of its entry named exactly `name`.
+struct OpenedEntry
 {
+    Archive archive;
+    zip_int64_t index = -1;   // -1: no such entry, the reason in `error`
+};
+
+OpenedEntry openEntry(const QString &archivePath, const QString &name, QString *error)
+{
+    OpenedEntry opened;
     if (!isSafeEntryName(name) || name.endsWith(QLatin1Char('/'))) {
         setError(error, QStringLiteral("%1: %2: not a plain entry name").arg(archivePath, name));
-        return -1;
+        return opened;
     }
+    opened.archive = openForReading(archivePath, error);
+    if (!opened.archive)
+        return opened;
     const QByteArray wanted = name.toUtf8();
-    const zip_int64_t index = zip_name_locate(z, wanted.constData(), ZIP_FL_ENC_GUESS);
-    if (index < 0)
+    opened.index = zip_name_locate(opened.archive.get(), wanted.constData(), ZIP_FL_ENC_GUESS);
+    if (opened.index < 0)
         setError(error, QStringLiteral("%1: no entry %2").arg(archivePath, name));
-    return index;
+    return opened;
 }
 
 } // namespace
@@ -186,34 +196,25 @@ bool readArchiveEntryStart(const QString &archivePath, const QString &name, qint
                            QString *error)
 {
     start->clear();
-    Archive z = openForReading(archivePath, error);
-    if (!z)
+    const OpenedEntry entry = openEntry(archivePath, name, error);
+    if (entry.index < 0)
         return false;
-    const zip_int64_t index = locateEntry(z.get(), archivePath, name, error);
-    if (index < 0)
-        return false;
-    if (isSpecialEntry(z.get(), zip_uint64_t(index))) {
+    if (isSpecialEntry(entry.archive.get(), zip_uint64_t(entry.index))) {
         setError(error, QStringLiteral("%1: %2: not a plain file").arg(archivePath, name));
         return false;
     }
-    std::unique_ptr<zip_file_t, CloseFile> file(zip_fopen_index(z.get(), zip_uint64_t(index), 0));
-    if (!file) {
-        setError(error, archiveError(z.get(), archivePath));
+    QByteArray read;
+    bool enough = bytes <= 0;
+    const bool whole = enough || readEntry(
+        entry.archive.get(), zip_uint64_t(entry.index), archivePath,
+        [&](const char *data, zip_int64_t n) {
+            read.append(data, qsizetype(std::min<qint64>(n, bytes - read.size())));
+            enough = read.size() >= bytes;
+            return !enough;   // the rest is not read
+        },
+        error);
+    if (!whole && !enough)
         return false;
-    }
-    QByteArray read(qsizetype(bytes), '\0');
-    qint64 got = 0;
-    while (got < bytes) {
-        const zip_int64_t n = zip_fread(file.get(), read.data() + got, zip_uint64_t(bytes - got));
-        if (n < 0) {
-            setError(error, QStringLiteral("%1: %2: %3").arg(archivePath, name, QString::fromUtf8(zip_file_strerror(file.get()))));
-            return false;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    read.truncate(qsizetype(got));
     *start = read;
     return true;
 }
@@ -222,22 +223,21 @@ bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 ma
                       QString *error)
 {
     content->clear();
-    Archive z = openForReading(archivePath, error);
-    if (!z)
+    const OpenedEntry entry = openEntry(archivePath, name, error);
+    if (entry.index < 0)
         return false;
-    const zip_int64_t index = locateEntry(z.get(), archivePath, name, error);
-    if (index < 0)
-        return false;
+    zip_t *z = entry.archive.get();
+    const zip_int64_t index = entry.index;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (isSpecialEntry(z.get(), zip_uint64_t(index)) || zip_stat_index(z.get(), zip_uint64_t(index), 0, &st) < 0
+    if (isSpecialEntry(z, zip_uint64_t(index)) || zip_stat_index(z, zip_uint64_t(index), 0, &st) < 0
         || ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > zip_uint64_t(maxBytes))) {
         setError(error, QStringLiteral("%1: %2: not a plain file of at most %3 bytes").arg(archivePath, name).arg(maxBytes));
         return false;
     }
     QByteArray bytes;
     const bool read = readEntry(
-        z.get(), zip_uint64_t(index), archivePath,
+        z, zip_uint64_t(index), archivePath,
         [&](const char *data, zip_int64_t n) {
             if (bytes.size() + n > maxBytes) {
                 setError(error, QStringLiteral("%1: %2: more than %3 bytes").arg(archivePath, name).arg(maxBytes));
