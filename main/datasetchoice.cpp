@@ -275,7 +275,7 @@ bool UseDataSet()
             return false;
         }
     }
-    (void)writeDataSetVersion(dir, FCVERSION());
+    (void)writeDataSetVersion(dir, FCVERSION(), stored);
     if (convert)
         rt::message(inLanguage("The data set %1 was last used by Orva version %2. It has been converted to version %3.",
                               "Die datastel %1 is laas deur Orva weergawe %2 gebruik. Dit is na weergawe %3 omgeskakel.")

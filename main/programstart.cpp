@@ -37,6 +37,7 @@
 #include "runtime/core/fuzzymatcher.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/security/loginsecurity.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
@@ -209,6 +210,9 @@ void ProgramStart::startUp()
         reportDiskFull(programDir, before, madeDirectory, firstStart);
         return;
     }
+    // What a run killed while it replaced a file of the directory left goes now, as a data set's
+    // goes when the set is opened.
+    rt::removeLeftTemporariesIn(programDir);
     // First start: the shipped language file is copied into the program directory (an existing
     // one is kept); without one the engine makes an empty file and the program runs in English.
     // A copy that failed for want of room means a full disk, not a damaged language file.

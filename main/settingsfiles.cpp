@@ -28,16 +28,21 @@ QString programSettings(const QString &programDir)
 std::mutex g_unwrittenMutex;
 QStringList g_unwritten;
 
-// A failed write keeps the file as it was; the failure is kept for the caller to tell. Several
-// keys of one file are written with one replacement of it.
-bool put(rt::IniFile &file, const QList<rt::IniFile::Entry> &entries)
+// A failed write keeps the file as it was; the failure is kept for the caller to tell.
+bool told(const rt::IniFile &file, bool written)
 {
-    if (file.setValues(entries))
+    if (written)
         return true;
     const std::lock_guard lock(g_unwrittenMutex);
     if (!g_unwritten.contains(file.errorString()))
         g_unwritten.append(file.errorString());
     return false;
+}
+
+// Several keys of one file are written with one replacement of it.
+bool put(rt::IniFile &file, const QList<rt::IniFile::Entry> &entries)
+{
+    return told(file, file.setValues(entries));
 }
 
 bool put(rt::IniFile &file, const QString &section, const QString &key, const QString &value)
@@ -155,11 +160,16 @@ bool writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &spec
                       {Specs, QStringLiteral("VATNo"), specs.vatNo}});
 }
 
+namespace {
+QString versionOf(const std::optional<QString> &stored)
+{
+    return stored.value_or(QStringLiteral("1")).left(5);
+}
+} // namespace
+
 QString dataSetVersion(const QString &dataSetDirectory)
 {
-    return rt::IniFile(dataSetSettingsFile(dataSetDirectory))
-        .value(Specs, QStringLiteral("Version"), QStringLiteral("1"))
-        .left(5);
+    return versionOf(rt::IniFile(dataSetSettingsFile(dataSetDirectory)).find(Specs, QStringLiteral("Version")));
 }
 
 bool hasDataSetVersion(const QString &dataSetDirectory)
@@ -171,6 +181,14 @@ bool writeDataSetVersion(const QString &dataSetDirectory, const QString &version
 {
     rt::IniFile file(dataSetSettingsFile(dataSetDirectory));
     return put(file, Specs, QStringLiteral("Version"), version);
+}
+
+bool writeDataSetVersion(const QString &dataSetDirectory, const QString &version, const QString &read)
+{
+    rt::IniFile file(dataSetSettingsFile(dataSetDirectory));
+    return told(file, file.setValueIf(Specs, QStringLiteral("Version"), version, [&](const std::optional<QString> &now) {
+        return versionOf(now).trimmed() == read.trimmed();
+    }));
 }
 
 StoredFont userFontGlobals()

@@ -82,6 +82,10 @@ bool writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &spec
 QString dataSetVersion(const QString &dataSetDirectory);      // "Version", default "1"
 bool hasDataSetVersion(const QString &dataSetDirectory);      // whether "Version" is set at all
 bool writeDataSetVersion(const QString &dataSetDirectory, const QString &version);
+// Writes "Version" only while it still holds `read` (as dataSetVersion gave it when the set was
+// chosen): a backup's version that a restore put there since stays with the backup's data, and
+// the next choice of the set converts them.
+bool writeDataSetVersion(const QString &dataSetDirectory, const QString &version, const QString &read);
 
 // The user's stored font in the main settings manager, section `section` ("AnyFont").
 struct StoredFont

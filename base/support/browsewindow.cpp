@@ -611,16 +611,14 @@ void editFilter(Session &s)
     dictionary.ENABLETEXTHISTORY = 1;
     for (const rt::FieldDecl &f : s.decl->fields)
         dictionary.ADDTOKEN(f.column, f.name);
-    for (;;) {
-        QString text = s.filterText;
-        if (!dictionary.EDITTEXT(QStringLiteral("Filter: ") + s.decl->label, text, false, 4096))
-            return;
-        if (rt::clipString(text).isEmpty())
-            return;
+    // A filter that cannot be read is refused in the editor, before it is asked about or saved;
+    // a blank one leaves the filter as it is.
+    QString text = s.filterText;
+    if (dictionary.EDITTEXT(QStringLiteral("Filter: ") + s.decl->label, text, false, 4096, [&s](const QString &t) {
+            return rt::clipString(t).isEmpty() || setFilter(s, t, false);
+        })
+        && !rt::clipString(text).isEmpty())
         s.filterText = text;
-        if (setFilter(s, text, false))
-            return;
-    }
 }
 
 void toolsMenu(Session &s)

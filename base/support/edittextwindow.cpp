@@ -86,7 +86,8 @@ std::unique_ptr<rt::Window> PRODICTIONARYCLASS::editTextWindow() { return std::m
 std::unique_ptr<rt::Window> PRODICTIONARYCLASS::selectTextWindow() { return std::make_unique<SelectTextWindow>(); }
 std::unique_ptr<rt::Window> PRODICTIONARYCLASS::saveTextWindow() { return std::make_unique<SaveTextWindow>(); }
 
-bool PRODICTIONARYCLASS::EDITTEXT(const QString &title, QString &text, bool singleLine, int size)
+bool PRODICTIONARYCLASS::EDITTEXT(const QString &title, QString &text, bool singleLine, int size,
+                                  const std::function<bool(const QString &)> &take)
 {
     BEGINDELIMITER.clear();
     ENDDELIMITER.clear();
@@ -245,6 +246,10 @@ bool PRODICTIONARYCLASS::EDITTEXT(const QString &title, QString &text, bool sing
         if (singleLine) {
             t = oneLine(t);
             w.setValue(WorkText, t);
+        }
+        if (take && !take(t.left(size))) {
+            w.select(WorkText);
+            return;
         }
         if (ENABLETEXTHISTORY && t != lastSaved
             && rt::message(rt::inLanguage("Save changes", "Stoor veranderinge"), rt::inLanguage("Save", "Stoor"),

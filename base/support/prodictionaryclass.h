@@ -9,6 +9,7 @@
 // replaces one changes the others' behaviour too.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,8 +130,11 @@ public:
     // Edits `text` beside the token list (a double-click inserts a token's expression at the
     // caret); with ENABLETEXTHISTORY texts are saved under names in "Filter_<title>.xml". True after
     // OK (the text holds the work text), false after Cancel (the text unchanged). Leaves the
-    // delimiters blank (INIT restores them).
-    virtual bool EDITTEXT(const QString &title, QString &text, bool singleLine, int size = 4096);
+    // delimiters blank (INIT restores them). With `take`, OK first hands it the work text: when it
+    // refuses the text (false, having told the user why), the editor stays open with the text and
+    // nothing is asked or saved.
+    virtual bool EDITTEXT(const QString &title, QString &text, bool singleLine, int size = 4096,
+                          const std::function<bool(const QString &)> &take = {});
     static std::unique_ptr<rt::Window> editTextWindow();
     static std::unique_ptr<rt::Window> selectTextWindow();
     static std::unique_ptr<rt::Window> saveTextWindow();

@@ -2,7 +2,10 @@
 // packing a data set and making a backup; see backupfiles.h. Restoring is restorefiles.cpp.
 #include "companions/backup/backupfiles.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -46,19 +49,9 @@ QStringList settingsFilesIn(const QString &dir)
     return names;
 }
 
-void removeLeftSettingsTemporaries(const QString &dir)
+QString failedBecause(const QString &what, const QString &reason)
 {
-    QStringList targets = settingsFilesIn(dir);
-    // A temporary's name is its target's and seven characters more.
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        const QString target = entry.left(entry.size() - 7);
-        if (QFileInfo(target).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0
-            && !targets.contains(target, Qt::CaseInsensitive))
-            targets.append(target);
-    }
-    for (const QString &target : std::as_const(targets))
-        rt::removeLeftTemporaries(QDir(dir).filePath(target));
+    return reason.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, reason);
 }
 
 QString databaseIn(const QString &dir)
@@ -135,36 +128,54 @@ bool FileOps::exists(const QString &path)
     return QFileInfo(path).isFile();
 }
 
-bool FileOps::copy(const QString &from, const QString &to)
+namespace {
+bool toldWhy(QString *reason)
 {
-    return rt::copyWholeFile(from, to);
+    if (reason)
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+} // namespace
+
+bool FileOps::copy(const QString &from, const QString &to, QString *reason)
+{
+    return rt::copyWholeFile(from, to, reason);
 }
 
-bool FileOps::rename(const QString &from, const QString &to)
+bool FileOps::rename(const QString &from, const QString &to, QString *reason)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 || toldWhy(reason);
 }
 
-bool FileOps::remove(const QString &path)
+bool FileOps::remove(const QString &path, QString *reason)
 {
-    return QFile::remove(path) || !QFileInfo::exists(path);
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT || toldWhy(reason);
 }
 
-// ---- lock -------------------------------------------------------------------------------------
+// ---- locks ------------------------------------------------------------------------------------
 
-DataSetLock::DataSetLock(const QString &dataSetDir)
-    : m_lock(std::make_unique<QLockFile>(QDir(dataSetDir).filePath(QStringLiteral("okaback.lck"))))
+FolderLock::FolderLock(const QString &folder, const QString &name, bool wait)
+    : m_lock(std::make_unique<QLockFile>(QDir(trimmedRight(folder)).filePath(name)))
 {
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0))
+    if (!(wait ? m_lock->lock() : m_lock->tryLock(0))) {
+        m_heldByAnother = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
+    }
 }
 
-DataSetLock::~DataSetLock() = default;
+FolderLock::~FolderLock() = default;
 
-bool DataSetLock::isLocked() const
+bool FolderLock::isLocked() const
 {
     return m_lock != nullptr;
+}
+
+DataSetLock::DataSetLock(const QString &dataSetDir) : FolderLock(dataSetDir, QStringLiteral("okaback.lck"), false) {}
+
+GenerationsLock::GenerationsLock(const QString &dataDir, bool wait)
+    : FolderLock(dataDir, QStringLiteral("okaback-generations.lck"), wait)
+{
 }
 
 // ---- packing ----------------------------------------------------------------------------------
@@ -247,7 +258,12 @@ Interrupted steps::settleRotation(const QString &dataDir, const QString &baseNam
             (void)ops.remove(newDriveCopy + QStringLiteral(".part"));
         }
     };
-    // Temporaries of a kill in the middle of writing one of the backup's files.
+    // Temporaries of a kill in the middle of writing one of the backup's files: the program's
+    // own, and the zip library's beside the new archive ("<name>.XXXXXX"; the new archive's name
+    // is the program's, so no file of a user is named so).
+    const QFileInfo packed(newGeneration);
+    for (const QString &entry : packed.dir().entryList({packed.fileName() + QStringLiteral(".??????")}, QDir::Files))
+        (void)ops.remove(packed.dir().filePath(entry));
     const QString allNames[] = {journalPath, newGeneration, newDriveCopy, driveCopy,
                                 generationPath(dataDir, baseName, 1), generationPath(dataDir, baseName, 2),
                                 generationPath(dataDir, baseName, 3), safetyCopyPath(dataDir, baseName, 1),
@@ -265,24 +281,30 @@ Interrupted steps::settleRotation(const QString &dataDir, const QString &baseNam
     if (phase == QLatin1String("rotating") && !ops.exists(newGeneration)) {
         // The new archive is generation 1: only the folder's copy may be left to move. Its drive
         // may be gone; the generations are whole either way.
-        if (!newDriveCopy.isEmpty() && ops.exists(newDriveCopy) && !ops.rename(newDriveCopy, driveCopy))
-            *detail = QStringLiteral("%1 could not be renamed to %2").arg(newDriveCopy, driveCopy);
+        QString reason;
+        if (!newDriveCopy.isEmpty() && ops.exists(newDriveCopy) && !ops.rename(newDriveCopy, driveCopy, &reason))
+            *detail = failedBecause(QStringLiteral("%1 could not be renamed to %2").arg(newDriveCopy, driveCopy), reason);
         (void)Journal::remove(journalPath);
         dropSafety();
         return Interrupted::BackupFinished;
     }
     const QStringList existed = journal->values(QStringLiteral("generation"));
     bool whole = true;
+    QString reason;
     for (int n = 1; n <= 3; ++n) {
         const QString generation = generationPath(dataDir, baseName, n);
-        if (existed.contains(QString::number(n)))
-            whole = ops.copy(safetyCopyPath(dataDir, baseName, n), generation) && whole;
-        else
-            whole = ops.remove(generation) && whole;
+        QString why;
+        if (existed.contains(QString::number(n)) ? !ops.copy(safetyCopyPath(dataDir, baseName, n), generation, &why)
+                                                 : !ops.remove(generation, &why)) {
+            whole = false;
+            reason = reason.isEmpty() ? why : reason;
+        }
     }
     if (!whole) {
-        *detail = QStringLiteral("the former backups could not all be put back from their copies ending in .Old in %1")
-                      .arg(trimmedRight(dataDir));
+        *detail = failedBecause(
+            QStringLiteral("the former backups could not all be put back from their copies ending in .Old in %1")
+                .arg(trimmedRight(dataDir)),
+            reason);
         return Interrupted::BackupLeft;
     }
     dropNew();
@@ -301,6 +323,9 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         result.detail = QStringLiteral("A backup or restore of this data set is already running.");
         return result;
     }
+    // Another backup into the same generations (of another data set) ends first. A folder that
+    // cannot hold the lock file cannot hold the journal either: that failure is told below.
+    const GenerationsLock generations(dataDir, true);
     // A backup cut short is settled before a new one uses the same names.
     if (settleRotation(dataDir, baseName, &result.detail) == Interrupted::BackupLeft) {
         result.outcome = BackupOutcome::HardDiskFailed;
@@ -340,8 +365,9 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         (void)ops.remove(newGeneration + QStringLiteral(".part"));
         return abandon(BackupOutcome::HardDiskFailed);
     }
-    if (!ops.copy(newGeneration, newDriveCopy)) {
-        result.detail = QStringLiteral("%1 could not be written").arg(newDriveCopy);
+    QString reason;
+    if (!ops.copy(newGeneration, newDriveCopy, &reason)) {
+        result.detail = failedBecause(QStringLiteral("%1 could not be written").arg(newDriveCopy), reason);
         return abandon(BackupOutcome::DriveFailed);
     }
     if (!rt::zip::testArchive(newDriveCopy, &result.detail))
@@ -358,8 +384,8 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         if (!ops.exists(generation[n]))
             continue;
         remembered[n] = true;
-        if (!ops.copy(generation[n], safety[n])) {
-            result.detail = QStringLiteral("%1 could not be copied to %2").arg(generation[n], safety[n]);
+        if (!ops.copy(generation[n], safety[n], &reason)) {
+            result.detail = failedBecause(QStringLiteral("%1 could not be copied to %2").arg(generation[n], safety[n]), reason);
             dropSafety();
             return abandon(BackupOutcome::HardDiskFailed);
         }
@@ -392,23 +418,24 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         }
         return result;
     };
-    if (ops.exists(generation[3]) && !ops.remove(generation[3]))
-        return putBack(BackupOutcome::HardDiskFailed, QStringLiteral("%1 could not be removed").arg(generation[3]));
+    auto notRenamed = [&reason](const QString &from, const QString &to) {
+        return failedBecause(QStringLiteral("%1 could not be renamed to %2").arg(from, to), reason);
+    };
+    if (ops.exists(generation[3]) && !ops.remove(generation[3], &reason))
+        return putBack(BackupOutcome::HardDiskFailed,
+                       failedBecause(QStringLiteral("%1 could not be removed").arg(generation[3]), reason));
     reached("backup-dropped-3");
     for (int n = 2; n >= 1; --n) {
-        if (ops.exists(generation[n]) && !ops.rename(generation[n], generation[n + 1]))
-            return putBack(BackupOutcome::HardDiskFailed,
-                           QStringLiteral("%1 could not be renamed to %2").arg(generation[n], generation[n + 1]));
+        if (ops.exists(generation[n]) && !ops.rename(generation[n], generation[n + 1], &reason))
+            return putBack(BackupOutcome::HardDiskFailed, notRenamed(generation[n], generation[n + 1]));
         reached(n == 2 ? "backup-moved-2" : "backup-moved-1");
     }
-    if (!ops.rename(newGeneration, generation[1]))
-        return putBack(BackupOutcome::HardDiskFailed,
-                       QStringLiteral("%1 could not be renamed to %2").arg(newGeneration, generation[1]));
+    if (!ops.rename(newGeneration, generation[1], &reason))
+        return putBack(BackupOutcome::HardDiskFailed, notRenamed(newGeneration, generation[1]));
     reached("backup-new-in-place");
     // Replacing the folder's copy is the last step: the former copy goes only now.
-    if (!ops.rename(newDriveCopy, driveCopy))
-        return putBack(BackupOutcome::DriveFailed,
-                       QStringLiteral("%1 could not be renamed to %2").arg(newDriveCopy, driveCopy));
+    if (!ops.rename(newDriveCopy, driveCopy, &reason))
+        return putBack(BackupOutcome::DriveFailed, notRenamed(newDriveCopy, driveCopy));
     reached("backup-drive-in-place");
     (void)Journal::remove(journalPath);
     dropSafety();

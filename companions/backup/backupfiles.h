@@ -31,16 +31,16 @@ QString safetyCopyPath(const QString &dataDir, const QString &baseName, int n);
 // The copy on a chosen drive or folder: the folder and P.Zip joined by a separator.
 QString driveCopyPath(const QString &folder, const QString &baseName);
 
-// The file operations a backup makes on its archives, each one checked. Tests replace them to
-// fail at a chosen step.
+// The file operations a backup makes on its archives, each one checked; a failure says why in
+// `reason` when one is given. Tests replace them to fail at a chosen step.
 class FileOps
 {
 public:
     virtual ~FileOps();
     virtual bool exists(const QString &path);
-    virtual bool copy(const QString &from, const QString &to);      // replaces `to`
-    virtual bool rename(const QString &from, const QString &to);    // replaces `to`
-    virtual bool remove(const QString &path);                       // true when gone
+    virtual bool copy(const QString &from, const QString &to, QString *reason = nullptr);     // replaces `to`
+    virtual bool rename(const QString &from, const QString &to, QString *reason = nullptr);   // replaces `to`
+    virtual bool remove(const QString &path, QString *reason = nullptr);                      // true when gone
 };
 
 // The files a backup holds: the data set's record database (as one consistent snapshot) and
@@ -48,16 +48,36 @@ public:
 // the archive.
 bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error);
 
-// Holds the lock that lets one backup or restore of a data set run at a time.
-class DataSetLock
+// Holds a lock file of a folder while it lives, against every other holder in this process or
+// another; a holder that was killed holds nothing.
+class FolderLock
 {
 public:
-    explicit DataSetLock(const QString &dataSetDir);
-    ~DataSetLock();
+    // Tried at once, or waited for while another holds it (`wait`).
+    FolderLock(const QString &folder, const QString &name, bool wait);
+    ~FolderLock();
     bool isLocked() const;
+    // Another holds it (else, unlocked, the folder could not hold the lock file).
+    bool heldByAnother() const { return m_heldByAnother; }
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    bool m_heldByAnother = false;
+};
+
+// Lets one backup or restore of a data set run at a time.
+class DataSetLock : public FolderLock
+{
+public:
+    explicit DataSetLock(const QString &dataSetDir);
+};
+
+// Lets one backup at a time work in a folder of generations, from settling what an earlier one
+// left to the end of its rotation: backups of two data sets into one folder take turns.
+class GenerationsLock : public FolderLock
+{
+public:
+    GenerationsLock(const QString &dataDir, bool wait);
 };
 
 enum class BackupOutcome { Success, HardDiskFailed, DriveFailed, Busy };
@@ -69,7 +89,8 @@ struct BackupResult
     bool safetyKept = false; // a generation could not be put back: its .Old copy was kept
 };
 
-// One press of Backup with a drive or folder given: the new first generation and the copy on the
+// One press of Backup with a drive or folder given: waits while another backup works in the
+// generations of `dataDir`; the new first generation and the copy on the
 // folder are packed under temporary names and tested before anything is rotated; then the
 // generations move on (3 is dropped, 2 becomes 3, 1 becomes 2, the new one 1) and the folder's
 // copy is replaced. A failure at any step puts the generations back byte for byte; a rotation

@@ -17,13 +17,12 @@ namespace steps {
 QString trimmedRight(QString text);
 // The settings files of a folder: every "*.ini" whatever the case of its name.
 QStringList settingsFilesIn(const QString &dir);
+// "<what> (<reason>)", or `what` when the reason is not known.
+QString failedBecause(const QString &what, const QString &reason);
 // The data set's record database in `dir`.
 QString databaseIn(const QString &dir);
 // The file of `dir` whose name equals `name` without regard to case, or `dir`/`name`.
 QString existingSpelling(const QString &dir, const QString &name);
-// Removes what a writer killed while it replaced one of the folder's settings files left
-// (see rt::removeLeftTemporaries), also where the settings file itself is missing.
-void removeLeftSettingsTemporaries(const QString &dir);
 // Tells the test hook that `step` is reached.
 void reached(const char *step);
 std::function<void(const char *)> &stepHook();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <limits>
 #include <memory>
 
 #include <sqlite3.h>
@@ -17,11 +18,13 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include "companions/backup/backupjournal.h"
 #include "base/dictionary/dictionary.h"
+#include "base/dictionary/sharedprocedures.h"
 #include "companions/backup/backupsteps.h"
 #include "companions/conversion/layoutversions.h"
 #include "runtime/core/filenames.h"
@@ -134,6 +137,127 @@ QString layoutProblem(const QString &path)
                : rt::inLanguage("it holds none of the data set's files", "dit bevat geen van die datastel se lêers nie");
 }
 
+// Why a record database whose first bytes are `header`, and which unpacks to `size` bytes, is no
+// database this program reads; empty when its header is sound. Such a file begins with a header
+// of 100 bytes: its mark, its page size, the versions of its format and, when the two counters
+// it keeps agree, the number of its pages.
+QString headerProblem(const QByteArray &header, qint64 size)
+{
+    auto number = [&header](int at, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | quint8(header.at(at + i));
+        return value;
+    };
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return rt::inLanguage("it is no database", "dit is geen databasis nie");
+    const quint32 pageSize = number(16, 2) == 1 ? 65536 : number(16, 2);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || number(19, 1) < 1 || number(19, 1) > 2
+        || number(44, 4) > 4 || number(56, 4) > 3)
+        return rt::inLanguage("it is a database of a form that this program does not read",
+                              "dit is 'n databasis van 'n vorm wat hierdie program nie lees nie");
+    const bool pagesKnown = number(24, 4) == number(92, 4) && number(28, 4) > 0;
+    if (size < pageSize || (pagesKnown && size < qint64(number(28, 4)) * pageSize))
+        return rt::inLanguage("it is cut short", "dit is afgekap");
+    return QString();
+}
+
+// The version of the data a set's settings file names; "1" when it names none, as for a set.
+QString versionIn(const std::optional<QString> &stored)
+{
+    return stored.value_or(QStringLiteral("1")).trimmed();
+}
+
+QString newerBackup(const QString &archivePath, const QString &version)
+{
+    return rt::inLanguage("The backup %1 was made by Orva version %2, which is newer than this program (version %3). "
+                          "It was not restored and the data set is left as it is: restore it with Orva %2 or later.",
+                          "Die rugsteun %1 is deur Orva weergawe %2 gemaak, wat nuwer as hierdie program (weergawe %3) "
+                          "is. Dit is nie herstel nie en die datastel bly soos dit is: herstel dit met Orva %2 of later.")
+        .arg(archivePath, version, FCVERSION());
+}
+
+// The bytes the data set's own files take, which the restore keeps a safety copy of.
+qint64 dataSetSize(const QString &dataSetDir)
+{
+    qint64 size = QFileInfo(databaseIn(dataSetDir)).size();
+    for (const QString &name : settingsFilesIn(dataSetDir))
+        size += QFileInfo(QDir(dataSetDir).filePath(name)).size();
+    return size;
+}
+
+// Why the archive cannot be restored into the data set, judged from its directory, the header of
+// its record database and its settings file before anything of it is unpacked; empty when it may
+// be unpacked.
+QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
+{
+    QStringList names;
+    QList<qint64> sizes;
+    QString error;
+    if (!rt::zip::listArchive(archivePath, &names, &error, &sizes))
+        return error;
+    // An entry of the archive's top folder by its name in any case; -1 when there is none.
+    auto entry = [&names](const QString &name) -> qsizetype {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (!names.at(i).contains(QLatin1Char('/')) && names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const qsizetype database = entry(rt::dataSetDatabaseName());
+    if (database < 0)
+        return QStringLiteral("%1 holds no data set (no %2 in it).").arg(archivePath, rt::dataSetDatabaseName());
+    QByteArray header;
+    if (!rt::zip::readArchiveEntryStart(archivePath, names.at(database), 100, &header, &error))
+        return error;
+    if (const QString problem = headerProblem(header, sizes.at(database)); !problem.isEmpty())
+        return rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
+                              "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
+            .arg(archivePath, problem, rt::dataSetDatabaseName());
+    // A backup of a newer version may hold what this one does not know: it is left unrestored.
+    constexpr qint64 MaxSettingsBytes = 1 << 20;
+    QByteArray settings;
+    const qsizetype settingsEntry = entry(QStringLiteral("Bramb.Ini"));
+    if (settingsEntry >= 0 && !rt::zip::readArchiveEntry(archivePath, names.at(settingsEntry), MaxSettingsBytes, &settings, &error))
+        return error;
+    const QString version = versionIn(rt::IniFile::findIn(settings, u"SPECS", u"Version"));
+    if (orvaconv::compareVersions(version, FCVERSION()) > 0)
+        return newerBackup(archivePath, version);
+    // Room for the unpacked archive and the safety copy of the data set together.
+    qint64 needed = dataSetSize(dataSetDir);
+    for (const qint64 size : std::as_const(sizes))
+        needed = size > std::numeric_limits<qint64>::max() - needed ? std::numeric_limits<qint64>::max() : needed + size;
+    const QStorageInfo disk(dataSetDir);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && needed > disk.bytesAvailable())
+        return rt::inLanguage("Restoring %1 needs %2 bytes, to unpack it and to keep a safety copy of the data set, but "
+                              "the disk that holds %3 has only %4 bytes free: the disk is too full.",
+                              "Om %1 te herstel is %2 grepe nodig, om dit uit te pak en 'n veiligheidskopie van die "
+                              "datastel te hou, maar die skyf met %3 het net %4 grepe vry: die skyf is te vol.")
+            .arg(archivePath)
+            .arg(needed)
+            .arg(dataSetDir)
+            .arg(disk.bytesAvailable());
+    return QString();
+}
+
+// Why the data set, with a restore's files in place, would not open in this program (a version
+// newer than its own, a database it does not read); empty when it opens.
+QString openProblem(const QString &dataSetDir)
+{
+    const QString version =
+        versionIn(rt::IniFile(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini"))).find(u"SPECS", u"Version"));
+    if (orvaconv::compareVersions(version, FCVERSION()) > 0)
+        return rt::inLanguage("With the backup in place the data set %1 would be of Orva version %2, which is newer than "
+                              "this program (version %3): the restore was undone.",
+                              "Met die rugsteun in plek sou die datastel %1 van Orva weergawe %2 wees, wat nuwer as "
+                              "hierdie program (weergawe %3) is: die herstel is ongedaan gemaak.")
+            .arg(dataSetDir, version, FCVERSION());
+    if (const QString problem = layoutProblem(databaseIn(dataSetDir)); !problem.isEmpty())
+        return rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
+                              "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
+            .arg(dataSetDir, problem, rt::dataSetDatabaseName());
+    return QString();
+}
+
 // What a restore keeps of the data set's own settings, whatever the backup holds: the program
 // directory that its "Bramb.Ini" names (a backup from another installation would steer the next
 // backup to that installation's generations), and the support tools' access codes in its
@@ -185,8 +309,9 @@ bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *err
 }
 
 // Puts one side's files into the data set: the record database's content in one write
-// transaction, then each settings file by an atomic replace. `changed` tells whether anything
-// of the data set was changed before a failure.
+// transaction, then each settings file by an atomic replace, while no station writes a settings
+// file of the set (a station's write of what it read before would put the side's file back).
+// `changed` tells whether anything of the data set was changed before a failure.
 bool putInPlace(const QString &dataSetDir, const RestoreSide &side, bool *changed, QString *error)
 {
     const QString from = QDir(dataSetDir).filePath(side.folder);
@@ -197,6 +322,7 @@ bool putInPlace(const QString &dataSetDir, const RestoreSide &side, bool *change
         *changed = true;
         reached("restore-database");
     }
+    const rt::SettingsFolderLock settingsHeld(dataSetDir);
     for (const QString &name : side.settings) {
         const QString target = existingSpelling(dataSetDir, name);
         if (!rt::copyWholeFile(QDir(from).filePath(name), target, error))
@@ -213,6 +339,7 @@ bool putBack(const QString &dataSetDir, const RestoreSide &restored, const Resto
     bool changed = false;
     if (!putInPlace(dataSetDir, former, &changed, error))
         return false;
+    const rt::SettingsFolderLock settingsHeld(dataSetDir);
     for (const QString &name : restored.settings) {
         if (former.settings.contains(name, Qt::CaseInsensitive))
             continue;
@@ -284,7 +411,8 @@ Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, boo
         removeFolder(dataSetDir, former.folder);
     };
     bool changed = false;
-    if (putInPlace(dataSetDir, restored, &changed, detail)) {
+    // The former files are kept until the set is known to open with the backup's.
+    if (putInPlace(dataSetDir, restored, &changed, detail) && (*detail = openProblem(dataSetDir)).isEmpty()) {
         QString unstamped;
         if (!writeRestoreStamp(dataSetDir, &unstamped) && stampProblem)
             *stampProblem = unstamped;
@@ -306,9 +434,7 @@ Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, boo
 Interrupted settleInterruptedRestore(const QString &dataSetDir, QString *detail, QString *stampProblem = nullptr)
 {
     // Temporaries of a kill in the middle of writing the journal, the stamp or a settings file.
-    rt::removeLeftTemporaries(restoreJournalPath(dataSetDir));
-    rt::removeLeftTemporaries(restoreStampPath(dataSetDir));
-    removeLeftSettingsTemporaries(dataSetDir);
+    rt::removeLeftTemporariesIn(dataSetDir);
     if (const std::optional<Journal> journal = Journal::read(restoreJournalPath(dataSetDir)))
         return settleRestore(dataSetDir, *journal, true, detail, stampProblem);
     const QStringList left = QDir(dataSetDir).entryList({QStringLiteral(".okaback-*")},
@@ -332,6 +458,10 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     if (settleInterruptedRestore(dataSetDir, &result.detail) == Interrupted::RestoreLeft)
         return result;
     result.detail.clear();
+    if (const QString problem = archiveProblem(archivePath, dataSetDir); !problem.isEmpty()) {
+        result.detail = problem;
+        return result;
+    }
     QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-restore-XXXXXX")));
     QTemporaryDir safetyDir(QDir(dataSetDir).filePath(QStringLiteral(".okaback-safety-XXXXXX")));
     if (!staging.isValid() || !safetyDir.isValid()) {
@@ -339,6 +469,7 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
         return result;
     }
     QStringList names;
+    reached("restore-unpacking");
     if (!rt::zip::extractArchive(archivePath, staging.path(), &names, &result.detail))
         return result;
     // Only a data set is restored: its record database (checked) and its settings files.
@@ -402,7 +533,12 @@ Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, c
     if (!lock.isLocked())
         return recovery;
     recovery.restore = settleInterruptedRestore(dataSetDir, &recovery.detail, &recovery.stampProblem);
-    if (!trimmedRight(dataDir).isEmpty())
+    if (trimmedRight(dataDir).isEmpty())
+        return recovery;
+    // A backup at work in the generations (of another data set) is not cut short: it settles
+    // what it finds itself.
+    const GenerationsLock generations(dataDir, false);
+    if (!generations.heldByAnother())
         recovery.backup = settleRotation(dataDir, baseName, &recovery.detail);
     return recovery;
 }

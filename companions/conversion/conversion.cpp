@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/dictionary.h"
@@ -48,29 +47,6 @@ QString trimmedRight(QString text)
     return text;
 }
 
-struct ParsedVersion
-{
-    bool valid = false;
-    int major = 0;
-    int minor = 0;
-    QString letters;
-};
-
-ParsedVersion parse(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)(?:\\.(\\d+))?([A-Za-z]*)\\s*$"));
-    const QRegularExpressionMatch m = form.match(text);
-    ParsedVersion v;
-    if (!m.hasMatch())
-        return v;
-    v.valid = true;
-    v.major = m.captured(1).toInt();
-    v.minor = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
-    v.letters = m.captured(3).toLower();
-    return v;
-}
-
-
 } // namespace
 
 ConversionSettings readSettings(const QString &currentDir)
@@ -95,21 +71,6 @@ bool holdsDataSet(const QString &dir)
         return true;
     const rt::IniFile dataSet(QDir(dir).filePath(QStringLiteral("Bramb.Ini")));
     return !dataSet.value(u"SPECS", u"Version").trimmed().isEmpty();
-}
-
-int compareVersions(const QString &a, const QString &b)
-{
-    const ParsedVersion x = parse(a);
-    const ParsedVersion y = parse(b);
-    if (x.valid != y.valid)
-        return x.valid ? 1 : -1;
-    if (!x.valid)
-        return 0;
-    if (x.major != y.major)
-        return x.major < y.major ? -1 : 1;
-    if (x.minor != y.minor)
-        return x.minor < y.minor ? -1 : 1;
-    return x.letters == y.letters ? 0 : (x.letters < y.letters ? -1 : 1);
 }
 
 RepairPlan repairPlan(const std::optional<QString> &oldVersion)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "companions/conversion/layoutversions.h"
+
 namespace orvaconv {
 
 struct ConversionSettings
@@ -24,10 +26,6 @@ ConversionSettings readSettings(const QString &currentDir);
 // Whether `dir` holds a data set: its record database, or its settings file with the version of
 // the data the set held. The main program runs the conversion only for such a folder.
 bool holdsDataSet(const QString &dir);
-
-// Data versions ("6.0c", "5.0m", "10.0a", "1"): compared as versions, number by number and then
-// the letter, without regard to case. A text that is no version counts as below every version.
-int compareVersions(const QString &a, const QString &b);
 
 // Which repairs apply to a data set last used by `oldVersion`; a data set that stored no version
 // counts as version "1", older than every repair.

@@ -1,9 +1,33 @@
 // The layout version of every record file; see layoutversions.h.
 #include "companions/conversion/layoutversions.h"
 
+#include <QRegularExpression>
+
 namespace orvaconv {
 
 namespace {
+
+struct ParsedVersion
+{
+    bool valid = false;
+    int major = 0;
+    int minor = 0;
+    QString letters;
+};
+
+ParsedVersion parse(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)(?:\\.(\\d+))?([A-Za-z]*)\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    ParsedVersion v;
+    if (!m.hasMatch())
+        return v;
+    v.valid = true;
+    v.major = m.captured(1).toInt();
+    v.minor = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+    v.letters = m.captured(3).toLower();
+    return v;
+}
 
 constexpr LayoutVersion Layouts[] = {
     {"MrA01", 0},    {"MrAEval", 4},  {"MrATrgt", 5},  {"MrAcSale", 4},   {"MrAccs", 4},   {"MrActDt", 0},
@@ -32,6 +56,21 @@ int layoutVersion(const QString &label)
         if (label.compare(QLatin1String(l.label), Qt::CaseInsensitive) == 0)
             return l.version;
     return -1;
+}
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const ParsedVersion x = parse(a);
+    const ParsedVersion y = parse(b);
+    if (x.valid != y.valid)
+        return x.valid ? 1 : -1;
+    if (!x.valid)
+        return 0;
+    if (x.major != y.major)
+        return x.major < y.major ? -1 : 1;
+    if (x.minor != y.minor)
+        return x.minor < y.minor ? -1 : 1;
+    return x.letters == y.letters ? 0 : (x.letters < y.letters ? -1 : 1);
 }
 
 } // namespace orvaconv

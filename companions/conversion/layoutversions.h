@@ -1,5 +1,5 @@
 // The version of the current layout of every record file, as the conversion announces them and
-// as a restore checks a backup against them.
+// as a restore checks a backup against them, and how data versions compare.
 #pragma once
 
 #include <span>
@@ -16,5 +16,9 @@ struct LayoutVersion
 std::span<const LayoutVersion> layoutVersions();
 // The version of the file's current layout; -1 for a label of no record file.
 int layoutVersion(const QString &label);
+
+// Data versions ("6.0c", "5.0m", "10.0a", "1"): compared as versions, number by number and then
+// the letter, without regard to case. A text that is no version counts as below every version.
+int compareVersions(const QString &a, const QString &b);
 
 } // namespace orvaconv

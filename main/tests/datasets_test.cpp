@@ -720,7 +720,7 @@ TEST_F(DataSetsTest, ChoosingASetReplacesEachSettingsFileOnceForAllItsKeys)
     ASSERT_TRUE(QDir().mkpath(dir));
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    // Each replacement renames a temporary of its own ("Bramb.Ini.XXXXXX") over the file.
+    // Each replacement renames a temporary of its own (".Bramb.Ini.orvatmp-XXXXXX") over the file.
     const int programWatch = inotify_add_watch(watch, QFile::encodeName(home.path()).constData(), IN_MOVED_FROM);
     const int setWatch = inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_MOVED_FROM);
     ASSERT_GE(programWatch, 0);
@@ -732,7 +732,7 @@ TEST_F(DataSetsTest, ChoosingASetReplacesEachSettingsFileOnceForAllItsKeys)
     for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
         for (char *p = buffer; p < buffer + n;) {
             const auto *e = reinterpret_cast<const inotify_event *>(p);
-            if (e->len && QString::fromUtf8(e->name).startsWith(QLatin1String("Bramb.Ini.")))
+            if (e->len && QString::fromUtf8(e->name).startsWith(QLatin1String(".Bramb.Ini.")))
                 ++replaced[e->wd];
             p += sizeof(inotify_event) + e->len;
         }

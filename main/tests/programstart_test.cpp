@@ -621,6 +621,26 @@ TEST(ProgramStartProcess, AForeignUserDatabaseIsRefusedAndLeftAsItWas)
     }
 }
 
+// What a run killed while it replaced one of the program directory's files left (its hidden
+// temporary) goes at the next start, as a data set's goes when the set is opened; a user's own
+// copies beside the settings file stay, also one named as an older version named its temporaries.
+TEST_F(ProgramStartTest, TheNextStartSweepsWhatAKilledRunLeftInTheProgramDirectory)
+{
+    const QString left = home.file(QStringLiteral(".Bramb.Ini.orvatmp-no20Q1"));
+    const QStringList own{home.file(QStringLiteral("Bramb.Ini.no20Q1")), home.file(QStringLiteral("Bramb.Ini.backup")),
+                          home.file(QStringLiteral(".Bramb.Ini"))};
+    for (const QString &path : QStringList(own) << left) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[USER]\r\nProg=ZRV\r\n");
+    }
+    orva::ProgramStart &p = start();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    for (const QString &path : own)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    p.shutDown();
+}
+
 // A program directory on a full disk, or one the user may not write in, is told as what it is at
 // every start, by name, and Orva stops there: no word of a damaged language file or user
 // database, and nothing in the directory changes.

@@ -84,6 +84,22 @@ TEST(SettingsFiles, DataSetSpecsAndVersion)
     EXPECT_EQ(file.value(u"SPECS", u"User"), QStringLiteral("Farm A"));
     EXPECT_EQ(file.value(u"SPECS", u"PCode"), QStringLiteral("7646"));
     EXPECT_EQ(orva::dataSetVersion(dir.path()), QStringLiteral("6.0c"));
+
+    // Choosing a set writes the program's version only over the version it read: one that a
+    // restore put there meanwhile stays, with the backup's data, for the next choice to convert.
+    const struct
+    {
+        const char *read;      // when the set was chosen
+        const char *now;       // when its version is written ("": no key)
+        const char *after;
+    } cases[] = {{"5.2a", "5.2a", "6.0c"}, {"6.0c", "5.2a", "5.2a"}, {"1", "", "6.0c"}, {"1", "5.2a", "5.2a"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.now);
+        rt::IniFile set(dir.file(QStringLiteral("Bramb.Ini")));
+        ASSERT_TRUE(*c.now ? set.setValue(u"SPECS", u"Version", QString::fromLatin1(c.now)) : set.removeKey(u"SPECS", u"Version"));
+        EXPECT_TRUE(orva::writeDataSetVersion(dir.path(), QStringLiteral("6.0c"), QString::fromLatin1(c.read)));
+        EXPECT_EQ(orva::dataSetVersion(dir.path()), QString::fromLatin1(c.after));
+    }
 }
 
 } // namespace

@@ -32,11 +32,13 @@ struct IniText
 
     static IniText read(const QString &path)
     {
-        IniText ini;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return ini;
-        const QByteArray bytes = file.readAll();
+        return file.open(QIODevice::ReadOnly) ? parse(file.readAll()) : IniText();
+    }
+
+    static IniText parse(const QByteArray &bytes)
+    {
+        IniText ini;
         const QString text = fromUtf8OrWindows1252(bytes);
         if (text.contains(QLatin1String("\r\n")))
             ini.newline = QStringLiteral("\r\n");
@@ -123,9 +125,10 @@ QString IniFile::path() const
     return findFileNoCase(m_fileName);
 }
 
-std::optional<QString> IniFile::find(QStringView section, QStringView key) const
+namespace {
+// The key's value without one pair of surrounding double quotes; nullopt when it is missing.
+std::optional<QString> valueIn(const IniText &ini, QStringView section, QStringView key)
 {
-    const IniText ini = IniText::read(path());
     const qsizetype i = ini.keyLine(section, key);
     if (i < 0)
         return std::nullopt;
@@ -133,6 +136,17 @@ std::optional<QString> IniFile::find(QStringView section, QStringView key) const
     if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
         v = v.sliced(1, v.size() - 2);
     return v;
+}
+} // namespace
+
+std::optional<QString> IniFile::find(QStringView section, QStringView key) const
+{
+    return valueIn(IniText::read(path()), section, key);
+}
+
+std::optional<QString> IniFile::findIn(const QByteArray &text, QStringView section, QStringView key)
+{
+    return valueIn(IniText::parse(text), section, key);
 }
 
 QString IniFile::value(QStringView section, QStringView key, const QString &defaultValue) const
@@ -194,35 +208,26 @@ QString oneLine(QStringView text)
 }
 } // namespace
 
-namespace {
-
-// Holds the folder of a settings file locked against every other writer of its settings files,
-// in this process or another, from reading the file to putting its new version in place: two
-// stations that change different keys of one file at once keep both. Readers need no lock, as a
-// file is only ever replaced whole. A folder that cannot be opened is not locked (the write then
-// fails on its own).
-class FolderLock
+// The folder is locked as a whole (flock on the folder itself): every writer of its settings
+// files takes it from reading a file to putting its new version in place, so that two stations
+// that change different keys of one file at once keep both. Readers need no lock, as a file is
+// only ever replaced whole. A folder that cannot be opened is not locked (the write then fails on
+// its own).
+SettingsFolderLock::SettingsFolderLock(const QString &folder)
+    : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
-public:
-    explicit FolderLock(const QString &file)
-        : m_fd(::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);   // the lock goes with the descriptor
-    }
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
+    if (m_fd >= 0)
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+}
 
-private:
-    int m_fd;
-};
+SettingsFolderLock::~SettingsFolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);   // the lock goes with the descriptor
+}
+
+namespace {
 
 // Sets one key in the text; false when it already held that value.
 bool setIn(IniText &ini, QStringView sectionName, QStringView keyName, const QString &rawValue)
@@ -261,7 +266,7 @@ bool setIn(IniText &ini, QStringView sectionName, QStringView keyName, const QSt
 bool IniFile::change(const std::function<bool(IniText &)> &edit)
 {
     const QString file = path();
-    const FolderLock lock(file);
+    const SettingsFolderLock lock(QFileInfo(file).absolutePath());
     IniText ini = IniText::read(file);
     if (!edit(ini))
         return true;
@@ -281,6 +286,12 @@ bool IniFile::setValues(const QList<Entry> &entries)
             changed = setIn(ini, e.section, e.key, e.value) || changed;
         return changed;
     });
+}
+
+bool IniFile::setValueIf(QStringView section, QStringView key, const QString &value,
+                         const std::function<bool(const std::optional<QString> &)> &still)
+{
+    return change([&](IniText &ini) { return still(valueIn(ini, section, key)) && setIn(ini, section, key, value); });
 }
 
 bool IniFile::setValue(QStringView section, QStringView key, qint64 value)

@@ -36,6 +36,8 @@ public:
     // The value of the key, with blanks around it and one pair of surrounding double quotes
     // removed; nullopt when the file, the section or the key is missing.
     std::optional<QString> find(QStringView section, QStringView key) const;
+    // The same from the text of a settings file that is not on the disk (one inside an archive).
+    static std::optional<QString> findIn(const QByteArray &text, QStringView section, QStringView key);
     // The value, or `defaultValue` when the key is missing.
     QString value(QStringView section, QStringView key, const QString &defaultValue = QString()) const;
     // The value as a whole number (leading sign and digits), or `defaultValue` when the key is
@@ -58,6 +60,11 @@ public:
         QString value;
     };
     [[nodiscard]] bool setValues(const QList<Entry> &entries);
+    // Writes the key as setValue does, but only when `still` says yes to its value as it is then
+    // (nullopt: missing), read under the same lock as the write: a value that another writer put
+    // there since the caller read it stays. True also when it was left so.
+    [[nodiscard]] bool setValueIf(QStringView section, QStringView key, const QString &value,
+                                  const std::function<bool(const std::optional<QString> &)> &still);
     // Removes one key, or a whole section with its keys. True also when there was nothing to remove.
     [[nodiscard]] bool removeKey(QStringView section, QStringView key);
     [[nodiscard]] bool removeSection(QStringView section);
@@ -71,6 +78,22 @@ private:
 
     QString m_fileName;
     QString m_error;
+};
+
+// Holds the settings files of the folder `folder` against every IniFile writer of them, in this
+// process or another, while it lives: what replaces settings files otherwise than key by key (a
+// restore) takes it, so that no writer puts back over them what it read before. Not to be held
+// by a thread that writes a settings file of that folder meanwhile.
+class ORVA_RUNTIME_EXPORT SettingsFolderLock
+{
+public:
+    explicit SettingsFolderLock(const QString &folder);
+    ~SettingsFolderLock();
+    SettingsFolderLock(const SettingsFolderLock &) = delete;
+    SettingsFolderLock &operator=(const SettingsFolderLock &) = delete;
+
+private:
+    int m_fd;
 };
 
 } // namespace rt

@@ -50,21 +50,68 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
-// A new file beside `path` named "<path>.XXXXXX", opened close-on-exec (a program started
-// meanwhile inherits nothing) with `mode` less the umask, which the kernel applies: the umask is
-// never changed here, as other threads may be creating files meanwhile.
+// The program's temporaries: "." + the target's name + Mark + six letters or digits. Hidden and
+// marked as the program's, so that no user's own file is ever taken for one.
+const QLatin1StringView Mark(".orvatmp-");
+constexpr qsizetype RandomLetters = 6;
+
+// The name of the file whose temporary `entry` is; empty when `entry` is named as none.
+QString targetOf(const QString &entry)
+{
+    const qsizetype mark = entry.size() - RandomLetters - Mark.size();
+    if (mark < 2 || !entry.startsWith(QLatin1Char('.')) || QStringView(entry).sliced(mark, Mark.size()) != Mark)
+        return QString();
+    for (qsizetype i = entry.size() - RandomLetters; i < entry.size(); ++i)
+        if (entry.at(i).unicode() >= 128 || !entry.at(i).isLetterOrNumber())
+            return QString();
+    return entry.sliced(1, mark - 1);
+}
+
+// Removes the temporary `entry` of `folder` unless a writer holds it: only a plain file, locked
+// here first, and still the one under that name.
+void removeUnlessHeld(const QDir &folder, const QString &entry)
+{
+    const QByteArray left = QFile::encodeName(folder.filePath(entry));
+    const int fd = ::open(left.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held{};
+    struct stat named{};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::lstat(left.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        (void)::unlink(left.constData());
+    ::close(fd);
+}
+
+// A new temporary of `target`, opened close-on-exec (a program started meanwhile inherits
+// nothing) with `mode` less the umask, which the kernel applies: the umask is never changed here,
+// as other threads may be creating files meanwhile. It is returned locked: held from the moment
+// it can be written, so that no writer's sweep (see removeUnlessHeld) takes it. A sweep may take
+// it in the instant between its making and its lock; it is then made again.
 int openTemporary(const QByteArray &target, mode_t mode, QByteArray *temporary)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray prefix = target.left(slash + 1) + '.' + target.mid(slash + 1) + QByteArray(Mark.data(), Mark.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = target + '.';
-        for (int i = 0; i < 6; ++i)
+        QByteArray name = prefix;
+        for (int i = 0; i < RandomLetters; ++i)
             name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat opened{};
+        struct stat named{};
+        if (::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(name.constData(), &named) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
             *temporary = name;
             return fd;
         }
+        ::close(fd);   // taken by a sweep before it was locked
     }
     errno = EEXIST;
     return -1;
@@ -81,12 +128,11 @@ bool replaceWith(const QString &path, QString *error, Fill fill)
     struct stat old{};
     const bool replacing = ::stat(target.constData(), &old) == 0;
     QByteArray temporary;
+    // Held until the temporary has its target's name: a temporary that nobody holds was left
+    // by a writer that was killed.
     const int fd = openTemporary(target, replacing ? 0600 : 0666, &temporary);
     if (fd < 0)
         return fail(error, path, errno);
-    // Held until the temporary has its target's name: a temporary that nobody holds was left
-    // by a writer that was killed.
-    (void)::flock(fd, LOCK_EX);
     int failed = 0;
     if ((replacing && ::fchmod(fd, old.st_mode & 07777) != 0) || !fill(fd) || ::fsync(fd) != 0)
         failed = errno;
@@ -144,28 +190,17 @@ void removeLeftTemporaries(const QString &path)
     const QFileInfo target(path);
     const QString name = target.fileName();
     const QDir folder = target.dir();
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        if (entry.size() != name.size() + 7 || !entry.startsWith(name, Qt::CaseInsensitive)
-            || entry.at(name.size()) != QLatin1Char('.'))
-            continue;
-        bool ours = true;
-        for (qsizetype i = name.size() + 1; i < entry.size(); ++i)
-            ours = ours && entry.at(i).unicode() < 128 && entry.at(i).isLetterOrNumber();
-        if (!ours)
-            continue;
-        const QByteArray left = QFile::encodeName(folder.filePath(entry));
-        const int fd = ::open(left.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat held{};
-        struct stat named{};
-        // Only a plain file that no writer holds, and still the one under that name.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::lstat(left.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            (void)::unlink(left.constData());
-        ::close(fd);
-    }
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (targetOf(entry).compare(name, Qt::CaseInsensitive) == 0)
+            removeUnlessHeld(folder, entry);
+}
+
+void removeLeftTemporariesIn(const QString &folderPath)
+{
+    const QDir folder(folderPath);
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!targetOf(entry).isEmpty())
+            removeUnlessHeld(folder, entry);
 }
 
 void failWritesPastSizeLimit()

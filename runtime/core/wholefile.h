@@ -2,7 +2,9 @@
 // beside the target, every write checked, flushed to the disk, renamed over the target, and the
 // folder's entry flushed too. A full disk, a file-size limit or a power cut leaves the target
 // either as it was or whole and new, never empty or half written. On failure the temporary file
-// is removed and the reason comes back.
+// is removed and the reason comes back. The temporary is locked for as long as its writer works
+// on it: one that nobody holds was left by a writer that was killed, and only such a one is ever
+// removed.
 #pragma once
 
 #include <QByteArray>
@@ -20,10 +22,14 @@ namespace rt {
 // Copies the file `from` over `to` the same way.
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool copyWholeFile(const QString &from, const QString &to, QString *error = nullptr);
 
-// Removes what a writer killed while it replaced `path` left beside it: files named as its
-// temporaries ("<name>.XXXXXX", six letters or digits after the target's own name, in any case)
-// that no running writer holds. Any other file, a user's "<name>.bak" among them, stays.
+// Removes what a writer killed while it replaced `path` left beside it: the temporaries of
+// `path` (hidden files named ".<name>.orvatmp-" and six letters or digits, the name in any case)
+// that no writer holds. No other file is ever removed, a user's "<name>.bak" or
+// "<name>.backup" among them, nor files that an older version named "<name>." and six letters
+// or digits: these cannot be told from a user's own copy.
 ORVA_RUNTIME_EXPORT void removeLeftTemporaries(const QString &path);
+// The same for every file of the folder `folder`.
+ORVA_RUNTIME_EXPORT void removeLeftTemporariesIn(const QString &folder);
 
 // Makes a write past the process's file-size limit ("ulimit -f") fail as a write on a full disk
 // does ("File too large"), told and with nothing half written, instead of ending the program

@@ -164,33 +164,80 @@ bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &e
     return true;
 }
 
+namespace {
+
+// The archive opened for reading, and the index of its entry named exactly `name`.
+struct OpenedEntry
+{
+    Archive archive;
+    zip_int64_t index = -1;   // -1: no such entry, the reason in `error`
+};
+
+OpenedEntry openEntry(const QString &archivePath, const QString &name, QString *error)
+{
+    OpenedEntry opened;
+    if (!isSafeEntryName(name) || name.endsWith(QLatin1Char('/'))) {
+        setError(error, QStringLiteral("%1: %2: not a plain entry name").arg(archivePath, name));
+        return opened;
+    }
+    opened.archive = openForReading(archivePath, error);
+    if (!opened.archive)
+        return opened;
+    const QByteArray wanted = name.toUtf8();
+    opened.index = zip_name_locate(opened.archive.get(), wanted.constData(), ZIP_FL_ENC_GUESS);
+    if (opened.index < 0)
+        setError(error, QStringLiteral("%1: no entry %2").arg(archivePath, name));
+    return opened;
+}
+
+} // namespace
+
+bool readArchiveEntryStart(const QString &archivePath, const QString &name, qint64 bytes, QByteArray *start,
+                           QString *error)
+{
+    start->clear();
+    const OpenedEntry entry = openEntry(archivePath, name, error);
+    if (entry.index < 0)
+        return false;
+    if (isSpecialEntry(entry.archive.get(), zip_uint64_t(entry.index))) {
+        setError(error, QStringLiteral("%1: %2: not a plain file").arg(archivePath, name));
+        return false;
+    }
+    QByteArray read;
+    bool enough = bytes <= 0;
+    const bool whole = enough || readEntry(
+        entry.archive.get(), zip_uint64_t(entry.index), archivePath,
+        [&](const char *data, zip_int64_t n) {
+            read.append(data, qsizetype(std::min<qint64>(n, bytes - read.size())));
+            enough = read.size() >= bytes;
+            return !enough;   // the rest is not read
+        },
+        error);
+    if (!whole && !enough)
+        return false;
+    *start = read;
+    return true;
+}
+
 bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes, QByteArray *content,
                       QString *error)
 {
     content->clear();
-    if (!isSafeEntryName(name) || name.endsWith(QLatin1Char('/'))) {
-        setError(error, QStringLiteral("%1: %2: not a plain entry name").arg(archivePath, name));
+    const OpenedEntry entry = openEntry(archivePath, name, error);
+    if (entry.index < 0)
         return false;
-    }
-    Archive z = openForReading(archivePath, error);
-    if (!z)
-        return false;
-    const QByteArray wanted = name.toUtf8();
-    const zip_int64_t index = zip_name_locate(z.get(), wanted.constData(), ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-        setError(error, QStringLiteral("%1: no entry %2").arg(archivePath, name));
-        return false;
-    }
+    zip_t *z = entry.archive.get();
+    const zip_int64_t index = entry.index;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (isSpecialEntry(z.get(), zip_uint64_t(index)) || zip_stat_index(z.get(), zip_uint64_t(index), 0, &st) < 0
+    if (isSpecialEntry(z, zip_uint64_t(index)) || zip_stat_index(z, zip_uint64_t(index), 0, &st) < 0
         || ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > zip_uint64_t(maxBytes))) {
         setError(error, QStringLiteral("%1: %2: not a plain file of at most %3 bytes").arg(archivePath, name).arg(maxBytes));
         return false;
     }
     QByteArray bytes;
     const bool read = readEntry(
-        z.get(), zip_uint64_t(index), archivePath,
+        z, zip_uint64_t(index), archivePath,
         [&](const char *data, zip_int64_t n) {
             if (bytes.size() + n > maxBytes) {
                 setError(error, QStringLiteral("%1: %2: more than %3 bytes").arg(archivePath, name).arg(maxBytes));
@@ -206,20 +253,28 @@ bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 ma
     return true;
 }
 
-bool listArchive(const QString &archivePath, QStringList *names, QString *error)
+bool listArchive(const QString &archivePath, QStringList *names, QString *error, QList<qint64> *sizes)
 {
     Archive z = openForReading(archivePath, error);
     if (!z)
         return false;
     names->clear();
+    if (sizes)
+        sizes->clear();
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *name = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!name) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!name || (sizes && zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0)) {
             setError(error, archiveError(z.get(), archivePath));
             return false;
         }
         names->append(QString::fromUtf8(name));
+        if (sizes)
+            sizes->append((st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(std::numeric_limits<qint64>::max())
+                              ? qint64(st.size)
+                              : std::numeric_limits<qint64>::max());
     }
     return true;
 }

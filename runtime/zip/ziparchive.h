@@ -29,8 +29,10 @@ ORVA_RUNTIME_EXPORT bool writeArchive(const QString &archivePath, const std::vec
 // cannot be opened, holds nothing, or any entry fails.
 ORVA_RUNTIME_EXPORT bool testArchive(const QString &archivePath, QString *error);
 
-// The names of the archive's entries in archive order; false when it cannot be read.
-ORVA_RUNTIME_EXPORT bool listArchive(const QString &archivePath, QStringList *names, QString *error);
+// The names of the archive's entries in archive order; false when it cannot be read. `sizes`
+// gets the size each entry declares it unpacks to.
+ORVA_RUNTIME_EXPORT bool listArchive(const QString &archivePath, QStringList *names, QString *error,
+                                     QList<qint64> *sizes = nullptr);
 
 // True when `name` may be unpacked inside a folder: relative, no "..", no empty or "." part,
 // no backslash or drive letter.
@@ -41,6 +43,11 @@ ORVA_RUNTIME_EXPORT bool isSafeEntryName(const QString &name);
 // holds no such entry, the entry is not a plain file, or it holds more than `maxBytes`.
 ORVA_RUNTIME_EXPORT bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes,
                                           QByteArray *content, QString *error);
+// Reads the first `bytes` bytes of the one entry named exactly `name` (fewer when it is shorter)
+// into `start`, without reading the rest of it: what a file's header says can be judged before
+// the whole is unpacked. False as readArchiveEntry.
+ORVA_RUNTIME_EXPORT bool readArchiveEntryStart(const QString &archivePath, const QString &name, qint64 bytes,
+                                               QByteArray *start, QString *error);
 // Unpacks every entry of the archive into the existing folder `targetDir`. Refuses the whole
 // archive, before writing anything, when an entry name is not safe, an entry is a link or a
 // folder tree entry other than a plain folder, or two entries share a name; every entry is

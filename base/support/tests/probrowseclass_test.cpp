@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QThread>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tests/dictionarytestsupport.h"
+#include "base/dictionary/tests/messageboxes.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/support/describeallfiles.h"
 #include "base/support/proattributeclass.h"
@@ -585,6 +587,57 @@ TEST_F(BrowseWindowTest, TheFilterListPanelAppliesSavesAndLoadsAQuery)
     EXPECT_EQ(listOf(queries)->topLevelItem(0)->text(0).trimmed(), QStringLiteral("Tops"));
     press(queries, QStringLiteral("Select"));
     ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 3 && rows->topLevelItemCount() == 1; }));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+// A written filter that cannot be read is refused in the editor when OK is pressed, before the
+// question whether to save it and before anything is saved: the editor stays open with the text
+// to mend, and a readable filter then asks its question and filters the list.
+TEST_F(BrowseWindowTest, AnUnreadableWrittenFilterIsRefusedBeforeItIsAskedAboutOrSaved)
+{
+    Browsers b;
+    {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        for (quint32 number = 1; number <= 5; ++number) {
+            lands.primeRecord();
+            LAND().LandNumber = number;
+            dicttest::setText(LAND().LandCode, QByteArray::number(number).constData());
+            dicttest::setText(LAND().Description, ("Land " + QByteArray::number(number)).constData());
+            ASSERT_TRUE(lands.insert());
+        }
+        lands.close();
+    }
+    start([&] { b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE(); });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    QTreeWidget *records = listOf(w);
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 5; }));
+    press(w, QStringLiteral("Fi&lter"));
+    QWidget *editor = waitFor(QStringLiteral("Filter: MrLand"));
+    ASSERT_TRUE(editor);
+    dicttest::MessageBoxes boxes(QStringLiteral("&No"));
+    editor->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Land:NoSuchField = 1"));
+    press(editor, QStringLiteral("OK"));
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.shown().empty() && messageBox() == nullptr; }));
+    pump(100);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Illegal filter"));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(QDir(data.path()).entryList({QStringLiteral("Filter_*")}).isEmpty());
+    EXPECT_EQ(topLevel(QStringLiteral("Filter: MrLand")), editor);
+    editor = waitFor(QStringLiteral("Filter: MrLand"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->findChild<QPlainTextEdit *>()->toPlainText(), QStringLiteral("Land:NoSuchField = 1"));
+
+    const size_t asked = boxes.shown().size();
+    editor->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Land:LandNumber > 2"));
+    press(editor, QStringLiteral("OK"));
+    ASSERT_TRUE(pumpUntil([&] { return topLevel(QStringLiteral("Filter: MrLand")) == nullptr; }));
+    ASSERT_EQ(boxes.shown().size(), asked + 1);
+    EXPECT_EQ(boxes.shown().back().text, QStringLiteral("Save changes"));
+    ASSERT_TRUE(pumpUntil([&] { return records->topLevelItemCount() == 3; })) << records->topLevelItemCount();
     press(w, QStringLiteral("&Close"));
     ASSERT_TRUE(finished());
 }

@@ -1,12 +1,15 @@
 // The backup program: names and settings, rotation of the generations with a failure injected at
 // every step, what an archive holds, restoring (also into a data set that is open), hostile
 // archives, and the windows offscreen.
+#include <csignal>
 #include <sys/stat.h>
-#include <zip.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -44,6 +47,7 @@ namespace {
 using namespace okaback;
 using okabacktest::readAll;
 using okabacktest::writeFile;
+using okabacktest::writeZip;
 using okabacktest::filesEnding;
 
 // ---- names and settings -------------------------------------------------------------------------
@@ -135,13 +139,26 @@ class FailingOps : public FileOps
 {
 public:
     explicit FailingOps(int failAt) : m_failAt(failAt) {}
-    bool copy(const QString &from, const QString &to) override { return step() && FileOps::copy(from, to); }
-    bool rename(const QString &from, const QString &to) override { return step() && FileOps::rename(from, to); }
-    bool remove(const QString &path) override { return step() && FileOps::remove(path); }
+    bool copy(const QString &from, const QString &to, QString *reason) override
+    {
+        return step(reason) && FileOps::copy(from, to, reason);
+    }
+    bool rename(const QString &from, const QString &to, QString *reason) override
+    {
+        return step(reason) && FileOps::rename(from, to, reason);
+    }
+    bool remove(const QString &path, QString *reason) override { return step(reason) && FileOps::remove(path, reason); }
     int steps() const { return m_count; }
 
 private:
-    bool step() { return ++m_count != m_failAt; }
+    bool step(QString *reason)
+    {
+        if (++m_count != m_failAt)
+            return true;
+        if (reason)
+            *reason = QStringLiteral("step %1 failed").arg(m_count);
+        return false;
+    }
     int m_failAt;
     int m_count = 0;
 };
@@ -171,6 +188,8 @@ TEST_F(BackupTest, AFailureAtAnyStepLeavesTheGenerationsAndTheDriveCopyAsTheyWer
         FailingOps ops(failAt);
         const BackupResult result = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
         EXPECT_NE(result.outcome, BackupOutcome::Success);
+        // Whatever failed, the word says why.
+        EXPECT_TRUE(result.detail.contains(QStringLiteral("(step %1 failed)").arg(failAt))) << result.detail.toStdString();
         EXPECT_FALSE(result.safetyKept);
         for (int n = 1; n <= 3; ++n)
             EXPECT_EQ(readAll(generation(n)), before[n]) << "generation " << n;
@@ -188,8 +207,59 @@ TEST_F(BackupTest, AFolderThatCannotBeWrittenFailsOnTheDriveSideAndUndoesEveryth
     const BackupResult result =
         makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), m_dir.file(QStringLiteral("no/such/folder")), ops);
     EXPECT_EQ(result.outcome, BackupOutcome::DriveFailed);
+    EXPECT_TRUE(result.detail.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << result.detail.toStdString();
     EXPECT_EQ(readAll(generation(1)), "gen 1");
     EXPECT_FALSE(QFileInfo::exists(generation(2)));
+}
+
+// Two data sets backed up over and over into one generations folder at once, each by a process
+// of its own: every backup goes through (one waits while the other rotates the generations), and
+// the folder ends with three sound generations and nothing else of theirs.
+TEST_F(BackupTest, TwoDataSetsBackedUpIntoOneFolderAtOnceTakeTurns)
+{
+    const QString shared = m_dir.file(QStringLiteral("backups"));
+    const QString other = m_dir.file(QStringLiteral("DATA002"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QString error;
+    ASSERT_TRUE(rt::snapshotDatabase(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
+                                     QDir(other).filePath(QStringLiteral("orva.vrx")), &error))
+        << error.toStdString();
+    writeFile(QDir(other).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    for (int b = 0; b < 2; ++b)
+        ASSERT_TRUE(QDir().mkpath(m_dir.file(QStringLiteral("stick%1").arg(b))));
+    constexpr int Runs = 8;
+    const QString sets[2] = {dataSet(), other};
+    pid_t backups[2];
+    for (int b = 0; b < 2; ++b) {
+        backups[b] = ::fork();
+        ASSERT_GE(backups[b], 0);
+        if (backups[b] == 0) {
+            int failed = 0;
+            for (int run = 0; run < Runs; ++run) {
+                FileOps ops;
+                const BackupResult result = makeBackup(sets[b], shared, QStringLiteral("ZRV"),
+                                                       m_dir.file(QStringLiteral("stick%1").arg(b)), ops);
+                if (result.outcome != BackupOutcome::Success) {
+                    std::fprintf(stderr, "backup %d failed: %s\n", b, qPrintable(result.detail));
+                    ++failed;
+                }
+            }
+            ::_exit(failed);
+        }
+    }
+    int failed = 0;
+    for (const pid_t backup : backups) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(backup, &status, 0), backup);
+        ASSERT_TRUE(WIFEXITED(status));
+        failed += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(failed, 0) << "failed backups of " << 2 * Runs;
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(rt::zip::testArchive(generationPath(shared, QStringLiteral("ZRV"), n), &error)) << error.toStdString();
+    QStringList left = QDir(shared).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("ZRV01.Zip"), QStringLiteral("ZRV02.Zip"), QStringLiteral("ZRV03.Zip")}));
 }
 
 TEST_F(BackupTest, OneBackupOrRestoreOfADataSetAtATime)
@@ -245,6 +315,70 @@ TEST_F(BackupTest, ARestoredSetShowsTheRecordsOfItsBackupAlsoToAConnectionThatSt
     EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
 }
 
+// What a station working in the data set writes, over and over until it is stopped: a window's
+// place in "orva.INI", the set's address keys in its "Bramb.Ini" and, as choosing the set does,
+// the program's version over the version it read, when that needed no conversion.
+[[noreturn]] void workAsAStation(const QString &dataSet, int station)
+{
+    rt::IniFile main(QDir(dataSet).filePath(QStringLiteral("orva.INI")));
+    rt::IniFile set(QDir(dataSet).filePath(QStringLiteral("Bramb.Ini")));
+    const QString section = QStringLiteral("Station%1").arg(station);
+    for (qint64 n = 0;; ++n) {
+        (void)main.setValue(section, u"XPos", n);
+        (void)set.setValue(u"SPECS", u"Telephone", QStringLiteral("021 %1").arg(n));
+        const QString read = set.value(u"SPECS", u"Version", QStringLiteral("1"));
+        if (read == QLatin1String("6.0c"))
+            (void)set.setValueIf(u"SPECS", u"Version", QStringLiteral("6.0c"),
+                                 [&read](const std::optional<QString> &now) { return now == read; });
+    }
+}
+
+// Restores beside three stations writing the set's settings files: every restore puts the
+// backup's settings in place whole, and the set's version always stands beside the data of the
+// same backup.
+TEST_F(BackupTest, ARestoreBesideStationsWritingSettingsKeepsTheBackupsSettingsAndVersion)
+{
+    // Backup A: notes DN1 and DN2, version 6.0c; backup B: DN1 only, version 6.0b.
+    const QString settings = QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"));
+    const QString mainSettings = QDir(dataSet()).filePath(QStringLiteral("orva.INI"));
+    const QString archives[2] = {m_dir.file(QStringLiteral("A.zip")), m_dir.file(QStringLiteral("B.zip"))};
+    const char *versions[2] = {"6.0c", "6.0b"};
+    const QStringList notes[2] = {{QStringLiteral("DN1"), QStringLiteral("DN2")}, {QStringLiteral("DN1")}};
+    for (int a = 0; a < 2; ++a) {
+        if (a == 1)
+            deleteDeliveryNote("DN2");
+        writeFile(settings, QByteArray("[SPECS]\r\nVersion=") + versions[a] + "\r\n");
+        writeFile(mainSettings, QByteArray("[Restored]\r\nFrom=") + "AB"[a] + "\r\n");
+        QString error;
+        ASSERT_TRUE(packDataSet(dataSet(), archives[a], &error)) << error.toStdString();
+    }
+    pid_t stations[3];
+    for (int station = 0; station < 3; ++station) {
+        stations[station] = ::fork();
+        ASSERT_GE(stations[station], 0);
+        if (stations[station] == 0)
+            workAsAStation(dataSet(), station);
+    }
+    const rt::test::OnExit stop([&stations] {
+        for (const pid_t station : stations) {
+            ::kill(station, SIGKILL);
+            ::waitpid(station, nullptr, 0);
+        }
+    });
+    constexpr int Restores = 12;
+    int lost = 0;
+    for (int run = 0; run < Restores; ++run) {
+        const int a = run % 2;
+        const RestoreResult result = restoreBackup(archives[a], dataSet());
+        ASSERT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
+        const bool whole = rt::IniFile(mainSettings).value(u"Restored", u"From") == QLatin1Char("AB"[a])
+                           && rt::IniFile(settings).value(u"SPECS", u"Version") == QLatin1String(versions[a])
+                           && deliveryNotes() == notes[a];
+        lost += whole ? 0 : 1;
+    }
+    EXPECT_EQ(lost, 0) << "restores that lost the backup's settings or version, of " << Restores;
+}
+
 // A restore whose stamp cannot be written still restores, and says why the stamp is missing, so
 // that the user can close the windows that would not learn of the restore.
 TEST_F(BackupTest, ARestoreThatCannotLeaveItsStampSaysSo)
@@ -261,22 +395,6 @@ TEST_F(BackupTest, ARestoreThatCannotLeaveItsStampSaysSo)
         << result.stampProblem.toStdString();
 }
 
-// Writes a zip with the given entries: name, content, and the mode of the packing host (0: none).
-void writeRawZip(const QString &path, const std::vector<std::tuple<QByteArray, QByteArray, mode_t>> &entries)
-{
-    int rc = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc);
-    ASSERT_NE(z, nullptr);
-    for (const auto &[name, content, mode] : entries) {
-        zip_source_t *s = zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0);
-        const zip_int64_t i = zip_file_add(z, name.constData(), s, 0);
-        ASSERT_GE(i, 0);
-        if (mode)
-            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
-
 // The bytes of a new SQLite file at `path` made by `sql`.
 QByteArray sqliteFile(const QString &path, const char *sql)
 {
@@ -288,25 +406,118 @@ QByteArray sqliteFile(const QString &path, const char *sql)
     return readAll(path);
 }
 
-// An archive whose entries unpack to more than the disk holds is refused before anything is
-// unpacked, saying the disk is too full; the data set stays as it was.
-TEST(RestoreTest, AnArchiveThatDoesNotFitTheDiskIsRefusedBeforeUnpacking)
+// A copy of the record database `database`, as a backup holds it, changed by `sql`.
+QByteArray changedCopy(const QString &database, const QString &copy, const char *sql)
 {
-    rt::test::SmallFileSystem disk(1024);
+    QString error;
+    QFile::remove(copy);
+    EXPECT_TRUE(rt::snapshotDatabase(database, copy, &error)) << error.toStdString();
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(copy).constData(), &db);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return readAll(copy);
+}
+
+// Whether a restore came to unpacking its archive.
+class UnpackingSeen
+{
+public:
+    UnpackingSeen()
+    {
+        setStepHook([this](const char *step) { m_seen = m_seen || std::strcmp(step, "restore-unpacking") == 0; });
+    }
+    ~UnpackingSeen() { setStepHook({}); }
+    bool seen() const { return m_seen; }
+
+private:
+    bool m_seen = false;
+};
+
+// What the archive's directory and its database's header tell is judged before anything of it is
+// unpacked: a database of zeros, or cut short, and an archive that does not fit the disk beside
+// the safety copy of the data set are refused at once, saying why; the data set stays as it was.
+TEST(RestoreTest, AnArchiveIsJudgedByItsDirectoryAndHeaderBeforeAnythingIsUnpacked)
+{
+    rt::test::SmallFileSystem disk(4096);
     if (!disk.isMounted())
         GTEST_SKIP() << "a small file system cannot be mounted here";
     const QString set = disk.file(QStringLiteral("DATA001"));
     ASSERT_TRUE(QDir().mkpath(set));
     writeFile(QDir(set).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    // The set's database takes 1.5 MiB of the 4 MiB disk: its safety copy takes as much again.
+    writeFile(QDir(set).filePath(QStringLiteral("orva.vrx")), QByteArray(1536 << 10, 'd'));
     rt::test::TempDir elsewhere;
-    const QString bomb = elsewhere.file(QStringLiteral("bomb.zip"));
-    writeRawZip(bomb, {{"orva.vrx", QByteArray(8 << 20, '\0'), 0}, {"Bramb.Ini", "[SPECS]", 0}});
+    // A sound database of 2 MiB: it alone would fit the disk, but not beside the safety copy.
+    const QByteArray sound = sqliteFile(elsewhere.file(QStringLiteral("sound.db")),
+                                        "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(2000000))");
+    ASSERT_GT(sound.size(), 2000000);
+    const struct
+    {
+        const char *what;
+        QByteArray database;
+        const char *says;
+    } cases[] = {
+        {"zeros", QByteArray(8 << 20, '\0'), "holds no data set of this program: it is no database (in its orva.vrx)"},
+        {"cut short", sound.left(8192), "holds no data set of this program: it is cut short (in its orva.vrx)"},
+        {"no room beside the safety copy", sound, "the disk is too full"},
+    };
+    const QString archive = elsewhere.file(QStringLiteral("backup.zip"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeZip(archive, {{"orva.vrx", c.database, 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=6.0c\r\n", 0}});
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(archive, set);
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.contains(QString::fromLatin1(c.says))) << result.detail.toStdString();
+        EXPECT_FALSE(unpacking.seen());
+        EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("Bramb.Ini"))), "[SPECS]\r\nVersion=6.0c\r\n");
+        EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("orva.vrx"))), QByteArray(1536 << 10, 'd'));
+        EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
 
-    const RestoreResult result = restoreBackup(bomb, set);
+// A backup of a newer version of the program is refused before anything of it is unpacked,
+// naming both versions; and a set that would not open with the backup's files in place (a newer
+// version named there meanwhile) gets its former files back from the safety copy.
+TEST_F(BackupTest, ABackupOfANewerVersionIsRefusedAndASetThatWouldNotOpenIsPutBack)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    const QString settings = QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"));
+    const QByteArray database = changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
+                                            m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
+    const QString newer = m_dir.file(QStringLiteral("newer.zip"));
+    writeZip(newer, {{"orva.vrx", database, 0}, {"BRAMB.INI", "[Specs]\r\nVersion=9.9z\r\n", 0}});
+    deleteDeliveryNote("DN2");
+    const QByteArray before = readAll(settings);
+    {
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(newer, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.startsWith(QStringLiteral("The backup %1 was made by Orva version 9.9z, which is newer "
+                                                            "than this program (version 6.0c).").arg(newer)))
+            << result.detail.toStdString();
+        EXPECT_FALSE(unpacking.seen());
+    }
+    EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+    EXPECT_EQ(readAll(settings), before);
+
+    // The backup's files are in place when a newer Orva names its version in the set's settings.
+    bool named = false;
+    setStepHook([&settings, &named](const char *step) {
+        if (!named && std::strcmp(step, "restore-setting") == 0) {
+            named = true;
+            writeFile(settings, "[SPECS]\r\nVersion=9.9z\r\n");
+        }
+    });
+    const rt::test::OnExit unhook([] { setStepHook({}); });
+    const RestoreResult result = restoreBackup(generation(1), dataSet());
     EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
-    EXPECT_TRUE(result.detail.contains(QStringLiteral("the disk is too full"))) << result.detail.toStdString();
-    EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("Bramb.Ini"))), "[SPECS]\r\nVersion=6.0c\r\n");
-    EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(result.detail.contains(QStringLiteral("Orva version 9.9z"))) << result.detail.toStdString();
+    EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+    EXPECT_EQ(readAll(settings), before);
+    EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
@@ -337,7 +548,7 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
     };
     for (size_t i = 0; i < archives.size(); ++i) {
         SCOPED_TRACE(i);
-        writeRawZip(bad, archives[i]);
+        writeZip(bad, archives[i]);
         const RestoreResult result = restoreBackup(bad, dataSet());
         EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
         EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("x"))));
@@ -347,19 +558,6 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
         EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
     (void)database;
-}
-
-// A copy of the record database `database`, as a backup holds it, changed by `sql`.
-QByteArray changedCopy(const QString &database, const QString &copy, const char *sql)
-{
-    QString error;
-    QFile::remove(copy);
-    EXPECT_TRUE(rt::snapshotDatabase(database, copy, &error)) << error.toStdString();
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(copy).constData(), &db);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-    return readAll(copy);
 }
 
 // A file stored in another layout than this program's is restored only where the database
@@ -392,7 +590,7 @@ TEST_F(BackupTest, ABackupIsRestoredOnlyInALayoutThisProgramReadsOrConverts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray database = changedCopy(before, copy, c.sql);
-        writeRawZip(archive, {{"orva.vrx", database, c.mode}, {"Bramb.Ini", settings, c.mode}});
+        writeZip(archive, {{"orva.vrx", database, c.mode}, {"Bramb.Ini", settings, c.mode}});
         writeFile(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
         const RestoreResult result = restoreBackup(archive, dataSet());
         EXPECT_EQ(result.outcome, c.restored ? RestoreOutcome::Success : RestoreOutcome::Failed) << result.detail.toStdString();
@@ -421,7 +619,7 @@ TEST_F(BackupTest, ARestoreKeepsTheSetsOwnProgramDirectoryAndBringsNoAccessCode)
     const QString archive = m_dir.file(QStringLiteral("other.zip"));
     const QByteArray database =
         changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
-    writeRawZip(archive, {{"orva.vrx", database, 0},
+    writeZip(archive, {{"orva.vrx", database, 0},
                           {"Bramb.Ini", QStringLiteral("[SPECS]\r\nPath=%1\r\nVersion=6.0b\r\n").arg(otherProgram).toUtf8(), 0},
                           {"orva.INI", "[Main]\r\nXPos=5\r\n[CheckPassword]\r\nCode1=planted\r\n", 0}});
     // The set's own file before the move: without codes, and with codes of an earlier version.

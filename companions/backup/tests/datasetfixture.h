@@ -3,7 +3,12 @@
 // for a drive.
 #pragma once
 
+#include <sys/stat.h>
+#include <zip.h>
+
 #include <cstring>
+#include <tuple>
+#include <vector>
 #include <initializer_list>
 
 #include <gtest/gtest.h>
@@ -33,6 +38,22 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// Writes a zip with the given entries: name, content, and the mode of the packing host (0: none).
+inline void writeZip(const QString &path, const std::vector<std::tuple<QByteArray, QByteArray, mode_t>> &entries)
+{
+    int rc = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc);
+    ASSERT_NE(z, nullptr);
+    for (const auto &[name, content, mode] : entries) {
+        zip_source_t *s = zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0);
+        const zip_int64_t i = zip_file_add(z, name.constData(), s, 0);
+        ASSERT_GE(i, 0);
+        if (mode)
+            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
 }
 
 // Files of a folder whose name ends in `suffix` (any case).

@@ -195,6 +195,31 @@ TEST_F(InterruptedTest, ABackupKilledDuringItsRotationLeavesEveryGenerationWhole
     }
 }
 
+// Another data set whose backups go into the same folder, opened while a backup is at work there,
+// leaves that backup's journal and new archive alone: they are not what a backup cut short left.
+TEST_F(InterruptedTest, OpeningAnotherSetLeavesABackupAtWorkInTheSameFolderAlone)
+{
+    const QString other = m_dir.file(QStringLiteral("DATA002"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (int n = 1; n <= 3; ++n)
+        writeFile(generation(n), QByteArray("gen ") + QByteArray::number(n));
+    StoppedHelper helper({dataSet(), QStringLiteral("backup"), drive(), QStringLiteral("backup-journal")});
+    ASSERT_EQ(helper.line(), QStringLiteral("AT backup-journal"));
+
+    const Recovery recovery = recoverInterrupted(other, dataSet(), QStringLiteral("ZRV"));
+    EXPECT_EQ(recovery.backup, Interrupted::Nothing);
+    EXPECT_EQ(filesEnding(dataSet(), QStringLiteral(".Rotation")), QStringList{QStringLiteral("ZRV.Rotation")});
+    EXPECT_EQ(filesEnding(dataSet(), QStringLiteral(".new")), QStringList{QStringLiteral("ZRV01.Zip.new")});
+    EXPECT_EQ(filesEnding(dataSet(), QStringLiteral(".Old")).size(), 3);
+
+    // Once that backup is gone, what it left is settled.
+    helper.kill();
+    EXPECT_EQ(openDataSet(), QStringList{programText(Text::BackupUndoneOnOpen)});
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(readAll(generation(n)), QByteArray("gen ") + QByteArray::number(n));
+    expectNothingLeft();
+}
+
 // A restore finished when the set is next opened tells when its mark for the programs that hold
 // the set open could not be written, as a restore that ran whole does.
 TEST_F(InterruptedTest, ARestoreFinishedOnOpenThatCannotLeaveItsMarkSaysSo)
@@ -215,10 +240,11 @@ TEST_F(InterruptedTest, ARestoreFinishedOnOpenThatCannotLeaveItsMarkSaysSo)
         << told[1].toStdString();
 }
 
-// Files named as a killed writer's temporaries: "<name>.XXXXXX".
+// Files named as a killed writer's temporaries: the program's own, ".<name>.orvatmp-XXXXXX",
+// and the zip library's beside a new archive, "<name>.new.XXXXXX".
 QStringList temporariesIn(const QString &dir)
 {
-    static const QRegularExpression form(QStringLiteral("^.+\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression form(QStringLiteral("^(\\..+\\.orvatmp-|.+\\.new\\.)[A-Za-z0-9]{6}$"));
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(form);
 }
 
@@ -228,6 +254,7 @@ QStringList temporariesIn(const QString &dir)
 TEST_F(InterruptedTest, AKillAtAnyRenameLeavesNoTemporaryAfterTheNextStart)
 {
     writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI.bak")), "the user's own copy");
+    writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI.before")), "the user's own copy");
     writeFile(QDir(drive()).filePath(QStringLiteral("holiday.jpg")), "the user's own file");
     for (const QString &work : {QStringLiteral("backup"), QStringLiteral("restore")}) {
         int stops = 0;
@@ -256,6 +283,7 @@ TEST_F(InterruptedTest, AKillAtAnyRenameLeavesNoTemporaryAfterTheNextStart)
         EXPECT_GE(stops, 5) << work.toStdString();
     }
     EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI.bak"))), "the user's own copy");
+    EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI.before"))), "the user's own copy");
     EXPECT_EQ(readAll(QDir(drive()).filePath(QStringLiteral("holiday.jpg"))), "the user's own file");
 }
 

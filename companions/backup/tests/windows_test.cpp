@@ -1,10 +1,12 @@
 // The backup program's two windows offscreen, driven as a user drives them.
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include "companions/backup/tests/datasetfixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/picture.h"
+#include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
@@ -166,6 +169,72 @@ TEST_F(BackupWindows, RestoreListsEveryZipThenExtDriveAndRestoresTheHighlightedO
     acknowledge(QStringLiteral("Restore was successful"));
     ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Restore a Backup")) == nullptr; }));
     EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+}
+
+// The bytes of the data set's files, to show that a refused restore changed none of them.
+QByteArray dataSetDigest(const QString &dir)
+{
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    for (const char *name : {"orva.vrx", "Bramb.Ini", "orva.INI"}) {
+        QFile f(QDir(dir).filePath(QString::fromLatin1(name)));
+        if (f.open(QIODevice::ReadOnly))
+            md5.addData(&f);
+    }
+    return md5.result().toHex();
+}
+
+// Restoring, as the window runs it, a backup of a newer version of the program or one whose
+// database is only zeros: refused before anything of it is unpacked, saying why (both versions
+// named), and the data set is left byte for byte as it was.
+TEST_F(BackupWindows, RestoreRefusesANewerOrUnreadableBackupBeforeUnpackingAndLeavesTheSet)
+{
+    QString error;
+    const QString copy = m_dir.file(QStringLiteral("copy.vrx"));
+    ASSERT_TRUE(rt::snapshotDatabase(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), copy, &error)) << error.toStdString();
+    const struct
+    {
+        const char *archive;
+        QByteArray database;
+        const char *version;
+        QString says;
+    } cases[] = {
+        {"NEWER.zip", okabacktest::readAll(copy), "9.9z",
+         QStringLiteral("The backup %1 was made by Orva version 9.9z, which is newer than this program (version 6.0c).")
+             .arg(QDir(dataSet()).filePath(QStringLiteral("NEWER.zip")))},
+        {"ZEROS.zip", QByteArray(16 << 20, '\0'), "6.0c", QStringLiteral("holds no data set of this program: it is no database")},
+    };
+    for (const auto &c : cases)
+        okabacktest::writeZip(QDir(dataSet()).filePath(QString::fromLatin1(c.archive)),
+                              {{"orva.vrx", c.database, 0}, {"Bramb.Ini", QByteArray("[SPECS]\r\nVersion=") + c.version + "\r\n", 0}});
+    // The windows keep their places in the program's own settings file, as the program runs them.
+    const QString previous = zrv01::WindowPlacement::settingsFile();
+    const rt::test::OnExit back([previous] { zrv01::WindowPlacement::setSettingsFile(previous); });
+    zrv01::WindowPlacement::setSettingsFile(QStringLiteral("OkaBack.INI"));
+    const QByteArray before = dataSetDigest(dataSet());
+    bool unpacked = false;
+    setStepHook([&unpacked](const char *step) { unpacked = unpacked || std::strcmp(step, "restore-unpacking") == 0; });
+    const rt::test::OnExit unhook([] { setStepHook({}); });
+
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(cases[row].archive);
+        ASSERT_NE(rt::ProcedureThreads::start([] { RestoreBackups(); }), 0);
+        QWidget *window = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Restore a Backup"))) != nullptr; }));
+        auto *list = window->findChild<QTreeWidget *>();
+        ASSERT_EQ(list->topLevelItem(row)->text(1).trimmed(), QString::fromLatin1(cases[row].archive));
+        list->setCurrentItem(list->topLevelItem(row));
+        buttonIn(window, QStringLiteral("&Restore"))->click();
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
+        buttonIn(box, QStringLiteral("&Yes"))->click();
+        const QString told = acknowledge(QStringLiteral("Error - Restore was unsuccessful"));
+        EXPECT_TRUE(told.contains(cases[row].says)) << told.toStdString();
+        ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Restore a Backup")) == nullptr; }));
+    }
+    EXPECT_FALSE(unpacked);
+    EXPECT_EQ(dataSetDigest(dataSet()), before);
+    EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+    EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // Closing the frame while a backup works, by its close box or by Exit, waits for the work: the

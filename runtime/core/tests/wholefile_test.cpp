@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -136,43 +137,131 @@ TEST(WholeFile, AProgramPastItsSizeLimitGoesOnAndKeepsTheOldFile)
 }
 
 
+// A writer of `target` held in the middle of its work in another process: it copies a pipe
+// over the target and waits for the rest of the pipe's bytes, its temporary open.
+class WriterAtWork
+{
+public:
+    WriterAtWork(const QString &target, const QString &pipe)
+    {
+        const QStringList before = QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        m_pid = ::fork();
+        if (m_pid == 0)
+            ::_exit(rt::copyWholeFile(pipe, target) ? 0 : 1);
+        m_pipe = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+        EXPECT_EQ(::write(m_pipe, "[Main]\n", 7), 7);
+        // Its temporary is the file that was not there before.
+        for (int wait = 0; wait < 1000 && m_temporary.isEmpty(); ++wait) {
+            for (const QString &name : QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                if (!before.contains(name))
+                    m_temporary = name;
+            if (m_temporary.isEmpty())
+                ::usleep(2000);
+        }
+        EXPECT_FALSE(m_temporary.isEmpty()) << "no temporary seen";
+    }
+    ~WriterAtWork()
+    {
+        if (m_pid > 0)
+            kill();
+    }
+    const QString &temporary() const { return m_temporary; }
+    void kill()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        ::close(m_pipe);
+        m_pid = 0;
+    }
+    // Gives it the rest of its bytes; true when its copy went through.
+    bool finish()
+    {
+        EXPECT_EQ(::write(m_pipe, "X=1\n", 4), 4);
+        ::close(m_pipe);
+        int status = 0;
+        EXPECT_EQ(::waitpid(m_pid, &status, 0), m_pid);
+        m_pid = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+    int m_pipe = -1;
+    QString m_temporary;
+};
+
 // What a writer killed before its rename left beside a file goes with the next replacement of
-// that file; the temporary of a writer still at work, and every other file, stays.
-TEST(WholeFile, TheNextWriteRemovesTheTemporaryOfAKilledWriterOnly)
+// that file. A user's own copies beside it stay whatever they are called, also those named like
+// "<name>." and six letters or digits (as an older version named its temporaries: such a file
+// cannot be told from a user's copy, so it stays too), and so does the temporary of a writer
+// still at work in another process.
+TEST(WholeFile, TheNextWriteRemovesWhatAKilledWriterLeftAndNothingElse)
 {
     rt::test::TempDir dir;
+    rt::test::TempDir pipes;
     const QString target = dir.file(QStringLiteral("orva.INI"));
-    const QStringList kept{QStringLiteral("orva.INI.bak"), QStringLiteral("orva.INI.Ab12Cd7"),
-                           QStringLiteral("Bramb.Ini.Qq11ww"), QStringLiteral("orva.INI.held01")};
-    for (const QString &name : kept)
-        ASSERT_TRUE(writeFile(dir.file(name), "keep"));
-    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("orva.INI.Zz99yy")), "left by a killed writer"));
-    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("ORVA.ini.x1Y2z3")), "left by a killed writer"));
-    // Another process still writing holds its temporary.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        const int fd = ::open(QFile::encodeName(dir.file(QStringLiteral("orva.INI.held01"))).constData(), O_RDWR);
-        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
-            (void)::write(ready[1], "y", 1);
-        for (;;)
-            ::pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_TRUE(writeFile(target, "[Main]\nX=0\n"));
+    const QStringList users{QStringLiteral("orva.INI.backup"), QStringLiteral("orva.INI.before"),
+                            QStringLiteral("orva.INI.2024v1"), QStringLiteral("ORVA.ini.x1Y2z3"),
+                            QStringLiteral("orva.INI.bak"),    QStringLiteral(".orva.INI"),
+                            QStringLiteral("Bramb.Ini.Qq11ww")};
+    for (const QString &name : users)
+        ASSERT_TRUE(writeFile(dir.file(name), "the user's own " + name.toUtf8()));
+
+    WriterAtWork live(target, pipes.file(QStringLiteral("live")));
+    WriterAtWork killed(target, pipes.file(QStringLiteral("killed")));
+    killed.kill();
+    // The program's temporaries are hidden, so that no user picks their names.
+    EXPECT_TRUE(killed.temporary().startsWith(QLatin1Char('.'))) << killed.temporary().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(dir.file(killed.temporary())));
+
     QString error;
-    const bool written = rt::replaceWholeFile(target, "[Main]\n", &error);
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_TRUE(written) << error.toStdString();
-    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_TRUE(rt::replaceWholeFile(target, "[Main]\nX=2\n", &error)) << error.toStdString();
+    EXPECT_EQ(readFile(target), "[Main]\nX=2\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.file(killed.temporary())));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(live.temporary())));
+    for (const QString &name : users)
+        EXPECT_EQ(readFile(dir.file(name)), "the user's own " + name.toUtf8()) << name.toStdString();
+
+    // The writer at work goes on to its end.
+    EXPECT_TRUE(live.finish());
+    EXPECT_EQ(readFile(target), "[Main]\nX=1\n");
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     left.removeOne(QStringLiteral("orva.INI"));
-    EXPECT_EQ(QSet<QString>(left.begin(), left.end()), QSet<QString>(kept.begin(), kept.end()));
-    EXPECT_EQ(readFile(target), "[Main]\n");
+    EXPECT_EQ(QSet<QString>(left.begin(), left.end()), QSet<QString>(users.begin(), users.end()));
+}
+
+// Four processes replacing one file as fast as they can: every write goes through, none finds
+// its temporary taken from under it by another's sweep for what killed writers left.
+TEST(WholeFile, FourProcessesReplacingOneFileAtOnceAllSucceed)
+{
+    rt::test::TempDir dir;
+    const QString target = dir.file(QStringLiteral("okaback.restore"));
+    constexpr int Writers = 4;
+    constexpr int Writes = 400;
+    pid_t writers[Writers];
+    for (int w = 0; w < Writers; ++w) {
+        writers[w] = ::fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            int failed = 0;
+            for (int n = 0; n < Writes; ++n)
+                if (!rt::replaceWholeFile(target, QByteArray("writer ") + QByteArray::number(w) + '\n'))
+                    ++failed;
+            ::_exit(std::min(failed, 255));
+        }
+    }
+    int failed = 0;
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFEXITED(status));
+        failed += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(failed, 0) << "of " << Writers * Writes << " writes";
+    EXPECT_TRUE(readFile(target).startsWith("writer "));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("okaback.restore")});
 }
 
 // The temporary file is private to this program: a program started while it is open (qpdf, the
@@ -192,7 +281,7 @@ TEST(WholeFile, TheTemporaryIsClosedOnExecAndTheUmaskNeverChanges)
     QString flags;
     for (int wait = 0; wait < 500 && flags.isEmpty(); ++wait) {
         for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-            if (!fd.symLinkTarget().startsWith(target + QLatin1Char('.')))
+            if (!fd.symLinkTarget().startsWith(dir.file(QStringLiteral(".Bramb.Ini."))))
                 continue;
             QFile info(QStringLiteral("/proc/self/fdinfo/") + fd.fileName());
             if (info.open(QIODevice::ReadOnly))
