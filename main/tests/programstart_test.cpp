@@ -629,7 +629,8 @@ TEST_F(ProgramStartTest, TheNextStartSweepsWhatAKilledRunLeftInTheProgramDirecto
     const QString left = home.file(QStringLiteral(".Bramb.Ini.orvatmp-no20Q1"));
     const QStringList own{home.file(QStringLiteral("Bramb.Ini.no20Q1")), home.file(QStringLiteral("Bramb.Ini.backup")),
                           home.file(QStringLiteral(".Bramb.Ini"))};
-    for (const QString &path : QStringList(own) << left) {
+    const QStringList written = QStringList(own) << left;
+    for (const QString &path : written) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[USER]\r\nProg=ZRV\r\n");
