@@ -17,6 +17,7 @@
 #include "runtime/core/filterexpression.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/browseview_p.h"
 #include "runtime/records/fieldcodec.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/memoname.h"
@@ -81,713 +82,501 @@ void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &v)
     }
 }
 
-// A filter's field: which record (primary row, a join, another buffer) and which field.
-struct FilterField
-{
-    int slot = 0;   // 0 primary, 1..J joins, J+1.. other files
-    int field = 0;
-    bool memo = false;   // the slot's text memo rather than a field
-};
-
 } // namespace
 
-struct BrowseView::Private : FilterResolver
+const FileDecl *BrowseView::Private::slotDecl(int slot) const
 {
-    RecordFile *primary = nullptr;
-    struct Join
-    {
-        RecordFile *file;
-        int key;
-        std::vector<int> fields;
-    };
-    std::vector<Join> joins;
-    std::vector<BrowseSortColumn> order;
-    bool indexed = true;              // an index follows the order (a key's)
-    // What places the scroll thumb, kept until the order, range or filter changes.
-    struct Bounds
-    {
-        std::vector<QVariant> first, last;   // the first and last rows' order values
-        int column = 0;    // the first order column in which they differ (the rows share the ones
-                           // before it); order.size() when none does: rows placed by position
-        qint64 rows = -1;  // how many rows, counted when first needed
-    };
-    std::optional<Bounds> bounds;
-    struct Range
-    {
-        int field;
-        const RecordFile *source;   // null: fixed value
-        int sourceField;
-        QVariant value;
-    };
-    std::vector<Range> range;
-    std::vector<const RecordFile *> filterFiles;
-    QString filterText;
-    std::optional<FilterExpression> filter;
-    std::vector<FilterField> filterFields;
-    const BrowseRow *evaluating = nullptr;   // the row a C++ filter reads
-    QByteArray evaluatingMemo;               // and its memo, when the filter names it
+    if (slot == 0)
+        return &decl();
+    if (slot <= int(joins.size()))
+        return &joins[size_t(slot - 1)].file->decl();
+    return &filterFiles[size_t(slot - 1 - int(joins.size()))]->decl();
+}
 
-    const FileDecl &decl() const { return primary->decl(); }
-    RecordFile::Private &file() const { return primary->internals(); }
+int BrowseView::Private::field(const QString &name)
+{
+    const int slotCount = 1 + int(joins.size()) + int(filterFiles.size());
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const int f = slotDecl(slot)->fieldIndex(name);
+        if (f >= 0) {
+            filterFields.push_back({slot, f});
+            return int(filterFields.size()) - 1;
+        }
+        // A joined row is read without its memo; the primary's and other buffers' memos are known.
+        const bool joined = slot > 0 && slot <= int(joins.size());
+        if (!joined && namesTextMemo(*slotDecl(slot), name)) {
+            filterFields.push_back({slot, -1, true});
+            return int(filterFields.size()) - 1;
+        }
+    }
+    return -1;
+}
 
-    // ---- FilterResolver ----
-    const FileDecl *slotDecl(int slot) const
-    {
-        if (slot == 0)
-            return &decl();
-        if (slot <= int(joins.size()))
-            return &joins[size_t(slot - 1)].file->decl();
-        return &filterFiles[size_t(slot - 1 - int(joins.size()))]->decl();
+bool BrowseView::Private::filterReadsMemo() const
+{
+    for (const FilterField &ff : filterFields)
+        if (ff.memo && ff.slot == 0)
+            return true;
+    return false;
+}
+
+QVariant BrowseView::Private::value(int handle) const
+{
+    const FilterField &ff = filterFields[size_t(handle)];
+    if (ff.memo) {
+        if (ff.slot == 0)
+            return fromWindows1252(evaluating ? evaluatingMemo : primary->memo());
+        return fromWindows1252(filterFiles[size_t(ff.slot - 1 - int(joins.size()))]->memo());
     }
-    int field(const QString &name) override
-    {
-        const int slotCount = 1 + int(joins.size()) + int(filterFiles.size());
-        for (int slot = 0; slot < slotCount; ++slot) {
-            const int f = slotDecl(slot)->fieldIndex(name);
-            if (f >= 0) {
-                filterFields.push_back({slot, f});
-                return int(filterFields.size()) - 1;
-            }
-            // A joined row is read without its memo; the primary's and other buffers' memos are known.
-            const bool joined = slot > 0 && slot <= int(joins.size());
-            if (!joined && namesTextMemo(*slotDecl(slot), name)) {
-                filterFields.push_back({slot, -1, true});
-                return int(filterFields.size()) - 1;
-            }
-        }
-        return -1;
-    }
-    // Whether the filter reads the primary file's memo (which rows then carry).
-    bool filterReadsMemo() const
-    {
-        for (const FilterField &ff : filterFields)
-            if (ff.memo && ff.slot == 0)
-                return true;
-        return false;
-    }
-    QVariant value(int handle) const override
-    {
-        const FilterField &ff = filterFields[size_t(handle)];
-        if (ff.memo) {
-            if (ff.slot == 0)
-                return fromWindows1252(evaluating ? evaluatingMemo : primary->memo());
-            return fromWindows1252(filterFiles[size_t(ff.slot - 1 - int(joins.size()))]->memo());
-        }
-        const FieldDecl &fd = slotDecl(ff.slot)->fields[size_t(ff.field)];
-        const unsigned char *rec = nullptr;
-        QByteArray empty;
-        if (ff.slot == 0) {
-            rec = evaluating ? reinterpret_cast<const unsigned char *>(evaluating->record.constData()) : primary->buffer();
-        } else if (ff.slot <= int(joins.size())) {
-            const QByteArray *joined = evaluating ? &evaluating->joined[size_t(ff.slot - 1)] : nullptr;
-            if (joined && !joined->isEmpty()) {
-                rec = reinterpret_cast<const unsigned char *>(joined->constData());
-            } else {
-                empty = QByteArray(slotDecl(ff.slot)->recordSize, '\0');
-                rec = reinterpret_cast<const unsigned char *>(empty.constData());
-            }
+    const FieldDecl &fd = slotDecl(ff.slot)->fields[size_t(ff.field)];
+    const unsigned char *rec = nullptr;
+    QByteArray empty;
+    if (ff.slot == 0) {
+        rec = evaluating ? reinterpret_cast<const unsigned char *>(evaluating->record.constData()) : primary->buffer();
+    } else if (ff.slot <= int(joins.size())) {
+        const QByteArray *joined = evaluating ? &evaluating->joined[size_t(ff.slot - 1)] : nullptr;
+        if (joined && !joined->isEmpty()) {
+            rec = reinterpret_cast<const unsigned char *>(joined->constData());
         } else {
-            rec = filterFiles[size_t(ff.slot - 1 - int(joins.size()))]->buffer();
+            empty = QByteArray(slotDecl(ff.slot)->recordSize, '\0');
+            rec = reinterpret_cast<const unsigned char *>(empty.constData());
         }
-        const records::Value v = records::encodeField(fd, rec);
-        switch (v.kind) {
-        case records::Value::Kind::Int:
-            if (fd.type == FieldType::Decimal && fd.places > 0)
-                return Decimal::fromScaled(v.i, fd.places).toDouble();
-            return QVariant(v.i);
-        case records::Value::Kind::Real: return QVariant(v.r);
-        default: return QString::fromUtf8(v.bytes);
-        }
+    } else {
+        rec = filterFiles[size_t(ff.slot - 1 - int(joins.size()))]->buffer();
     }
-    bool isText(int handle) const override
-    {
-        const FilterField &ff = filterFields[size_t(handle)];
-        return ff.memo || slotDecl(ff.slot)->fields[size_t(ff.field)].type == FieldType::String;
-    }
-    QByteArray sqlExpression(int handle) const override
-    {
-        const FilterField &ff = filterFields[size_t(handle)];
-        if (ff.slot != 0)
-            return {};
-        if (ff.memo)
-            return memoColumn();
-        const FieldDecl &fd = decl().fields[size_t(ff.field)];
-        QByteArray expr = records::quoteIdentifier(fd.column);
+    const records::Value v = records::encodeField(fd, rec);
+    switch (v.kind) {
+    case records::Value::Kind::Int:
         if (fd.type == FieldType::Decimal && fd.places > 0)
-            expr = "(" + expr + " / 1e" + QByteArray::number(fd.places) + ")";
-        return expr;
+            return Decimal::fromScaled(v.i, fd.places).toDouble();
+        return QVariant(v.i);
+    case records::Value::Kind::Real: return QVariant(v.r);
+    default: return QString::fromUtf8(v.bytes);
     }
+}
 
-    // ---- SQL ----
-    QByteArray orderExpr(const BrowseSortColumn &c) const
-    {
-        const FieldDecl &fd = decl().fields[size_t(c.field)];
+bool BrowseView::Private::isText(int handle) const
+{
+    const FilterField &ff = filterFields[size_t(handle)];
+    return ff.memo || slotDecl(ff.slot)->fields[size_t(ff.field)].type == FieldType::String;
+}
+
+QByteArray BrowseView::Private::sqlExpression(int handle) const
+{
+    const FilterField &ff = filterFields[size_t(handle)];
+    if (ff.slot != 0)
+        return {};
+    if (ff.memo)
+        return memoColumn();
+    const FieldDecl &fd = decl().fields[size_t(ff.field)];
+    QByteArray expr = records::quoteIdentifier(fd.column);
+    if (fd.type == FieldType::Decimal && fd.places > 0)
+        expr = "(" + expr + " / 1e" + QByteArray::number(fd.places) + ")";
+    return expr;
+}
+
+QByteArray BrowseView::Private::orderExpr(const BrowseSortColumn &c) const
+{
+    const FieldDecl &fd = decl().fields[size_t(c.field)];
+    QByteArray expr = records::quoteIdentifier(fd.column);
+    if (fd.type == FieldType::String)
+        expr += c.noCase ? QByteArray(" COLLATE ") + records::NoCaseCollation : QByteArray(" COLLATE BINARY");
+    return expr;
+}
+
+QByteArray BrowseView::Private::orderBy(bool forward) const
+{
+    QByteArray sql = " ORDER BY ";
+    for (const auto &c : order)
+        sql += orderExpr(c) + ((forward != c.descending) ? " ASC, " : " DESC, ");
+    return sql + (forward ? "rowid ASC" : "rowid DESC");
+}
+
+QByteArray BrowseView::Private::memoColumn() const
+{
+    const QString &m = decl().memo.name;
+    return records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1));
+}
+
+QByteArray BrowseView::Private::selectList() const
+{
+    const bool withMemo = filterReadsMemo();
+    QByteArray &list = selectLists[withMemo ? 1 : 0];
+    if (!list.isEmpty())
+        return list;
+    list = "rowid";
+    for (const auto &f : decl().fields)
+        list += ", " + records::quoteIdentifier(f.column);
+    if (withMemo)
+        list += ", " + memoColumn();   // last, after every field
+    return list;
+}
+
+bool BrowseView::Private::limits(QByteArray *where, std::vector<QVariant> *params) const
+{
+    for (const Range &r : range) {
+        QVariant v = r.value;
+        if (r.source) {
+            const FieldDecl &sf = r.source->decl().fields[size_t(r.sourceField)];
+            v = fromStored(records::encodeField(sf, r.source->buffer()));
+        }
+        params->push_back(v);
+        const FieldDecl &fd = decl().fields[size_t(r.field)];
         QByteArray expr = records::quoteIdentifier(fd.column);
         if (fd.type == FieldType::String)
-            expr += c.noCase ? QByteArray(" COLLATE ") + records::NoCaseCollation : QByteArray(" COLLATE BINARY");
-        return expr;
+            expr += QByteArray(" COLLATE ") + records::NoCaseCollation;
+        *where += (where->isEmpty() ? "" : " AND ") + expr + " = ?" + QByteArray::number(qsizetype(params->size()));
     }
-    QByteArray orderBy(bool forward) const
-    {
-        QByteArray sql = " ORDER BY ";
-        for (const auto &c : order)
-            sql += orderExpr(c) + ((forward != c.descending) ? " ASC, " : " DESC, ");
-        return sql + (forward ? "rowid ASC" : "rowid DESC");
-    }
-    QByteArray memoColumn() const
-    {
-        const QString &m = decl().memo.name;
-        return records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1));
-    }
-    mutable QByteArray selectLists[2];   // without and with the memo, made on first use
-    QByteArray selectList() const
-    {
-        const bool withMemo = filterReadsMemo();
-        QByteArray &list = selectLists[withMemo ? 1 : 0];
-        if (!list.isEmpty())
-            return list;
-        list = "rowid";
-        for (const auto &f : decl().fields)
-            list += ", " + records::quoteIdentifier(f.column);
-        if (withMemo)
-            list += ", " + memoColumn();   // last, after every field
-        return list;
-    }
-    // The range and the filter as SQL; false when the filter has no SQL form (evaluated per row).
-    bool limits(QByteArray *where, std::vector<QVariant> *params) const
-    {
-        for (const Range &r : range) {
-            QVariant v = r.value;
-            if (r.source) {
-                const FieldDecl &sf = r.source->decl().fields[size_t(r.sourceField)];
-                v = fromStored(records::encodeField(sf, r.source->buffer()));
-            }
-            params->push_back(v);
-            const FieldDecl &fd = decl().fields[size_t(r.field)];
-            QByteArray expr = records::quoteIdentifier(fd.column);
-            if (fd.type == FieldType::String)
-                expr += QByteArray(" COLLATE ") + records::NoCaseCollation;
-            *where += (where->isEmpty() ? "" : " AND ") + expr + " = ?" + QByteArray::number(qsizetype(params->size()));
-        }
-        if (filter && !filter->isEmpty()) {
-            QByteArray f;
-            if (!filter->toSql(&f, params))
-                return false;
-            *where += (where->isEmpty() ? "" : " AND ") + f;
-        }
-        return true;
-    }
-
-    // A text typed into a locator as the stored value of `field`.
-    // The value the range fixes for `field` as stored (a parent's buffer field or a fixed
-    // value); invalid when the range leaves the field free.
-    QVariant rangeValue(int field) const
-    {
-        const auto r = std::find_if(range.begin(), range.end(), [field](const Range &x) { return x.field == field; });
-        if (r == range.end())
-            return {};
-        return r->source ? fromStored(records::encodeField(r->source->decl().fields[size_t(r->sourceField)],
-                                                           r->source->buffer()))
-                         : r->value;
-    }
-
-    QVariant typedValue(int field, const QString &text) const
-    {
-        const FieldDecl &fd = decl().fields[size_t(field)];
-        if (fd.type == FieldType::String) {
-            qsizetype end = text.size();
-            while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-                --end;
-            return text.left(end).toUtf8();   // stored texts carry no trailing blanks
-        }
-        const Decimal n = Decimal::fromString(text.trimmed()).value_or(Decimal());
-        if (fd.type == FieldType::Real || fd.type == FieldType::SReal)
-            return n.toDouble();
-        return n.scaledTo(fd.type == FieldType::Decimal ? fd.places : 0);
-    }
-
-    bool fail()
-    {
-        RecordFile::Private &p = file();
-        ThreadContext::current().setError(fileerror::SystemError, p.connection ? p.connection->errorText() : fileErrorText(fileerror::NotOpen),
-                                          primary->label());
-        return false;
-    }
-
-    // `sql` prepared on the primary file's connection with `params` bound as ?1, ?2 ...; null
-    // when it cannot be prepared.
-    records::Statement prepared(const QByteArray &sql, const std::vector<QVariant> &params)
-    {
-        records::Statement q = file().connection->prepare(sql);
-        if (q)
-            for (size_t i = 0; i < params.size(); ++i)
-                bindVariant(q.get(), int(i) + 1, params[i]);
-        return q;
-    }
-
-    // One level of the keyset read: `eq` leading order columns equal to `values`, then column
-    // `eq` beyond them (or at them, when `inclusive`), or with `rowidLevel` the rowid beyond
-    // `rowid`. Its parameters go to `params` and its condition to `where` (when given; null when
-    // the statement's text is known already). False when nothing limits (the start of the order).
-    bool level(bool forward, const std::vector<QVariant> &values, int eq, bool inclusive, qint64 rowid,
-               bool rowidLevel, std::vector<QVariant> *params, QByteArray *where) const
-    {
-        for (int c = 0; c < eq; ++c) {
-            params->push_back(values[size_t(c)]);
-            if (where)
-                *where += (where->isEmpty() ? "" : " AND ") + orderExpr(order[size_t(c)]) + " = ?"
-                          + QByteArray::number(qsizetype(params->size()));
-        }
-        if (rowidLevel) {
-            params->push_back(rowid);
-            const char *op = forward ? (inclusive ? "rowid >= ?" : "rowid > ?") : (inclusive ? "rowid <= ?" : "rowid < ?");
-            if (where)
-                *where += (where->isEmpty() ? "" : " AND ") + QByteArray(op) + QByteArray::number(qsizetype(params->size()));
-        } else if (eq < int(values.size())) {
-            const bool up = forward != order[size_t(eq)].descending;
-            const char *op = up ? (inclusive ? " >= ?" : " > ?") : (inclusive ? " <= ?" : " < ?");
-            params->push_back(values[size_t(eq)]);
-            if (where)
-                *where += (where->isEmpty() ? "" : " AND ") + orderExpr(order[size_t(eq)]) + op
-                          + QByteArray::number(qsizetype(params->size()));
-        }
-        return eq > 0 || rowidLevel || eq < int(values.size());
-    }
-
-    struct Level
-    {
-        int eq;
-        bool inclusive;
-        bool rowidLevel;
-        bool operator==(const Level &) const = default;
-    };
-
-    // Statement texts by their shape: a browse reads page after page through the same few
-    // statements, which differ only in their parameters. Forgotten when the order, range,
-    // filter or joins change.
-    struct Shape
-    {
-        QByteArray table;
-        QByteArray limits;   // the range and filter conditions
-        bool forward;
-        bool sqlFilter;
-        int values;
-        std::vector<Level> levels;
-        bool operator==(const Shape &) const = default;
-    };
-    std::vector<std::pair<Shape, QByteArray>> statements;
-    void forgetStatements() { statements.clear(); }
-
-    // One query over the levels `levels` (any of them), appending up to `count` rows.
-    bool query(bool forward, const std::vector<QVariant> &values, qint64 rowid, const std::vector<Level> &levels,
-               int count, std::vector<BrowseRow> *rows)
-    {
-        RecordFile::Private &p = file();
-        if (!p.isOpen || !p.connection) {
-            ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), primary->label());
+    if (filter && !filter->isEmpty()) {
+        QByteArray f;
+        if (!filter->toSql(&f, params))
             return false;
-        }
-        std::vector<QVariant> params;
-        QByteArray where;
-        const bool sqlFilter = limits(&where, &params);
-        if (!sqlFilter) {
-            // Range only in SQL; the filter runs per row.
-            params.clear();
-            where.clear();
-            auto keep = std::move(filter);
-            limits(&where, &params);
-            filter = std::move(keep);
-        }
-        Shape shape{p.table, where, forward, sqlFilter, int(values.size()), levels};
-        const auto known = std::find_if(statements.begin(), statements.end(), [&](const auto &s) { return s.first == shape; });
-        QByteArray sql;
-        if (known != statements.end()) {
-            sql = known->second;
-            for (const Level &l : levels)
-                if (!level(forward, values, l.eq, l.inclusive, rowid, l.rowidLevel, &params, nullptr))
-                    break;
-        } else {
-            QByteArray cursor;
-            for (const Level &l : levels) {
-                QByteArray one;
-                if (!level(forward, values, l.eq, l.inclusive, rowid, l.rowidLevel, &params, &one)) {
-                    cursor.clear();
-                    break;
-                }
-                cursor += (cursor.isEmpty() ? "(" : " OR (") + one + ")";
-            }
-            if (!cursor.isEmpty())
-                where += (where.isEmpty() ? "(" : " AND (") + cursor + ")";
-            sql = "SELECT " + selectList() + " FROM " + p.table;
-            if (!where.isEmpty())
-                sql += " WHERE " + where;
-            sql += orderBy(forward);
-            // Rows a C++ filter refuses do not count: read on in chunks until the page is full.
-            sql += sqlFilter ? " LIMIT ?" + QByteArray::number(qsizetype(params.size()) + 1) : QByteArray();
-            if (statements.size() >= 16)
-                statements.clear();
-            statements.emplace_back(std::move(shape), sql);
-        }
-        records::Statement q = prepared(sql, params);
-        if (!q)
-            return fail();
-        if (sqlFilter)
-            sqlite3_bind_int(q.get(), int(params.size()) + 1, count);
-        int rc;
-        int taken = 0;
-        const size_t first = rows->size();
-        while (taken < count && (rc = sqlite3_step(q.get())) == SQLITE_ROW) {
-            BrowseRow row = takeRow(q.get());
-            if (!sqlFilter) {
-                // The filter may name a joined field: this row's joins first.
-                std::vector<BrowseRow> one(1);
-                one[0] = std::move(row);
-                if (!readJoins(one, 0))
-                    return false;
-                row = std::move(one[0]);
-                evaluating = &row;
-                const bool pass = filter->evaluate();
-                evaluating = nullptr;
-                if (!pass)
-                    continue;
-            }
-            rows->push_back(std::move(row));
-            ++taken;
-        }
-        if (taken < count && rc != SQLITE_DONE)
-            return fail();
-        sqlite3_reset(q.get());
-        // The page's joined records: one query per joined file.
-        return sqlFilter ? readJoins(*rows, first) : true;
+        *where += (where->isEmpty() ? "" : " AND ") + f;
     }
+    return true;
+}
 
-    BrowseRow takeRow(sqlite3_stmt *stmt)
-    {
-        const FileDecl &fd = decl();
-        BrowseRow row;
-        row.position = sqlite3_column_int64(stmt, 0);
-        row.record = QByteArray(fd.recordSize, '\0');
-        auto *rec = reinterpret_cast<unsigned char *>(row.record.data());
-        const int fieldCount = int(fd.fields.size());
-        for (int f = 0; f < fieldCount; ++f)
-            records::decodeColumn(fd.fields[size_t(f)], stmt, f + 1, rec);
-        if (filterReadsMemo())
-            evaluatingMemo = records::decodeMemo(fd.memo, stmt, fieldCount + 1);
-        if (order.empty() || recordHoldsOrderValues(stmt))
-            return row;   // cursorOf() reads them from the record
-        row.cursor.reserve(order.size());
-        for (const auto &c : order)
-            row.cursor.push_back(storedVariant(stmt, c.field + 1));
-        return row;
+QVariant BrowseView::Private::rangeValue(int field) const
+{
+    const auto r = std::find_if(range.begin(), range.end(), [field](const Range &x) { return x.field == field; });
+    if (r == range.end())
+        return {};
+    return r->source ? fromStored(records::encodeField(r->source->decl().fields[size_t(r->sourceField)],
+                                                       r->source->buffer()))
+                     : r->value;
+}
+
+QVariant BrowseView::Private::typedValue(int field, const QString &text) const
+{
+    const FieldDecl &fd = decl().fields[size_t(field)];
+    if (fd.type == FieldType::String) {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        return text.left(end).toUtf8();   // stored texts carry no trailing blanks
     }
+    const Decimal n = Decimal::fromString(text.trimmed()).value_or(Decimal());
+    if (fd.type == FieldType::Real || fd.type == FieldType::SReal)
+        return n.toDouble();
+    return n.scaledTo(fd.type == FieldType::Decimal ? fd.places : 0);
+}
 
-    // Whether the record just decoded from `stmt` gives back every order value exactly as
-    // stored (the usual case: ASCII text that fits its field without trailing blanks, integers
-    // within their field's range, doubles), so that a row need not carry a copy of them.
-    bool recordHoldsOrderValues(sqlite3_stmt *stmt) const
-    {
-        for (const auto &c : order) {
-            const FieldDecl &fd = decl().fields[size_t(c.field)];
-            const int column = c.field + 1;
-            const int type = sqlite3_column_type(stmt, column);
-            switch (fd.type) {
-            case FieldType::String: {
-                if (type != SQLITE_TEXT)
-                    return false;
-                const auto *text = sqlite3_column_text(stmt, column);
-                const int n = sqlite3_column_bytes(stmt, column);
-                if (n > fd.size || (n > 0 && (text[n - 1] == ' ' || text[n - 1] == 0)))
-                    return false;
-                for (int i = 0; i < n; ++i)
-                    if (text[i] >= 0x80)
-                        return false;
-                break;
-            }
-            case FieldType::Byte:
-            case FieldType::Short:
-            case FieldType::UShort:
-            case FieldType::Long:
-            case FieldType::ULong: {
-                if (type != SQLITE_INTEGER)
-                    return false;
-                const qint64 v = sqlite3_column_int64(stmt, column);
-                const auto within = [v](qint64 lo, qint64 hi) { return v >= lo && v <= hi; };
-                if ((fd.type == FieldType::Byte && !within(0, 255)) || (fd.type == FieldType::Short && !within(-32768, 32767))
-                    || (fd.type == FieldType::UShort && !within(0, 65535))
-                    || (fd.type == FieldType::Long && !within(-2147483648LL, 2147483647LL))
-                    || (fd.type == FieldType::ULong && !within(0, 4294967295LL)))
-                    return false;
-                break;
-            }
-            case FieldType::Real:
-                if (type != SQLITE_FLOAT)
-                    return false;
-                break;
-            default:
-                return false;
-            }
-        }
+bool BrowseView::Private::opened()
+{
+    if (file().isOpen && file().connection)
         return true;
-    }
+    ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), primary->label());
+    return false;
+}
 
-    // The order's stored values of a row (for the next keyset query): the copy it carries, or,
-    // for a row read here whose record holds them exactly, read from its record.
-    std::vector<QVariant> cursorOf(const BrowseRow &row) const
-    {
-        if (!row.cursor.empty() || order.empty() || row.position <= 0 || row.record.size() < decl().recordSize)
-            return row.cursor;
-        std::vector<QVariant> values;
-        values.reserve(order.size());
-        const auto *rec = reinterpret_cast<const unsigned char *>(row.record.constData());
-        for (const auto &c : order)
-            values.push_back(fromStored(records::encodeField(decl().fields[size_t(c.field)], rec)));
-        return values;
-    }
+bool BrowseView::Private::fail()
+{
+    RecordFile::Private &p = file();
+    ThreadContext::current().setError(fileerror::SystemError, p.connection ? p.connection->errorText() : fileErrorText(fileerror::NotOpen),
+                                      primary->label());
+    return false;
+}
 
-    // The joined records of rows[first..]: for each join one query that finds, for every row,
-    // the first record of the joined file (in its key's order) whose leading key components
-    // equal the row's fields. Rows without one get an empty record.
-    bool readJoins(std::vector<BrowseRow> &rows, size_t first)
-    {
-        const size_t n = rows.size() - first;
-        for (const Join &j : joins) {
-            for (size_t r = first; r < rows.size(); ++r)
-                rows[r].joined.emplace_back();
-            RecordFile &jf = *j.file;
-            if (n == 0 || !jf.isOpen() || jf.decl().kind != FileKind::Keyed)
-                continue;
-            RecordFile::Private &jp = jf.internals();
-            const FileDecl &jd = jf.decl();
-            const KeyDecl &key = jd.keys[size_t(j.key)];
-            const int m = int(qMin(j.fields.size(), key.components.size()));
-            if (m == 0)
-                continue;
-            // The row's values as the joined file stores them (converted through its own field
-            // types, as a lookup through its buffer would).
-            QByteArray scratch(jd.recordSize, '\0');
-            auto *sb = reinterpret_cast<unsigned char *>(scratch.data());
-            std::vector<records::Value> values;
-            values.reserve(n * size_t(m));
-            for (size_t r = first; r < rows.size(); ++r) {
-                const auto *rec = reinterpret_cast<const unsigned char *>(rows[r].record.constData());
-                for (int c = 0; c < m; ++c) {
-                    const FieldDecl &target = jd.fields[size_t(key.components[size_t(c)].field)];
-                    records::decodeField(target, records::encodeField(decl().fields[size_t(j.fields[size_t(c)])], rec), sb);
-                    values.push_back(records::encodeField(target, sb));
-                }
-            }
-            // Plain parameters, bound in the order they stand: SQLite looks a numbered one up
-            // among all the statement's names, which over thousands of rows costs more than the
-            // query.
-            QByteArray wanted;
-            wanted.reserve(qsizetype(n) * (m * 3 + 10));
-            for (size_t r = 0; r < n; ++r) {
-                wanted += r ? ", (" : "(";
-                wanted += QByteArray::number(qsizetype(r));
-                for (int c = 0; c < m; ++c)
-                    wanted += ", ?";
-                wanted += ')';
-            }
-            QByteArray columns = "n";
-            QByteArray match;
-            for (int c = 0; c < m; ++c) {
-                columns += ", v" + QByteArray::number(c);
-                match += (c ? " AND " : "") + jp.keyExpr(j.key, c) + " = w.v" + QByteArray::number(c);
-            }
-            QByteArray select = "t.rowid";
-            for (size_t f = 0; f < jd.fields.size(); ++f)
-                select += ", t." + jp.column(int(f));
-            const QByteArray sql = "WITH w(" + columns + ") AS (VALUES " + wanted + ") SELECT w.n, "
-                                   + select + " FROM w JOIN " + jp.table + " AS t ON t.rowid = (SELECT rowid FROM "
-                                   + jp.table + " WHERE " + match + jp.orderBy(j.key, true) + " LIMIT 1)";
-            records::Statement q = jp.connection->prepare(sql);
-            if (!q)
-                return failJoin(jf);
-            for (size_t i = 0; i < values.size(); ++i)
-                records::bindValue(q.get(), int(i) + 1, values[i]);
-            int rc;
-            while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
-                const qint64 r = sqlite3_column_int64(q.get(), 0);
-                if (r < 0 || r >= qint64(n))
-                    continue;
-                QByteArray &joined = rows[first + size_t(r)].joined.back();
-                joined = QByteArray(jd.recordSize, '\0');
-                auto *jr = reinterpret_cast<unsigned char *>(joined.data());
-                for (size_t f = 0; f < jd.fields.size(); ++f)
-                    records::decodeColumn(jd.fields[f], q.get(), int(f) + 2, jr);
-            }
-            if (rc != SQLITE_DONE)
-                return failJoin(jf);
-        }
-        return true;
-    }
+records::Statement BrowseView::Private::prepared(const QByteArray &sql, const std::vector<QVariant> &params)
+{
+    records::Statement q = file().connection->prepare(sql);
+    if (q)
+        for (size_t i = 0; i < params.size(); ++i)
+            bindVariant(q.get(), int(i) + 1, params[i]);
+    return q;
+}
 
-    bool failJoin(RecordFile &jf)
-    {
-        RecordFile::Private &jp = jf.internals();
-        ThreadContext::current().setError(fileerror::SystemError, jp.connection->errorText(), jf.label());
+bool BrowseView::Private::level(bool forward, const std::vector<QVariant> &values, int eq, bool inclusive, qint64 rowid,
+                                bool rowidLevel, std::vector<QVariant> *params, QByteArray *where) const
+{
+    for (int c = 0; c < eq; ++c) {
+        params->push_back(values[size_t(c)]);
+        if (where)
+            *where += (where->isEmpty() ? "" : " AND ") + orderExpr(order[size_t(c)]) + " = ?"
+                      + QByteArray::number(qsizetype(params->size()));
+    }
+    if (rowidLevel) {
+        params->push_back(rowid);
+        const char *op = forward ? (inclusive ? "rowid >= ?" : "rowid > ?") : (inclusive ? "rowid <= ?" : "rowid < ?");
+        if (where)
+            *where += (where->isEmpty() ? "" : " AND ") + QByteArray(op) + QByteArray::number(qsizetype(params->size()));
+    } else if (eq < int(values.size())) {
+        const bool up = forward != order[size_t(eq)].descending;
+        const char *op = up ? (inclusive ? " >= ?" : " > ?") : (inclusive ? " <= ?" : " < ?");
+        params->push_back(values[size_t(eq)]);
+        if (where)
+            *where += (where->isEmpty() ? "" : " AND ") + orderExpr(order[size_t(eq)]) + op
+                      + QByteArray::number(qsizetype(params->size()));
+    }
+    return eq > 0 || rowidLevel || eq < int(values.size());
+}
+
+bool BrowseView::Private::query(bool forward, const std::vector<QVariant> &values, qint64 rowid,
+                                const std::vector<Level> &levels, int count, std::vector<BrowseRow> *rows)
+{
+    if (!opened())
         return false;
+    RecordFile::Private &p = file();
+    std::vector<QVariant> params;
+    QByteArray where;
+    const bool sqlFilter = limits(&where, &params);
+    if (!sqlFilter) {
+        // Range only in SQL; the filter runs per row.
+        params.clear();
+        where.clear();
+        auto keep = std::move(filter);
+        limits(&where, &params);
+        filter = std::move(keep);
     }
-
-    // Rows beyond the values (v1..vm) and rowid: the levels of the keyset read, deepest first.
-    // In an order that an index follows each level is a query of its own (an index range);
-    // otherwise one query takes them all, so the file is sorted once per page, not per level.
-    bool readBeyond(bool forward, const std::vector<QVariant> &values, bool withRowid, qint64 rowid,
-                    bool inclusive, int count, std::vector<BrowseRow> *rows)
-    {
-        const int m = int(values.size());
-        std::vector<Level> levels;
-        if (m == 0) {
-            // No order columns (record order): only the rowid places a row.
-            levels.push_back({0, inclusive, withRowid});
-        } else {
-            if (withRowid)
-                levels.push_back({m, inclusive, true});
-            else if (inclusive)
-                levels.push_back({m - 1, true, false});
-            for (int l = (withRowid || !inclusive ? m - 1 : m - 2); l >= 0; --l)
-                levels.push_back({l, false, false});
-        }
-        if (!indexed)
-            return query(forward, values, rowid, levels, count, rows);
+    Shape shape{p.table, where, forward, sqlFilter, int(values.size()), levels};
+    const auto known = std::find_if(statements.begin(), statements.end(), [&](const auto &s) { return s.first == shape; });
+    QByteArray sql;
+    if (known != statements.end()) {
+        sql = known->second;
+        for (const Level &l : levels)
+            if (!level(forward, values, l.eq, l.inclusive, rowid, l.rowidLevel, &params, nullptr))
+                break;
+    } else {
+        QByteArray cursor;
         for (const Level &l : levels) {
-            if (int(rows->size()) >= count)
+            QByteArray one;
+            if (!level(forward, values, l.eq, l.inclusive, rowid, l.rowidLevel, &params, &one)) {
+                cursor.clear();
                 break;
-            if (!query(forward, values, rowid, {l}, count - int(rows->size()), rows))
-                return false;
-        }
-        return true;
-    }
-
-    // ---- The scroll thumb ----
-    bool opened()
-    {
-        if (file().isOpen && file().connection)
-            return true;
-        ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), primary->label());
-        return false;
-    }
-
-    // The first and last rows and the column that places the thumb; null when there are no rows
-    // or no order (or on a database error).
-    const Bounds *ends()
-    {
-        if (!bounds) {
-            std::vector<BrowseRow> a, b;
-            if (order.empty() || !readBeyond(true, {}, false, 0, false, 1, &a) || !readBeyond(false, {}, false, 0, false, 1, &b)
-                || a.empty() || b.empty())
-                return nullptr;
-            Bounds e{cursorOf(a.front()), cursorOf(b.front())};
-            if (e.first.size() != order.size() || e.last.size() != order.size())
-                return nullptr;
-            // A column equal in the first and the last row is equal in every row (a range or a
-            // filter fixes it): the next one places the thumb.
-            while (e.column < int(order.size()) && e.first[size_t(e.column)] == e.last[size_t(e.column)])
-                ++e.column;
-            bounds = std::move(e);
-        }
-        return &*bounds;
-    }
-
-    // Every row in order, page by page, while `take` wants more.
-    bool walk(const std::function<bool(const BrowseRow &)> &take)
-    {
-        constexpr int Batch = 500;
-        std::vector<BrowseRow> rows;
-        std::vector<QVariant> cursor;
-        qint64 position = 0;
-        do {
-            rows.clear();
-            if (!readBeyond(true, cursor, position > 0, position, false, Batch, &rows))
-                return false;
-            for (const BrowseRow &row : rows)
-                if (!take(row))
-                    return true;
-            if (!rows.empty()) {
-                cursor = cursorOf(rows.back());
-                position = rows.back().position;
             }
-        } while (int(rows.size()) == Batch);
-        return true;
+            cursor += (cursor.isEmpty() ? "(" : " OR (") + one + ")";
+        }
+        if (!cursor.isEmpty())
+            where += (where.isEmpty() ? "(" : " AND (") + cursor + ")";
+        sql = "SELECT " + selectList() + " FROM " + p.table;
+        if (!where.isEmpty())
+            sql += " WHERE " + where;
+        sql += orderBy(forward);
+        // Rows a C++ filter refuses do not count: read on in chunks until the page is full.
+        sql += sqlFilter ? " LIMIT ?" + QByteArray::number(qsizetype(params.size()) + 1) : QByteArray();
+        if (statements.size() >= 16)
+            statements.clear();
+        statements.emplace_back(std::move(shape), sql);
     }
-
-    // For rows that share every order value (they stand in the order of their positions): how
-    // many rows the view holds (`before` 0), or how many stand before the row at `before`. One
-    // count through the range's index; the rows walked when the filter runs per row.
-    bool countRows(qint64 before, qint64 *n)
-    {
-        RecordFile::Private &p = file();
-        if (!opened())
-            return false;
-        std::vector<QVariant> params;
-        QByteArray where;
-        if (!limits(&where, &params)) {
-            qint64 counted = 0;
-            if (!walk([&](const BrowseRow &row) {
-                    const bool counts = before <= 0 || row.position < before;
-                    counted += counts ? 1 : 0;
-                    return counts;
-                }))
+    records::Statement q = prepared(sql, params);
+    if (!q)
+        return fail();
+    if (sqlFilter)
+        sqlite3_bind_int(q.get(), int(params.size()) + 1, count);
+    int rc;
+    int taken = 0;
+    const size_t first = rows->size();
+    while (taken < count && (rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+        BrowseRow row = takeRow(q.get());
+        if (!sqlFilter) {
+            // The filter may name a joined field: this row's joins first.
+            std::vector<BrowseRow> one(1);
+            one[0] = std::move(row);
+            if (!readJoins(one, 0))
                 return false;
-            *n = counted;
-            return true;
+            row = std::move(one[0]);
+            evaluating = &row;
+            const bool pass = filter->evaluate();
+            evaluating = nullptr;
+            if (!pass)
+                continue;
         }
-        if (before > 0) {
-            params.push_back(before);
-            where += (where.isEmpty() ? "rowid < ?" : " AND rowid < ?") + QByteArray::number(qsizetype(params.size()));
-        }
-        records::Statement q = prepared("SELECT COUNT(*) FROM " + p.table + (where.isEmpty() ? QByteArray() : " WHERE " + where),
-                                        params);
-        if (!q)
-            return fail();
-        if (sqlite3_step(q.get()) != SQLITE_ROW)
-            return fail();
-        *n = sqlite3_column_int64(q.get(), 0);
-        sqlite3_reset(q.get());
-        return true;
+        rows->push_back(std::move(row));
+        ++taken;
     }
+    if (taken < count && rc != SQLITE_DONE)
+        return fail();
+    sqlite3_reset(q.get());
+    // The page's joined records: one query per joined file.
+    return sqlFilter ? readJoins(*rows, first) : true;
+}
 
-    qint64 rowCount()
-    {
-        if (bounds && bounds->rows < 0 && !countRows(0, &bounds->rows))
-            bounds->rows = -1;
-        return bounds ? bounds->rows : -1;
-    }
+BrowseRow BrowseView::Private::takeRow(sqlite3_stmt *stmt)
+{
+    const FileDecl &fd = decl();
+    BrowseRow row;
+    row.position = sqlite3_column_int64(stmt, 0);
+    row.record = QByteArray(fd.recordSize, '\0');
+    auto *rec = reinterpret_cast<unsigned char *>(row.record.data());
+    const int fieldCount = int(fd.fields.size());
+    for (int f = 0; f < fieldCount; ++f)
+        records::decodeColumn(fd.fields[size_t(f)], stmt, f + 1, rec);
+    if (filterReadsMemo())
+        evaluatingMemo = records::decodeMemo(fd.memo, stmt, fieldCount + 1);
+    if (order.empty() || recordHoldsOrderValues(stmt))
+        return row;   // cursorOf() reads them from the record
+    row.cursor.reserve(order.size());
+    for (const auto &c : order)
+        row.cursor.push_back(storedVariant(stmt, c.field + 1));
+    return row;
+}
 
-    // The row `n` rows after the first (none when there are fewer rows).
-    bool rowAt(qint64 n, std::optional<BrowseRow> *at)
-    {
-        at->reset();
-        RecordFile::Private &p = file();
-        if (!opened())
-            return false;
-        std::vector<QVariant> params;
-        QByteArray where;
-        if (!limits(&where, &params)) {
-            qint64 seen = 0;
-            return walk([&](const BrowseRow &row) {
-                if (seen++ < n)
-                    return true;
-                *at = row;
+bool BrowseView::Private::recordHoldsOrderValues(sqlite3_stmt *stmt) const
+{
+    for (const auto &c : order) {
+        const FieldDecl &fd = decl().fields[size_t(c.field)];
+        const int column = c.field + 1;
+        const int type = sqlite3_column_type(stmt, column);
+        switch (fd.type) {
+        case FieldType::String: {
+            if (type != SQLITE_TEXT)
                 return false;
-            });
+            const auto *text = sqlite3_column_text(stmt, column);
+            const int n = sqlite3_column_bytes(stmt, column);
+            if (n > fd.size || (n > 0 && (text[n - 1] == ' ' || text[n - 1] == 0)))
+                return false;
+            for (int i = 0; i < n; ++i)
+                if (text[i] >= 0x80)
+                    return false;
+            break;
         }
-        params.push_back(n);
-        records::Statement q = prepared("SELECT " + selectList() + " FROM " + p.table
-                                            + (where.isEmpty() ? QByteArray() : " WHERE " + where) + orderBy(true)
-                                            + " LIMIT 1 OFFSET ?" + QByteArray::number(qsizetype(params.size())),
-                                        params);
-        if (!q)
-            return fail();
-        const int rc = sqlite3_step(q.get());
-        if (rc == SQLITE_ROW)
-            *at = takeRow(q.get());
-        else if (rc != SQLITE_DONE)
-            return fail();
-        sqlite3_reset(q.get());
-        return true;
+        case FieldType::Byte:
+        case FieldType::Short:
+        case FieldType::UShort:
+        case FieldType::Long:
+        case FieldType::ULong: {
+            if (type != SQLITE_INTEGER)
+                return false;
+            const qint64 v = sqlite3_column_int64(stmt, column);
+            const auto within = [v](qint64 lo, qint64 hi) { return v >= lo && v <= hi; };
+            if ((fd.type == FieldType::Byte && !within(0, 255)) || (fd.type == FieldType::Short && !within(-32768, 32767))
+                || (fd.type == FieldType::UShort && !within(0, 65535))
+                || (fd.type == FieldType::Long && !within(-2147483648LL, 2147483647LL))
+                || (fd.type == FieldType::ULong && !within(0, 4294967295LL)))
+                return false;
+            break;
+        }
+        case FieldType::Real:
+            if (type != SQLITE_FLOAT)
+                return false;
+            break;
+        default:
+            return false;
+        }
     }
-};
+    return true;
+}
+
+std::vector<QVariant> BrowseView::Private::cursorOf(const BrowseRow &row) const
+{
+    if (!row.cursor.empty() || order.empty() || row.position <= 0 || row.record.size() < decl().recordSize)
+        return row.cursor;
+    std::vector<QVariant> values;
+    values.reserve(order.size());
+    const auto *rec = reinterpret_cast<const unsigned char *>(row.record.constData());
+    for (const auto &c : order)
+        values.push_back(fromStored(records::encodeField(decl().fields[size_t(c.field)], rec)));
+    return values;
+}
+
+bool BrowseView::Private::readJoins(std::vector<BrowseRow> &rows, size_t first)
+{
+    const size_t n = rows.size() - first;
+    for (const Join &j : joins) {
+        for (size_t r = first; r < rows.size(); ++r)
+            rows[r].joined.emplace_back();
+        RecordFile &jf = *j.file;
+        if (n == 0 || !jf.isOpen() || jf.decl().kind != FileKind::Keyed)
+            continue;
+        RecordFile::Private &jp = jf.internals();
+        const FileDecl &jd = jf.decl();
+        const KeyDecl &key = jd.keys[size_t(j.key)];
+        const int m = int(qMin(j.fields.size(), key.components.size()));
+        if (m == 0)
+            continue;
+        // The row's values as the joined file stores them (converted through its own field
+        // types, as a lookup through its buffer would).
+        QByteArray scratch(jd.recordSize, '\0');
+        auto *sb = reinterpret_cast<unsigned char *>(scratch.data());
+        std::vector<records::Value> values;
+        values.reserve(n * size_t(m));
+        for (size_t r = first; r < rows.size(); ++r) {
+            const auto *rec = reinterpret_cast<const unsigned char *>(rows[r].record.constData());
+            for (int c = 0; c < m; ++c) {
+                const FieldDecl &target = jd.fields[size_t(key.components[size_t(c)].field)];
+                records::decodeField(target, records::encodeField(decl().fields[size_t(j.fields[size_t(c)])], rec), sb);
+                values.push_back(records::encodeField(target, sb));
+            }
+        }
+        // Plain parameters, bound in the order they stand: SQLite looks a numbered one up
+        // among all the statement's names, which over thousands of rows costs more than the
+        // query.
+        QByteArray wanted;
+        wanted.reserve(qsizetype(n) * (m * 3 + 10));
+        for (size_t r = 0; r < n; ++r) {
+            wanted += r ? ", (" : "(";
+            wanted += QByteArray::number(qsizetype(r));
+            for (int c = 0; c < m; ++c)
+                wanted += ", ?";
+            wanted += ')';
+        }
+        QByteArray columns = "n";
+        QByteArray match;
+        for (int c = 0; c < m; ++c) {
+            columns += ", v" + QByteArray::number(c);
+            match += (c ? " AND " : "") + jp.keyExpr(j.key, c) + " = w.v" + QByteArray::number(c);
+        }
+        QByteArray select = "t.rowid";
+        for (size_t f = 0; f < jd.fields.size(); ++f)
+            select += ", t." + jp.column(int(f));
+        const QByteArray sql = "WITH w(" + columns + ") AS (VALUES " + wanted + ") SELECT w.n, "
+                               + select + " FROM w JOIN " + jp.table + " AS t ON t.rowid = (SELECT rowid FROM "
+                               + jp.table + " WHERE " + match + jp.orderBy(j.key, true) + " LIMIT 1)";
+        records::Statement q = jp.connection->prepare(sql);
+        if (!q)
+            return failJoin(jf);
+        for (size_t i = 0; i < values.size(); ++i)
+            records::bindValue(q.get(), int(i) + 1, values[i]);
+        int rc;
+        while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+            const qint64 r = sqlite3_column_int64(q.get(), 0);
+            if (r < 0 || r >= qint64(n))
+                continue;
+            QByteArray &joined = rows[first + size_t(r)].joined.back();
+            joined = QByteArray(jd.recordSize, '\0');
+            auto *jr = reinterpret_cast<unsigned char *>(joined.data());
+            for (size_t f = 0; f < jd.fields.size(); ++f)
+                records::decodeColumn(jd.fields[f], q.get(), int(f) + 2, jr);
+        }
+        if (rc != SQLITE_DONE)
+            return failJoin(jf);
+    }
+    return true;
+}
+
+bool BrowseView::Private::failJoin(RecordFile &jf)
+{
+    RecordFile::Private &jp = jf.internals();
+    ThreadContext::current().setError(fileerror::SystemError, jp.connection->errorText(), jf.label());
+    return false;
+}
+
+bool BrowseView::Private::readBeyond(bool forward, const std::vector<QVariant> &values, bool withRowid, qint64 rowid,
+                                     bool inclusive, int count, std::vector<BrowseRow> *rows)
+{
+    const int m = int(values.size());
+    std::vector<Level> levels;
+    if (m == 0) {
+        // No order columns (record order): only the rowid places a row.
+        levels.push_back({0, inclusive, withRowid});
+    } else {
+        if (withRowid)
+            levels.push_back({m, inclusive, true});
+        else if (inclusive)
+            levels.push_back({m - 1, true, false});
+        for (int l = (withRowid || !inclusive ? m - 1 : m - 2); l >= 0; --l)
+            levels.push_back({l, false, false});
+    }
+    if (!indexed)
+        return query(forward, values, rowid, levels, count, rows);
+    for (const Level &l : levels) {
+        if (int(rows->size()) >= count)
+            break;
+        if (!query(forward, values, rowid, {l}, count - int(rows->size()), rows))
+            return false;
+    }
+    return true;
+}
 
 BrowseView::BrowseView(RecordFile &primary)
     : d(std::make_unique<Private>())
@@ -825,18 +614,6 @@ void BrowseView::setOrder(const std::vector<BrowseSortColumn> &columns, bool ind
     d->forgetStatements();
 }
 
-void BrowseView::forgetBounds() { d->bounds.reset(); }
-
-bool BrowseView::bounds(QVariant *first, QVariant *last)
-{
-    const Private::Bounds *b = d->ends();
-    if (!b)
-        return false;
-    const size_t column = size_t(std::min(b->column, int(b->first.size()) - 1));
-    *first = b->first[column];
-    *last = b->last[column];
-    return true;
-}
 const std::vector<BrowseSortColumn> &BrowseView::order() const { return d->order; }
 void BrowseView::clearRange()
 {
@@ -937,11 +714,9 @@ bool BrowseView::readFromBuffer(int count, std::vector<BrowseRow> *rows)
 
 bool BrowseView::sum(const std::vector<int> &fields, int places, std::vector<Decimal> *totals)
 {
-    RecordFile::Private &p = d->file();
-    if (!p.isOpen || !p.connection) {
-        ThreadContext::current().setError(fileerror::NotOpen, fileErrorText(fileerror::NotOpen), d->primary->label());
+    if (!d->opened())
         return false;
-    }
+    RecordFile::Private &p = d->file();
     const FileDecl &decl = d->decl();
     auto storedPlaces = [&decl](int field) {
         const FieldDecl &fd = decl.fields[size_t(field)];
@@ -1005,100 +780,6 @@ bool BrowseView::sum(const std::vector<int> &fields, int places, std::vector<Dec
     for (qint64 v : scaled)
         totals->push_back(Decimal::fromScaled(v, places));
     return true;
-}
-
-namespace {
-
-// Texts are placed by their first three characters, each as a step of the printable range.
-double textPlace(const QByteArray &utf8)
-{
-    const QString s = QString::fromUtf8(utf8).toUpper();
-    double place = 0, scale = 1;
-    for (int i = 0; i < 3; ++i) {
-        scale /= 96;
-        const int c = i < s.size() ? std::clamp(int(s.at(i).unicode()) - 32, 0, 95) : 0;
-        place += c * scale;
-    }
-    return place;
-}
-
-double placeOf(const QVariant &v)
-{
-    return v.typeId() == QMetaType::QByteArray ? textPlace(v.toByteArray()) : v.toDouble();
-}
-
-} // namespace
-
-int BrowseView::thumbOf(const BrowseRow &row)
-{
-    const Private::Bounds *b = d->ends();
-    const std::vector<QVariant> cursor = d->cursorOf(row);
-    if (!b || cursor.size() != d->order.size())
-        return 0;
-    const size_t column = size_t(b->column);
-    if (column == d->order.size()) {
-        // Every row has the same order values: the row's place among them.
-        const qint64 rows = d->rowCount();
-        qint64 before = 0;
-        if (rows < 2 || !d->countRows(row.position, &before))
-            return 0;
-        return int(std::clamp(double(before) / double(rows - 1), 0.0, 1.0) * 1000 + 0.5);
-    }
-    const double lo = placeOf(b->first[column]), hi = placeOf(b->last[column]);
-    if (hi == lo)
-        return 0;
-    // First and last are taken in the order's direction, so a descending column needs no turn.
-    const double at = (placeOf(cursor[column]) - lo) / (hi - lo);
-    return int(std::clamp(at, 0.0, 1.0) * 1000 + 0.5);
-}
-
-QString BrowseView::valueAtThumb(int thumb)
-{
-    const Private::Bounds *b = d->ends();
-    if (!b || size_t(b->column) == d->order.size())
-        return QString();
-    const size_t column = size_t(b->column);
-    const QVariant &a = b->first[column];
-    double f = std::clamp(thumb, 0, 1000) / 1000.0;
-    const double lo = placeOf(a), hi = placeOf(b->last[column]);
-    const double at = lo + (hi - lo) * f;
-    if (a.typeId() != QMetaType::QByteArray) {
-        const FieldDecl &fd = d->decl().fields[size_t(d->order[column].field)];
-        const double value = fd.type == FieldType::Decimal ? at / std::pow(10.0, fd.places) : at;
-        return QString::number(value, 'f', fd.type == FieldType::Decimal ? fd.places : 0);
-    }
-    QString text;
-    double rest = at;
-    for (int i = 0; i < 3; ++i) {
-        rest *= 96;
-        const int c = std::clamp(int(rest), 0, 95);
-        rest -= c;
-        text += QChar(c + 32);
-    }
-    return text;
-}
-
-bool BrowseView::readAtThumb(int thumb, int count, std::vector<BrowseRow> *rows)
-{
-    rows->clear();
-    const Private::Bounds *b = d->ends();
-    if (!b)
-        return read(nullptr, true, count, rows);
-    const size_t column = size_t(b->column);
-    if (column < d->order.size()) {
-        // The rows share the values before the column; the thumb's value places the column.
-        std::vector<QVariant> values(b->first.begin(), b->first.begin() + qsizetype(column));
-        values.push_back(d->typedValue(d->order[column].field, valueAtThumb(thumb)));
-        return count <= 0 || d->readBeyond(true, values, false, 0, true, count, rows);
-    }
-    const qint64 total = d->rowCount();
-    if (total < 0)
-        return false;
-    std::optional<BrowseRow> at;
-    const qint64 n = qint64(std::clamp(thumb, 0, 1000) / 1000.0 * double(std::max<qint64>(total - 1, 0)) + 0.5);
-    if (!d->rowAt(n, &at))
-        return false;
-    return !at || readAt(*at, count, rows);
 }
 
 QVariant BrowseView::value(const BrowseRow &row, int join, int field) const
