@@ -1,4 +1,4 @@
-// The export run and Unmark (see accountingexport.h). The run reads the delivery lines (with
+// The export run (see accountingexport.h). The run reads the delivery lines (with
 // their advices) and the payments once, gathering rows into SortedRows, which hands them out in
 // the file's order (account, row type and the row's numbers and texts at their full width, so
 // that crop 1 of note "23" and crop 12 of note "3" stay two rows and the order follows the
@@ -32,12 +32,15 @@
 #include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
+#include "production/export/exportfiles.h"
+#include "production/export/exportformat.h"
 #include "production/export/exportjournal.h"
 #include "production/export/exportlines.h"
 #include "production/export/exportrows.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/linefile.h"
@@ -60,55 +63,10 @@ namespace {
 
 using zrv01::FileId;
 
-constexpr int LockSeconds = 5;
-
-template<typename Record>
-using File = zrv01::OwnRecord<Record>;
-
 rt::Decimal money(double value)
 {
     return rt::Decimal::fromDouble(value, 6);
 }
-
-// A failed read other than the end of the file or a key value that no record holds.
-bool readError(const rt::RecordFile &file)
-{
-    const int code = file.errorCode();
-    return code != rt::fileerror::NoError && code != rt::fileerror::NoRecord && code != rt::fileerror::NotFound;
-}
-
-QString failureOf(const rt::RecordFile &file)
-{
-    return QStringLiteral("%1: %2").arg(file.decl().description, file.databaseErrorText());
-}
-
-struct CodeAndName
-{
-    QByteArray code, name;
-};
-
-// The master records the lines name, read once: a number not found gives blanks.
-struct Masters
-{
-    std::unordered_map<quint32, CodeAndName> agents, transporters, crops;
-    std::unordered_map<qint32, CodeAndName> accounts;
-    std::unordered_map<quint32, QByteArray> lands, packs;
-    std::unordered_map<QString, float> vatRates;   // by code folded, without trailing blanks
-
-    static CodeAndName blank(int codeWidth) { return {padded({}, codeWidth), padded({}, 25)}; }
-    template<typename Map, typename Number>
-    static const CodeAndName &find(const Map &map, Number n)
-    {
-        static const CodeAndName none = blank(4);
-        const auto it = map.find(n);
-        return it == map.end() ? none : it->second;
-    }
-    float rate(const QByteArray &code) const
-    {
-        const auto it = vatRates.find(rt::foldedString(rt::clipString(rt::fromWindows1252(code))));
-        return it == vatRates.end() ? 0.0f : it->second;
-    }
-};
 
 class Exporter
 {
@@ -513,10 +471,10 @@ private:
                 r.beingEntered.push_back({number, referenceText});
                 return Gathered::Skipped;
             case zrv01::trade::PaymentHold::Unknown:
-                return failedWith(QString::fromUtf8(prefix("Whether payment %1 is being entered at another window or "
-                                                           "station cannot be told (%2).",
-                                                           "Of betaling %1 by 'n ander venster of werkstasie ingevoer "
-                                                           "word, kan nie bepaal word nie (%2)."))
+                return failedWith(rt::inLanguage("Whether payment %1 is being entered at another window or station "
+                                                  "cannot be told (%2).",
+                                                  "Of betaling %1 by 'n ander venster of werkstasie ingevoer word, kan "
+                                                  "nie bepaal word nie (%2).")
                                       .arg(referenceText.isEmpty() ? QString::number(number) : referenceText, why));
             }
 
@@ -559,136 +517,6 @@ private:
         return Gathered::Taken;
     }
 
-    const char *prefix(const char *english, const char *afrikaans) const
-    {
-        return o.afrikaans ? afrikaans : english;
-    }
-
-    // `prefix` and `name` as one text of `width` columns from `column`.
-    static void putJoined(FixedLine &line, int column, int width, QByteArrayView prefix, QByteArrayView name)
-    {
-        line.put(column, width, prefix);
-        const int used = int(qMin(qsizetype(width), prefix.size()));
-        line.put(column + used, width - used, name);
-    }
-
-    QByteArray accountLine(const Row &row) const
-    {
-        FixedLine line;
-        line.put(1, 1, "1");
-        const CodeAndName *who = nullptr;
-        const char *type = "";
-        switch (row.type) {
-        case RowType::Sale:
-            who = &Masters::find(m.agents, quint32(row.agent));
-            type = "SL";
-            break;
-        case RowType::Payment:
-            who = &Masters::find(m.agents, quint32(row.account));
-            type = "PM";
-            break;
-        case RowType::Transport:
-            who = &Masters::find(m.transporters, quint32(row.account));
-            type = "TR";
-            break;
-        }
-        putJoined(line, 2, 10, row.type == RowType::Sale ? "Agent " : "", who->code);
-        line.put(12, 35, who->name);
-        line.put(47, 2, type);
-        line.put(49, 6, yearMonthText(row.date));
-        return line.bytes();
-    }
-
-    // The text of a VAT rate, made once per rate in a run.
-    const QByteArray &rateTextOf(float rate)
-    {
-        quint32 bits;
-        std::memcpy(&bits, &rate, sizeof bits);
-        const auto it = rateTexts.find(bits);
-        if (it != rateTexts.end())
-            return it->second;
-        return rateTexts.emplace(bits, rateText(rate)).first->second;
-    }
-
-    // The row's transaction line; false (with the result's tooWide filled) when a number does
-    // not fit its columns.
-    bool transactionLine(const Row &row, QByteArray &out)
-    {
-        FixedLine line;
-        line.put(1, 1, "5");
-        line.put(2, 8, dateText(row.date));
-        line.put(10, 10, QByteArrayView(row.dnNumber, sizeof row.dnNumber));
-        const char *kind = "";
-        QByteArray quantity, amount;
-        const CodeAndName *account = nullptr;
-        QByteArrayView name;
-        char side = '1';
-        switch (row.type) {
-        case RowType::Sale: {
-            const CodeAndName &crop = Masters::find(m.crops, row.crop);
-            kind = "S/V";
-            side = '2';
-            // The crop's code and the land's, joined by a dash.
-            const QByteArrayView cropCode = clippedView(crop.code);
-            line.put(24, 20, cropCode);
-            line.put(24 + int(cropCode.size()), 20 - int(cropCode.size()), "-");
-            line.put(25 + int(cropCode.size()), 19 - int(cropCode.size()),
-                     clippedView(QByteArrayView(row.landCode, sizeof row.landCode)));
-            putJoined(line, 44, 40, prefix("Sale-", "Verk-"), o.invoiceDetail ? QByteArrayView(row.description, sizeof row.description) : QByteArrayView(crop.name));
-            quantity = quantityText(row.quantity);
-            amount = amountText(row.income);
-            break;
-        }
-        case RowType::Payment:
-            if (row.cost) {
-                account = &Masters::find(m.accounts, qint32(row.palNumber));
-                kind = "E/U";
-                name = prefix("Cost-", "Kost-");
-                amount = amountText(row.costAmount);
-            } else {
-                account = &Masters::find(m.agents, quint32(row.account));
-                kind = "PMT";
-                name = prefix("Pay-", "Betl-");
-                amount = amountText(row.paid);
-            }
-            break;
-        case RowType::Transport:
-            account = &Masters::find(m.transporters, quint32(row.account));
-            kind = "TRN";
-            name = prefix("Tran-", "Verv-");
-            amount = amountText(row.costAmount);
-            break;
-        }
-        if (account) {
-            line.put(24, 20, account->code);
-            putJoined(line, 44, 40, name, account->name);
-        }
-        line.put(20, 3, kind);
-        line.put(23, 1, QByteArrayView(&side, 1));
-        const bool hasVat = !row.vat.roundedTo(2).isZero();
-        line.put(118, 1, hasVat ? "1" : "0");
-        const QByteArray vat = amountText(row.vat);
-        const struct { int column, width; QByteArrayView text; } numbers[] = {
-            {84, 10, row.type == RowType::Sale ? QByteArrayView(quantity) : QByteArrayView("0.00")},
-            {94, 12, "0.00"},
-            {106, 12, amount},
-            {119, 5, rateTextOf(m.rate(QByteArray(row.vatCode, sizeof row.vatCode)))},
-            {124, 12, vat}};
-        for (const auto &n : numbers)
-            if (!line.putNumber(n.column, n.width, n.text)) {
-                r.tooWide.value = n.text.toByteArray();
-                r.tooWide.width = n.width;
-                r.tooWide.document = rt::clipString(rt::fromWindows1252(QByteArray(row.dnNumber, sizeof row.dnNumber)));
-                const QByteArray accountText = row.type == RowType::Sale
-                                                   ? clipped(Masters::find(m.crops, row.crop).code) + '-'
-                                                         + clipped(QByteArray(row.landCode, sizeof row.landCode))
-                                                   : account->code;
-                r.tooWide.account = rt::clipString(rt::fromWindows1252(accountText));
-                return false;
-            }
-        out = line.bytes();
-        return true;
-    }
 
     // Writes the rows' lines into `pending` as they are made, then reads the file back in pieces
     // and compares it with what was written.
@@ -721,7 +549,7 @@ private:
                     return false;
                 }
                 if (first || row.account != account || row.type != type) {
-                    if (!write(accountLine(row))) {
+                    if (!write(format.accountLine(row))) {
                         outcome = failedText(out.errorText());
                         return false;
                     }
@@ -729,7 +557,7 @@ private:
                 first = false;
                 account = row.account;
                 type = row.type;
-                if (!transactionLine(row, line)) {
+                if (!format.transactionLine(row, line, r.tooWide)) {
                     outcome = Outcome::TooWide;
                     return false;
                 }
@@ -822,12 +650,12 @@ private:
     ExportProgress &p;
     ExportResult &r;
     Masters m;
+    LineFormat format{m, o.afrikaans, o.invoiceDetail};
     SortedRows rows{o.batchRows > 0 ? size_t(o.batchRows) : size_t(1) << 16};
     ExportJournal journal;
     PendingFile pending;
     bool reserved = false;
     zrv01::trade::PaymentTaking taken;   // the payments gathered, until the marks' commit
-    std::unordered_map<quint32, QByteArray> rateTexts;   // by the rate's bits
     bool noteRead = false;
 
     File<MrSAdvRecord> advices{FileId::MrSAdv};
@@ -841,85 +669,6 @@ private:
     File<MrDelNHRecord> notes{FileId::MrDelNH};
 };
 
-// Unmark: each file read to the end for the positions of its marked records, then those written.
-class Unmarker
-{
-public:
-    Unmarker(ExportProgress &progress, UnmarkResult &result) : p(progress), r(result) {}
-
-    UnmarkResult::Outcome run()
-    {
-        for (rt::RecordFile *f : {&advices.file, &payments.file, &lines.file})
-            if (!f->open())
-                return failed(*f);
-        qint64 total = 0;
-        for (rt::RecordFile *f : {&advices.file, &payments.file, &lines.file}) {
-            const qint64 n = f->records();
-            if (n < 0)
-                return failed(*f);
-            total += n;
-        }
-        p.total = total;
-        rt::Transaction transaction;
-        if (!transaction.begin(LockSeconds, {&advices.file, &payments.file, &lines.file}))
-            return failedText(rt::ThreadContext::current().errorText());
-        if (auto o = clear(advices, [](MrSAdvRecord &a) -> quint8 & { return a.Transferred; }, "SAdv:Transferred",
-                           r.advices);
-            o != Outcome::Completed)
-            return o;
-        if (auto o = clear(payments, [](MrPayHRecord &h) -> quint8 & { return h.Transferred; }, "PayH:Transferred",
-                           r.payments);
-            o != Outcome::Completed)
-            return o;
-        if (auto o = clear(lines, [](MrDelNDRecord &l) -> quint8 & { return l.TransportTransferred; },
-                           "DelND:TransportTransferred", r.deliveryLines);
-            o != Outcome::Completed)
-            return o;
-        if (p.cancel)
-            return Outcome::Cancelled;
-        if (!transaction.commit())
-            return failedText(rt::ThreadContext::current().errorText());
-        return Outcome::Completed;
-    }
-
-private:
-    using Outcome = UnmarkResult::Outcome;
-
-    Outcome failed(const rt::RecordFile &file) { return failedText(failureOf(file)); }
-    Outcome failedText(const QString &text)
-    {
-        r.error = text;
-        return Outcome::Failed;
-    }
-
-    template<typename Record, typename Mark>
-    Outcome clear(File<Record> &f, Mark mark, const char *field, qint64 &count)
-    {
-        std::vector<qint64> marked;
-        f.file.set(-1);
-        while (f.file.next()) {
-            ++p.done;
-            if (p.cancel)
-                return Outcome::Cancelled;
-            if (mark(f.rec) != 0)
-                marked.push_back(f.file.position());
-        }
-        if (readError(f.file))
-            return failed(f.file);
-        // One write of the cleared mark into every record that held one.
-        f.file.clearBuffer();
-        if (!f.file.putField(f.file.decl().fieldIndex(QString::fromLatin1(field)), marked))
-            return failed(f.file);
-        count += qint64(marked.size());
-        return Outcome::Completed;
-    }
-
-    ExportProgress &p;
-    UnmarkResult &r;
-    File<MrSAdvRecord> advices{FileId::MrSAdv};
-    File<MrPayHRecord> payments{FileId::MrPayH};
-    File<MrDelNDRecord> lines{FileId::MrDelND};
-};
 
 } // namespace
 
@@ -949,14 +698,5 @@ ExportResult exportToAccounting(const ExportOptions &options, ExportProgress &pr
     return result;
 }
 
-UnmarkResult unmarkExports(ExportProgress &progress)
-{
-    UnmarkResult result;
-    Unmarker unmarker(progress, result);
-    result.outcome = unmarker.run();
-    if (result.outcome != UnmarkResult::Outcome::Completed)
-        result.advices = result.payments = result.deliveryLines = 0;
-    return result;
-}
 
 } // namespace zrv06::accounting

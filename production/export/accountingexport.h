@@ -96,7 +96,8 @@ struct ExportResult
     QString fileName;      // the export file's path (also when it exists already)
     QString error;         // Failed: what failed, with the system's reason
     // TooWide: the number's text, its columns, and the document and account of its line.
-    struct { QByteArray value; int width = 0; QString document, account; } tooWide;
+    struct TooWide { QByteArray value; int width = 0; QString document, account; };
+    TooWide tooWide;
     Recovery recovered;    // what stopped runs left, settled before this one
     // Payments left for a later export because a form at another window or station holds them.
     struct Left { qint32 number = 0; QString reference; };
