@@ -15,6 +15,7 @@
 
 #include "production/export/accountingexport.h"
 #include "runtime/core/filenames.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/records/fileerrors.h"
 
 namespace zrv06::accounting {
@@ -54,17 +55,6 @@ qint64 runByte(const QString &temporary)
         hash *= 1099511628211ull;
     }
     return zrv01::trade::DirectoryLock::FreeFrom + qint64(hash & ((quint64(1) << 40) - 1));
-}
-
-// Whether another run holds `path` locked (its temporary file, being written or put in place).
-bool heldByARun(const QString &path)
-{
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
 }
 
 bool sameInode(const QString &a, const QString &b)
@@ -155,26 +145,7 @@ bool settle(const QString &temporary, const QString &target, bool committed, Rec
 // `out`. 0, or the errno.
 int copyInto(int in, int out)
 {
-    int error = 0;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; done < n && error == 0;) {
-            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
-            if (w >= 0)
-                done += w;
-            else if (errno != EINTR)
-                error = errno;
-        }
-        if (error != 0)
-            break;
-    }
+    int error = rt::copyOpenFile(in, out);
     if (error == 0 && ::fdatasync(out) != 0)
         error = errno;
     if (::close(out) != 0 && error == 0)
@@ -343,7 +314,7 @@ bool ExportJournal::recover(Recovery &recovery)
             continue;
         }
         const QString &temporary = lines[0], &target = lines[1];
-        if (heldByARun(temporary) || heldByARun(temporary + copiedSuffix)
+        if (rt::heldByAWriter(temporary) || rt::heldByAWriter(temporary + copiedSuffix)
             || (runsKnown && runs.heldElsewhere(runByte(temporary), &unread) == zrv01::trade::DirectoryLock::Held::Yes))
             continue;   // its run is still going
         if (settle(temporary, target, committed, recovery))

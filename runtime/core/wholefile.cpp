@@ -67,18 +67,37 @@ QString targetOf(const QString &entry)
     return entry.sliced(1, mark - 1);
 }
 
+// `path` opened and locked here when it is a plain file that no writer holds; -1 when it is gone,
+// is no plain file, or a writer holds it (`*held` says which).
+int lockUnlessHeld(const QByteArray &path, bool *held)
+{
+    *held = false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        *held = errno == EWOULDBLOCK;
+    }
+    ::close(fd);
+    return -1;
+}
+
 // Removes the temporary `entry` of `folder` unless a writer holds it: only a plain file, locked
 // here first, and still the one under that name.
 void removeUnlessHeld(const QDir &folder, const QString &entry)
 {
     const QByteArray left = QFile::encodeName(folder.filePath(entry));
-    const int fd = ::open(left.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    bool held = false;
+    const int fd = lockUnlessHeld(left, &held);
     if (fd < 0)
         return;
-    struct stat held{};
+    struct stat locked{};
     struct stat named{};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        && ::lstat(left.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+    if (::fstat(fd, &locked) == 0 && ::lstat(left.constData(), &named) == 0 && named.st_dev == locked.st_dev
+        && named.st_ino == locked.st_ino)
         (void)::unlink(left.constData());
     ::close(fd);
 }
@@ -164,25 +183,47 @@ bool copyWholeFile(const QString &from, const QString &to, QString *error)
         return fail(error, from, errno);
     int readError = 0;
     const bool copied = replaceWith(to, error, [&](int fd) {
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(source, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                readError = errno;
-                return false;
-            }
-            if (n == 0)
-                return true;
-            if (!writeAll(fd, buffer, n))
-                return false;
-        }
+        bool readFailed = false;
+        const int failed = copyOpenFile(source, fd, &readFailed);
+        if (readFailed)
+            readError = failed;
+        errno = failed;
+        return failed == 0;
     });
     ::close(source);
     if (readError != 0)
         return fail(error, from, readError);
     return copied;
+}
+
+int copyOpenFile(int in, int out, bool *readFailed)
+{
+    if (readFailed)
+        *readFailed = false;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (readFailed)
+                *readFailed = true;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        if (!writeAll(out, buffer, n))
+            return errno;
+    }
+}
+
+bool heldByAWriter(const QString &path)
+{
+    bool held = false;
+    const int fd = lockUnlessHeld(QFile::encodeName(path), &held);
+    if (fd >= 0)
+        ::close(fd);
+    return held;
 }
 
 void removeLeftTemporaries(const QString &path)

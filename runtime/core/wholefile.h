@@ -22,6 +22,16 @@ namespace rt {
 // Copies the file `from` over `to` the same way.
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool copyWholeFile(const QString &from, const QString &to, QString *error = nullptr);
 
+// Copies the rest of the open file `in` (from its offset) into the open file `out`, every read
+// and write checked. 0, or the errno of the read (`*readFailed` set) or the write that failed;
+// `out` then holds part of it.
+[[nodiscard]] ORVA_RUNTIME_EXPORT int copyOpenFile(int in, int out, bool *readFailed = nullptr);
+
+// Whether a live writer holds the file `path`: the lock a writer takes on its file from the
+// moment the file is made until its work on it is done (see above). False for a file that no
+// writer holds, that is gone, or that is no plain file.
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool heldByAWriter(const QString &path);
+
 // Removes what a writer killed while it replaced `path` left beside it: the temporaries of
 // `path` (hidden files named ".<name>.orvatmp-" and six letters or digits, the name in any case)
 // that no writer holds. No other file is ever removed, a user's "<name>.bak" or
