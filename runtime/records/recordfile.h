@@ -20,6 +20,18 @@
 // change meanwhile are seen in their place. Records with equal keys come in the order they were
 // added. Record order (key -1) is the order of the records' positions.
 //
+// A record's identities: its position is the row's place in its table (SQLite's rowid; see
+// position()), and an auto-number is the number a file with an auto-number key gives each new
+// record (the highest on file plus one). Both are given again: once the newest record is
+// deleted, the next record added, here or at another station, takes its position and its
+// number. So neither tells that a record is still the one read or written earlier once the
+// thread has yielded or another station may have committed: the record at that position, or
+// under that number, may be another. Code that comes back to a record after such a gap (a form
+// on its record written early, a Cancel removing it, a rule on a payment being entered) finds it
+// by what it is: its unique keys' values as written (sameRecord, getPosition(position, record)),
+// and treats it as gone when they differ. A position is trusted only within one transaction,
+// where no other station can delete or add a record.
+//
 // Every call that fails returns false (or -1) and leaves its error in errorCode()/errorText() and
 // in the thread's error status (ThreadContext::setError with the file's label); a successful call
 // clears the file's own error. No call throws.
@@ -138,7 +150,8 @@ public:
     // buffer and the current record as they were, when it is gone or another record took its
     // position.
     [[nodiscard]] bool getPosition(qint64 position, const QByteArray &record, bool asWritten = false);
-    // The position (record identity) of the record last read or written; 0 when none.
+    // The position of the record last read or written (its place, given again once the newest
+    // record is deleted: see the top of this file); 0 when none.
     qint64 position() const;
     // The number of records; -1 on error.
     qint64 records();
