@@ -512,9 +512,11 @@ private:
 
     // The fate of the chosen lines of note `n`, decided once per note. A paid note that holds
     // lines of other crops or lands still open (not yet offered to the history) is left whole, so
-    // its sales keep agreeing with its payments; it is named in the result. A note whose chosen
-    // lines are closed off and that holds no line still open loses, here, its lines closed off
-    // before (already in the history), so it goes whole. False on a read or write error.
+    // its sales keep agreeing with its payments; it is named in the result. A paid note whose
+    // chosen lines are closed off and that holds no line still open loses, here, its lines closed
+    // off before (already in the history), so it goes whole. An unpaid note loses only its chosen
+    // lines and is re-posted from the rest, kept earlier or not, so what it is owed stays. False
+    // on a read or write error.
     bool decide(const MrDelNHRecord &n, Fate *fate)
     {
         if (m_decidedValid && m_decided == n.HAutoNumber) {
@@ -532,14 +534,15 @@ private:
                 return false;
             const bool open = std::any_of(lines.begin(), lines.end(),
                                           [this](const auto &x) { return !chosen(x.rec) && x.rec.Posted == 0; });
-            if (open && paid(n)) {
+            const bool isPaid = paid(n);
+            if (open && isPaid) {
                 *fate = Fate::KeepWhole;
                 const QString number = QString::fromLatin1(n.DNNumber, int(sizeof n.DNNumber)).trimmed();
                 if (!r.keptWhole.contains(number))
                     r.keptWhole << number;
             } else {
                 *fate = Fate::Close;
-                if (!open)
+                if (!open && isPaid)
                     for (const auto &x : lines)
                         if (!chosen(x.rec) && !removeLine(x.rec, x.position))
                             return false;
