@@ -13,6 +13,7 @@
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/outstanding.h"
+#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
@@ -133,9 +134,11 @@ bool sameCostLine(const MrPayCRecord &cost, qint32 payment, const char (&dn)[10]
 }
 
 // The totals of payment `payment` from its lines and costs on file, inside the caller's
-// transaction: each line's nett amount := its own amount less its own costs and their VAT; the
-// header's gross and item count, costs, their VAT, nett income and total mass follow. Every figure
-// is taken in cents. A payment no longer on file is left alone. The thread's buffers are kept.
+// transaction, by the one rule of a payment's totals (zrv01::trade::PaymentTotals): each line's
+// nett amount := its own amount less its own costs and their VAT (a line from a payment file
+// keeps the nett its file gave); the header's gross and item count, costs, their VAT, nett income
+// and total mass follow. Every figure is taken in cents. A payment no longer on file is left
+// alone. The thread's buffers are kept.
 bool totalHeader(qint32 payment)
 {
     const MrPayHRecord keptHeader = PAYH();
@@ -147,25 +150,16 @@ bool totalHeader(qint32 payment)
         PAYC() = keptCost;
         return ok;
     };
-    double costSum = 0, vatSum = 0;
-    std::map<std::pair<QString, qint32>, double> perLine;
+    zrv01::trade::PaymentTotals totals;
     if (!eachCost(payment, [&] {
-            const MrPayCRecord &cost = PAYC();
-            const double amount = cents(cost.CostAmount), vat = cents(cost.VatPart);
-            costSum = cents(costSum + amount);
-            vatSum = cents(vatSum + vat);
-            perLine[{textOf(cost.DnNumber).toUpper(), qint32(cost.DetailCostNumber)}] += amount + vat;
+            totals.addCost(PAYC());
             return true;
         })
         || readFailed(ACCESS_MrPayC().file()))
         return done(false);
-    double gross = 0, items = 0;
     if (!eachLine(payment, [&] {
             MrPayDRecord &line = PAYD();
-            gross = cents(gross + cents(line.AmountPaid));
-            items += line.QtyPaid;
-            const auto it = perLine.find({textOf(line.DnNumber).toUpper(), qint32(line.DetailCostNumber)});
-            const double nett = cents(line.AmountPaid - (it != perLine.end() ? it->second : 0));
+            const double nett = totals.addLine(line);
             if (line.NettAmount == nett)
                 return true;
             line.NettAmount = nett;
@@ -177,15 +171,15 @@ bool totalHeader(qint32 payment)
     if (!fetchHeader(payment))
         return done(ACCESS_MrPayH().file().errorCode() == rt::fileerror::NotFound);
     MrPayHRecord &header = PAYH();
-    const double nett = cents(gross - (costSum + vatSum));
-    if (header.GrossAmount == gross && header.NoOfItems == items && header.TotalAdjustments == costSum
-        && header.VatPaid == vatSum && header.NettIncome == nett && header.TotalMass == mass)
+    if (header.GrossAmount == totals.gross() && header.NoOfItems == totals.items()
+        && header.TotalAdjustments == totals.adjustments() && header.VatPaid == totals.vatPaid()
+        && header.NettIncome == totals.nett() && header.TotalMass == mass)
         return done(true);
-    header.GrossAmount = gross;
-    header.NoOfItems = items;
-    header.TotalAdjustments = costSum;
-    header.VatPaid = vatSum;
-    header.NettIncome = nett;
+    header.GrossAmount = totals.gross();
+    header.NoOfItems = totals.items();
+    header.TotalAdjustments = totals.adjustments();
+    header.VatPaid = totals.vatPaid();
+    header.NettIncome = totals.nett();
     header.TotalMass = mass;
     return done(ACCESS_MrPayH().tryUpdate());
 }

@@ -107,8 +107,10 @@ struct GeneratedCost
 // each line's nett amount := its own amount less its own costs and their VAT; the header (read
 // again by its number) gets its gross and item count (the sums of its lines' amounts and
 // quantities on file), its costs, their VAT, its nett income and its total mass (paymentMass).
-// Every figure is taken in cents, so the totals add up to what is shown. A payment no longer on
-// file writes nothing and succeeds.
+// A line from an agent's payment file keeps the nett its file gave, and what the file deducted
+// beyond its cost rows stays in the header's costs (zrv01::trade::PaymentTotals), so a payment
+// nobody changed keeps its figures. Every figure is taken in cents, so the totals add up to what
+// is shown. A payment no longer on file writes nothing and succeeds.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote);
 
 // Deletes payment `payment` with all its lines and costs, in one transaction: each line leaves its
