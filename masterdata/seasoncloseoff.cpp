@@ -21,6 +21,7 @@
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "base/trade/reconciliationdue.h"
 #include "runtime/core/decimal.h"
@@ -409,21 +410,20 @@ private:
         if (!found)
             return true;
         MrPayHRecord &h = payments.rec;
-        double paid = 0, vat = 0, adjustments = 0, vatPaid = 0;
+        zrv01::trade::PaymentTotals totals;
+        for (const auto &c : leftCosts)
+            totals.addCost(c.rec);
+        double vat = 0;
         for (const auto &x : left) {
-            paid += x.rec.AmountPaid;
+            (void)totals.addLine(x.rec);
             vat += decimalOf(x.rec.VatAmount, sizeof x.rec.VatAmount).toDouble();
         }
-        for (const auto &c : leftCosts) {
-            adjustments += c.rec.CostAmount;
-            vatPaid += c.rec.VatPart;
-        }
-        h.GrossAmount = cents(paid);
-        h.TotalPaid = cents(paid);
+        h.GrossAmount = totals.gross();
+        h.TotalPaid = totals.gross();
         h.VatAmount = cents(vat);
-        h.TotalAdjustments = cents(adjustments);
-        h.VatPaid = cents(vatPaid);
-        h.NettIncome = cents(h.TotalPaid - (h.TotalAdjustments + h.VatPaid));
+        h.TotalAdjustments = totals.adjustments();
+        h.VatPaid = totals.vatPaid();
+        h.NettIncome = totals.nett();
         if (!payments.file.put())
             return failed(payments.file), false;
         return true;

@@ -194,10 +194,13 @@ protected:
         h.GrossAmount = h.TotalPaid = 999;   // stale figures, worked out again when a note goes
         add(FileId::MrPayH, h);
     }
+    // A line entered in the payment form, which numbers a payment's lines from 1 (here by the
+    // note they pay) and links its costs to it.
     static void payLine(qint32 pay, quint32 noteNumber, double amount, const char *vat = "0")
     {
         auto d = blank<MrPayDRecord>(FileId::MrPayD);
         d.PayAutoNumber = pay;
+        d.DetailCostNumber = qint32(noteNumber);
         setText(d.DnNumber, QByteArray::number(1000 + noteNumber).constData());
         d.AmountPaid = amount;
         setMoney(d.VatAmount, vat);
@@ -207,6 +210,7 @@ protected:
     {
         auto c = blank<MrPayCRecord>(FileId::MrPayC);
         c.PayAutoNumber = pay;
+        c.DetailCostNumber = qint32(noteNumber);
         setText(c.DnNumber, QByteArray::number(1000 + noteNumber).constData());
         c.CostAmount = amount;
         c.VatPart = vatPart;
