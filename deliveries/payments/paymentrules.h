@@ -66,8 +66,10 @@ struct GeneratedCost
 // The costs of the line in the MrPayD buffer of the payment in the MrPayH buffer from the
 // deduction rows of its note's market, summed per account in account order. A note with sales
 // advices gives the costs its advices deduct (each advice's rows for its own line's crop and pack,
-// each advice in the cents it stores), in the part the line's amount is of the advices' sales, so
-// a line paying the whole note costs what the note deducts to the cent. A note without sales takes
+// each advice in the cents it stores), in the part the line's amount is of the advices' sales; the
+// line that completes the note's payment takes per account what the advices deduct less what the
+// note's other payment lines booked, so the payments of a note cost what its advices deduct, to
+// the cent. A note without sales takes
 // the crop of its first line on the line's amount, per-mass rows on the payment's mass
 // (paymentMass). Each cost and its VAT are rounded to cents. `messages` gets the texts of a
 // missing note, market or account.

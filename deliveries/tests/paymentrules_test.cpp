@@ -495,6 +495,81 @@ TEST_F(PaymentRules, AutoCostsOfAWholeNoteAreWhatItsAdvicesDeductToTheCent)
     }
 }
 
+// A note's advices of 10 at 123.45 (1,234.50) and 10 at 493.85 (4,938.50) on a market taking 5 %
+// commission (KOMM) deduct 61.725 and 246.925, kept as 61.73 and 246.93: 308.66 on sales of
+// 6,173.00. Three payments with Auto costs pay it. The first two take their part of the 308.66:
+// 3,000.00 takes 308.66 x 3000 / 6173 = 150.0049, so 150.00; 1,000.00 takes 50.0016, so 50.00;
+// 2,173.00 on its own would take 108.6535, so 108.65. The one that completes the note takes what
+// is left of the 308.66: 108.66 after 150.00 and 50.00; 150.01 after 108.65 and 50.00.
+TEST_F(PaymentRules, ThePaymentThatCompletesANoteBooksWhatItsAdvicesDeductedLessTheOthers)
+{
+    const qint32 commission = addAccount("KOMM", 2);
+    const struct
+    {
+        const char *note;
+        std::vector<double> payments, costs;
+    } cases[] = {
+        {"K1", {3000, 1000, 2173}, {150.00, 50.00, 108.66}},
+        {"K2", {2173, 1000, 3000}, {108.65, 50.00, 150.01}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.note);
+        ACCESS_MrMark().primeRecord();
+        setText(MARK().MarketCode, c.note);
+        setText(MARK().Description, c.note);
+        ASSERT_TRUE(ACCESS_MrMark().insert());
+        const qint32 market = MARK().MarketNumber;
+        ACCESS_MrMDed().file().clearBuffer();
+        MDED().MarketNumber = market;
+        MDED().CropNumber = 1;
+        MDED().AccNumber = commission;
+        MDED().SequenceNumber = 1;
+        ASSERT_TRUE(rt::Decimal::fromInt(5).toPackedBcd(MDED().Amount, 8, 6));
+        ASSERT_TRUE(ACCESS_MrMDed().insert());
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, c.note);
+        DELNH().MarketNumber = market;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        const MrDelNHRecord header = DELNH();
+        for (const double price : {123.45, 493.85}) {
+            ACCESS_MrDelND().primeRecord();
+            DELND().HAutoNumber = header.HAutoNumber;
+            setText(DELND().DNNumber, c.note);
+            DELND().CropNumber = 1;
+            DELND().QtyLoaded = 10;
+            ASSERT_TRUE(ACCESS_MrDelND().insert());
+            ACCESS_MrSAdv().primeRecord();
+            setText(SADV().DNNumber, c.note);
+            SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+            SADV().QtySold = 10;
+            SADV().PriceSold = price;
+            SADV().SalesIncome = 10 * price;
+            SADV().Deductions = zrv01::trade::marketDeductions(10 * price, 10, market, 1, 0).amount;
+            ASSERT_TRUE(ACCESS_MrSAdv().insert());
+        }
+        DELNH() = header;
+        ASSERT_TRUE(REPOSTONESALESADVICE());
+        ASSERT_DOUBLE_EQ(double(note(c.note).ProvDeductions), 308.66);
+
+        double booked = 0;
+        for (size_t i = 0; i < c.payments.size(); ++i) {
+            const qint32 p = addPayment();
+            const qint32 link = payLine(p, c.note, c.payments[i]);
+            ASSERT_TRUE(readLine(p, c.note, link));
+            ACCESS_MrPayH().file().clearBuffer();
+            PAYH().PayAutoNumber = p;
+            ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+            AUTOCOSTS();
+            const std::vector<MrPayCRecord> made = costs(p);
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_EQ(qint32(made[0].AccNumber), commission);
+            EXPECT_DOUBLE_EQ(double(made[0].CostAmount), c.costs[i]) << "payment of " << c.payments[i];
+            booked += made[0].CostAmount;
+        }
+        EXPECT_DOUBLE_EQ(zrv01::trade::cents(booked), 308.66);
+    }
+}
+
 TEST_F(PaymentRules, ClosingDatesTheCostsAndTotalsEachLineAndTheHeader)
 {
     addNote("D1", 1000, 100, 0);
