@@ -72,6 +72,11 @@ double cents(double amount)
     return rt::Decimal::fromDouble(amount, MoneyPlaces).toDouble();
 }
 
+double salesIncome(double quantity, double price)
+{
+    return (rt::Decimal::fromDouble(quantity, 6) * rt::Decimal::fromDouble(price, 8)).roundedTo(MoneyPlaces).toDouble();
+}
+
 VatPart vatPartInCents(double amount, double rate, bool inclusive)
 {
     // Worked in decimals: 15 % of 562.50 is 84.375 exactly and rounds up to 84.38, where the
