@@ -16,6 +16,7 @@
 #include "base/services/listview.h"
 #include "base/services/reportprocedure.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/pricingrules.h"
 #include "listings/listreport.h"
 #include "listings/transactions.h"
 #include "listings/zrv02library.h"
@@ -69,7 +70,7 @@ MrW50Record lineRow(const MrW50Record &blank, const MrDelNHRecord &h, const MrDe
     row.QtySold = l.QtySold;
     row.QtyDestroyed = l.Destroyed;
     row.QtyShort = l.QtyLoaded - (l.QtySold + l.Destroyed);
-    row.SalesIncome = l.SalesIncome;
+    row.SalesIncome = zrv01::trade::cents(l.SalesIncome);
     if (costs) {
         row.CostAmount = NoteCosts::share(*costs, l.QtyLoaded);
         row.AveIncome = ratio(row.SalesIncome - row.CostAmount, row.QtySold + row.QtyDestroyed);
@@ -106,7 +107,7 @@ bool writeNote(NotesReport report, const MrDelNHRecord &h, bool summarised, Note
     case NotesReport::Agent: {
         const NoteCosts::Note &c = costs->of(h);
         note.AgentNumber = h.AgentNumber;
-        note.TotalSales = h.TotalSales;
+        note.TotalSales = zrv01::trade::cents(h.TotalSales);
         note.TotalPaid = h.TotalPaid;
         note.Outstanding = rt::Decimal::fromPackedBcd(h.TotalOutstanding, int(sizeof h.TotalOutstanding), 2).toDouble();
         note.ProvDeductions = h.ProvDeductions;
@@ -162,7 +163,7 @@ bool writeNote(NotesReport report, const MrDelNHRecord &h, bool summarised, Note
     const QString sort = sortNumber(h.AgentNumber) + number;
     note.AgentNumber = h.AgentNumber;
     note.HAutoNumber = h.HAutoNumber;
-    note.TotalSales = h.TotalSales;
+    note.TotalSales = zrv01::trade::cents(h.TotalSales);
     note.TotalPaid = h.TotalPaid;
     setSortCodes(note, sort);
     writer.add(note);
@@ -672,7 +673,7 @@ void printAdvices(bool detail, const QString &name, std::function<QString()> ran
                 // A new note: its sales and payments, less the cost share of each of its lines.
                 totals.note = note;
                 totals.line = -1;
-                totals.sales = DELNH().TotalSales;
+                totals.sales = zrv01::trade::cents(DELNH().TotalSales);
                 totals.payments = DELNH().TotalPaid;
                 totals.cost = 0;
             }
@@ -807,7 +808,7 @@ void salesDetail(const QString &from, const QString &to)
             row.AgentNumber = h.AgentNumber;
             row.Transdate = h.DNDate;
             row.MarketNumber = h.MarketNumber;
-            row.TotalSales = h.TotalSales;
+            row.TotalSales = zrv01::trade::cents(h.TotalSales);
             row.TotalPaid = h.TotalPaid;
             row.Outstanding = rt::Decimal::fromPackedBcd(h.TotalOutstanding, int(sizeof h.TotalOutstanding), 2).toDouble();
             row.ProvDeductions = h.ProvDeductions;
