@@ -1016,6 +1016,77 @@ TEST_F(DeliveryWindows, TheLinesTotalsAddEachLineAsTheListShowsIt)
     ASSERT_TRUE(waitEnded());
 }
 
+// A line of 12.5 loaded and 12.5 sold by its advice, changed to 15 loaded in its form: it is short
+// 15 - 12.5 = 2.5 at once, as its advice's re-posting would make it, beside Sold 12.5; the notes'
+// Short total shows it as soon as the note's form closes.
+TEST_F(DeliveryWindows, ALinesShortFollowsTheQuantityLoadedChangedInItsForm)
+{
+    constexpr int ShortTotal = 36;
+    start([this] {
+        m_seeded = seed();
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
+                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+            EXPECT_TRUE(f->open());
+        const auto number = [](rt::FileManager &f, int key, const std::function<void()> &set) {
+            f.file().clearBuffer();
+            set();
+            EXPECT_TRUE(f.tryFetch(key));
+        };
+        number(ACCESS_MrCrop(), CROP_CROPCODEKEY, [] { setText(CROP().CropCode, "APL"); });
+        number(ACCESS_MrGrade(), GRADE_GRADECODEKEY, [] { setText(GRADE().GradeCode, "1A"); });
+        number(ACCESS_MrPack(), PACK_KEYCROPPACK, [] {
+            setText(PACK().CropCode, "APL");
+            setText(PACK().PackCode, "CT");
+        });
+        number(ACCESS_MrCount(), CNT_KEYCROPPACKCOUNT, [] {
+            setText(CNT().CropCode, "APL");
+            setText(CNT().PackCode, "CT");
+            setText(CNT().CountCode, "100");
+        });
+        insertNote("D2", 0, [] {});
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        setText(DELND().DNNumber, "D2");
+        DELND().CropNumber = CROP().CropNumber;
+        DELND().GradeNumber = GRADE().GradeNumber;
+        DELND().PackNumber = PACK().PackNumber;
+        DELND().CountNumber = CNT().CountNumber;
+        DELND().QtyLoaded = 12.5;
+        DELND().QtySold = 12.5;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrSAdv().primeRecord();
+        setText(SADV().DNNumber, "D2");
+        SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+        SADV().QtySold = 12.5;
+        EXPECT_TRUE(ACCESS_MrSAdv().insert());
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
+                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+            f->close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Change);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
+    rt::Window *lineForm = open(form, note::LineChange);
+    ASSERT_TRUE(lineForm);
+    lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromInt(15)));
+    lineForm->post(rt::Event::Accepted, line::Ok);
+    ASSERT_TRUE(back(form));
+    const std::vector<MrDelNDRecord> lines = storedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtyLoaded), 15);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtySold), 12.5);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtyShort), 2.5);
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    EXPECT_TRUE(waitFor([&] { return notes->value(ShortTotal).toString().trimmed() == "2.500"; }))
+        << notes->value(ShortTotal).toString().toStdString();
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // A memorised word typed into the line form fills the line's land, pack store, crop, variety,
 // grade, pack and count at once.
 TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)
