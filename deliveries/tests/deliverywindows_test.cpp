@@ -1016,6 +1016,44 @@ TEST_F(DeliveryWindows, TheLinesTotalsAddEachLineAsTheListShowsIt)
     ASSERT_TRUE(waitEnded());
 }
 
+// A note of a year's deliveries of a large farm: lines of 9,900,000 and 100,000.5 loaded, of which
+// 100,000 and 37.5 sold, for 50,000,000.00 each. The totals show 10,000,000.500 loaded, 100,037.500
+// sold (which showed "##########") and 100,000,000.00 of sales, whole.
+TEST_F(DeliveryWindows, TheLinesTotalsHoldAYearOfALargeFarm)
+{
+    constexpr int LoadedTotal = 30, SoldTotal = 32, SalesTotal = 38;
+    start([this] {
+        m_seeded = seed();
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        insertNote("D1", 0, [] {});
+        const quint32 head = DELNH().HAutoNumber;
+        for (const auto &[loaded, sold] : {std::pair{9900000.0, 100000.0}, std::pair{100000.5, 37.5}}) {
+            ACCESS_MrDelND().primeRecord();
+            DELND().HAutoNumber = head;
+            DELND().QtyLoaded = loaded;
+            DELND().QtySold = sold;
+            DELND().SalesIncome = 50000000.00;
+            EXPECT_TRUE(ACCESS_MrDelND().insert());
+        }
+        ACCESS_MrDelND().close();
+        ACCESS_MrDelNH().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    auto shown = [&] {
+        QStringList all;
+        for (const int c : {LoadedTotal, SoldTotal, SalesTotal})
+            all << notes->value(c).toString().trimmed();
+        return all;
+    };
+    const QStringList expected{"10,000,000.500", "100,037.500", "100,000,000.00"};
+    EXPECT_TRUE(waitFor([&] { return shown() == expected; })) << shown().join(QLatin1Char('/')).toStdString();
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // A line of 12.5 loaded and 12.5 sold by its advice, changed to 15 loaded in its form: it is short
 // 15 - 12.5 = 2.5 at once, as its advice's re-posting would make it, beside Sold 12.5; the notes'
 // Short total shows it as soon as the note's form closes.
