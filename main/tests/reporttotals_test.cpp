@@ -7,13 +7,8 @@
 #include <QFontMetricsF>
 #include <QStringList>
 
-#include "analysis/pricegraphwindow.h"
 #include "base/services/structureregistry.h"
-#include "deliveries/deliverywindows.h"
-#include "listings/zrv02library.h"
-#include "lookups/selectionlists.h"
-#include "masterdata/masterwindows.h"
-#include "production/productionwindows.h"
+#include "main/tests/everylibrary.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/picture.h"
 #include "runtime/report/page.h"
@@ -48,13 +43,8 @@ double textWidth(const QString &text, const rt::ReportFont &f)
 
 TEST(ReportTotals, EveryTotalShowsAYearOfALargeFarm)
 {
-    // The libraries register their reports as they load; these keep them loaded.
-    (void)&zrv04::marketAccountsWindow;
-    (void)&zrv05::editDeliveriesWindow;
-    (void)&zrv06::landProductionWindow;
-    (void)&zrv1a::selectBuiltPalletsWindow;
-    (void)&zrv02::GlobalErrors;
-    (void)&AGENTGRAPH;
+    // The libraries register their reports as they load.
+    maintest::keepEveryLibraryLoaded();
     QStringList narrow;
     int totals = 0;
     for (const zrv01::StructureEntry &e : zrv01::StructureRegistry::entries()) {

@@ -37,11 +37,7 @@ protected:
     {
         MasterTest::SetUp();
         ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("simfini")));
-        add<MrAgentRecord>(FileId::MrAgent, [](MrAgentRecord &a) {
-            a.AgentNumber = 1;
-            prodtest::putText(a.AgentCode, "A1");
-            prodtest::putText(a.Name, "Fresh Market Agents");
-        });
+        addFreshMarketAgents();
         add<MrDelNHRecord>(FileId::MrDelNH, [](MrDelNHRecord &n) {
             n.HAutoNumber = 1;
             prodtest::putText(n.DNNumber, "D1");
