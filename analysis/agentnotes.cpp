@@ -9,6 +9,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/threadcontext.h"
@@ -107,7 +108,7 @@ bool fillAgentNotes(AgentNotesReport report, qint32 start, qint32 end, zrv01::Wo
             if (outstanding.isZero() != (report == AgentNotesReport::Completed))
                 return true;
             MrW50Record row = noteRow();
-            row.TotalSales = h.TotalSales;
+            row.TotalSales = zrv01::trade::cents(h.TotalSales);
             row.ProvDeductions = h.ProvDeductions;
             row.TotalPaid = h.TotalPaid;
             row.Outstanding = outstanding.toDouble();
@@ -135,7 +136,7 @@ bool fillAgentNotes(AgentNotesReport report, qint32 start, qint32 end, zrv01::Wo
                 row.QtySold = l.QtySold;
                 row.QtyDestroyed = l.Destroyed;
                 row.QtyShort = l.QtyLoaded - (l.QtySold + l.Destroyed);
-                row.SalesIncome = l.SalesIncome;
+                row.SalesIncome = zrv01::trade::cents(l.SalesIncome);
                 row.AveIncome = l.AveIncome;
                 writer.add(row);
             }

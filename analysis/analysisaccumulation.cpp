@@ -10,6 +10,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/services/workfilewriter.h"
 #include "base/trade/notecosts.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -148,7 +149,7 @@ MrW50Record &AnalysisAccumulation::addLine(const MrW50Record &key, const MrDelND
     row.QtySold += line.QtySold * scale;
     row.QtyDestroyed += line.Destroyed * scale;
     row.QtyShort += (line.QtyLoaded - (line.QtySold + line.Destroyed)) * scale;
-    row.SalesIncome += line.SalesIncome;
+    row.SalesIncome = zrv01::trade::cents(row.SalesIncome + zrv01::trade::cents(line.SalesIncome));
     if (note.perSales != 0)
         row.CostAmount += note.perSales * line.SalesIncome;
     // Ratios of the running sums. Sold and destroyed that cancel out divide by 0, which gives 0.

@@ -2,6 +2,7 @@
 #include "analysis/analysisreportparts.h"
 
 #include "base/dictionary/workfile.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
 
 namespace zrv03 {
@@ -80,7 +81,7 @@ void GroupSums::addRow(qint64 owner, double area)
     const MrW50Record &w = W50();
     const double units = w.QtySold + w.QtyDestroyed;
     for (Sums &s : m_sums) {
-        s.income += w.SalesIncome;
+        s.income = zrv01::trade::cents(s.income + zrv01::trade::cents(w.SalesIncome));
         s.units += units;
         s.costs += w.CostAmount;
         if (area == 0)

@@ -11,6 +11,7 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
@@ -120,7 +121,7 @@ void addSalesOfNote(const GraphFilter &f, const Numbers &n, MrW50Record &row)
     while (advices.next() && std::memcmp(SADV().DNNumber, note, sizeof note) == 0) {
         if (!counts(f, n))
             continue;
-        row.SalesIncome += SADV().SalesIncome;
+        row.SalesIncome = zrv01::trade::cents(row.SalesIncome + zrv01::trade::cents(SADV().SalesIncome));
         row.QtySold += SADV().QtySold;
         row.AveIncome = row.QtySold != 0 ? row.SalesIncome / row.QtySold : 0;
     }

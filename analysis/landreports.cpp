@@ -10,6 +10,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/listview.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 
@@ -188,7 +189,7 @@ void printLandReport(int level, bool financial, const QString &from, const QStri
         work.clearBuffer();
         work.set(W50_KEYSORTCODES);
         while (work.next())
-            state->landIncome[quint32(W50().LandNumber)] += W50().SalesIncome;
+            state->landIncome[quint32(W50().LandNumber)] += zrv01::trade::cents(W50().SalesIncome);
         work.clearBuffer();
     }
     const zrv01::WorkFileLayout layout = layoutWith(level, financial, from, to, start, end, mass, state);

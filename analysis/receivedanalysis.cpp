@@ -6,6 +6,7 @@
 #include "analysis/analysisaccumulation.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -131,7 +132,7 @@ bool StoreAnalysis::addSales(quint32 store)
         row.QtySold += line.QtySold;
         row.QtyDestroyed += line.Destroyed;
         row.QtyShort += line.QtyShort;
-        row.SalesIncome += line.SalesIncome;
+        row.SalesIncome = zrv01::trade::cents(row.SalesIncome + zrv01::trade::cents(line.SalesIncome));
         const double units = row.QtySold + row.QtyDestroyed;
         if (row.QtySold != 0 || row.QtyDestroyed != 0)
             row.AveIncome = units != 0 ? row.SalesIncome / units : 0;

@@ -12,12 +12,15 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 
 namespace zrv03 {
+
+using zrv01::trade::cents;
 
 namespace {
 
@@ -98,7 +101,7 @@ void fillSaleRow(MrW50Record &row)
     row.VarietyNumber = SADV().VarietyNumber;
     row.QtySold = SADV().QtySold;
     row.QtyDestroyed = SADV().Destroyed;
-    row.SalesIncome = SADV().SalesIncome;
+    row.SalesIncome = cents(SADV().SalesIncome);
     row.AveIncome = SADV().PriceSold;
 }
 
@@ -232,9 +235,9 @@ bool fillPaymentsPerCrop(const SalesRange &range, zrv01::WorkFileWriter &writer,
         row.Transdate = SADV().SalesDate;
         row.CropNumber = crop;
         row.QtySold = SADV().QtySold;
-        row.SalesIncome = SADV().SalesIncome;
-        row.ProvDeductions = SADV().Deductions;
-        row.TotalPaid = SADV().SalesIncome - SADV().Deductions;
+        row.SalesIncome = cents(SADV().SalesIncome);
+        row.ProvDeductions = cents(SADV().Deductions);
+        row.TotalPaid = cents(row.SalesIncome - row.ProvDeductions);
         writer.add(row);
         failed = failed || !writer.flushIfFull();
     });
@@ -322,9 +325,9 @@ bool fillSalesAnalysis(const SalesAnalysisFilter &filter, zrv01::WorkFileWriter 
                     sale.SalesDate = SADV().SalesDate;
                 }
                 onHand -= SADV().QtySold;
-                group.income += SADV().SalesIncome;
+                group.income = cents(group.income + cents(SADV().SalesIncome));
                 group.quantity += SADV().QtySold;
-                noteIncome += SADV().SalesIncome;
+                noteIncome = cents(noteIncome + cents(SADV().SalesIncome));
                 noteQuantity += SADV().QtySold;
                 sale.QtySold = SADV().QtySold;
                 sale.UnitPrice = SADV().PriceSold;

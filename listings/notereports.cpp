@@ -16,6 +16,8 @@
 #include "base/services/listview.h"
 #include "base/services/reportprocedure.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/pricingrules.h"
+#include "base/trade/quantitypicture.h"
 #include "listings/listreport.h"
 #include "listings/transactions.h"
 #include "listings/zrv02library.h"
@@ -69,7 +71,7 @@ MrW50Record lineRow(const MrW50Record &blank, const MrDelNHRecord &h, const MrDe
     row.QtySold = l.QtySold;
     row.QtyDestroyed = l.Destroyed;
     row.QtyShort = l.QtyLoaded - (l.QtySold + l.Destroyed);
-    row.SalesIncome = l.SalesIncome;
+    row.SalesIncome = zrv01::trade::cents(l.SalesIncome);
     if (costs) {
         row.CostAmount = NoteCosts::share(*costs, l.QtyLoaded);
         row.AveIncome = ratio(row.SalesIncome - row.CostAmount, row.QtySold + row.QtyDestroyed);
@@ -106,7 +108,7 @@ bool writeNote(NotesReport report, const MrDelNHRecord &h, bool summarised, Note
     case NotesReport::Agent: {
         const NoteCosts::Note &c = costs->of(h);
         note.AgentNumber = h.AgentNumber;
-        note.TotalSales = h.TotalSales;
+        note.TotalSales = zrv01::trade::cents(h.TotalSales);
         note.TotalPaid = h.TotalPaid;
         note.Outstanding = rt::Decimal::fromPackedBcd(h.TotalOutstanding, int(sizeof h.TotalOutstanding), 2).toDouble();
         note.ProvDeductions = h.ProvDeductions;
@@ -162,7 +164,7 @@ bool writeNote(NotesReport report, const MrDelNHRecord &h, bool summarised, Note
     const QString sort = sortNumber(h.AgentNumber) + number;
     note.AgentNumber = h.AgentNumber;
     note.HAutoNumber = h.HAutoNumber;
-    note.TotalSales = h.TotalSales;
+    note.TotalSales = zrv01::trade::cents(h.TotalSales);
     note.TotalPaid = h.TotalPaid;
     setSortCodes(note, sort);
     writer.add(note);
@@ -233,10 +235,11 @@ struct Column
 };
 
 // First heading row (note rows) and second (line rows).
-constexpr Column NDate{0, 750}, NMark{780, 400}, NNumber{1200, 800}, NSales{2000, 700}, NProv{2720, 700},
-    NPaid{3440, 700}, NDeduct{4160, 700}, NOut{4880, 800}, NAve{5700, 700};
-constexpr Column LCrop{0, 400}, LGrade{420, 400}, LPack{840, 400}, LLoaded{1260, 650}, LSold{1930, 650},
-    LDestroyed{2600, 650}, LShort{3270, 650}, LIncome{3940, 800}, LCosts{4760, 750}, LAve{5530, 650};
+// The money and quantity columns hold the sums of a year's deliveries of a large farm at 7 points.
+constexpr Column NDate{0, 750}, NMark{780, 400}, NNumber{1200, 800}, NSales{2000, 740}, NProv{2760, 740},
+    NPaid{3520, 740}, NDeduct{4280, 740}, NOut{5040, 800}, NAve{5860, 700};
+constexpr Column LCrop{0, 400}, LGrade{420, 400}, LPack{840, 400}, LLoaded{1260, 700}, LSold{1980, 700},
+    LDestroyed{2700, 700}, LShort{3420, 700}, LIncome{4140, 800}, LCosts{4960, 800}, LAve{5780, 650};
 // The second heading row of the reports whose lines show their sales and costs.
 const std::pair<Column, const char *> LineHeadings[] = {
     {LCrop, "Crop"}, {LGrade, "Grad"}, {LPack, "Pack"}, {LLoaded, "Loaded"}, {LSold, "Sold"},
@@ -263,14 +266,15 @@ public:
         m_r.control(n)->pictureRule = zrv01::fractionRule(width, false);
         return n;
     }
+    // A sum, as wide as a year's deliveries of a large farm.
     int sum(int band, Column c, qint32 y, rt::ValueCallback value, const QString &picture, int fraction = 0)
     {
         const int n = m_r.addControl(band, {.kind = ControlKind::Field, .x = c.x, .y = y, .width = c.width,
-                                            .value = std::move(value), .picture = picture,
+                                            .value = std::move(value), .picture = zrv01::trade::totalPicture(picture),
                                             .align = TextAlign::Right, .total = rt::TotalKind::Sum,
                                             .reset = m_reset});
         if (fraction > 0)
-            m_r.control(n)->pictureRule = zrv01::fractionRule(fraction, true);
+            m_r.control(n)->pictureRule = zrv01::fractionRule(std::max(fraction, zrv01::trade::TotalWidth), true);
         return n;
     }
     void rule(int band, qint32 x, qint32 y, qint32 width)
@@ -672,7 +676,7 @@ void printAdvices(bool detail, const QString &name, std::function<QString()> ran
                 // A new note: its sales and payments, less the cost share of each of its lines.
                 totals.note = note;
                 totals.line = -1;
-                totals.sales = DELNH().TotalSales;
+                totals.sales = zrv01::trade::cents(DELNH().TotalSales);
                 totals.payments = DELNH().TotalPaid;
                 totals.cost = 0;
             }
@@ -807,7 +811,7 @@ void salesDetail(const QString &from, const QString &to)
             row.AgentNumber = h.AgentNumber;
             row.Transdate = h.DNDate;
             row.MarketNumber = h.MarketNumber;
-            row.TotalSales = h.TotalSales;
+            row.TotalSales = zrv01::trade::cents(h.TotalSales);
             row.TotalPaid = h.TotalPaid;
             row.Outstanding = rt::Decimal::fromPackedBcd(h.TotalOutstanding, int(sizeof h.TotalOutstanding), 2).toDouble();
             row.ProvDeductions = h.ProvDeductions;

@@ -229,6 +229,12 @@ private:
         lines << (o.leavePayments ? inLanguage("Payments and costs are left.", "Betalings en koste bly staan.")
                                   : inLanguage("The payments and costs of the closed delivery notes are removed.",
                                                "Die betalings en koste van die afgesluite afleweringsbriewe word verwyder."));
+        if (m_crop || m_land)
+            lines << inLanguage("A paid delivery note that still holds lines of a crop or land not closed off is left "
+                                "whole, with its payments; it goes whole at the close-off of its last crop or land.",
+                                "'n Betaalde afleweringsbrief wat nog lyne van 'n gewas of land het wat nie afgesluit "
+                                "is nie, bly heel, met sy betalings; dit gaan heel by die afsluiting van sy laaste "
+                                "gewas of land.");
         if (o.closePackStores && m_crop)
             lines << inLanguage("Crop %1: its deliveries of the season to pack stores and silos go into the history and are removed as well.",
                                 "Gewas %1: sy aflewerings van die seisoen aan pakstore en silo's word ook in die geskiedenis opgeneem en verwyder.")

@@ -22,6 +22,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
+#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "base/trade/reconciliationdue.h"
 #include "runtime/core/decimal.h"
@@ -408,21 +409,20 @@ private:
         if (!found)
             return true;
         MrPayHRecord &h = payments.rec;
-        double paid = 0, vat = 0, adjustments = 0, vatPaid = 0;
+        zrv01::trade::PaymentTotals totals;
+        for (const auto &c : leftCosts)
+            totals.addCost(c.rec);
+        double vat = 0;
         for (const auto &x : left) {
-            paid += x.rec.AmountPaid;
+            (void)totals.addLine(x.rec);
             vat += decimalOf(x.rec.VatAmount, sizeof x.rec.VatAmount).toDouble();
         }
-        for (const auto &c : leftCosts) {
-            adjustments += c.rec.CostAmount;
-            vatPaid += c.rec.VatPart;
-        }
-        h.GrossAmount = cents(paid);
-        h.TotalPaid = cents(paid);
+        h.GrossAmount = totals.gross();
+        h.TotalPaid = totals.gross();
         h.VatAmount = cents(vat);
-        h.TotalAdjustments = cents(adjustments);
-        h.VatPaid = cents(vatPaid);
-        h.NettIncome = cents(h.TotalPaid - (h.TotalAdjustments + h.VatPaid));
+        h.TotalAdjustments = totals.adjustments();
+        h.VatPaid = totals.vatPaid();
+        h.NettIncome = totals.nett();
         if (!payments.file.put())
             return failed(payments.file), false;
         return true;
@@ -558,9 +558,11 @@ private:
 
     // The fate of the chosen lines of note `n`, decided once per note. A paid note that holds
     // lines of other crops or lands still open (not yet offered to the history) is left whole, so
-    // its sales keep agreeing with its payments; it is named in the result. A note whose chosen
-    // lines are closed off and that holds no line still open loses, here, its lines closed off
-    // before (already in the history), so it goes whole. False on a read or write error.
+    // its sales keep agreeing with its payments; it is named in the result. A paid note whose
+    // chosen lines are closed off and that holds no line still open loses, here, its lines closed
+    // off before (already in the history), so it goes whole. An unpaid note loses only its chosen
+    // lines and is re-posted from the rest, kept earlier or not, so what it is owed stays. False
+    // on a read or write error.
     bool decide(const MrDelNHRecord &n, Fate *fate)
     {
         if (m_decidedValid && m_decided == n.HAutoNumber) {
@@ -578,14 +580,15 @@ private:
                 return false;
             const bool open = std::any_of(lines.begin(), lines.end(),
                                           [this](const auto &x) { return !chosen(x.rec) && x.rec.Posted == 0; });
-            if (open && paid(n)) {
+            const bool isPaid = paid(n);
+            if (open && isPaid) {
                 *fate = Fate::KeepWhole;
                 const QString number = QString::fromLatin1(n.DNNumber, int(sizeof n.DNNumber)).trimmed();
                 if (!r.keptWhole.contains(number))
                     r.keptWhole << number;
             } else {
                 *fate = Fate::Close;
-                if (!open)
+                if (!open && isPaid)
                     for (const auto &x : lines)
                         if (!chosen(x.rec) && !removeLine(x.rec, x.position))
                             return false;

@@ -8,6 +8,7 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/workfile.h"
+#include "base/trade/quantitypicture.h"
 #include "masterdata/masterwindows.h"
 #include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
@@ -113,7 +114,8 @@ private:
         ACCESS_MrW50().restoreBuffer();
         const double values[] = {loaded, sold, income, destroyed, shortQty};
         for (int i = 0; i < 5; ++i)
-            window.setText(m_totals[i], rt::Picture::parse(QString::fromLatin1(TotalPictures[i]))->format(values[i]));
+            window.setText(m_totals[i],
+                           rt::Picture::parse(zrv01::trade::totalPicture(QString::fromLatin1(TotalPictures[i])))->format(values[i]));
     }
 
     View m_view;

@@ -12,6 +12,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/quantitypicture.h"
 #include "masterdata/procedurename.h"
 #include "production/productionwindows.h"
 #include "runtime/core/daynumber.h"
@@ -312,7 +313,7 @@ void run(int which)
                 }
             }
             for (size_t t = 0; t < l.totals.size(); ++t) {
-                const auto picture = rt::Picture::parse(QString::fromLatin1(l.totals[t].picture));
+                const auto picture = rt::Picture::parse(zrv01::trade::totalPicture(QString::fromLatin1(l.totals[t].picture)));
                 const double v = rt::Decimal::fromDouble(sums[t], 3).toDouble();
                 w.setText(c.totals[i][t], picture ? picture->format(v) : QString::number(v));
             }

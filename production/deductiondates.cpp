@@ -8,6 +8,7 @@
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
@@ -29,7 +30,6 @@ int DeductDatesProgress::percent() const
 namespace {
 
 using zrv01::FileId;
-using zrv01::trade::cents;
 
 constexpr int BatchSize = 500;
 constexpr int LockSeconds = 5;
@@ -136,7 +136,7 @@ private:
             for (const auto &[header, position] : batch) {
                 if (!step())
                     return Outcome::Cancelled;
-                double adjustments = 0, vatPaid = 0, paid = 0;
+                zrv01::trade::PaymentTotals totals;
                 const qint32 number = header.PayAutoNumber;
                 if (!positionsOf(
                         costs, PAYC_PAYAUTONUMBERKEY, [number](MrPayCRecord &c) { c.PayAutoNumber = number; },
@@ -145,8 +145,7 @@ private:
                 for (const qint64 at : found) {
                     if (!costs.file.getPosition(at))
                         return failed(costs.file);
-                    adjustments += costs.rec.CostAmount;
-                    vatPaid += costs.rec.VatPart;
+                    totals.addCost(costs.rec);
                     if (costs.rec.TranDate != header.DatePaid) {
                         costs.rec.TranDate = header.DatePaid;
                         if (!costs.file.put())
@@ -161,15 +160,15 @@ private:
                 for (const qint64 at : found) {
                     if (!payLines.file.getPosition(at))
                         return failed(payLines.file);
-                    paid += payLines.rec.AmountPaid;
+                    (void)totals.addLine(payLines.rec);
                 }
                 if (!payments.file.getPosition(position))
                     return failed(payments.file);
                 MrPayHRecord &h = payments.rec;
-                h.TotalPaid = cents(paid);
-                h.TotalAdjustments = cents(adjustments);
-                h.VatPaid = cents(vatPaid);
-                h.NettIncome = cents(h.TotalPaid - (h.TotalAdjustments + h.VatPaid));
+                h.TotalPaid = totals.gross();
+                h.TotalAdjustments = totals.adjustments();
+                h.VatPaid = totals.vatPaid();
+                h.NettIncome = totals.nett();
                 if (!payments.file.put())
                     return failed(payments.file);
                 ++r.payments;

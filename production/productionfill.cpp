@@ -16,6 +16,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -141,7 +142,7 @@ private:
         s.sold += l.QtySold;
         s.destroyed += l.Destroyed + (withRejects ? l.ExportRejected : 0);
         s.shortQty += l.QtyShort;
-        s.income += l.SalesIncome;
+        s.income = zrv01::trade::cents(s.income + zrv01::trade::cents(l.SalesIncome));
         s.mass += mass;
     }
 

@@ -15,6 +15,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/workfile.h"
+#include "base/trade/quantitypicture.h"
 #include "masterdata/procedurename.h"
 #include "production/productionfill.h"
 #include "production/productionwindows.h"
@@ -324,7 +325,7 @@ void run(ProductionView view)
                 case Total::Received: v = totals.received; break;
                 case Total::MassSold: v = totals.mass; break;
                 }
-                const auto picture = rt::Picture::parse(QString::fromLatin1(s.totals[i].picture));
+                const auto picture = rt::Picture::parse(zrv01::trade::totalPicture(QString::fromLatin1(s.totals[i].picture)));
                 w.setText(c.totals[i], picture ? picture->format(v) : QString::number(v));
             }
         };

@@ -214,6 +214,23 @@ TEST(Accumulation, RatiosFollowTheRunningSums)
     EXPECT_TRUE(data.errors().messages().empty());
 }
 
+// Three lines of plums whose incomes were stored before incomes were kept in cents (1,381.9375
+// each): the analysis adds them as they show, 3 x 1,381.94 = 4,145.82, as the season history
+// adds them.
+TEST(Accumulation, IncomesAddInCents)
+{
+    antest::DataSet data;
+    const quint32 agent = data.agent("A1", "Agent one");
+    const quint32 crop = data.crop("PLM", "Plums");
+    const quint32 n = data.note(agent, "N1", Day);
+    for (int i = 0; i < 3; ++i)
+        data.line(n, {.crop = crop, .loaded = 12.5, .sold = 12.5, .income = 1381.9375});
+    const auto rows = accumulate(agent, zrv03::AgentLevel::Crop);
+    const MrW50Record *plums = rows.row(key(agent, crop));
+    ASSERT_TRUE(plums);
+    EXPECT_DOUBLE_EQ(plums->SalesIncome, 4145.82);
+}
+
 TEST(Accumulation, BothEndsOfThePeriodCount)
 {
     antest::DataSet data;

@@ -180,6 +180,34 @@ TEST_F(SalesTest, SalesBetweenDatesTakeThePeriodAndTheRangesAsTyped)
     EXPECT_EQ(copied(rows[3].AgentNumber), 0u);   // the advice of the missing note
 }
 
+// Three advices of 12.5 at 110.555 stored before incomes were kept in cents: 1,381.9375 each.
+// The sales between dates show each at the 1,381.94 its advice shows, beside its price as stored,
+// so the column adds up to the 4,145.82 under it; the nett sales per crop are 3 x 1,381.94 less
+// 3 x 69.10 = 3,938.52.
+TEST_F(SalesTest, SalesStoredBeforeCentsAreListedAndAddedAsTheyShow)
+{
+    const quint32 agent = data().agent("A1", "Agent One");
+    const quint32 crop = data().crop("PLM", "Plums");
+    const qint32 day = dayOf(2026, 11, 10);
+    data().note(agent, "N9", day);
+    for (int i = 0; i < 3; ++i)
+        advice({.note = "N9", .date = day, .crop = crop, .sold = 12.5, .price = 110.555, .income = 1381.9375,
+                .deductions = 69.096875});
+    const zrv03::SalesRange range{.start = day, .end = day, .fromAgent = "", .toAgent = "ZZ", .fromCrop = "",
+                                  .toCrop = "ZZ"};
+    double total = 0;
+    for (const MrW50Record &row : filled([&](zrv01::WorkFileWriter &w) { return zrv03::fillSalesDates(range, w, {}); })) {
+        EXPECT_EQ(copied(row.SalesIncome), 1381.94);
+        EXPECT_EQ(copied(row.AveIncome), 110.555);
+        total += row.SalesIncome;
+    }
+    EXPECT_DOUBLE_EQ(total, 4145.82);
+    total = 0;
+    for (const MrW50Record &row : filled([&](zrv01::WorkFileWriter &w) { return zrv03::fillPaymentsPerCrop(range, w, {}); }))
+        total += row.TotalPaid;
+    EXPECT_DOUBLE_EQ(total, 3938.52);
+}
+
 TEST_F(SalesTest, TheAccountingPackageGetsOneRowPerPaymentLineWithThatNotesCosts)
 {
     const quint32 a1 = data().agent("A1", "Agent One");

@@ -1,6 +1,7 @@
-// Re-posting one delivery note: totals are summed in doubles in key order, as the reports that
-// read them expect; the outstanding amount is decided at cents so that sums such as
-// 1000.10 + 0.20 compare equal to 1000.30. No message is shown while the transaction is open.
+// Re-posting one delivery note: quantities are summed in doubles in key order, as the reports that
+// read them expect, and incomes and deductions in cents as the advices show them; the outstanding
+// amount is decided at cents so that sums such as 1000.10 + 0.20 compare equal to 1000.30. No
+// message is shown while the transaction is open.
 #include "base/dictionary/repostonesalesadvice.h"
 
 #include <cstring>
@@ -104,7 +105,10 @@ bool postAdvices(MrDelNHRecord &header, QStringList &leftOut, Failure &failure)
                            .arg(trimmed(line.DNNumber, sizeof line.DNNumber));
             continue;
         }
-        header.TotalSales += advice.SalesIncome;
+        // An advice's income counts in cents as it shows it, stored so or not, so the note owes
+        // what its lines and advices show.
+        const double income = zrv01::trade::cents(advice.SalesIncome);
+        header.TotalSales = zrv01::trade::cents(header.TotalSales + income);
         // An advice's deductions count as it shows them, in cents, so the note and its advices agree.
         header.ProvDeductions = zrv01::trade::cents(header.ProvDeductions + zrv01::trade::cents(advice.Deductions));
         header.UnitsDestroyed += advice.Destroyed;
@@ -113,7 +117,7 @@ bool postAdvices(MrDelNHRecord &header, QStringList &leftOut, Failure &failure)
         line.QtySold += advice.QtySold;
         line.Destroyed += advice.Destroyed;
         line.ExportRejected += advice.ExportRejected;
-        line.SalesIncome += advice.SalesIncome;
+        line.SalesIncome = zrv01::trade::cents(line.SalesIncome + income);
         // All of a line's produce destroyed or rejected: no price was obtained.
         line.AveIncome = line.QtySold != 0 ? line.SalesIncome / line.QtySold : 0;
         line.QtyShort = line.QtyLoaded - (line.QtySold + line.Destroyed + line.ExportRejected);

@@ -38,6 +38,7 @@ class OpenedReport final : public OpenedStructure
 public:
     explicit OpenedReport(std::unique_ptr<rt::ReportStructure> r) : m_report(std::move(r)), m_target(TranslationTarget::of(*m_report)) {}
     bool open() override { return true; }
+    const rt::ReportStructure *reportStructure() const override { return m_report.get(); }
     TranslationTarget &target() override { return *m_target; }
 
 private:

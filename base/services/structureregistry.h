@@ -41,6 +41,8 @@ public:
     // when it could not open.
     virtual bool open() = 0;
     virtual TranslationTarget &target() = 0;
+    // The report's structure, for a report; otherwise null.
+    virtual const rt::ReportStructure *reportStructure() const { return nullptr; }
 
     static std::unique_ptr<OpenedStructure> window(std::unique_ptr<rt::Window> window);
     static std::unique_ptr<OpenedStructure> report(std::unique_ptr<rt::ReportStructure> report);

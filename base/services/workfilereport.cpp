@@ -1,12 +1,14 @@
 // The work-file reports' range line, fraction pictures, layout and run; see workfilereport.h.
 #include "base/services/workfilereport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/listview.h"
 #include "base/services/reportprocedure.h"
+#include "base/trade/quantitypicture.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
@@ -78,11 +80,22 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
     setup.margin = Margin;
     r.setPageSetup(setup);
     l.width = (spec.landscape ? setup.paperHeight : setup.paperWidth) - 2 * Margin;
+    // A column is as wide as its sums, which hold a year's deliveries of a large farm.
+    std::vector<qint32> columnChars;
+    for (const ReportColumn &c : spec.columns) {
+        qint32 n = c.chars;
+        if (!c.totalPicture.isEmpty())
+            if (const auto p = rt::Picture::parse(zrv01::trade::totalPicture(c.totalPicture)))
+                n = std::max(n, qint32(p->width()));
+        if (c.totalFraction > 0)
+            n = std::max(n, qint32(zrv01::trade::TotalWidth));
+        columnChars.push_back(n);
+    }
     // Columns that do not fit the page at the asked size are printed smaller (down to 6 points)
     // rather than running off its edge.
     qint32 chars = 0;
-    for (const ReportColumn &c : spec.columns)
-        chars += c.chars;
+    for (const qint32 n : columnChars)
+        chars += n;
     const qint32 gaps = spec.columns.empty() ? 0 : qint32(spec.columns.size() - 1) * Gap;
     double pointSize = spec.pointSize;
     while (pointSize > 6 && chars * qint32(DigitWidth * pointSize + 0.5) + gaps > l.width)
@@ -95,12 +108,12 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
     std::vector<qint32> widths;
     qint32 x = 0;
     qint32 firstTotal = -1;
-    for (const ReportColumn &c : spec.columns) {
+    for (size_t i = 0; i < spec.columns.size(); ++i) {
         xs.push_back(x);
-        widths.push_back(c.chars * CharWidth);
-        if (firstTotal < 0 && !c.totalPicture.isEmpty())
+        widths.push_back(columnChars[i] * CharWidth);
+        if (firstTotal < 0 && !spec.columns[i].totalPicture.isEmpty())
             firstTotal = x;
-        x += c.chars * CharWidth + Gap;
+        x += columnChars[i] * CharWidth + Gap;
     }
     Q_ASSERT(x - Gap <= l.width);
     if (firstTotal < 0)
@@ -122,8 +135,10 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
             if (c.totalPicture.isEmpty() || (breakId == 0 && !c.reportTotal))
                 continue;
             r.addControl(band, {.kind = ControlKind::Field, .x = xs[i], .y = y, .width = widths[i], .value = c.value,
-                                .picture = c.totalPicture,
-                                .pictureRule = c.totalFraction > 0 ? fractionRule(c.totalFraction, true) : rt::PictureRule(),
+                                .picture = zrv01::trade::totalPicture(c.totalPicture),
+                                .pictureRule = c.totalFraction > 0
+                                                   ? fractionRule(std::max(c.totalFraction, zrv01::trade::TotalWidth), true)
+                                                   : rt::PictureRule(),
                                 .align = rt::TextAlign::Right, .total = rt::TotalKind::Sum,
                                 .reset = breakId ? rt::TotalReset::Group : rt::TotalReset::Never});
         }

@@ -4,6 +4,7 @@
 #include "base/trade/pricingrules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -69,7 +70,19 @@ VatPart vatPartAtRate(double amount, double rate, bool inclusive)
 
 double cents(double amount)
 {
+    // Away from a half cent the nearest cents are plain (the quotient of whole hundredths by 100 is
+    // the double nearest them, as the decimal route gives it); near one, the double's decimal form
+    // decides, so that 1.005 stored as 1.00499... rounds as its digits do.
+    const double hundredths = amount * 100;
+    const double whole = std::nearbyint(hundredths);
+    if (std::isfinite(hundredths) && std::fabs(hundredths - whole) < 0.49 && std::fabs(whole) < 1e15)
+        return whole == 0 ? 0.0 : whole / 100;
     return rt::Decimal::fromDouble(amount, MoneyPlaces).toDouble();
+}
+
+double salesIncome(double quantity, double price)
+{
+    return (rt::Decimal::fromDouble(quantity, 6) * rt::Decimal::fromDouble(price, 8)).roundedTo(MoneyPlaces).toDouble();
 }
 
 VatPart vatPartInCents(double amount, double rate, bool inclusive)

@@ -39,6 +39,11 @@ namespace zrv01::trade {
 // The rate in percent of `vatCode`; 0 when the code is blank or not in MrVat.
 [[nodiscard]] ORVA_ZRV01_EXPORT double vatRate(const QString &vatCode);
 
+// A sale's income: `quantity` x `price` worked in decimals (the quantity to 6 places, the price
+// to 8) and rounded half away from zero to cents, as a sales advice stores its income: 12.5 at
+// 110.555 is 1381.9375, stored as 1381.94. The price itself is kept as it was given.
+[[nodiscard]] ORVA_ZRV01_EXPORT double salesIncome(double quantity, double price);
+
 // A sales advice's VAT: its income (never inclusive of VAT) at the rate of its VAT code, rounded
 // half away from zero to cents as SAdv:VatAmount holds it.
 [[nodiscard]] ORVA_ZRV01_EXPORT double salesAdviceVat(double income, const QString &vatCode);

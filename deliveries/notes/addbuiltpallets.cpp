@@ -163,7 +163,7 @@ BuiltPalletsRun ADDBUILTPALLETS()
         MrPalletRecord &pallet = PALL();
         ACCESS_MrPallet().file().clearBuffer();
         std::memcpy(pallet.PalletNumber, number.constData(), sizeof pallet.PalletNumber);
-        const QString shown = QString::fromLatin1(number);
+        const QString shown = QString::fromLatin1(number).trimmed();
         if (!ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER) || pallet.MarkRecord != 1) {
             run.warnings << inLanguage(QStringLiteral("Pallet %1 was taken by another user meanwhile and is not included ..."),
                                        QStringLiteral("Palet %1 is intussen deur 'n ander gebruiker geneem en word nie bygetel nie ..."))
@@ -174,7 +174,8 @@ BuiltPalletsRun ADDBUILTPALLETS()
         std::optional<PalletCode> invalid;
         if (pallet.MixedPallet == 0) {
             PalletContent c;
-            invalid = zrv01::trade::lookUpPalletContent(pallet, true, c);
+            // A crop without counts asks no count of its pallets, as its lines have none.
+            invalid = zrv01::trade::lookUpPalletContent(pallet, false, c);
             contents.push_back(c);
         } else {
             rt::RecordFile &rows = ACCESS_MrPallC().file();

@@ -66,7 +66,6 @@ const char *const Actions = "Access|SalesAdv|Print|Payment|Additions|Export|Inse
 // The lines list's quantity columns (0-based), shown by the fraction rule.
 enum LineColumn : int { LoadedColumn = 7, SoldColumn, DestroyedColumn, ShortColumn };
 constexpr int QuantityWidth = 13;
-constexpr int TotalWidth = 10;
 constexpr quint32 NoneChosen = 0xFFFFFFFFu;
 
 std::unique_ptr<rt::Window> declare()
@@ -261,12 +260,14 @@ void DeliveryNotesWindow::sumLines(rt::Browse &lines)
     const double loaded = quantities[0].toDouble(), sold = quantities[1].toDouble(),
                  destroyed = (quantities[2] + quantities[3]).toDouble(), shortQty = quantities[4].toDouble(),
                  sales = amounts[0].toDouble();
+    // The totals hold a year's deliveries of a large farm.
     using zrv01::trade::quantityText;
+    using zrv01::trade::TotalWidth;
     m_window->setValue(LoadedTotal, quantityText(loaded, TotalWidth).trimmed());
     m_window->setValue(SoldTotal, quantityText(sold, TotalWidth).trimmed());
     m_window->setValue(DestroyedTotal, quantityText(destroyed, TotalWidth).trimmed());
     m_window->setValue(ShortTotal, quantityText(shortQty, TotalWidth).trimmed());
-    m_window->setValue(SalesTotal, money(sales, "@n13.2b"));
+    m_window->setValue(SalesTotal, money(sales, "@n15.2b"));
 }
 
 void DeliveryNotesWindow::enableButtons(rt::Window &w, rt::Browse &notes, rt::Browse &lines)

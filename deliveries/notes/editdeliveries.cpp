@@ -163,7 +163,7 @@ std::unique_ptr<rt::Window> declare()
     button("?Change:2", "&Edit");
     button("?Delete:2", "&Delete");
     prompt("Total Loaded:");
-    rt::ControlDecl total{rt::ControlType::Entry, {}, {}, QStringLiteral("@s13")};
+    rt::ControlDecl total{rt::ControlType::Entry, {}, {}, QStringLiteral("@s%1").arg(zrv01::trade::TotalWidth)};
     total.readOnly = true;
     add(total);
     prompt("Rented Palet Detail");
@@ -507,7 +507,7 @@ int EditDeliveriesWindow::run()
                                       ? totals[0].toDouble()
                                       : 0;
             DELNH().UnitsLoaded = loaded;
-            w.setValue(Total, zrv01::trade::quantityText(loaded, 13, true).trimmed());
+            w.setValue(Total, zrv01::trade::quantityText(loaded, zrv01::trade::TotalWidth, true).trimmed());
             if (w.isOpen())
                 lockNumber();
         });

@@ -25,6 +25,7 @@
 #include "base/trade/reconciliationdue.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/frame/frame.h"
+#include "deliveries/sales/advicerules.h"
 #include "deliveries/windowfiles.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterprocedures.h"
@@ -614,6 +615,14 @@ bool EditDeliveryDetailWindow::save(double typed)
     }
     bool written = zrv01::trade::movePackagingStock(m_openingPack, m_openingQuantity, +1)
                    && zrv01::trade::movePackagingStock(DELND().PackNumber, DELND().QtyLoaded, -1);
+    if (written && m_request != RequestInsert) {
+        // A line its sales advices account for is short what it loaded less what they account
+        // for, as re-posting keeps it, so its short follows a changed quantity at once.
+        AdviceTotals advices;
+        written = ACCESS_MrSAdv().useFile() && sumAdvices(DELND().ItemAutoNumber, &advices);
+        if (written && advices.count > 0)
+            DELND().QtyShort = DELND().QtyLoaded - advices.accounted();
+    }
     if (written) {
         TRANSPORTTARIFF();
         const MrDelNDRecord line = DELND();

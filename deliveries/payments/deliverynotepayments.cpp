@@ -15,6 +15,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/pricingrules.h"
+#include "base/trade/quantitypicture.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/payments/paymentwindows.h"
@@ -57,13 +58,14 @@ std::unique_ptr<rt::Window> declare()
            QStringLiteral("50R(2)|M~Date~C(0)@d17@64L(2)|M~Reference~@s15@56R(2)|M~Qty Paid~C(0)@s13@"
                           "56R(2)|M~Unit Price~C(0)@n13.2b@60R(2)|M~Amount Paid~C(0)@n13.2b@60R(2)|M~Netto~C(0)@n13.2b@"),
            {}, {}, QStringLiteral("The payment lines that pay this delivery note")});
+    // Totals wide enough for a year's deliveries of a large farm.
     auto total = [&w](const char *prompt, const char *picture) {
         w.add({rt::ControlType::Prompt, {}, QString::fromUtf8(prompt)});
-        rt::ControlDecl e{rt::ControlType::Entry, {}, {}, QString::fromLatin1(picture)};
+        rt::ControlDecl e{rt::ControlType::Entry, {}, {}, zrv01::trade::totalPicture(QString::fromLatin1(picture))};
         e.readOnly = true;
         w.add(e);
     };
-    total("Quantity:", "@s13");
+    total("Quantity:", "@s15");
     total("Paid:", "@n13.2b");
     total("Nett:", "@n13.2b");
     w.add({rt::ControlType::List, QStringLiteral("?Browse:2"), {}, {},

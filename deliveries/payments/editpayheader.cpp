@@ -121,16 +121,17 @@ std::unique_ptr<rt::Window> declare()
     button("?Change:2", "Cha&nge");
     button("?Delete:2", "&Remove");
     button("?AUTOCOSTS", "&Auto", "Auto generate all the costs coupled to the market");
+    // The totals, wide enough for a year's deliveries of a large farm.
     prompt("Quantity:");
-    entry("@n13.3b", true);
+    entry("@n15.3b", true);
     prompt("Paid:");
-    entry("@n13.2b", true);
+    entry("@n15.2b", true);
     prompt("Costs:");
-    entry("@n13.2b", true);
+    entry("@n15.2b", true);
     prompt("VAT:");
-    entry("@n13.2b", true);
+    entry("@n15.2b", true);
     prompt("Nett:");
-    entry("@n13.2b", true);
+    entry("@n15.2b", true);
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OK"), QStringLiteral("OK")};
     ok.defaultButton = true;
     add(ok);

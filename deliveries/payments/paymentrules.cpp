@@ -14,6 +14,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/outstanding.h"
 #include "base/trade/paymententry.h"
+#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/language.h"
@@ -185,9 +186,11 @@ bool sameCostLine(const MrPayCRecord &cost, qint32 payment, const char (&dn)[10]
 }
 
 // The totals of payment `payment` from its lines and costs on file, inside the caller's
-// transaction: each line's nett amount := its own amount less its own costs and their VAT; the
-// header's gross and item count, costs, their VAT, nett income and total mass follow. Every figure
-// is taken in cents. A payment no longer on file is left alone. The thread's buffers are kept.
+// transaction, by the one rule of a payment's totals (zrv01::trade::PaymentTotals): each line's
+// nett amount := its own amount less its own costs and their VAT (a line from a payment file
+// keeps the nett its file gave); the header's gross and item count, costs, their VAT, nett income
+// and total mass follow. Every figure is taken in cents. A payment no longer on file is left
+// alone. The thread's buffers are kept.
 bool totalHeader(qint32 payment)
 {
     const MrPayHRecord keptHeader = PAYH();
@@ -199,25 +202,16 @@ bool totalHeader(qint32 payment)
         PAYC() = keptCost;
         return ok;
     };
-    double costSum = 0, vatSum = 0;
-    std::map<std::pair<QString, qint32>, double> perLine;
+    zrv01::trade::PaymentTotals totals;
     if (!eachCost(payment, [&] {
-            const MrPayCRecord &cost = PAYC();
-            const double amount = cents(cost.CostAmount), vat = cents(cost.VatPart);
-            costSum = cents(costSum + amount);
-            vatSum = cents(vatSum + vat);
-            perLine[{textOf(cost.DnNumber).toUpper(), qint32(cost.DetailCostNumber)}] += amount + vat;
+            totals.addCost(PAYC());
             return true;
         })
         || readFailed(ACCESS_MrPayC().file()))
         return done(false);
-    double gross = 0, items = 0;
     if (!eachLine(payment, [&] {
             MrPayDRecord &line = PAYD();
-            gross = cents(gross + cents(line.AmountPaid));
-            items += line.QtyPaid;
-            const auto it = perLine.find({textOf(line.DnNumber).toUpper(), qint32(line.DetailCostNumber)});
-            const double nett = cents(line.AmountPaid - (it != perLine.end() ? it->second : 0));
+            const double nett = totals.addLine(line);
             if (line.NettAmount == nett)
                 return true;
             line.NettAmount = nett;
@@ -229,15 +223,15 @@ bool totalHeader(qint32 payment)
     if (!fetchHeader(payment))
         return done(ACCESS_MrPayH().file().errorCode() == rt::fileerror::NotFound);
     MrPayHRecord &header = PAYH();
-    const double nett = cents(gross - (costSum + vatSum));
-    if (header.GrossAmount == gross && header.NoOfItems == items && header.TotalAdjustments == costSum
-        && header.VatPaid == vatSum && header.NettIncome == nett && header.TotalMass == mass)
+    if (header.GrossAmount == totals.gross() && header.NoOfItems == totals.items()
+        && header.TotalAdjustments == totals.adjustments() && header.VatPaid == totals.vatPaid()
+        && header.NettIncome == totals.nett() && header.TotalMass == mass)
         return done(true);
-    header.GrossAmount = gross;
-    header.NoOfItems = items;
-    header.TotalAdjustments = costSum;
-    header.VatPaid = vatSum;
-    header.NettIncome = nett;
+    header.GrossAmount = totals.gross();
+    header.NoOfItems = totals.items();
+    header.TotalAdjustments = totals.adjustments();
+    header.VatPaid = totals.vatPaid();
+    header.NettIncome = totals.nett();
     header.TotalMass = mass;
     return done(ACCESS_MrPayH().tryUpdate());
 }
@@ -398,14 +392,64 @@ PaymentResult deletePaymentLine(const PaymentEntry *own)
 
 namespace {
 
-// The market's costs on `amount` of the note in the MrDelNH buffer worked as the note's sales
-// advices have them: each advice's deduction rows for its own line's crop and pack, each advice's
-// deductions in cents as it stores them (shared over its accounts, the rounding cent going to its
-// largest), summed per account and taken in the part `amount` is of the advices' sales. False
-// when the note has no sales advices with sales.
-bool costsFromAdvices(qint32 market, double amount, std::map<qint32, GeneratedCost> &byAccount,
+// What the note's other payment lines than `line` paid it, and the costs they booked against it
+// per account (cost and VAT part apart).
+struct BookedBefore
+{
+    rt::Decimal paid = rt::Decimal::fromInt(0);
+    std::map<qint32, std::pair<rt::Decimal, rt::Decimal>> costs;
+};
+
+BookedBefore bookedBefore(const MrPayDRecord &line)
+{
+    const MrPayDRecord keptLine = PAYD();
+    const MrPayCRecord keptCost = PAYC();
+    BookedBefore booked;
+    const QString note = textOf(line.DnNumber);
+    std::set<qint32> payments;
+    rt::RecordFile &lines = ACCESS_MrPayD().file();
+    lines.clearBuffer();
+    std::memcpy(PAYD().DnNumber, line.DnNumber, sizeof line.DnNumber);
+    lines.setFromBuffer(PAYD_DNNUMBERKEY, 1);
+    while (ACCESS_MrPayD().next() && textOf(PAYD().DnNumber).compare(note, Qt::CaseInsensitive) == 0) {
+        if (PAYD().PayAutoNumber == line.PayAutoNumber && PAYD().DetailCostNumber == line.DetailCostNumber)
+            continue;
+        booked.paid += rt::Decimal::fromDouble(PAYD().AmountPaid, 2);
+        payments.insert(PAYD().PayAutoNumber);
+    }
+    for (const qint32 payment : payments) {
+        rt::RecordFile &costs = ACCESS_MrPayC().file();
+        costs.clearBuffer();
+        PAYC().PayAutoNumber = payment;
+        std::memcpy(PAYC().DnNumber, line.DnNumber, sizeof line.DnNumber);
+        costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY, 2);
+        while (ACCESS_MrPayC().next() && PAYC().PayAutoNumber == payment
+               && textOf(PAYC().DnNumber).compare(note, Qt::CaseInsensitive) == 0) {
+            if (sameCostLine(PAYC(), line.PayAutoNumber, line.DnNumber, line.DetailCostNumber))
+                continue;
+            auto &[cost, vat] = booked.costs.try_emplace(PAYC().AccNumber, rt::Decimal::fromInt(0), rt::Decimal::fromInt(0))
+                                    .first->second;
+            cost += rt::Decimal::fromDouble(PAYC().CostAmount, 2);
+            vat += rt::Decimal::fromDouble(PAYC().VatPart, 2);
+        }
+    }
+    PAYD() = keptLine;
+    PAYC() = keptCost;
+    return booked;
+}
+
+// The market's costs of payment line `line` on the note in the MrDelNH buffer worked as the
+// note's sales advices have them: each advice's deduction rows for its own line's crop and pack,
+// each advice's deductions in cents as it stores them (shared over its accounts, the rounding cent
+// going to its largest), summed per account and taken in the part the line's amount is of the
+// advices' sales. The line that completes the note's payment (with the note's other payment
+// lines it pays the advices' sales or more) takes per account what the advices deduct less what
+// the note's other payment lines booked, so a note's payments book what its advices deducted, to
+// the cent. False when the note has no sales advices with sales.
+bool costsFromAdvices(qint32 market, const MrPayDRecord &payLine, std::map<qint32, GeneratedCost> &byAccount,
                       std::set<qint32> &missingAccounts)
 {
+    const double amount = payLine.AmountPaid;
     const quint32 note = DELNH().HAutoNumber;
     std::vector<MrDelNDRecord> lines;
     rt::RecordFile &noteLines = ACCESS_MrDelND().file();
@@ -466,11 +510,22 @@ bool costsFromAdvices(qint32 market, double amount, std::map<qint32, GeneratedCo
     if (sales.isZero())
         return false;
     const rt::Decimal paid = rt::Decimal::fromDouble(amount, 2);
+    const BookedBefore before = bookedBefore(payLine);
+    const bool completes = before.paid + paid >= sales;
     for (const auto &[account, a] : accounts) {
-        const double part = paid == sales ? a.cents.toDouble() : cents(a.cents.toDouble() * paid.toDouble() / sales.toDouble());
+        const bool inclusive = a.vatStatus == QLatin1String("I");
+        double part = cents(a.cents.toDouble() * paid.toDouble() / sales.toDouble());
+        if (completes) {
+            // What the others booked of this account's deductions: an inclusive cost was stored
+            // without its VAT.
+            rt::Decimal rest = a.cents;
+            if (const auto it = before.costs.find(account); it != before.costs.end())
+                rest -= it->second.first + (inclusive ? it->second.second : rt::Decimal::fromInt(0));
+            part = rest.toDouble();
+        }
         VatPart vat{0, part};
         if (!a.vatCode.isEmpty())
-            vat = zrv01::trade::vatPartInCents(part, zrv01::trade::vatRate(a.vatCode), a.vatStatus == QLatin1String("I"));
+            vat = zrv01::trade::vatPartInCents(part, zrv01::trade::vatRate(a.vatCode), inclusive);
         GeneratedCost &cost = byAccount[account];
         cost.account = account;
         cost.vatCode = a.vatCode;
@@ -486,7 +541,7 @@ std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
 {
     std::vector<GeneratedCost> costs;
     if (!useFiles({&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrMark(), &ACCESS_MrMDed(),
-                   &ACCESS_MrAccs(), &ACCESS_MrVat(), &ACCESS_MrPack()}))
+                   &ACCESS_MrAccs(), &ACCESS_MrVat(), &ACCESS_MrPack(), &ACCESS_MrPayD(), &ACCESS_MrPayC()}))
         return costs;
     const MrPayDRecord line = PAYD();
     // Per-mass rows are priced on the mass of what the payment's lines pay as it stands now.
@@ -511,7 +566,7 @@ std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
     };
     // A note with sales advices: the costs its advices deduct, each line's crop on its own sales.
     std::set<qint32> fromAdvices;
-    if (costsFromAdvices(market, line.AmountPaid, byAccount, fromAdvices)) {
+    if (costsFromAdvices(market, line, byAccount, fromAdvices)) {
         for (const qint32 account : fromAdvices)
             missingAccount(account);
         for (const auto &[account, cost] : byAccount)

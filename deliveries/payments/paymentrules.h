@@ -91,8 +91,10 @@ struct GeneratedCost
 // The costs of the line in the MrPayD buffer of the payment in the MrPayH buffer from the
 // deduction rows of its note's market, summed per account in account order. A note with sales
 // advices gives the costs its advices deduct (each advice's rows for its own line's crop and pack,
-// each advice in the cents it stores), in the part the line's amount is of the advices' sales, so
-// a line paying the whole note costs what the note deducts to the cent. A note without sales takes
+// each advice in the cents it stores), in the part the line's amount is of the advices' sales; the
+// line that completes the note's payment takes per account what the advices deduct less what the
+// note's other payment lines booked, so the payments of a note cost what its advices deduct, to
+// the cent. A note without sales takes
 // the crop of its first line on the line's amount, per-mass rows on the payment's mass
 // (paymentMass). Each cost and its VAT are rounded to cents. `messages` gets the texts of a
 // missing note, market or account.
@@ -139,8 +141,10 @@ struct GeneratedCost
 // each line's nett amount := its own amount less its own costs and their VAT; the header (read
 // again by its number) gets its gross and item count (the sums of its lines' amounts and
 // quantities on file), its costs, their VAT, its nett income and its total mass (paymentMass).
-// Every figure is taken in cents, so the totals add up to what is shown. A payment no longer on
-// file writes nothing and succeeds.
+// A line from an agent's payment file keeps the nett its file gave, and what the file deducted
+// beyond its cost rows stays in the header's costs (zrv01::trade::PaymentTotals), so a payment
+// nobody changed keeps its figures. Every figure is taken in cents, so the totals add up to what
+// is shown. A payment no longer on file writes nothing and succeeds.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote);
 
 // Deletes payment `payment` with all its lines and costs, in one transaction: each line leaves its

@@ -14,6 +14,7 @@
 #include "base/services/workfilereport.h"
 #include "base/services/workfilewriter.h"
 #include "base/trade/notecosts.h"
+#include "base/trade/pricingrules.h"
 #include "deliveries/printouts/printouts.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
@@ -97,7 +98,7 @@ qint64 fillSalesDetail(const QString &dnNumber)
         w.Transdate = note.DNDate;
         w.AgentNumber = note.AgentNumber;
         w.MarketNumber = note.MarketNumber;
-        w.TotalSales = note.TotalSales;
+        w.TotalSales = zrv01::trade::cents(note.TotalSales);
         w.TotalPaid = note.TotalPaid;
         w.Outstanding = rt::Decimal::fromPackedBcd(note.TotalOutstanding, int(sizeof note.TotalOutstanding), 2).toDouble();
         w.ProvDeductions = note.ProvDeductions;
@@ -122,7 +123,7 @@ qint64 fillSalesDetail(const QString &dnNumber)
             w.QtyDestroyed = l.Destroyed;
             // Short as the notes browse shows it: rejected export produce is not short.
             w.QtyShort = l.QtyLoaded - (l.QtySold + l.Destroyed + l.ExportRejected);
-            w.SalesIncome = l.SalesIncome;
+            w.SalesIncome = zrv01::trade::cents(l.SalesIncome);
             w.CostAmount = costs != 0 && unitsLoaded != 0 ? costs * l.QtyLoaded / unitsLoaded : 0;
             const double divisor = w.QtySold + w.QtyDestroyed;
             w.AveIncome = divisor != 0 ? (w.SalesIncome - w.CostAmount) / divisor : 0;

@@ -207,7 +207,7 @@ struct AdviceList::Private
         if (column == layout.sold || column == layout.destroyed)
             return capped(typed(layout.sold), typed(layout.destroyed));
         if (column == layout.price) {
-            const double value = typed(layout.sold) * priceTyped();
+            const double value = zrv01::trade::salesIncome(typed(layout.sold), priceTyped());
             income = Worked{value, shown(layout.income, value)};
             eip->setText(layout.income, income->text);
             deduct();

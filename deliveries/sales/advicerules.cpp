@@ -1,5 +1,6 @@
 // The sales advices' rules below the windows (see advicerules.h). Quantities are REAL and are
-// compared at their third decimal, as they are shown; nothing here rounds a stored value.
+// compared at their third decimal, as they are shown; incomes and deductions add in cents, as
+// they are shown; nothing here rounds a stored value.
 #include "deliveries/sales/advicerules.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/pricingrules.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/notes/noterules.h"
 #include "runtime/core/threadcontext.h"
@@ -147,8 +149,9 @@ bool sumAdvices(qint32 itemAutoNumber, AdviceTotals *totals)
         totals->sold += a.QtySold;
         totals->destroyed += a.Destroyed;
         totals->rejected += a.ExportRejected;
-        totals->sales += a.SalesIncome;
-        totals->deductions += a.Deductions;
+        // Each advice counts its income and deductions as it shows them, in cents.
+        totals->sales = zrv01::trade::cents(totals->sales + zrv01::trade::cents(a.SalesIncome));
+        totals->deductions = zrv01::trade::cents(totals->deductions + zrv01::trade::cents(a.Deductions));
         ++totals->count;
     }
     SADV() = kept;

@@ -14,6 +14,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/quantitypicture.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/notes/linecodes.h"
 #include "deliveries/sales/advicelist.h"
@@ -101,7 +102,8 @@ std::unique_ptr<rt::Window> declare()
     } totals[] = {{"Sold:", "@n13.3b"}, {"Destroyed:", "@n13.3b"}, {"Rejected:", "@n13.3b"}, {"Sales:", "@n13.2b"}};
     for (const auto &t : totals) {
         add({rt::ControlType::Prompt, {}, QString::fromLatin1(t.prompt)});
-        rt::ControlDecl total{rt::ControlType::Entry, {}, {}, QString::fromLatin1(t.picture)};
+        // Wide enough for a year's deliveries of a large farm.
+        rt::ControlDecl total{rt::ControlType::Entry, {}, {}, zrv01::trade::totalPicture(QString::fromLatin1(t.picture))};
         total.readOnly = true;
         add(total);
     }

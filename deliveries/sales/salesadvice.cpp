@@ -8,6 +8,7 @@
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/quantitypicture.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/sales/advicelist.h"
 #include "deliveries/windowfiles.h"
@@ -58,7 +59,8 @@ std::unique_ptr<rt::Window> declare()
                   {"Sales:", "@n13.2b"}, {"Deductions:", "@n13.2b"}};
     for (const auto &t : totals) {
         w.add({rt::ControlType::Prompt, {}, QString::fromLatin1(t.prompt)});
-        rt::ControlDecl total{rt::ControlType::Entry, {}, {}, QString::fromLatin1(t.picture)};
+        // Wide enough for a year's deliveries of a large farm.
+        rt::ControlDecl total{rt::ControlType::Entry, {}, {}, zrv01::trade::totalPicture(QString::fromLatin1(t.picture))};
         total.readOnly = true;
         w.add(total);
     }

@@ -192,6 +192,9 @@ TEST_F(AddBuiltPallets, APalletWithABadGradeIsSkippedWithAWarningAndStaysTicked)
     ASSERT_TRUE(run.committed);
     ASSERT_EQ(run.warnings.size(), 2);
     EXPECT_TRUE(run.warnings[0].contains(QStringLiteral("has an invalid Grade code ..."))) << run.warnings[0].toStdString();
+    // The pallet is named as it is typed, not padded to the width of its field.
+    EXPECT_TRUE(run.warnings[0].startsWith(QStringLiteral("Pallet M1 has ")) || run.warnings[0].startsWith(QStringLiteral("Pallet P1 has ")))
+        << run.warnings[0].toStdString();
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(rt::test::packed(pallet("P1").MarkRecord), 1);
     EXPECT_EQ(rt::test::packed(pallet("M1").MarkRecord), 1);
@@ -243,6 +246,64 @@ TEST_F(AddBuiltPallets, PalletsOfOneSpecificationJoinOnlyTheLineOfTheirLand)
         loaded[rt::test::packed(l.LandNumber)] += rt::test::packed(l.QtyLoaded);
     EXPECT_EQ(loaded, (std::map<quint32, double>{{lands[QStringLiteral("L1")], 60}, {lands[QStringLiteral("L2")], 45}}));
     EXPECT_EQ(lines().size(), 2u);
+}
+
+// Plums use no counts: the line form asks none, and neither does a pallet. A pallet built without
+// a count and one whose count code is on file both join the plums line typed on the note (count
+// 0): 30 + 20 + 10 = 60 loaded, no warning.
+TEST_F(AddBuiltPallets, PalletsOfACropWithoutCountsJoinItsTypedLineWhateverTheirCount)
+{
+    ACCESS_MrCrop().primeRecord();
+    setText(CROP().CropCode, "PLM");
+    ASSERT_TRUE(ACCESS_MrCrop().insert());
+    const quint32 plums = CROP().CropNumber;
+    ACCESS_MrPack().primeRecord();
+    setText(PACK().CropCode, "PLM");
+    setText(PACK().PackCode, "CT");
+    ASSERT_TRUE(ACCESS_MrPack().insert());
+    const quint32 pack = PACK().PackNumber;
+    ACCESS_MrCount().primeRecord();
+    setText(CNT().CropCode, "PLM");
+    setText(CNT().PackCode, "CT");
+    setText(CNT().CountCode, "100");
+    ASSERT_TRUE(ACCESS_MrCount().insert());
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = DELNH().HAutoNumber;
+    setText(DELND().DNNumber, "DN1");
+    DELND().CropNumber = plums;
+    ACCESS_MrCropV().file().clearBuffer();
+    setText(CROPV().VarietyCode, "GS");
+    ASSERT_TRUE(ACCESS_MrCropV().fetch(CROPV_VARIETYCODEKEY));
+    DELND().VarietyNumber = CROPV().VarietyNumber;
+    ACCESS_MrGrade().file().clearBuffer();
+    setText(GRADE().GradeCode, "1A");
+    ASSERT_TRUE(ACCESS_MrGrade().fetch(GRADE_GRADECODEKEY));
+    DELND().GradeNumber = GRADE().GradeNumber;
+    DELND().PackNumber = pack;
+    DELND().QtyLoaded = 30;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    storedNote();
+    for (const char *count : {"", "100"}) {
+        ACCESS_MrPallet().primeRecord();
+        setText(PALL().PalletNumber, *count ? "P2" : "P1");
+        setText(PALL().CropCode, "PLM");
+        setText(PALL().VarietyCode, "GS");
+        setText(PALL().GradeCode, "1A");
+        setText(PALL().PackCode, "CT");
+        setText(PALL().CountCode, count);
+        PALL().Cartons = *count ? 10 : 20;
+        PALL().MarkRecord = 1;
+        ASSERT_TRUE(ACCESS_MrPallet().insert());
+    }
+    const zrv05::BuiltPalletsRun run = zrv05::ADDBUILTPALLETS();
+    ASSERT_TRUE(run.committed) << run.failure.toStdString();
+    EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join(QLatin1Char('|')).toStdString();
+    const std::vector<MrDelNDRecord> all = lines();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(rt::test::packed(all[0].QtyLoaded), 60);
+    EXPECT_EQ(rt::test::packed(all[0].CountNumber), 0);
+    EXPECT_EQ(rt::test::packed(pallet("P1").MarkRecord), 2);
+    EXPECT_EQ(rt::test::packed(pallet("P2").MarkRecord), 2);
 }
 
 // A pallet added to a line a transport reconciliation links prices the line's transport again (on

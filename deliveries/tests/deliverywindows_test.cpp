@@ -200,6 +200,29 @@ protected:
         ACCESS_MrDelND().close();
         return all;
     }
+    // A line of a note as the lines' totals add it.
+    struct TotalledLine
+    {
+        double loaded, sold, destroyed, rejected, shortQty, sales;
+    };
+    // The notes window on a note D1 of `lines`: its lines' totals (loaded, sold, destroyed and
+    // rejected, short, sales) come to show `expected`.
+    void expectLinesTotals(const std::vector<TotalledLine> &lines, const QStringList &expected);
+
+    // The notes window's highlighted note opened in its form, its first line in the line form with
+    // `loaded` typed and OK pressed; the note's form once it is back in front, or null.
+    rt::Window *loadFirstLine(rt::Window *notes, int loaded)
+    {
+        rt::Window *form = open(notes, browse::Change);
+        if (!form || !waitFor([&] { return form->rowCount(note::Lines) == 1; }))
+            return nullptr;
+        rt::Window *lineForm = open(form, note::LineChange);
+        if (!lineForm)
+            return nullptr;
+        lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromInt(loaded)));
+        lineForm->post(rt::Event::Accepted, line::Ok);
+        return back(form) ? form : nullptr;
+    }
     static std::vector<MrDelNHRecord> storedNotes()
     {
         std::vector<MrDelNHRecord> all;
@@ -451,6 +474,31 @@ TEST_F(DeliveryWindows, ALineWithoutTheCountItsCropNeedsIsRefusedNamingTheField)
     ASSERT_TRUE(waitEnded());
 }
 
+// Reads into `f`'s buffer the record that `set` names by `key` (the file open).
+void readByKey(rt::FileManager &f, int key, const std::function<void()> &set)
+{
+    f.file().clearBuffer();
+    set();
+    EXPECT_TRUE(f.tryFetch(key));
+}
+
+// The seeded crop APL, its grade 1A, its pack CT and its count 100 read into their buffers (their
+// files open), as a typed line names them.
+void readSeededLineCodes()
+{
+    readByKey(ACCESS_MrCrop(), CROP_CROPCODEKEY, [] { setText(CROP().CropCode, "APL"); });
+    readByKey(ACCESS_MrGrade(), GRADE_GRADECODEKEY, [] { setText(GRADE().GradeCode, "1A"); });
+    readByKey(ACCESS_MrPack(), PACK_KEYCROPPACK, [] {
+        setText(PACK().CropCode, "APL");
+        setText(PACK().PackCode, "CT");
+    });
+    readByKey(ACCESS_MrCount(), CNT_KEYCROPPACKCOUNT, [] {
+        setText(CNT().CropCode, "APL");
+        setText(CNT().PackCode, "CT");
+        setText(CNT().CountCode, "100");
+    });
+}
+
 // A line a transport reconciliation links, opened in its form and loaded with more: its transport
 // is priced again by the tariff (2.00 a unit plus 15 % VAT), and the reconciliation's stored
 // amount due follows it in the same write.
@@ -462,24 +510,9 @@ TEST_F(DeliveryWindows, ALinkedLineChangedInItsFormWritesItsReconciliationsAmoun
                                    &ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrTranCo(),
                                    &ACCESS_MrVat(), &ACCESS_MrDelNH(), &ACCESS_MrDelND()})
             EXPECT_TRUE(f->open());
-        const auto number = [](rt::FileManager &f, int key, const std::function<void()> &set) {
-            f.file().clearBuffer();
-            set();
-            EXPECT_TRUE(f.tryFetch(key));
-        };
-        number(ACCESS_MrCrop(), CROP_CROPCODEKEY, [] { setText(CROP().CropCode, "APL"); });
-        number(ACCESS_MrGrade(), GRADE_GRADECODEKEY, [] { setText(GRADE().GradeCode, "1A"); });
-        number(ACCESS_MrPack(), PACK_KEYCROPPACK, [] {
-            setText(PACK().CropCode, "APL");
-            setText(PACK().PackCode, "CT");
-        });
-        number(ACCESS_MrCount(), CNT_KEYCROPPACKCOUNT, [] {
-            setText(CNT().CropCode, "APL");
-            setText(CNT().PackCode, "CT");
-            setText(CNT().CountCode, "100");
-        });
-        number(ACCESS_MrMark(), MARK_MARKETCODEKEY, [] { setText(MARK().MarketCode, "JHB"); });
-        number(ACCESS_MrAgent(), AGENT_AGENTCODEKEY, [] { setText(AGENT().AgentCode, "AG1"); });
+        readSeededLineCodes();
+        readByKey(ACCESS_MrMark(), MARK_MARKETCODEKEY, [] { setText(MARK().MarketCode, "JHB"); });
+        readByKey(ACCESS_MrAgent(), AGENT_AGENTCODEKEY, [] { setText(AGENT().AgentCode, "AG1"); });
         addTariff();
         ACCESS_MrDelNH().primeRecord();
         setText(DELNH().DNNumber, "7");
@@ -511,14 +544,8 @@ TEST_F(DeliveryWindows, ALinkedLineChangedInItsFormWritesItsReconciliationsAmoun
     });
     ASSERT_TRUE(waitOpen(1));
     rt::Window *notes = m_window;
-    rt::Window *form = open(notes, browse::Change);
+    rt::Window *form = loadFirstLine(notes, 150);
     ASSERT_TRUE(form);
-    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
-    rt::Window *lineForm = open(form, note::LineChange);
-    ASSERT_TRUE(lineForm);
-    lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromInt(150)));
-    lineForm->post(rt::Event::Accepted, line::Ok);
-    ASSERT_TRUE(back(form));
     form->post(rt::Event::Accepted, note::Ok);
     ASSERT_TRUE(back(notes));
     notes->post(rt::Event::Accepted, notes->number("?Close"));
@@ -979,19 +1006,16 @@ void insertNote(const char *number, qint64 dueCents, const std::function<void()>
     EXPECT_TRUE(ACCESS_MrDelNH().insert());
 }
 
-// The lines' totals under the lines list add each line as the list shows it: quantities to three
-// places, sales to the cent (two lines of 0.005 show 0.01 each and add up to 0.02).
-TEST_F(DeliveryWindows, TheLinesTotalsAddEachLineAsTheListShowsIt)
+void DeliveryWindows::expectLinesTotals(const std::vector<TotalledLine> &lines, const QStringList &expected)
 {
     constexpr int LoadedTotal = 30, SoldTotal = 32, DestroyedTotal = 34, ShortTotal = 36, SalesTotal = 38;
-    start([this] {
+    start([this, lines] {
         m_seeded = seed();
         EXPECT_TRUE(ACCESS_MrDelNH().open());
         EXPECT_TRUE(ACCESS_MrDelND().open());
         insertNote("D1", 0, [] {});
         const quint32 head = DELNH().HAutoNumber;
-        struct L { double loaded, sold, destroyed, rejected, shortQty, sales; };
-        for (const L l : {L{10.0004, 5, 1.0004, 0.25, 2.5, 0.005}, L{10.0004, 4.5, 1.0004, 0, 0, 0.005}}) {
+        for (const TotalledLine &l : lines) {
             ACCESS_MrDelND().primeRecord();
             DELND().HAutoNumber = head;
             DELND().QtyLoaded = l.loaded;
@@ -1014,8 +1038,74 @@ TEST_F(DeliveryWindows, TheLinesTotalsAddEachLineAsTheListShowsIt)
             all << notes->value(c).toString().trimmed();
         return all;
     };
-    const QStringList expected{"20", "9.500", "2.250", "2.500", "0.02"};
     EXPECT_TRUE(waitFor([&] { return shown() == expected; })) << shown().join(QLatin1Char('/')).toStdString();
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// The lines' totals under the lines list add each line as the list shows it: quantities to three
+// places, sales to the cent (two lines of 0.005 show 0.01 each and add up to 0.02).
+TEST_F(DeliveryWindows, TheLinesTotalsAddEachLineAsTheListShowsIt)
+{
+    expectLinesTotals({{10.0004, 5, 1.0004, 0.25, 2.5, 0.005}, {10.0004, 4.5, 1.0004, 0, 0, 0.005}},
+                      {"20", "9.500", "2.250", "2.500", "0.02"});
+}
+
+// A note of a year's deliveries of a large farm: lines of 9,900,000 and 100,000.5 loaded, of which
+// 100,000 and 37.5 sold, for 50,000,000.00 each. The totals show 10,000,000.500 loaded, 100,037.500
+// sold (which showed "##########") and 100,000,000.00 of sales, whole.
+TEST_F(DeliveryWindows, TheLinesTotalsHoldAYearOfALargeFarm)
+{
+    expectLinesTotals({{9900000, 100000, 0, 0, 0, 50000000.00}, {100000.5, 37.5, 0, 0, 0, 50000000.00}},
+                      {"10,000,000.500", "100,037.500", "0", "0", "100,000,000.00"});
+}
+
+// A line of 12.5 loaded and 12.5 sold by its advice, changed to 15 loaded in its form: it is short
+// 15 - 12.5 = 2.5 at once, as its advice's re-posting would make it, beside Sold 12.5; the notes'
+// Short total shows it as soon as the note's form closes.
+TEST_F(DeliveryWindows, ALinesShortFollowsTheQuantityLoadedChangedInItsForm)
+{
+    constexpr int ShortTotal = 36;
+    start([this] {
+        m_seeded = seed();
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
+                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+            EXPECT_TRUE(f->open());
+        readSeededLineCodes();
+        insertNote("D2", 0, [] {});
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        setText(DELND().DNNumber, "D2");
+        DELND().CropNumber = CROP().CropNumber;
+        DELND().GradeNumber = GRADE().GradeNumber;
+        DELND().PackNumber = PACK().PackNumber;
+        DELND().CountNumber = CNT().CountNumber;
+        DELND().QtyLoaded = 12.5;
+        DELND().QtySold = 12.5;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrSAdv().primeRecord();
+        setText(SADV().DNNumber, "D2");
+        SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+        SADV().QtySold = 12.5;
+        EXPECT_TRUE(ACCESS_MrSAdv().insert());
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
+                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+            f->close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    rt::Window *form = loadFirstLine(notes, 15);
+    ASSERT_TRUE(form);
+    const std::vector<MrDelNDRecord> lines = storedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtyLoaded), 15);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtySold), 12.5);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtyShort), 2.5);
+    form->post(rt::Event::Accepted, note::Ok);
+    ASSERT_TRUE(back(notes));
+    EXPECT_TRUE(waitFor([&] { return notes->value(ShortTotal).toString().trimmed() == "2.500"; }))
+        << notes->value(ShortTotal).toString().toStdString();
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

@@ -2,6 +2,7 @@
 // posting and cost link, moved to another note with its costs, deleted with its costs, the
 // market's costs of a line, the totals written when a payment closes, a whole payment deleted
 // and a note's paid total kept in step.
+#include <cstring>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,58 @@ protected:
         ACCS().TypeOfDeduction = type;
         EXPECT_TRUE(ACCESS_MrAccs().insert());
         return ACCS().AccNumber;
+    }
+    // Market `code` deducting, on crop 1, by the accounts given at their amounts, in sequence.
+    static qint32 addMarket(const char *code, const std::vector<std::pair<qint32, double>> &rows)
+    {
+        ACCESS_MrMark().primeRecord();
+        setText(MARK().MarketCode, code);
+        setText(MARK().Description, code);
+        EXPECT_TRUE(ACCESS_MrMark().insert());
+        const qint32 market = MARK().MarketNumber;
+        quint16 sequence = 0;
+        for (const auto &[account, amount] : rows) {
+            ACCESS_MrMDed().file().clearBuffer();
+            MDED().MarketNumber = market;
+            MDED().CropNumber = 1;
+            MDED().AccNumber = account;
+            EXPECT_TRUE(rt::Decimal::fromDouble(amount, 6).toPackedBcd(MDED().Amount, 8, 6));
+            MDED().SequenceNumber = ++sequence;
+            EXPECT_TRUE(ACCESS_MrMDed().insert());
+        }
+        return market;
+    }
+    // A line of note `header` of `crop` in `pack` with one advice selling `sold` at `price`,
+    // deducting what the note's market deducts; the advice's income.
+    static double addSale(const MrDelNHRecord &header, quint32 crop, quint32 pack, double sold, double price)
+    {
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = header.HAutoNumber;
+        std::memcpy(DELND().DNNumber, header.DNNumber, sizeof header.DNNumber);
+        DELND().CropNumber = crop;
+        DELND().PackNumber = pack;
+        DELND().QtyLoaded = sold;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        const double income = sold * price;
+        ACCESS_MrSAdv().primeRecord();
+        std::memcpy(SADV().DNNumber, header.DNNumber, sizeof header.DNNumber);
+        SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+        SADV().QtySold = sold;
+        SADV().PriceSold = price;
+        SADV().SalesIncome = income;
+        SADV().Deductions = zrv01::trade::marketDeductions(income, sold, header.MarketNumber, crop, pack).amount;
+        EXPECT_TRUE(ACCESS_MrSAdv().insert());
+        return income;
+    }
+    // The payment line of payment `payment` for `number` with link `link` in the MrPayD buffer, and
+    // its payment in the MrPayH buffer, as Auto finds them.
+    static bool readLineAndPayment(qint32 payment, const char *number, qint32 link)
+    {
+        if (!readLine(payment, number, link))
+            return false;
+        ACCESS_MrPayH().file().clearBuffer();
+        PAYH().PayAutoNumber = payment;
+        return ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY);
     }
 
     dicttest::DataSet m_dataSet;
@@ -429,23 +482,10 @@ TEST_F(PaymentRules, AutoCostsOfAWholeNoteAreWhatItsAdvicesDeductToTheCent)
     int packs = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.note);
-        ACCESS_MrMark().primeRecord();
-        setText(MARK().MarketCode, c.note);
-        setText(MARK().Description, c.note);
-        ASSERT_TRUE(ACCESS_MrMark().insert());
-        const qint32 market = MARK().MarketNumber;
-        quint16 sequence = 0;
-        for (const auto &[account, amount] : {std::pair{commission, 5.0}, std::pair{levy, 0.05}}) {
-            if (account == levy && !c.levy)
-                continue;
-            ACCESS_MrMDed().file().clearBuffer();
-            MDED().MarketNumber = market;
-            MDED().CropNumber = 1;
-            MDED().AccNumber = account;
-            ASSERT_TRUE(rt::Decimal::fromDouble(amount, 6).toPackedBcd(MDED().Amount, 8, 6));
-            MDED().SequenceNumber = ++sequence;
-            ASSERT_TRUE(ACCESS_MrMDed().insert());
-        }
+        std::vector<std::pair<qint32, double>> rows{{commission, 5.0}};
+        if (c.levy)
+            rows.emplace_back(levy, 0.05);
+        const qint32 market = addMarket(c.note, rows);
         ACCESS_MrDelNH().primeRecord();
         setText(DELNH().DNNumber, c.note);
         DELNH().MarketNumber = market;
@@ -457,41 +497,66 @@ TEST_F(PaymentRules, AutoCostsOfAWholeNoteAreWhatItsAdvicesDeductToTheCent)
             setText(PACK().PackCode, QByteArray::number(++packs).constData());
             PACK().Units = sale.kg;
             ASSERT_TRUE(ACCESS_MrPack().insert());
-            ACCESS_MrDelND().primeRecord();
-            DELND().HAutoNumber = header.HAutoNumber;
-            setText(DELND().DNNumber, c.note);
-            DELND().CropNumber = sale.crop;
-            DELND().PackNumber = PACK().PackNumber;
-            DELND().QtyLoaded = sale.sold;
-            ASSERT_TRUE(ACCESS_MrDelND().insert());
-            const double income = sale.sold * sale.price;
-            sales += income;
-            ACCESS_MrSAdv().primeRecord();
-            setText(SADV().DNNumber, c.note);
-            SADV().ItemAutoNumber = DELND().ItemAutoNumber;
-            SADV().QtySold = sale.sold;
-            SADV().PriceSold = sale.price;
-            SADV().SalesIncome = income;
-            SADV().Deductions =
-                zrv01::trade::marketDeductions(income, sale.sold, market, sale.crop, quint32(PACK().PackNumber)).amount;
-            ASSERT_TRUE(ACCESS_MrSAdv().insert());
+            sales += addSale(header, sale.crop, quint32(PACK().PackNumber), sale.sold, sale.price);
         }
         DELNH() = header;
         ASSERT_TRUE(REPOSTONESALESADVICE());
         EXPECT_DOUBLE_EQ(double(note(c.note).ProvDeductions), c.costs);
 
         const qint32 p = addPayment();
-        const qint32 link = payLine(p, c.note, sales);
-        ASSERT_TRUE(readLine(p, c.note, link));
-        ACCESS_MrPayH().file().clearBuffer();
-        PAYH().PayAutoNumber = p;
-        ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+        ASSERT_TRUE(readLineAndPayment(p, c.note, payLine(p, c.note, sales)));
         QStringList messages;
         double total = 0;
         for (const zrv05::GeneratedCost &cost : zrv05::marketCostsOfLine(messages))
             total += cost.amount + cost.vatPart;
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_DOUBLE_EQ(zrv01::trade::cents(total), c.costs);
+    }
+}
+
+// A note's advices of 10 at 123.45 (1,234.50) and 10 at 493.85 (4,938.50) on a market taking 5 %
+// commission (KOMM) deduct 61.725 and 246.925, kept as 61.73 and 246.93: 308.66 on sales of
+// 6,173.00. Three payments with Auto costs pay it. The first two take their part of the 308.66:
+// 3,000.00 takes 308.66 x 3000 / 6173 = 150.0049, so 150.00; 1,000.00 takes 50.0016, so 50.00;
+// 2,173.00 on its own would take 108.6535, so 108.65. The one that completes the note takes what
+// is left of the 308.66: 108.66 after 150.00 and 50.00; 150.01 after 108.65 and 50.00.
+TEST_F(PaymentRules, ThePaymentThatCompletesANoteBooksWhatItsAdvicesDeductedLessTheOthers)
+{
+    const qint32 commission = addAccount("KOMM", 2);
+    const struct
+    {
+        const char *note;
+        std::vector<double> payments, costs;
+    } cases[] = {
+        {"K1", {3000, 1000, 2173}, {150.00, 50.00, 108.66}},
+        {"K2", {2173, 1000, 3000}, {108.65, 50.00, 150.01}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.note);
+        const qint32 market = addMarket(c.note, {{commission, 5.0}});
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, c.note);
+        DELNH().MarketNumber = market;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        const MrDelNHRecord header = DELNH();
+        for (const double price : {123.45, 493.85})
+            (void)addSale(header, 1, 0, 10, price);
+        DELNH() = header;
+        ASSERT_TRUE(REPOSTONESALESADVICE());
+        ASSERT_DOUBLE_EQ(double(note(c.note).ProvDeductions), 308.66);
+
+        double booked = 0;
+        for (size_t i = 0; i < c.payments.size(); ++i) {
+            const qint32 p = addPayment();
+            ASSERT_TRUE(readLineAndPayment(p, c.note, payLine(p, c.note, c.payments[i])));
+            AUTOCOSTS();
+            const std::vector<MrPayCRecord> made = costs(p);
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_EQ(qint32(made[0].AccNumber), commission);
+            EXPECT_DOUBLE_EQ(double(made[0].CostAmount), c.costs[i]) << "payment of " << c.payments[i];
+            booked += made[0].CostAmount;
+        }
+        EXPECT_DOUBLE_EQ(zrv01::trade::cents(booked), 308.66);
     }
 }
 

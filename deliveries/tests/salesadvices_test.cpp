@@ -16,6 +16,7 @@
 #include "deliveries/sales/advicerules.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/picturetext.h"
@@ -213,6 +214,45 @@ TEST_F(SalesAdvices, ANewRowStartsWithWhatTheLineHasLeftIsCappedAndKeepsPriceAnd
     EXPECT_EQ(rt::test::packed(lines()[0].QtySold), 68);
     EXPECT_EQ(rt::test::packed(lines()[0].Destroyed), 5);
     EXPECT_EQ(rt::test::packed(notes()[0].TotalSales), 690);
+}
+
+// Two advices of 12.5 at 110.555 stored before incomes were kept in cents (1,381.9375 each) and a
+// third entered here: 12.5 x 110.555 = 1,381.9375, stored as 1,381.94 beside its price 110.555.
+// The window's total and the re-posted line and note add the incomes as they show them:
+// 3 x 1,381.94 = 4,145.82, and the note owes that much.
+TEST_F(SalesAdvices, AnIncomeIsKeptInCentsAndEverySumAddsTheCents)
+{
+    start([] {
+        addNote({"D3", 37.5, {{12.5, 0, 0, 1381.9375}, {12.5, 0, 0, 1381.9375}}});
+        SALESADVICE();
+        closeFiles();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    m_window->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitOpen(3));
+    ASSERT_TRUE(waitFor([&] { return shown(1, 2) == "12.500"; })) << shown(1, 2).toStdString();
+    press(1, 2, Qt::Key_Tab);
+    press(1, 3, Qt::Key_Tab);
+    type(1, 5, "110.555");
+    press(1, 5, Qt::Key_Tab);
+    EXPECT_TRUE(shows(1, 6, QStringLiteral("1,381.94"))) << shown(1, 6).toStdString();
+    press(1, 8, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return advices().size() == 3; }));
+    EXPECT_TRUE(waitFor([&] {
+        return m_window->value(13).value<rt::Decimal>() == *rt::Decimal::fromString(QStringLiteral("4145.82"));
+    })) << m_window->value(13).value<rt::Decimal>().toString().toStdString();
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+
+    const auto all = advices();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(rt::test::packed(all[2].SalesIncome), 1381.94);
+    EXPECT_EQ(rt::test::packed(all[2].PriceSold), 110.555);
+    EXPECT_EQ(rt::test::packed(lines()[0].SalesIncome), 4145.82);
+    const MrDelNHRecord note = notes()[0];
+    EXPECT_EQ(rt::test::packed(note.TotalSales), 4145.82);
+    EXPECT_EQ(rt::Decimal::fromPackedBcd(note.TotalOutstanding, int(sizeof note.TotalOutstanding), 2).toString().toStdString(),
+              "4145.82");
 }
 
 // Editing a stored advice: the others of the line are counted, the advice itself is not.

@@ -24,12 +24,7 @@
 #include "base/dictionary/globals.h"
 #include "base/services/protaalclass.h"
 #include "base/services/structureregistry.h"
-#include "analysis/pricegraphwindow.h"
-#include "deliveries/deliverywindows.h"
-#include "listings/zrv02library.h"
-#include "lookups/selectionlists.h"
-#include "masterdata/masterwindows.h"
-#include "production/productionwindows.h"
+#include "main/tests/everylibrary.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/accesskeys.h"
@@ -44,13 +39,8 @@ class WindowTexts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The libraries register their windows as they load; these keep them loaded.
-        (void)&zrv04::marketAccountsWindow;
-        (void)&zrv05::editDeliveriesWindow;
-        (void)&zrv06::landProductionWindow;
-        (void)&zrv1a::selectBuiltPalletsWindow;
-        (void)&zrv02::GlobalErrors;
-        (void)&AGENTGRAPH;
+        // The libraries register their windows as they load.
+        maintest::keepEveryLibraryLoaded();
         zrv01::installWindowTranslation();
         m_language = GLO_LANGUAGENO();
         m_frame = std::make_unique<rt::AppFrame>(QStringLiteral("Orva"));

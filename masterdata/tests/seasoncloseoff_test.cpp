@@ -195,10 +195,13 @@ protected:
         h.GrossAmount = h.TotalPaid = 999;   // stale figures, worked out again when a note goes
         add(FileId::MrPayH, h);
     }
+    // A line entered in the payment form, which numbers a payment's lines from 1 (here by the
+    // note they pay) and links its costs to it.
     static void payLine(qint32 pay, quint32 noteNumber, double amount, const char *vat = "0")
     {
         auto d = blank<MrPayDRecord>(FileId::MrPayD);
         d.PayAutoNumber = pay;
+        d.DetailCostNumber = qint32(noteNumber);
         setText(d.DnNumber, QByteArray::number(1000 + noteNumber).constData());
         d.AmountPaid = amount;
         setMoney(d.VatAmount, vat);
@@ -208,6 +211,7 @@ protected:
     {
         auto c = blank<MrPayCRecord>(FileId::MrPayC);
         c.PayAutoNumber = pay;
+        c.DetailCostNumber = qint32(noteNumber);
         setText(c.DnNumber, QByteArray::number(1000 + noteNumber).constData());
         c.CostAmount = amount;
         c.VatPart = vatPart;
@@ -598,6 +602,85 @@ TEST_F(SeasonCloseOff, AnUnpaidNoteOfTwoCropsIsRepostedFromTheLinesItKeeps)
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_DOUBLE_EQ(rt::test::packed(notes[0].TotalSales), 3600.00);
     EXPECT_EQ(money(notes[0].TotalOutstanding), QStringLiteral("3600.00"));
+}
+
+// A note of plums (sold for 10,413.00) on land A and pears (not yet sold) on land B, closed off
+// for the pears, by crop or by land, with unpaid notes not left. Whether the note goes whole
+// depends on whether it is paid and on whether its plums line is still open:
+//  - unpaid: it loses the pears line only, kept plums line or not, and is re-posted from its
+//    plums: it still owes 10,413.00 (sales 10,413.00 less nothing paid or deducted);
+//  - paid in full by one payment of 10,413.00, plums still open: left whole and named, its pears
+//    line marked as in the history;
+//  - paid, plums kept by an earlier close-off (already in the history): no line on it is open,
+//    so it goes whole with its payment.
+TEST_F(SeasonCloseOff, ANoteGoesWholeOnlyWhenPaidAndNoLineOnItIsStillOpen)
+{
+    constexpr quint32 Plums = 3;
+    struct Case
+    {
+        bool byLand, paid, plumsKept;
+        bool noteStays;
+        std::vector<qint32> linesLeft;
+        QString owed;   // the note's outstanding amount, when it stays
+    };
+    const Case cases[] = {
+        {false, false, false, true, {1}, QStringLiteral("10413.00")},
+        {false, false, true, true, {1}, QStringLiteral("10413.00")},
+        {true, false, false, true, {1}, QStringLiteral("10413.00")},
+        {true, false, true, true, {1}, QStringLiteral("10413.00")},
+        {false, true, false, true, {1, 2}, QStringLiteral("0.00")},
+        {false, true, true, false, {}, {}},
+        {true, true, false, true, {1, 2}, QStringLiteral("0.00")},
+        {true, true, true, false, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "by land " << c.byLand << ", paid " << c.paid << ", plums kept "
+                                        << c.plumsKept);
+        for (const FileId id : {FileId::MrDelNH, FileId::MrDelND, FileId::MrSAdv, FileId::MrPayH, FileId::MrPayD,
+                                FileId::MrPayC, FileId::MrHist}) {
+            rt::RecordFile f(zrv01::fileDecl(id));
+            ASSERT_TRUE(f.open());
+            ASSERT_TRUE(f.empty());
+        }
+        note(2, Start, 1, c.paid ? "0.00" : "10413.00");
+        line({.h = 2, .item = 1, .crop = Plums, .land = LandA, .loaded = 95, .sold = 95, .income = 10413});
+        line({.h = 2, .item = 2, .crop = Pears, .land = LandB, .loaded = 40});
+        sale(2, 1, Plums, 95, 10413.00, 0);
+        if (c.plumsKept) {
+            MrDelNDRecord l;
+            rt::RecordFile f(zrv01::fileDecl(FileId::MrDelND), &l);
+            ASSERT_TRUE(f.open());
+            l.ItemAutoNumber = 1;
+            ASSERT_TRUE(f.get(DELND_ITEMAUTONUMBERKEY));
+            l.Posted = 1;
+            ASSERT_TRUE(f.put());
+        }
+        if (c.paid) {
+            payment(1);
+            payLine(1, 2, 10413.00);
+        }
+        posted(2, 10413.00, 0, c.paid ? 10413.00 : 0);
+
+        CloseOffOptions o = crop(c.byLand ? 0 : Pears);
+        o.landNumber = c.byLand ? LandB : 0;
+        o.leaveUnpaid = false;
+        const CloseOffResult result = run(o);
+        ASSERT_EQ(result.outcome, CloseOffResult::Outcome::Completed) << result.error.toStdString();
+        EXPECT_EQ(result.keptWhole.size(), c.paid && !c.plumsKept ? 1 : 0);
+
+        const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
+        ASSERT_EQ(notes.size(), c.noteStays ? 1u : 0u);
+        if (c.noteStays) {
+            EXPECT_EQ(money(notes[0].TotalOutstanding), c.owed);
+        }
+        std::vector<qint32> left;
+        for (const auto &l : all<MrDelNDRecord>(FileId::MrDelND))
+            left.push_back(rt::test::packed(l.ItemAutoNumber));
+        EXPECT_EQ(left, c.linesLeft);
+        // The plums' advice stays with its line.
+        EXPECT_EQ(all<MrSAdvRecord>(FileId::MrSAdv).size(), c.noteStays ? 1u : 0u);
+        EXPECT_EQ(all<MrPayHRecord>(FileId::MrPayH).size(), c.paid && c.noteStays ? 1u : 0u);
+    }
 }
 
 // Reconciliation 1 links note 1's apple line and note 2's only line; reconciliation 2 links note

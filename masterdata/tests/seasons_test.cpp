@@ -218,6 +218,10 @@ TEST_F(SeasonsTest, CloseOffAsksThenWritesTheHistoryOfTheTypedCrop)
             EXPECT_TRUE(boxes.shown().front().contains(
                 "Crop AP: its deliveries of the season to pack stores and silos go into the history and are removed as well."))
                 << boxes.shown().front().toStdString();
+            // Before the run, not only in its result: a paid note with another crop open stays.
+            EXPECT_TRUE(boxes.shown().front().contains(
+                "A paid delivery note that still holds lines of a crop or land not closed off is left whole, with its "
+                "payments; it goes whole at the close-off of its last crop or land."));
             EXPECT_EQ(records(ACCESS_MrDelND()), 2);
             ASSERT_TRUE(closeNested(w, "?CANCEL"));
             continue;

@@ -124,6 +124,9 @@ RowTransfer transferSalesRow(qint64 position, QList<TransferWarning> *warnings, 
     }
 
     const double price = row.RandValue / row.QtySold;
+    // The file's amount in cents, shared by what each line loaded; the last line takes what is
+    // left of it, so the advices add up to what the agent's file gives.
+    double shared = 0;
     for (const FittingLine &f : fitting) {
         lines.clearBuffer();
         DELND().ItemAutoNumber = f.itemAutoNumber;
@@ -145,7 +148,9 @@ RowTransfer transferSalesRow(qint64 position, QList<TransferWarning> *warnings, 
         advice.PackNumber = row.PackNumber;
         advice.QtySold = line.QtyLoaded / totalLoaded * row.QtySold;
         advice.PriceSold = price;
-        advice.SalesIncome = advice.QtySold * advice.PriceSold;
+        advice.SalesIncome = &f == &fitting.back() ? zrv01::trade::cents(zrv01::trade::cents(row.RandValue) - shared)
+                                                   : zrv01::trade::salesIncome(advice.QtySold, advice.PriceSold);
+        shared = zrv01::trade::cents(shared + advice.SalesIncome);
         const zrv01::trade::Deductions d = zrv01::trade::marketDeductions(advice.SalesIncome, advice.QtySold,
                                                                           note.MarketNumber, line.CropNumber, line.PackNumber);
         SADV().Deductions = d.amount;

@@ -81,20 +81,23 @@ protected:
                 h.DatePaid = p.date;
                 h.TotalPaid = h.TotalAdjustments = h.VatPaid = h.NettIncome = 999;
             });
-        const struct { qint32 pay; const char *note; double amount; } lines[] = {
-            {1, "D1", 1000}, {1, "D2", 500}, {2, "D3", 300}};
+        // Lines as the payment form numbers them, from 1, with their costs linked to them.
+        const struct { qint32 pay; const char *note; qint32 link; double amount; } lines[] = {
+            {1, "D1", 1, 1000}, {1, "D2", 2, 500}, {2, "D3", 1, 300}};
         for (const auto &l : lines)
             add<MrPayDRecord>(FileId::MrPayD, [l](MrPayDRecord &d) {
                 d.PayAutoNumber = l.pay;
                 std::memcpy(d.DnNumber, l.note, 2);
+                d.DetailCostNumber = l.link;
                 d.AmountPaid = l.amount;
             });
-        const struct { qint32 pay; const char *note; double cost, vat; } costs[] = {
-            {1, "D1", 80, 12}, {1, "D2", 20, 3}, {3, "D4", 50, 7.5}};
+        const struct { qint32 pay; const char *note; qint32 link; double cost, vat; } costs[] = {
+            {1, "D1", 1, 80, 12}, {1, "D2", 2, 20, 3}, {3, "D4", 1, 50, 7.5}};
         for (const auto &c : costs)
             add<MrPayCRecord>(FileId::MrPayC, [c](MrPayCRecord &r) {
                 r.PayAutoNumber = c.pay;
                 std::memcpy(r.DnNumber, c.note, 2);
+                r.DetailCostNumber = c.link;
                 r.CostAmount = c.cost;
                 r.VatPart = c.vat;
                 r.TranDate = 1;

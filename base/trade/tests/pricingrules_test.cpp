@@ -1,10 +1,13 @@
 // The pricing rules: the VAT part of an amount, a sales advice's VAT, the transport tariff of a
 // delivery line and the market deductions of a sale.
+#include <cmath>
+
 #include <QString>
 
 #include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tests/messageboxes.h"
 #include "base/trade/pricingrules.h"
+#include "runtime/core/decimal.h"
 #include "tradefixture.h"
 #include "runtime/testsupport/packed.h"
 
@@ -17,6 +20,31 @@ namespace {
 class PricingRules : public tradetest::TradeTest
 {
 };
+
+// A money figure in cents rounds its decimal digits half away from zero: 1.005 (stored as
+// 1.00499...) is 1.01, 0.1 + 0.2 is 0.30, 1,381.9375 is 1,381.94, -0.004 is 0 without a sign;
+// and every figure rounds as its decimal form does, quickly or not.
+TEST(Cents, RoundTheDecimalDigitsHalfAwayFromZero)
+{
+    using zrv01::trade::cents;
+    EXPECT_EQ(cents(1.005), 1.01);
+    EXPECT_EQ(cents(-1.005), -1.01);
+    EXPECT_EQ(cents(2.675), 2.68);
+    EXPECT_EQ(cents(0.1 + 0.2), 0.3);
+    EXPECT_EQ(cents(1381.9375), 1381.94);
+    EXPECT_EQ(cents(12.5 * 110.555), 1381.94);
+    EXPECT_FALSE(std::signbit(cents(-0.004)));
+    EXPECT_EQ(cents(1e20), 1e20);
+    quint64 seed = 88172645463325252ull;
+    for (int i = 0; i < 200000; ++i) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        // Thousandths, ten-thousandths and any double up to a hundred million, either sign.
+        const double v = i % 3 == 0   ? double(qint64(seed % 200000001) - 100000000) / 1000
+                         : i % 3 == 1 ? double(qint64(seed % 20000001) - 10000000) / 10000
+                                      : (double(seed >> 11) / double(1ull << 53) - 0.5) * 2e8;
+        ASSERT_EQ(cents(v), rt::Decimal::fromDouble(v, 2).toDouble()) << v;
+    }
+}
 
 TEST_F(PricingRules, VatPartByCodeAndStatus)
 {

@@ -65,11 +65,7 @@ protected:
     // The agent, crop, land, pack, VAT code and cost accounts the lines name.
     static void addMasters()
     {
-        add<MrAgentRecord>(FileId::MrAgent, [](MrAgentRecord &a) {
-            a.AgentNumber = 1;
-            prodtest::putText(a.AgentCode, "A1");
-            prodtest::putText(a.Name, "Fresh Market Agents");
-        });
+        addFreshMarketAgents();
         add<MrCropRecord>(FileId::MrCrop, [](MrCropRecord &c) {
             c.CropNumber = 1;
             prodtest::putText(c.CropCode, "AP");

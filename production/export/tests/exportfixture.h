@@ -21,6 +21,16 @@ inline void add(FileId id, Fill fill)
     prodtest::add(id, r);
 }
 
+// Agent 1, "A1", "Fresh Market Agents".
+inline void addFreshMarketAgents()
+{
+    add<MrAgentRecord>(FileId::MrAgent, [](MrAgentRecord &a) {
+        a.AgentNumber = 1;
+        prodtest::putText(a.AgentCode, "A1");
+        prodtest::putText(a.Name, "Fresh Market Agents");
+    });
+}
+
 // Transporter 5, "T5", "Swift Haulage".
 inline void addSwiftHaulage()
 {

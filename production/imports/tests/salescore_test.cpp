@@ -214,6 +214,28 @@ TEST_F(SalesCore, ARowIsSharedOverItsFittingLinesByLoadedQuantity)
     EXPECT_EQ(advices().size(), 2u);
 }
 
+// A row of 30 sold for 100.00 over three lines that loaded 10 each: a price of 3.3333..., so
+// 10 x 3.3333... = 33.3333... a line, kept as 33.33, 33.33 and, for the last line, what is left
+// of the file's 100.00: 33.34. The note's sales are the 100.00 the file gives.
+TEST_F(SalesCore, ARowsAmountIsSharedInCentsAndAddsUpToWhatTheFileGives)
+{
+    const quint32 note = addNote("D7", saleDay);
+    for (int i = 0; i < 3; ++i)
+        addLine(note, 10);
+    const qint64 row = stage("D7", 30, 100.00);
+    QList<TransferWarning> warnings;
+    QString error;
+    ASSERT_EQ(transferSalesRow(row, &warnings, &error), RowTransfer::Posted) << qPrintable(error);
+    std::vector<double> incomes;
+    for (const MrSAdvRecord &a : advices())
+        incomes.push_back(a.SalesIncome);
+    EXPECT_EQ(incomes, (std::vector<double>{33.33, 33.33, 33.34}));
+    setText(DELNH().DNNumber, "D7");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    const double sales = DELNH().TotalSales;
+    EXPECT_DOUBLE_EQ(sales, 100.00);
+}
+
 TEST_F(SalesCore, PercentageDeductionsTakeTheRunningNettOrTheIncome)
 {
     const struct
