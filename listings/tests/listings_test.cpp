@@ -438,7 +438,7 @@ TEST_F(ListingsTest, ThePreviewerProposesTheListsOwnPdfName)
     }));
     QWidget *preview = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (preview = topLevel(QStringLiteral("Report Preview"))) != nullptr; }, 20000));
-    buttonIn(preview, QStringLiteral("SaveAs"))->click();
+    buttonIn(preview, QStringLiteral("SaveAs (PDF)"))->click();
     QWidget *get = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (get = topLevel(QStringLiteral("Get Filename"))) != nullptr; }));
     QLineEdit *name = nullptr;

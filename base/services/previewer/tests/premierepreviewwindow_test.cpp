@@ -28,6 +28,7 @@
 
 #include "base/dictionary/globals.h"
 #include "base/services/previewer/premiereprocedures.h"
+#include "base/services/previewer/premierewriters.h"
 #include "base/services/previewer/previewertexts.h"
 #include "base/services/protaalclass.h"
 #include "base/services/structureregistry.h"
@@ -416,7 +417,7 @@ TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
     pumpUntil([&] { return w.isSelected(3) && w.isSelected(1); });
     EXPECT_FALSE(w.isSelected(2));
 
-    QWidget *saveAs = buttonIn(window, QStringLiteral("SaveAs"));
+    QWidget *saveAs = buttonIn(window, QStringLiteral("SaveAs (PDF)"));
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == window; }));
     QTest::mouseClick(saveAs, Qt::LeftButton);
@@ -475,6 +476,55 @@ TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
+// A file is of the format its name says: after Excel was chosen from the menu beside Save As,
+// "x.pdf" typed under Save As is written as a PDF that a reader opens, not as a workbook. The
+// button names the format it writes all along.
+TEST_F(PreviewWindowTest, SaveAsWritesTheFormatItsNameSaysAndNamesIt)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    auto *saveAs = qobject_cast<QPushButton *>(run.window->controlWidget(SaveAsButton));
+    ASSERT_NE(saveAs, nullptr);
+    const auto shown = [saveAs] { return QString(saveAs->text()).remove(QLatin1Char('&')); };
+    EXPECT_EQ(shown(), QStringLiteral("SaveAs (PDF)"));
+    const auto save = [&](const QString &typed, const QString &writerTitle) {
+        QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+        ASSERT_NE(get, nullptr);
+        if (!typed.isEmpty())
+            for (QLineEdit *e : get->findChildren<QLineEdit *>())
+                if (e->echoMode() == QLineEdit::Normal)
+                    e->setText(typed);
+        buttonIn(get, QStringLiteral("OK"))->click();
+        QWidget *writer = visibleWithTitle(writerTitle);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("File Created")); }));
+        buttonIn(writer, QStringLiteral("Close"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return !topLevel(writerTitle); }));
+    };
+
+    qobject_cast<QPushButton *>(run.window->controlWidget(SaveAsAdvanced))->click();
+    choosePopup(QStringLiteral("Excel"));
+    save(QString(), QStringLiteral("Save As Excel File"));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("PrintCropDeliveries.xlsx"))));
+    EXPECT_EQ(shown(), QStringLiteral("SaveAs (Excel)"));
+
+    saveAs->click();
+    save(QStringLiteral("x.pdf"), QStringLiteral("Save As PDF File"));
+    EXPECT_EQ(shown(), QStringLiteral("SaveAs (PDF)"));
+    const QString pdf = dir.file(QStringLiteral("x.pdf"));
+    EXPECT_EQ(run.window->PREVIEWPARMS.PDFFILENAME, pdf);
+    EXPECT_EQ(run.window->PREVIEWPARMS.EXCELFILENAME, dir.file(QStringLiteral("PrintCropDeliveries.xlsx")));
+    QByteArray text;
+    EXPECT_EQ(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+    EXPECT_TRUE(text.contains("Apples Golden"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("x.*")}, QDir::Files), QStringList{QStringLiteral("x.pdf")});
+
+    buttonIn(window, QStringLiteral("Close"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
 TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
 {
     RunningPreview run;
@@ -507,7 +557,7 @@ TEST_F(PreviewWindowTest, AFailedPdfSaveIsShownAndTheThreadsStillEnd)
     start(run);
     QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
     ASSERT_NE(window, nullptr);
-    buttonIn(window, QStringLiteral("SaveAs"))->click();
+    buttonIn(window, QStringLiteral("SaveAs (PDF)"))->click();
     QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
     ASSERT_NE(get, nullptr);
     // A short name, so that the reason fits the writer's line whatever the temporary folder is
@@ -828,7 +878,8 @@ TEST_F(PreviewWindowTest, HiddenModeWritesBesideAnExistingFile)
 }
 
 // A name typed in the preview resolves in the data set's directory; the set's own files there
-// (its settings, its database) are never replaced.
+// (its settings, its database) are never replaced: a name, typed or given by a report, is written
+// with its format's extension.
 TEST_F(PreviewWindowTest, SavingOverTheDataSetsOwnFilesIsRefused)
 {
     GLO_DATADIR() = dir.path();
@@ -841,20 +892,36 @@ TEST_F(PreviewWindowTest, SavingOverTheDataSetsOwnFilesIsRefused)
     start(run);
     QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
     ASSERT_NE(window, nullptr);
-    buttonIn(window, QStringLiteral("SaveAs"))->click();
+    buttonIn(window, QStringLiteral("SaveAs (PDF)"))->click();
     QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
     ASSERT_NE(get, nullptr);
     for (QLineEdit *e : get->findChildren<QLineEdit *>())
         if (e->text().endsWith(QLatin1String(".pdf")))
             e->setText(QStringLiteral("bramb.ini"));
     buttonIn(get, QStringLiteral("OK"))->click();
-    const QString shown = answerMessage(window);
-    EXPECT_TRUE(shown.contains(QStringLiteral("cannot be replaced"))) << shown.toStdString();
-    EXPECT_EQ(topLevel(QStringLiteral("Save As PDF File")), nullptr);
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ini.readAll(), "[SPECS]\r\n");
+    QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("File Created")); }));
+    EXPECT_TRUE(labelShows(writer, dir.file(QStringLiteral("bramb.ini.pdf"))));
+    buttonIn(writer, QStringLiteral("Close"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As PDF File")); }));
     buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+
+    // A report that writes straight to a workbook named as the settings file.
+    bool ended = false;
+    ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+        PREMIEREPREVIEWEROPTIONS direct = options;
+        direct.EXCELFILENAME = QStringLiteral("bramb.ini");
+        direct.AUTOMATIC = 1;
+        (void)PremiereCreateExcelFromQueue(pages, direct);
+        ended = true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_FALSE(messageOpen());
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("bramb.ini.xlsx"))));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), "[SPECS]\r\n");
     GLO_DATADIR().clear();
 }
 
