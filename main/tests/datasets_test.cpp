@@ -314,6 +314,53 @@ TEST_F(DataSetsTest, ClosingAnEmptySelectionWarnsAndMakesTheFirstSetInBothLangua
     }
 }
 
+// With a set in use, closing the selection without a choice (its Close button by its letter, the
+// close box, Esc) keeps that set and says nothing: the highlighted set is not chosen instead.
+TEST_F(DataSetsTest, ClosingTheSelectionKeepsTheSetInUseAndSaysNothing)
+{
+    const QString a = home.file(QStringLiteral("DATA001"));
+    const QString b = home.file(QStringLiteral("DATA002"));
+    ASSERT_EQ(addSet(QStringLiteral("Farm A"), a), 1);
+    ASSERT_EQ(addSet(QStringLiteral("Farm B"), b), 2);
+    ASSERT_TRUE(choose(1, QStringLiteral("Farm A"), a));
+    const QString title = orva::dataSetTitle();
+    const struct
+    {
+        const char *how;
+        std::function<void(QWidget *)> close;
+    } ways[] = {
+        {"Alt+C", [](QWidget *w) { QTest::keyClick(w->findChild<QTreeWidget *>(), Qt::Key_C, Qt::AltModifier); }},
+        {"close box", [](QWidget *w) { w->close(); }},
+        {"Esc", [](QWidget *w) { QTest::keyClick(w->findChild<QTreeWidget *>(), Qt::Key_Escape); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        bool closed = false;
+        int response = 0;
+        const auto boxes = onThread([&] {
+            orva::DataSets();
+            response = GLOBALRESPONSE();
+        }, {}, [&] {
+            QWidget *w = visibleWindow(QStringLiteral("Data Sets"));
+            // Set B is highlighted when the window closes.
+            if (auto *list = w ? w->findChild<QTreeWidget *>() : nullptr; list && !closed && list->topLevelItemCount() == 2) {
+                closed = true;
+                list->setCurrentItem(list->topLevelItem(1));
+                way.close(w);
+            }
+        });
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].text.toStdString());
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(response, ResponseCancelled);
+        EXPECT_EQ(QDir::currentPath(), a);
+        EXPECT_EQ(GLO_DATADIR(), a);
+        EXPECT_EQ(orva::dataSetNumberInUse(), 1);
+        EXPECT_EQ(orva::dataSetTitle(), title);
+        EXPECT_EQ(rt::IniFile(home.file(QStringLiteral("Bramb.Ini"))).value(u"USER", u"LastUsed"), QStringLiteral("1"));
+    }
+    QDir::setCurrent(home.path());
+}
+
 // Esc on the empty list at the first start leaves quietly: no set without a name is made.
 TEST_F(DataSetsTest, EscOnAnEmptySelectionLeavesWithoutMakingASet)
 {
