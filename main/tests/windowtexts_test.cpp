@@ -315,4 +315,21 @@ TEST_F(WindowTexts, CodesAndPalletNumbersShowWholeInTheirColumns)
     }
 }
 
+// A thing has one name in every window: the unit description of farms, lands, crops and
+// varieties is "Eenheidsbeskrywing", with the linking s of "Eenheidsprys", in each of them.
+TEST_F(WindowTexts, TheUnitDescriptionHasOneNameInEveryWindow)
+{
+    setLanguage(2);
+    for (const char *procedure : {"Farms", "Lands", "Crops", "CropVarieties"}) {
+        SCOPED_TRACE(procedure);
+        QMdiSubWindow *sub = open(QString::fromLatin1(procedure));
+        ASSERT_NE(sub, nullptr);
+        QStringList heads;
+        for (const QTreeWidget *tree : sub->findChildren<QTreeWidget *>())
+            for (int i = 0; i < tree->columnCount(); ++i)
+                heads << tree->headerItem()->text(i);
+        EXPECT_TRUE(heads.contains(QStringLiteral("Eenheidsbeskrywing"))) << heads.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
 } // namespace
