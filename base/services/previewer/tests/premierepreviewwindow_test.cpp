@@ -549,36 +549,80 @@ TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
-// A PDF that cannot be saved (its file cannot even be opened) is said once, in the writer window
-// that stays open; no file is left, and ending the threads with the writer still open ends them.
+// A PDF that cannot be saved is said in the writer window, which stays open to be read; a reason
+// that fits the window's line is said there alone, one wider than the line (a long path) in a
+// message as well, where it shows whole. No file is left, and ending the threads with the writer
+// still open ends them. Both targets lie in the test's own folder: a folder named as the file
+// (replacing it is agreed to, and fails with a reason short enough for any temporary folder's
+// name) and a folder that is not there, whose name is wider than the line.
 TEST_F(PreviewWindowTest, AFailedPdfSaveIsShownAndTheThreadsStillEnd)
 {
-    RunningPreview run;
-    start(run);
-    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
-    ASSERT_NE(window, nullptr);
-    buttonIn(window, QStringLiteral("SaveAs (PDF)"))->click();
-    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
-    ASSERT_NE(get, nullptr);
-    // A short name, so that the reason fits the writer's line whatever the temporary folder is
-    // called (a reason that does not fit is said in a message as well).
-    const QString target = QStringLiteral("/orva-gone/R.pdf");
-    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/orva-gone")));
-    for (QLineEdit *e : get->findChildren<QLineEdit *>())
-        if (e->text().endsWith(QLatin1String(".pdf")))
-            e->setText(target);
-    buttonIn(get, QStringLiteral("OK"))->click();
-    QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
-    ASSERT_NE(writer, nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
-    const QList<QLabel *> labels = writer->findChildren<QLabel *>();
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel *l) { return l->text().contains(target); }));
-    EXPECT_FALSE(messageOpen());
-    EXPECT_FALSE(QFile::exists(target));
-    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
-    // The writer stays open for the user to read; the program ends meanwhile.
-    rt::test::endProcedureThreads();
-    EXPECT_TRUE(run.ended);
+    const struct
+    {
+        const char *name;
+        bool fits;
+    } cases[] = {
+        {"R.pdf", true},
+        {"a-folder-that-is-not-there-and-whose-name-is-wider-than-the-writers-line/R.pdf", false},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("R.pdf/kept")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.file(QString::fromLatin1(c.name));
+        RunningPreview run;
+        start(run);
+        QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+        ASSERT_NE(window, nullptr);
+        buttonIn(window, QStringLiteral("SaveAs (PDF)"))->click();
+        QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+        ASSERT_NE(get, nullptr);
+        for (QLineEdit *e : get->findChildren<QLineEdit *>())
+            if (e->text().endsWith(QLatin1String(".pdf")))
+                e->setText(target);
+        buttonIn(get, QStringLiteral("OK"))->click();
+        if (c.fits) {
+            QMessageBox *replace = nullptr;
+            ASSERT_TRUE(pumpUntil([&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                        replace = b;
+                return replace != nullptr;
+            }));
+            ASSERT_TRUE(replace->text().contains(QStringLiteral("already exists"))) << replace->text().toStdString();
+            const QPointer<QMessageBox> asked = replace;
+            buttonIn(replace, QStringLiteral("Yes"))->click();
+            ASSERT_TRUE(pumpUntil([&] { return !asked || !asked->isVisible(); }));
+        }
+        // The writer window, not a message under its caption.
+        QWidget *writer = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !qobject_cast<QMessageBox *>(w) && w->windowTitle() == QLatin1String("Save As PDF File"))
+                    writer = w;
+            return writer != nullptr;
+        }));
+        ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+        const QList<QLabel *> labels = writer->findChildren<QLabel *>();
+        const auto reason = std::find_if(labels.begin(), labels.end(), [&](const QLabel *l) { return l->text().contains(target); });
+        ASSERT_NE(reason, labels.end());
+        // Measured as the window measures it; the targets were chosen so that each lies on its side.
+        ASSERT_EQ((*reason)->fontMetrics().horizontalAdvance((*reason)->text()) <= (*reason)->width(), c.fits)
+            << (*reason)->fontMetrics().horizontalAdvance((*reason)->text()) << " of " << (*reason)->width();
+        if (c.fits) {
+            pump(100);
+            EXPECT_FALSE(messageOpen());
+        } else {
+            // A long path may break after each "/" in a message (an invisible break).
+            EXPECT_TRUE(answerMessage().remove(QChar(0x200B)).contains(target));
+        }
+        EXPECT_TRUE(writer->isVisible());
+        EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("R.pdf/kept"))).isDir());
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(dir.file(QStringLiteral("R.pdf"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        // The writer stays open for the user to read; the program ends meanwhile.
+        rt::test::endProcedureThreads();
+        EXPECT_TRUE(run.ended);
+    }
 }
 
 // In hidden mode a file that was not written ends the run there, with the writer's message:
