@@ -375,6 +375,13 @@ TEST_F(ListingsTest, AfrikaansTitlesHeadsAndPageNumbers)
         EXPECT_TRUE(inOrder(lines, c.lines, &missing)) << missing.toStdString() << "\n"
                                                        << lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(lastText().contains(QStringLiteral("Page 1")));
+        // Saving proposes the report's files under its Afrikaans title, as the user reads it.
+        const PREMIEREPREVIEWEROPTIONS &o = m_previews.back().options;
+        const QString title = QString::fromUtf8(c.lines.front());
+        EXPECT_EQ(o.PDFFILENAME, title + QStringLiteral(".pdf"));
+        EXPECT_EQ(o.EXCELFILENAME, title + QStringLiteral(".xlsx"));
+        EXPECT_EQ(o.WORDFILENAME, title + QStringLiteral(".docx"));
+        EXPECT_TRUE(o.REPORTNAME.startsWith(QStringLiteral("Print")));
     }
 }
 
