@@ -169,6 +169,15 @@ QWidget *detail::threadDialog(int thread)
     return nullptr;
 }
 
+QWidget *detail::frontThreadDialog()
+{
+    const auto &dialogs = threadDialogs();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (it->dialog && it->dialog->isVisible())
+            return it->dialog;
+    return nullptr;
+}
+
 void keepTitleWhole(QDialog *dialog)
 {
     QFont bold = dialog->font();
