@@ -248,6 +248,9 @@ public:
     static void addGlobalAfterEventHook(Hook hook);
     static void addGlobalEventFilter(EventFilter filter);
     static void clearGlobalHooks();        // tests only
+    // Counts the calls of clearGlobalHooks: a hook installed once per process installs itself
+    // again when the count moved since.
+    static int globalHooksCleared();
 
     // ---- Frame toolbar ------------------------------------------------------------------------
     // The frame's toolbar button acts on `control` of this window while it is active: Accepted
