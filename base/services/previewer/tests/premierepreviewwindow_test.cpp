@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -42,6 +43,7 @@
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/testsupport/zipentries.h"
+#include "runtime/ui/accesskeys.h"
 #include "runtime/ui/appframe.h"
 
 namespace {
@@ -812,6 +814,74 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsLeavesTheTransactionsMenuItsLetter)
     ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
     run.window->post(rt::Event::Accepted, CloseButton);
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// The question's name, password and look-up button answer letters of their own, in both
+// languages: Alt with the prompt's letter goes to its entry, the button's opens the file chooser.
+TEST_F(PreviewWindowTest, TheQuestionsNamePasswordAndBrowseButtonAnswerTheirLetters)
+{
+    struct Restore
+    {
+        qint16 language = GLO_LANGUAGENO();
+        ~Restore()
+        {
+            PROTAALCLASS().KILL();
+            GLO_LANGUAGENO() = language;
+        }
+    } restore;
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
+                            dir.file(QStringLiteral("ZRVlan.vrx"))));
+    installWindowTranslation();
+    const struct
+    {
+        qint16 language;
+        const char *title;
+        Qt::Key name, password, browse;
+        const char *chooser;
+    } cases[] = {
+        {1, "Get Filename", Qt::Key_F, Qt::Key_P, Qt::Key_B, "Select File to Save As"},
+        {2, "Kry Lêernaam", Qt::Key_L, Qt::Key_W, Qt::Key_B, "Kies die lêer om as te stoor"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        PROTAALCLASS().KILL();
+        GLO_LANGUAGENO() = c.language;
+        PROTAALCLASS().INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, c.language, 0, 0);
+        RunningPreview run;
+        start(run);
+        ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
+        run.window->post(rt::Event::Accepted, SaveAsButton);
+        QWidget *get = visibleWithTitle(QString::fromUtf8(c.title));
+        ASSERT_NE(get, nullptr);
+        EXPECT_TRUE(rt::accessKeyClashes(get).isEmpty()) << rt::accessKeyClashes(get).join(u'\n').toStdString();
+        QLineEdit *name = nullptr, *password = nullptr;
+        for (QLineEdit *e : get->findChildren<QLineEdit *>())
+            (e->echoMode() == QLineEdit::Password ? password : name) = e;
+        ASSERT_TRUE(name && password);
+        ASSERT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
+        QTest::keyClick(name, c.password, Qt::AltModifier);
+        EXPECT_TRUE(pumpUntil([&] { return password->hasFocus(); }));
+        QTest::keyClick(password, c.name, Qt::AltModifier);
+        EXPECT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
+        QTest::keyClick(name, c.browse, Qt::AltModifier);
+        QFileDialog *chooser = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    chooser = d;
+            return chooser != nullptr;
+        }));
+        if (chooser) {
+            EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8(c.chooser));
+            chooser->reject();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return get->isEnabled() && !QApplication::activeModalWidget(); }));
+        rt::test::pump();
+        buttonIn(get, c.language == 2 ? QStringLiteral("Kanselleer") : QStringLiteral("Cancel"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return run.widget && run.widget->isEnabled(); }));
+        run.window->post(rt::Event::Accepted, CloseButton);
+        ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    }
 }
 
 // The prompts, menu items and writer states the previewer builds come from the language file.
