@@ -195,13 +195,27 @@ void keepTitleWhole(QDialog *dialog)
         dialog->setMinimumWidth(std::max(dialog->minimumSizeHint().width(), wanted));
 }
 
+namespace {
+
+// Stands for a "|" of a value in a message text until the box shows it (a character of the
+// private use area, which no text of the program holds).
+constexpr QChar LiteralBar(0xE07C);
+
+} // namespace
+
+QString messageLiteral(const QString &value)
+{
+    return QString(value).replace(QLatin1Char('|'), LiteralBar);
+}
+
 int message(const QString &text, const QString &caption, MessageIcon icon, const QString &buttons, int defaultButton)
 {
     auto *box = new QMessageBox(dialogParent());
     box->setObjectName(QStringLiteral("orvaMessage"));
     box->setWindowTitle(caption);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    box->setText(breakableText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')), box->fontMetrics(),
+    box->setText(breakableText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')).replace(LiteralBar, QLatin1Char('|')),
+                               box->fontMetrics(),
                                screen ? screen->availableGeometry().width() / 2 : 600));
     switch (icon) {
     case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
