@@ -578,7 +578,9 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
 
 TEST_F(DataSetsTest, AFailedDirectoryCreationStopsTheChoice)
 {
-    const QString blocker = home.file(QStringLiteral("file"));
+    // A file where the directory should go; its name holds a "|", which a message shows as it
+    // is (in a message text a "|" of the program's own starts a new line).
+    const QString blocker = home.file(QStringLiteral("farm|2026"));
     QFile f(blocker);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
@@ -586,6 +588,7 @@ TEST_F(DataSetsTest, AFailedDirectoryCreationStopsTheChoice)
     EXPECT_FALSE(choose(1, QStringLiteral("Farm"), blocker + QStringLiteral("/DATA001"), &boxes));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Error Creating Directory"));
+    EXPECT_EQ(boxes[0].text.remove(QChar(0x200B)), blocker + QStringLiteral("/DATA001"));
     EXPECT_FALSE(orva::dataSetChosen());
     EXPECT_EQ(conversions, 0);
     EXPECT_EQ(QDir::currentPath(), home.path());

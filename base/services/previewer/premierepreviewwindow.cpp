@@ -305,7 +305,8 @@ void PreviewWindow::HIDEWINDOW(bool hide)
 
 void PreviewWindow::SHOWERROR(const QString &message)
 {
-    rt::message(message, uiText("Report Preview"), rt::MessageIcon::Exclamation);
+    // A reason may name a file, whose "|" is not a new line.
+    rt::message(rt::messageLiteral(message), uiText("Report Preview"), rt::MessageIcon::Exclamation);
 }
 
 QScrollArea *PreviewWindow::slotImage(int slot) const
