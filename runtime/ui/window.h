@@ -89,6 +89,7 @@ struct ControlDecl
     bool hidden = false;
     bool readOnly = false;
     bool defaultButton = false;  // Enter presses this button
+    bool beside = false;         // placed by the layout: on the line of the control before it, after it
 };
 
 // The frame's toolbar buttons, which act on the active window.
