@@ -320,6 +320,51 @@ TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLin
     ASSERT_TRUE(waitEnded());
 }
 
+// An account chosen from its list: the line goes on at its next field (the quantity, for a note
+// that is no export's), not at the "..." button the list was opened with.
+TEST_F(PaymentWindows, AnAccountChosenFromItsListLeavesTheFocusOnTheNextField)
+{
+    start([] {
+        seed();
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *payment = open(m_window, 3);
+    ASSERT_TRUE(payment);
+    enter(payment, header::AgentCode, QStringLiteral("AG1"));
+    rt::Window *form = open(payment, header::LineInsert);
+    ASSERT_TRUE(form);
+    enter(form, line::Note, QStringLiteral("D1"));
+    const int lookup = line::AccountCode + 1;
+    QWidget *button = form->controlWidget(lookup);
+    button->setFocus();
+    ASSERT_TRUE(waitFor([&] { return button->hasFocus(); }));
+    rt::Window *accounts = open(form, lookup);
+    ASSERT_TRUE(accounts);
+    int row = 0;
+    ASSERT_TRUE(waitFor([&] {
+        for (int r = 1; r <= accounts->rowCount(1) && !row; ++r)
+            if (accounts->displayedRow(1, r).contains(QStringLiteral("S1")))
+                row = r;
+        return row != 0;
+    }));
+    accounts->setValue(1, row);
+    accounts->post(rt::Event::Accepted, accounts->number(QStringLiteral("?Select:2")));
+    ASSERT_TRUE(back(form));
+    EXPECT_EQ(form->value(line::AccountCode).toString().trimmed(), QStringLiteral("S1"));
+    QWidget *qty = form->controlWidget(line::Qty);
+    EXPECT_TRUE(waitFor([&] { return qty->hasFocus(); }));
+    rt::test::pump(50);
+    EXPECT_EQ(QApplication::focusWidget(), qty);
+
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(PaymentWindows, ACancelledNewPaymentTakesItsLinesOffTheirNotes)
 {
     rt::Window *payment = newPaymentWithLine();
