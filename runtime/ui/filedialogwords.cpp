@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QListView>
+#include <QStyle>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -238,6 +240,10 @@ QFileDialog *makeFileDialog(QWidget *parent, const QString &caption, const QStri
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         header->setStretchLastSection(true);
     }
+    // The side bar as wide as its places' names ("Rekenaar").
+    if (auto *places = dialog->findChild<QListView *>(QStringLiteral("sidebar")))
+        places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth()
+                                + places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places));
     return dialog;
 }
 

@@ -525,6 +525,10 @@ TEST_F(ThreadWindows, TheChoosersAreWhollyInAfrikaansWithTheirColumnsWhole)
                 EXPECT_LE(list->fontMetrics().horizontalAdvance(cells.value(col - 1)) + 2 * margin, header->sectionSize(col))
                     << cells.value(col - 1).toStdString();
         }
+        // And the side bar's places.
+        auto *side = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+        ASSERT_NE(side, nullptr);
+        EXPECT_GE(side->viewport()->width(), side->sizeHintForColumn(0));
         dialog->reject();
         ASSERT_TRUE(pumpUntil([&] { return ended; }));
     }
