@@ -82,8 +82,8 @@ namespace {
 
 // The name a report's files are proposed under: its own name (in English, as procedures are
 // named), or in Afrikaans its title as the user reads it there: the first text of its page
-// header, translated, without the stars some titles stand between. A report without such a title
-// keeps its own name.
+// header, translated, without the stars some titles stand between and with "-" for "/". A report
+// without such a title keeps its own name.
 QString outputFileStem(const rt::ReportStructure &report, const QString &name)
 {
     if (!inAfrikaans())
@@ -95,7 +95,8 @@ QString outputFileStem(const rt::ReportStructure &report, const QString &name)
         const rt::ControlSpec *c = report.control(control);
         if (!c || c->kind != rt::ControlKind::Text)
             continue;
-        const QString title = QString(c->text).remove(QLatin1Char('*')).simplified();
+        // A "/" of a title ("Pakstoor / Silo") would name a folder.
+        const QString title = QString(c->text).remove(QLatin1Char('*')).replace(QLatin1Char('/'), QLatin1Char('-')).simplified();
         if (!title.isEmpty())
             return title;
     }
