@@ -943,12 +943,7 @@ TEST_F(WindowTest, NoFrameMenuOpensByMouseWhileAMessageBoxIsUp)
     });
     r.window->post(Event::Accepted, 1);
     QMessageBox *box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (auto *b = qobject_cast<QMessageBox *>(t); b && b->isVisible())
-                box = b;
-        return box != nullptr;
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
@@ -1027,12 +1022,7 @@ TEST_F(WindowTest, AMessageShownAsAWindowComesToTheFrontHasTheKeys)
     check.armed = true;
     frame.widget()->activateWindow();
     QMessageBox *box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (auto *b = qobject_cast<QMessageBox *>(t); b && b->isVisible())
-                box = b;
-        return box != nullptr;
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
     // And it keeps them while the frame's own coming to the front settles.
     (void)pumpUntil([] { return false; }, 300);

@@ -6,6 +6,7 @@
 #include "base/services/previewer/premierepreviewwindow.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCheckBox>
 #include <QDir>
@@ -78,7 +79,26 @@ protected:
     void TearDown() override
     {
         rt::test::WindowTest::TearDown();
+        if (languageBefore) {
+            PROTAALCLASS().KILL();
+            GLO_LANGUAGENO() = *languageBefore;
+        }
         ASSERT_TRUE(QDir::setCurrent(cwd));
+    }
+
+    // Windows translated from the shipped language file into `language` (1 English, 2
+    // Afrikaans) from now on in this test; the language before comes back after it.
+    void speak(qint16 language)
+    {
+        if (!languageBefore) {
+            languageBefore = GLO_LANGUAGENO();
+            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
+                                    dir.file(QStringLiteral("ZRVlan.vrx"))));
+        }
+        PROTAALCLASS().KILL();
+        PROTAALCLASS().INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, language, 0, 0);
+        GLO_LANGUAGENO() = language;
+        installWindowTranslation();
     }
 
     // Starts a preview like PREMIERE does, with its printer writing `printedPdf` when given.
@@ -126,6 +146,19 @@ protected:
         menu->hide();
     }
 
+    // Presses Save As (its format PDF) in the preview `window`, types `name` as the file name and
+    // presses OK.
+    static void saveAsTyped(QWidget *window, const QString &name)
+    {
+        buttonIn(window, QStringLiteral("SaveAs (PDF)"))->click();
+        QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+        ASSERT_NE(get, nullptr);
+        for (QLineEdit *e : get->findChildren<QLineEdit *>())
+            if (e->text().endsWith(QLatin1String(".pdf")))
+                e->setText(name);
+        buttonIn(get, QStringLiteral("OK"))->click();
+    }
+
     // The text of the message box that is up now; it is answered with OK, and `behind` is
     // usable again before this returns.
     static QString answerMessage(QWidget *behind = nullptr)
@@ -168,6 +201,7 @@ protected:
     QString cwd;
     PRINTPREVIEWFILEQUEUE pages;
     PREMIEREPREVIEWEROPTIONS options;
+    std::optional<qint16> languageBefore;   // set once the test speaks a language of its own
 };
 
 TEST_F(PreviewWindowTest, OpensOnTheFirstPageWithEveryPageSelected)
@@ -575,21 +609,10 @@ TEST_F(PreviewWindowTest, AFailedPdfSaveIsShownAndTheThreadsStillEnd)
         start(run);
         QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
         ASSERT_NE(window, nullptr);
-        buttonIn(window, QStringLiteral("SaveAs (PDF)"))->click();
-        QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
-        ASSERT_NE(get, nullptr);
-        for (QLineEdit *e : get->findChildren<QLineEdit *>())
-            if (e->text().endsWith(QLatin1String(".pdf")))
-                e->setText(target);
-        buttonIn(get, QStringLiteral("OK"))->click();
+        saveAsTyped(window, target);
         if (c.fits) {
             QMessageBox *replace = nullptr;
-            ASSERT_TRUE(pumpUntil([&] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
-                        replace = b;
-                return replace != nullptr;
-            }));
+            ASSERT_TRUE(pumpUntil([&] { return (replace = rt::test::messageBox()) != nullptr; }));
             ASSERT_TRUE(replace->text().contains(QStringLiteral("already exists"))) << replace->text().toStdString();
             const QPointer<QMessageBox> asked = replace;
             buttonIn(replace, QStringLiteral("Yes"))->click();
@@ -767,20 +790,7 @@ TEST_F(PreviewWindowTest, NoMenuOfTheFrameOpensWhileTheQuestionIsAsked)
 // asks for the file name.
 TEST_F(PreviewWindowTest, InAfrikaansSaveAsLeavesTheTransactionsMenuItsLetter)
 {
-    struct Restore
-    {
-        qint16 language = GLO_LANGUAGENO();
-        ~Restore()
-        {
-            PROTAALCLASS().KILL();
-            GLO_LANGUAGENO() = language;
-        }
-    } restore;
-    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
-                            dir.file(QStringLiteral("ZRVlan.vrx"))));
-    PROTAALCLASS().INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, 2, 0, 0);
-    GLO_LANGUAGENO() = 2;
-    installWindowTranslation();
+    speak(2);
     rt::AppFrame frame(QStringLiteral("Orva"));
     for (const char *menu : {"&Lêer", "&Redigeer", "&Onderhoud", "&Transaksies", "Ta&belle", "&Verslae", "V&enster",
                              "&Hulp", "T&aal"})
@@ -820,18 +830,6 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsLeavesTheTransactionsMenuItsLetter)
 // languages: Alt with the prompt's letter goes to its entry, the button's opens the file chooser.
 TEST_F(PreviewWindowTest, TheQuestionsNamePasswordAndBrowseButtonAnswerTheirLetters)
 {
-    struct Restore
-    {
-        qint16 language = GLO_LANGUAGENO();
-        ~Restore()
-        {
-            PROTAALCLASS().KILL();
-            GLO_LANGUAGENO() = language;
-        }
-    } restore;
-    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
-                            dir.file(QStringLiteral("ZRVlan.vrx"))));
-    installWindowTranslation();
     const struct
     {
         qint16 language;
@@ -844,9 +842,7 @@ TEST_F(PreviewWindowTest, TheQuestionsNamePasswordAndBrowseButtonAnswerTheirLett
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
-        PROTAALCLASS().KILL();
-        GLO_LANGUAGENO() = c.language;
-        PROTAALCLASS().INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, c.language, 0, 0);
+        speak(c.language);
         RunningPreview run;
         start(run);
         ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
@@ -1006,13 +1002,7 @@ TEST_F(PreviewWindowTest, SavingOverTheDataSetsOwnFilesIsRefused)
     start(run);
     QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
     ASSERT_NE(window, nullptr);
-    buttonIn(window, QStringLiteral("SaveAs (PDF)"))->click();
-    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
-    ASSERT_NE(get, nullptr);
-    for (QLineEdit *e : get->findChildren<QLineEdit *>())
-        if (e->text().endsWith(QLatin1String(".pdf")))
-            e->setText(QStringLiteral("bramb.ini"));
-    buttonIn(get, QStringLiteral("OK"))->click();
+    saveAsTyped(window, QStringLiteral("bramb.ini"));
     QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
     ASSERT_NE(writer, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("File Created")); }));
