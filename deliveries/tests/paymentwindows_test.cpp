@@ -145,6 +145,20 @@ protected:
         return payment;
     }
 
+    // Opens the payments, a new payment of AG1 (its window in `payment`) and the form of a new
+    // line of it, which it returns; nullptr when one did not open.
+    rt::Window *newLineOfAG1(rt::Window *&payment)
+    {
+        start([] {
+            seed();
+            PAYMENTS();
+        });
+        if (!waitOpen(0) || !(payment = open(m_window, 3)))
+            return nullptr;
+        enter(payment, header::AgentCode, QStringLiteral("AG1"));
+        return open(payment, header::LineInsert);
+    }
+
     // A new cost of line 3 (note D1) of payment 7, whose gross is 200.00, in its form; typed
     // into as a user types: once the window is the active one (on a real X server the window
     // manager activates it a moment after it shows), so that each entry the cursor goes to is
@@ -292,15 +306,8 @@ TEST_F(PaymentWindows, EnterInTheAgentEntryLooksTheCodeUpAndKeepsTheNewPaymentOp
 // leaves the line open for its account: the line is not saved without one.
 TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLineOpen)
 {
-    start([] {
-        seed();
-        PAYMENTS();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *payment = open(m_window, 3);
-    ASSERT_TRUE(payment);
-    enter(payment, header::AgentCode, QStringLiteral("AG1"));
-    rt::Window *form = open(payment, header::LineInsert);
+    rt::Window *payment = nullptr;
+    rt::Window *form = newLineOfAG1(payment);
     ASSERT_TRUE(form);
     const QPointer<QWidget> account = form->controlWidget(line::AccountCode);
     auto *note = qobject_cast<QLineEdit *>(form->controlWidget(line::Note));
@@ -324,15 +331,8 @@ TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLin
 // that is no export's), not at the "..." button the list was opened with.
 TEST_F(PaymentWindows, AnAccountChosenFromItsListLeavesTheFocusOnTheNextField)
 {
-    start([] {
-        seed();
-        PAYMENTS();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *payment = open(m_window, 3);
-    ASSERT_TRUE(payment);
-    enter(payment, header::AgentCode, QStringLiteral("AG1"));
-    rt::Window *form = open(payment, header::LineInsert);
+    rt::Window *payment = nullptr;
+    rt::Window *form = newLineOfAG1(payment);
     ASSERT_TRUE(form);
     enter(form, line::Note, QStringLiteral("D1"));
     const int lookup = line::AccountCode + 1;
