@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -822,6 +823,55 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsLeavesTheTransactionsMenuItsLetter)
     }));
     buttonIn(get->widget(), QStringLiteral("Kanselleer"))->click();
     ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
+    run.window->post(rt::Event::Accepted, CloseButton);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// The window's own letters answer from every control of it: from each stop of its Tab order
+// (the page image and its check box among them), reached after Esc out of the layout menu, Alt+R
+// asks for the file name ("Stoo&r As") and opens no menu of the frame (Redigeer).
+TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
+{
+    speak(2);
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    for (const char *menu : {"&Lêer", "&Redigeer", "&Onderhoud", "&Transaksies"})
+        frame.addMenuItem(frame.addMenu(QString::fromUtf8(menu)), QStringLiteral("&Item"), [] {});
+    frame.show();
+    RunningPreview run;
+    start(run);
+    ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
+    QWidget *layout = run.window->controlWidget(PagesButton);
+    layout->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return layout->hasFocus(); }));
+    QTest::keyClick(layout, Qt::Key_Space);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activePopupWidget() && run.widget->isEnabled(); }));
+    QSet<QWidget *> stops;
+    for (int tabs = 0; tabs < 30; ++tabs) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (stops.contains(focus))
+            break;   // round the window once
+        stops.insert(focus);
+        SCOPED_TRACE(focus->metaObject()->className());
+        QTest::keyClick(focus, Qt::Key_R, Qt::AltModifier);
+        QPointer<QMdiSubWindow> get;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
+                if (sub->isVisible() && sub->windowTitle().startsWith(QStringLiteral("Kry ")))
+                    get = sub;
+            return get != nullptr || QApplication::activePopupWidget() != nullptr;
+        }));
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        buttonIn(get->widget(), QStringLiteral("Kanselleer"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
+        focus->setFocus();
+        ASSERT_TRUE(pumpUntil([&] { return focus->hasFocus(); }));
+        QTest::keyClick(focus, Qt::Key_Tab);
+        pump();
+    }
+    EXPECT_GE(stops.size(), 15);
     run.window->post(rt::Event::Accepted, CloseButton);
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
