@@ -47,7 +47,7 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
     case okaback::Interrupted::RestoreFinished:
         text = inLanguage("A restore of the data set %1 was cut short. It has now been finished: the data set holds the backup.",
                          "'n Herstel van die datastel %1 is onderbreek. Dit is nou voltooi: die datastel bevat die rugsteun.")
-                   .arg(dir);
+                   .arg(rt::messageLiteral(dir));
         // Programs that hold the set open elsewhere learn of the restore by its mark only.
         if (!recovery.stampProblem.isEmpty())
             text += QLatin1Char('|')
@@ -62,7 +62,7 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
                          "before it.",
                          "'n Herstel van die datastel %1 is onderbreek en kon nie voltooi word nie. Die datastel is soos dit "
                          "voor die herstel was.")
-                   .arg(dir);
+                   .arg(rt::messageLiteral(dir));
         break;
     case okaback::Interrupted::RestoreLeft:
         text = inLanguage("A restore of the data set %1 was cut short and could neither be finished nor undone (%2). It is "
@@ -70,7 +70,7 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
                          "'n Herstel van die datastel %1 is onderbreek en kon nie voltooi of ongedaan gemaak word nie (%2). "
                          "Dit word weer probeer wanneer die datastel volgende keer oopgemaak word; dit is nie nou oopgemaak "
                          "nie.")
-                   .arg(dir, recovery.detail);
+                   .arg(rt::messageLiteral(dir), recovery.detail);
         break;
     default:
         return true;
@@ -116,7 +116,7 @@ QStringList backupsOf(const QString &dir)
     for (int n = 1; n <= 3; ++n) {
         const QFileInfo zip(rt::findFileNoCase(QDir(dir).filePath(QStringLiteral("%1%2.Zip").arg(prog).arg(n, 2, 10, QLatin1Char('0')))));
         if (zip.isFile())
-            found << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(zip.filePath()),
+            found << QStringLiteral("%1 (%2)").arg(rt::messageLiteral(QDir::toNativeSeparators(zip.filePath())),
                                                   zip.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
     }
     return found;
@@ -140,12 +140,12 @@ bool refusedAsDamaged(const QString &dir)
                         "No backup of it was found in %2. Restore the data set from a copy kept elsewhere.",
                         "Die datastel se databasis %1 is leeg (0 grepe): dit is beskadig, en die datastel is nie oopgemaak nie.|"
                         "Geen rugsteun daarvan is in %2 gevind nie. Herstel die datastel uit 'n kopie wat elders gehou word.")
-                  .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(dir))
+                  .arg(rt::messageLiteral(QDir::toNativeSeparators(database)), rt::messageLiteral(QDir::toNativeSeparators(dir)))
             : inLanguage("The data set's database %1 is empty (0 bytes): it is damaged, and the data set was not opened.|"
                         "Restore the data set with the backup program from one of its backups:|%2",
                         "Die datastel se databasis %1 is leeg (0 grepe): dit is beskadig, en die datastel is nie oopgemaak nie.|"
                         "Herstel die datastel met die rugsteunprogram uit een van sy rugsteune:|%2")
-                  .arg(QDir::toNativeSeparators(database), backups.join(QLatin1Char('|')));
+                  .arg(rt::messageLiteral(QDir::toNativeSeparators(database)), backups.join(QLatin1Char('|')));
     rt::message(text, inLanguage("Damaged Data Set", "Beskadigde Datastel"), rt::MessageIcon::Hand);
     return true;
 }
@@ -175,7 +175,7 @@ QString unusableDirectoryName(const QString &directory)
                              "(\\ or a control character). Choose a name without it.",
                              "Die datastel se gids %1 bevat 'n karakter wat Orva nie in 'n gidsnaam kan gebruik nie "
                              "(\\ of 'n beheerkarakter). Kies 'n naam daarsonder.")
-                .arg(printable(directory));
+                .arg(rt::messageLiteral(printable(directory)));
     return QString();
 }
 
@@ -189,7 +189,7 @@ bool CreateDataDirectory()
     if (!QDir::isAbsolutePath(target)) {
         rt::message(inLanguage("The data set directory \"%1\" is not a full path: it must start with \"/\".",
                               "Die datastel se gids \"%1\" is nie 'n volle pad nie: dit moet met \"/\" begin.")
-                        .arg(target),
+                        .arg(rt::messageLiteral(target)),
                     inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
         return false;
     }
@@ -199,18 +199,18 @@ bool CreateDataDirectory()
         if (!isInsideDirectory(target, GLO_PROGRAMDIR())
             && rt::message(inLanguage("The directory %1 does not exist. Do you want to create it now?",
                                      "Die gids %1 bestaan nie. Wil u dit nou skep?")
-                               .arg(target),
+                               .arg(rt::messageLiteral(target)),
                            inLanguage("Create Directory", "Skep Gids"), rt::MessageIcon::Question,
                            inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                    != 1)
             return false;
         if (!QDir().mkpath(target)) {
-            rt::message(target, inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+            rt::message(rt::messageLiteral(target), inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
             return false;
         }
     }
     if (!QDir::setCurrent(target)) {
-        rt::message(target, inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+        rt::message(rt::messageLiteral(target), inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
         return false;
     }
     GLO_DATADIR() = target;
@@ -241,7 +241,7 @@ bool UseDataSet()
                               "Die datastel %1 is laas deur Orva weergawe %2 gebruik, wat nuwer as hierdie program "
                               "(weergawe %3) is. Dit is nie oopgemaak nie en bly soos dit is: maak dit met Orva %2 "
                               "of later oop.")
-                        .arg(dir, stored, FCVERSION()),
+                        .arg(rt::messageLiteral(dir), stored, FCVERSION()),
                     inLanguage("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Exclamation);
         return false;
     }
@@ -270,7 +270,7 @@ bool UseDataSet()
             conversionRun() ? conversionRun()() : runCompanionProgram(QStringLiteral("orvaconv"));
         if (!conversion.ok) {
             rt::message(inLanguage("%1|The data set %2 was not opened.", "%1|Die datastel %2 is nie oopgemaak nie.")
-                            .arg(conversion.message, dir),
+                            .arg(conversion.message, rt::messageLiteral(dir)),
                         inLanguage("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Exclamation);
             return false;
         }
@@ -279,7 +279,7 @@ bool UseDataSet()
     if (convert)
         rt::message(inLanguage("The data set %1 was last used by Orva version %2. It has been converted to version %3.",
                               "Die datastel %1 is laas deur Orva weergawe %2 gebruik. Dit is na weergawe %3 omgeskakel.")
-                        .arg(dir, stored, FCVERSION()),
+                        .arg(rt::messageLiteral(dir), stored, FCVERSION()),
                     inLanguage("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Information);
     // The set is opened all the same: its data are whole, and its settings files as they were.
     if (const QString unwritten = unwrittenSettingsMessage(); !unwritten.isEmpty())

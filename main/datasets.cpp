@@ -10,6 +10,7 @@
 #include "main/datasetchoice.h"
 #include "main/editdatasets.h"
 #include "main/frametext.h"
+#include "main/programstate.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/yield.h"
@@ -189,9 +190,14 @@ private:
         GLOBALRESPONSE() = 0;
     }
 
-    // Closing always leaves a set current: the highlighted one, or a new first set.
+    // Closing always leaves a set current: the set in use stays, without a word; with none in
+    // use yet, the highlighted one, or a new first set.
     void closeWithoutChoice(rt::Window &w, rt::Browse &browse)
     {
+        if (dataSetChosen()) {
+            w.close(rt::response::Cancelled);
+            return;
+        }
         rt::message(inLanguage("You did not select a Data Set ...|Now automatically selecting the highlighted set",
                               "U het nie 'n datastel gekies nie ...|Kies nou outomaties die verligte een"),
                     inLanguage("Warning! No Data Set selected", "Waarskuwing! Geen Datastel"),

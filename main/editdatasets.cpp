@@ -59,17 +59,17 @@ QString dataSetEntryProblem(int number, const QString &name, const QString &dire
     if (dir.size() > DirectoryWidth)
         return inLanguage("The data set directory %1 is longer than %2 characters.",
                          "Die datastel se gids %1 is langer as %2 karakters.")
-            .arg(dir)
+            .arg(rt::messageLiteral(dir))
             .arg(DirectoryWidth);
     if (dir == QDir::cleanPath(GLO_PROGRAMDIR().trimmed()) || isInsideDirectory(dir, programOwnDirectory()))
         return inLanguage("The directory %1 holds the program's own files; choose another directory for the data set.",
                          "Die gids %1 hou die program se eie lêers; kies 'n ander gids vir die datastel.")
-            .arg(dir);
+            .arg(rt::messageLiteral(dir));
     for (const QzS90Record &s : sets) {
         const QString other = QDir::cleanPath(rt::clipString(rt::fromStringField(s.DataSetDirectory, DirectoryWidth)));
         if (s.DataSetNumber != number && other == dir)
             return inLanguage("The directory %1 is already used by data set %2.", "Die gids %1 word reeds deur datastel %2 gebruik.")
-                .arg(dir)
+                .arg(rt::messageLiteral(dir))
                 .arg(s.DataSetNumber);
     }
     return QString();
@@ -160,7 +160,7 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
                                       "bring it back.",
                                       "Die gids %1 behoort aan datastel %2, wat verwyder is. Net 'n toesighouer kan dit "
                                       "terugbring.")
-                                .arg(dir)
+                                .arg(rt::messageLiteral(dir))
                                 .arg(removed),
                             win.caption(), rt::MessageIcon::Exclamation);
                 win.select(directory);
@@ -170,7 +170,7 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
                                       "data set %2 back with all its data?",
                                       "Die gids %1 behoort aan datastel %2, wat verwyder is. Wil u datastel %2 met al "
                                       "sy data terugbring?")
-                                .arg(dir)
+                                .arg(rt::messageLiteral(dir))
                                 .arg(removed),
                             inLanguage("Removed Data Set", "Verwyderde Datastel"), rt::MessageIcon::Question,
                             inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
@@ -198,7 +198,7 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
                                       "Die data van hierdie datastel bly in die gids %1: niks word geskuif of "
                                       "gekopieer nie. Van nou af gebruik die datastel die gids %2 en wys net wat "
                                       "daardie gids hou. Wil u die gids verander?")
-                               .arg(*stored, dir),
+                               .arg(rt::messageLiteral(*stored), rt::messageLiteral(dir)),
                            inLanguage("Change Data Set Directory", "Verander Datastel se Gids"),
                            rt::MessageIcon::Exclamation, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                    != 1) {
@@ -208,7 +208,7 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
         if (!QFileInfo(dir).isDir()) {
             if (rt::message(inLanguage("The directory %1 does not exist. Do you want to create it now?",
                                       "Die gids %1 bestaan nie. Wil u dit nou skep?")
-                                .arg(dir),
+                                .arg(rt::messageLiteral(dir)),
                             inLanguage("Create Directory", "Skep Gids"), rt::MessageIcon::Question,
                             inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                 != 1) {
@@ -216,7 +216,7 @@ void EditDataSets::setup(rt::Window &w, rt::UpdateForm &form)
                 return false;
             }
             if (!QDir().mkpath(dir)) {
-                rt::message(dir, inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
+                rt::message(rt::messageLiteral(dir), inLanguage("Error Creating Directory", "Fout met Skep van Gids"), rt::MessageIcon::Hand);
                 win.select(directory);
                 return false;
             }

@@ -108,7 +108,8 @@ bool MainFrame::init()
 
     // Login: without one the frame never opens.
     AppNumQueueType &login = AppNumQueue();
-    login.AppNum = rt::ds_LoginText(5, QStringLiteral("Orva v6 | Main"));
+    // The log-in window's title names the program and its frame in the user's language.
+    login.AppNum = rt::ds_LoginText(5, inLanguage("Orva v6 | Main", "Orva v6 | Hoof"));
     if (login.AppNum == 0) {
         login.AppNum = login.entries.value(0);
         d->errors.setProcedureName(QString());

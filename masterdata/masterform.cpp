@@ -252,8 +252,11 @@ std::unique_ptr<rt::Window> MasterForm::declareWindow() const
         const QString lookupName = unique(QLatin1Char('?') + l.spec.recordField);
         if (l.spec.codeEntry)
             add({rt::ControlType::Entry, lookupName, {}, QStringLiteral("@s%1").arg(code.size)});
-        add({rt::ControlType::Button, lookupName.isEmpty() ? QString() : lookupName + QStringLiteral(":Lookup"),
-               QStringLiteral("...")});
+        // The look-up button stands on its code entry's line, after it.
+        rt::ControlDecl button{rt::ControlType::Button, lookupName.isEmpty() ? QString() : lookupName + QStringLiteral(":Lookup"),
+                               QStringLiteral("...")};
+        button.beside = l.spec.codeEntry;
+        add(button);
         add({rt::ControlType::String, lookupName.isEmpty() ? QString() : lookupName + QStringLiteral(":Description")});
         if (!l.spec.codeEntry) {
             rt::ControlDecl number{rt::ControlType::Entry, {}, {}, QStringLiteral("@n-13")};

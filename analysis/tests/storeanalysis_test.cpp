@@ -441,6 +441,8 @@ TEST_F(StoreWindowTest, PrintsInAfrikaans)
     EXPECT_FALSE(lineWith(QStringLiteral("Vanaf Pakstoor / Silo S1 tot S2 Vir periode")).isEmpty()) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Pakstoor / Silo Gewas Ontvang Ontleding Verslag"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Vog%"))) << text.toStdString();
+    // Saving proposes the report's Afrikaans title, its "/" no folder.
+    EXPECT_EQ(m_previews.back().options.PDFFILENAME, QStringLiteral("Pakstoor - Silo Gewas Ontvang Ontleding Verslag.pdf"));
 }
 
 } // namespace

@@ -78,6 +78,33 @@ PageHeaderControls addReportPageHeader(rt::ReportStructure &report, const PageHe
     return c;
 }
 
+namespace {
+
+// The name a report's files are proposed under: its own name (in English, as procedures are
+// named), or in Afrikaans its title as the user reads it there: the first text of its page
+// header, translated, without the stars some titles stand between and with "-" for "/". A report
+// without such a title keeps its own name.
+QString outputFileStem(const rt::ReportStructure &report, const QString &name)
+{
+    if (!inAfrikaans())
+        return name;
+    const int header = report.findBand(rt::BandKind::PageHeader);
+    if (header == 0)
+        return name;
+    for (int control : report.bandControls(header)) {
+        const rt::ControlSpec *c = report.control(control);
+        if (!c || c->kind != rt::ControlKind::Text)
+            continue;
+        // A "/" of a title ("Pakstoor / Silo") would name a folder.
+        const QString title = QString(c->text).remove(QLatin1Char('*')).replace(QLatin1Char('/'), QLatin1Char('-')).simplified();
+        if (!title.isEmpty())
+            return title;
+    }
+    return name;
+}
+
+} // namespace
+
 struct ReportProcedure::Private
 {
     QString libraryKey;
@@ -199,7 +226,8 @@ rt::ProcessResult ReportProcedure::run(const rt::ReportStructure &report, rt::Re
         if (engine.pageQueue().count() == 0) {
             sayNoRecords();
         } else {
-            PREMIEREPREVIEWEROPTIONS options = PREMIEREPREVIEWEROPTIONS::forReport(d->name, &engine.structure());
+            PREMIEREPREVIEWEROPTIONS options =
+                PREMIEREPREVIEWEROPTIONS::forReport(d->name, &engine.structure(), outputFileStem(engine.structure(), d->name));
             if (previewer())
                 previewer()(engine.pageQueue(), &engine.structure(), options);
             else if (d->outputFormat == int(SaveFormat::Pdf))

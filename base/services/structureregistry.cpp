@@ -113,10 +113,11 @@ QString StructureRegistry::libraryKey(const QString &procedureName, const QStrin
 
 void installWindowTranslation()
 {
-    static bool installed = false;
-    if (installed)
+    // Once, and again after a test cleared the window hooks.
+    static int installedAt = -1;
+    if (installedAt == rt::Window::globalHooksCleared())
         return;
-    installed = true;
+    installedAt = rt::Window::globalHooksCleared();
     rt::Window::addGlobalAfterOpenHook([](rt::Window &window) {
         const QString key = StructureRegistry::libraryKey(window.procedureName(), window.structureName());
         if (key.isEmpty()) {

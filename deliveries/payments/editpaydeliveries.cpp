@@ -361,6 +361,12 @@ int EditPayDeliveriesWindow::run()
         account.next = ExportButton;
         account.lookup = [] { SELECTSALESACCOUNTS(); };
         form.addCodeLookup(account);
+        // An account chosen from its list goes on at the next field that takes input: the export
+        // button of an export note (the lookup's own next), else the quantity.
+        w.on(rt::Event::Accepted, AccountButton, [&] {
+            if (PAYD().AccNumber != m_account && !w.isEnabled(ExportButton))
+                w.select(Qty);
+        });
 
         w.setEnterAcceptsEntry(Note);   // a code entry with its lookup, as the account's
         w.on(rt::Event::Accepted, Note, [&] {

@@ -474,7 +474,7 @@ TEST_F(PaymentRules, AutoCostsOfAWholeNoteAreWhatItsAdvicesDeductToTheCent)
         bool levy;
         double costs;
     } cases[] = {
-        {"R36", {{1, 63, 150.00, 10}, {1, 63, 148.33, 10}, {1, 90, 77.77, 6}}, true, 1379.71},
+        {"LEVY", {{1, 63, 150.00, 10}, {1, 63, 148.33, 10}, {1, 90, 77.77, 6}}, true, 1379.71},
         {"MIX", {{1, 100, 120.00, 10}, {2, 100, 120.00, 10}}, false, 600.00},
     };
     const qint32 commission = addAccount("COM", 2);

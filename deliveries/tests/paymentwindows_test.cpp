@@ -176,6 +176,20 @@ protected:
         return payment;
     }
 
+    // Opens the payments, a new payment of AG1 (its window in `payment`) and the form of a new
+    // line of it, which it returns; nullptr when one did not open.
+    rt::Window *newLineOfAG1(rt::Window *&payment)
+    {
+        start([] {
+            seed();
+            PAYMENTS();
+        });
+        if (!waitOpen(0) || !(payment = open(m_window, 3)))
+            return nullptr;
+        enter(payment, header::AgentCode, QStringLiteral("AG1"));
+        return open(payment, header::LineInsert);
+    }
+
     // A new cost of line 3 (note D1) of payment 7, whose gross is 200.00, in its form; typed
     // into as a user types: once the window is the active one (on a real X server the window
     // manager activates it a moment after it shows), so that each entry the cursor goes to is
@@ -325,15 +339,8 @@ TEST_F(PaymentWindows, EnterInTheAgentEntryLooksTheCodeUpAndKeepsTheNewPaymentOp
 // leaves the line open for its account: the line is not saved without one.
 TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLineOpen)
 {
-    start([] {
-        seed();
-        PAYMENTS();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *payment = open(m_window, 3);
-    ASSERT_TRUE(payment);
-    enter(payment, header::AgentCode, QStringLiteral("AG1"));
-    rt::Window *form = open(payment, header::LineInsert);
+    rt::Window *payment = nullptr;
+    rt::Window *form = newLineOfAG1(payment);
     ASSERT_TRUE(form);
     const QPointer<QWidget> account = form->controlWidget(line::AccountCode);
     auto *note = qobject_cast<QLineEdit *>(form->controlWidget(line::Note));
@@ -347,6 +354,44 @@ TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLin
     form->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(payment));
     EXPECT_EQ(payment->rowCount(header::Lines), 0);
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// An account chosen from its list: the line goes on at its next field (the quantity, for a note
+// that is no export's), not at the "..." button the list was opened with.
+TEST_F(PaymentWindows, AnAccountChosenFromItsListLeavesTheFocusOnTheNextField)
+{
+    rt::Window *payment = nullptr;
+    rt::Window *form = newLineOfAG1(payment);
+    ASSERT_TRUE(form);
+    enter(form, line::Note, QStringLiteral("D1"));
+    const int lookup = line::AccountCode + 1;
+    QWidget *button = form->controlWidget(lookup);
+    button->setFocus();
+    ASSERT_TRUE(waitFor([&] { return button->hasFocus(); }));
+    rt::Window *accounts = open(form, lookup);
+    ASSERT_TRUE(accounts);
+    int row = 0;
+    ASSERT_TRUE(waitFor([&] {
+        for (int r = 1; r <= accounts->rowCount(1) && !row; ++r)
+            if (accounts->displayedRow(1, r).contains(QStringLiteral("S1")))
+                row = r;
+        return row != 0;
+    }));
+    accounts->setValue(1, row);
+    accounts->post(rt::Event::Accepted, accounts->number(QStringLiteral("?Select:2")));
+    ASSERT_TRUE(back(form));
+    EXPECT_EQ(form->value(line::AccountCode).toString().trimmed(), QStringLiteral("S1"));
+    QWidget *qty = form->controlWidget(line::Qty);
+    EXPECT_TRUE(waitFor([&] { return qty->hasFocus(); }));
+    rt::test::pump(50);
+    EXPECT_EQ(QApplication::focusWidget(), qty);
+
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
     payment->post(rt::Event::Accepted, header::Cancel);
     ASSERT_TRUE(back(m_window));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));

@@ -375,6 +375,13 @@ TEST_F(ListingsTest, AfrikaansTitlesHeadsAndPageNumbers)
         EXPECT_TRUE(inOrder(lines, c.lines, &missing)) << missing.toStdString() << "\n"
                                                        << lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(lastText().contains(QStringLiteral("Page 1")));
+        // Saving proposes the report's files under its Afrikaans title, as the user reads it.
+        const PREMIEREPREVIEWEROPTIONS &o = m_previews.back().options;
+        const QString title = QString::fromUtf8(c.lines.front());
+        EXPECT_EQ(o.PDFFILENAME, title + QStringLiteral(".pdf"));
+        EXPECT_EQ(o.EXCELFILENAME, title + QStringLiteral(".xlsx"));
+        EXPECT_EQ(o.WORDFILENAME, title + QStringLiteral(".docx"));
+        EXPECT_TRUE(o.REPORTNAME.startsWith(QStringLiteral("Print")));
     }
 }
 
@@ -438,7 +445,7 @@ TEST_F(ListingsTest, ThePreviewerProposesTheListsOwnPdfName)
     }));
     QWidget *preview = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (preview = topLevel(QStringLiteral("Report Preview"))) != nullptr; }, 20000));
-    buttonIn(preview, QStringLiteral("SaveAs"))->click();
+    buttonIn(preview, QStringLiteral("SaveAs (PDF)"))->click();
     QWidget *get = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (get = topLevel(QStringLiteral("Get Filename"))) != nullptr; }));
     QLineEdit *name = nullptr;

@@ -314,6 +314,53 @@ TEST_F(DataSetsTest, ClosingAnEmptySelectionWarnsAndMakesTheFirstSetInBothLangua
     }
 }
 
+// With a set in use, closing the selection without a choice (its Close button by its letter, the
+// close box, Esc) keeps that set and says nothing: the highlighted set is not chosen instead.
+TEST_F(DataSetsTest, ClosingTheSelectionKeepsTheSetInUseAndSaysNothing)
+{
+    const QString a = home.file(QStringLiteral("DATA001"));
+    const QString b = home.file(QStringLiteral("DATA002"));
+    ASSERT_EQ(addSet(QStringLiteral("Farm A"), a), 1);
+    ASSERT_EQ(addSet(QStringLiteral("Farm B"), b), 2);
+    ASSERT_TRUE(choose(1, QStringLiteral("Farm A"), a));
+    const QString title = orva::dataSetTitle();
+    const struct
+    {
+        const char *how;
+        std::function<void(QWidget *)> close;
+    } ways[] = {
+        {"Alt+C", [](QWidget *w) { QTest::keyClick(w->findChild<QTreeWidget *>(), Qt::Key_C, Qt::AltModifier); }},
+        {"close box", [](QWidget *w) { w->close(); }},
+        {"Esc", [](QWidget *w) { QTest::keyClick(w->findChild<QTreeWidget *>(), Qt::Key_Escape); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        bool closed = false;
+        int response = 0;
+        const auto boxes = onThread([&] {
+            orva::DataSets();
+            response = GLOBALRESPONSE();
+        }, {}, [&] {
+            QWidget *w = visibleWindow(QStringLiteral("Data Sets"));
+            // Set B is highlighted when the window closes.
+            if (auto *list = w ? w->findChild<QTreeWidget *>() : nullptr; list && !closed && list->topLevelItemCount() == 2) {
+                closed = true;
+                list->setCurrentItem(list->topLevelItem(1));
+                way.close(w);
+            }
+        });
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].text.toStdString());
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(response, ResponseCancelled);
+        EXPECT_EQ(QDir::currentPath(), a);
+        EXPECT_EQ(GLO_DATADIR(), a);
+        EXPECT_EQ(orva::dataSetNumberInUse(), 1);
+        EXPECT_EQ(orva::dataSetTitle(), title);
+        EXPECT_EQ(rt::IniFile(home.file(QStringLiteral("Bramb.Ini"))).value(u"USER", u"LastUsed"), QStringLiteral("1"));
+    }
+    QDir::setCurrent(home.path());
+}
+
 // Esc on the empty list at the first start leaves quietly: no set without a name is made.
 TEST_F(DataSetsTest, EscOnAnEmptySelectionLeavesWithoutMakingASet)
 {
@@ -531,7 +578,9 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
 
 TEST_F(DataSetsTest, AFailedDirectoryCreationStopsTheChoice)
 {
-    const QString blocker = home.file(QStringLiteral("file"));
+    // A file where the directory should go; its name holds a "|", which a message shows as it
+    // is (in a message text a "|" of the program's own starts a new line).
+    const QString blocker = home.file(QStringLiteral("farm|2026"));
     QFile f(blocker);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
@@ -539,6 +588,7 @@ TEST_F(DataSetsTest, AFailedDirectoryCreationStopsTheChoice)
     EXPECT_FALSE(choose(1, QStringLiteral("Farm"), blocker + QStringLiteral("/DATA001"), &boxes));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Error Creating Directory"));
+    EXPECT_EQ(boxes[0].text.remove(QChar(0x200B)), blocker + QStringLiteral("/DATA001"));
     EXPECT_FALSE(orva::dataSetChosen());
     EXPECT_EQ(conversions, 0);
     EXPECT_EQ(QDir::currentPath(), home.path());

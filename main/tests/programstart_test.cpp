@@ -53,9 +53,10 @@ TEST_F(ProgramStartTest, NoTwoStartsInAfrikaansAndKeepsItPerUser)
     setShared(QStringLiteral("Language"), QStringLiteral("No"), QStringLiteral("2"));
     start();
     EXPECT_EQ(GLO_LANGUAGENO(), 2);
-    // The windows before the frame speak it as well.
+    // The windows before the frame speak it as well, the log-in window's title too.
     ASSERT_TRUE(program->openFrame());
     EXPECT_EQ(ui.windowLanguages, (QList<int>{2, 2}));
+    EXPECT_EQ(ui.lastTitle, QStringLiteral("Orva v6 | Hoof"));
     program->frame()->close();
     program->shutDown();
     EXPECT_EQ(rt::IniFile(shared()).value(u"Language", u"No_PC1_jan"), QStringLiteral("2"));

@@ -305,4 +305,52 @@ TEST_F(WindowTexts, CodesAndPalletNumbersShowWholeInTheirColumns)
     }
 }
 
+// A thing has one name in every window: the unit description of farms, lands, crops and
+// varieties is "Eenheidsbeskrywing", with the linking s of "Eenheidsprys", in each of them.
+TEST_F(WindowTexts, TheUnitDescriptionHasOneNameInEveryWindow)
+{
+    setLanguage(2);
+    for (const char *procedure : {"Farms", "Lands", "Crops", "CropVarieties"}) {
+        SCOPED_TRACE(procedure);
+        QMdiSubWindow *sub = open(QString::fromLatin1(procedure));
+        ASSERT_NE(sub, nullptr);
+        QStringList heads;
+        for (const QTreeWidget *tree : sub->findChildren<QTreeWidget *>())
+            for (int i = 0; i < tree->columnCount(); ++i)
+                heads << tree->headerItem()->text(i);
+        EXPECT_TRUE(heads.contains(QStringLiteral("Eenheidsbeskrywing"))) << heads.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// A code entry's look-up button ("...") stands on the entry's line, right after it, in both
+// languages: the transport costs' market, crop, packaging and VAT code, and a delivery address's
+// market.
+TEST_F(WindowTexts, ALookUpButtonStandsOnItsCodeEntrysLine)
+{
+    for (const qint16 language : {qint16(1), qint16(2)}) {
+        setLanguage(language);
+        for (const auto &[procedure, buttons] : {std::pair{"EditTransporterCosts", 4}, std::pair{"EditDeliveryAddress", 1}}) {
+            SCOPED_TRACE(std::string(procedure) + (language == 2 ? " in Afrikaans" : " in English"));
+            QMdiSubWindow *sub = open(QString::fromLatin1(procedure));
+            ASSERT_NE(sub, nullptr);
+            int found = 0;
+            for (const QPushButton *b : sub->findChildren<QPushButton *>()) {
+                if (b->text() != QLatin1String("...") || !b->isVisible())
+                    continue;
+                ++found;
+                const QRect button(b->mapTo(sub, QPoint(0, 0)), b->size());
+                bool beside = false;
+                for (const QLineEdit *e : sub->findChildren<QLineEdit *>()) {
+                    const QRect entry(e->mapTo(sub, QPoint(0, 0)), e->size());
+                    if (e->isVisible() && entry.top() <= button.center().y() && button.center().y() <= entry.bottom()
+                        && button.left() >= entry.right())
+                        beside = true;
+                }
+                EXPECT_TRUE(beside) << "a look-up button at " << button.x() << "," << button.y();
+            }
+            EXPECT_EQ(found, buttons);
+        }
+    }
+}
+
 } // namespace

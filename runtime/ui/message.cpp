@@ -8,12 +8,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QSpacerItem>
-#include <QIdentityProxyModel>
-#include <QMimeDatabase>
 #include <QFontDialog>
 #include <QMdiArea>
 #include <QMenu>
@@ -27,7 +24,6 @@
 #include <QSet>
 #include <QCursor>
 #include <QTimer>
-#include <QTranslator>
 #include <QWindow>
 
 #include <algorithm>
@@ -36,6 +32,7 @@
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/language.h"
 #include "runtime/ui/accesskeys.h"
+#include "runtime/ui/filedialogwords.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/windowprivate.h"
 
@@ -172,6 +169,15 @@ QWidget *detail::threadDialog(int thread)
     return nullptr;
 }
 
+QWidget *detail::frontThreadDialog()
+{
+    const auto &dialogs = threadDialogs();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (it->dialog && it->dialog->isVisible())
+            return it->dialog;
+    return nullptr;
+}
+
 void keepTitleWhole(QDialog *dialog)
 {
     QFont bold = dialog->font();
@@ -189,13 +195,27 @@ void keepTitleWhole(QDialog *dialog)
         dialog->setMinimumWidth(std::max(dialog->minimumSizeHint().width(), wanted));
 }
 
+namespace {
+
+// Stands for a "|" of a value in a message text until the box shows it (a character of the
+// private use area, which no text of the program holds).
+constexpr QChar LiteralBar(0xE07C);
+
+} // namespace
+
+QString messageLiteral(const QString &value)
+{
+    return QString(value).replace(QLatin1Char('|'), LiteralBar);
+}
+
 int message(const QString &text, const QString &caption, MessageIcon icon, const QString &buttons, int defaultButton)
 {
     auto *box = new QMessageBox(dialogParent());
     box->setObjectName(QStringLiteral("orvaMessage"));
     box->setWindowTitle(caption);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    box->setText(breakableText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')), box->fontMetrics(),
+    box->setText(breakableText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')).replace(LiteralBar, QLatin1Char('|')),
+                               box->fontMetrics(),
                                screen ? screen->availableGeometry().width() / 2 : 600));
     switch (icon) {
     case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
@@ -362,89 +382,10 @@ BusyCursor::~BusyCursor()
 
 namespace {
 
-// Icons and types of a file dialog's entries taken from their names alone. The default provider
-// reads a file of unknown extension to guess its type; opening and closing a data set's database
-// (or its -wal or -shm file) drops every POSIX lock this process holds on it, SQLite's included, so
-// another program may then check the database out of WAL mode under the open connections.
-class NameOnlyIconProvider final : public QFileIconProvider
-{
-public:
-    QIcon icon(const QFileInfo &info) const override
-    {
-        return QFileIconProvider::icon(info.isDir() ? Folder : File);
-    }
-    QString type(const QFileInfo &info) const override
-    {
-        if (info.isDir())
-            return inLanguage(QFileIconProvider::type(info), QStringLiteral("Gids"));
-        return m_mime.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
-    }
-    using QFileIconProvider::icon;
-
-private:
-    QMimeDatabase m_mime;
-};
-
-// The file list's column headers in Afrikaans (Qt's model names them in English only).
-class AfrikaansFileHeaders final : public QIdentityProxyModel
-{
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        static const char *const names[] = {"Naam", "Grootte", "Tipe", "Datum gewysig"};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
-            return QString::fromUtf8(names[section]);
-        return QIdentityProxyModel::headerData(section, orientation, role);
-    }
-};
-
-// Words Qt's file dialog takes from its own translations, of which the program ships none: the
-// side bar's "Computer" for one.
-class FileDialogWords final : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (inAfrikaans() && qstrcmp(context, "QFileSystemModel") == 0 && qstrcmp(source, "Computer") == 0)
-            return QStringLiteral("Rekenaar");
-        return QString();
-    }
-};
-
 std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode, const QString &caption,
                                   const QString &directory, const QString &filter)
 {
-    // One for the process, installed before the first dialog reads its words.
-    static auto *const words = [] {
-        auto *w = new FileDialogWords;
-        QCoreApplication::installTranslator(w);
-        return w;
-    }();
-    (void)words;
-    auto *dialog = new QFileDialog(dialogParent(), caption, directory, filter);
-    // Qt's own dialog, whose entries come from the provider below (a desktop's dialog reads files
-    // as it likes).
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    // One for the process and never deleted: a dialog's model reads it from its own thread until
-    // after the dialog is gone.
-    static auto *const icons = new NameOnlyIconProvider;
-    dialog->setIconProvider(icons);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(fileMode);
-    // Qt's dialog speaks English; its labels and buttons follow the program's language.
-    if (inAfrikaans()) {
-        dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("Kyk in:"));
-        dialog->setLabelText(QFileDialog::FileName, QStringLiteral("Lêer&naam:"));
-        // Qt's type label has no buddy, so it names no letter.
-        dialog->setLabelText(QFileDialog::FileType, QStringLiteral("Lêertipe:"));
-        dialog->setProxyModel(new AfrikaansFileHeaders(dialog));
-        dialog->setLabelText(QFileDialog::Accept, fileMode == QFileDialog::Directory ? QStringLiteral("&Kies")
-                                                  : mode == QFileDialog::AcceptSave ? QStringLiteral("&Stoor")
-                                                                                    : QStringLiteral("&Maak oop"));
-        dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Kanselleer"));
-    }
+    QFileDialog *dialog = detail::makeFileDialog(dialogParent(), caption, directory, filter, mode, fileMode);
     QPointer<QFileDialog> guard(dialog);
     QString chosen;
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString &f) { chosen = f; });

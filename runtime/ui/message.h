@@ -29,6 +29,10 @@ ORVA_RUNTIME_EXPORT int message(const QString &text, const QString &caption = QS
                                 MessageIcon icon = MessageIcon::None, const QString &buttons = QString(),
                                 int defaultButton = 1);
 
+// `value` (a folder's or file's name) to stand in a message text as it is: its "|" shows as
+// itself, not as a new line. For message texts only: other displays would show the stand-in.
+ORVA_RUNTIME_EXPORT QString messageLiteral(const QString &value);
+
 // Shows a popup menu at the mouse from "Insert|Change|-|Delete" ("-" is a separator, not
 // counted; an item that starts with "~" is shown disabled and still counted, one that starts
 // with "+" carries a tick) and returns the

@@ -651,9 +651,19 @@ void Window::addGlobalAfterOpenHook(Hook hook) { globalHooks().afterOpen.push_ba
 void Window::addGlobalAfterEventHook(Hook hook) { globalHooks().afterEvent.push_back(std::move(hook)); }
 void Window::addGlobalEventFilter(EventFilter filter) { globalHooks().filters.push_back(std::move(filter)); }
 
+namespace {
+int g_globalHooksCleared = 0;
+} // namespace
+
 void Window::clearGlobalHooks()
 {
     globalHooks() = GlobalHooks();
+    ++g_globalHooksCleared;
+}
+
+int Window::globalHooksCleared()
+{
+    return g_globalHooksCleared;
 }
 
 bool Window::takeEvent(const WindowEvent &event)

@@ -89,6 +89,7 @@ struct ControlDecl
     bool hidden = false;
     bool readOnly = false;
     bool defaultButton = false;  // Enter presses this button
+    bool beside = false;         // placed by the layout: on the line of the control before it, after it
 };
 
 // The frame's toolbar buttons, which act on the active window.
@@ -248,6 +249,9 @@ public:
     static void addGlobalAfterEventHook(Hook hook);
     static void addGlobalEventFilter(EventFilter filter);
     static void clearGlobalHooks();        // tests only
+    // Counts the calls of clearGlobalHooks: a hook installed once per process installs itself
+    // again when the count moved since.
+    static int globalHooksCleared();
 
     // ---- Frame toolbar ------------------------------------------------------------------------
     // The frame's toolbar button acts on `control` of this window while it is active: Accepted

@@ -154,10 +154,33 @@ struct Flow
     QHBoxLayout *buttons = nullptr;
     int row = 0;
     bool promptOpen = false;
+    QWidget *lastEntry = nullptr;     // the entry placed last, with its cell
+    int lastRow = 0, lastColumn = 0, lastSpan = 1;
+    QHBoxLayout *besideEntry = nullptr;   // the entry and the controls placed beside it
+
+    // A control on the line of the entry placed just before it (a look-up's "..." button).
+    void placeBeside(QWidget *w)
+    {
+        if (!besideEntry) {
+            grid->removeWidget(lastEntry);
+            besideEntry = new QHBoxLayout;
+            besideEntry->setContentsMargins(0, 0, 0, 0);
+            besideEntry->addWidget(lastEntry, 1);
+            grid->addLayout(besideEntry, lastRow, lastColumn, 1, lastSpan);
+        }
+        besideEntry->addWidget(w);
+    }
 
     // `stretch`: the control takes a share of the height the window gives beyond its minimum.
-    void place(QWidget *w, ControlType type, bool stretch, bool hidden)
+    // `beside`: on the line of the entry placed just before it, when there is one.
+    void place(QWidget *w, ControlType type, bool stretch, bool hidden, bool beside = false)
     {
+        if (beside && lastEntry) {
+            placeBeside(w);
+            return;
+        }
+        lastEntry = nullptr;
+        besideEntry = nullptr;
         if (hidden && buttons && type != ControlType::Button && type != ControlType::Prompt) {
             // Takes no room while hidden; the row of buttons goes on after it.
             grid->addWidget(w, row, 0, 1, 2);
@@ -184,6 +207,12 @@ struct Flow
             return;
         }
         buttons = nullptr;
+        if (type == ControlType::Entry) {
+            lastEntry = w;
+            lastRow = row;
+            lastColumn = promptOpen ? 1 : 0;
+            lastSpan = promptOpen ? 1 : 2;
+        }
         if (promptOpen)
             grid->addWidget(w, row++, 1);
         else
@@ -392,7 +421,7 @@ void Window::Private::build()
             Flow &flow = flows[host];
             if (!flow.grid)
                 flow.grid = new QGridLayout(host);
-            flow.place(made, c.decl.type, stretches(number), c.decl.hidden);
+            flow.place(made, c.decl.type, stretches(number), c.decl.hidden, c.decl.beside);
         }
         applyText(number);
         applyFlags(number);

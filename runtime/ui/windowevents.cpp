@@ -120,11 +120,12 @@ bool shutsFrameMenus(const Window::Private *p, const QKeyEvent *ke)
     return p->dialog && (ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::AltModifier;
 }
 
-// Whether the frame's menus stay shut now: the active window is a dialog.
+// Whether the frame's menus stay shut now: the active window is a dialog, or a message box (or
+// another dialog a thread waits on) is up, which a menu of the frame would stand beside.
 bool frameMenusShut()
 {
     const Window *w = Window::active();
-    return w && w->isOpen() && w->isDialog();
+    return (w && w->isOpen() && w->isDialog()) || detail::frontThreadDialog() != nullptr;
 }
 
 // The window whose Alt-letters a key typed into `watched` may press: the window holding it, or
@@ -231,7 +232,15 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
         g_keyboardInput = false;
         g_sinceMousePress.start();
         raiseThreadDialog(watched);
-        return qobject_cast<QMenuBar *>(watched) && frameMenusShut();
+        if (!qobject_cast<QMenuBar *>(watched) || !frameMenusShut())
+            return false;
+        // The click is the box's, which comes back to the front with the keys.
+        if (QWidget *dialog = detail::frontThreadDialog())
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->raise();
+                dialog->activateWindow();
+            });
+        return true;
     }
     if (type == QEvent::KeyPress)
         g_keyboardInput = true;

@@ -189,6 +189,8 @@ void showThreadDialog(QWidget *dialog);
 void endThreadDialog(QWidget *dialog);
 // The dialog that thread `thread` waits on now, or nullptr.
 QWidget *threadDialog(int thread);
+// The dialog shown last that any thread waits on now, or nullptr.
+QWidget *frontThreadDialog();
 // window.cpp: the open window whose widget is `w` or holds it.
 Window::Private *windowOf(QObject *w);
 } // namespace detail

@@ -110,14 +110,17 @@ public:
     virtual void TAKEPRINTBUTTON();
     virtual void TAKEPRINTADVANCEDBUTTON();
     virtual int CHOOSEFORMAT();
+    // The formats the engines allow, in the order of the format menu: Excel, Word, PDF.
+    std::vector<SaveFormat> offeredFormats() const;
     virtual void SETSAVEASICON() {}
     virtual void TAKESAVEASBUTTON();
     virtual void TAKESAVEASADVANCEDBUTTON();
     virtual void TAKEPDFBUTTON();
     virtual void TAKEEXCELBUTTON();
     virtual void TAKEWORDBUTTON();
-    // Asks for a file name and password, then writes the selected pages in `format`.
-    // True when the file was written whole.
+    // Asks for a file name and password, then writes the selected pages in the format the name
+    // says: `format` unless the name ends in another offered format's extension (SAVEFORMAT
+    // then follows the name). True when the file was written whole.
     bool MAKEFILE(SaveFormat format);
     // Prints `pages` `copies` times on this previewer's printer; failures are shown.
     virtual qint32 PRINTREPORTTOPAPER(const PRINTPREVIEWFILEQUEUE &pages, qint32 copies);

@@ -50,6 +50,15 @@ QString defaultExtension(const QString &filter)
     return ext.contains(QLatin1Char('?')) || ext.contains(QLatin1Char('*')) ? QString() : ext;
 }
 
+// A prompt that answers Alt with its first letter ("&Lêernaam"); one that names a letter keeps it.
+// A letter that another control of the window answers goes elsewhere in the prompt's text.
+QString lettered(const QString &prompt)
+{
+    if (prompt.trimmed().isEmpty() || prompt.contains(QLatin1Char('&')))
+        return prompt;
+    return QLatin1Char('&') + prompt;
+}
+
 // Opens the window just below the control that asked for it, where the user looks, inside the
 // frame's area (or the screen); without such a control it stays where it opened.
 void placeBelow(rt::Window &window, QWidget *asker)
@@ -80,14 +89,16 @@ std::unique_ptr<rt::Window> getDataWindow()
     auto window = std::make_unique<rt::Window>(QStringLiteral("Window"), text("Get"), QSize(321, 62));
     window->setProcedureName(QStringLiteral("PremiereGetData"));
     window->setDialog(true);
-    window->add({rt::ControlType::String, QStringLiteral("?GETWHAT"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 6, 64, 10)});
+    // The prompts label the entries after them, so that Alt with their letters reaches those; the
+    // look-up button names its letter too.
+    window->add({rt::ControlType::Prompt, QStringLiteral("?GETWHAT"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 6, 64, 10)});
     window->add({rt::ControlType::Entry, QStringLiteral("?ANS"), {}, QStringLiteral("@s255"), {}, {}, {}, {}, 0,
-                 QRect(70, 4, 226, 12)});
-    window->add({rt::ControlType::Button, QStringLiteral("?LOOKUPBUTTON"), {}, {}, {}, QStringLiteral("document-open"),
-                 text("Select File to Save As"), {}, 0, QRect(300, 3, 16, 14)});
-    window->add({rt::ControlType::String, QStringLiteral("?GETWHAT2"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 22, 64, 10)});
+                 QRect(70, 4, 190, 12)});
+    window->add({rt::ControlType::Button, QStringLiteral("?LOOKUPBUTTON"), text("&Browse..."), {}, {},
+                 QStringLiteral("document-open"), text("Select File to Save As"), {}, 0, QRect(264, 3, 52, 14)});
+    window->add({rt::ControlType::Prompt, QStringLiteral("?GETWHAT2"), {}, {}, {}, {}, {}, {}, 0, QRect(4, 22, 64, 10)});
     window->add({rt::ControlType::Entry, QStringLiteral("?ANS2"), {}, QStringLiteral("@s255"), {}, {}, {}, {}, 0,
-                 QRect(70, 20, 226, 12)});
+                 QRect(70, 20, 190, 12)});
     rt::ControlDecl ok{rt::ControlType::Button, QStringLiteral("?OKBUTTON"), text("OK"), {}, {}, QStringLiteral("dialog-ok"),
                        {}, {}, 0, QRect(206, 42, 52, 16)};
     ok.defaultButton = true;
@@ -111,9 +122,9 @@ int PremiereGetData(const QString &prompt, QString &answer, const QString &filte
     placeBelow(window, asker);
     // The prompts are the caller's; the title is the design word ("Get", translated as the
     // window opened) followed by the prompt.
-    window.setCaption(window.caption() + QLatin1Char(' ') + prompt);
-    window.setText(GetWhat, prompt);
-    window.setText(GetWhat2, prompt2);
+    window.setCaption(window.caption() + QLatin1Char(' ') + QString(prompt).remove(QLatin1Char('&')));
+    window.setText(GetWhat, lettered(prompt));
+    window.setText(GetWhat2, lettered(prompt2));
     setEntryText(window, Ans, answer);
     const bool lookup = !filter.trimmed().isEmpty();
     window.setHidden(LookupButton, !lookup);

@@ -64,29 +64,31 @@ void PREMIERE::TAKEPRINTADVANCEDBUTTON()
     }
 }
 
+std::vector<SaveFormat> PREMIERE::offeredFormats() const
+{
+    std::vector<SaveFormat> formats;
+    const bool office = !OFFICEENGINE.trimmed().isEmpty();
+    if (office && ALLOWEXCEL == 1)
+        formats.push_back(SaveFormat::Excel);
+    if (office && ALLOWWORD == 1)
+        formats.push_back(SaveFormat::Word);
+    if (!PDFENGINE.trimmed().isEmpty())
+        formats.push_back(SaveFormat::Pdf);
+    return formats;
+}
+
 int PREMIERE::CHOOSEFORMAT()
 {
+    const std::vector<SaveFormat> formats = offeredFormats();
+    if (formats.empty())
+        return 0;
     QStringList items;
-    std::vector<SaveFormat> formats;
-    if (!OFFICEENGINE.trimmed().isEmpty() && ALLOWEXCEL == 1) {
-        items << TRANSLATE(QStringLiteral("Excel"));
-        formats.push_back(SaveFormat::Excel);
-    }
-    if (!OFFICEENGINE.trimmed().isEmpty() && ALLOWWORD == 1) {
-        items << TRANSLATE(QStringLiteral("Word"));
-        formats.push_back(SaveFormat::Word);
-    }
-    if (!PDFENGINE.trimmed().isEmpty()) {
-        items << TRANSLATE(QStringLiteral("PDF"));
-        formats.push_back(SaveFormat::Pdf);
-    }
-    if (items.isEmpty())
-        return 0;
+    for (SaveFormat format : formats)
+        items << TRANSLATE(formatName(format));
     const int choice = POPUP(items.join(QLatin1Char('|')));
-    if (choice >= 1 && choice <= int(formats.size()))
-        SAVEFORMAT = formats[size_t(choice - 1)];
-    else
+    if (choice < 1 || choice > int(formats.size()))
         return 0;
+    SAVEFORMAT = formats[size_t(choice - 1)];
     return choice;
 }
 
@@ -139,22 +141,33 @@ void PREMIERE::takeFileButton(SaveFormat format)
     afterAction(false);
 }
 
-bool PREMIERE::MAKEFILE(SaveFormat format)
+bool PREMIERE::MAKEFILE(SaveFormat chosen)
 {
-    QString &name = formatFileName(PREVIEWPARMS, format);
-    QString &password = formatPassword(PREVIEWPARMS, format);
+    QString typed = formatFileName(PREVIEWPARMS, chosen);
+    QString password = formatPassword(PREVIEWPARMS, chosen);
     if (PREVIEWPARMS.HIDEWINDOW == 0 && PREVIEWPARMS.PREVENTFILENAMECHANGE == 0 && PREVIEWPARMS.AUTOMATIC == 0) {
-        name = CLEANFILENAME(name);
-        if (!GETDATA(TRANSLATE(QStringLiteral("Filename")), name, formatFilter(format),
+        typed = CLEANFILENAME(typed);
+        if (!GETDATA(TRANSLATE(QStringLiteral("Filename")), typed, formatFilter(chosen),
                      TRANSLATE(QStringLiteral("Password")), &password))
             return false;
     }
-    name = CLEANFILENAME(name);
-    if (!rt::office::hasFilePart(name)) {
+    typed = CLEANFILENAME(typed);
+    if (!rt::office::hasFilePart(typed)) {
         SHOWERROR(rt::inLanguage("No file name was given, so no file was written.",
                                  "Geen lêernaam is gegee nie, dus is geen lêer geskryf nie."));
         return false;
     }
+    // A file is of the format its name says: "x.pdf" typed under Excel is written as a PDF (and
+    // Save As writes PDF from now on), "x" or "x.txt" gets the chosen format's extension. The name
+    // and password typed go with the format written; the other formats' stay as they were.
+    const SaveFormat format = formatOfName(typed, chosen, offeredFormats());
+    if (format != SAVEFORMAT) {
+        SAVEFORMAT = format;
+        SETSAVEASICON();
+    }
+    QString &name = formatFileName(PREVIEWPARMS, format);
+    name = nameInFormat(typed, format);
+    formatPassword(PREVIEWPARMS, format) = password;
     // The name written is proposed next time; a writer that wrote nothing leaves the name as typed.
     const QString written = CREATEFROMQUEUE(format, SELECTWANTEDPAGES());
     if (written.isEmpty())

@@ -2,14 +2,16 @@
 #include "base/services/previewer/premierepreviewoptions.h"
 
 PREMIEREPREVIEWEROPTIONS PREMIEREPREVIEWEROPTIONS::forReport(const QString &reportName,
-                                                             const rt::ReportStructure *report)
+                                                             const rt::ReportStructure *report,
+                                                             const QString &fileStem)
 {
     PREMIEREPREVIEWEROPTIONS o;
     o.REPORT = report;
     o.REPORTNAME = reportName;
-    o.PDFFILENAME = reportName + QStringLiteral(".pdf");
-    o.EXCELFILENAME = reportName + QStringLiteral(".xlsx");
-    o.WORDFILENAME = reportName + QStringLiteral(".docx");
+    const QString stem = fileStem.isEmpty() ? reportName : fileStem;
+    o.PDFFILENAME = stem + QStringLiteral(".pdf");
+    o.EXCELFILENAME = stem + QStringLiteral(".xlsx");
+    o.WORDFILENAME = stem + QStringLiteral(".docx");
     o.PREVENTFILENAMECHANGE = 0;
     o.HIDEWINDOW = 0;
     o.OPENDOCUMENT = 0;

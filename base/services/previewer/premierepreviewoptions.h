@@ -58,8 +58,10 @@ struct ORVA_ZRV01_EXPORT PREMIEREPREVIEWEROPTIONS
     void *USERDATA = nullptr;         // 38 the caller's own; not read
 
     // The options every report's preview step sets: everything cleared, then the report, its
-    // name, the three file names after it, and printing as the only PDF permission.
-    static PREMIEREPREVIEWEROPTIONS forReport(const QString &reportName, const rt::ReportStructure *report);
+    // name, the three file names after `fileStem` (empty: after its name), and printing as the
+    // only PDF permission.
+    static PREMIEREPREVIEWEROPTIONS forReport(const QString &reportName, const rt::ReportStructure *report,
+                                              const QString &fileStem = QString());
 
     // Cuts every text to its stored width, as assigning to the record's fixed fields does.
     void clipToWidths();

@@ -128,11 +128,12 @@ void PreviewWindow::declareControls()
            QRect(118, 229, 16, 16));
     button("?NEXTPAGE", QString(), "go-next", uiText("Go to the next page (Use 'PgDn' Key)"), QRect(136, 229, 16, 16));
     button("?LASTPAGE", QString(), "go-last", uiText("Go to the last page (Use 'End' Key)"), QRect(154, 229, 16, 16));
-    button("?SELECTPRINTER:2", uiText("Select &Printer"), "printer", QString(), QRect(236, 229, 66, 16));
-    button("?SAVEASBUTTON", uiText("Sa&veAs"), "application-pdf", QString(), QRect(306, 229, 52, 16));
-    button("?SAVEASADVANCED", QString(), "go-down", QString(), QRect(358, 229, 10, 16));
-    button("?PRINTBUTTON", uiText("Prin&t"), "document-print", QString(), QRect(372, 229, 52, 16));
-    button("?PRINTADVANCED", QString(), "go-down", QString(), QRect(424, 229, 10, 16));
+    // Save As is wide enough for its caption with the format it writes ("Stoor As (Excel)").
+    button("?SELECTPRINTER:2", uiText("Select &Printer"), "printer", QString(), QRect(176, 229, 66, 16));
+    button("?SAVEASBUTTON", uiText("Sa&veAs"), "application-pdf", QString(), QRect(246, 229, 82, 16));
+    button("?SAVEASADVANCED", QString(), "go-down", QString(), QRect(328, 229, 10, 16));
+    button("?PRINTBUTTON", uiText("Prin&t"), "document-print", QString(), QRect(342, 229, 52, 16));
+    button("?PRINTADVANCED", QString(), "go-down", QString(), QRect(394, 229, 10, 16));
     button("?EMAILBUTTON", uiText("&Email"), "mail-send", QString(), QRect(436, 229, 30, 16), true);
     button("?EMAILADVANCED", QString(), "go-down", QString(), QRect(466, 229, 4, 16), true);
     button("?CLOSEBUTTON", uiText("Cl&ose"), "window-close", uiText("Exit without printing the report"),
@@ -177,6 +178,7 @@ void PreviewWindow::INIT()
     // E-mail and upload are not part of this system.
     setEnabled(EmailButton, false);
     setEnabled(EmailAdvanced, false);
+    m_view->saveAsCaption = text(SaveAsButton);
     SETSAVEASICON();
 }
 
@@ -239,6 +241,10 @@ QString PreviewWindow::SEARCHENTRYTEXT() const
 
 void PreviewWindow::SETSAVEASICON()
 {
+    // The button names the format it writes as well: an icon alone is not seen by everyone
+    // (nor shown by every desktop).
+    if (!m_view->saveAsCaption.isEmpty())
+        setText(SaveAsButton, QStringLiteral("%1 (%2)").arg(m_view->saveAsCaption, TRANSLATE(formatName(SAVEFORMAT))));
     switch (SAVEFORMAT) {
     case SaveFormat::Excel:
         setIcon(SaveAsButton, QStringLiteral("x-office-spreadsheet"));
@@ -299,7 +305,8 @@ void PreviewWindow::HIDEWINDOW(bool hide)
 
 void PreviewWindow::SHOWERROR(const QString &message)
 {
-    rt::message(message, uiText("Report Preview"), rt::MessageIcon::Exclamation);
+    // A reason may name a file, whose "|" is not a new line.
+    rt::message(rt::messageLiteral(message), uiText("Report Preview"), rt::MessageIcon::Exclamation);
 }
 
 QScrollArea *PreviewWindow::slotImage(int slot) const

@@ -38,6 +38,7 @@ struct PreviewWindow::View
     int thumbValue = 0;
     int checkBoxHeight = 0;
     int pageSelected = 0;        // highlighted slot, 0 none
+    QString saveAsCaption;       // the Save As button's caption as translated, before its format
     QSize designSize;
     std::array<QRect, previewwindow::SaveAsPdfButton + 1> design;   // each control's place at the designed size
 };

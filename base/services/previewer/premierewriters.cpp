@@ -63,13 +63,13 @@ QString settledName(const QString &fullName, const PREMIEREPREVIEWEROPTIONS &opt
                                    "Please choose another name.",
                                    "Die lêer %1 behoort aan die program of 'n datastel en kan nie vervang word nie. "
                                    "Kies asseblief 'n ander naam.")
-                        .arg(fullName),
+                        .arg(rt::messageLiteral(fullName)),
                     caption, rt::MessageIcon::Exclamation);
         return QString();
     }
     const int answer = rt::message(rt::inLanguage("The file %1 already exists. Do you want to replace it?",
                                                   "Die lêer %1 bestaan reeds. Wil u dit vervang?")
-                                       .arg(fullName),
+                                       .arg(rt::messageLiteral(fullName)),
                                    caption, rt::MessageIcon::Question, rt::inLanguage("&Yes|&No", "&Ja|&Nee"), 2);
     return answer == 1 ? fullName : QString();
 }
@@ -118,7 +118,7 @@ QString writeWithWindow(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages, c
         const auto *line = qobject_cast<const QLabel *>(window.controlWidget(Answer));
         const bool cut = line && line->fontMetrics().horizontalAdvance(why) > line->width();
         if (!written && (closesItself || cut))
-            rt::message(why, window.caption(), rt::MessageIcon::Exclamation);
+            rt::message(rt::messageLiteral(why), window.caption(), rt::MessageIcon::Exclamation);
         if (written && options.OPENDOCUMENT == 1)
             (void)PREMIERERUN().RUN(fullName);
         if (closesItself)
@@ -158,7 +158,7 @@ qint32 PREMIERERUN::RUN(const QString &document, const QString &program) const
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(document)))
             return 0;
         rt::message(rt::inLanguage("The desktop could not open %1 with its program for this type of file.",
-                                   "Die werkskerm kon nie %1 met sy program vir hierdie soort lêer oopmaak nie.").arg(document),
+                                   "Die werkskerm kon nie %1 met sy program vir hierdie soort lêer oopmaak nie.").arg(rt::messageLiteral(document)),
                     text("Error"), rt::MessageIcon::Exclamation);
         return 1;
     }
@@ -166,7 +166,8 @@ qint32 PREMIERERUN::RUN(const QString &document, const QString &program) const
     if (QProcess::startDetached(program.trimmed(), {document}))
         return 0;
     rt::message(rt::inLanguage("The program %1 could not be started to open %2.",
-                               "Die program %1 kon nie begin word om %2 oop te maak nie.").arg(program.trimmed(), document));
+                               "Die program %1 kon nie begin word om %2 oop te maak nie.")
+                    .arg(rt::messageLiteral(program.trimmed()), rt::messageLiteral(document)));
     return 1;
 }
 

@@ -155,6 +155,19 @@ bool printPages(const PRINTPREVIEWFILEQUEUE &pages, int copies, QPrinter &printe
     return rt::PageRenderer::print(job, printer);
 }
 
+QString formatName(SaveFormat format)
+{
+    switch (format) {
+    case SaveFormat::Excel:
+        return QStringLiteral("Excel");
+    case SaveFormat::Word:
+        return QStringLiteral("Word");
+    case SaveFormat::Pdf:
+        break;
+    }
+    return QStringLiteral("PDF");
+}
+
 QString formatExtension(SaveFormat format)
 {
     switch (format) {
@@ -171,6 +184,20 @@ QString formatExtension(SaveFormat format)
 QString formatFilter(SaveFormat format)
 {
     return QLatin1Char('*') + formatExtension(format);
+}
+
+SaveFormat formatOfName(const QString &name, SaveFormat chosen, const std::vector<SaveFormat> &offered)
+{
+    for (SaveFormat format : offered)
+        if (name.endsWith(formatExtension(format), Qt::CaseInsensitive))
+            return format;
+    return chosen;
+}
+
+QString nameInFormat(const QString &name, SaveFormat format)
+{
+    const QString extension = formatExtension(format);
+    return name.endsWith(extension, Qt::CaseInsensitive) ? name : name + extension;
 }
 
 QString &formatFileName(PREMIEREPREVIEWEROPTIONS &options, SaveFormat format)
@@ -206,7 +233,10 @@ QString &formatPassword(PREMIEREPREVIEWEROPTIONS &options, SaveFormat format)
 
 QString writerFullName(const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format)
 {
-    return rt::office::writerFileName(formatFileName(options, format).trimmed(), formatExtension(format));
+    // A file is always of the format its name says: a name ending in another extension gets the
+    // format's own after it.
+    return rt::office::writerFileName(nameInFormat(formatFileName(options, format).trimmed(), format),
+                                      formatExtension(format));
 }
 
 OutputTarget outputTarget(const QString &fullName)

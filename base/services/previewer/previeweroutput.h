@@ -43,16 +43,27 @@ ORVA_ZRV01_EXPORT int copiesToPrint(qint32 copies);
 [[nodiscard]] ORVA_ZRV01_EXPORT bool printPages(const PRINTPREVIEWFILEQUEUE &pages, int copies,
                                                 QPrinter &printer, const QString &jobName);
 
+// The format's name as the format menu shows it before translation ("PDF", "Excel", "Word").
+ORVA_ZRV01_EXPORT QString formatName(SaveFormat format);
 // The format's extension (".pdf", ".xlsx", ".docx") and its file-dialog filter ("*.pdf" ...).
 ORVA_ZRV01_EXPORT QString formatExtension(SaveFormat format);
 ORVA_ZRV01_EXPORT QString formatFilter(SaveFormat format);
+
+// The format a file named `name` is written in: a file is always of the format its name says.
+// The format whose extension the name ends in (any letter case), when it is one of `offered`;
+// otherwise `chosen`, whose extension nameInFormat then adds.
+ORVA_ZRV01_EXPORT SaveFormat formatOfName(const QString &name, SaveFormat chosen,
+                                          const std::vector<SaveFormat> &offered);
+// `name` as a file of `format`: unchanged when it ends in the format's extension (any letter
+// case), else with the extension added, after another extension too ("x.txt" -> "x.txt.xlsx").
+ORVA_ZRV01_EXPORT QString nameInFormat(const QString &name, SaveFormat format);
 // The options' file name and opening password of the format (a reference into `options`).
 ORVA_ZRV01_EXPORT QString &formatFileName(PREMIEREPREVIEWEROPTIONS &options, SaveFormat format);
 ORVA_ZRV01_EXPORT const QString &formatFileName(const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format);
 ORVA_ZRV01_EXPORT QString &formatPassword(PREMIEREPREVIEWEROPTIONS &options, SaveFormat format);
 
-// The full name under which a writer saves the options' file of `format`: the extension added
-// to a name without one, the current directory put in front of a relative name.
+// The full name under which a writer saves the options' file of `format`: the name in the format
+// (nameInFormat), the current directory put in front of a relative name.
 ORVA_ZRV01_EXPORT QString writerFullName(const PREMIEREPREVIEWEROPTIONS &options, SaveFormat format);
 
 // What writing to a full name would do to a file already there.

@@ -19,6 +19,13 @@
 #include <QTemporaryDir>
 #include <QFont>
 #include <QFontMetrics>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -403,6 +410,128 @@ TEST_F(ThreadWindows, AFileDialogSpeaksTheProgramsLanguage)
     EXPECT_FALSE(places.contains(QStringLiteral("Computer"))) << places.join(u'|').toStdString();
     dialog->reject();
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
+}
+
+// Every word of the program's file and folder choosers is the program's, in Afrikaans as in
+// English (Qt's own dialog knows English only): the title a chooser without a caption of its own
+// gets (the backup program's Drive button), labels, buttons, tips, menus, the file types and
+// the list's headers, sizes, types and dates. The list's columns show their texts whole.
+TEST_F(ThreadWindows, TheChoosersAreWhollyInAfrikaansWithTheirColumnsWhole)
+{
+    const rt::test::Restore<qint16> afrikaans(rt::languageNumber(), qint16(2));
+    struct PictureLanguage
+    {
+        int was = rt::pictureLanguage();
+        PictureLanguage() { rt::setPictureLanguage(2); }
+        ~PictureLanguage() { rt::setPictureLanguage(was); }
+    } pictures;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime changed(QDate(2026, 12, 16), QTime(6, 1));
+    for (const auto &[name, bytes] : {std::pair{"Oes 2026.zip", 1536}, std::pair{"bramb.ini", 300}}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("rugsteun")));
+    // Each row: name, size, type, date, as a user reads them (1,536 bytes are 1.5 KB).
+    const std::map<QString, QStringList> rows = {
+        {QStringLiteral("Oes 2026.zip"), {QStringLiteral("1.5 KB"), QStringLiteral("ZIP-lêer"), QStringLiteral("2026-12-16 06:01")}},
+        {QStringLiteral("bramb.ini"), {QStringLiteral("300 grepe"), QStringLiteral("INI-lêer"), QStringLiteral("2026-12-16 06:01")}},
+    };
+    static const QRegularExpression english(QStringLiteral(
+        "\\b(Find|Directory|Directories|Folder|File|Files|unknown|bytes|Back|Forward|Parent|Create|New|View|Detail|List|"
+        "Rename|Delete|Show|hidden|Choose|Open|Save|Cancel|Look|Computer|Name|Size|Type|Date|Modified|Recent|Places|"
+        "Sidebar|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
+    const struct
+    {
+        const char *chooser;
+        const char *title;
+        std::function<void()> ask;
+    } choosers[] = {
+        {"folder", "Kies 'n Gids", [&] { (void)rt::directoryDialog(QString(), dir.path()); }},
+        {"open", "Maak Oop", [&] { (void)rt::openFileDialog(QString(), dir.path()); }},
+        {"save", "Stoor As", [&] { (void)rt::saveFileDialog(QString(), dir.path()); }},
+    };
+    for (const auto &c : choosers) {
+        SCOPED_TRACE(c.chooser);
+        bool ended = false;
+        ASSERT_TRUE(ProcedureThreads::start([&] {
+            c.ask();
+            ended = true;
+        }));
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        QAbstractItemModel *model = list->model();
+        const auto shownRows = [&] {
+            std::map<QString, QStringList> shown;
+            for (int r = 0; r < model->rowCount(list->rootIndex()); ++r) {
+                QStringList cells;
+                for (int col = 1; col < model->columnCount(list->rootIndex()); ++col)
+                    cells << model->index(r, col, list->rootIndex()).data().toString();
+                shown[model->index(r, 0, list->rootIndex()).data().toString()] = cells;
+            }
+            return shown;
+        };
+        ASSERT_TRUE(pumpUntil([&] { return shownRows().count(QStringLiteral("rugsteun")) && shownRows().size() >= 2; }));
+        rt::test::pump(100);
+        const std::map<QString, QStringList> shown = shownRows();
+        EXPECT_EQ(shown.at(QStringLiteral("rugsteun")).value(1), QStringLiteral("Gids"));
+        if (QString::fromLatin1(c.chooser) != QLatin1String("folder")) {
+            for (const auto &[file, cells] : rows)
+                EXPECT_EQ(shown.count(file) ? shown.at(file) : QStringList(), cells) << file.toStdString();
+        }
+
+        QStringList words{dialog->windowTitle()};
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(c.title));
+        for (const QLabel *l : dialog->findChildren<QLabel *>())
+            words << l->text();
+        for (const QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+            words << b->text() << b->toolTip() << b->accessibleName();
+        for (const QAction *a : dialog->findChildren<QAction *>())
+            words << a->text() << a->toolTip();
+        for (const QComboBox *box : dialog->findChildren<QComboBox *>())
+            if (box->objectName() != QLatin1String("lookInCombo") && box->objectName() != QLatin1String("fileNameEdit"))
+                for (int i = 0; i < box->count(); ++i)
+                    words << box->itemText(i);
+        for (const QWidget *w : dialog->findChildren<QWidget *>())
+            words << w->toolTip() << w->accessibleName();
+        for (int col = 0; col < model->columnCount(list->rootIndex()); ++col)
+            words << model->headerData(col, Qt::Horizontal).toString();
+        for (const auto &[file, cells] : shown)
+            words << cells;
+        for (const QString &w : words)
+            EXPECT_FALSE(english.match(w).hasMatch()) << "English: " << w.toStdString();
+
+        // Whole columns: each header and each cell's text within its column's width.
+        const QHeaderView *header = list->header();
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        for (int col = 1; col < header->count(); ++col) {
+            const QString head = model->headerData(col, Qt::Horizontal).toString();
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(head)
+                          + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header),
+                      header->sectionSize(col))
+                << head.toStdString();
+            for (const auto &[file, cells] : shown)
+                EXPECT_LE(list->fontMetrics().horizontalAdvance(cells.value(col - 1)) + 2 * margin, header->sectionSize(col))
+                    << cells.value(col - 1).toStdString();
+        }
+        // And the side bar's places.
+        auto *side = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+        ASSERT_NE(side, nullptr);
+        EXPECT_GE(side->viewport()->width(), side->sizeHintForColumn(0));
+        dialog->reject();
+        ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    }
 }
 
 // The POSIX locks this process holds on a file, as the kernel lists them.

@@ -917,6 +917,126 @@ TEST_F(WindowTest, NoFrameMenuOpensUnderADialogWhileFormsReachThem)
     EXPECT_TRUE(ended);
 }
 
+// While a message box is up (the export's result, a question) no menu of the frame opens by the
+// mouse either: a click on the menu bar brings the box back to the front, and the box has the
+// keys, so Enter answers it and not the window behind. Once it is answered the menus open again.
+TEST_F(WindowTest, NoFrameMenuOpensByMouseWhileAMessageBoxIsUp)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    const int maintenance = frame.addMenu(QStringLiteral("&Onderhoud"));
+    int started = 0;
+    frame.addMenuItem(maintenance, QStringLiteral("&Plase"), [&] { ++started; });
+    frame.show();
+    QMenuBar *bar = frame.widget()->menuBar();
+    QAction *title = bar->actions().value(0);
+    ASSERT_NE(title, nullptr);
+    const auto popup = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+
+    Running r;
+    int answered = 0, pressedBehind = 0;
+    run(r, QStringLiteral("Voer uit na SimFini"), [&](Window &w) {
+        const int go = w.add({.type = ControlType::Button, .text = QStringLiteral("&Begin"), .defaultButton = true});
+        w.on(Event::Accepted, go, [&] {
+            ++pressedBehind;
+            answered = rt::message(QStringLiteral("Die uitvoer is klaar."), QStringLiteral("Voer uit na SimFini"));
+        });
+    });
+    r.window->post(Event::Accepted, 1);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    rt::test::pump(100);
+    EXPECT_EQ(popup(), nullptr);
+    if (QMenu *m = popup())
+        m->close();
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+
+    // Enter answers the box, not the window behind it.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
+    EXPECT_EQ(pressedBehind, 1);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    EXPECT_TRUE(pumpUntil([&] { return popup() != nullptr; }));
+    if (QMenu *m = popup())
+        m->close();
+    r.window->post(Event::CloseWindow);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+}
+
+// A message shown as the frame comes to the front (the frame's rights, checked as it gains the
+// focus, of a user removed at another station) has the keys as it opens and keeps them: Enter
+// answers it, not the default button of the window clicked behind it.
+TEST_F(WindowTest, AMessageShownAsAWindowComesToTheFrontHasTheKeys)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    Running list, farms;
+    run(list, QStringLiteral("Afleweringsbriewe"), [](Window &w) { w.add({.type = ControlType::Button, .text = QStringLiteral("&Wysig")}); });
+    int answered = 0, pressedBehind = 0;
+    run(farms, QStringLiteral("Plase"), [&](Window &w) {
+        const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Voeg by"), .defaultButton = true});
+        w.on(Event::Accepted, insert, [&] { ++pressedBehind; });
+    });
+    list.window->on(Event::Accepted, 1, [&] {
+        answered = rt::message(QStringLiteral("Die gebruiker klerk is verwyder."), QStringLiteral("Fout"),
+                               rt::MessageIcon::Exclamation);
+    });
+    // The frame's thread checks its rights as the frame comes to the front: here the list's
+    // thread says so, as the frame's does.
+    struct RightsCheck : QObject
+    {
+        Running *asker = nullptr;
+        bool armed = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::WindowActivate && armed) {
+                armed = false;
+                asker->window->post(Event::Accepted, 1);
+            }
+            return false;
+        }
+    } check;
+    check.asker = &list;
+    frame.widget()->installEventFilter(&check);
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    QMdiSubWindow *farmsSub = nullptr;
+    for (QMdiSubWindow *sub : area->subWindowList())
+        if (sub->widget() == farms.window->widget())
+            farmsSub = sub;
+    ASSERT_NE(farmsSub, nullptr);
+    area->setActiveSubWindow(farmsSub);
+    // Another program is in front (the station where the supervisor removed the user).
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Ander stasie"));
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+
+    // The frame comes back to the front with the farms.
+    check.armed = true;
+    frame.widget()->activateWindow();
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    // And it keeps them while the frame's own coming to the front settles.
+    (void)pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(QApplication::activeWindow(), box);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
+    rt::test::pump(100);
+    EXPECT_EQ(pressedBehind, 0);
+    frame.widget()->removeEventFilter(&check);
+    list.window->post(Event::CloseWindow);
+    farms.window->post(Event::CloseWindow);
+    ASSERT_TRUE(pumpUntil([&] { return list.ended && farms.ended; }));
+}
+
 // OK, Cancel and Close answer their own letters, which other texts give up; a button without
 // an Alt letter gets the first letter of its text that no other control of the window claims,
 // also when its text is translated after the window opened; the control keeps the text it was

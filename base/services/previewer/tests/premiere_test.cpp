@@ -24,6 +24,7 @@ public:
     struct Question { QString prompt, answer, filter, prompt2, answer2; };
     std::vector<Question> questions;          // what was asked
     std::vector<std::pair<bool, QString>> replies;   // confirmed?, answer typed
+    QString typedPassword;                    // typed as the second answer when not null
     std::vector<std::pair<SaveFormat, QStringList>> written;
     std::vector<std::pair<QStringList, int>> printed;
     std::vector<QString> errors;
@@ -51,6 +52,8 @@ protected:
         replies.erase(replies.begin());
         if (ok && !typed.isNull())
             answer = typed;
+        if (ok && answer2 && !typedPassword.isNull())
+            *answer2 = typedPassword;
         return ok ? 1 : 0;
     }
     QString CREATEFROMQUEUE(SaveFormat format, const PRINTPREVIEWFILEQUEUE &pages) override
@@ -252,7 +255,7 @@ TEST_F(PremiereTest, SaveAsProposesTheReportNameInTheCurrentDirectory)
     // A typed name is cleaned; a name that is only a folder writes nothing and says so.
     p.replies = {{true, QStringLiteral("Sales March, 2024")}, {true, QStringLiteral("reports/")}};
     p.TAKEEXCELBUTTON();
-    EXPECT_EQ(p.PREVIEWPARMS.EXCELFILENAME, QDir::currentPath() + QStringLiteral("/Sales March_ 2024"));
+    EXPECT_EQ(p.PREVIEWPARMS.EXCELFILENAME, QDir::currentPath() + QStringLiteral("/Sales March_ 2024.xlsx"));
     p.TAKEEXCELBUTTON();
     EXPECT_EQ(p.written.size(), 2u);
     EXPECT_EQ(p.errors.size(), 1u);
@@ -270,6 +273,67 @@ TEST_F(PremiereTest, ChoosingWordSavesAtOnceAndKeepsWordForTheNextPress)
     EXPECT_EQ(p.written[0].first, SaveFormat::Word);
     EXPECT_EQ(p.written[1].first, SaveFormat::Word);
     EXPECT_EQ(p.questions[1].filter, QStringLiteral("*.docx"));
+}
+
+// A file is of the format its name says: a typed extension of an offered format chooses the
+// format (and Save As keeps it), any other extension or none gets the chosen format's. The
+// password typed protects the file written; the other formats' names and passwords stay.
+TEST_F(PremiereTest, TheTypedNameSaysWhichFormatIsWritten)
+{
+    const QString here = QDir::currentPath() + QLatin1Char('/');
+    const struct
+    {
+        SaveFormat button;
+        const char *typed;
+        SaveFormat written;
+        const char *name;
+    } cases[] = {
+        {SaveFormat::Excel, "afl1.pdf", SaveFormat::Pdf, "afl1.pdf"},
+        {SaveFormat::Excel, "AFL1.PDF", SaveFormat::Pdf, "AFL1.PDF"},
+        {SaveFormat::Pdf, "afl1.xlsx", SaveFormat::Excel, "afl1.xlsx"},
+        {SaveFormat::Pdf, "afl1.Docx", SaveFormat::Word, "afl1.Docx"},
+        {SaveFormat::Word, "afl1.xlsx", SaveFormat::Excel, "afl1.xlsx"},
+        {SaveFormat::Excel, "afl1", SaveFormat::Excel, "afl1.xlsx"},
+        {SaveFormat::Excel, "afl1.txt", SaveFormat::Excel, "afl1.txt.xlsx"},
+        {SaveFormat::Pdf, "afl1.xls", SaveFormat::Pdf, "afl1.xls.pdf"},
+        {SaveFormat::Word, "afl1.pdf.bak", SaveFormat::Word, "afl1.pdf.bak.docx"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        p.PREVIEWPARMS = PREMIEREPREVIEWEROPTIONS::forReport(QStringLiteral("PrintCropDeliveries"), nullptr);
+        p.PREVIEWPARMS.EXCELOPENPASSWORD = QStringLiteral("excel-kept");
+        PREMIEREPREVIEWEROPTIONS before = p.PREVIEWPARMS;
+        p.written.clear();
+        p.typedPassword = QStringLiteral("geheim");
+        p.replies = {{true, QString::fromLatin1(c.typed)}};
+        if (c.button == SaveFormat::Excel)
+            p.TAKEEXCELBUTTON();
+        else if (c.button == SaveFormat::Word)
+            p.TAKEWORDBUTTON();
+        else
+            p.TAKEPDFBUTTON();
+        ASSERT_EQ(p.written.size(), 1u);
+        EXPECT_EQ(p.written[0].first, c.written);
+        EXPECT_EQ(p.SAVEFORMAT, c.written);
+        EXPECT_EQ(formatFileName(p.PREVIEWPARMS, c.written), here + QString::fromLatin1(c.name));
+        EXPECT_EQ(formatPassword(p.PREVIEWPARMS, c.written), QStringLiteral("geheim"));
+        for (SaveFormat other : {SaveFormat::Pdf, SaveFormat::Excel, SaveFormat::Word})
+            if (other != c.written && other != c.button) {
+                EXPECT_EQ(formatFileName(p.PREVIEWPARMS, other), formatFileName(before, other));
+                EXPECT_EQ(formatPassword(p.PREVIEWPARMS, other), formatPassword(before, other));
+            }
+        if (c.button != c.written) {
+            EXPECT_EQ(formatFileName(p.PREVIEWPARMS, c.button), formatFileName(before, c.button));
+            EXPECT_EQ(formatPassword(p.PREVIEWPARMS, c.button), formatPassword(before, c.button));
+        }
+    }
+    // Save As now writes the format the last name chose.
+    p.typedPassword = QString();
+    p.replies = {{true, QString()}};
+    p.written.clear();
+    p.TAKESAVEASBUTTON();
+    ASSERT_EQ(p.written.size(), 1u);
+    EXPECT_EQ(p.written[0].first, SaveFormat::Word);
 }
 
 TEST_F(PremiereTest, TypedCopiesOutsideOneToAThousandAreRefused)

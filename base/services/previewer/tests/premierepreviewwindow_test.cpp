@@ -6,10 +6,12 @@
 #include "base/services/previewer/premierepreviewwindow.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,12 +24,14 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "base/dictionary/globals.h"
 #include "base/services/previewer/premiereprocedures.h"
+#include "base/services/previewer/premierewriters.h"
 #include "base/services/previewer/previewertexts.h"
 #include "base/services/protaalclass.h"
 #include "base/services/structureregistry.h"
@@ -41,6 +45,7 @@
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/testsupport/zipentries.h"
+#include "runtime/ui/accesskeys.h"
 #include "runtime/ui/appframe.h"
 
 namespace {
@@ -75,7 +80,26 @@ protected:
     void TearDown() override
     {
         rt::test::WindowTest::TearDown();
+        if (languageBefore) {
+            PROTAALCLASS().KILL();
+            GLO_LANGUAGENO() = *languageBefore;
+        }
         ASSERT_TRUE(QDir::setCurrent(cwd));
+    }
+
+    // Windows translated from the shipped language file into `language` (1 English, 2
+    // Afrikaans) from now on in this test; the language before comes back after it.
+    void speak(qint16 language)
+    {
+        if (!languageBefore) {
+            languageBefore = GLO_LANGUAGENO();
+            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
+                                    dir.file(QStringLiteral("ZRVlan.vrx"))));
+        }
+        PROTAALCLASS().KILL();
+        PROTAALCLASS().INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, language, 0, 0);
+        GLO_LANGUAGENO() = language;
+        installWindowTranslation();
     }
 
     // Starts a preview like PREMIERE does, with its printer writing `printedPdf` when given.
@@ -123,6 +147,19 @@ protected:
         menu->hide();
     }
 
+    // Presses Save As (its format PDF) in the preview `window`, types `name` as the file name and
+    // presses OK.
+    static void saveAsTyped(QWidget *window, const QString &name)
+    {
+        buttonIn(window, QStringLiteral("SaveAs (PDF)"))->click();
+        QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+        ASSERT_NE(get, nullptr);
+        for (QLineEdit *e : get->findChildren<QLineEdit *>())
+            if (e->text().endsWith(QLatin1String(".pdf")))
+                e->setText(name);
+        buttonIn(get, QStringLiteral("OK"))->click();
+    }
+
     // The text of the message box that is up now; it is answered with OK, and `behind` is
     // usable again before this returns.
     static QString answerMessage(QWidget *behind = nullptr)
@@ -165,6 +202,7 @@ protected:
     QString cwd;
     PRINTPREVIEWFILEQUEUE pages;
     PREMIEREPREVIEWEROPTIONS options;
+    std::optional<qint16> languageBefore;   // set once the test speaks a language of its own
 };
 
 TEST_F(PreviewWindowTest, OpensOnTheFirstPageWithEveryPageSelected)
@@ -416,7 +454,7 @@ TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
     pumpUntil([&] { return w.isSelected(3) && w.isSelected(1); });
     EXPECT_FALSE(w.isSelected(2));
 
-    QWidget *saveAs = buttonIn(window, QStringLiteral("SaveAs"));
+    QWidget *saveAs = buttonIn(window, QStringLiteral("SaveAs (PDF)"));
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == window; }));
     QTest::mouseClick(saveAs, Qt::LeftButton);
@@ -475,6 +513,55 @@ TEST_F(PreviewWindowTest, TickedPagesAreSavedAsAPasswordedPdf)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
+// A file is of the format its name says: after Excel was chosen from the menu beside Save As,
+// "x.pdf" typed under Save As is written as a PDF that a reader opens, not as a workbook. The
+// button names the format it writes all along.
+TEST_F(PreviewWindowTest, SaveAsWritesTheFormatItsNameSaysAndNamesIt)
+{
+    RunningPreview run;
+    start(run);
+    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+    ASSERT_NE(window, nullptr);
+    auto *saveAs = qobject_cast<QPushButton *>(run.window->controlWidget(SaveAsButton));
+    ASSERT_NE(saveAs, nullptr);
+    const auto shown = [saveAs] { return QString(saveAs->text()).remove(QLatin1Char('&')); };
+    EXPECT_EQ(shown(), QStringLiteral("SaveAs (PDF)"));
+    const auto save = [&](const QString &typed, const QString &writerTitle) {
+        QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
+        ASSERT_NE(get, nullptr);
+        if (!typed.isEmpty())
+            for (QLineEdit *e : get->findChildren<QLineEdit *>())
+                if (e->echoMode() == QLineEdit::Normal)
+                    e->setText(typed);
+        buttonIn(get, QStringLiteral("OK"))->click();
+        QWidget *writer = visibleWithTitle(writerTitle);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("File Created")); }));
+        buttonIn(writer, QStringLiteral("Close"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return !topLevel(writerTitle); }));
+    };
+
+    qobject_cast<QPushButton *>(run.window->controlWidget(SaveAsAdvanced))->click();
+    choosePopup(QStringLiteral("Excel"));
+    save(QString(), QStringLiteral("Save As Excel File"));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("PrintCropDeliveries.xlsx"))));
+    EXPECT_EQ(shown(), QStringLiteral("SaveAs (Excel)"));
+
+    saveAs->click();
+    save(QStringLiteral("x.pdf"), QStringLiteral("Save As PDF File"));
+    EXPECT_EQ(shown(), QStringLiteral("SaveAs (PDF)"));
+    const QString pdf = dir.file(QStringLiteral("x.pdf"));
+    EXPECT_EQ(run.window->PREVIEWPARMS.PDFFILENAME, pdf);
+    EXPECT_EQ(run.window->PREVIEWPARMS.EXCELFILENAME, dir.file(QStringLiteral("PrintCropDeliveries.xlsx")));
+    QByteArray text;
+    EXPECT_EQ(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+    EXPECT_TRUE(text.contains("Apples Golden"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("x.*")}, QDir::Files), QStringList{QStringLiteral("x.pdf")});
+
+    buttonIn(window, QStringLiteral("Close"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
 TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
 {
     RunningPreview run;
@@ -499,36 +586,69 @@ TEST_F(PreviewWindowTest, AWriterThatWroteNothingSaysSoAndKeepsTheName)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
-// A PDF that cannot be saved (its file cannot even be opened) is said once, in the writer window
-// that stays open; no file is left, and ending the threads with the writer still open ends them.
+// A PDF that cannot be saved is said in the writer window, which stays open to be read; a reason
+// that fits the window's line is said there alone, one wider than the line (a long path) in a
+// message as well, where it shows whole. No file is left, and ending the threads with the writer
+// still open ends them. Both targets lie in the test's own folder: a folder named as the file
+// (replacing it is agreed to, and fails with a reason short enough for any temporary folder's
+// name) and a folder that is not there, whose name is wider than the line.
 TEST_F(PreviewWindowTest, AFailedPdfSaveIsShownAndTheThreadsStillEnd)
 {
-    RunningPreview run;
-    start(run);
-    QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
-    ASSERT_NE(window, nullptr);
-    buttonIn(window, QStringLiteral("SaveAs"))->click();
-    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
-    ASSERT_NE(get, nullptr);
-    // A short name, so that the reason fits the writer's line whatever the temporary folder is
-    // called (a reason that does not fit is said in a message as well).
-    const QString target = QStringLiteral("/orva-gone/R.pdf");
-    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/orva-gone")));
-    for (QLineEdit *e : get->findChildren<QLineEdit *>())
-        if (e->text().endsWith(QLatin1String(".pdf")))
-            e->setText(target);
-    buttonIn(get, QStringLiteral("OK"))->click();
-    QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
-    ASSERT_NE(writer, nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
-    const QList<QLabel *> labels = writer->findChildren<QLabel *>();
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel *l) { return l->text().contains(target); }));
-    EXPECT_FALSE(messageOpen());
-    EXPECT_FALSE(QFile::exists(target));
-    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
-    // The writer stays open for the user to read; the program ends meanwhile.
-    rt::test::endProcedureThreads();
-    EXPECT_TRUE(run.ended);
+    const struct
+    {
+        const char *name;
+        bool fits;
+    } cases[] = {
+        {"R.pdf", true},
+        {"a-folder-that-is-not-there-and-whose-name-is-wider-than-the-writers-line/R.pdf", false},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("R.pdf/kept")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.file(QString::fromLatin1(c.name));
+        RunningPreview run;
+        start(run);
+        QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
+        ASSERT_NE(window, nullptr);
+        saveAsTyped(window, target);
+        if (c.fits) {
+            QMessageBox *replace = nullptr;
+            ASSERT_TRUE(pumpUntil([&] { return (replace = rt::test::messageBox()) != nullptr; }));
+            ASSERT_TRUE(replace->text().contains(QStringLiteral("already exists"))) << replace->text().toStdString();
+            const QPointer<QMessageBox> asked = replace;
+            buttonIn(replace, QStringLiteral("Yes"))->click();
+            ASSERT_TRUE(pumpUntil([&] { return !asked || !asked->isVisible(); }));
+        }
+        // The writer window, not a message under its caption.
+        QWidget *writer = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !qobject_cast<QMessageBox *>(w) && w->windowTitle() == QLatin1String("Save As PDF File"))
+                    writer = w;
+            return writer != nullptr;
+        }));
+        ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("Error Creating File")); }));
+        const QList<QLabel *> labels = writer->findChildren<QLabel *>();
+        const auto reason = std::find_if(labels.begin(), labels.end(), [&](const QLabel *l) { return l->text().contains(target); });
+        ASSERT_NE(reason, labels.end());
+        // Measured as the window measures it; the targets were chosen so that each lies on its side.
+        ASSERT_EQ((*reason)->fontMetrics().horizontalAdvance((*reason)->text()) <= (*reason)->width(), c.fits)
+            << (*reason)->fontMetrics().horizontalAdvance((*reason)->text()) << " of " << (*reason)->width();
+        if (c.fits) {
+            pump(100);
+            EXPECT_FALSE(messageOpen());
+        } else {
+            // A long path may break after each "/" in a message (an invisible break).
+            EXPECT_TRUE(answerMessage().remove(QChar(0x200B)).contains(target));
+        }
+        EXPECT_TRUE(writer->isVisible());
+        EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("R.pdf/kept"))).isDir());
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(dir.file(QStringLiteral("R.pdf"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        // The writer stays open for the user to read; the program ends meanwhile.
+        rt::test::endProcedureThreads();
+        EXPECT_TRUE(run.ended);
+    }
 }
 
 // In hidden mode a file that was not written ends the run there, with the writer's message:
@@ -671,20 +791,7 @@ TEST_F(PreviewWindowTest, NoMenuOfTheFrameOpensWhileTheQuestionIsAsked)
 // asks for the file name.
 TEST_F(PreviewWindowTest, InAfrikaansSaveAsLeavesTheTransactionsMenuItsLetter)
 {
-    struct Restore
-    {
-        qint16 language = GLO_LANGUAGENO();
-        ~Restore()
-        {
-            PROTAALCLASS().KILL();
-            GLO_LANGUAGENO() = language;
-        }
-    } restore;
-    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
-                            dir.file(QStringLiteral("ZRVlan.vrx"))));
-    PROTAALCLASS().INIT(QStringLiteral("ZRV"), dir.path(), PROTAALCLASS::ModeTranslate, 2, 0, 0);
-    GLO_LANGUAGENO() = 2;
-    installWindowTranslation();
+    speak(2);
     rt::AppFrame frame(QStringLiteral("Orva"));
     for (const char *menu : {"&Lêer", "&Redigeer", "&Onderhoud", "&Transaksies", "Ta&belle", "&Verslae", "V&enster",
                              "&Hulp", "T&aal"})
@@ -718,6 +825,109 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsLeavesTheTransactionsMenuItsLetter)
     ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
     run.window->post(rt::Event::Accepted, CloseButton);
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// The window's own letters answer from every control of it: from each stop of its Tab order
+// (the page image and its check box among them), reached after Esc out of the layout menu, Alt+R
+// asks for the file name ("Stoo&r As") and opens no menu of the frame (Redigeer).
+TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
+{
+    speak(2);
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    for (const char *menu : {"&Lêer", "&Redigeer", "&Onderhoud", "&Transaksies"})
+        frame.addMenuItem(frame.addMenu(QString::fromUtf8(menu)), QStringLiteral("&Item"), [] {});
+    frame.show();
+    RunningPreview run;
+    start(run);
+    ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
+    QWidget *layout = run.window->controlWidget(PagesButton);
+    layout->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return layout->hasFocus(); }));
+    QTest::keyClick(layout, Qt::Key_Space);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activePopupWidget() && run.widget->isEnabled(); }));
+    QSet<QWidget *> stops;
+    for (int tabs = 0; tabs < 30; ++tabs) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (stops.contains(focus))
+            break;   // round the window once
+        stops.insert(focus);
+        SCOPED_TRACE(focus->metaObject()->className());
+        QTest::keyClick(focus, Qt::Key_R, Qt::AltModifier);
+        QPointer<QMdiSubWindow> get;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
+                if (sub->isVisible() && sub->windowTitle().startsWith(QStringLiteral("Kry ")))
+                    get = sub;
+            return get != nullptr || QApplication::activePopupWidget() != nullptr;
+        }));
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        buttonIn(get->widget(), QStringLiteral("Kanselleer"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
+        focus->setFocus();
+        ASSERT_TRUE(pumpUntil([&] { return focus->hasFocus(); }));
+        QTest::keyClick(focus, Qt::Key_Tab);
+        pump();
+    }
+    EXPECT_GE(stops.size(), 15);
+    run.window->post(rt::Event::Accepted, CloseButton);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
+// The question's name, password and look-up button answer letters of their own, in both
+// languages: Alt with the prompt's letter goes to its entry, the button's opens the file chooser.
+TEST_F(PreviewWindowTest, TheQuestionsNamePasswordAndBrowseButtonAnswerTheirLetters)
+{
+    const struct
+    {
+        qint16 language;
+        const char *title;
+        Qt::Key name, password, browse;
+        const char *chooser;
+    } cases[] = {
+        {1, "Get Filename", Qt::Key_F, Qt::Key_P, Qt::Key_B, "Select File to Save As"},
+        {2, "Kry Lêernaam", Qt::Key_L, Qt::Key_W, Qt::Key_B, "Kies die lêer om as te stoor"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        speak(c.language);
+        RunningPreview run;
+        start(run);
+        ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
+        run.window->post(rt::Event::Accepted, SaveAsButton);
+        QWidget *get = visibleWithTitle(QString::fromUtf8(c.title));
+        ASSERT_NE(get, nullptr);
+        EXPECT_TRUE(rt::accessKeyClashes(get).isEmpty()) << rt::accessKeyClashes(get).join(u'\n').toStdString();
+        QLineEdit *name = nullptr, *password = nullptr;
+        for (QLineEdit *e : get->findChildren<QLineEdit *>())
+            (e->echoMode() == QLineEdit::Password ? password : name) = e;
+        ASSERT_TRUE(name && password);
+        ASSERT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
+        QTest::keyClick(name, c.password, Qt::AltModifier);
+        EXPECT_TRUE(pumpUntil([&] { return password->hasFocus(); }));
+        QTest::keyClick(password, c.name, Qt::AltModifier);
+        EXPECT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
+        QTest::keyClick(name, c.browse, Qt::AltModifier);
+        QFileDialog *chooser = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    chooser = d;
+            return chooser != nullptr;
+        }));
+        if (chooser) {
+            EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8(c.chooser));
+            chooser->reject();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return get->isEnabled() && !QApplication::activeModalWidget(); }));
+        rt::test::pump();
+        buttonIn(get, c.language == 2 ? QStringLiteral("Kanselleer") : QStringLiteral("Cancel"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return run.widget && run.widget->isEnabled(); }));
+        run.window->post(rt::Event::Accepted, CloseButton);
+        ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+    }
 }
 
 // The prompts, menu items and writer states the previewer builds come from the language file.
@@ -828,7 +1038,8 @@ TEST_F(PreviewWindowTest, HiddenModeWritesBesideAnExistingFile)
 }
 
 // A name typed in the preview resolves in the data set's directory; the set's own files there
-// (its settings, its database) are never replaced.
+// (its settings, its database) are never replaced: a name, typed or given by a report, is written
+// with its format's extension.
 TEST_F(PreviewWindowTest, SavingOverTheDataSetsOwnFilesIsRefused)
 {
     GLO_DATADIR() = dir.path();
@@ -841,20 +1052,30 @@ TEST_F(PreviewWindowTest, SavingOverTheDataSetsOwnFilesIsRefused)
     start(run);
     QWidget *window = visibleWithTitle(QStringLiteral("Report Preview"));
     ASSERT_NE(window, nullptr);
-    buttonIn(window, QStringLiteral("SaveAs"))->click();
-    QWidget *get = visibleWithTitle(QStringLiteral("Get Filename"));
-    ASSERT_NE(get, nullptr);
-    for (QLineEdit *e : get->findChildren<QLineEdit *>())
-        if (e->text().endsWith(QLatin1String(".pdf")))
-            e->setText(QStringLiteral("bramb.ini"));
-    buttonIn(get, QStringLiteral("OK"))->click();
-    const QString shown = answerMessage(window);
-    EXPECT_TRUE(shown.contains(QStringLiteral("cannot be replaced"))) << shown.toStdString();
-    EXPECT_EQ(topLevel(QStringLiteral("Save As PDF File")), nullptr);
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ini.readAll(), "[SPECS]\r\n");
+    saveAsTyped(window, QStringLiteral("bramb.ini"));
+    QWidget *writer = visibleWithTitle(QStringLiteral("Save As PDF File"));
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return labelShows(writer, QStringLiteral("File Created")); }));
+    EXPECT_TRUE(labelShows(writer, dir.file(QStringLiteral("bramb.ini.pdf"))));
+    buttonIn(writer, QStringLiteral("Close"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return !topLevel(QStringLiteral("Save As PDF File")); }));
     buttonIn(window, QStringLiteral("Close"))->click();
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+
+    // A report that writes straight to a workbook named as the settings file.
+    bool ended = false;
+    ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+        PREMIEREPREVIEWEROPTIONS direct = options;
+        direct.EXCELFILENAME = QStringLiteral("bramb.ini");
+        direct.AUTOMATIC = 1;
+        (void)PremiereCreateExcelFromQueue(pages, direct);
+        ended = true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_FALSE(messageOpen());
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("bramb.ini.xlsx"))));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), "[SPECS]\r\n");
     GLO_DATADIR().clear();
 }
 

@@ -321,6 +321,11 @@ TEST_F(PreviewerOutput, WriterNamesGetTheirExtensionAndFolder)
     EXPECT_EQ(writerFullName(options, SaveFormat::Excel), dir.file(QStringLiteral("March.xlsx")));
     EXPECT_EQ(writerFullName(options, SaveFormat::Word), QStringLiteral("/tmp/reports/x.docx"));
     EXPECT_EQ(writerFullName(options, SaveFormat::Pdf), dir.file(QStringLiteral("PrintCropDeliveries.pdf")));
+    // A name that says another format is never written as this one.
+    options.EXCELFILENAME = QStringLiteral("afl1.pdf");
+    options.WORDFILENAME = QStringLiteral("notes.v2.DOCX");
+    EXPECT_EQ(writerFullName(options, SaveFormat::Excel), dir.file(QStringLiteral("afl1.pdf.xlsx")));
+    EXPECT_EQ(writerFullName(options, SaveFormat::Word), dir.file(QStringLiteral("notes.v2.DOCX")));
     ASSERT_TRUE(QDir::setCurrent(cwd));
 }
 
