@@ -1,5 +1,6 @@
 // Internal to the window runtime: the state behind Window, shared by window.cpp (declaration,
-// properties, event loop) and windowbuild.cpp (widgets, layout, resizer, key routing).
+// properties, event loop), windowbuild.cpp (widgets, layout, resizer, key routing) and
+// windowletters.cpp (the Alt letters of its controls).
 #pragma once
 
 #include <deque>
