@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
@@ -16,37 +15,28 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QScrollBar>
-#include <QSet>
-#include <QTabBar>
 #include <QTreeWidget>
 #include <QtMath>
 
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/fixedcolumns.h"
 #include "runtime/ui/picturetext.h"
-#include "runtime/ui/textentry.h"
 
 namespace rt {
 
 namespace {
 
-// Draws a list's cells with the format's indents (dialog units from the aligned edge) and the
-// dividers on the right of the columns that ask for one.
 // The program's choice of a list's current row leaves its columns scrolled where the user put
 // them (the row's first cell need not come into sight).
 void makeCurrent(QTreeWidget *tree, QTreeWidgetItem *item, int across)
@@ -54,77 +44,6 @@ void makeCurrent(QTreeWidget *tree, QTreeWidgetItem *item, int across)
     tree->setCurrentItem(item);
     tree->horizontalScrollBar()->setValue(across);
 }
-
-class ColumnDelegate : public QStyledItemDelegate
-{
-public:
-    ColumnDelegate(Window::Private *window, int control, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_window(window)
-        , m_control(control)
-    {
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const ListColumn *col = column(index.column());
-        if (!col) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        if (col->icon) {
-            // An icon column shows its icon only, in the middle of the cell; its text (the
-            // value the icon stands for) is not drawn.
-            QStyleOptionViewItem cell(option);
-            initStyleOption(&cell, index);
-            const QIcon icon = cell.icon;
-            cell.text.clear();
-            cell.icon = QIcon();
-            cell.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
-            const QWidget *view = option.widget;
-            QStyle *style = view ? view->style() : QApplication::style();
-            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
-            if (!icon.isNull()) {
-                const int side = std::min({option.rect.width(), option.rect.height(), cell.decorationSize.width()});
-                QRect place(0, 0, side, side);
-                place.moveCenter(option.rect.center());
-                icon.paint(painter, place, Qt::AlignCenter);
-            }
-            drawDivider(painter, option, *col);
-            return;
-        }
-        QStyleOptionViewItem indented(option);
-        const int indent = dialogunits::toPixelsX(col->indent, option.font);
-        if (col->align == ListAlign::Left)
-            indented.rect.adjust(indent, 0, 0, 0);
-        else if (col->align != ListAlign::Centre)
-            indented.rect.adjust(0, 0, -indent, 0);
-        QStyledItemDelegate::paint(painter, indented, index);
-        drawDivider(painter, option, *col);
-    }
-
-private:
-    static void drawDivider(QPainter *painter, const QStyleOptionViewItem &option, const ListColumn &col)
-    {
-        if (!col.divider)
-            return;
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->restore();
-    }
-
-    const ListColumn *column(int i) const
-    {
-        const ControlState *s = m_window->state(m_control);
-        if (!s || !s->list || i < 0 || i >= int(s->list->columns().size()))
-            return nullptr;
-        return &s->list->columns()[std::size_t(i)];
-    }
-
-    Window::Private *m_window;   // outlives the delegate: kill() deletes the widgets first
-    int m_control;
-};
 
 QIcon iconFor(const QString &name)
 {
@@ -248,171 +167,12 @@ void Window::Private::build()
         ControlState &c = controls[i];
         const int number = int(i + 1);
         QWidget *host = hostOf(c.decl);
-        QWidget *made = nullptr;
-        Window::Private *self = this;
-        // Signals can come while the widget is being destroyed: the handlers read a flag that
-        // outlives it, never the widget.
-        const std::shared_ptr<const bool> alive = w->takesEvents();
-        auto post = [self, alive](Event e, int n) {
-            if (*alive)
-                self->enqueue({e, n, 0, false});
-        };
-
-        switch (c.decl.type) {
-        case ControlType::Prompt:
-        case ControlType::String: {
-            auto *label = new QLabel(host);
-            made = label;
-            break;
-        }
-        case ControlType::Image: {
-            auto *label = new QLabel(host);
-            made = label;
-            break;
-        }
-        case ControlType::Entry: {
-            auto *edit = new QLineEdit(host);
-            if (isTextPicture(c.decl.picture))
-                refuseOutsideWindows1252(edit);
-            QObject::connect(edit, &QLineEdit::editingFinished, edit, [self, alive, number, edit, post] {
-                if (!*alive || !edit->isModified())
-                    return;
-                if (self->commitEntry(number))
-                    post(Event::Accepted, number);
-            });
-            made = edit;
-            break;
-        }
-        case ControlType::Text: {
-            auto *memo = new QPlainTextEdit(host);
-            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [self, alive, number, memo] {
-                if (!*alive)
-                    return;
-                self->state(number)->value = memo->toPlainText();
-                memo->setProperty(detail::DirtyProperty, true);
-            });
-            made = memo;
-            break;
-        }
-        case ControlType::Button: {
-            auto *button = new QPushButton(host);
-            button->setAutoDefault(false);
-            QObject::connect(button, &QPushButton::clicked, button, [post, number] { post(Event::Accepted, number); });
-            made = button;
-            break;
-        }
-        case ControlType::Check: {
-            auto *box = new QCheckBox(host);
-            QObject::connect(box, &QCheckBox::clicked, box, [self, alive, number, post](bool on) {
-                if (!*alive)
-                    return;
-                self->state(number)->value = on;
-                post(Event::Accepted, number);
-            });
-            made = box;
-            break;
-        }
-        case ControlType::Group:
-        case ControlType::Option: {
-            auto *box = new QGroupBox(host);
-            c.page = box;
-            made = box;
-            break;
-        }
-        case ControlType::Radio: {
-            auto *radio = new QRadioButton(host);
-            const int option = c.decl.parent;
-            int index = 0;
-            for (std::size_t k = 0; k <= i; ++k)
-                if (controls[k].decl.parent == option && controls[k].decl.type == ControlType::Radio)
-                    ++index;
-            QObject::connect(radio, &QRadioButton::clicked, radio, [self, alive, option, index, post] {
-                if (!*alive)
-                    return;
-                self->state(option)->value = index;
-                post(Event::Accepted, option);
-            });
-            made = radio;
-            break;
-        }
-        case ControlType::List: {
-            auto *tree = new QTreeWidget(host);
-            tree->setRootIsDecorated(false);
-            tree->setUniformRowHeights(true);
-            tree->setAllColumnsShowFocus(true);
-            tree->setSelectionMode(QAbstractItemView::SingleSelection);
-            tree->setItemDelegate(new ColumnDelegate(this, number, tree));
-            QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [self, alive, number, tree, post](QTreeWidgetItem *item) {
-                if (!*alive || !item)
-                    return;
-                self->state(number)->value = tree->indexOfTopLevelItem(item) + 1;
-                post(Event::NewSelection, number);
-            });
-            QObject::connect(tree, &QTreeWidget::itemActivated, tree, [post, number] { post(Event::Accepted, number); });
-            made = tree;
-            break;
-        }
-        case ControlType::DropList:
-        case ControlType::Combo:
-        case ControlType::DropCombo: {
-            auto *combo = new QComboBox(host);
-            combo->setEditable(c.decl.type != ControlType::DropList);
-            QObject::connect(combo, &QComboBox::activated, combo, [self, alive, number, combo, post] {
-                if (!*alive)
-                    return;
-                self->state(number)->value = combo->currentText();
-                post(Event::NewSelection, number);
-                post(Event::Accepted, number);
-            });
-            if (combo->lineEdit())
-                QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [self, alive, number, combo, post] {
-                    if (!*alive || combo->currentText() == self->state(number)->value.toString())
-                        return;
-                    self->state(number)->value = combo->currentText();
-                    post(Event::Accepted, number);
-                });
-            made = combo;
-            break;
-        }
-        case ControlType::Sheet: {
-            auto *tabs = new QTabWidget(host);
-            // Tabs that only choose (a browse's sort orders) are a bar: the controls above or
-            // below them take the height, not empty pages.
-            if (!holdsControls(number)) {
-                tabs->setDocumentMode(true);
-                tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-            }
-            QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [self, alive, number, post](int index) {
-                if (!*alive)
-                    return;
-                self->state(number)->value = index + 1;
-                post(Event::NewSelection, number);
-            });
-            made = tabs;
-            break;
-        }
-        case ControlType::Tab: {
-            auto *tabs = qobject_cast<QTabWidget *>(state(c.decl.parent)->widget);
-            auto *page = new QWidget;
-            tabs->addTab(page, c.decl.text);
-            c.page = page;
-            c.widget = page;
-            page->setProperty(detail::ControlProperty, number);
-            break;
-        }
-        case ControlType::Progress: {
-            auto *bar = new QProgressBar(host);
-            bar->setRange(0, 100);
-            made = bar;
-            break;
-        }
-        default:
-            break;
-        }
+        QWidget *made = makeWidget(number, host);
         if (!made)
             continue;
         c.widget = made;
         made->setProperty(detail::ControlProperty, number);
+        connectWidget(number);
         if (!c.decl.at.isEmpty()) {
             c.designPixels = dialogunits::toPixels(c.decl.at, font);
             made->setGeometry(c.designPixels);
@@ -452,13 +212,22 @@ void Window::Private::build()
         w->resize(w->sizeHint().expandedTo(w->minimumSize()));
     }
 
+    showInFrame();
+    if (timerMs > 0)
+        q->setTimer(timerMs);
+}
+
+// Puts the window into the frame as one of its sub-windows, when there is a frame; its
+// activation comes to the window as GainFocus and LoseFocus.
+void Window::Private::showInFrame()
+{
     if (QMdiArea *area = detail::frameArea()) {
-        QMdiSubWindow *sub = area->addSubWindow(w);
+        QMdiSubWindow *sub = area->addSubWindow(widget);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         frameChild = sub;
         fitCaption();
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
-                         [self = this, alive = w->takesEvents()](Qt::WindowStates before, Qt::WindowStates now) {
+                         [self = this, alive = widget->takesEvents()](Qt::WindowStates before, Qt::WindowStates now) {
                              if (!*alive)
                                  return;
                              const bool was = before & Qt::WindowActive, is = now & Qt::WindowActive;
@@ -468,8 +237,6 @@ void Window::Private::build()
                                  self->enqueue({is ? Event::GainFocus : Event::LoseFocus, 0, 0, false});
                          });
     }
-    if (timerMs > 0)
-        q->setTimer(timerMs);
 }
 
 bool Window::Private::holdsControls(int container) const

@@ -97,6 +97,12 @@ struct Window::Private
     void enqueue(const WindowEvent &event);
     // windowbuild.cpp: creates the widgets of every control and lays them out.
     void build();
+    // windowcontrols.cpp: the widget of control `number` in `host` (null for a control without
+    // one of its own: a tab is its sheet's page, made here); the handlers of its widget's signals.
+    QWidget *makeWidget(int number, QWidget *host);
+    void connectWidget(int number);
+    // windowbuild.cpp: puts the window into the frame, when there is one.
+    void showInFrame();
     // windowbuild.cpp: pushes a control's value / list rows / choices to its widget.
     void showValue(int control);
     void showRows(int control);
