@@ -2,20 +2,16 @@
 // changes and leaves its messages to the caller, after the transaction has ended.
 #include "deliveries/payments/paymentrules.h"
 
-#include <cmath>
 #include <cstring>
-#include <map>
-#include <set>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
-#include "base/dictionary/repostonesalesadvice.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/outstanding.h"
 #include "base/trade/paymententry.h"
-#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
+#include "deliveries/payments/paymentfiles.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
@@ -25,25 +21,12 @@
 #include "runtime/records/transaction.h"
 
 namespace zrv05 {
+
+using namespace paymentfiles;
+
 namespace {
 
 constexpr int LockSeconds = 1;
-constexpr int DeductionAmountWidth = 8;   // MDed:Amount is DECIMAL 8,6
-constexpr int DeductionAmountPlaces = 6;
-
-template<size_t N>
-QString textOf(const char (&field)[N])
-{
-    return QString::fromLatin1(field, int(N)).trimmed();
-}
-
-template<size_t N>
-void putText(char (&field)[N], const QString &text)
-{
-    const QByteArray bytes = text.toLatin1().left(int(N));
-    std::memset(field, ' ', N);
-    std::memcpy(field, bytes.constData(), size_t(bytes.size()));
-}
 
 QString reason()
 {
@@ -57,14 +40,6 @@ PaymentResult failed()
     return r;
 }
 
-bool useFiles(std::initializer_list<rt::FileManager *> files)
-{
-    for (rt::FileManager *f : files)
-        if (!f->useFile())
-            return false;
-    return true;
-}
-
 // The files a payment's writes touch; one transaction covers their database.
 std::vector<rt::RecordFile *> paymentFiles()
 {
@@ -76,21 +51,6 @@ bool openPaymentFiles()
 {
     return useFiles({&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayH(), &ACCESS_MrPayD(),
                      &ACCESS_MrPayC()});
-}
-
-bool fetchNote(const QString &number)
-{
-    ACCESS_MrDelNH().file().clearBuffer();
-    putText(DELNH().DNNumber, number);
-    return ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY);
-}
-
-// Reads payment `payment`'s header into PAYH(); false when it is not on file or cannot be read.
-bool fetchHeader(qint32 payment)
-{
-    ACCESS_MrPayH().file().clearBuffer();
-    PAYH().PayAutoNumber = payment;
-    return ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY);
 }
 
 using zrv01::trade::cents;
@@ -145,96 +105,6 @@ bool headerOnFile(qint32 payment, bool *onFile)
     return read;
 }
 
-// Visits the costs of payment `payment` (PAYC:PAYAUTOKEY order) while `visit` answers true.
-template<typename Visit>
-bool eachCost(qint32 payment, Visit visit)
-{
-    rt::RecordFile &file = ACCESS_MrPayC().file();
-    file.clearBuffer();
-    PAYC().PayAutoNumber = payment;
-    file.setFromBuffer(PAYC_PAYAUTOKEY);
-    while (ACCESS_MrPayC().next() && PAYC().PayAutoNumber == payment)
-        if (!visit())
-            return false;
-    return true;
-}
-
-template<typename Visit>
-bool eachLine(qint32 payment, Visit visit)
-{
-    rt::RecordFile &file = ACCESS_MrPayD().file();
-    file.clearBuffer();
-    PAYD().PayAutoNumber = payment;
-    file.setFromBuffer(PAYD_KEYAUTONUMBER);
-    while (ACCESS_MrPayD().next() && PAYD().PayAutoNumber == payment)
-        if (!visit())
-            return false;
-    return true;
-}
-
-// Whether the last read of `file` failed rather than ran past the end.
-bool readFailed(const rt::RecordFile &file)
-{
-    const int code = file.errorCode();
-    return code != 0 && code != rt::fileerror::NoRecord && code != rt::fileerror::NotFound;
-}
-
-bool sameCostLine(const MrPayCRecord &cost, qint32 payment, const char (&dn)[10], qint32 link)
-{
-    return cost.PayAutoNumber == payment && cost.DetailCostNumber == link
-           && textOf(cost.DnNumber).compare(textOf(dn), Qt::CaseInsensitive) == 0;
-}
-
-// The totals of payment `payment` from its lines and costs on file, inside the caller's
-// transaction, by the one rule of a payment's totals (zrv01::trade::PaymentTotals): each line's
-// nett amount := its own amount less its own costs and their VAT (a line from a payment file
-// keeps the nett its file gave); the header's gross and item count, costs, their VAT, nett income
-// and total mass follow. Every figure is taken in cents. A payment no longer on file is left
-// alone. The thread's buffers are kept.
-bool totalHeader(qint32 payment)
-{
-    const MrPayHRecord keptHeader = PAYH();
-    const MrPayDRecord keptLine = PAYD();
-    const MrPayCRecord keptCost = PAYC();
-    auto done = [&](bool ok) {
-        PAYH() = keptHeader;
-        PAYD() = keptLine;
-        PAYC() = keptCost;
-        return ok;
-    };
-    zrv01::trade::PaymentTotals totals;
-    if (!eachCost(payment, [&] {
-            totals.addCost(PAYC());
-            return true;
-        })
-        || readFailed(ACCESS_MrPayC().file()))
-        return done(false);
-    if (!eachLine(payment, [&] {
-            MrPayDRecord &line = PAYD();
-            const double nett = totals.addLine(line);
-            if (line.NettAmount == nett)
-                return true;
-            line.NettAmount = nett;
-            return ACCESS_MrPayD().tryUpdate();
-        })
-        || readFailed(ACCESS_MrPayD().file()))
-        return done(false);
-    const double mass = paymentMass(payment);
-    if (!fetchHeader(payment))
-        return done(ACCESS_MrPayH().file().errorCode() == rt::fileerror::NotFound);
-    MrPayHRecord &header = PAYH();
-    if (header.GrossAmount == totals.gross() && header.NoOfItems == totals.items()
-        && header.TotalAdjustments == totals.adjustments() && header.VatPaid == totals.vatPaid()
-        && header.NettIncome == totals.nett() && header.TotalMass == mass)
-        return done(true);
-    header.GrossAmount = totals.gross();
-    header.NoOfItems = totals.items();
-    header.TotalAdjustments = totals.adjustments();
-    header.VatPaid = totals.vatPaid();
-    header.NettIncome = totals.nett();
-    header.TotalMass = mass;
-    return done(ACCESS_MrPayH().tryUpdate());
-}
 
 } // namespace
 
@@ -388,285 +258,6 @@ PaymentResult deletePaymentLine(const PaymentEntry *own)
         r.notesMissing << textOf(line.DnNumber);
     r.ok = true;
     return r;
-}
-
-namespace {
-
-// What the note's other payment lines than `line` paid it, and the costs they booked against it
-// per account (cost and VAT part apart).
-struct BookedBefore
-{
-    rt::Decimal paid = rt::Decimal::fromInt(0);
-    std::map<qint32, std::pair<rt::Decimal, rt::Decimal>> costs;
-};
-
-BookedBefore bookedBefore(const MrPayDRecord &line)
-{
-    const MrPayDRecord keptLine = PAYD();
-    const MrPayCRecord keptCost = PAYC();
-    BookedBefore booked;
-    const QString note = textOf(line.DnNumber);
-    std::set<qint32> payments;
-    rt::RecordFile &lines = ACCESS_MrPayD().file();
-    lines.clearBuffer();
-    std::memcpy(PAYD().DnNumber, line.DnNumber, sizeof line.DnNumber);
-    lines.setFromBuffer(PAYD_DNNUMBERKEY, 1);
-    while (ACCESS_MrPayD().next() && textOf(PAYD().DnNumber).compare(note, Qt::CaseInsensitive) == 0) {
-        if (PAYD().PayAutoNumber == line.PayAutoNumber && PAYD().DetailCostNumber == line.DetailCostNumber)
-            continue;
-        booked.paid += rt::Decimal::fromDouble(PAYD().AmountPaid, 2);
-        payments.insert(PAYD().PayAutoNumber);
-    }
-    for (const qint32 payment : payments) {
-        rt::RecordFile &costs = ACCESS_MrPayC().file();
-        costs.clearBuffer();
-        PAYC().PayAutoNumber = payment;
-        std::memcpy(PAYC().DnNumber, line.DnNumber, sizeof line.DnNumber);
-        costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY, 2);
-        while (ACCESS_MrPayC().next() && PAYC().PayAutoNumber == payment
-               && textOf(PAYC().DnNumber).compare(note, Qt::CaseInsensitive) == 0) {
-            if (sameCostLine(PAYC(), line.PayAutoNumber, line.DnNumber, line.DetailCostNumber))
-                continue;
-            auto &[cost, vat] = booked.costs.try_emplace(PAYC().AccNumber, rt::Decimal::fromInt(0), rt::Decimal::fromInt(0))
-                                    .first->second;
-            cost += rt::Decimal::fromDouble(PAYC().CostAmount, 2);
-            vat += rt::Decimal::fromDouble(PAYC().VatPart, 2);
-        }
-    }
-    PAYD() = keptLine;
-    PAYC() = keptCost;
-    return booked;
-}
-
-// The market's costs of payment line `line` on the note in the MrDelNH buffer worked as the
-// note's sales advices have them: each advice's deduction rows for its own line's crop and pack,
-// each advice's deductions in cents as it stores them (shared over its accounts, the rounding cent
-// going to its largest), summed per account and taken in the part the line's amount is of the
-// advices' sales. The line that completes the note's payment (with the note's other payment
-// lines it pays the advices' sales or more) takes per account what the advices deduct less what
-// the note's other payment lines booked, so a note's payments book what its advices deducted, to
-// the cent. False when the note has no sales advices with sales.
-bool costsFromAdvices(qint32 market, const MrPayDRecord &payLine, std::map<qint32, GeneratedCost> &byAccount,
-                      std::set<qint32> &missingAccounts)
-{
-    const double amount = payLine.AmountPaid;
-    const quint32 note = DELNH().HAutoNumber;
-    std::vector<MrDelNDRecord> lines;
-    rt::RecordFile &noteLines = ACCESS_MrDelND().file();
-    noteLines.clearBuffer();
-    DELND().HAutoNumber = note;
-    noteLines.setFromBuffer(DELND_HAUTONUMBERKEY);
-    while (ACCESS_MrDelND().next() && DELND().HAutoNumber == note)
-        lines.push_back(DELND());
-    struct Account
-    {
-        rt::Decimal cents;
-        QString vatCode, vatStatus;
-    };
-    std::map<qint32, Account> accounts;
-    rt::Decimal sales = rt::Decimal::fromInt(0);
-    for (const MrDelNDRecord &line : lines) {
-        std::vector<MrSAdvRecord> advices;
-        rt::RecordFile &file = ACCESS_MrSAdv().file();
-        file.clearBuffer();
-        SADV().ItemAutoNumber = line.ItemAutoNumber;
-        file.setFromBuffer(SADV_ITEMAUTONUMBERKEY);
-        while (ACCESS_MrSAdv().next() && SADV().ItemAutoNumber == line.ItemAutoNumber)
-            advices.push_back(SADV());
-        for (const MrSAdvRecord &advice : advices) {
-            sales += rt::Decimal::fromDouble(advice.SalesIncome, 2);
-            std::map<qint32, rt::Decimal> exact;
-            rt::Decimal total = rt::Decimal::fromInt(0);
-            for (const zrv01::trade::DeductionRow &row : zrv01::trade::marketDeductionRows(advice.SalesIncome, advice.QtySold, market,
-                                                                             line.CropNumber, line.PackNumber)) {
-                if (row.accountMissing) {
-                    missingAccounts.insert(row.account);
-                    continue;
-                }
-                auto [it, first] = accounts.try_emplace(row.account);
-                if (first) {
-                    it->second.cents = rt::Decimal::fromInt(0);
-                    it->second.vatCode = row.vatCode;
-                    it->second.vatStatus = row.vatStatus;
-                }
-                auto [e, firstHere] = exact.try_emplace(row.account, rt::Decimal::fromInt(0));
-                e->second += row.amount;
-                total += row.amount;
-            }
-            if (exact.empty())
-                continue;
-            const rt::Decimal adviceCents = total.roundedTo(2);
-            rt::Decimal shared = rt::Decimal::fromInt(0);
-            qint32 largest = exact.begin()->first;
-            for (const auto &[account, value] : exact) {
-                shared += value.roundedTo(2);
-                if (value.abs() > exact[largest].abs())
-                    largest = account;
-            }
-            for (const auto &[account, value] : exact)
-                accounts[account].cents += value.roundedTo(2) + (account == largest ? adviceCents - shared : rt::Decimal::fromInt(0));
-        }
-    }
-    if (sales.isZero())
-        return false;
-    const rt::Decimal paid = rt::Decimal::fromDouble(amount, 2);
-    const BookedBefore before = bookedBefore(payLine);
-    const bool completes = before.paid + paid >= sales;
-    for (const auto &[account, a] : accounts) {
-        const bool inclusive = a.vatStatus == QLatin1String("I");
-        double part = cents(a.cents.toDouble() * paid.toDouble() / sales.toDouble());
-        if (completes) {
-            // What the others booked of this account's deductions: an inclusive cost was stored
-            // without its VAT.
-            rt::Decimal rest = a.cents;
-            if (const auto it = before.costs.find(account); it != before.costs.end())
-                rest -= it->second.first + (inclusive ? it->second.second : rt::Decimal::fromInt(0));
-            part = rest.toDouble();
-        }
-        VatPart vat{0, part};
-        if (!a.vatCode.isEmpty())
-            vat = zrv01::trade::vatPartInCents(part, zrv01::trade::vatRate(a.vatCode), inclusive);
-        GeneratedCost &cost = byAccount[account];
-        cost.account = account;
-        cost.vatCode = a.vatCode;
-        cost.amount = cents(vat.amount);
-        cost.vatPart = cents(vat.vat);
-    }
-    return true;
-}
-
-} // namespace
-
-std::vector<GeneratedCost> marketCostsOfLine(QStringList &messages)
-{
-    std::vector<GeneratedCost> costs;
-    if (!useFiles({&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrMark(), &ACCESS_MrMDed(),
-                   &ACCESS_MrAccs(), &ACCESS_MrVat(), &ACCESS_MrPack(), &ACCESS_MrPayD(), &ACCESS_MrPayC()}))
-        return costs;
-    const MrPayDRecord line = PAYD();
-    // Per-mass rows are priced on the mass of what the payment's lines pay as it stands now.
-    const double mass = paymentMass(PAYH().PayAutoNumber);
-    const QString number = textOf(line.DnNumber);
-    if (!fetchNote(number)) {
-        messages << QStringLiteral("Unable to find Delivery Note # ") + number;
-        return costs;
-    }
-    ACCESS_MrMark().file().clearBuffer();
-    MARK().MarketNumber = DELNH().MarketNumber;
-    if (!ACCESS_MrMark().tryFetch(MARK_MARKETNUMBERKEY)) {
-        messages << QStringLiteral("Unable to find Market for Delivery Note # ") + number;
-        return costs;
-    }
-    const qint32 market = DELNH().MarketNumber;
-    std::map<qint32, GeneratedCost> byAccount;
-    std::set<qint32> missingAccounts;
-    auto missingAccount = [&](qint32 account) {
-        if (missingAccounts.insert(account).second)
-            messages << QStringLiteral("Unable to find Account # ") + QString::number(account);
-    };
-    // A note with sales advices: the costs its advices deduct, each line's crop on its own sales.
-    std::set<qint32> fromAdvices;
-    if (costsFromAdvices(market, line, byAccount, fromAdvices)) {
-        for (const qint32 account : fromAdvices)
-            missingAccount(account);
-        for (const auto &[account, cost] : byAccount)
-            costs.push_back(cost);
-        return costs;
-    }
-    // Without sales: the crop of the note's first line on the whole amount.
-    quint32 crop = 0;
-    ACCESS_MrDelND().file().clearBuffer();
-    DELND().HAutoNumber = DELNH().HAutoNumber;
-    ACCESS_MrDelND().file().setFromBuffer(DELND_HAUTONUMBERKEY);
-    if (ACCESS_MrDelND().next() && DELND().HAutoNumber == DELNH().HAutoNumber)
-        crop = DELND().CropNumber;
-
-    double nett = line.AmountPaid;
-    rt::RecordFile &rows = ACCESS_MrMDed().file();
-    rows.clearBuffer();
-    MDED().MarketNumber = market;
-    MDED().CropNumber = crop;
-    MDED().SequenceNumber = 0;
-    rows.setFromBuffer(MDED_MARKETCROPSEQKEY);
-    while (ACCESS_MrMDed().next() && MDED().MarketNumber == market) {
-        const MrMDedRecord row = MDED();
-        if (row.CropNumber != crop)
-            continue;
-        ACCESS_MrAccs().file().clearBuffer();
-        ACCS().AccNumber = row.AccNumber;
-        if (!ACCESS_MrAccs().tryFetch(ACCS_ACCNUMBERKEY)) {
-            missingAccount(row.AccNumber);
-            continue;
-        }
-        const rt::Decimal a = rt::Decimal::fromPackedBcd(row.Amount, DeductionAmountWidth, DeductionAmountPlaces);
-        double amount = 0;
-        switch (ACCS().TypeOfDeduction) {
-        case 1: amount = a.toDouble(); break;
-        case 2:
-            amount = (a / rt::Decimal::fromInt(100)).toDouble() * (row.DeductType == 2 ? nett : line.AmountPaid);
-            break;
-        case 3: amount = line.QtyPaid * a.toDouble(); break;
-        case 4: amount = mass * a.toDouble(); break;
-        default: break;
-        }
-        amount = cents(amount);
-        nett -= amount;
-        const QString code = textOf(row.VatCode);
-        VatPart vat{0, amount};
-        if (!code.isEmpty())
-            vat = zrv01::trade::vatPartInCents(amount, zrv01::trade::vatRate(code), textOf(row.VatStatus) == QLatin1String("I"));
-        auto [it, first] = byAccount.try_emplace(qint32(row.AccNumber));
-        GeneratedCost &cost = it->second;
-        if (first) {
-            cost.account = row.AccNumber;
-            cost.vatCode = code;
-        }
-        cost.amount = cents(cost.amount + vat.amount);
-        cost.vatPart = cents(cost.vatPart + vat.vat);
-    }
-    for (const auto &[account, cost] : byAccount)
-        costs.push_back(cost);
-    return costs;
-}
-
-double paymentMass(qint32 payment, QStringList *missing)
-{
-    if (!useFiles({&ACCESS_MrPayD(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrPack()}))
-        return 0;
-    const MrPayDRecord keptLine = PAYD();
-    const MrDelNHRecord keptNote = DELNH();
-    const MrDelNDRecord keptDetail = DELND();
-    const MrPackRecord keptPack = PACK();
-    std::vector<MrPayDRecord> paid;
-    (void)eachLine(payment, [&paid] {
-        paid.push_back(PAYD());
-        return true;
-    });
-    double mass = 0;
-    for (const MrPayDRecord &line : paid) {
-        if (!fetchNote(textOf(line.DnNumber))) {
-            if (missing)
-                *missing << rt::ThreadContext::current().errorText();
-            continue;
-        }
-        const quint32 note = DELNH().HAutoNumber;
-        rt::RecordFile &noteLines = ACCESS_MrDelND().file();
-        noteLines.clearBuffer();
-        DELND().HAutoNumber = note;
-        noteLines.setFromBuffer(DELND_HAUTONUMBERKEY);
-        while (ACCESS_MrDelND().next() && DELND().HAutoNumber == note) {
-            ACCESS_MrPack().file().clearBuffer();
-            PACK().PackNumber = DELND().PackNumber;
-            if (!ACCESS_MrPack().tryFetch(PACK_PACKNUMBERKEY))
-                continue;
-            mass += DELND().QtyLoaded * (PACK().Units != 0 ? PACK().Units : double(PACK().ProdCount));
-        }
-    }
-    PAYD() = keptLine;
-    DELNH() = keptNote;
-    DELND() = keptDetail;
-    PACK() = keptPack;
-    return mass;
 }
 
 PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
