@@ -1,5 +1,5 @@
-// The inside of a browse view (browseview.h), shared by its pages, locators, sums and joins
-// (browseview.cpp) and its scroll thumb (browsethumb.cpp).
+// The inside of a browse view (browseview.h), shared by its pages, locators and sums
+// (browseview.cpp), its joined records (browsejoins.cpp) and its scroll thumb (browsethumb.cpp).
 #pragma once
 
 #include <functional>
