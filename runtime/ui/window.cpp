@@ -1,6 +1,7 @@
 // Window declaration and the event loop (init / ask / kill); the numbered properties are in
-// windowproperties.cpp, widgets and layout in windowbuild.cpp, widget events in windowevents.cpp. Events from widgets are queued on the window and its procedure
-// thread is woken; ask() takes them one by one, filters, handles, then runs the after-event
+// windowproperties.cpp, widgets and layout in windowbuild.cpp, widget events in windowevents.cpp,
+// which window is in front in windowfront.cpp. Events from widgets are queued on the window and
+// its procedure thread is woken; ask() takes them one by one, filters, handles, then runs the after-event
 // hooks. A window belongs to the thread that declared it; it must not outlive that thread.
 #include "runtime/ui/window.h"
 
@@ -106,87 +107,9 @@ bool usesPicture(ControlType t)
         || t == ControlType::DropCombo;
 }
 
-void setWidgetTreeEnabled(Window::Private *w, bool enabled)
-{
-    if (w->frameChild)
-        w->frameChild->setEnabled(enabled);
-    else if (w->widget)
-        w->widget->setEnabled(enabled);
-}
-
-bool isActiveWidgetTree(const Window::Private *w)
-{
-    if (w->frameChild) {
-        QMdiArea *area = detail::frameArea();
-        return area && area->activeSubWindow() == w->frameChild && area->window()->isActiveWindow();
-    }
-    return w->widget && w->widget->isActiveWindow();
-}
-
-QPointer<QWidget> &frontWindowRef()
-{
-    static QPointer<QWidget> front;
-    return front;
-}
-
-void activateWidgetTree(Window::Private *w)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->frameChild.data())) {
-        detail::setFrontWindow(sub);
-        if (QMdiArea *area = detail::frameArea())
-            area->setActiveSubWindow(sub);
-        if (w->widget && !w->widget->isAncestorOf(QApplication::focusWidget()))
-            w->widget->setFocus(Qt::ActiveWindowFocusReason);
-    } else if (w->widget) {
-        w->widget->raise();
-        w->widget->activateWindow();
-    }
-}
-
-// A window opens with the focus on its first control a user can change or press, in Tab order:
-// never on an entry that only shows a value. Its text is not selected, so a key typed at once
-// does not replace what the field holds. A handler of the opening may still select another.
-void focusFirstControl(Window::Private *w)
-{
-    QWidget *top = w->widget;
-    if (!top)
-        return;
-    if (QWidget *focus = top->focusWidget(); focus && focus != top && (focus->focusPolicy() & Qt::TabFocus))
-        return;
-    for (QWidget *next = top->nextInFocusChain(); next && next != top; next = next->nextInFocusChain()) {
-        if (!top->isAncestorOf(next))
-            continue;
-        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(top)) {
-            next->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-}
-
-// The frame's window `opener` takes the front back from a window that held it and goes.
-void handFrontBackTo(const QPointer<QWidget> &opener)
-{
-    auto *sub = qobject_cast<QMdiSubWindow *>(opener.data());
-    if (!sub || !sub->isVisible())
-        return;
-    detail::setFrontWindow(sub);
-    if (QMdiArea *area = detail::frameArea(); area && sub->mdiArea() == area)
-        area->setActiveSubWindow(sub);
-}
-
 } // namespace
 
 namespace detail {
-
-QWidget *frontWindow()
-{
-    return frontWindowRef();
-}
-
-void setFrontWindow(QWidget *subWindow)
-{
-    frontWindowRef() = subWindow;
-}
 
 void setThreadWindowsEnabled(bool enabled)
 {
@@ -201,12 +124,12 @@ void setThreadWindowsEnabled(bool enabled)
     // Only the innermost window can be enabled; the ones below it stay disabled while a
     // nested window of the same thread is open.
     if (!tw.open.empty())
-        setWidgetTreeEnabled(tw.open.back(), tw.disabledDepth == 0);
+        detail::setWidgetTreeEnabled(tw.open.back(), tw.disabledDepth == 0);
     // While the window was disabled behind the dialog, the frame may have made another thread's
     // window the active one; the keys the user types next belong to the window that asked.
     if (enabled && tw.disabledDepth == 0 && tw.activeBeforeDialog && !tw.open.empty()) {
         tw.activeBeforeDialog = false;
-        activateWidgetTree(tw.open.back());
+        detail::activateWidgetTree(tw.open.back());
     }
 }
 
@@ -396,7 +319,7 @@ int Window::ask()
         {
             auto &tw = threadWindows();
             if (!tw.open.empty())
-                setWidgetTreeEnabled(tw.open.back(), false);
+                detail::setWidgetTreeEnabled(tw.open.back(), false);
             tw.open.push_back(p);
             p->asking = true;
         }
@@ -406,16 +329,16 @@ int Window::ask()
             auto &tw = threadWindows();
             tw.open.erase(std::remove(tw.open.begin(), tw.open.end(), p), tw.open.end());
             if (!tw.open.empty() && tw.disabledDepth == 0)
-                setWidgetTreeEnabled(tw.open.back(), true);
+                detail::setWidgetTreeEnabled(tw.open.back(), true);
         }
     };
     std::optional<AskScope> scope(std::in_place, d.get());
     d->queue.push_front({Event::OpenWindow, 0, 0, false});
     if (d->frameChild)
-        activateWidgetTree(d.get());
+        detail::activateWidgetTree(d.get());
     d->widget->raise();
     d->widget->activateWindow();
-    focusFirstControl(d.get());
+    detail::focusFirstControl(d.get());
 
     QPointer<WindowWidget> guard = d->widget;
     while (!d->closing) {
@@ -441,16 +364,16 @@ int Window::ask()
     // The frame may not be active at this moment (a message box has only just gone): the window
     // still hands the front on when it held it. A window opened by another thread's window (a
     // preview, a browse started from a menu) hands it back to that window.
-    const bool wasActive = isActiveWidgetTree(d.get()) || (d->frameChild && detail::frontWindow() == d->frameChild);
+    const bool wasActive = detail::isActiveWidgetTree(d.get()) || (d->frameChild && detail::frontWindow() == d->frameChild);
     const QPointer<QWidget> opener = d->opener;
     kill();
     scope.reset();
     if (wasActive) {
         if (const auto &tw = threadWindows(); !tw.open.empty()) {
             if (tw.disabledDepth == 0)
-                activateWidgetTree(tw.open.back());
+                detail::activateWidgetTree(tw.open.back());
         } else {
-            handFrontBackTo(opener);
+            detail::handFrontBackTo(opener);
         }
     }
     return result;
@@ -551,7 +474,7 @@ void Window::kill()
     }
     delete top;
     if (handsFrontBack)
-        handFrontBackTo(d->opener);
+        detail::handFrontBackTo(d->opener);
 }
 
 void Window::post(Event event, int control)

@@ -173,12 +173,20 @@ void ensureKeyRouter();
 bool lastInputFromKeyboard();
 // appframe.cpp: the frame's MDI area, nullptr when no frame is open.
 QMdiArea *frameArea();
-// window.cpp: the frame's window that belongs in front: the one the user last chose, or the one
+// windowfront.cpp: the frame's window that belongs in front: the one the user last chose, or the one
 // a procedure last opened or asked on, or the one a closed window hands back to. The frame gives
 // it the front again when it becomes active (after a message box, another program), so that the
 // area's own choice never brings forward a window nobody asked for.
 QWidget *frontWindow();
 void setFrontWindow(QWidget *subWindow);
+// windowfront.cpp: a window's widgets (its sub-window in the frame) enabled or not, whether they
+// are the active ones, made active and put in front; the front handed back to the frame's window
+// `opener` when a window that held it goes.
+void setWidgetTreeEnabled(Window::Private *w, bool enabled);
+bool isActiveWidgetTree(const Window::Private *w);
+void activateWidgetTree(Window::Private *w);
+void focusFirstControl(Window::Private *w);
+void handFrontBackTo(const QPointer<QWidget> &opener);
 // appframe.cpp: shows `text` in the frame's first status zone for the window `owner` (nothing
 // without a frame); clearStatusMessage empties the zone while it still shows that window's text.
 void showStatusMessage(const QString &text, const void *owner);
