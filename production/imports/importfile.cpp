@@ -103,6 +103,17 @@ QString controlCharacterReason(QStringView line)
     return QString();
 }
 
+QString noteNumberReason(int column, const QString &number)
+{
+    if (number.size() <= NoteNumberWidth)
+        return QString();
+    return inLanguage("column %1 holds the delivery-note number %2, which is longer than %3 characters",
+                      "kolom %1 bevat die afleweringsbriefnommer %2, wat langer as %3 karakters is")
+        .arg(column)
+        .arg(number)
+        .arg(NoteNumberWidth);
+}
+
 QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown, int numbers)
 {
     // Lines refused for one reason, as runs of consecutive line numbers.

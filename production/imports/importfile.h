@@ -40,6 +40,13 @@ ORVA_ZRV06_EXPORT bool moveToHistory(const QString &path, QString *error);
 // would otherwise reach the records and cut or garble what they show); empty when it holds none.
 ORVA_ZRV06_EXPORT QString controlCharacterReason(QStringView line);
 
+// The width of a delivery-note number in every file it is stored in.
+constexpr int NoteNumberWidth = 10;
+// Why column `column` cannot give the delivery-note number `number` (its trailing blanks
+// removed): it is longer than a note number, and cutting it could name another note. Empty
+// when it fits.
+ORVA_ZRV06_EXPORT QString noteNumberReason(int column, const QString &number);
+
 // One line that a reader refused, for the list shown at the end of a read.
 struct RejectedLine
 {

@@ -507,9 +507,12 @@ TEST_F(PalletImport, FilesAreReadWholeOrNotAtAll)
         {"one bad line", file({palletLine(Line{.pallet = "E9"}), palletLine(Line{.pallet = "E10", .date = "\"31/02/2023\""}),
                                palletLine(Line{.pallet = "E11"})}),
          3},
+        // Cut to its 10 characters it would put the pallet on another note.
+        {"note number too long", file({palletLine(Line{.pallet = "E12", .note = "PN000001123456"})}), 2, {},
+         "column 4 holds the delivery-note number PN000001123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(palletReader(), cases, [] { return records(ACCESS_MrPallet()); }, 1);
-    for (const char *refused : {"E5", "E6", "E8", "E9", "E10", "E11"}) {
+    for (const char *refused : {"E5", "E6", "E8", "E9", "E10", "E11", "E12"}) {
         ACCESS_MrPallet().file().clearBuffer();
         setText(PALL().PalletNumber, refused);
         EXPECT_FALSE(ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER)) << refused;

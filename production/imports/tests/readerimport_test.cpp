@@ -125,6 +125,9 @@ TEST_F(ReaderFiles, TechnoFreshSales)
          [] { EXPECT_EQ(packed(lastSale().StdDateSold), rt::dayNumber(2079, 3, 25)); }},
         {"NUL byte", {line, withNul(line, line.indexOf("Johannesburg") + 2)}, 2},
         {"one bad line", {line, QByteArray(line).replace("2023-03-25", "2023-13-01"), line}, 2},
+        // Cut to its 10 characters it would name another note.
+        {"note number too long", {line, QByteArray(line).replace("PR01 DN12345", "PR01 DN000000123456")}, 2, {},
+         "column 8 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(salesReader(MarketService::TechnoFresh), cases, [] { return count(ACCESS_QzA91()); }, 1);
 }
@@ -157,6 +160,8 @@ TEST_F(ReaderFiles, AgritelSales)
          }},
         {"NUL byte", {line, withNul(line, line.indexOf("PACKHAM") + 2)}, 2},
         {"one bad line", {line, line, QByteArray(line).replace("05/03/2021", "31/02/2021")}, 3},
+        {"note number too long", {QByteArray(line).replace("DN777", "DN000000123456"), line}, 1, {},
+         "column 3 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(salesReader(MarketService::Agritel), cases, [] { return count(ACCESS_QzA91()); }, 1);
 }
@@ -189,6 +194,8 @@ TEST_F(ReaderFiles, TechnoFreshPayments)
          }},
         {"NUL byte", {withNul(line, line.indexOf("PR01") + 1)}, 1},
         {"one bad line", {line, QByteArray(line).replace("1000.00", "1000.00kg"), QByteArray(line).replace("D1", "D2")}, 2},
+        {"note number too long", {QByteArray(line).replace("PR01 D1", "PR01 DN000000123456")}, 1, {},
+         "column 24 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(linesReadAgain(MarketService::TechnoFresh), cases, [] { return count(ACCESS_QzA93()); }, 1);
 }
@@ -218,6 +225,8 @@ TEST_F(ReaderFiles, AgritelPayments)
          [] { EXPECT_EQ(packed(lastPayment().StdDatePay), rt::dayNumber(1979, 3, 25)); }},
         {"NUL byte", {line, withNul(line, 0)}, 2},
         {"one bad line", {QByteArray(line).replace("500.00", "5OO.00"), line}, 1},
+        {"note number too long", {line, QByteArray(line).replace("a,D2,", "a,DN000000123456,")}, 2, {},
+         "column 2 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(linesReadAgain(MarketService::Agritel), cases, [] { return count(ACCESS_QzA93()); }, 1);
 }
