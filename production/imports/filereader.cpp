@@ -2,6 +2,7 @@
 #include "production/imports/filereader.h"
 
 #include <optional>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,11 +14,17 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
 #include "runtime/core/workerthread.h"
+#include "runtime/core/yield.h"
+#include "runtime/records/browseview.h"
+#include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
+#include "runtime/records/linefile.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/report/progresswindow.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/security/windowrights.h"
+#include "runtime/ui/browse.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -25,6 +32,9 @@ namespace zrv06::imports {
 namespace {
 
 enum Control : int { FilePrompt = 1, LookupFile, FileName, List, Update, Cancel };
+
+// The most characters of a line that the list shows.
+constexpr int MaxShownLine = 255;
 
 using rt::inLanguage;
 
@@ -53,10 +63,40 @@ QString startDirectory(const ReaderSettings &s)
     return dataDirectory();
 }
 
+// One line of the file shown in the list.
+struct ShownLine
+{
+    char Line[MaxShownLine];
+};
+
+// The lines of the file shown in the list, in a file private to the thread (a table of its own
+// connection), so that the list reads them a page at a time like any other list.
+const rt::FileDecl &shownLinesDecl()
+{
+    static const rt::FileDecl decl = rt::FileDeclBuilder(QStringLiteral("QzImpL"), QStringLiteral("ImpL"),
+                                                         QStringLiteral("The lines of the file to import"))
+                                         .diskName(QStringLiteral("QZIMPL"))
+                                         .threadPrivate()
+                                         .string(QStringLiteral("ImpL:Line"), MaxShownLine, QStringLiteral("@s255"))
+                                         .build(sizeof(ShownLine));
+    return decl;
+}
+
 class Reader
 {
 public:
     Reader(rt::Window &w, const ReaderSettings &s) : w(w), s(s) {}
+
+    bool openLines() { return m_linesFile.isOpen() || m_linesFile.open(); }
+    rt::FileManager &linesFile() { return m_lines; }
+
+    // The list of the file's lines, in the order of the file.
+    void declareList(rt::Browse &browse)
+    {
+        m_browse = &browse;
+        browse.addSortOrder(-1, -1, rt::LocatorKind::None);
+        browse.addColumn(0);
+    }
 
     void choose()
     {
@@ -76,23 +116,61 @@ public:
         }
     }
 
+    // The chosen file's lines into the list: read a part at a time, the first page shown as
+    // soon as it is read, the program live meanwhile.
     void showLines()
     {
         const QString path = w.value(FileName).toString().trimmed();
         if (path == m_shown)
             return;
         m_shown = path;
-        std::vector<QVariantList> rows;
-        if (!path.isEmpty()) {
-            const ImportText text = readImportFile(path);
-            if (!text.ok) {
-                (void)rt::message(text.error, w.caption(), rt::MessageIcon::Exclamation);
-            } else {
-                for (const QString &line : text.lines)
-                    rows.push_back({line});
-            }
+        rt::RecordFile &lines = m_lines.file();
+        if (!lines.empty()) {
+            (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
+            return;
         }
-        w.setRows(List, rows);
+        m_browse->refresh(true);
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).size() > MaxImportFileBytes) {
+            (void)rt::message(inLanguage("The file %1 is too large to be a market-data file.", "Die lêer %1 is te groot vir 'n marksdatalêer.")
+                                  .arg(path),
+                              w.caption(), rt::MessageIcon::Exclamation);
+            return;
+        }
+        rt::LineFile file;
+        if (!file.open(path, rt::LineFile::Mode::Read)) {
+            (void)rt::message(inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
+                                  .arg(path, file.errorText()),
+                              w.caption(), rt::MessageIcon::Exclamation);
+            return;
+        }
+        const rt::BusyCursor busy;
+        std::vector<ShownLine> part;
+        QString text;
+        bool first = true;
+        bool more = true;
+        while (more) {
+            part.clear();
+            while (part.size() < LinesPerPart && (more = file.readText(&text))) {
+                ShownLine &l = part.emplace_back();
+                rt::toStringField(text, l.Line, MaxShownLine);
+            }
+            if (!part.empty()
+                && !lines.addRecords(reinterpret_cast<const unsigned char *>(part.data()), part.size())) {
+                (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
+                break;
+            }
+            if (first) {
+                first = false;
+                m_browse->refresh(true);
+            }
+            // Another file chosen meanwhile, or the window closing, ends this one.
+            rt::yieldProcedureThread();
+            if (m_shown != path || !w.isOpen())
+                return;
+        }
+        m_browse->refresh(true);
     }
 
     void update()
@@ -103,12 +181,11 @@ public:
                               rt::MessageIcon::Exclamation);
             return;
         }
-        const ReaderRun run = importReaderFile(s, path, [this](const ImportText &text) { return stage(text); },
-                                               [this](const QString &question) {
-                                                   return rt::message(question, w.caption(), rt::MessageIcon::Question,
-                                                                      inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
-                                                          == 1;
-                                               });
+        const ReaderRun run = importReaderFile(
+            s, path, [this](const std::function<void(ReaderWork &)> &work) { this->work(work); },
+            [this](const QString &question) {
+                return rt::message(question, w.caption(), rt::MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2) == 1;
+            });
         if (run.end == ReaderEnd::Imported && s.afterwards)
             s.afterwards();
         const rt::MessageIcon icon = run.end == ReaderEnd::Failed ? rt::MessageIcon::Hand
@@ -120,37 +197,40 @@ public:
     }
 
 private:
-    StageOutcome stage(const ImportText &text)
+    // A step of the import on a worker thread, with its progress window and Cancel.
+    void work(const std::function<void(ReaderWork &)> &job)
     {
-        std::atomic<bool> cancel{false};
-        std::atomic<int> done{0};
-        StageOutcome outcome;
+        ReaderWork shared;
         QPointer<rt::ProgressWindow> progress = new rt::ProgressWindow(w.widget());
         progress->setAttribute(Qt::WA_DeleteOnClose, false);
         progress->setUserText(inLanguage("Importing %1 ...", "%1 word ingevoer ...").arg(w.value(FileName).toString().trimmed()));
         progress->show();
-        const int total = s.stageCountsPercent ? 100 : qMax<int>(1, int(text.lines.size()));
         {
             const rt::BusyCursor busy;
-            const ReaderSettings &settings = s;
-            rt::runOnWorkerThread([&] { outcome = settings.stage(text, &cancel, &done); },
+            rt::runOnWorkerThread([&] { job(shared); },
                                   [&] {
                                       if (progress) {
-                                          progress->setPercent(qMin(100, done.load() * 100 / total));
+                                          const qint64 total = shared.total.load();
+                                          progress->setPercent(total > 0 ? int(qMin<qint64>(100, shared.done.load() * 100 / total)) : 0);
                                           if (progress->isCancelRequested())
-                                              cancel = true;
+                                              shared.cancel = true;
                                       } else {
-                                          cancel = true;
+                                          shared.cancel = true;
                                       }
                                   },
-                                  [&cancel] { cancel = true; });
+                                  [&shared] { shared.cancel = true; });
         }
         delete progress.data();
-        return outcome;
     }
+
+    static constexpr size_t LinesPerPart = 5000;
 
     rt::Window &w;
     const ReaderSettings &s;
+    ShownLine m_buffer{};
+    rt::RecordFile m_linesFile{shownLinesDecl(), &m_buffer};
+    rt::FileManager m_lines{m_linesFile};
+    rt::Browse *m_browse = nullptr;
     QString m_shown;
 };
 
@@ -188,6 +268,12 @@ void runReader(const ReaderSettings &s)
     if (guard)
         rt::attachAccessGuard(w, *guard);
     Reader reader(w, s);
+    if (!reader.openLines())
+        return;
+    rt::RelationManager lines(reader.linesFile());
+    rt::BrowseView view(reader.linesFile().file());
+    rt::Browse list(w, List, view, lines);
+    reader.declareList(list);
     // The file dialog comes up as soon as the window has opened.
     w.on(rt::Event::OpenWindow, 0, [&w] { w.post(rt::Event::Accepted, LookupFile); });
     w.on(rt::Event::Accepted, LookupFile, [&reader] { reader.choose(); });

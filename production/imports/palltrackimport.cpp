@@ -57,14 +57,14 @@ QStringList notesReport(const imports::PalletNotesRun &run)
     return report;
 }
 
-imports::StageOutcome importPallets(const imports::ImportText &text, const std::atomic<bool> *cancel, std::atomic<int> *done)
+imports::StageOutcome importPallets(const imports::ImportText &text, imports::ReaderWork &work, const imports::StagedFile *)
 {
     // The reading moves the progress over its first half, the placing over the second (percent).
-    const auto part = [done](qint64 from, qint64 span) {
-        return [done, from, span](qint64 handled, qint64 total) {
-            if (done)
-                *done = int(from + span * handled / qMax<qint64>(1, total));
-        };
+    work.done = 0;
+    work.total = 100;
+    const std::atomic<bool> *cancel = &work.cancel;
+    const auto part = [&work](qint64 from, qint64 span) {
+        return [&work, from, span](qint64 handled, qint64 total) { work.done = from + span * handled / qMax<qint64>(1, total); };
     };
     imports::StageOutcome outcome;
     const imports::PalletFileRead read = imports::readPalletLines(text.lines, cancel, part(0, 50));
@@ -97,7 +97,6 @@ const imports::ReaderSettings &reader()
         r.pattern = "*.csv";
         r.startInSubscriberFolder = true;
         r.guarded = true;
-        r.stageCountsPercent = true;
         r.stage = importPallets;
         return r;
     }();

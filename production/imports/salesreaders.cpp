@@ -21,16 +21,14 @@ imports::ReaderSettings settings(imports::MarketService service)
     s.caption = tf ? "Import TechnoFresh Electronic Sales Data" : "Import Agritel Electronic Sales Data";
     s.pattern = tf ? "*sales" : "*Sales";
     s.startInSubscriberFolder = tf;
-    s.stage = [service](const imports::ImportText &text, const std::atomic<bool> *cancel, std::atomic<int> *done) {
-        const imports::StagedSales staged = imports::stageSalesLines(service, text.lines, cancel, done);
-        imports::StageOutcome o;
-        o.ok = staged.ok;
-        o.cancelled = staged.cancelled;
-        o.staged = staged.staged;
-        o.rejected = staged.rejected;
-        o.error = staged.error;
-        return o;
+    s.stage = [service](const imports::ImportText &text, imports::ReaderWork &work, const imports::StagedFile *remember) {
+        work.done = 0;
+        work.total = text.lines.size();
+        return imports::stageOutcome(imports::stageSalesLines(service, text.lines, &work.cancel, &work.done, remember));
     };
+    s.stagedKind = imports::StagedKind::Sales;
+    s.stagedBefore = "This sales file was imported before; it is not imported again.";
+    s.stagedBeforeAf = "Hierdie verkoopslêer is al voorheen ingevoer; dit word nie weer ingevoer nie.";
     s.afterwards = [] {
         if (ACCESS_QzA91().useFile() && ACCESS_QzA91().file().records() > 0)
             ::UPDATEIMPORTS();

@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,8 @@
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/appframe.h"
+#include "runtime/ui/dialogunits.h"
+#include "runtime/ui/listformat.h"
 #include "runtime/ui/window.h"
 #include "runtime/zip/ziparchive.h"
 
@@ -286,6 +291,48 @@ TEST_F(ImportWindows, TheSalesBrowseStaysInFrontOfThePackageWindowAfterTheFileIs
     press(browse, "?Close");
     ASSERT_TRUE(waitFor([&] { return !open(QStringLiteral("Import TechnoFresh Sales Data")); }));
     press(package, "?Cancel");
+    ASSERT_TRUE(waitEnded());
+}
+
+// Staged rows are listed a page at a time, however many there are: 300 rows fill one page of the
+// list, not 300 items. Rows transferred already (left by a Transfer stopped before its clean-up)
+// are grey and leave Transfer usable, and the note-number column shows a number of ten
+// characters whole.
+TEST_F(ImportWindows, TheSalesBrowseListsAPageOfRowsPostedOnesGreyAndTheNoteNumberWhole)
+{
+    start([] {
+        prepareData();
+        ASSERT_TRUE(ACCESS_QzA91().open());
+        QString reason;
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_TRUE(zrv06::imports::parseSalesLine(zrv06::imports::MarketService::TechnoFresh,
+                                                       QString(saleLine).replace(QStringLiteral("PR01 D1"), QStringLiteral("PR01 DN00000012")),
+                                                       &A91(), &reason));
+            A91().Posted = i % 2 == 0 ? 1 : 0;
+            ASSERT_TRUE(ACCESS_QzA91().file().add());
+        }
+        ACCESS_QzA91().close();
+        IMPORTVUVUVAD();
+    });
+    rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
+    ASSERT_TRUE(browse);
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) > 0; }));
+    EXPECT_LT(browse->rowCount(1), 100);
+    EXPECT_EQ(browse->displayedRow(1, 1).value(6).trimmed(), "DN00000012");
+
+    const auto format = rt::ListFormat::parse(browse->format(1));
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->colourOf(browse->row(1, 1), 0, 0), 0x808080);   // posted
+    EXPECT_EQ(format->colourOf(browse->row(1, 2), 0, 0), -1);
+    EXPECT_EQ(browse->value(1).toInt(), 1);
+    EXPECT_TRUE(browse->isEnabled(browse->number("?Transfer")));
+
+    auto *tree = qobject_cast<QTreeWidget *>(browse->controlWidget(1));
+    ASSERT_TRUE(tree);
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    EXPECT_GE(tree->header()->sectionSize(6), tree->fontMetrics().horizontalAdvance(QStringLiteral("DN00000012")) + 2 * margin
+                                                  + rt::dialogunits::toPixelsX(2, tree->font()));
+    press(browse, "?Close");
     ASSERT_TRUE(waitEnded());
 }
 

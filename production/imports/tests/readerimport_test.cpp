@@ -4,6 +4,8 @@
 // character) staging nothing and keeping its name.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -357,6 +359,53 @@ TEST_F(ReaderFiles, CharactersARecordCannotHoldAreStoredAsQuestionMarksAndReport
         << run.message.toStdString();
     EXPECT_EQ(count(ACCESS_QzA91()), 2);
     EXPECT_EQ(text(lastSale().Variety), "PACK?AM");
+}
+
+// A sales file whose staging committed counts as read, even when the program was killed before
+// the file took its history name: imported again from that name it stages nothing and takes the
+// name. The same content under another name (a copy) is refused as imported before.
+TEST_F(ReaderFiles, ASalesFileIsStagedOnceEvenWhenKilledBeforeItsRename)
+{
+    const QString path = QDir::current().filePath(QStringLiteral("feb_sales"));
+    const QByteArray line = "\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents,APPLES,GOLDEN,"
+                            "CLASS1,CARTON 12.5KG,LOOSE\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(line + QByteArray(line).replace("\"17\"", "\"18\"") + QByteArray(line).replace("\"17\"", "\"19\""));
+    }
+    QProcess helper;
+    helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
+    helper.setArguments({QDir::currentPath(), path});
+    helper.start();
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    while (!helper.canReadLine())
+        ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+    ASSERT_EQ(helper.readLine().trimmed(), "STAGED");
+    helper.kill();   // SIGKILL, after the staging's commit and before the rename
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(count(ACCESS_QzA91()), 3);
+
+    ReaderRun run = importReaderFile(salesReader(MarketService::TechnoFresh), path);
+    EXPECT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    EXPECT_EQ(run.outcome.staged, 0);
+    EXPECT_TRUE(run.moved);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(historyName(path)));
+    EXPECT_TRUE(run.message.contains(QStringLiteral("was imported before"))) << run.message.toStdString();
+    EXPECT_EQ(count(ACCESS_QzA91()), 3);
+
+    // A copy of it, under another name, with the other service's reader.
+    const QString copy = QDir::current().filePath(QStringLiteral("copy_sales"));
+    ASSERT_TRUE(QFile::copy(historyName(path), copy));
+    for (const MarketService service : {MarketService::TechnoFresh, MarketService::Agritel}) {
+        run = importReaderFile(salesReader(service), copy);
+        EXPECT_EQ(run.end, ReaderEnd::NotRead) << run.message.toStdString();
+        EXPECT_EQ(run.message, QStringLiteral("This sales file was imported before; it is not imported again."));
+        EXPECT_TRUE(QFile::exists(copy));
+        EXPECT_EQ(count(ACCESS_QzA91()), 3);
+    }
 }
 
 } // namespace
