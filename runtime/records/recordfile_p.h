@@ -82,8 +82,7 @@ struct RecordFile::Private
     struct ReadAhead
     {
         static constexpr int FirstLimit = 1;   // a single read (a lookup) reads one row
-        static constexpr int PageLimit = 32;   // then a page
-        static constexpr int MaxLimit = 1024;  // growing to this
+        static constexpr int MaxLimit = 1024;  // then twice as many each time, up to this
         int key = -2;
         bool forward = true;
         int count = 0;
