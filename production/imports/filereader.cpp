@@ -181,13 +181,17 @@ public:
                               rt::MessageIcon::Exclamation);
             return;
         }
-        const ReaderRun run = importReaderFile(
+        ReaderRun run = importReaderFile(
             s, path, [this](const std::function<void(ReaderWork &)> &work) { this->work(work); },
             [this](const QString &question) {
                 return rt::message(question, w.caption(), rt::MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2) == 1;
             });
-        if (run.end == ReaderEnd::Imported && s.afterwards)
-            s.afterwards();
+        if (run.end == ReaderEnd::Imported && s.afterwards) {
+            if (const QString after = s.afterwards(); !after.isEmpty()) {
+                run.message += QStringLiteral("||") + after;
+                run.warning = true;
+            }
+        }
         const rt::MessageIcon icon = run.end == ReaderEnd::Failed ? rt::MessageIcon::Hand
                                      : run.warning                ? rt::MessageIcon::Exclamation
                                                                   : rt::MessageIcon::Information;

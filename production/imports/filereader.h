@@ -71,8 +71,9 @@ struct ReaderSettings
     // looked for. A file whose every line was imported before is refused; the others are staged
     // again only when the user says so.
     std::function<KnownLines(const ImportText &, ReaderWork &)> importedBefore;
-    // Runs after the staging on the procedure thread (the code mapping of every staged row).
-    std::function<void()> afterwards;
+    // Runs after the staging on the procedure thread (the code mapping of every staged row);
+    // what it returns ends the closing message.
+    std::function<QString()> afterwards;
 };
 
 // The outcome of staging a file's lines, as the reader tells it.

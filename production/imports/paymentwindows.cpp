@@ -98,6 +98,7 @@ imports::ReaderSettings readerSettings(imports::MarketService service)
     s.afterwards = [] {
         if (ACCESS_QzA93().useFile() && ACCESS_QzA93().file().records() > 0)
             ::UPDATEPAYMENTS();
+        return QString();
     };
     return s;
 }

@@ -31,7 +31,8 @@ imports::ReaderSettings settings(imports::MarketService service)
     s.stagedBeforeAf = "Hierdie verkoopslêer is al voorheen ingevoer; dit word nie weer ingevoer nie.";
     s.afterwards = [] {
         if (ACCESS_QzA91().useFile() && ACCESS_QzA91().file().records() > 0)
-            ::UPDATEIMPORTS();
+            return imports::mappingReport(imports::mapStagedRows());
+        return QString();
     };
     return s;
 }

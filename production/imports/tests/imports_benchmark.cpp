@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -33,11 +34,14 @@
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/importfiles.h"
 #include "production/imports/filereader.h"
+#include "production/imports/importwindows.h"
+#include "production/imports/salestransfer.h"
 #include "production/imports/importprocedures.h"
 #include "production/imports/palletprocedures.h"
 #include "production/imports/salesreader.h"
 #include "rawsql.h"
 #include "runtime/records/filemanager.h"
+#include "runtime/core/workerthread.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/loginsecurity.h"
 #include "runtime/testsupport/loggedinuser.h"
@@ -50,9 +54,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Rows of one transaction in the floors of the passes that write in batches (as the passes do).
-constexpr int MapBatchRows = 1;        // each row alone, outside any transaction
-constexpr int TransferBatchRows = 1;   // each row one transaction
+// Rows of one transaction in the floors, as the passes write them.
+constexpr int MapBatchRows = zrv06::imports::MappingBatchRows;
+constexpr int TransferBatchRows = zrv06::imports::TransferBatchRows;
 
 qint64 fileSize(const QString &path)
 {
@@ -106,10 +110,23 @@ Run onProcedureThread(const Season &season, const std::function<void()> &procedu
         run.walPeak = std::max(run.walPeak, fileSize(season.wal()));
         if (Clock::now() > deadline)
             qFatal("benchmark: the run did not end within an hour");
+        // A message would wait for an answer that never comes.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                qFatal("benchmark: the run showed a message: %s", qPrintable(box->text()));
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.walPeak = std::max(run.walPeak, fileSize(season.wal()));
     return run;
+}
+
+// A reader's work on a worker thread, as its window runs it, the log's size sampled meanwhile.
+zrv06::imports::WorkRunner onWorkerThread(const Season &season, qint64 *walPeak)
+{
+    return [&season, walPeak](const std::function<void(zrv06::imports::ReaderWork &)> &work) {
+        zrv06::imports::ReaderWork shared;
+        rt::runOnWorkerThread([&] { work(shared); }, [&] { *walPeak = std::max(*walPeak, fileSize(season.wal())); }, {}, 10);
+    };
 }
 
 void report(benchmark::State &state, const Run &run, qint64 rows)
@@ -170,14 +187,15 @@ void Stage(benchmark::State &state)
         seasonfiles::writeSalesFile(path, rows);
         season.checkpoint();
         zrv06::imports::ReaderRun result;
+        qint64 walPeak = 0;
         const Run run = onProcedureThread(season, [&] {
             result = zrv06::imports::importReaderFile(zrv06::imports::salesReader(zrv06::imports::MarketService::TechnoFresh),
-                                                      path);
+                                                      path, onWorkerThread(season, &walPeak));
             ACCESS_QzA91().file().close();
         });
         if (result.end != zrv06::imports::ReaderEnd::Imported || result.outcome.staged != rows)
             state.SkipWithError(qPrintable(result.message.left(300)));
-        report(state, run, rows);
+        report(state, {run.seconds, std::max(run.walPeak, walPeak)}, rows);
     }
 }
 BENCHMARK(Stage)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -508,9 +526,11 @@ void Pallets(benchmark::State &state)
         seasonfiles::writePalletFile(path, pallets);
         season.checkpoint();
         zrv06::imports::ReaderRun result;
-        const Run run = onProcedureThread(season, [&] {
-            result = zrv06::imports::importReaderFile(zrv06::imports::palletReader(), path);
+        qint64 walPeak = 0;
+        Run run = onProcedureThread(season, [&] {
+            result = zrv06::imports::importReaderFile(zrv06::imports::palletReader(), path, onWorkerThread(season, &walPeak));
         });
+        run.walPeak = std::max(run.walPeak, walPeak);
         if (result.end != zrv06::imports::ReaderEnd::Imported
             || count(season, "SELECT COUNT(*) FROM main.\"MRDELND\"") != pallets)
             state.SkipWithError(qPrintable(result.message.left(300)));

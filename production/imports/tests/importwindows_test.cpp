@@ -30,6 +30,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "masterdatafixture.h"
 #include "production/imports/importprocedures.h"
+#include "production/imports/importwindows.h"
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentprocedures.h"
 #include "production/imports/paymentreader.h"
@@ -378,6 +379,42 @@ TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
     }
     ACCESS_QzA91().close();
     EXPECT_EQ(rows, 2);
+}
+
+// Linking the staged rows to their own codes stopped with Cancel says how many rows still lack
+// them (the rows the pass had not reached; each batch it had reached is whole).
+TEST_F(ImportWindows, ACancelledLinkingSaysHowManyRowsStillLackTheirCodes)
+{
+    constexpr int rows = 3 * zrv06::imports::MappingBatchRows;
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        ASSERT_TRUE(ACCESS_QzA91().open());
+        QString reason;
+        for (int i = 0; i < rows; ++i) {
+            ASSERT_TRUE(zrv06::imports::parseSalesLine(zrv06::imports::MarketService::TechnoFresh, saleLine, &A91(), &reason));
+            ASSERT_TRUE(ACCESS_QzA91().file().add());
+        }
+        ACCESS_QzA91().close();
+        UPDATEIMPORTS();
+    });
+    rt::Window *progress = waitWindow(QStringLiteral("Link Imports to Own Data"));
+    ASSERT_TRUE(progress);
+    press(progress, "?Cancel");
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    ASSERT_TRUE(waitEnded());
+
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    int lacking = 0;
+    ACCESS_QzA91().file().set(-1);
+    while (ACCESS_QzA91().next())
+        lacking += A91().CropNumber == 0 ? 1 : 0;
+    ACCESS_QzA91().close();
+    EXPECT_EQ(lacking % zrv06::imports::MappingBatchRows, 0);
+    EXPECT_GT(lacking, 0);
+    EXPECT_EQ(boxes.shown().constFirst().toStdString(), QStringLiteral("Link Imports to Own Data: Linking to own data was cancelled.\n"
+                                                         "%1 staged lines still lack their own codes.")
+                                              .arg(lacking).toStdString());
 }
 
 TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)

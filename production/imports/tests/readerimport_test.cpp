@@ -318,9 +318,11 @@ TEST_F(ReaderFiles, PaymentLinesSentAgainAreNamedAndStagedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(count(ACCESS_QzA93()), 7);
     // The staged line is transferred and gone; the payment of its own agent stands.
     ACCESS_QzA93().file().set(-1);
-    while (ACCESS_QzA93().file().next())
-        if (text(A93().OrvaDeliveryNo) == "D5")
+    while (ACCESS_QzA93().file().next()) {
+        if (text(A93().OrvaDeliveryNo) == "D5") {
             ASSERT_TRUE(ACCESS_QzA93().file().remove());
+        }
+    }
     ASSERT_TRUE(ACCESS_MrPayH().open());
     pay(4);
     ACCESS_MrPayH().close();
