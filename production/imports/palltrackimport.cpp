@@ -80,7 +80,8 @@ imports::StageOutcome importPallets(const imports::ImportText &text, imports::Re
         return outcome;
     outcome.staged = read.linesRead;
     outcome.known = read.linesKnown;
-    outcome.report << inLanguage("%1 new pallets.", "%1 nuwe pallette.").arg(read.palletsAdded);
+    outcome.report << (read.palletsAdded == 1 ? inLanguage("1 new pallet.", "1 nuwe palet.")
+                                              : inLanguage("%1 new pallets.", "%1 nuwe pallette.").arg(read.palletsAdded));
 
     const imports::PalletNotesRun notes = imports::placeImportedPallets(cancel, part(50, 50));
     outcome.report << notesReport(notes);

@@ -615,6 +615,7 @@ TEST_F(ImportWindows, APalletFileIsReadPlacedOnItsNoteAndMovedAsideInAfrikaans)
     ASSERT_EQ(boxes.count(), 1) << boxes.shown().join("/").toStdString();
     const QString report = boxes.shown().constFirst();
     EXPECT_TRUE(report.contains(QStringLiteral("2 reëls van"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\n2 nuwe pallette.\n"))) << report.toStdString();
     // One pallet is counted in the singular.
     EXPECT_TRUE(report.contains(QStringLiteral("1 palet is op 'n afleweringsbrief geplaas (nuwe afleweringsbriewe: 1, nuwe reëls: 1)")))
         << report.toStdString();

@@ -6,10 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/tests/storedreconciliation.h"
@@ -517,6 +521,30 @@ TEST_F(PalletImport, FilesAreReadWholeOrNotAtAll)
         setText(PALL().PalletNumber, refused);
         EXPECT_FALSE(ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER)) << refused;
     }
+}
+
+// The closing message counts one new pallet in the singular, in either language.
+TEST_F(PalletImport, OneNewPalletIsCountedInTheSingular)
+{
+    const struct
+    {
+        int language;
+        const char *pallet;
+        const char *said;
+    } cases[] = {{1, "S1", "|1 new pallet.|"}, {2, "S2", "|1 nuwe palet.|"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        GLO_LANGUAGENO() = c.language;
+        const QString path = QDir::current().filePath(QStringLiteral("%1.csv").arg(QString::fromLatin1(c.pallet)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((headerLine + QStringLiteral("\r\n") + palletLine(Line{.pallet = c.pallet}) + QStringLiteral("\r\n")).toLatin1());
+        f.close();
+        const ReaderRun run = importReaderFile(palletReader(), path);
+        EXPECT_EQ(run.end, ReaderEnd::Imported);
+        EXPECT_TRUE(run.message.contains(QString::fromUtf8(c.said))) << run.message.toStdString();
+    }
+    GLO_LANGUAGENO() = 1;
 }
 
 TEST_F(PalletImport, APalletBecomesLineOneOfNoteOneWithTheTariffValidOnTheNotesDate)
