@@ -410,4 +410,47 @@ TEST_F(ReaderFiles, ASalesFileIsStagedOnceEvenWhenKilledBeforeItsRename)
     }
 }
 
+// The file is read and staged in the reader's work (which its window runs on a worker thread,
+// its progress bar following the work's count): every line is counted as it is read, a refused
+// one too, so the bar moves while the lines are read even when nothing is written; Cancel
+// meanwhile stages nothing and leaves the file.
+TEST_F(ReaderFiles, TheWorkCountsEveryLineItReadsAndCancelStagesNothing)
+{
+    const QByteArray line = "ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A,05/03/2021,10,2.50\r\n";
+    const auto file = [](const char *name, const QByteArray &bytes) {
+        const QString path = QDir::current().filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    std::vector<std::pair<qint64, qint64>> counted;   // done, total at the end of each step
+    bool cancel = false;
+    const WorkRunner run = [&](const std::function<void(ReaderWork &)> &work) {
+        ReaderWork step;
+        step.cancel = cancel && !counted.empty();   // Cancel pressed while the lines are staged
+        work(step);
+        counted.emplace_back(step.done.load(), step.total.load());
+    };
+    const QString refused = file("refused_sales", line + line + line + QByteArray(line).replace("05/03/2021", "31/02/2021"));
+    ReaderRun result = importReaderFile(salesReader(MarketService::Agritel), refused, run);
+    EXPECT_EQ(result.end, ReaderEnd::LinesRefused);
+    ASSERT_EQ(counted.size(), 2u);   // the reading, then the staging
+    EXPECT_EQ(counted[1], (std::pair<qint64, qint64>(4, 4)));
+    EXPECT_EQ(count(ACCESS_QzA91()), 0);
+
+    counted.clear();
+    cancel = true;
+    const QString cancelled = file("cancelled_sales", line + line);
+    result = importReaderFile(salesReader(MarketService::Agritel), cancelled, run);
+    EXPECT_EQ(result.end, ReaderEnd::Cancelled);
+    EXPECT_EQ(count(ACCESS_QzA91()), 0);
+    EXPECT_TRUE(QFile::exists(cancelled));
+    // Not remembered as read: imported again, it is staged.
+    cancel = false;
+    result = importReaderFile(salesReader(MarketService::Agritel), cancelled, run);
+    EXPECT_EQ(result.end, ReaderEnd::Imported) << result.message.toStdString();
+    EXPECT_EQ(count(ACCESS_QzA91()), 2);
+}
+
 } // namespace
