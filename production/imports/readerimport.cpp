@@ -2,6 +2,8 @@
 // staged whole or not at all, moved to its history name, and the closing message; see filereader.h.
 #include "production/imports/filereader.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "base/dictionary/globals.h"
@@ -16,7 +18,7 @@ namespace {
 using rt::inLanguage;
 
 // The closing message of a file whose lines were all read.
-QStringList importedReport(const QString &path, const ImportText &text, ReaderRun &run)
+QStringList importedReport(const QString &path, const QString &unstorable, ReaderRun &run)
 {
     const StageOutcome &outcome = run.outcome;
     QStringList report;
@@ -40,17 +42,19 @@ QStringList importedReport(const QString &path, const ImportText &text, ReaderRu
             run.warning = true;
         }
     }
-    zrv01::UnstorableLines unstorable;
-    for (qsizetype i = 0; i < text.lines.size(); ++i)
-        unstorable.check(i + 1, text.lines.at(i));
-    if (unstorable.any()) {
-        report << QString() << unstorable.text(path);
+    if (!unstorable.isEmpty()) {
+        report << QString() << unstorable;
         run.warning = true;
     }
     if (!outcome.report.isEmpty())
         report << QString() << outcome.report;
     run.warning = run.warning || outcome.warnings;
     return report;
+}
+
+bool plainAscii(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
@@ -181,7 +185,18 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const W
     std::optional<StagedFile> remember;
     if (s.stagedKind)
         remember = StagedFile{*s.stagedKind, text.checksum, QFileInfo(path).absoluteFilePath()};
-    inWork([&](ReaderWork &work) { run.outcome = s.stage(toStage, work, remember ? &*remember : nullptr); });
+    // The lines whose characters a record cannot hold, told once they are stored.
+    QString unstorable;
+    inWork([&](ReaderWork &work) {
+        run.outcome = s.stage(toStage, work, remember ? &*remember : nullptr);
+        if (!run.outcome.ok || run.outcome.cancelled || !run.outcome.rejected.isEmpty())
+            return;
+        zrv01::UnstorableLines lines;
+        for (qsizetype i = 0; i < text.lines.size(); ++i)
+            if (!plainAscii(text.lines.at(i)))   // every record stores plain ASCII
+                lines.check(i + 1, text.lines.at(i));
+        unstorable = lines.text(path);
+    });
     run.outcome.known += known;
     const StageOutcome &outcome = run.outcome;
     if (outcome.cancelled) {
@@ -205,7 +220,7 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const W
         return run;
     }
     run.end = ReaderEnd::Imported;
-    run.message = importedReport(path, text, run).join(QLatin1Char('|'));
+    run.message = importedReport(path, unstorable, run).join(QLatin1Char('|'));
     return run;
 }
 
