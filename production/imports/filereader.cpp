@@ -18,7 +18,6 @@
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
-#include "runtime/records/linefile.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/report/progresswindow.h"
@@ -132,32 +131,24 @@ public:
         m_browse->refresh(true);
         if (path.isEmpty())
             return;
-        if (QFileInfo(path).size() > MaxImportFileBytes) {
-            (void)rt::message(inLanguage("The file %1 is too large to be a market-data file.", "Die lêer %1 is te groot vir 'n marksdatalêer.")
-                                  .arg(path),
-                              w.caption(), rt::MessageIcon::Exclamation);
-            return;
-        }
-        rt::LineFile file;
-        if (!file.open(path, rt::LineFile::Mode::Read)) {
-            (void)rt::message(inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
-                                  .arg(path, file.errorText()),
-                              w.caption(), rt::MessageIcon::Exclamation);
+        QFile file;
+        QString error;
+        if (!openImportFile(file, path, &error)) {
+            (void)rt::message(error, w.caption(), rt::MessageIcon::Exclamation);
             return;
         }
         const rt::BusyCursor busy;
         std::vector<ShownLine> part;
-        QString text;
         bool first = true;
-        bool more = true;
-        while (more) {
+        while (!file.atEnd()) {
             part.clear();
-            while (part.size() < LinesPerPart && (more = file.readText(&text))) {
-                ShownLine &l = part.emplace_back();
-                rt::toStringField(text, l.Line, MaxShownLine);
+            while (part.size() < LinesPerPart && !file.atEnd()) {
+                QByteArray line = file.readLine(MaxImportFileBytes);
+                while (line.endsWith('\n') || line.endsWith('\r'))
+                    line.chop(1);
+                rt::toStringField(rt::fromUtf8OrWindows1252(line), part.emplace_back().Line, MaxShownLine);
             }
-            if (!part.empty()
-                && !lines.addRecords(reinterpret_cast<const unsigned char *>(part.data()), part.size())) {
+            if (!lines.addRecords(reinterpret_cast<const unsigned char *>(part.data()), part.size())) {
                 (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
                 break;
             }
@@ -165,9 +156,9 @@ public:
                 first = false;
                 m_browse->refresh(true);
             }
-            // Another file chosen meanwhile, or the window closing, ends this one.
+            // The program stays live while a long file is read; its end closes the window.
             rt::yieldProcedureThread();
-            if (m_shown != path || !w.isOpen())
+            if (!w.isOpen())
                 return;
         }
         m_browse->refresh(true);

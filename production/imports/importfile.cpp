@@ -34,25 +34,32 @@ QStringList importLines(const QByteArray &bytes)
     return lines;
 }
 
+bool openImportFile(QFile &file, const QString &path, QString *error)
+{
+    file.setFileName(path);
+    if (path.trimmed().isEmpty() || !file.exists()) {
+        *error = inLanguage("The file %1 does not exist.", "Die lêer %1 bestaan nie.").arg(path);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > MaxImportFileBytes) {
+        *error = inLanguage("The file %1 is too large to be a market-data file.", "Die lêer %1 is te groot vir 'n marksdatalêer.")
+                     .arg(path);
+        file.close();
+        return false;
+    }
+    return true;
+}
+
 ImportText readImportFile(const QString &path)
 {
     ImportText result;
-    QFile file(path);
-    if (path.trimmed().isEmpty() || !file.exists()) {
-        result.error = inLanguage("The file %1 does not exist.", "Die lêer %1 bestaan nie.").arg(path);
+    QFile file;
+    if (!openImportFile(file, path, &result.error))
         return result;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
-                           .arg(path, file.errorString());
-        return result;
-    }
-    if (file.size() > MaxImportFileBytes) {
-        result.error = inLanguage("The file %1 is too large to be a market-data file.",
-                                  "Die lêer %1 is te groot vir 'n marksdatalêer.")
-                           .arg(path);
-        return result;
-    }
     const QByteArray bytes = file.read(MaxImportFileBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxImportFileBytes) {
         result.error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")

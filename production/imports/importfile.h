@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ struct ImportText
     QByteArray checksum;    // SHA-256 of the file's bytes, as hex
 };
 
+// Opens the file at `path` for reading: false, with the reason in the user's language in `error`,
+// when it is missing, cannot be read or is beyond MaxImportFileBytes.
+ORVA_ZRV06_EXPORT bool openImportFile(QFile &file, const QString &path, QString *error);
 // Reads the file at `path` into its lines. A missing or unreadable file, or one beyond
 // MaxImportFileBytes, gives ok = false and the reason.
 ORVA_ZRV06_EXPORT ImportText readImportFile(const QString &path);
