@@ -78,6 +78,12 @@ struct ReaderSettings
 
 // The outcome of staging a file's lines, as the reader tells it.
 ORVA_ZRV06_EXPORT StageOutcome stageOutcome(const StagedLines &staged);
+// A reader's stage that stages a service's lines through `stager` (stageSalesLines,
+// stagePaymentLines), counting them in the work.
+using LineStager = StagedLines (*)(MarketService, const QStringList &, const std::atomic<bool> *, std::atomic<qint64> *,
+                                   const StagedFile *);
+ORVA_ZRV06_EXPORT std::function<StageOutcome(const ImportText &, ReaderWork &, const StagedFile *)>
+lineStage(MarketService service, LineStager stager);
 
 // The settings of each reader, as its window uses them.
 ORVA_ZRV06_EXPORT const ReaderSettings &salesReader(MarketService service);

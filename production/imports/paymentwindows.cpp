@@ -81,11 +81,7 @@ imports::ReaderSettings readerSettings(imports::MarketService service)
     s.caption = tf ? "Import TechnoFresh Electronic Payment Data" : "Import Agritel Electronic Payment Data";
     s.pattern = "*pay";
     s.startInSubscriberFolder = tf;
-    s.stage = [service](const imports::ImportText &text, imports::ReaderWork &work, const imports::StagedFile *remember) {
-        work.done = 0;
-        work.total = text.lines.size();
-        return imports::stageOutcome(imports::stagePaymentLines(service, text.lines, &work.cancel, &work.done, remember));
-    };
+    s.stage = imports::lineStage(service, &imports::stagePaymentLines);
     s.stagedKind = imports::StagedKind::Payments;
     s.stagedBefore = "This payment file was imported before; it is not imported again.";
     s.stagedBeforeAf = "Hierdie betalingslêer is al voorheen ingevoer; dit word nie weer ingevoer nie.";

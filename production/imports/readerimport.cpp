@@ -70,6 +70,16 @@ StageOutcome stageOutcome(const StagedLines &staged)
     return o;
 }
 
+std::function<StageOutcome(const ImportText &, ReaderWork &, const StagedFile *)> lineStage(MarketService service,
+                                                                                           LineStager stager)
+{
+    return [service, stager](const ImportText &text, ReaderWork &work, const StagedFile *remember) {
+        work.done = 0;
+        work.total = text.lines.size();
+        return stageOutcome(stager(service, text.lines, &work.cancel, &work.done, remember));
+    };
+}
+
 ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const WorkRunner &runner, const AskUser &ask)
 {
     const WorkRunner inWork = runner ? runner : [](const std::function<void(ReaderWork &)> &work) {

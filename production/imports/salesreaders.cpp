@@ -21,11 +21,7 @@ imports::ReaderSettings settings(imports::MarketService service)
     s.caption = tf ? "Import TechnoFresh Electronic Sales Data" : "Import Agritel Electronic Sales Data";
     s.pattern = tf ? "*sales" : "*Sales";
     s.startInSubscriberFolder = tf;
-    s.stage = [service](const imports::ImportText &text, imports::ReaderWork &work, const imports::StagedFile *remember) {
-        work.done = 0;
-        work.total = text.lines.size();
-        return imports::stageOutcome(imports::stageSalesLines(service, text.lines, &work.cancel, &work.done, remember));
-    };
+    s.stage = imports::lineStage(service, &imports::stageSalesLines);
     s.stagedKind = imports::StagedKind::Sales;
     s.stagedBefore = "This sales file was imported before; it is not imported again.";
     s.stagedBeforeAf = "Hierdie verkoopslêer is al voorheen ingevoer; dit word nie weer ingevoer nie.";

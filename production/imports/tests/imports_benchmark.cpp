@@ -9,6 +9,7 @@
 //                  the floor reads each row, its note, lines and deductions, inserts the advices,
 //                  sums the note's advices back into its lines and header and marks the row.
 //   BrowseOpens/N  the imported sales browse over N rows, until its first page shows.
+//   PaymentSearch/N  the lines of a payment file of N lines imported before, looked for.
 //   Pallets/N      a pallet file of N pallets read and placed on delivery notes; the floor writes
 //                  the same pallets, contents, notes and lines.
 //
@@ -38,6 +39,7 @@
 #include "production/imports/salestransfer.h"
 #include "production/imports/importprocedures.h"
 #include "production/imports/palletprocedures.h"
+#include "production/imports/paymentreader.h"
 #include "production/imports/salesreader.h"
 #include "rawsql.h"
 #include "runtime/records/filemanager.h"
@@ -514,6 +516,30 @@ void BrowseOpens(benchmark::State &state)
     }
 }
 BENCHMARK(BrowseOpens)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- payment lines imported before ----
+
+// The search for the lines of a payment file that were imported before (staged, or paid), over
+// a file of N lines none of which was: each line is looked for once in the data set and once
+// among the lines before it in the file.
+void PaymentSearch(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    for (auto _ : state) {
+        Season season;
+        QStringList file;
+        for (int i = 0; i < lines; ++i)
+            file << QString::fromLatin1(seasonfiles::paymentLine(i));
+        zrv06::imports::KnownLines known;
+        const Run run = onProcedureThread(season, [&] {
+            known = zrv06::imports::paymentLinesImportedBefore(zrv06::imports::MarketService::TechnoFresh, file);
+        });
+        if (!known.error.isEmpty() || known.readable != lines || !known.lines.isEmpty() || !known.repeated.isEmpty())
+            state.SkipWithError("the search went wrong");
+        report(state, run, lines);
+    }
+}
+BENCHMARK(PaymentSearch)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- pallets ----
 

@@ -87,6 +87,18 @@ quint32 varietyNumber(const Combination &c) { return quint32(c.crop * VarietiesP
 quint32 gradeNumber(const Combination &c) { return quint32(c.crop * GradesPerCrop + c.grade + 1); }
 quint32 packNumber(const Combination &c) { return quint32(c.crop * PacksPerCrop + c.pack + 1); }
 
+// The own numbers a combination maps to, into a learned mapping or a staged row.
+template<typename Record>
+void ownNumbers(const Combination &c, Record &r)
+{
+    r.MarketNumber = quint32(c.market + 1);
+    r.AgentNumber = quint32(c.agent + 1);
+    r.CropNumber = quint32(c.crop + 1);
+    r.VarietyNumber = quint16(varietyNumber(c));
+    r.GradeNumber = gradeNumber(c);
+    r.PackNumber = packNumber(c);
+}
+
 QString marketText(int m) { return QStringLiteral("MK%1").arg(m + 1, 2, 10, QLatin1Char('0')); }
 QString agentText(int a) { return QStringLiteral("AGENT %1 FRESH").arg(a + 1, 2, 10, QLatin1Char('0')); }
 QString productText(int c) { return QStringLiteral("PRODUCT%1").arg(c + 1); }
@@ -201,12 +213,7 @@ void writeMasters()
         put(learned.rec.ContainerCode, packText(c) + QStringLiteral(" - LOOSE"));
         put(learned.rec.AgentCode, agentText(c.agent));
         put(learned.rec.GoodsRecNumber, QString());
-        learned.rec.MarketNumber = quint32(c.market + 1);
-        learned.rec.AgentNumber = quint32(c.agent + 1);
-        learned.rec.CropNumber = quint32(c.crop + 1);
-        learned.rec.VarietyNumber = quint16(varietyNumber(c));
-        learned.rec.GradeNumber = gradeNumber(c);
-        learned.rec.PackNumber = packNumber(c);
+        ownNumbers(c, learned.rec);
         (void)rt::Decimal::fromInt(0).toPackedBcd(learned.rec.Count, 4, 0);
         learned.add();
     }
@@ -334,18 +341,26 @@ void stageSales(int rows, bool mapped)
             qFatal("seasonfiles: line %d refused: %s", i + 1, qPrintable(reason));
         if (mapped) {
             const Combination c = combination((i / RowsPerNote) * LinesPerNote + i % LinesPerNote);
-            staging.rec.MarketNumber = quint32(c.market + 1);
-            staging.rec.AgentNumber = quint32(c.agent + 1);
-            staging.rec.CropNumber = quint32(c.crop + 1);
-            staging.rec.VarietyNumber = quint16(varietyNumber(c));
-            staging.rec.GradeNumber = gradeNumber(c);
-            staging.rec.PackNumber = packNumber(c);
+            ownNumbers(c, staging.rec);
         }
         staging.add();
     }
     staging.flush();
     if (!t.commit())
         qFatal("seasonfiles: the rows were not staged");
+}
+
+QByteArray paymentLine(int i)
+{
+    const int cents = 100000 + i % 9000;
+    return QStringLiteral("%1,x,\"2024-%2-%3\",EFT,%4.%5,0,%4.%5,10.00,1.50,0,0,50.00,7.50,0,0,0,0,0,0,0,0,0,0,PR01 %6")
+        .arg(i)
+        .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+        .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+        .arg(cents / 100)
+        .arg(cents % 100, 2, 10, QLatin1Char('0'))
+        .arg(noteNumber("DN", i))
+        .toLatin1();
 }
 
 QByteArray palletLine(int pallet)

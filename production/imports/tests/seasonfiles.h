@@ -28,6 +28,9 @@ void writeSalesFile(const QString &path, int rows);
 // The rows as the reader stages them; `mapped`: with the own numbers the mapping gives them.
 void stageSales(int rows, bool mapped);
 
+// A TechnoFresh payment line for note DN<i, six digits>.
+QByteArray paymentLine(int i);
+
 QByteArray palletLine(int pallet);
 void writePalletFile(const QString &path, int pallets);
 
