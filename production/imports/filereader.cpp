@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSize>
+#include <QTreeView>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
@@ -24,6 +25,7 @@
 #include "runtime/security/accessguard.h"
 #include "runtime/security/windowrights.h"
 #include "runtime/ui/browse.h"
+#include "runtime/ui/fixedcolumns.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -270,7 +272,11 @@ void runReader(const ReaderSettings &s)
     rt::Browse list(w, List, view, lines);
     reader.declareList(list);
     // The file dialog comes up as soon as the window has opened.
-    w.on(rt::Event::OpenWindow, 0, [&w] { w.post(rt::Event::Accepted, LookupFile); });
+    w.on(rt::Event::OpenWindow, 0, [&w] {
+        // The lines are wider than the window: the list scrolls sideways within it.
+        rt::setScrollsSideways(qobject_cast<QTreeView *>(w.controlWidget(List)));
+        w.post(rt::Event::Accepted, LookupFile);
+    });
     w.on(rt::Event::Accepted, LookupFile, [&reader] { reader.choose(); });
     w.on(rt::Event::Accepted, FileName, [&reader] { reader.showLines(); });
     w.on(rt::Event::Selected, List, [&reader] { reader.showLines(); });

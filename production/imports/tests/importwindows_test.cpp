@@ -217,6 +217,8 @@ TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
     rt::Window *reader = waitWindow(QStringLiteral("Import TechnoFresh Electronic Sales Data"));
     ASSERT_TRUE(reader);
     ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 1; })) << reader->value(3).toString().toStdString() << " rows " << reader->rowCount(4) << " boxes " << boxes.shown().join("/").toStdString();
+    // The file's lines, wider than the window, scroll sideways within it.
+    EXPECT_LE(reader->controlWidget(4)->geometry().right(), reader->widget()->width());
     press(reader, "?UPDATETRAN");
 
     // Mapped to the own codes learned before, without the form.
