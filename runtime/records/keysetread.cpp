@@ -378,9 +378,12 @@ bool RecordFile::get(int key, int components)
     records::Connection::Stamp now;
     const bool keep = kept.on && d->decl->kind != FileKind::TextLine && d->connection->stamp(&now);
     if (keep) {
-        if (!(now == kept.stamp)) {
+        // A write through this connection to another file leaves the answers as they were.
+        const quint64 generation = writeGeneration();
+        if (std::memcmp(now.wal, kept.stamp.wal, sizeof now.wal) != 0 || generation != kept.generation) {
             kept.answers.clear();
             kept.stamp = now;
+            kept.generation = generation;
         }
         question = lookupQuestion(key, n, values);
         const auto found = kept.answers.constFind(question);

@@ -104,7 +104,8 @@ struct RecordFile::Private
     }
 
     // The answers of get() kept by keepLookups(): by key, components and key values (as bound),
-    // valid while the stamp is unchanged; a not-found answer has rowid 0.
+    // valid while no connection committed (the stamp's log header) and this process wrote
+    // nothing to the file (its write generation); a not-found answer has rowid 0.
     struct KeptLookups
     {
         static constexpr int MaxAnswers = 4096;
@@ -116,6 +117,7 @@ struct RecordFile::Private
         };
         bool on = false;
         records::Connection::Stamp stamp;
+        quint64 generation = 0;   // the file's write generation when they were found
         QHash<QByteArray, Answer> answers;
     };
     KeptLookups lookups;
