@@ -57,7 +57,6 @@ QString noMatch(const QzA91Record &row, bool withNote)
     return inLanguage("Unable to find a match for the following ...", "Kan nie 'n maat vind vir die volgende ...") + note + codes;
 }
 
-
 } // namespace
 
 std::vector<rt::RecordFile *> salesTransferFiles()
@@ -78,6 +77,8 @@ struct TransferBatch::Private
     std::vector<quint32> notes;
     std::unordered_map<qint32, double> sold;
     std::vector<qint64> posted;
+    // The lines of the notes read in this batch: nothing writes them before its end.
+    std::unordered_map<quint32, std::vector<MrDelNDRecord>> noteLines;
 };
 
 TransferBatch::TransferBatch() : d(std::make_unique<Private>()) {}
@@ -85,6 +86,10 @@ TransferBatch::~TransferBatch() = default;
 
 bool TransferBatch::linesOf(quint32 note, std::vector<MrDelNDRecord> *lines)
 {
+    if (const auto known = d->noteLines.find(note); known != d->noteLines.end()) {
+        *lines = known->second;
+        return true;
+    }
     lines->clear();
     if (!d->lines) {
         rt::RecordFile &file = ACCESS_MrDelND().file();
@@ -111,6 +116,7 @@ bool TransferBatch::linesOf(quint32 note, std::vector<MrDelNDRecord> *lines)
         MrDelNDRecord &l = lines->emplace_back();
         std::memcpy(&l, r.record.constData(), sizeof l);
     }
+    d->noteLines.emplace(note, *lines);
     return true;
 }
 
@@ -158,6 +164,7 @@ void TransferBatch::clear()
     d->notes.clear();
     d->sold.clear();
     d->posted.clear();
+    d->noteLines.clear();
 }
 
 RowTransfer transferSalesRow(qint64 position, QList<TransferWarning> *warnings, QString *error)

@@ -4,6 +4,8 @@
 // stops the Transfer with the reason, its rows left as they were.
 #include "production/imports/importprocedures.h"
 
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/importfiles.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -56,8 +58,18 @@ void TRANSFERDATA()
                     (void)rt::message(warning.text, warning.title, rt::MessageIcon::Exclamation);
             warnings.clear();
         };
+        // What every row looks up again - its note, the deductions' accounts, the pack - is
+        // answered from memory while those files are unchanged.
+        std::vector<rt::RecordFile *> kept;
+        for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrAccs(), &ACCESS_MrPack()})
+            if (f->useFile()) {
+                f->file().keepLookups(true);
+                kept.push_back(&f->file());
+            }
         const PassEnd end = walkBatches(QStringLiteral("TransferData"), QStringLiteral("Transfer Imported data"),
                                         ACCESS_QzA91().file(), pass);
+        for (rt::RecordFile *f : kept)
+            f->keepLookups(false);
         if (end.failed)
             zrv01::reportTransactionError(failure.isEmpty() ? end.error : failure);
     }
