@@ -378,9 +378,12 @@ bool RecordFile::get(int key, int components)
     records::Connection::Stamp now;
     const bool keep = kept.on && d->decl->kind != FileKind::TextLine && d->connection->stamp(&now);
     if (keep) {
-        // A write through this connection to another file leaves the answers as they were.
+        // A write through this connection to another file leaves the answers as they were; a
+        // commit by anyone, a write to this file and a rollback (which may undo such a write
+        // that the answers saw) do not.
         const quint64 generation = writeGeneration();
-        if (std::memcmp(now.wal, kept.stamp.wal, sizeof now.wal) != 0 || generation != kept.generation) {
+        if (std::memcmp(now.wal, kept.stamp.wal, sizeof now.wal) != 0 || now.undone != kept.stamp.undone
+            || generation != kept.generation) {
             kept.answers.clear();
             kept.stamp = now;
             kept.generation = generation;

@@ -104,8 +104,9 @@ struct RecordFile::Private
     }
 
     // The answers of get() kept by keepLookups(): by key, components and key values (as bound),
-    // valid while no connection committed (the stamp's log header) and this process wrote
-    // nothing to the file (its write generation); a not-found answer has rowid 0.
+    // valid while no connection committed (the stamp's log header), this connection rolled
+    // nothing back and this process wrote nothing to the file (its write generation); a
+    // not-found answer has rowid 0.
     struct KeptLookups
     {
         static constexpr int MaxAnswers = 4096;
