@@ -3,7 +3,9 @@
 // for each text alone; OK writes the row and learns its whole combination in one transaction, so
 // the next row with the same texts maps without the form. A variety, grade or pack must belong to
 // the row's crop; choosing a pack in its list takes the count that is current there.
-// UPDATEIMPORTS maps every staged row: learned combinations at once, the others through the form.
+// UPDATEIMPORTS maps every staged row: learned combinations at once, a batch of rows to a
+// transaction, the others through the form; it says how many rows still lack their codes when
+// the user stopped it.
 #include "production/imports/importprocedures.h"
 
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "masterdata/masterprocedures.h"
 #include "production/imports/importwindows.h"
+#include "production/imports/openedfiles.h"
 #include "production/imports/recordcaption.h"
 #include "production/imports/rowprogress.h"
 #include "production/imports/salesmapping.h"
@@ -27,8 +30,10 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/core/workerthread.h"
 #include "runtime/core/yield.h"
 #include "runtime/records/filedecl.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -276,7 +281,95 @@ int runForm()
     return answer;
 }
 
+// The staged rows still without their crop, grade or pack, counted on a worker thread of its own
+// so that the windows stay live; -1 when they could not be counted.
+qint64 rowsLackingCodes()
+{
+    qint64 lacking = -1;
+    const rt::BusyCursor busy;
+    rt::runOnWorkerThread(
+        [&lacking] {
+            const imports::OpenedFiles files{&ACCESS_QzA91()};
+            if (!files.ok())
+                return;
+            qint64 counted = 0;
+            rt::RecordFile &rows = ACCESS_QzA91().file();
+            rows.set(-1);
+            while (rows.next())
+                if (A91().CropNumber == 0 || A91().GradeNumber == 0 || A91().PackNumber == 0)
+                    ++counted;
+            if (rows.errorCode() == rt::fileerror::NoRecord)
+                lacking = counted;
+        },
+        {});
+    return lacking;
+}
+
 } // namespace
+
+imports::MappingRun imports::mapStagedRows()
+{
+    MappingRun run;
+    const int request = GLOBALREQUEST();
+    GLOBALREQUEST() = 0;
+    if (!RELATE_QzA91().open()) {
+        run.failed = true;
+        GLOBALREQUEST() = request;
+        return run;
+    }
+    if (RELATE_QzA92().open()) {
+        LearnedMappings learned;
+        bool leftUnmapped = false;
+        BatchPass pass;
+        pass.rows = MappingBatchRows;
+        pass.files = {&ACCESS_QzA91().file()};
+        pass.row = [&learned] {
+            const QzA91Record before = A91();
+            if (!learned.apply())
+                return BatchRow::Outside;
+            // A row mapped as learned already is left as it is.
+            if (std::memcmp(&before, &A91(), sizeof before) == 0)
+                return BatchRow::Done;
+            return ACCESS_QzA91().tryUpdate() ? BatchRow::Done : BatchRow::Failed;
+        };
+        // The form learns the combination; cancelling it leaves the row unmapped.
+        pass.outside = [&leftUnmapped] {
+            GLOBALREQUEST() = RequestChange;
+            ::EDITIMPORT();
+            GLOBALREQUEST() = 0;
+            leftUnmapped = leftUnmapped || GLOBALRESPONSE() != ResponseCompleted;
+            return true;
+        };
+        // What was learned may change once the batch's transaction has ended.
+        pass.ended = [&learned](bool) { learned.forget(); };
+        const PassEnd end = walkBatches(QStringLiteral("UpdateImports"), QStringLiteral("Link Imports to Own Data"),
+                                        ACCESS_QzA91().file(), pass);
+        run.cancelled = end.cancelled;
+        run.failed = end.failed;
+        run.error = end.error;
+        if (run.cancelled || run.failed || leftUnmapped)
+            run.lacking = rowsLackingCodes();
+        RELATE_QzA92().close();
+    }
+    RELATE_QzA91().close();
+    GLOBALREQUEST() = request;
+    return run;
+}
+
+QString imports::mappingReport(const MappingRun &run)
+{
+    QStringList report;
+    if (run.failed)
+        report << inLanguage("Linking to own data stopped: %1", "Koppeling aan eie data het gestop: %1").arg(run.error);
+    else if (run.cancelled)
+        report << inLanguage("Linking to own data was cancelled.", "Koppeling aan eie data is gekanselleer.");
+    if (run.lacking == 1)
+        report << inLanguage("1 staged line still lacks its own codes.", "1 ingevoerde reël het nog nie sy eie kodes nie.");
+    else if (run.lacking > 1)
+        report << inLanguage("%1 staged lines still lack their own codes.", "%1 ingevoerde reëls het nog nie hul eie kodes nie.")
+                      .arg(run.lacking);
+    return report.join(QLatin1Char('|'));
+}
 
 std::unique_ptr<rt::Window> editImportWindow()
 {
@@ -300,23 +393,8 @@ void EDITIMPORT()
 
 void UPDATEIMPORTS()
 {
-    const int request = GLOBALREQUEST();
-    GLOBALREQUEST() = 0;
-    if (!RELATE_QzA91().open())
-        return;
-    if (RELATE_QzA92().open()) {
-        (void)zrv06::imports::walkRows(QStringLiteral("UpdateImports"), QStringLiteral("Link Imports to Own Data"),
-                                       ACCESS_QzA91().file(), [] {
-                                           if (zrv06::imports::applyLearnedMapping())
-                                               return ACCESS_QzA91().tryUpdate();
-                                           // The form learns the combination; cancelling it leaves the row unmapped.
-                                           GLOBALREQUEST() = RequestChange;
-                                           ::EDITIMPORT();
-                                           GLOBALREQUEST() = 0;
-                                           return true;
-                                       });
-        RELATE_QzA92().close();
-    }
-    RELATE_QzA91().close();
-    GLOBALREQUEST() = request;
+    const QString report = zrv06::imports::mappingReport(zrv06::imports::mapStagedRows());
+    if (!report.isEmpty())
+        (void)rt::message(report, rt::inLanguage("Link Imports to Own Data", "Koppel invoere aan eie data"),
+                          rt::MessageIcon::Exclamation);
 }

@@ -2,22 +2,30 @@
 #include "production/imports/filereader.h"
 
 #include <optional>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSize>
+#include <QTreeView>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/systemfiles.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
 #include "runtime/core/workerthread.h"
+#include "runtime/core/yield.h"
+#include "runtime/records/browseview.h"
+#include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/report/progresswindow.h"
 #include "runtime/security/accessguard.h"
 #include "runtime/security/windowrights.h"
+#include "runtime/ui/browse.h"
+#include "runtime/ui/fixedcolumns.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -25,6 +33,9 @@ namespace zrv06::imports {
 namespace {
 
 enum Control : int { FilePrompt = 1, LookupFile, FileName, List, Update, Cancel };
+
+// The most characters of a line that the list shows.
+constexpr int MaxShownLine = 255;
 
 using rt::inLanguage;
 
@@ -53,10 +64,40 @@ QString startDirectory(const ReaderSettings &s)
     return dataDirectory();
 }
 
+// One line of the file shown in the list.
+struct ShownLine
+{
+    char Line[MaxShownLine];
+};
+
+// The lines of the file shown in the list, in a file private to the thread (a table of its own
+// connection), so that the list reads them a page at a time like any other list.
+const rt::FileDecl &shownLinesDecl()
+{
+    static const rt::FileDecl decl = rt::FileDeclBuilder(QStringLiteral("QzImpL"), QStringLiteral("ImpL"),
+                                                         QStringLiteral("The lines of the file to import"))
+                                         .diskName(QStringLiteral("QZIMPL"))
+                                         .threadPrivate()
+                                         .string(QStringLiteral("ImpL:Line"), MaxShownLine, QStringLiteral("@s255"))
+                                         .build(sizeof(ShownLine));
+    return decl;
+}
+
 class Reader
 {
 public:
     Reader(rt::Window &w, const ReaderSettings &s) : w(w), s(s) {}
+
+    bool openLines() { return m_linesFile.isOpen() || m_linesFile.open(); }
+    rt::FileManager &linesFile() { return m_lines; }
+
+    // The list of the file's lines, in the order of the file.
+    void declareList(rt::Browse &browse)
+    {
+        m_browse = &browse;
+        browse.addSortOrder(-1, -1, rt::LocatorKind::None);
+        browse.addColumn(0);
+    }
 
     void choose()
     {
@@ -76,23 +117,53 @@ public:
         }
     }
 
+    // The chosen file's lines into the list: read a part at a time, the first page shown as
+    // soon as it is read, the program live meanwhile.
     void showLines()
     {
         const QString path = w.value(FileName).toString().trimmed();
         if (path == m_shown)
             return;
         m_shown = path;
-        std::vector<QVariantList> rows;
-        if (!path.isEmpty()) {
-            const ImportText text = readImportFile(path);
-            if (!text.ok) {
-                (void)rt::message(text.error, w.caption(), rt::MessageIcon::Exclamation);
-            } else {
-                for (const QString &line : text.lines)
-                    rows.push_back({line});
-            }
+        rt::RecordFile &lines = m_lines.file();
+        if (!lines.empty()) {
+            (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
+            return;
         }
-        w.setRows(List, rows);
+        m_browse->refresh(true);
+        if (path.isEmpty())
+            return;
+        QFile file;
+        QString error;
+        if (!openImportFile(file, path, &error)) {
+            (void)rt::message(error, w.caption(), rt::MessageIcon::Exclamation);
+            return;
+        }
+        const rt::BusyCursor busy;
+        std::vector<ShownLine> part;
+        bool first = true;
+        while (!file.atEnd()) {
+            part.clear();
+            while (part.size() < LinesPerPart && !file.atEnd()) {
+                QByteArray line = file.readLine(MaxImportFileBytes);
+                while (line.endsWith('\n') || line.endsWith('\r'))
+                    line.chop(1);
+                rt::toStringField(rt::fromUtf8OrWindows1252(line), part.emplace_back().Line, MaxShownLine);
+            }
+            if (!lines.addRecords(reinterpret_cast<const unsigned char *>(part.data()), part.size())) {
+                (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
+                break;
+            }
+            if (first) {
+                first = false;
+                m_browse->refresh(true);
+            }
+            // The program stays live while a long file is read; its end closes the window.
+            rt::yieldProcedureThread();
+            if (!w.isOpen())
+                return;
+        }
+        m_browse->refresh(true);
     }
 
     void update()
@@ -103,14 +174,17 @@ public:
                               rt::MessageIcon::Exclamation);
             return;
         }
-        const ReaderRun run = importReaderFile(s, path, [this](const ImportText &text) { return stage(text); },
-                                               [this](const QString &question) {
-                                                   return rt::message(question, w.caption(), rt::MessageIcon::Question,
-                                                                      inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
-                                                          == 1;
-                                               });
-        if (run.end == ReaderEnd::Imported && s.afterwards)
-            s.afterwards();
+        ReaderRun run = importReaderFile(
+            s, path, [this](const std::function<void(ReaderWork &)> &work) { this->work(work); },
+            [this](const QString &question) {
+                return rt::message(question, w.caption(), rt::MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2) == 1;
+            });
+        if (run.end == ReaderEnd::Imported && s.afterwards) {
+            if (const QString after = s.afterwards(); !after.isEmpty()) {
+                run.message += QStringLiteral("||") + after;
+                run.warning = true;
+            }
+        }
         const rt::MessageIcon icon = run.end == ReaderEnd::Failed ? rt::MessageIcon::Hand
                                      : run.warning                ? rt::MessageIcon::Exclamation
                                                                   : rt::MessageIcon::Information;
@@ -120,37 +194,40 @@ public:
     }
 
 private:
-    StageOutcome stage(const ImportText &text)
+    // A step of the import on a worker thread, with its progress window and Cancel.
+    void work(const std::function<void(ReaderWork &)> &job)
     {
-        std::atomic<bool> cancel{false};
-        std::atomic<int> done{0};
-        StageOutcome outcome;
+        ReaderWork shared;
         QPointer<rt::ProgressWindow> progress = new rt::ProgressWindow(w.widget());
         progress->setAttribute(Qt::WA_DeleteOnClose, false);
         progress->setUserText(inLanguage("Importing %1 ...", "%1 word ingevoer ...").arg(w.value(FileName).toString().trimmed()));
         progress->show();
-        const int total = s.stageCountsPercent ? 100 : qMax<int>(1, int(text.lines.size()));
         {
             const rt::BusyCursor busy;
-            const ReaderSettings &settings = s;
-            rt::runOnWorkerThread([&] { outcome = settings.stage(text, &cancel, &done); },
+            rt::runOnWorkerThread([&] { job(shared); },
                                   [&] {
                                       if (progress) {
-                                          progress->setPercent(qMin(100, done.load() * 100 / total));
+                                          const qint64 total = shared.total.load();
+                                          progress->setPercent(total > 0 ? int(qMin<qint64>(100, shared.done.load() * 100 / total)) : 0);
                                           if (progress->isCancelRequested())
-                                              cancel = true;
+                                              shared.cancel = true;
                                       } else {
-                                          cancel = true;
+                                          shared.cancel = true;
                                       }
                                   },
-                                  [&cancel] { cancel = true; });
+                                  [&shared] { shared.cancel = true; });
         }
         delete progress.data();
-        return outcome;
     }
+
+    static constexpr size_t LinesPerPart = 5000;
 
     rt::Window &w;
     const ReaderSettings &s;
+    ShownLine m_buffer{};
+    rt::RecordFile m_linesFile{shownLinesDecl(), &m_buffer};
+    rt::FileManager m_lines{m_linesFile};
+    rt::Browse *m_browse = nullptr;
     QString m_shown;
 };
 
@@ -188,8 +265,18 @@ void runReader(const ReaderSettings &s)
     if (guard)
         rt::attachAccessGuard(w, *guard);
     Reader reader(w, s);
+    if (!reader.openLines())
+        return;
+    rt::RelationManager lines(reader.linesFile());
+    rt::BrowseView view(reader.linesFile().file());
+    rt::Browse list(w, List, view, lines);
+    reader.declareList(list);
     // The file dialog comes up as soon as the window has opened.
-    w.on(rt::Event::OpenWindow, 0, [&w] { w.post(rt::Event::Accepted, LookupFile); });
+    w.on(rt::Event::OpenWindow, 0, [&w] {
+        // The lines are wider than the window: the list scrolls sideways within it.
+        rt::setScrollsSideways(qobject_cast<QTreeView *>(w.controlWidget(List)));
+        w.post(rt::Event::Accepted, LookupFile);
+    });
     w.on(rt::Event::Accepted, LookupFile, [&reader] { reader.choose(); });
     w.on(rt::Event::Accepted, FileName, [&reader] { reader.showLines(); });
     w.on(rt::Event::Selected, List, [&reader] { reader.showLines(); });

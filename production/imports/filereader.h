@@ -2,13 +2,15 @@
 // them. One window serves the sales and the payment readers of both services and the pallet
 // import; what differs is a ReaderSettings. A file is read whole or not at all: when one of its
 // lines cannot be read nothing is staged, the file keeps its name and the user is told every
-// refused line. The staging runs on a worker thread in one transaction, with its progress and
-// Cancel; the file moves to its history name only after the staging has committed.
+// refused line. The reading and the staging run on a worker thread, the staging in one
+// transaction, with their progress and Cancel; the file moves to its history name only after the
+// staging has committed.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -24,6 +26,9 @@ class Window;
 namespace zrv06::imports {
 
 enum class MarketService : quint8;
+enum class StagedKind : quint8;
+struct StagedFile;
+struct StagedLines;
 
 struct StageOutcome
 {
@@ -37,6 +42,15 @@ struct StageOutcome
     QString error;
 };
 
+// What a reader's work on a worker thread shares with its window: Cancel, and how far it has
+// come (`done` of `total`; the work sets both).
+struct ReaderWork
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+};
+
 struct ReaderSettings
 {
     const char *procedure = "";     // "TranImport"
@@ -44,20 +58,32 @@ struct ReaderSettings
     const char *pattern = "";       // the file dialog's pattern, "*sales"
     bool startInSubscriberFolder = false;   // the dialog starts in the settings' folder, else the data set's
     bool guarded = false;   // started from the frame: the user needs the Access right of `procedure`
-    bool stageCountsPercent = false;   // `done` of the stage is a percentage of its work, not lines handled
-    // Stages the lines (runs on a worker thread; `cancel` and `done` are shared with the window).
-    std::function<StageOutcome(const ImportText &, const std::atomic<bool> *cancel, std::atomic<int> *done)> stage;
-    // Refuses a file before anything is staged (a file staged before); empty: nothing refused.
-    std::function<QString(const ImportText &)> refuse;
+    // Stages the lines (in the window on a worker thread, which shares `work` with it), adding
+    // `remember` (when given) in the same transaction.
+    std::function<StageOutcome(const ImportText &, ReaderWork &work, const StagedFile *remember)> stage;
+    // Files of this kind are remembered by their content as their lines are staged, and a file
+    // of a content staged before is not staged again (see stagedfiles.h); empty: not remembered.
+    std::optional<StagedKind> stagedKind;
+    const char *stagedBefore = "", *stagedBeforeAf = "";   // why such a file is refused
+    // A file remembered elsewhere before files were remembered in the data set; empty: none.
+    std::function<bool(const ImportText &)> rememberedElsewhere;
     // The lines of a file imported before (a payment file's lines sent again); empty: none are
     // looked for. A file whose every line was imported before is refused; the others are staged
     // again only when the user says so.
-    std::function<KnownLines(const ImportText &)> importedBefore;
-    // Remembers a staged file after its staging committed (false: the user is told).
-    std::function<bool(const ImportText &)> remember;
-    // Runs after the staging on the procedure thread (the code mapping of every staged row).
-    std::function<void()> afterwards;
+    std::function<KnownLines(const ImportText &, ReaderWork &)> importedBefore;
+    // Runs after the staging on the procedure thread (the code mapping of every staged row);
+    // what it returns ends the closing message.
+    std::function<QString()> afterwards;
 };
+
+// The outcome of staging a file's lines, as the reader tells it.
+ORVA_ZRV06_EXPORT StageOutcome stageOutcome(const StagedLines &staged);
+// A reader's stage that stages a service's lines through `stager` (stageSalesLines,
+// stagePaymentLines), counting them in the work.
+using LineStager = StagedLines (*)(MarketService, const QStringList &, const std::atomic<bool> *, std::atomic<qint64> *,
+                                   const StagedFile *);
+ORVA_ZRV06_EXPORT std::function<StageOutcome(const ImportText &, ReaderWork &, const StagedFile *)>
+lineStage(MarketService service, LineStager stager);
 
 // The settings of each reader, as its window uses them.
 ORVA_ZRV06_EXPORT const ReaderSettings &salesReader(MarketService service);
@@ -82,17 +108,19 @@ struct ReaderRun
     bool warning = false;   // the message holds something the user must act on
 };
 
-// Runs the stage of a reader over a file's text (the window: on a worker thread with progress).
-using StageRunner = std::function<StageOutcome(const ImportText &)>;
+// Runs a reader's work to its end: the window runs it on a worker thread with its progress and
+// Cancel (the work must not touch windows or the calling thread's buffers).
+using WorkRunner = std::function<void(const std::function<void(ReaderWork &)> &work)>;
 // Asks the user a question ("|" starts a line); true for Yes.
 using AskUser = std::function<bool(const QString &question)>;
-// Reads the file at `path` and stages it as `settings` say, through `run` (empty: the settings'
-// stage on this thread). A file whose lines are all read moves to its history name (when it
-// staged or held something) and is remembered; any other end leaves the file and the staging
-// files as they were. Lines imported before are staged again only when `ask` answers Yes (no
-// `ask`: No). The settings' `afterwards` is the caller's to run.
+// Reads the file at `path` and stages it as `settings` say, the reading and the staging through
+// `run` (empty: on this thread). A file whose lines are all read moves to its history name (when
+// it staged or held something); any other end leaves the file and the staging files as they were.
+// A file remembered as staged before stages nothing: still under the name it was staged from, it
+// takes its history name; otherwise it is refused. Lines imported before are staged again only
+// when `ask` answers Yes (no `ask`: No). The settings' `afterwards` is the caller's to run.
 ORVA_ZRV06_EXPORT ReaderRun importReaderFile(const ReaderSettings &settings, const QString &path,
-                                             const StageRunner &run = {}, const AskUser &ask = {});
+                                             const WorkRunner &run = {}, const AskUser &ask = {});
 
 std::unique_ptr<rt::Window> declareReaderWindow(const ReaderSettings &settings);
 void runReader(const ReaderSettings &settings);

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include "base/dictionary/globals.h"
 #include "runtime/core/fixedstring.h"
@@ -23,36 +25,64 @@ using rt::inLanguage;
 
 QStringList importLines(const QByteArray &bytes)
 {
-    const QString text = rt::fromUtf8OrWindows1252(bytes);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // Text after the last line end is a last line; a final line end gives no empty line.
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    for (QString &l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+    // The lines' bytes, without their line ends; text after the last line end is a last line.
+    std::vector<QByteArrayView> views;
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line = QByteArrayView(bytes).sliced(from, end - from);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        views.push_back(line);
+        from = end + 1;
+    }
+    // The file is UTF-8 when all of it is, else Windows-1252; each line is decoded by itself, so
+    // that the file's text is never held whole beside its lines.
+    QStringList lines;
+    lines.reserve(qsizetype(views.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    for (const QByteArrayView line : views) {
+        lines << utf8.decode(line);
+        if (utf8.hasError())
+            break;
+    }
+    if (utf8.hasError()) {
+        lines.clear();
+        for (const QByteArrayView line : views)
+            lines << rt::fromWindows1252(line);
+    } else if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF))) {
+        lines.first().remove(0, 1);   // a byte-order mark is no part of the first line
+    }
     return lines;
+}
+
+bool openImportFile(QFile &file, const QString &path, QString *error)
+{
+    file.setFileName(path);
+    if (path.trimmed().isEmpty() || !file.exists()) {
+        *error = inLanguage("The file %1 does not exist.", "Die lêer %1 bestaan nie.").arg(path);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > MaxImportFileBytes) {
+        *error = inLanguage("The file %1 is too large to be a market-data file.", "Die lêer %1 is te groot vir 'n marksdatalêer.")
+                     .arg(path);
+        file.close();
+        return false;
+    }
+    return true;
 }
 
 ImportText readImportFile(const QString &path)
 {
     ImportText result;
-    QFile file(path);
-    if (path.trimmed().isEmpty() || !file.exists()) {
-        result.error = inLanguage("The file %1 does not exist.", "Die lêer %1 bestaan nie.").arg(path);
+    QFile file;
+    if (!openImportFile(file, path, &result.error))
         return result;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
-                           .arg(path, file.errorString());
-        return result;
-    }
-    if (file.size() > MaxImportFileBytes) {
-        result.error = inLanguage("The file %1 is too large to be a market-data file.",
-                                  "Die lêer %1 is te groot vir 'n marksdatalêer.")
-                           .arg(path);
-        return result;
-    }
     const QByteArray bytes = file.read(MaxImportFileBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxImportFileBytes) {
         result.error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
@@ -101,6 +131,17 @@ QString controlCharacterReason(QStringView line)
                 .arg(int(c));
     }
     return QString();
+}
+
+QString noteNumberReason(int column, const QString &number)
+{
+    if (number.size() <= NoteNumberWidth)
+        return QString();
+    return inLanguage("column %1 holds the delivery-note number %2, which is longer than %3 characters",
+                      "kolom %1 bevat die afleweringsbriefnommer %2, wat langer as %3 karakters is")
+        .arg(column)
+        .arg(number)
+        .arg(NoteNumberWidth);
 }
 
 QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown, int numbers)

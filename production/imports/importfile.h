@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ struct ImportText
     QByteArray checksum;    // SHA-256 of the file's bytes, as hex
 };
 
+// Opens the file at `path` for reading: false, with the reason in the user's language in `error`,
+// when it is missing, cannot be read or is beyond MaxImportFileBytes.
+ORVA_ZRV06_EXPORT bool openImportFile(QFile &file, const QString &path, QString *error);
 // Reads the file at `path` into its lines. A missing or unreadable file, or one beyond
 // MaxImportFileBytes, gives ok = false and the reason.
 ORVA_ZRV06_EXPORT ImportText readImportFile(const QString &path);
@@ -39,6 +43,13 @@ ORVA_ZRV06_EXPORT bool moveToHistory(const QString &path, QString *error);
 // character (anything below a blank but the tab, DEL and the C1 controls: a NUL or an escape
 // would otherwise reach the records and cut or garble what they show); empty when it holds none.
 ORVA_ZRV06_EXPORT QString controlCharacterReason(QStringView line);
+
+// The width of a delivery-note number in every file it is stored in.
+constexpr int NoteNumberWidth = 10;
+// Why column `column` cannot give the delivery-note number `number` (its trailing blanks
+// removed): it is longer than a note number, and cutting it could name another note. Empty
+// when it fits.
+ORVA_ZRV06_EXPORT QString noteNumberReason(int column, const QString &number);
 
 // One line that a reader refused, for the list shown at the end of a read.
 struct RejectedLine

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -67,8 +68,32 @@ quint32 farmNumber(const QString &palltrack)
     return ACCESS_MrFarm().fetch(FARM_PALLTRACKCODEKEY) ? FARM().FarmNumber : 0;
 }
 
+// The data set's grade and farm of each service code met in one read: the read's transaction
+// keeps the master files as they are, so each is looked up once.
+struct Translations
+{
+    std::map<std::pair<QString, QString>, QString> grades;   // (crop, service grade) -> grade
+    std::map<QString, quint32> farms;
+
+    QString grade(const QString &crop, const QString &palltrack)
+    {
+        const auto key = std::make_pair(crop, palltrack);
+        auto it = grades.find(key);
+        if (it == grades.end())
+            it = grades.emplace(key, gradeCode(crop, palltrack)).first;
+        return it->second;
+    }
+    quint32 farm(const QString &palltrack)
+    {
+        auto it = farms.find(palltrack);
+        if (it == farms.end())
+            it = farms.emplace(palltrack, farmNumber(palltrack)).first;
+        return it->second;
+    }
+};
+
 // The pallet's fields as the line sets them; a column the line does not reach leaves its field.
-void apply(const PalletLine &l, MrPalletRecord &p)
+void apply(const PalletLine &l, MrPalletRecord &p, Translations &codes)
 {
     if (l.mixed)
         p.MixedPallet = 1;
@@ -78,11 +103,11 @@ void apply(const PalletLine &l, MrPalletRecord &p)
     put(p.CropCode, l.crop);
     put(p.VarietyCode, l.variety);
     put(p.PackCode, l.pack);
-    put(p.GradeCode, gradeCode(l.crop, l.palltrackGrade));
+    put(p.GradeCode, codes.grade(l.crop, l.palltrackGrade));
     put(p.CountCode, l.count);
     put(p.MarkCode, l.market);
     if (l.has(FarmColumn))
-        p.FarmNumber = farmNumber(l.palltrackFarm);
+        p.FarmNumber = codes.farm(l.palltrackFarm);
     if (l.has(OrderColumn))
         put(p.OrderNumber, l.order);
     if (l.has(TransporterColumn))
@@ -144,6 +169,7 @@ PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool>
         return failed(rt::ThreadContext::current().errorText());
 
     std::set<qint64> contentsOfThisFile;   // positions of the contents this file added
+    Translations codes;
     const qint64 total = qint64(read.size());
     for (qint64 i = 0; i < total; ++i) {
         if (cancel && cancel->load()) {
@@ -160,7 +186,7 @@ PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool>
         if (!existing)
             put(PALL().PalletNumber, l.palletNumber);
         MrPalletRecord pallet = PALL();
-        apply(l, pallet);
+        apply(l, pallet, codes);
 
         MrPallCRecord &content = PALC();
         contentOf(pallet, l.cartons, content);

@@ -92,7 +92,10 @@ bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
     }
     line->cartons = cartons.toInt();
 
-    line->deliveryNote = code(c, DeliveryNoteColumn, 10);
+    line->deliveryNote = rt::clipString(quotedValue(column(c, DeliveryNoteColumn)));
+    *reason = noteNumberReason(int(DeliveryNoteColumn), line->deliveryNote);
+    if (!reason->isEmpty())
+        return false;
     line->agent = code(c, AgentColumn, 4);
     line->crop = code(c, CropColumn, 4);
     line->variety = code(c, VarietyColumn, 4);

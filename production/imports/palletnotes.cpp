@@ -256,10 +256,8 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
                 ++run.linesAdded;
         }
 
-        ACCESS_MrPallet().file().clearBuffer();
-        std::memcpy(PALL().PalletNumber, number.constData(), sizeof PALL().PalletNumber);
-        if (!ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER))
-            return failed(rt::ThreadContext::current().errorText());
+        // The pallet is still the one read above: nothing else read or wrote it since.
+        PALL() = pallet;
         PALL().HAutoNumber = DELNH().HAutoNumber;
         PALL().ItemAutoNumber = lineNumber;
         PALL().MarkRecord = PalletOnDeliveryNote;

@@ -57,14 +57,14 @@ QStringList notesReport(const imports::PalletNotesRun &run)
     return report;
 }
 
-imports::StageOutcome importPallets(const imports::ImportText &text, const std::atomic<bool> *cancel, std::atomic<int> *done)
+imports::StageOutcome importPallets(const imports::ImportText &text, imports::ReaderWork &work, const imports::StagedFile *)
 {
     // The reading moves the progress over its first half, the placing over the second (percent).
-    const auto part = [done](qint64 from, qint64 span) {
-        return [done, from, span](qint64 handled, qint64 total) {
-            if (done)
-                *done = int(from + span * handled / qMax<qint64>(1, total));
-        };
+    work.done = 0;
+    work.total = 100;
+    const std::atomic<bool> *cancel = &work.cancel;
+    const auto part = [&work](qint64 from, qint64 span) {
+        return [&work, from, span](qint64 handled, qint64 total) { work.done = from + span * handled / qMax<qint64>(1, total); };
     };
     imports::StageOutcome outcome;
     const imports::PalletFileRead read = imports::readPalletLines(text.lines, cancel, part(0, 50));
@@ -80,7 +80,8 @@ imports::StageOutcome importPallets(const imports::ImportText &text, const std::
         return outcome;
     outcome.staged = read.linesRead;
     outcome.known = read.linesKnown;
-    outcome.report << inLanguage("%1 new pallets.", "%1 nuwe pallette.").arg(read.palletsAdded);
+    outcome.report << (read.palletsAdded == 1 ? inLanguage("1 new pallet.", "1 nuwe palet.")
+                                              : inLanguage("%1 new pallets.", "%1 nuwe pallette.").arg(read.palletsAdded));
 
     const imports::PalletNotesRun notes = imports::placeImportedPallets(cancel, part(50, 50));
     outcome.report << notesReport(notes);
@@ -97,7 +98,6 @@ const imports::ReaderSettings &reader()
         r.pattern = "*.csv";
         r.startInSubscriberFolder = true;
         r.guarded = true;
-        r.stageCountsPercent = true;
         r.stage = importPallets;
         return r;
     }();

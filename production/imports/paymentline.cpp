@@ -79,13 +79,22 @@ bool technoFresh(const QStringList &c, QzA93Record &l, QString *reason)
     for (const auto &a : amounts)
         if (!amount(c, a.column, a.field, a.width, reason))
             return false;
-    put(l.OrvaDeliveryNo, clipped(column(c, 24).mid(5, 20)).left(10));
+    // Column 24: five characters not read, then the delivery-note number.
+    const QString note = clipped(column(c, 24).mid(5));
+    *reason = noteNumberReason(24, note);
+    if (!reason->isEmpty())
+        return false;
+    put(l.OrvaDeliveryNo, note);
     return true;
 }
 
 bool agritel(const QStringList &c, QzA93Record &l, QString *reason)
 {
-    put(l.OrvaDeliveryNo, column(c, 2).left(10));
+    const QString note = clipped(column(c, 2));
+    *reason = noteNumberReason(2, note);
+    if (!reason->isEmpty())
+        return false;
+    put(l.OrvaDeliveryNo, note);
     // Column 6: dd/mm/yyyy (or dd/mm/yy); the text keeps its first 8 characters.
     const QString date = column(c, 6);
     if (!blankColumn(date)) {

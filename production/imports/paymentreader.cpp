@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "base/dictionary/tradefiles.h"
@@ -26,58 +28,15 @@ const QString checksumSection = QStringLiteral("StagedPaymentFiles");
 } // namespace
 
 StagedPayments stagePaymentLines(MarketService service, const QStringList &lines, const std::atomic<bool> *cancel,
-                                 std::atomic<int> *done)
+                                 std::atomic<qint64> *done, const StagedFile *remember)
 {
-    StagedPayments result;
-    std::vector<QzA93Record> staged;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QzA93Record line;
-        QString reason;
-        if (parsePaymentLine(service, lines.at(i), &line, &reason))
-            staged.push_back(line);
-        else if (!reason.isEmpty())
-            result.rejected.append({int(i + 1), reason});
-    }
-    // A file is read whole or not at all: one line that cannot be read stages nothing.
-    if (staged.empty() || !result.rejected.isEmpty()) {
-        result.ok = true;
-        return result;
-    }
-    rt::FileManager &file = ACCESS_QzA93();
-    // Opened without the file manager's messages: this may run on a worker thread, which shows
-    // nothing; the caller tells the user.
-    if (!file.file().isOpen() && !file.file().open()) {
-        result.error = rt::ThreadContext::current().errorText();
-        return result;
-    }
-    rt::Transaction transaction;
-    if (!transaction.begin(1, {&file.file()})) {
-        result.error = rt::ThreadContext::current().errorText();
-        return result;
-    }
-    for (const QzA93Record &line : staged) {
-        if (cancel && cancel->load()) {
-            result.cancelled = true;
-            return result;
-        }
-        if (done)
-            ++*done;
-        A93() = line;
-        if (!file.file().add()) {
-            result.error = rt::ThreadContext::current().errorText();
-            return result;
-        }
-    }
-    if (!transaction.commit()) {
-        result.error = rt::ThreadContext::current().errorText();
-        return result;
-    }
-    result.staged = int(staged.size());
-    result.ok = true;
-    return result;
+    return stageLines(
+        lines, ACCESS_QzA93(),
+        [service](const QString &line, QString *reason) { return parsePaymentLine(service, line, &A93(), reason); }, cancel,
+        done, remember);
 }
 
-KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &lines)
+KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &lines, std::atomic<qint64> *done)
 {
     KnownLines known;
     std::vector<std::pair<int, QzA93Record>> read;
@@ -112,7 +71,11 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
                           .arg(file.errorText());
         return true;
     };
+    // The lines met so far in this file, by note, date and nett amount.
+    std::set<std::tuple<QByteArray, qint32, qint64>> earlier;
     for (qsizetype at = 0; at < qsizetype(read.size()); ++at) {
+        if (done)
+            ++*done;
         const auto &[number, line] = read[size_t(at)];
         const rt::Decimal nett = rt::Decimal::fromPackedBcd(line.NettSales, 6, 2);
         const auto sameLine = [&] {
@@ -152,14 +115,8 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
             continue;
         }
         // The same line earlier in this file.
-        for (qsizetype earlier = 0; earlier < at; ++earlier) {
-            const QzA93Record &e = read[size_t(earlier)].second;
-            if (std::memcmp(e.OrvaDeliveryNo, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo) == 0
-                && e.StdDatePay == line.StdDatePay && rt::Decimal::fromPackedBcd(e.NettSales, 6, 2) == nett) {
-                known.repeated.append(number);
-                break;
-            }
-        }
+        if (!earlier.emplace(QByteArray(line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo), line.StdDatePay, nett.scaledTo(2)).second)
+            known.repeated.append(number);
     }
     return known;
 }
@@ -167,12 +124,6 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
 bool paymentFileStagedBefore(const QByteArray &checksum)
 {
     return rt::IniFile(QStringLiteral("imports.INI")).find(checksumSection, QString::fromLatin1(checksum)).has_value();
-}
-
-bool rememberStagedPaymentFile(const QByteArray &checksum)
-{
-    return rt::IniFile(QStringLiteral("imports.INI"))
-        .setValue(checksumSection, QString::fromLatin1(checksum), qint64(rt::today()));
 }
 
 } // namespace zrv06::imports

@@ -5,6 +5,8 @@
 // line one transaction, see paymenttransfer.h).
 #include "production/imports/paymentprocedures.h"
 
+#include <cstring>
+
 #include "base/dictionary/globals.h"
 #include "base/dictionary/importfiles.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -19,9 +21,11 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
+#include "runtime/records/browseview.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/ui/browse.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -35,32 +39,34 @@ QVariant amount(double value)
     return QVariant::fromValue(rt::Decimal::fromDouble(value, 2));
 }
 
-QVariant bcd(const unsigned char *field, int width)
-{
-    return QVariant::fromValue(rt::Decimal::fromPackedBcd(field, width, 2));
-}
-
 imports::StagingSettings browseSettings(bool technoFresh)
 {
     imports::StagingSettings s;
     s.procedure = technoFresh ? "ImportPayData" : "ImportAgritelPayData";
     s.caption = technoFresh ? "Import TechnoFresh Payment Data" : "Import Agritel Payment Data";
-    s.format = "44L(2)|M~DelNote#~@s10@48R(2)|M~Pay Date~@d17@64R(2)|M~Gross Sales~@n-15.2@56R(2)|M~Vat~@n-13.2@"
-               "64R(2)|M~Nett Sales~@n-15.2@64R(2)|M~Total Cost~@n-15.2@56R(2)|M~Vat~@n-13.2@"
-               "64R(2)|M~Nett Payment~@n-15.2@";
-    s.listTip = "The imported payment lines";
+    s.format = "44L(2)|M*~DelNote#~@s10@48R(2)|M*~Pay Date~@d17@64R(2)|M*~Gross Sales~@n-15.2@56R(2)|M*~Vat~@n-13.2@"
+               "64R(2)|M*~Nett Sales~@n-15.2@64R(2)|M*~Total Cost~@n-15.2@56R(2)|M*~Vat~@n-13.2@"
+               "64R(2)|M*~Nett Payment~@n-15.2@";
+    s.listTip = "The imported payment lines (those transferred already in grey)";
     s.zapQuestion = "Delete ALL the imported payment lines, posted or not, of every user of this data set?";
     s.zapQuestionAf = "Skrap AL die ingevoerde betalingslyne, oorgedra of nie, van elke gebruiker van hierdie datastel?";
-    s.file = &ACCESS_QzA93();
-    s.relate = &RELATE_QzA93();
-    s.row = [technoFresh]() -> QVariantList {
-        const QzA93Record l = A93();
-        const imports::PaymentFigures f = imports::paymentFigures(l, technoFresh);
-        return {rt::fromStringField(l.OrvaDeliveryNo, 10).trimmed(), qint64(l.StdDatePay), bcd(l.GrossSales, 6),
-                bcd(l.Vat, 5), amount(f.nettSales), amount(f.totalCost), amount(f.costVat), amount(f.nettPayment)};
+    s.file = &ACCESS_QzA93;
+    s.relate = &RELATE_QzA93;
+    s.postedField = "A93:Posted";
+    s.columns = [technoFresh](rt::BrowseView &, rt::Browse &browse) {
+        const rt::FileDecl &d = ACCESS_QzA93().file().decl();
+        for (const char *name : {"A93:OrvaDeliveryNo", "A93:StdDatePay", "A93:GrossSales", "A93:Vat"})
+            browse.addColumn(d.fieldIndex(QString::fromLatin1(name)));
+        // The nett sales, the costs, their VAT and the nett payment, worked out from the line.
+        using Figure = double imports::PaymentFigures::*;
+        for (const Figure figure : {&imports::PaymentFigures::nettSales, &imports::PaymentFigures::totalCost,
+                                    &imports::PaymentFigures::costVat, &imports::PaymentFigures::nettPayment})
+            browse.addColumnValue([technoFresh, figure](const rt::BrowseRow &row) {
+                QzA93Record l;
+                std::memcpy(&l, row.record.constData(), sizeof l);
+                return amount(imports::paymentFigures(l, technoFresh).*figure);
+            });
     };
-    s.posted = [] { return A93().Posted != 0; };
-    s.open = [] { return false; };
     s.form = [] { ::EDITIMPORTPAYMENTS(); };
     s.reader = technoFresh ? &::PAYIMPORT : &::PAYIMPORTAGRITEL;
     s.transfer = [] { ::TRANSFERPAYDATA(); };
@@ -75,29 +81,20 @@ imports::ReaderSettings readerSettings(imports::MarketService service)
     s.caption = tf ? "Import TechnoFresh Electronic Payment Data" : "Import Agritel Electronic Payment Data";
     s.pattern = "*pay";
     s.startInSubscriberFolder = tf;
-    s.stage = [service](const imports::ImportText &text, const std::atomic<bool> *cancel, std::atomic<int> *done) {
-        const imports::StagedPayments staged = imports::stagePaymentLines(service, text.lines, cancel, done);
-        imports::StageOutcome o;
-        o.ok = staged.ok;
-        o.cancelled = staged.cancelled;
-        o.staged = staged.staged;
-        o.rejected = staged.rejected;
-        o.error = staged.error;
-        return o;
+    s.stage = imports::lineStage(service, &imports::stagePaymentLines);
+    s.stagedKind = imports::StagedKind::Payments;
+    s.stagedBefore = "This payment file was imported before; it is not imported again.";
+    s.stagedBeforeAf = "Hierdie betalingslêer is al voorheen ingevoer; dit word nie weer ingevoer nie.";
+    s.rememberedElsewhere = [](const imports::ImportText &text) { return imports::paymentFileStagedBefore(text.checksum); };
+    s.importedBefore = [service](const imports::ImportText &text, imports::ReaderWork &work) {
+        work.done = 0;
+        work.total = text.lines.size();
+        return imports::paymentLinesImportedBefore(service, text.lines, &work.done);
     };
-    s.refuse = [](const imports::ImportText &text) {
-        return imports::paymentFileStagedBefore(text.checksum)
-                   ? inLanguage("This payment file was imported before; it is not imported again.",
-                                "Hierdie betalingslêer is al voorheen ingevoer; dit word nie weer ingevoer nie.")
-                   : QString();
-    };
-    s.importedBefore = [service](const imports::ImportText &text) {
-        return imports::paymentLinesImportedBefore(service, text.lines);
-    };
-    s.remember = [](const imports::ImportText &text) { return imports::rememberStagedPaymentFile(text.checksum); };
     s.afterwards = [] {
         if (ACCESS_QzA93().useFile() && ACCESS_QzA93().file().records() > 0)
             ::UPDATEPAYMENTS();
+        return QString();
     };
     return s;
 }

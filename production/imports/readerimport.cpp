@@ -2,9 +2,15 @@
 // staged whole or not at all, moved to its history name, and the closing message; see filereader.h.
 #include "production/imports/filereader.h"
 
+#include <algorithm>
+
+#include <QFileInfo>
+
 #include "base/dictionary/globals.h"
 #include "base/services/unstorablelines.h"
+#include "production/imports/stagedfiles.h"
 #include "runtime/core/language.h"
+#include "runtime/core/threadcontext.h"
 
 namespace zrv06::imports {
 namespace {
@@ -12,7 +18,7 @@ namespace {
 using rt::inLanguage;
 
 // The closing message of a file whose lines were all read.
-QStringList importedReport(const ReaderSettings &s, const QString &path, const ImportText &text, ReaderRun &run)
+QStringList importedReport(const QString &path, const QString &unstorable, ReaderRun &run)
 {
     const StageOutcome &outcome = run.outcome;
     QStringList report;
@@ -29,10 +35,6 @@ QStringList importedReport(const ReaderSettings &s, const QString &path, const I
                       .arg(outcome.known);
     // A file whose lines are all in the data set is done with, as much as one just imported.
     if (outcome.staged > 0 || outcome.known > 0) {
-        if (s.remember && !s.remember(text)) {
-            report << inLanguage("The file could not be marked as imported.", "Die lêer kon nie as ingevoer gemerk word nie.");
-            run.warning = true;
-        }
         QString error;
         run.moved = moveToHistory(path, &error);
         if (!run.moved) {
@@ -40,11 +42,8 @@ QStringList importedReport(const ReaderSettings &s, const QString &path, const I
             run.warning = true;
         }
     }
-    zrv01::UnstorableLines unstorable;
-    for (qsizetype i = 0; i < text.lines.size(); ++i)
-        unstorable.check(i + 1, text.lines.at(i));
-    if (unstorable.any()) {
-        report << QString() << unstorable.text(path);
+    if (!unstorable.isEmpty()) {
+        report << QString() << unstorable;
         run.warning = true;
     }
     if (!outcome.report.isEmpty())
@@ -53,29 +52,107 @@ QStringList importedReport(const ReaderSettings &s, const QString &path, const I
     return report;
 }
 
+bool plainAscii(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 } // namespace
 
-ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const StageRunner &stage, const AskUser &ask)
+StageOutcome stageOutcome(const StagedLines &staged)
 {
+    StageOutcome o;
+    o.ok = staged.ok;
+    o.cancelled = staged.cancelled;
+    o.staged = staged.staged;
+    o.rejected = staged.rejected;
+    o.error = staged.error;
+    return o;
+}
+
+std::function<StageOutcome(const ImportText &, ReaderWork &, const StagedFile *)> lineStage(MarketService service,
+                                                                                           LineStager stager)
+{
+    return [service, stager](const ImportText &text, ReaderWork &work, const StagedFile *remember) {
+        work.done = 0;
+        work.total = text.lines.size();
+        return stageOutcome(stager(service, text.lines, &work.cancel, &work.done, remember));
+    };
+}
+
+ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const WorkRunner &runner, const AskUser &ask)
+{
+    const WorkRunner inWork = runner ? runner : [](const std::function<void(ReaderWork &)> &work) {
+        ReaderWork here;
+        work(here);
+    };
     ReaderRun run;
-    const ImportText text = readImportFile(path);
+    // The file read, and what the data set knows of it already.
+    ImportText text;
+    std::optional<QString> stagedFrom;
+    bool rememberedElsewhere = false;
+    KnownLines before;
+    QString searchError;
+    bool cancelled = false;
+    inWork([&](ReaderWork &work) {
+        text = readImportFile(path);
+        if (!text.ok)
+            return;
+        if (s.stagedKind) {
+            StagedFiles known;
+            if (!known.open() || !known.find(*s.stagedKind, text.checksum, &stagedFrom)) {
+                searchError = rt::ThreadContext::current().errorText();
+                return;
+            }
+        }
+        rememberedElsewhere = s.rememberedElsewhere && s.rememberedElsewhere(text);
+        if (!stagedFrom && !rememberedElsewhere && s.importedBefore)
+            before = s.importedBefore(text, work);
+        cancelled = work.cancel;
+    });
     if (!text.ok) {
         run.message = text.error;
         run.warning = true;
         return run;
     }
-    if (s.refuse) {
-        run.message = s.refuse(text);
-        if (!run.message.isEmpty()) {
+    if (!searchError.isEmpty()) {
+        run.end = ReaderEnd::Failed;
+        run.message = inLanguage("Nothing was imported.|%1", "Niks is ingevoer nie.|%1").arg(searchError);
+        run.warning = true;
+        return run;
+    }
+    if (cancelled) {
+        run.end = ReaderEnd::Cancelled;
+        run.message = inLanguage("The import was cancelled. Nothing was imported.", "Die invoer is gekanselleer. Niks is ingevoer nie.");
+        return run;
+    }
+    // Staged before from this very name: the run that staged it stopped before the file took its
+    // history name, which it takes now. From another name (a copy): refused.
+    if (stagedFrom && samePath(*stagedFrom, path)) {
+        run.end = ReaderEnd::Imported;
+        QString error;
+        run.moved = moveToHistory(path, &error);
+        run.message = inLanguage("%1 was imported before, and its lines are in the data set: it is not imported again.",
+                                 "%1 is al voorheen ingevoer, en sy reëls is in die datastel: dit word nie weer ingevoer nie.")
+                          .arg(path);
+        if (run.moved) {
+            run.message += QLatin1Char('|') + inLanguage("It now has its history name %1.", "Dit het nou sy geskiedenisnaam %1.")
+                                                  .arg(historyName(path));
+        } else {
+            run.message += QLatin1Char('|') + error;
             run.warning = true;
-            return run;
         }
+        return run;
+    }
+    if (stagedFrom || rememberedElsewhere) {
+        run.message = inLanguage(s.stagedBefore, s.stagedBeforeAf);
+        run.warning = true;
+        return run;
     }
     // Lines imported before are left out (blank lines stage nothing), unless the user wants them again.
     ImportText toStage = text;
     int known = 0;
     if (s.importedBefore) {
-        const KnownLines before = s.importedBefore(text);
         if (!before.error.isEmpty()) {
             run.end = ReaderEnd::Failed;
             run.message = inLanguage("Nothing was imported.|%1", "Niks is ingevoer nie.|%1").arg(before.error);
@@ -115,7 +192,21 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const S
             }
         }
     }
-    run.outcome = stage ? stage(toStage) : s.stage(toStage, nullptr, nullptr);
+    std::optional<StagedFile> remember;
+    if (s.stagedKind)
+        remember = StagedFile{*s.stagedKind, text.checksum, QFileInfo(path).absoluteFilePath()};
+    // The lines whose characters a record cannot hold, told once they are stored.
+    QString unstorable;
+    inWork([&](ReaderWork &work) {
+        run.outcome = s.stage(toStage, work, remember ? &*remember : nullptr);
+        if (!run.outcome.ok || run.outcome.cancelled || !run.outcome.rejected.isEmpty())
+            return;
+        zrv01::UnstorableLines lines;
+        for (qsizetype i = 0; i < text.lines.size(); ++i)
+            if (!plainAscii(text.lines.at(i)))   // every record stores plain ASCII
+                lines.check(i + 1, text.lines.at(i));
+        unstorable = lines.text(path);
+    });
     run.outcome.known += known;
     const StageOutcome &outcome = run.outcome;
     if (outcome.cancelled) {
@@ -139,7 +230,7 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const S
         return run;
     }
     run.end = ReaderEnd::Imported;
-    run.message = importedReport(s, path, text, run).join(QLatin1Char('|'));
+    run.message = importedReport(path, unstorable, run).join(QLatin1Char('|'));
     return run;
 }
 

@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "runtime/core/threadcontext.h"
 #include "runtime/core/yield.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -19,33 +21,118 @@ std::unique_ptr<rt::Window> declareRowProgress(const QString &procedure, const Q
     return window;
 }
 
-bool walkRows(const QString &procedure, const QString &caption, rt::RecordFile &file, const std::function<bool()> &row)
+namespace {
+
+// The window of a pass: its progress and Cancel.
+class PassWindow
 {
-    const std::unique_ptr<rt::Window> window = declareRowProgress(procedure, caption);
-    rt::Window &w = *window;
-    bool cancelled = false;
-    w.on(rt::Event::Accepted, 2, [&cancelled] { cancelled = true; });
-    w.on(rt::Event::CloseWindow, 0, [&cancelled] { cancelled = true; });
-    if (!w.init())
-        return false;
+public:
+    PassWindow(const QString &procedure, const QString &caption) : m_window(declareRowProgress(procedure, caption))
+    {
+        m_window->on(rt::Event::Accepted, 2, [this] { m_cancelled = true; });
+        m_window->on(rt::Event::CloseWindow, 0, [this] { m_cancelled = true; });
+        m_open = m_window->init();
+    }
+    ~PassWindow()
+    {
+        if (m_open)
+            m_window->kill();
+    }
+    PassWindow(const PassWindow &) = delete;
+    PassWindow &operator=(const PassWindow &) = delete;
+
+    bool open() const { return m_open; }
+    // Handles what came for the window; false once the user cancelled.
+    bool goOn()
+    {
+        if (m_cancelled || !m_window->handlePending())
+            m_cancelled = true;
+        return !m_cancelled;
+    }
+    void show(size_t done, size_t total) { m_window->setValue(1, int(done * 100 / qMax<size_t>(total, 1))); }
+
+private:
+    std::unique_ptr<rt::Window> m_window;
+    bool m_cancelled = false;
+    bool m_open = false;
+};
+
+// The positions of the file's rows now, in record order.
+std::vector<qint64> positionsOf(rt::RecordFile &file)
+{
     std::vector<qint64> positions;
     file.set(-1);
     while (file.next())
         positions.push_back(file.position());
+    return positions;
+}
+
+} // namespace
+
+bool walkRows(const QString &procedure, const QString &caption, rt::RecordFile &file, const std::function<bool()> &row)
+{
+    PassWindow window(procedure, caption);
+    if (!window.open())
+        return false;
+    const std::vector<qint64> positions = positionsOf(file);
     size_t done = 0;
     for (const qint64 position : positions) {
-        if (cancelled || !w.handlePending()) {
-            cancelled = true;
-            break;
-        }
-        ++done;
-        w.setValue(1, int(done * 100 / positions.size()));
+        if (!window.goOn())
+            return false;
+        window.show(++done, positions.size());
         if (file.getPosition(position) && !row())
             break;
         rt::yieldProcedureThread();
     }
-    w.kill();
-    return !cancelled;
+    return true;
+}
+
+PassEnd walkBatches(const QString &procedure, const QString &caption, rt::RecordFile &file, const BatchPass &pass)
+{
+    PassEnd end;
+    PassWindow window(procedure, caption);
+    if (!window.open()) {
+        end.cancelled = true;
+        return end;
+    }
+    const std::vector<qint64> positions = positionsOf(file);
+    size_t next = 0;
+    while (next < positions.size()) {
+        if (!window.goOn()) {
+            end.cancelled = true;
+            break;
+        }
+        qint64 outside = 0;
+        {
+            rt::Transaction transaction;
+            bool failed = !transaction.begin(1, pass.files);
+            for (const size_t first = next; !failed && next < positions.size() && next - first < size_t(pass.rows);) {
+                // Read inside the transaction, so that what is written is what was read.
+                if (!file.getPosition(positions[next++]))
+                    continue;
+                const BatchRow step = pass.row();
+                failed = step == BatchRow::Failed;
+                if (step == BatchRow::Outside) {
+                    outside = positions[next - 1];
+                    break;
+                }
+            }
+            failed = failed || (pass.close && !pass.close()) || !transaction.commit();
+            if (failed) {
+                end.failed = true;
+                end.error = rt::ThreadContext::current().errorText();
+            }
+        }
+        if (pass.ended)
+            pass.ended(!end.failed);
+        if (end.failed)
+            break;
+        window.show(next, positions.size());
+        if (outside != 0 && file.getPosition(outside) && !pass.outside())
+            break;
+        rt::yieldProcedureThread();
+    }
+    return end;
 }
 
 } // namespace zrv06::imports

@@ -4,6 +4,8 @@
 // Transfer turns the rows into sales advices.
 #include "production/imports/importprocedures.h"
 
+#include <cstring>
+
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/importfiles.h"
@@ -11,50 +13,56 @@
 #include "production/imports/salesmatching.h"
 #include "production/imports/stagingbrowse.h"
 #include "runtime/core/decimal.h"
-#include "runtime/core/fixedstring.h"
+#include "runtime/records/browseview.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/ui/browse.h"
 #include "runtime/ui/window.h"
 
 namespace zrv06 {
 namespace {
 
-// The own code that a number points to, read by the number key; blank when it points nowhere.
-template<typename Record, size_t N>
-QString codeOf(rt::FileManager &file, Record &buffer, int key, char (Record::*code)[N])
+// The own record each code column shows: joined by the number the row maps to.
+struct CodeJoin
 {
-    if (!file.useFile() || !file.fetch(key))
-        return QString();
-    return rt::fromStringField(buffer.*code, int(N)).trimmed();
-}
+    rt::FileManager &(*file)();
+    int key;
+    const char *number;   // the row's own number
+    const char *code;     // the own record's code
+};
 
-QVariant number(double value, int places)
-{
-    return QVariant::fromValue(rt::Decimal::fromDouble(value, places));
-}
+const CodeJoin codeJoins[] = {
+    {&ACCESS_MrMark, MARK_MARKETNUMBERKEY, "A91:MarketNumber", "Mark:MarketCode"},
+    {&ACCESS_MrAgent, AGENT_AGENTNUMBERKEY, "A91:AgentNumber", "Agent:AgentCode"},
+    {&ACCESS_MrCrop, CROP_CROPNUMBERKEY, "A91:CropNumber", "Crop:CropCode"},
+    {&ACCESS_MrCropV, CROPV_VARIETYNUMBERKEY, "A91:VarietyNumber", "CropV:VarietyCode"},
+    {&ACCESS_MrGrade, GRADE_GRADENUMBERKEY, "A91:GradeNumber", "Grade:GradeCode"},
+    {&ACCESS_MrPack, PACK_PACKNUMBERKEY, "A91:PackNumber", "Pack:PackCode"},
+};
 
-QVariantList row()
+// The row's own codes (blank where its number points nowhere), its note, date, quantity and
+// value, and the price of one unit.
+void columns(rt::BrowseView &view, rt::Browse &browse)
 {
-    const QzA91Record r = A91();
-    MARK().MarketNumber = qint32(r.MarketNumber);
-    AGENT().AgentNumber = r.AgentNumber;
-    CROP().CropNumber = r.CropNumber;
-    CROPV().VarietyNumber = r.VarietyNumber;
-    GRADE().GradeNumber = r.GradeNumber;
-    PACK().PackNumber = r.PackNumber;
-    return {codeOf(ACCESS_MrMark(), MARK(), MARK_MARKETNUMBERKEY, &MrMarkRecord::MarketCode),
-            codeOf(ACCESS_MrAgent(), AGENT(), AGENT_AGENTNUMBERKEY, &MrAgentRecord::AgentCode),
-            codeOf(ACCESS_MrCrop(), CROP(), CROP_CROPNUMBERKEY, &MrCropRecord::CropCode),
-            codeOf(ACCESS_MrCropV(), CROPV(), CROPV_VARIETYNUMBERKEY, &MrCropVRecord::VarietyCode),
-            codeOf(ACCESS_MrGrade(), GRADE(), GRADE_GRADENUMBERKEY, &MrGradeRecord::GradeCode),
-            codeOf(ACCESS_MrPack(), PACK(), PACK_PACKNUMBERKEY, &MrPackRecord::PackCode),
-            rt::fromStringField(r.DelNoteNumber, 10).trimmed(),
-            qint64(r.StdDateSold),
-            number(r.QtySold, 3),
-            number(r.RandValue, 2),
-            // A row without a quantity shows no unit price.
-            number(r.QtySold != 0 ? r.RandValue / r.QtySold : 0, 2)};
+    const rt::FileDecl &staged = ACCESS_QzA91().file().decl();
+    const auto field = [&staged](const char *name) { return staged.fieldIndex(QString::fromLatin1(name)); };
+    for (const CodeJoin &j : codeJoins) {
+        rt::FileManager &own = j.file();
+        (void)own.useFile();
+        const int join = view.joinCount();
+        view.addJoin(own.file(), j.key, {field(j.number)});
+        browse.addColumn(own.file().decl().fieldIndex(QString::fromLatin1(j.code)), join);
+    }
+    for (const char *name : {"A91:DelNoteNumber", "A91:StdDateSold", "A91:QtySold", "A91:RandValue"})
+        browse.addColumn(field(name));
+    browse.addColumnValue([](const rt::BrowseRow &row) {
+        QzA91Record r;
+        std::memcpy(&r, row.record.constData(), sizeof r);
+        // A row without a quantity shows no unit price.
+        const double quantity = r.QtySold, value = r.RandValue;
+        return QVariant::fromValue(rt::Decimal::fromDouble(quantity != 0 ? value / quantity : 0, 2));
+    });
 }
 
 imports::StagingSettings settings(bool technoFresh)
@@ -62,22 +70,23 @@ imports::StagingSettings settings(bool technoFresh)
     imports::StagingSettings s;
     s.procedure = technoFresh ? "ImportVuvuVad" : "ImportAgriTel";
     s.caption = technoFresh ? "Import TechnoFresh Sales Data" : "Import Agritel Sales Data";
-    s.format = "24L(2)|M~Mark~@s4@24L(2)|M~Agent~@s4@24L(2)|M~Crop~@s4@24L(2)|M~Varty~@s4@"
-               "24L(2)|M~Grde~@s4@24L(2)|M~Pack~@s4@44L(2)|M~DelNote#~@s10@"
-               "60R(2)|M~Date Sold~@d17@60R(2)|M~Qty Sold~@n13.3b@56R(2)|M~Sales~@n13.2b@"
-               "60R(2)|M~Unit Sale~@n13.2b@";
-    s.listTip = "The imported sales lines";
+    s.format = "24L(2)|M*~Mark~@s4@24L(2)|M*~Agent~@s4@24L(2)|M*~Crop~@s4@24L(2)|M*~Varty~@s4@"
+               "24L(2)|M*~Grde~@s4@24L(2)|M*~Pack~@s4@44L(2)|M*~DelNote#~@s10@"
+               "60R(2)|M*~Date Sold~@d17@60R(2)|M*~Qty Sold~@n13.3b@56R(2)|M*~Sales~@n13.2b@"
+               "60R(2)|M*~Unit Sale~@n13.2b@";
+    s.listTip = "The imported sales lines (those transferred already in grey)";
+    s.noteColumn = 6;
     s.zapQuestion = "Delete ALL the imported sales lines, posted or not, of every user of this data set?";
     s.zapQuestionAf = "Skrap AL die ingevoerde verkoopslyne, oorgedra of nie, van elke gebruiker van hierdie datastel?";
-    s.file = &ACCESS_QzA91();
-    s.relate = &RELATE_QzA91();
-    s.row = row;
-    s.posted = [] { return A91().Posted != 0; };
-    s.open = [] { return rt::fromStringField(A91().DelNoteNumber, 10).trimmed().isEmpty(); };
+    s.file = &ACCESS_QzA91;
+    s.relate = &RELATE_QzA91;
+    s.postedField = "A91:Posted";
+    s.columns = columns;
     s.form = [] { ::EDITIMPORT(); };
     s.reader = technoFresh ? &::TRANIMPORT : &::TRANIMPORTAGRITEL;
     s.transfer = [] { ::TRANSFERDATA(); };
     s.probable = [] { return imports::matchProbableNotes(); };
+    s.openFilter = "~A91:DelNoteNumber";
     return s;
 }
 

@@ -110,9 +110,14 @@ bool technoFresh(const QStringList &c, QzA91Record &row, QString *reason)
         return false;
     row.QtySold = quantity;
     row.RandValue = value;
+    // Column 8: the producer code, one character not read, then the delivery-note number.
     const QString producer = column(c, 8);
+    const QString note = clipped(producer.mid(5));
+    *reason = noteNumberReason(8, note);
+    if (!reason->isEmpty())
+        return false;
     put(row.ProducerCode, producer.left(4));
-    put(row.DelNoteNumber, clipped(producer.mid(5, 20)).left(10));
+    put(row.DelNoteNumber, note);
     put(row.MarketCode, column(c, 9));
     put(row.Agent, column(c, 10));
     put(row.Product, column(c, 11));
@@ -130,7 +135,11 @@ bool agritel(const QStringList &c, QzA91Record &row, QString *reason)
     const QString codes = column(c, 1);
     put(row.Agent, codes.left(2));
     put(row.MarketCode, codes.mid(2, 3));
-    put(row.DelNoteNumber, clipped(column(c, 3)).left(10));
+    const QString note = clipped(column(c, 3));
+    *reason = noteNumberReason(3, note);
+    if (!reason->isEmpty())
+        return false;
+    put(row.DelNoteNumber, note);
     put(row.Product, column(c, 4));
     put(row.Variety, column(c, 5));
     put(row.Packaging, column(c, 6));

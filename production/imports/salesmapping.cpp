@@ -51,14 +51,10 @@ bool firstWith(int key, char (QzA92Record::*field)[N], const char *text)
     return ACCESS_QzA92().fetch(key);
 }
 
-} // namespace
-
-bool applyLearnedMapping()
+// The row in the QzA91 buffer takes the numbers of the learned mapping `m`.
+void takeMapping(const QzA92Record &m)
 {
-    if (!findCombination())
-        return false;
     QzA91Record &row = A91();
-    const QzA92Record &m = A92();
     row.MarketNumber = m.MarketNumber;
     row.CropNumber = m.CropNumber;
     row.VarietyNumber = m.VarietyNumber;
@@ -66,6 +62,34 @@ bool applyLearnedMapping()
     row.PackNumber = m.PackNumber;
     row.AgentNumber = m.AgentNumber;
     std::memcpy(row.Count, m.Count, sizeof row.Count);
+}
+
+} // namespace
+
+bool applyLearnedMapping()
+{
+    if (!findCombination())
+        return false;
+    takeMapping(A92());
+    return true;
+}
+
+bool LearnedMappings::apply()
+{
+    combinationOfRow();
+    const QzA92Record &c = A92();
+    QByteArray key;
+    for (const auto &[field, size] : {std::pair{c.MarketCode, sizeof c.MarketCode}, {c.Product, sizeof c.Product},
+                                       {c.Variety, sizeof c.Variety}, {c.Class, sizeof c.Class},
+                                       {c.ContainerCode, sizeof c.ContainerCode}, {c.AgentCode, sizeof c.AgentCode}})
+        key.append(field, qsizetype(size));
+    key.append(reinterpret_cast<const char *>(c.Count), sizeof c.Count);
+    auto it = m_known.find(key);
+    if (it == m_known.end())
+        it = m_known.emplace(key, findCombination() ? std::optional<QzA92Record>(A92()) : std::nullopt).first;
+    if (!it->second)
+        return false;
+    takeMapping(*it->second);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/dictionary/importfiles.h"
 #include "production/imports/importfile.h"
+#include "production/imports/stagedfiles.h"
 #include "zrv06_export.h"
 
 namespace zrv06::imports {
@@ -53,20 +54,12 @@ ORVA_ZRV06_EXPORT QString missingColumnsReason(QStringView line, int needed);
 // line gives false and its reason in `reason`.
 ORVA_ZRV06_EXPORT bool parseSalesLine(MarketService service, const QString &line, QzA91Record *row, QString *reason);
 
-struct StagedSales
-{
-    bool ok = false;              // false: nothing was staged (`error` says why, or cancelled)
-    bool cancelled = false;       // the user cancelled: nothing was staged
-    int staged = 0;               // rows added
-    QList<RejectedLine> rejected; // lines refused: when there are any, nothing was staged
-    QString error;
-};
 // Stages the lines of `lines` in one transaction over QzA91 when every one of them can be read,
-// else none; rows already staged stay. A failed add rolls all of this file's rows back, and so
-// does a `cancel` set meanwhile; `done` counts the lines handled (both may be null, and may be shared
-// with another thread: the staging may run on a worker thread).
+// else none (see stageLines), remembering the file with them when `remember` is given.
+using StagedSales = StagedLines;
 ORVA_ZRV06_EXPORT StagedSales stageSalesLines(MarketService service, const QStringList &lines,
                                               const std::atomic<bool> *cancel = nullptr,
-                                              std::atomic<int> *done = nullptr);
+                                              std::atomic<qint64> *done = nullptr,
+                                              const StagedFile *remember = nullptr);
 
 } // namespace zrv06::imports

@@ -21,19 +21,14 @@ imports::ReaderSettings settings(imports::MarketService service)
     s.caption = tf ? "Import TechnoFresh Electronic Sales Data" : "Import Agritel Electronic Sales Data";
     s.pattern = tf ? "*sales" : "*Sales";
     s.startInSubscriberFolder = tf;
-    s.stage = [service](const imports::ImportText &text, const std::atomic<bool> *cancel, std::atomic<int> *done) {
-        const imports::StagedSales staged = imports::stageSalesLines(service, text.lines, cancel, done);
-        imports::StageOutcome o;
-        o.ok = staged.ok;
-        o.cancelled = staged.cancelled;
-        o.staged = staged.staged;
-        o.rejected = staged.rejected;
-        o.error = staged.error;
-        return o;
-    };
+    s.stage = imports::lineStage(service, &imports::stageSalesLines);
+    s.stagedKind = imports::StagedKind::Sales;
+    s.stagedBefore = "This sales file was imported before; it is not imported again.";
+    s.stagedBeforeAf = "Hierdie verkoopslêer is al voorheen ingevoer; dit word nie weer ingevoer nie.";
     s.afterwards = [] {
         if (ACCESS_QzA91().useFile() && ACCESS_QzA91().file().records() > 0)
-            ::UPDATEIMPORTS();
+            return imports::mappingReport(imports::mapStagedRows());
+        return QString();
     };
     return s;
 }

@@ -1,18 +1,26 @@
 // A browse of a staging file of the market-data imports; see stagingbrowse.h.
 #include "production/imports/stagingbrowse.h"
 
+#include <atomic>
+#include <vector>
+
 #include <QSize>
 
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
+#include "production/imports/openedfiles.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/core/workerthread.h"
+#include "runtime/records/browseview.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
 #include "runtime/security/accessguard.h"
+#include "runtime/security/actionlist.h"
 #include "runtime/security/windowrights.h"
+#include "runtime/ui/browse.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
@@ -22,91 +30,58 @@ namespace {
 enum Control : int { List = 1, Select, Insert, Change, Delete, Probable, Transfer, Import, Zap, Close, Help };
 enum Flag : int { InsertFlag = 2, ChangeFlag, DeleteFlag };
 
+// A posted row's text: grey, on the list's own background.
+constexpr int PostedText = 0x808080;
+
 using rt::inLanguage;
 
-struct Controls final : rt::GuardedControls
+// Whether any row of `file` passes `filter`: one row read through a view of the file.
+bool anyRow(rt::RecordFile &file, const char *filter)
 {
-    explicit Controls(rt::Window &w) : w(w) {}
-    bool isControlDisabled(int c) const override { return !w.isEnabled(c); }
-    void disableControl(int c) override { w.setEnabled(c, false); }
-    rt::Window &w;
-};
+    rt::BrowseView view(file);
+    view.setOrder({}, true);
+    std::vector<rt::BrowseRow> rows;
+    return view.setFilter(QString::fromLatin1(filter)) && view.read(nullptr, true, 1, &rows) && !rows.empty();
+}
+
+// Where a row keeps its posted mark (a byte).
+qsizetype postedOffset(const StagingSettings &s)
+{
+    const rt::FileDecl &decl = s.file().file().decl();
+    return decl.fields[size_t(decl.fieldIndex(QString::fromLatin1(s.postedField)))].offset;
+}
 
 class StagingBrowse
 {
 public:
-    StagingBrowse(rt::Window &w, rt::AccessGuard &guard, const StagingSettings &s) : w(w), guard(guard), s(s) {}
-
-    void refresh()
+    StagingBrowse(rt::Window &w, rt::Browse &browse, const StagingSettings &s)
+        : w(w), browse(browse), s(s), m_postedOffset(postedOffset(s))
     {
-        const int highlighted = w.value(List).toInt();
-        m_positions.clear();
-        m_posted.clear();
-        m_open = 0;
-        std::vector<QVariantList> rows;
-        rt::RecordFile &file = s.file->file();
-        file.set(-1);
-        while (file.next()) {
-            const qint64 position = file.position();
-            m_positions.push_back(position);
-            m_posted.push_back(s.posted());
-            if (s.open())
-                ++m_open;
-            rows.push_back(s.row());
-            // Reading the codes of a row reads other files only; the next row follows this one.
-            (void)file.getPosition(position);
-        }
-        w.setRows(List, rows);
-        if (!rows.empty())
-            w.setValue(List, qBound(1, highlighted, int(rows.size())));
-        enable();
+    }
+
+    bool posted(const rt::BrowseRow &row) const { return row.record.at(m_postedOffset) != 0; }
+
+    // Whether a row waits for Probable: what the buttons depend on beyond the page, looked for
+    // again only when the file changed since.
+    void count()
+    {
+        rt::RecordFile &file = s.file().file();
+        const QByteArray mark = file.dataMark();
+        if (mark == m_counted && !mark.isEmpty())
+            return;
+        m_counted = mark;
+        m_open = s.probable && anyRow(file, s.openFilter);
     }
 
     void enable()
     {
-        const bool any = !m_positions.empty();
-        const int current = w.value(List).toInt();
+        const bool any = !browse.page().empty();
         w.setEnabled(Zap, any);
-        w.setEnabled(Transfer, any && current >= 1 && size_t(current) <= m_posted.size() && !m_posted[size_t(current - 1)]);
-        w.setEnabled(Change, any);
-        w.setEnabled(Delete, any);
-        const bool probable = s.probable && m_open > 0;
-        w.setHidden(Probable, !probable);
-        w.setEnabled(Probable, probable);
-        Controls controls(w);
-        guard.apply(controls);
-    }
-
-    // The highlighted row into the file's buffer; false when there is none or it has gone.
-    bool fetchHighlighted()
-    {
-        const int current = w.value(List).toInt();
-        if (current < 1 || size_t(current) > m_positions.size())
-            return false;
-        return s.file->file().getPosition(m_positions[size_t(current - 1)]);
-    }
-
-    void update(int request)
-    {
-        if (request == RequestInsert) {
-            s.file->file().clearBuffer();
-        } else if (!fetchHighlighted()) {
-            refresh();
-            return;
-        }
-        GLOBALREQUEST() = request;
-        s.form();
-        GLOBALREQUEST() = 0;
-        refresh();
-    }
-
-    void erase()
-    {
-        if (!fetchHighlighted() || !FCDELETE())
-            return;
-        if (fetchHighlighted())
-            (void)s.relate->deleteRecord();
-        refresh();
+        // Transfer has work while the list holds rows: it transfers the rows not posted and
+        // clears the posted ones, which stay only when a Transfer was stopped before its clean-up.
+        w.setEnabled(Transfer, any);
+        w.setHidden(Probable, !m_open);
+        w.setEnabled(Probable, m_open);
     }
 
     void probable()
@@ -122,45 +97,34 @@ public:
             (void)rt::message(inLanguage("Found %1 most probable delivery notes ...", "%1 waarskynlike afleweringsbriewe gevind ...")
                                   .arg(matched),
                               w.caption());
-        refresh();
+        browse.refresh();
     }
 
-    // Deletes the posted rows (or all rows), in one transaction; false after telling the user
-    // why nothing was deleted.
+    // Deletes the posted rows (or all rows) in one transaction, on a worker thread of its own so
+    // that the windows stay live however many rows go; false after telling the user why nothing
+    // was deleted.
     bool deleteRows(bool postedOnly)
     {
-        rt::RecordFile &file = s.file->file();
-        rt::Transaction transaction;
-        if (!transaction.begin(1, {&file})) {
-            zrv01::reportTransactionError(rt::ThreadContext::current().errorText().left(32));
-            return false;
+        QString error;
+        bool deleted = false;
+        {
+            const rt::BusyCursor busy;
+            const StagingSettings &settings = s;
+            rt::runOnWorkerThread([&] { deleted = deleteOnThisThread(settings, postedOnly, &error); }, {});
         }
-        std::vector<qint64> doomed;
-        file.set(-1);
-        while (file.next())
-            if (!postedOnly || s.posted())
-                doomed.push_back(file.position());
-        for (const qint64 position : doomed)
-            if (!file.getPosition(position) || !file.remove()) {
-                const QString reason = rt::ThreadContext::current().errorText().left(32);
-                transaction.rollback();
-                rt::beep();
-                zrv01::reportTransactionError(reason);
-                return false;
-            }
-        if (!transaction.commit()) {
-            zrv01::reportTransactionError(rt::ThreadContext::current().errorText().left(32));
-            return false;
+        if (!deleted) {
+            rt::beep();
+            zrv01::reportTransactionError(error.left(32));
         }
-        return true;
+        return deleted;
     }
 
     void transfer()
     {
         s.transfer();
-        refresh();
-        if (deleteRows(true))
-            refresh();
+        browse.refresh();
+        (void)deleteRows(true);
+        browse.refresh();
     }
 
     void zap()
@@ -169,26 +133,52 @@ public:
                         inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
             != 1)
             return;
-        {
-            const rt::BusyCursor busy;
-            (void)deleteRows(false);
-        }
-        refresh();
+        (void)deleteRows(false);
+        browse.refresh(true);
     }
 
     void import()
     {
         s.reader();
-        refresh();
+        browse.refresh();
     }
 
 private:
+    static bool deleteOnThisThread(const StagingSettings &s, bool postedOnly, QString *error)
+    {
+        const OpenedFiles files{&s.file()};
+        rt::RecordFile &file = s.file().file();
+        rt::Transaction transaction;
+        if (!files.ok() || !transaction.begin(1, {&file})) {
+            *error = rt::ThreadContext::current().errorText();
+            return false;
+        }
+        bool done = true;
+        if (!postedOnly) {
+            done = file.empty();
+        } else {
+            const qsizetype posted = postedOffset(s);
+            std::vector<qint64> doomed;
+            file.set(-1);
+            while (file.next())
+                if (file.buffer()[posted] != 0)
+                    doomed.push_back(file.position());
+            for (size_t i = 0; done && i < doomed.size(); ++i)
+                done = file.getPosition(doomed[i]) && file.remove();
+        }
+        if (!done || !transaction.commit()) {
+            *error = rt::ThreadContext::current().errorText();
+            return false;
+        }
+        return true;
+    }
+
     rt::Window &w;
-    rt::AccessGuard &guard;
+    rt::Browse &browse;
     const StagingSettings &s;
-    std::vector<qint64> m_positions;
-    std::vector<bool> m_posted;
-    int m_open = 0;
+    const qsizetype m_postedOffset;
+    QByteArray m_counted;
+    bool m_open = false;
 };
 
 } // namespace
@@ -200,6 +190,7 @@ std::unique_ptr<rt::Window> declareStagingBrowse(const StagingSettings &s)
     w.setProcedureName(QString::fromLatin1(s.procedure));
     w.add({.type = rt::ControlType::List, .useName = QStringLiteral("?List"), .format = QString::fromLatin1(s.format),
            .tip = QString::fromLatin1(s.listTip)});
+    w.setColumnWhole(List, s.noteColumn);
     w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?Select"), .text = QStringLiteral("&Select"),
            .hidden = true});
     w.add({.type = rt::ControlType::Button, .useName = QStringLiteral("?Insert"), .text = QStringLiteral("&Insert")});
@@ -222,10 +213,9 @@ void runStagingBrowse(const StagingSettings &s)
     rt::AccessGuard guard(QString::fromLatin1(s.procedure), QStringLiteral("Access|Insert:3|Change:3|Delete:3"));
     if (!guard.initialise())
         return;
-    const int request = GLOBALREQUEST();
-    GLOBALREQUEST() = 0;
     GLOBALRESPONSE() = 0;
-    if (!s.relate->open()) {
+    if (!s.relate().open()) {
+        GLOBALREQUEST() = 0;
         GLOBALRESPONSE() = ResponseCancelled;
         return;
     }
@@ -239,28 +229,62 @@ void runStagingBrowse(const StagingSettings &s)
     guard.addGuard(DeleteFlag, Delete);
     guard.addGuard(DeleteFlag, Zap);
     rt::attachAccessGuard(w, guard);
-    StagingBrowse browse(w, guard, s);
-    const bool viewOnly = request == RequestView;
-    w.on(rt::Event::OpenWindow, 0, [&browse] { browse.refresh(); });
-    w.on(rt::Event::NewSelection, List, [&browse] { browse.enable(); });
-    w.on(rt::Event::Accepted, List, [&browse, viewOnly] { browse.update(viewOnly ? RequestView : RequestChange); });
-    w.on(rt::Event::Accepted, Insert, [&browse, viewOnly] {
-        if (!viewOnly)
-            browse.update(RequestInsert);
-    });
-    w.on(rt::Event::Accepted, Change, [&browse, viewOnly] { browse.update(viewOnly ? RequestView : RequestChange); });
-    w.on(rt::Event::Accepted, Delete, [&browse, viewOnly] {
-        if (!viewOnly)
-            browse.erase();
-    });
-    w.on(rt::Event::Accepted, Probable, [&browse] { browse.probable(); });
-    w.on(rt::Event::Accepted, Transfer, [&browse] { browse.transfer(); });
-    w.on(rt::Event::Accepted, Import, [&browse] { browse.import(); });
-    w.on(rt::Event::Accepted, Zap, [&browse] { browse.zap(); });
-    w.on(rt::Event::Accepted, Close, [&w] { w.close(ResponseCompleted); });
-    w.addAfterEventHook([&browse](rt::Window &) { browse.enable(); });
-    const int answer = w.ask();
-    s.relate->close();
+    int answer = ResponseCancelled;
+    {
+        // The rows in the order they were staged; the list takes the window's request (a view
+        // only changes nothing).
+        rt::BrowseView view(s.file().file());
+        rt::Browse browse(w, List, view, s.relate());
+        browse.addSortOrder(-1, -1, rt::LocatorKind::None);
+        s.columns(view, browse);
+        browse.setSelectControl(Select);
+        browse.setInsertControl(Insert);
+        browse.setChangeControl(Change);
+        browse.setDeleteControl(Delete);
+        browse.setCloseControl(Close);
+        browse.setUpdateProcedure(s.form);
+        browse.setConfirmDelete([] { return FCDELETE(); });
+        browse.setRequestAllowed([&guard](int request) {
+            const int flag = request == RequestInsert ? InsertFlag : request == RequestChange ? ChangeFlag : DeleteFlag;
+            const int control = request == RequestInsert ? Insert : request == RequestChange ? Change : Delete;
+            return rt::ActionList::allows(guard.flags(), flag) && !guard.refuses(control);
+        });
+        StagingBrowse staging(w, browse, s);
+        browse.setCellStyle([&staging](const rt::BrowseRow &row, int, rt::CellLook *look) {
+            if (staging.posted(row))
+                look->text = PostedText;
+        });
+        // The buttons follow the page and the rights after every refresh and every event.
+        const auto enable = [&staging, &w, &guard] {
+            staging.enable();
+            rt::WindowControls controls(w);
+            guard.apply(controls);
+        };
+        browse.addAfterRefreshHook([&staging, enable] {
+            staging.count();
+            enable();
+        });
+        w.addAfterEventHook([enable](rt::Window &) { enable(); });
+        const bool viewOnly = browse.request() == RequestView;
+        w.on(rt::Event::Accepted, Probable, [&staging, viewOnly] {
+            if (!viewOnly)
+                staging.probable();
+        });
+        w.on(rt::Event::Accepted, Transfer, [&staging, viewOnly] {
+            if (!viewOnly)
+                staging.transfer();
+        });
+        w.on(rt::Event::Accepted, Import, [&staging, viewOnly] {
+            if (!viewOnly)
+                staging.import();
+        });
+        w.on(rt::Event::Accepted, Zap, [&staging, viewOnly] {
+            if (!viewOnly)
+                staging.zap();
+        });
+        answer = w.ask();
+    }
+    s.relate().close();
     GLOBALRESPONSE() = answer;
 }
 

@@ -1,18 +1,17 @@
 // A browse of a staging file of the market-data imports (sales lines or payment lines): the
-// staged rows read whole at every refresh (the file is small, and shared by every user of the
-// data set), Insert, Edit and Delete through the file's form, Import through its reader,
-// Transfer, after which the posted rows go in one transaction, and Zap after asking. What
-// differs between the staging files is a StagingSettings.
+// staged rows in the order they were staged, a page at a time (a season's file holds hundreds of
+// thousands of them, shared by every user of the data set), posted rows shown in grey, Insert,
+// Edit and Delete through the file's form, Import through its reader, Transfer, after which the
+// posted rows go in one transaction, and Zap after asking. What differs between the staging files
+// is a StagingSettings.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <vector>
-
-#include <QString>
-#include <QVariantList>
 
 namespace rt {
+class Browse;
+class BrowseView;
 class FileManager;
 class RelationManager;
 class Window;
@@ -24,20 +23,23 @@ struct StagingSettings
 {
     const char *procedure = "";   // rights name, translation key and help topic
     const char *caption = "";
-    const char *format = "";      // the list's format
+    const char *format = "";      // the list's format, every column with its colours ("*")
     const char *listTip = "";
+    int noteColumn = 0;           // the delivery-note number's column (0-based), shown whole
     const char *zapQuestion = "", *zapQuestionAf = "";
-    rt::FileManager *file = nullptr;
-    rt::RelationManager *relate = nullptr;
-    // The row in the file's buffer as the list shows it, whether it is posted and whether it
-    // still lacks its delivery note.
-    std::function<QVariantList()> row;
-    std::function<bool()> posted;
-    std::function<bool()> open;
+    // The staging file of the calling thread (a worker thread has its own).
+    rt::FileManager &(*file)() = nullptr;
+    rt::RelationManager &(*relate)() = nullptr;
+    const char *postedField = "";   // the byte field set once a row is transferred
+    // The list's columns, in the format's order: joins of the view, fields and worked-out values.
+    std::function<void(rt::BrowseView &, rt::Browse &)> columns;
     std::function<void()> form;       // the update form, GLOBALREQUEST set
     std::function<void()> reader;     // Import
     std::function<void()> transfer;   // Transfer
-    std::function<int()> probable;    // Probable: rows matched, -1 on failure; empty: not offered
+    // Probable: rows matched, -1 on failure; empty: not offered. It is offered while a row
+    // passes `openFilter` (a row still without its delivery note).
+    std::function<int()> probable;
+    const char *openFilter = "";
 };
 
 std::unique_ptr<rt::Window> declareStagingBrowse(const StagingSettings &settings);

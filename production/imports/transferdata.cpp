@@ -1,8 +1,11 @@
-// TRANSFERDATA: every unposted staged sales row into sales advices, a row at a time (each row one
-// transaction, see salestransfer.h), with its progress and Cancel between rows; what went wrong
-// with a row is shown once its transaction has ended.
+// TRANSFERDATA: every unposted staged sales row into sales advices, a batch of rows to a
+// transaction (see salestransfer.h), with its progress and Cancel between batches; what went
+// wrong with a row is shown once its transaction has ended, and a batch that cannot be stored
+// stops the Transfer with the reason, its rows left as they were.
 #include "production/imports/importprocedures.h"
 
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/importfiles.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -10,7 +13,7 @@
 #include "production/imports/importwindows.h"
 #include "production/imports/rowprogress.h"
 #include "production/imports/salestransfer.h"
-#include "runtime/core/yield.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -28,24 +31,47 @@ std::unique_ptr<rt::Window> transferDataWindow()
 
 void TRANSFERDATA()
 {
+    using namespace zrv06::imports;
     const int request = GLOBALREQUEST();
     GLOBALREQUEST() = 0;
     if (!RELATE_QzA91().open())
         return;
-    {
-        (void)zrv06::imports::walkRows(QStringLiteral("TransferData"), QStringLiteral("Transfer Imported data"),
-                                       ACCESS_QzA91().file(), [] {
-                                           const qint64 position = ACCESS_QzA91().file().position();
-                                           QList<zrv06::imports::TransferWarning> warnings;
-                                           QString error;
-                                           const auto outcome = zrv06::imports::transferSalesRow(position, &warnings, &error);
-                                           // Shown once the row's transaction has ended.
-                                           for (const zrv06::imports::TransferWarning &warning : warnings)
-                                               (void)rt::message(warning.text, warning.title, rt::MessageIcon::Exclamation);
-                                           if (outcome == zrv06::imports::RowTransfer::Failed)
-                                               zrv01::reportTransactionError(error);
-                                           return true;
-                                       });
+    BatchPass pass;
+    pass.rows = TransferBatchRows;
+    pass.files = salesTransferFiles();
+    QString failure;
+    if (pass.files.empty()) {
+        zrv01::reportTransactionError(rt::ThreadContext::current().errorText());
+    } else {
+        TransferBatch batch;
+        QList<TransferWarning> warnings;
+        pass.row = [&] {
+            return transferStagedRow(&warnings, &failure, batch) == RowTransfer::Failed ? BatchRow::Failed : BatchRow::Done;
+        };
+        pass.close = [&] { return batch.close(&warnings); };
+        // What went wrong with the rows is shown once their transaction has ended; the rows of a
+        // batch rolled back are not transferred, and their warnings not shown.
+        pass.ended = [&](bool committed) {
+            batch.clear();
+            if (committed)
+                for (const TransferWarning &warning : warnings)
+                    (void)rt::message(warning.text, warning.title, rt::MessageIcon::Exclamation);
+            warnings.clear();
+        };
+        // What every row looks up again - its note, the deductions' accounts, the pack - is
+        // answered from memory while those files are unchanged.
+        std::vector<rt::RecordFile *> kept;
+        for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrAccs(), &ACCESS_MrPack()})
+            if (f->useFile()) {
+                f->file().keepLookups(true);
+                kept.push_back(&f->file());
+            }
+        const PassEnd end = walkBatches(QStringLiteral("TransferData"), QStringLiteral("Transfer Imported data"),
+                                        ACCESS_QzA91().file(), pass);
+        for (rt::RecordFile *f : kept)
+            f->keepLookups(false);
+        if (end.failed)
+            zrv01::reportTransactionError(failure.isEmpty() ? end.error : failure);
     }
     RELATE_QzA91().close();
     GLOBALREQUEST() = request;

@@ -366,6 +366,7 @@ bool Connection::stamp(Stamp *stamp) const
     if (!m_walIndex)
         return false;
     stamp->writes = m_writes;
+    stamp->undone = m_undone;
     // The header as the last committer left it (a torn read only makes the stamp differ), read
     // a word at a time: the view starts on a page, so its words are aligned.
     static_assert(WalHeaderBytes % sizeof(quint64) == 0);
@@ -408,6 +409,8 @@ bool Connection::exec(const char *sql)
 {
     // Savepoints, rollbacks and schema changes all change what reads see.
     ++m_writes;
+    if (qstrncmp(sql, "ROLLBACK", 8) == 0)
+        ++m_undone;
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 

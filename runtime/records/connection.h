@@ -84,6 +84,7 @@ public:
     struct Stamp
     {
         quint64 writes = 0;
+        quint64 undone = 0;   // rollbacks (whole or to a savepoint) on this connection
         unsigned char wal[WalHeaderBytes] = {};
         bool operator==(const Stamp &other) const;
     };
@@ -101,6 +102,7 @@ private:
     bool m_inTransaction = false;
     int m_busyMs = 0;
     quint64 m_writes = 0;
+    quint64 m_undone = 0;
     const volatile unsigned char *m_walIndex = nullptr; // read-only view of the -shm file
     void mapWalIndex();
     QHash<QByteArray, sqlite3_stmt *> m_statements;

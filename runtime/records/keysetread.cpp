@@ -12,7 +12,8 @@
 // lies in the file.
 //
 // Read-ahead: a query reads not one row but a batch, one row for the first read after the cursor
-// is placed (a lookup), then a page, doubling to about a thousand as a loop goes on; next() and
+// is placed (a lookup), then twice as many at each read up to about a thousand as a loop goes on
+// (a loop over a note's few lines reads no page of the notes after it); next() and
 // previous() hand the rows out one by one. The batch is used only while the stored data is as it
 // was when it was read (Connection::stamp: no write through this connection, no commit by
 // another), so a loop never reads a row that is no longer there; otherwise the read starts again
@@ -267,8 +268,7 @@ bool RecordFile::Private::read(bool forward)
     if (step == Step::None)
         return fail(fileerror::NoRecord);
     if (canTell)
-        ahead.limit = ahead.limit < ReadAhead::PageLimit ? ReadAhead::PageLimit
-                                                         : qMin(ahead.limit * 2, int(ReadAhead::MaxLimit));
+        ahead.limit = qMin(ahead.limit * 2, int(ReadAhead::MaxLimit));
     takeAhead();
     succeed();
     return true;
@@ -378,9 +378,15 @@ bool RecordFile::get(int key, int components)
     records::Connection::Stamp now;
     const bool keep = kept.on && d->decl->kind != FileKind::TextLine && d->connection->stamp(&now);
     if (keep) {
-        if (!(now == kept.stamp)) {
+        // A write through this connection to another file leaves the answers as they were; a
+        // commit by anyone, a write to this file and a rollback (which may undo such a write
+        // that the answers saw) do not.
+        const quint64 generation = writeGeneration();
+        if (std::memcmp(now.wal, kept.stamp.wal, sizeof now.wal) != 0 || now.undone != kept.stamp.undone
+            || generation != kept.generation) {
             kept.answers.clear();
             kept.stamp = now;
+            kept.generation = generation;
         }
         question = lookupQuestion(key, n, values);
         const auto found = kept.answers.constFind(question);

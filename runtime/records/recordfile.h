@@ -140,8 +140,9 @@ public:
     [[nodiscard]] bool get(int key, int components = -1);
     // While on, get() remembers what it found (or did not find) for the key values asked, and
     // answers the same question again from memory while the stored data is unchanged (no write
-    // through this connection, no commit by anyone), so a look-up repeated over a run costs no
-    // query. At most a few thousand answers are kept. Off when the file is made and at close().
+    // to this file by this process, no commit by anyone), so a look-up repeated over a run costs
+    // no query, also while the run writes other files. At most a few thousand answers are kept.
+    // Off when the file is made and at close().
     void keepLookups(bool on);
     // The record at `position`; NotFound when it is gone.
     [[nodiscard]] bool getPosition(qint64 position);

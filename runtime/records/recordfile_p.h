@@ -82,8 +82,7 @@ struct RecordFile::Private
     struct ReadAhead
     {
         static constexpr int FirstLimit = 1;   // a single read (a lookup) reads one row
-        static constexpr int PageLimit = 32;   // then a page
-        static constexpr int MaxLimit = 1024;  // growing to this
+        static constexpr int MaxLimit = 1024;  // then twice as many each time, up to this
         int key = -2;
         bool forward = true;
         int count = 0;
@@ -105,7 +104,9 @@ struct RecordFile::Private
     }
 
     // The answers of get() kept by keepLookups(): by key, components and key values (as bound),
-    // valid while the stamp is unchanged; a not-found answer has rowid 0.
+    // valid while no connection committed (the stamp's log header), this connection rolled
+    // nothing back and this process wrote nothing to the file (its write generation); a
+    // not-found answer has rowid 0.
     struct KeptLookups
     {
         static constexpr int MaxAnswers = 4096;
@@ -117,6 +118,7 @@ struct RecordFile::Private
         };
         bool on = false;
         records::Connection::Stamp stamp;
+        quint64 generation = 0;   // the file's write generation when they were found
         QHash<QByteArray, Answer> answers;
     };
     KeptLookups lookups;

@@ -321,9 +321,32 @@ bool RecordFile::put()
         if (stored != d->saved || storedMemo != d->savedMemo)
             return d->fail(fileerror::ChangedByOther);
     }
-    const int p = int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 1 : 2);
+    // Only the fields that differ from the record read are written, so that SQLite keeps the
+    // keys of the others as they are (a total written into a line of many keys touches the keys
+    // that hold it only). With nothing changed the whole record is written, as it always was.
+    std::vector<int> changed;
+    for (size_t f = 0; f < d->decl->fields.size(); ++f) {
+        const FieldDecl &fd = d->decl->fields[f];
+        if (std::memcmp(d->buf + fd.offset, d->saved.constData() + fd.offset, size_t(fd.size)) != 0)
+            changed.push_back(int(f));
+    }
+    const bool memoChanged = !d->decl->memo.name.isEmpty() && d->memo != d->savedMemo;
+    const int p = changed.empty() && !memoChanged ? int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 1 : 2)
+                                                  : int(changed.size()) + (memoChanged ? 2 : 1);
     {
-        Statement q = d->cached(Private::sqlCode(Private::Update), [&] {
+        QByteArray some;
+        if (!changed.empty() || memoChanged) {
+            QByteArrayList sets;
+            for (const int f : changed)
+                sets << d->column(f) + " = ?" + QByteArray::number(sets.size() + 1);
+            if (memoChanged) {
+                const QString &m = d->decl->memo.name;
+                sets << records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1)) + " = ?"
+                            + QByteArray::number(sets.size() + 1);
+            }
+            some = "UPDATE " + d->table + " SET " + sets.join(", ") + " WHERE rowid = ?" + QByteArray::number(sets.size() + 1);
+        }
+        Statement q = !some.isEmpty() ? c.prepare(some) : d->cached(Private::sqlCode(Private::Update), [&] {
             QByteArray sql = "UPDATE " + d->table + " SET ";
             int n = 1;
             for (size_t f = 0; f < d->decl->fields.size(); ++f)
@@ -337,7 +360,17 @@ bool RecordFile::put()
         });
         if (!q)
             return d->failDatabase();
-        if (!bindRecord(q.get(), *d->decl, d->buf, d->memo))
+        bool valid = true;
+        if (some.isEmpty()) {
+            valid = bindRecord(q.get(), *d->decl, d->buf, d->memo);
+        } else {
+            int n = 1;
+            for (const int f : changed)
+                records::bindValue(q.get(), n++, records::encodeField(d->decl->fields[size_t(f)], d->buf, &valid));
+            if (memoChanged)
+                records::bindValue(q.get(), n++, records::encodeMemo(d->decl->memo, d->memo));
+        }
+        if (!valid)
             return d->fail(fileerror::SystemError, invalidValueText());
         sqlite3_bind_int64(q.get(), p, d->current);
         if (sqlite3_step(q.get()) != SQLITE_DONE) {

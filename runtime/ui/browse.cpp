@@ -217,6 +217,7 @@ void Browse::setLocatorCase(int order, LocatorCase letterCase) { d->orders[size_
 void Browse::setRowClick(RowClick handler) { d->rowClick = std::move(handler); }
 void Browse::setSelectCheck(std::function<bool()> check) { d->selectCheck = std::move(check); }
 void Browse::addColumn(int field, int join) { d->columns.push_back({field, join}); }
+void Browse::addColumnValue(ColumnValue value) { d->columns.push_back({-1, -1, std::move(value)}); }
 void Browse::addHidden(int field, int join) { d->hidden.push_back({field, join}); }
 int Browse::columnCount() const { return int(d->columns.size()); }
 int Browse::columnField(int column) const { return d->columns[size_t(column)].field; }

@@ -114,6 +114,11 @@ public:
     // Columns in the order of the list format: a field of the primary file (join -1) or of a
     // join of the view; then the hidden fields that follow the columns in each row.
     void addColumn(int field, int join = -1);
+    // A column whose value the procedure works out from each row read (the primary record and
+    // the joined ones), in its place among the columns; its header does not sort the list, and
+    // it is not edited in place.
+    using ColumnValue = std::function<QVariant(const BrowseRow &row)>;
+    void addColumnValue(ColumnValue value);
     void addHidden(int field, int join = -1);
     int columnCount() const;
     int columnField(int column) const;

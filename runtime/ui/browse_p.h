@@ -66,6 +66,7 @@ struct Column
 {
     int field;
     int join;
+    Browse::ColumnValue value = {};   // set: the procedure works the value out (field -1)
 };
 
 } // namespace browsedetail

@@ -216,7 +216,7 @@ QVariantList Browse::Private::rowValues(const BrowseRow &row, const ListFormat &
     QVariantList values(format.fieldCount());
     for (size_t c = 0; c < columns.size() && int(c) < int(format.columns().size()); ++c) {
         const int at = format.fieldOf(int(c));
-        values[at] = view->value(row, columns[c].join, columns[c].field);
+        values[at] = columns[c].value ? columns[c].value(row) : view->value(row, columns[c].join, columns[c].field);
         const ListColumn &lc = format.columns()[c];
         CellLook look;
         if (cellStyle && (lc.colour || lc.icon))
@@ -402,7 +402,7 @@ void Browse::Private::setHeaders()
 
 void Browse::Private::headerClicked(int column, int modifiers)
 {
-    if (column < 0 || column >= int(columns.size()) || columns[size_t(column)].join >= 0)
+    if (column < 0 || column >= int(columns.size()) || columns[size_t(column)].join >= 0 || columns[size_t(column)].value)
         return;
     if (modifiers & Qt::ShiftModifier) {
         headerSort.clear();
@@ -550,7 +550,7 @@ void Browse::sortByColumns(const std::vector<int> &columns)
     d->headerSort.clear();
     for (int c : columns) {
         const int column = c < 0 ? -c - 1 : c;
-        if (column < int(d->columns.size()) && d->columns[size_t(column)].join < 0)
+        if (column < int(d->columns.size()) && d->columns[size_t(column)].join < 0 && !d->columns[size_t(column)].value)
             d->headerSort.push_back({column, c < 0});
     }
     d->reorder();

@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "masterdatafixture.h"
 #include "production/imports/importprocedures.h"
+#include "production/imports/importwindows.h"
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentprocedures.h"
 #include "production/imports/paymentreader.h"
@@ -40,6 +44,8 @@
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/appframe.h"
+#include "runtime/ui/dialogunits.h"
+#include "runtime/ui/listformat.h"
 #include "runtime/ui/window.h"
 #include "runtime/zip/ziparchive.h"
 
@@ -211,6 +217,8 @@ TEST_F(ImportWindows, APackageSaleIsImportedMappedAndTransferredIntoAnAdvice)
     rt::Window *reader = waitWindow(QStringLiteral("Import TechnoFresh Electronic Sales Data"));
     ASSERT_TRUE(reader);
     ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 1; })) << reader->value(3).toString().toStdString() << " rows " << reader->rowCount(4) << " boxes " << boxes.shown().join("/").toStdString();
+    // The file's lines, wider than the window, scroll sideways within it.
+    EXPECT_LE(reader->controlWidget(4)->geometry().right(), reader->widget()->width());
     press(reader, "?UPDATETRAN");
 
     // Mapped to the own codes learned before, without the form.
@@ -289,6 +297,48 @@ TEST_F(ImportWindows, TheSalesBrowseStaysInFrontOfThePackageWindowAfterTheFileIs
     ASSERT_TRUE(waitEnded());
 }
 
+// Staged rows are listed a page at a time, however many there are: 300 rows fill one page of the
+// list, not 300 items. Rows transferred already (left by a Transfer stopped before its clean-up)
+// are grey and leave Transfer usable, and the note-number column shows a number of ten
+// characters whole.
+TEST_F(ImportWindows, TheSalesBrowseListsAPageOfRowsPostedOnesGreyAndTheNoteNumberWhole)
+{
+    start([] {
+        prepareData();
+        ASSERT_TRUE(ACCESS_QzA91().open());
+        QString reason;
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_TRUE(zrv06::imports::parseSalesLine(zrv06::imports::MarketService::TechnoFresh,
+                                                       QString(saleLine).replace(QStringLiteral("PR01 D1"), QStringLiteral("PR01 DN00000012")),
+                                                       &A91(), &reason));
+            A91().Posted = i % 2 == 0 ? 1 : 0;
+            ASSERT_TRUE(ACCESS_QzA91().file().add());
+        }
+        ACCESS_QzA91().close();
+        IMPORTVUVUVAD();
+    });
+    rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
+    ASSERT_TRUE(browse);
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) > 0; }));
+    EXPECT_LT(browse->rowCount(1), 100);
+    EXPECT_EQ(browse->displayedRow(1, 1).value(6).trimmed(), "DN00000012");
+
+    const auto format = rt::ListFormat::parse(browse->format(1));
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->colourOf(browse->row(1, 1), 0, 0), 0x808080);   // posted
+    EXPECT_EQ(format->colourOf(browse->row(1, 2), 0, 0), -1);
+    EXPECT_EQ(browse->value(1).toInt(), 1);
+    EXPECT_TRUE(browse->isEnabled(browse->number("?Transfer")));
+
+    auto *tree = qobject_cast<QTreeWidget *>(browse->controlWidget(1));
+    ASSERT_TRUE(tree);
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    EXPECT_GE(tree->header()->sectionSize(6), tree->fontMetrics().horizontalAdvance(QStringLiteral("DN00000012")) + 2 * margin
+                                                  + rt::dialogunits::toPixelsX(2, tree->font()));
+    press(browse, "?Close");
+    ASSERT_TRUE(waitEnded());
+}
+
 TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
 {
     start([] {
@@ -331,6 +381,42 @@ TEST_F(ImportWindows, TheMappingFormMapsARowAndItsTextsMapTheNextRowWithoutIt)
     }
     ACCESS_QzA91().close();
     EXPECT_EQ(rows, 2);
+}
+
+// Linking the staged rows to their own codes stopped with Cancel says how many rows still lack
+// them (the rows the pass had not reached; each batch it had reached is whole).
+TEST_F(ImportWindows, ACancelledLinkingSaysHowManyRowsStillLackTheirCodes)
+{
+    constexpr int rows = 3 * zrv06::imports::MappingBatchRows;
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        ASSERT_TRUE(ACCESS_QzA91().open());
+        QString reason;
+        for (int i = 0; i < rows; ++i) {
+            ASSERT_TRUE(zrv06::imports::parseSalesLine(zrv06::imports::MarketService::TechnoFresh, saleLine, &A91(), &reason));
+            ASSERT_TRUE(ACCESS_QzA91().file().add());
+        }
+        ACCESS_QzA91().close();
+        UPDATEIMPORTS();
+    });
+    rt::Window *progress = waitWindow(QStringLiteral("Link Imports to Own Data"));
+    ASSERT_TRUE(progress);
+    press(progress, "?Cancel");
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    ASSERT_TRUE(waitEnded());
+
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    int lacking = 0;
+    ACCESS_QzA91().file().set(-1);
+    while (ACCESS_QzA91().next())
+        lacking += A91().CropNumber == 0 ? 1 : 0;
+    ACCESS_QzA91().close();
+    EXPECT_EQ(lacking % zrv06::imports::MappingBatchRows, 0);
+    EXPECT_GT(lacking, 0);
+    EXPECT_EQ(boxes.shown().constFirst().toStdString(), QStringLiteral("Link Imports to Own Data: Linking to own data was cancelled.\n"
+                                                         "%1 staged lines still lack their own codes.")
+                                              .arg(lacking).toStdString());
 }
 
 TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
@@ -531,6 +617,7 @@ TEST_F(ImportWindows, APalletFileIsReadPlacedOnItsNoteAndMovedAsideInAfrikaans)
     ASSERT_EQ(boxes.count(), 1) << boxes.shown().join("/").toStdString();
     const QString report = boxes.shown().constFirst();
     EXPECT_TRUE(report.contains(QStringLiteral("2 reëls van"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\n2 nuwe pallette.\n"))) << report.toStdString();
     // One pallet is counted in the singular.
     EXPECT_TRUE(report.contains(QStringLiteral("1 palet is op 'n afleweringsbrief geplaas (nuwe afleweringsbriewe: 1, nuwe reëls: 1)")))
         << report.toStdString();

@@ -6,10 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/tests/storedreconciliation.h"
@@ -507,13 +511,40 @@ TEST_F(PalletImport, FilesAreReadWholeOrNotAtAll)
         {"one bad line", file({palletLine(Line{.pallet = "E9"}), palletLine(Line{.pallet = "E10", .date = "\"31/02/2023\""}),
                                palletLine(Line{.pallet = "E11"})}),
          3},
+        // Cut to its 10 characters it would put the pallet on another note.
+        {"note number too long", file({palletLine(Line{.pallet = "E12", .note = "PN000001123456"})}), 2, {},
+         "column 4 holds the delivery-note number PN000001123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(palletReader(), cases, [] { return records(ACCESS_MrPallet()); }, 1);
-    for (const char *refused : {"E5", "E6", "E8", "E9", "E10", "E11"}) {
+    for (const char *refused : {"E5", "E6", "E8", "E9", "E10", "E11", "E12"}) {
         ACCESS_MrPallet().file().clearBuffer();
         setText(PALL().PalletNumber, refused);
         EXPECT_FALSE(ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER)) << refused;
     }
+}
+
+// The closing message counts one new pallet in the singular, in either language.
+TEST_F(PalletImport, OneNewPalletIsCountedInTheSingular)
+{
+    const struct
+    {
+        int language;
+        const char *pallet;
+        const char *said;
+    } cases[] = {{1, "S1", "|1 new pallet.|"}, {2, "S2", "|1 nuwe palet.|"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        GLO_LANGUAGENO() = c.language;
+        const QString path = QDir::current().filePath(QStringLiteral("%1.csv").arg(QString::fromLatin1(c.pallet)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((headerLine + QStringLiteral("\r\n") + palletLine(Line{.pallet = c.pallet}) + QStringLiteral("\r\n")).toLatin1());
+        f.close();
+        const ReaderRun run = importReaderFile(palletReader(), path);
+        EXPECT_EQ(run.end, ReaderEnd::Imported);
+        EXPECT_TRUE(run.message.contains(QString::fromUtf8(c.said))) << run.message.toStdString();
+    }
+    GLO_LANGUAGENO() = 1;
 }
 
 TEST_F(PalletImport, APalletBecomesLineOneOfNoteOneWithTheTariffValidOnTheNotesDate)

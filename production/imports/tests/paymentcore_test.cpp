@@ -16,8 +16,10 @@
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentreader.h"
 #include "production/imports/paymenttransfer.h"
+#include "production/imports/stagedfiles.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/inifile.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
@@ -314,13 +316,26 @@ TEST_F(PaymentCore, AReadErrorInTheSearchForLinesImportedBeforeStopsTheImport)
     EXPECT_TRUE(known.lines.isEmpty());
 }
 
+// A staged file is known by its kind and content, with the path it was read from, one record a
+// content; a payment file remembered in "imports.INI", where the data set remembered its payment
+// files before, is known too.
 TEST_F(PaymentCore, AFileStagedBeforeIsKnownByItsContent)
 {
-    const QByteArray checksum = "abc123";
-    EXPECT_FALSE(paymentFileStagedBefore(checksum));
-    ASSERT_TRUE(rememberStagedPaymentFile(checksum));
-    EXPECT_TRUE(paymentFileStagedBefore(checksum));
-    EXPECT_FALSE(paymentFileStagedBefore("other"));
+    StagedFiles known;
+    ASSERT_TRUE(known.open());
+    std::optional<QString> path;
+    ASSERT_TRUE(known.find(StagedKind::Payments, "abc123", &path));
+    EXPECT_FALSE(path);
+    ASSERT_TRUE(known.remember({StagedKind::Payments, "abc123", QStringLiteral("/data/feb_pay")}));
+    ASSERT_TRUE(known.find(StagedKind::Payments, "abc123", &path));
+    EXPECT_EQ(path, QStringLiteral("/data/feb_pay"));
+    ASSERT_TRUE(known.find(StagedKind::Sales, "abc123", &path));
+    EXPECT_FALSE(path);
+    EXPECT_FALSE(known.remember({StagedKind::Payments, "abc123", QStringLiteral("/data/copy_pay")}));
+
+    EXPECT_FALSE(paymentFileStagedBefore("def456"));
+    ASSERT_TRUE(rt::IniFile(QStringLiteral("imports.INI")).setValue(QStringLiteral("StagedPaymentFiles"), QStringLiteral("def456"), qint64(1)));
+    EXPECT_TRUE(paymentFileStagedBefore("def456"));
 }
 
 } // namespace

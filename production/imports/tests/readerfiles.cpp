@@ -44,6 +44,9 @@ void runFileCases(const zrv06::imports::ReaderSettings &settings, const QList<Fi
             ASSERT_EQ(run.outcome.rejected.size(), 1);
             const zrv06::imports::RejectedLine refused = run.outcome.rejected.constFirst();
             EXPECT_EQ(refused.lineNumber, c.refusedLine);
+            if (c.reason) {
+                EXPECT_EQ(refused.reason, QString::fromLatin1(c.reason));
+            }
             EXPECT_TRUE(run.message.contains(QStringLiteral("Line %1: %2").arg(refused.lineNumber).arg(refused.reason)))
                 << run.message.toStdString();
         }

@@ -22,6 +22,7 @@ struct FileCase
     QList<QByteArray> lines;       // the file's lines, each written with CR LF after it
     int refusedLine = 0;           // 0: the file is read whole; else the one line it refuses
     std::function<void()> check;   // what was staged from a file read whole (may be empty)
+    const char *reason = nullptr;  // the refused line's reason, when the case names it
 };
 
 // Runs the cases in order, each on a file of its own in the current directory: `staged()` counts

@@ -4,6 +4,8 @@
 // character) staging nothing and keeping its name.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,9 @@ TEST_F(ReaderFiles, TechnoFreshSales)
          [] { EXPECT_EQ(packed(lastSale().StdDateSold), rt::dayNumber(2079, 3, 25)); }},
         {"NUL byte", {line, withNul(line, line.indexOf("Johannesburg") + 2)}, 2},
         {"one bad line", {line, QByteArray(line).replace("2023-03-25", "2023-13-01"), line}, 2},
+        // Cut to its 10 characters it would name another note.
+        {"note number too long", {line, QByteArray(line).replace("PR01 DN12345", "PR01 DN000000123456")}, 2, {},
+         "column 8 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(salesReader(MarketService::TechnoFresh), cases, [] { return count(ACCESS_QzA91()); }, 1);
 }
@@ -157,6 +162,8 @@ TEST_F(ReaderFiles, AgritelSales)
          }},
         {"NUL byte", {line, withNul(line, line.indexOf("PACKHAM") + 2)}, 2},
         {"one bad line", {line, line, QByteArray(line).replace("05/03/2021", "31/02/2021")}, 3},
+        {"note number too long", {QByteArray(line).replace("DN777", "DN000000123456"), line}, 1, {},
+         "column 3 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(salesReader(MarketService::Agritel), cases, [] { return count(ACCESS_QzA91()); }, 1);
 }
@@ -189,6 +196,8 @@ TEST_F(ReaderFiles, TechnoFreshPayments)
          }},
         {"NUL byte", {withNul(line, line.indexOf("PR01") + 1)}, 1},
         {"one bad line", {line, QByteArray(line).replace("1000.00", "1000.00kg"), QByteArray(line).replace("D1", "D2")}, 2},
+        {"note number too long", {QByteArray(line).replace("PR01 D1", "PR01 DN000000123456")}, 1, {},
+         "column 24 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(linesReadAgain(MarketService::TechnoFresh), cases, [] { return count(ACCESS_QzA93()); }, 1);
 }
@@ -218,6 +227,8 @@ TEST_F(ReaderFiles, AgritelPayments)
          [] { EXPECT_EQ(packed(lastPayment().StdDatePay), rt::dayNumber(1979, 3, 25)); }},
         {"NUL byte", {line, withNul(line, 0)}, 2},
         {"one bad line", {QByteArray(line).replace("500.00", "5OO.00"), line}, 1},
+        {"note number too long", {line, QByteArray(line).replace("a,D2,", "a,DN000000123456,")}, 2, {},
+         "column 2 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
     };
     importtest::runFileCases(linesReadAgain(MarketService::Agritel), cases, [] { return count(ACCESS_QzA93()); }, 1);
 }
@@ -307,9 +318,11 @@ TEST_F(ReaderFiles, PaymentLinesSentAgainAreNamedAndStagedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(count(ACCESS_QzA93()), 7);
     // The staged line is transferred and gone; the payment of its own agent stands.
     ACCESS_QzA93().file().set(-1);
-    while (ACCESS_QzA93().file().next())
-        if (text(A93().OrvaDeliveryNo) == "D5")
+    while (ACCESS_QzA93().file().next()) {
+        if (text(A93().OrvaDeliveryNo) == "D5") {
             ASSERT_TRUE(ACCESS_QzA93().file().remove());
+        }
+    }
     ASSERT_TRUE(ACCESS_MrPayH().open());
     pay(4);
     ACCESS_MrPayH().close();
@@ -348,6 +361,96 @@ TEST_F(ReaderFiles, CharactersARecordCannotHoldAreStoredAsQuestionMarksAndReport
         << run.message.toStdString();
     EXPECT_EQ(count(ACCESS_QzA91()), 2);
     EXPECT_EQ(text(lastSale().Variety), "PACK?AM");
+}
+
+// A sales file whose staging committed counts as read, even when the program was killed before
+// the file took its history name: imported again from that name it stages nothing and takes the
+// name. The same content under another name (a copy) is refused as imported before.
+TEST_F(ReaderFiles, ASalesFileIsStagedOnceEvenWhenKilledBeforeItsRename)
+{
+    const QString path = QDir::current().filePath(QStringLiteral("feb_sales"));
+    const QByteArray line = "\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents,APPLES,GOLDEN,"
+                            "CLASS1,CARTON 12.5KG,LOOSE\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(line + QByteArray(line).replace("\"17\"", "\"18\"") + QByteArray(line).replace("\"17\"", "\"19\""));
+    }
+    QProcess helper;
+    helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
+    helper.setArguments({QDir::currentPath(), path});
+    helper.start();
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    while (!helper.canReadLine())
+        ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+    ASSERT_EQ(helper.readLine().trimmed(), "STAGED");
+    helper.kill();   // SIGKILL, after the staging's commit and before the rename
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(count(ACCESS_QzA91()), 3);
+
+    ReaderRun run = importReaderFile(salesReader(MarketService::TechnoFresh), path);
+    EXPECT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    EXPECT_EQ(run.outcome.staged, 0);
+    EXPECT_TRUE(run.moved);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(historyName(path)));
+    EXPECT_TRUE(run.message.contains(QStringLiteral("was imported before"))) << run.message.toStdString();
+    EXPECT_EQ(count(ACCESS_QzA91()), 3);
+
+    // A copy of it, under another name, with the other service's reader.
+    const QString copy = QDir::current().filePath(QStringLiteral("copy_sales"));
+    ASSERT_TRUE(QFile::copy(historyName(path), copy));
+    for (const MarketService service : {MarketService::TechnoFresh, MarketService::Agritel}) {
+        run = importReaderFile(salesReader(service), copy);
+        EXPECT_EQ(run.end, ReaderEnd::NotRead) << run.message.toStdString();
+        EXPECT_EQ(run.message, QStringLiteral("This sales file was imported before; it is not imported again."));
+        EXPECT_TRUE(QFile::exists(copy));
+        EXPECT_EQ(count(ACCESS_QzA91()), 3);
+    }
+}
+
+// The file is read and staged in the reader's work (which its window runs on a worker thread,
+// its progress bar following the work's count): every line is counted as it is read, a refused
+// one too, so the bar moves while the lines are read even when nothing is written; Cancel
+// meanwhile stages nothing and leaves the file.
+TEST_F(ReaderFiles, TheWorkCountsEveryLineItReadsAndCancelStagesNothing)
+{
+    const QByteArray line = "ABJHB,x,DN777,PEARS,PACKHAM,BOX,1A,05/03/2021,10,2.50\r\n";
+    const auto file = [](const char *name, const QByteArray &bytes) {
+        const QString path = QDir::current().filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    std::vector<std::pair<qint64, qint64>> counted;   // done, total at the end of each step
+    bool cancel = false;
+    const WorkRunner run = [&](const std::function<void(ReaderWork &)> &work) {
+        ReaderWork step;
+        step.cancel = cancel && !counted.empty();   // Cancel pressed while the lines are staged
+        work(step);
+        counted.emplace_back(step.done.load(), step.total.load());
+    };
+    const QString refused = file("refused_sales", line + line + line + QByteArray(line).replace("05/03/2021", "31/02/2021"));
+    ReaderRun result = importReaderFile(salesReader(MarketService::Agritel), refused, run);
+    EXPECT_EQ(result.end, ReaderEnd::LinesRefused);
+    ASSERT_EQ(counted.size(), 2u);   // the reading, then the staging
+    EXPECT_EQ(counted[1], (std::pair<qint64, qint64>(4, 4)));
+    EXPECT_EQ(count(ACCESS_QzA91()), 0);
+
+    counted.clear();
+    cancel = true;
+    const QString cancelled = file("cancelled_sales", line + line);
+    result = importReaderFile(salesReader(MarketService::Agritel), cancelled, run);
+    EXPECT_EQ(result.end, ReaderEnd::Cancelled);
+    EXPECT_EQ(count(ACCESS_QzA91()), 0);
+    EXPECT_TRUE(QFile::exists(cancelled));
+    // Not remembered as read: imported again, it is staged.
+    cancel = false;
+    result = importReaderFile(salesReader(MarketService::Agritel), cancelled, run);
+    EXPECT_EQ(result.end, ReaderEnd::Imported) << result.message.toStdString();
+    EXPECT_EQ(count(ACCESS_QzA91()), 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Staged sales rows over real record files: the learned code mappings, the probable delivery
-// notes, and the transfer into sales advices with market deductions, one transaction per row.
+// notes, and the transfer into sales advices with market deductions, a row or a batch of rows to a
+// transaction.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
 
 using namespace zrv06::imports;
 using mdtest::setText;
@@ -304,6 +306,47 @@ TEST_F(SalesCore, RowsWithoutQuantityNoteOrFittingLineStayUnpostedAndWriteNothin
         EXPECT_EQ(posted, 0);
     }
     EXPECT_TRUE(advices().empty());
+}
+
+// The rows of one transaction of a Transfer: each row's line check counts what the rows before it
+// sold on the line (50 loaded; 30 sold by the first row, so the second row's 30 is more than was
+// loaded), and the note is re-posted once from all their advices (60 sold, 30 x 10.00 + 30 x
+// 12.00 = 660.00 of sales) before the transaction commits, both rows marked posted with it.
+TEST_F(SalesCore, TheRowsOfOneTransactionAreCheckedAgainstWhatTheRowsBeforeThemSold)
+{
+    const qint32 line = addLine(addNote("D1", saleDay), 50);
+    const qint64 rows[] = {stage("D1", 30, 300), stage("D1", 30, 360)};
+    QList<TransferWarning> warnings;
+    QString error;
+    {
+        rt::Transaction transaction;
+        ASSERT_TRUE(transaction.begin(1, salesTransferFiles()));
+        TransferBatch batch;
+        for (const qint64 row : rows) {
+            ASSERT_TRUE(ACCESS_QzA91().file().getPosition(row));
+            EXPECT_EQ(transferStagedRow(&warnings, &error, batch), RowTransfer::Posted) << qPrintable(error);
+            EXPECT_EQ(warnings.size(), row == rows[0] ? 0 : 1);
+        }
+        ASSERT_TRUE(batch.close(&warnings));
+        ASSERT_TRUE(transaction.commit());
+    }
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).text.startsWith("Problems on Delivery # D1|More sold")) << qPrintable(warnings.at(0).text);
+    for (const qint64 row : rows) {
+        const quint8 posted = rowAt(row).Posted;
+        EXPECT_EQ(posted, 1);
+    }
+    EXPECT_EQ(advices().size(), 2u);
+    ACCESS_MrDelND().file().clearBuffer();
+    DELND().ItemAutoNumber = line;
+    ASSERT_TRUE(ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY));
+    const double sold = DELND().QtySold, income = DELND().SalesIncome;
+    EXPECT_DOUBLE_EQ(sold, 60);
+    EXPECT_DOUBLE_EQ(income, 660);
+    setText(DELNH().DNNumber, "D1");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    const double sales = DELNH().TotalSales;
+    EXPECT_DOUBLE_EQ(sales, 660);
 }
 
 } // namespace

@@ -248,6 +248,27 @@ TEST_F(SetReadTest, KeptLookUpsAnswerAsTheFileUntilItChanges)
         ASSERT_TRUE(g.farmFile.put());
     }
     EXPECT_EQ(lookUp(a), "Elsewhere");
+
+    // In a transaction: a write to this file through another record of this thread is seen, and
+    // so is the rollback that takes it back; a write to another file changes no answer.
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(1, {&f.farmFile, &f.landFile}));
+        f.addLand(a, QStringLiteral("z"));
+        EXPECT_EQ(lookUp(a), "Elsewhere");
+        FarmRecord mine{};
+        RecordFile second(farmDecl(), &mine);
+        second.setDiskName(f.farmFile.diskName());
+        ASSERT_TRUE(second.open());
+        second.clearBuffer();
+        mine.FarmNumber = a;
+        ASSERT_TRUE(second.get(farmkey::Number));
+        setText(mine.Description, QStringLiteral("Not kept"));
+        ASSERT_TRUE(second.put());
+        EXPECT_EQ(lookUp(a), "Not kept");
+        t.rollback();
+    }
+    EXPECT_EQ(lookUp(a), "Elsewhere");
 }
 
 TEST_F(SetReadTest, PutFieldMarksEveryRecordAtThePositionsOrNoneWhenOneIsGone)
