@@ -22,6 +22,8 @@
 #include "runtime/ui/browse.h"
 #include "runtime/records/browseview.h"
 
+class QTreeWidget;
+
 namespace rt {
 
 class ListFormat;
@@ -42,6 +44,15 @@ inline constexpr int FollowFiles = 0x00C0FFFC;      // someone wrote to the list
 // How often a list on screen looks whether someone wrote to its files since it read its page.
 inline constexpr int FollowMs = 1000;
 inline constexpr int CodeMask = 0x00FFFFFF;
+
+// browsekeys.cpp: the list widget `tree` of list control `list` posts its keys, wheel, context
+// menu and (with `rowClicks`) Ctrl/Shift/double clicks on rows to `window`; Insert and Delete
+// press the buttons `insert` and `del` (0: none) or say they are refused.
+void watchListKeys(Window &window, int list, QTreeWidget *tree, int insert, int del, bool rowClicks);
+// browsekeys.cpp: the thumb bar of list control `list` (posts its moves; scrolls nothing itself),
+// and its thumb placed at 0..1000.
+QScrollBar *makeThumbBar(Window &window, int list);
+void placeThumb(QScrollBar *bar, int thumb);
 
 struct Order
 {
