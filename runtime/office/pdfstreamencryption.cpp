@@ -4,7 +4,7 @@
 // forgotten: only the new offsets of the objects (eight bytes each) are kept. The catalogue and the
 // document information are known by their content as they pass and checked against the trailer at
 // the end, with every object the cross-reference table names. The keys and the encryption
-// dictionary's entries come from qpdf, the cipher from libcrypto.
+// dictionary's entries come from qpdf, the cipher from pdfcipher.h.
 #include "runtime/office/pdfstreamencryption.h"
 
 #include <optional>
@@ -13,10 +13,10 @@
 #include <QFile>
 #include <QHash>
 
-#include <openssl/evp.h>
 #include <qpdf/QPDF.hh>
 #include <sodium.h>
 
+#include "runtime/office/pdfcipher.h"
 #include "runtime/office/pdflexer.h"
 
 namespace rt::office {
@@ -33,7 +33,6 @@ using pdf::Token;
 constexpr qint64 ReadChunk = 256 * 1024;
 constexpr qint64 CipherChunk = 1024 * 1024;
 constexpr int XrefEntrySize = 20;
-constexpr int IvSize = 16;
 // An object number further than this past the highest one so far is not of a file we read.
 constexpr qint64 NumberGap = 65536;
 // The new offset of an object not (yet) seen, and of one seen but left out (the metadata stream).
@@ -56,63 +55,6 @@ struct Simple
     bool isRef = false;
     qint64 number = 0;
     int generation = 0;
-};
-
-// AES-256 in CBC mode with PKCS#7 padding and a random initialisation vector written first.
-class Cipher
-{
-public:
-    explicit Cipher(const std::string &key) : m_key(key), m_ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free) {}
-    ~Cipher() { sodium_memzero(m_key.data(), m_key.size()); }
-    Cipher(const Cipher &) = delete;
-    Cipher &operator=(const Cipher &) = delete;
-
-    // Starts one string or stream: the vector is the first output.
-    bool begin(QByteArray *out)
-    {
-        unsigned char iv[IvSize];
-        randombytes_buf(iv, sizeof iv);
-        out->append(reinterpret_cast<const char *>(iv), IvSize);
-        return m_ctx && EVP_EncryptInit_ex(m_ctx.get(), EVP_aes_256_cbc(), nullptr,
-                                           reinterpret_cast<const unsigned char *>(m_key.data()), iv)
-                            == 1;
-    }
-    bool update(const char *data, qint64 size, QByteArray *out)
-    {
-        const qsizetype at = out->size();
-        out->resize(at + size + IvSize);
-        int written = 0;
-        if (EVP_EncryptUpdate(m_ctx.get(), reinterpret_cast<unsigned char *>(out->data() + at), &written,
-                              reinterpret_cast<const unsigned char *>(data), int(size))
-            != 1)
-            return false;
-        out->resize(at + written);
-        return true;
-    }
-    bool finish(QByteArray *out)
-    {
-        const qsizetype at = out->size();
-        out->resize(at + IvSize);
-        int written = 0;
-        if (EVP_EncryptFinal_ex(m_ctx.get(), reinterpret_cast<unsigned char *>(out->data() + at), &written) != 1)
-            return false;
-        out->resize(at + written);
-        return true;
-    }
-    // The whole of `bytes`, encrypted, as a hexadecimal string.
-    bool string(const QByteArray &bytes, QByteArray *out)
-    {
-        QByteArray sealed;
-        if (!begin(&sealed) || !update(bytes.constData(), bytes.size(), &sealed) || !finish(&sealed))
-            return false;
-        out->append('<').append(sealed.toHex()).append('>');
-        return true;
-    }
-    static qint64 sealedSize(qint64 plain) { return IvSize + (plain / 16 + 1) * 16; }
-
-private:
-    std::string m_key;
-    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX *)> m_ctx;
 };
 
 // What an object's outermost dictionary says of it, and where in its copy.
@@ -178,7 +120,7 @@ private:
     QIODevice &m_out;
     Input m_in;
     Lexer m_lexer{m_in};
-    std::unique_ptr<Cipher> m_cipher;
+    std::unique_ptr<pdf::Cipher> m_cipher;
     std::string m_id, m_O, m_U, m_OE, m_UE, m_perms;  // the file identifier and encryption entries
     std::int32_t m_P;
     std::optional<StreamPassResult> m_result;  // set once the pass has stopped
@@ -210,7 +152,7 @@ PlainPdfEncryptor::Pass::Pass(QIODevice &out, const std::string &user, const std
         stop(StreamPassResult::Failed, QString::fromStdString(e.what()));
         return;
     }
-    m_cipher = std::make_unique<Cipher>(key);
+    m_cipher = std::make_unique<pdf::Cipher>(key);
     sodium_memzero(key.data(), key.size());
     if (!write("%PDF-1.7\n%\xbf\xf7\xa2\xfe\n"))
         writeFailed();
@@ -519,7 +461,7 @@ PlainPdfEncryptor::Pass::Step PlainPdfEncryptor::Pass::copyStream(qint64 number,
         return Step::NeedMore;
 
     // Whole: a length object still to come gets the new length; one already copied is not used.
-    const qint64 sealed = Cipher::sealedSize(plain);
+    const qint64 sealed = pdf::Cipher::sealedSize(plain);
     QByteArray lengthText = QByteArray::number(sealed) + ' ';
     if (lengthToCome) {
         m_pendingLengths.insert(top.length->number, sealed);
