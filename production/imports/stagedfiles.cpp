@@ -19,12 +19,16 @@
 namespace zrv06::imports {
 namespace {
 
+// Laid out byte for byte as the file's fields, as every record buffer is.
+#pragma pack(push, 1)
 struct StagedRecord
 {
     quint8 Kind;         // 1 sales, 2 payments
     char Checksum[64];   // SHA-256 of the file's bytes, as hex
     qint32 Staged;       // the day it was staged
 };
+#pragma pack(pop)
+static_assert(sizeof(StagedRecord) == 69);
 
 // One record per staged file; its memo holds the path it was read from (UTF-8).
 const rt::FileDecl &stagedDecl()
