@@ -111,7 +111,8 @@ BookedBefore bookedBefore(const MrPayDRecord &line)
                && textOf(PAYC().DnNumber).compare(note, Qt::CaseInsensitive) == 0) {
             if (sameCostLine(PAYC(), line.PayAutoNumber, line.DnNumber, line.DetailCostNumber))
                 continue;
-            auto &[cost, vat] = booked.costs.try_emplace(PAYC().AccNumber, rt::Decimal::fromInt(0), rt::Decimal::fromInt(0))
+            const qint32 account = PAYC().AccNumber;   // a copy: the buffer's field is packed
+            auto &[cost, vat] = booked.costs.try_emplace(account, rt::Decimal::fromInt(0), rt::Decimal::fromInt(0))
                                     .first->second;
             cost += rt::Decimal::fromDouble(PAYC().CostAmount, 2);
             vat += rt::Decimal::fromDouble(PAYC().VatPart, 2);

@@ -1389,7 +1389,7 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
         }));
         ASSERT_TRUE(waitFor([&] { return replaced; }));
         ASSERT_EQ(storedNotes().size(), 1u);
-        ASSERT_EQ(storedNotes()[0].HAutoNumber, mine) << "B's note took the auto-number";
+        ASSERT_EQ(rt::test::packed(storedNotes()[0].HAutoNumber), mine) << "B's note took the auto-number";
 
         form->setValue(note::Date, myDate);
         const int shown = m_boxes.count();

@@ -496,7 +496,7 @@ TEST_F(SeasonCloseOff, APaymentBeingEnteredIsLeftInPlaceWithItsNoteAndNamed)
     EXPECT_EQ(all<MrPayCRecord>(FileId::MrPayC).size(), 1u);
     const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].HAutoNumber, 1u);
+    EXPECT_EQ(rt::test::packed(notes[0].HAutoNumber), 1u);
 
     form.kill();
     r = run(crop(Apples));

@@ -115,7 +115,8 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
             continue;
         }
         // The same line earlier in this file.
-        if (!earlier.emplace(QByteArray(line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo), line.StdDatePay, nett.scaledTo(2)).second)
+        if (!earlier.emplace(QByteArray(line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo), qint32(line.StdDatePay), nett.scaledTo(2))
+                 .second)
             known.repeated.append(number);
     }
     return known;

@@ -230,7 +230,7 @@ TEST_F(SalesCore, ARowsAmountIsSharedInCentsAndAddsUpToWhatTheFileGives)
     ASSERT_EQ(transferSalesRow(row, &warnings, &error), RowTransfer::Posted) << qPrintable(error);
     std::vector<double> incomes;
     for (const MrSAdvRecord &a : advices())
-        incomes.push_back(a.SalesIncome);
+        incomes.push_back(double(a.SalesIncome));
     EXPECT_EQ(incomes, (std::vector<double>{33.33, 33.33, 33.34}));
     setText(DELNH().DNNumber, "D7");
     ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
