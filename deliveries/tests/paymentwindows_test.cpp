@@ -34,7 +34,7 @@ namespace {
 
 namespace header {
 constexpr int AgentCode = 4, AgentName = 6, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14,
-              LineDelete = 15, Costs = 17, CostNew = 18, Auto = 21, Paid = 25, CostsTotal = 27, Nett = 31,
+              LineDelete = 15, Costs = 17, CostNew = 18, Auto = 21, Paid = 25, CostsTotal = 27, Vat = 29, Nett = 31,
               Ok = 32, Cancel = 33;
 }
 namespace line {
@@ -712,6 +712,79 @@ TEST_F(PaymentWindows, ALineJustSavedIsTheHighlightedOneWhoseNettIsShown)
     EXPECT_DOUBLE_EQ(decimal(payment, header::Nett), 120);
     payment->post(rt::Event::Accepted, header::Ok);
     ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A payment made from an agent's payment file (gross 1000.00, VAT 140.00, nett 800.00, levy
+// 10.00 + 1.40 VAT and commission 50.00 + 7.00 VAT, as the transfer writes it: header costs
+// 1000.00 - 800.00 - 8.40 = 191.60) with a line of 100.00 for D1 added in the form and a cost of
+// 15.00 + 2.25 VAT on it. Each line's Netto is the nett stored for it: D1's 100.00 - 15.00 - 2.25
+// = 82.75, D3's the 800.00 its file gave (not 1000.00 - 60.00 - 8.40 = 931.60).
+TEST_F(PaymentWindows, EachLinesNettIsTheOneStoredAndAFilesLineKeepsItsFilesNett)
+{
+    start([] {
+        seed();
+        withSeededFiles([] {
+            addNote("D3", 1000);
+            ACCESS_MrPayH().primeRecord();
+            setText(PAYH().Reference, "D3");
+            PAYH().GrossAmount = 1000;
+            PAYH().TotalPaid = PAYH().NettIncome = 800;
+            PAYH().VatAmount = 140;
+            PAYH().VatPaid = 8.40;
+            PAYH().TotalAdjustments = 191.60;
+            EXPECT_TRUE(ACCESS_MrPayH().insert());
+            const qint32 p = PAYH().PayAutoNumber;
+            ACCESS_MrPayD().file().clearBuffer();
+            PAYD().PayAutoNumber = p;
+            setText(PAYD().DnNumber, "D3");
+            PAYD().AmountPaid = 1000;
+            PAYD().NettAmount = 800;
+            EXPECT_TRUE(rt::Decimal::fromInt(140).toPackedBcd(PAYD().VatAmount, int(sizeof PAYD().VatAmount), 2));
+            EXPECT_TRUE(ACCESS_MrPayD().insert());
+            for (const auto &[amount, vat] : {std::pair{10.0, 1.40}, {50.0, 7.00}}) {
+                ACCESS_MrPayC().file().clearBuffer();
+                PAYC().PayAutoNumber = p;
+                setText(PAYC().DnNumber, "D3");
+                PAYC().CostAmount = amount;
+                PAYC().VatPart = vat;
+                EXPECT_TRUE(ACCESS_MrPayC().insert());
+            }
+            addLine(p, "D1", 100);
+            addCost(15, 2.25);
+        });
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *payment = open(m_window, 4);   // Change
+    ASSERT_TRUE(payment);
+    ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 2; }));
+    EXPECT_DOUBLE_EQ(decimal(payment, header::Paid), 1100);
+    const struct
+    {
+        int row;
+        double costs, vat, nett;
+    } lines[] = {{1, 15, 2.25, 82.75}, {2, 60, 8.40, 800}};
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.row);
+        if (l.row == 2) {
+            auto *list = qobject_cast<QTreeWidget *>(payment->controlWidget(header::Lines));
+            ASSERT_TRUE(list);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+        ASSERT_TRUE(waitFor([&] { return payment->value(header::Lines).toInt() == l.row; }));
+        settle();
+        EXPECT_DOUBLE_EQ(decimal(payment, header::CostsTotal), l.costs);
+        EXPECT_DOUBLE_EQ(decimal(payment, header::Vat), l.vat);
+        EXPECT_DOUBLE_EQ(decimal(payment, header::Nett), l.nett);
+    }
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    settle();
+    const MrPayHRecord h = firstPayment();
+    EXPECT_DOUBLE_EQ(double(h.NettIncome), 882.75);
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
