@@ -1,10 +1,12 @@
 // The payment windows over the real record files, offscreen: a payment entered from its list
 // with a line whose account includes VAT, a new payment cancelled (what its line posted comes off
 // the note, and never another station's payment that took its number), a stored payment changed
-// and left without OK (its header totals its lines), a payment the export has taken not opened, a
-// change to an exported payment asked about first, a market cost proposed from a percentage
-// account with its VAT split once, and the payments window of one note (its paid total in step, a
-// whole payment deleted, one being entered at another station not).
+// and left without OK (its header totals its lines), a line just saved highlighted with its nett
+// and each line's Netto as stored (a line from an agent's payment file keeping its file's nett), a
+// payment the export has taken not opened, a change to an exported payment asked about first, a
+// market cost proposed from a percentage account with its VAT split once, and the payments window
+// of one note (its paid total in step, a whole payment deleted, one being entered at another
+// station not).
 #include <cstring>
 #include <functional>
 
@@ -89,34 +91,7 @@ void seed()
         f->close();
 }
 
-// The seed, with note D2 of sales 500.00 and a payment with `reference` that pays D1 40.00 and
-// D2 200.00.
-void seedPaymentOfTwoNotes(const char *reference)
-{
-    seed();
-    for (rt::FileManager *f : seededFiles())
-        EXPECT_TRUE(f->open());
-    ACCESS_MrDelNH().primeRecord();
-    setText(DELNH().DNNumber, "D2");
-    DELNH().TotalSales = 500;
-    EXPECT_TRUE(ACCESS_MrDelNH().insert());
-    ACCESS_MrPayH().primeRecord();
-    setText(PAYH().Reference, reference);
-    EXPECT_TRUE(ACCESS_MrPayH().insert());
-    const qint32 p = PAYH().PayAutoNumber;
-    for (const auto &[number, amount] : {std::pair{"D1", 40.0}, {"D2", 200.0}}) {
-        ACCESS_MrPayD().file().clearBuffer();
-        PAYD().PayAutoNumber = p;
-        setText(PAYD().DnNumber, number);
-        PAYD().AmountPaid = amount;
-        QString why;
-        EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
-    }
-    for (rt::FileManager *f : seededFiles())
-        f->close();
-}
-
-// Opens the files of the seed (and MrAgent's buffer holds AG1), runs `body` and closes them.
+// Opens the files of the seed, runs `body` and closes them.
 void withSeededFiles(const std::function<void()> &body)
 {
     for (rt::FileManager *f : seededFiles())
@@ -135,7 +110,7 @@ void addNote(const char *number, double sales)
     EXPECT_TRUE(ACCESS_MrDelNH().insert());
 }
 
-// A payment of AG1 with `reference`, dated `date`; its number.
+// A payment with `reference`, dated `date`; its number.
 qint32 addPayment(const char *reference, qint32 date)
 {
     ACCESS_MrPayH().primeRecord();
@@ -166,6 +141,19 @@ void addCost(double amount, double vat)
     PAYC().CostAmount = amount;
     PAYC().VatPart = vat;
     EXPECT_TRUE(zrv05::writeCost(true).ok);
+}
+
+// The seed, with note D2 of sales 500.00 and a payment with `reference` that pays D1 40.00 and
+// D2 200.00.
+void seedPaymentOfTwoNotes(const char *reference)
+{
+    seed();
+    withSeededFiles([reference] {
+        addNote("D2", 500);
+        const qint32 p = addPayment(reference, 0);
+        addLine(p, "D1", 40);
+        addLine(p, "D2", 200);
+    });
 }
 
 class PaymentWindows : public MasterTest
