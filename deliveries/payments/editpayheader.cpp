@@ -22,7 +22,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
-#include "base/trade/pricingrules.h"
+#include "base/trade/paymenttotals.h"
 #include "deliveries/frame/frame.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/payments/paymentwindows.h"
@@ -42,8 +42,6 @@
 
 namespace zrv05 {
 namespace {
-
-using zrv01::trade::cents;
 
 enum Control : int {
     DatePrompt = 1, Date, AgentPrompt, AgentCode, AgentButton, AgentName, ReferencePrompt, Reference,
@@ -424,11 +422,14 @@ int EditPayHeaderWindow::run()
             return false;
         });
 
-        // Totals: the lines' over every line of the payment, the costs' over those listed.
-        double totalQty = 0, totalPaid = 0, totalCosts = 0, totalVat = 0;
+        // Totals: the lines' over every line of the payment, the costs' over those listed (the
+        // highlighted line's), and that line's nett as the payment's totals rule stores it: its
+        // amount less those costs and their VAT, or the nett its agent's payment file gave.
+        double totalQty = 0, totalPaid = 0;
+        zrv01::trade::PaymentTotals listedCosts;
         auto showNett = [&] {
-            const double paid = lines.page().empty() ? 0 : PAYD().AmountPaid;
-            w.setValue(NettTotal, amount(paid - (totalCosts + totalVat), 2));
+            zrv01::trade::PaymentTotals line = listedCosts;
+            w.setValue(NettTotal, amount(lines.page().empty() ? 0 : line.addLine(PAYD()), 2));
         };
         lines.addAfterRefreshHook([&] {
             const MrPayDRecord highlighted = PAYD();
@@ -450,14 +451,12 @@ int EditPayHeaderWindow::run()
         });
         costs.addAfterRefreshHook([&] {
             std::vector<rt::BrowseRow> rows;
-            totalCosts = totalVat = 0;
+            listedCosts = {};
             if (!lines.page().empty() && costsView.read(nullptr, true, 100000, &rows))
-                for (const rt::BrowseRow &row : rows) {
-                    totalCosts = cents(totalCosts + cents(recordOf<MrPayCRecord>(row).CostAmount));
-                    totalVat = cents(totalVat + cents(recordOf<MrPayCRecord>(row).VatPart));
-                }
-            w.setValue(DeductionsTotal, amount(totalCosts, 2));
-            w.setValue(VatTotal, amount(totalVat, 2));
+                for (const rt::BrowseRow &row : rows)
+                    listedCosts.addCost(recordOf<MrPayCRecord>(row));
+            w.setValue(DeductionsTotal, amount(listedCosts.adjustments(), 2));
+            w.setValue(VatTotal, amount(listedCosts.vatPaid(), 2));
             showNett();
         });
         // The costs follow the highlighted line; with none, there are none.

@@ -196,6 +196,7 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
             PAYD().DetailCostNumber = highestCostLink(asCalled.PayAutoNumber) + 1;
         const MrPayDRecord line = PAYD();
         result = POSTPAYMENT(before);
+        const qint64 written = ACCESS_MrPayD().file().position();
         // The costs of a line moved to another note go with it.
         const QString paid = textOf(line.DnNumber);
         if (result == PaymentPosting::Posted && before.stored
@@ -214,7 +215,10 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
                 result = PaymentPosting::Failed;
         }
         // The header follows its lines at every step, so a station that stops here leaves it whole.
-        if (result == PaymentPosting::Posted && (!totalHeader(line.PayAutoNumber) || !transaction.commit()))
+        // The line is read again as the totals left it, so the caller's list finds the line it
+        // saved (not another its totalling read last) and shows its stored figures.
+        if (result == PaymentPosting::Posted
+            && (!totalHeader(line.PayAutoNumber) || !ACCESS_MrPayD().file().getPosition(written) || !transaction.commit()))
             result = PaymentPosting::Failed;
         if (result != PaymentPosting::Posted && why)
             *why = reason();

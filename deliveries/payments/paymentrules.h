@@ -69,7 +69,8 @@ struct PaymentResult
 
 // Saves the payment line in the MrPayD buffer with its posting to its note (POSTPAYMENT), in one
 // transaction: a new line takes the cost link highest + 1; a line moved to another note takes
-// its costs with it. NoteMissing: the note PayD:DnNumber names is not on file and nothing is
+// its costs with it. Posted: the MrPayD buffer holds the line as stored, with its nett, and the
+// file stands on it. NoteMissing: the note PayD:DnNumber names is not on file and nothing is
 // written; PaymentMissing: the payment PayD:PayAutoNumber names is not, and nothing is written.
 // The caller reports Failed with the reason.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *reason);

@@ -1,14 +1,20 @@
 // The payment windows over the real record files, offscreen: a payment entered from its list
 // with a line whose account includes VAT, a new payment cancelled (what its line posted comes off
 // the note, and never another station's payment that took its number), a stored payment changed
-// and left without OK (its header totals its lines), a payment the export has taken not opened, a
-// change to an exported payment asked about first, a market cost proposed from a percentage
-// account with its VAT split once, and the payments window of one note (its paid total in step, a
-// whole payment deleted, one being entered at another station not).
+// and left without OK (its header totals its lines), a line just saved highlighted with its nett
+// and each line's Netto as stored (a line from an agent's payment file keeping its file's nett), a
+// payment the export has taken not opened, a change to an exported payment asked about first, a
+// market cost proposed from a percentage account with its VAT split once, and the payments window
+// of one note (its paid total in step, a whole payment deleted, one being entered at another
+// station not).
+#include <cstring>
+#include <functional>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/globals.h"
@@ -30,7 +36,8 @@ namespace {
 
 namespace header {
 constexpr int AgentCode = 4, AgentName = 6, Reference = 8, Gross = 10, Lines = 12, LineInsert = 13, LineChange = 14,
-              LineDelete = 15, CostNew = 18, Auto = 21, Ok = 32, Cancel = 33;
+              LineDelete = 15, Costs = 17, CostNew = 18, Auto = 21, Paid = 25, CostsTotal = 27, Vat = 29, Nett = 31,
+              Ok = 32, Cancel = 33;
 }
 namespace line {
 constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
@@ -84,31 +91,69 @@ void seed()
         f->close();
 }
 
+// Opens the files of the seed, runs `body` and closes them.
+void withSeededFiles(const std::function<void()> &body)
+{
+    for (rt::FileManager *f : seededFiles())
+        EXPECT_TRUE(f->open());
+    body();
+    for (rt::FileManager *f : seededFiles())
+        f->close();
+}
+
+void addNote(const char *number, double sales)
+{
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, number);
+    DELNH().TotalSales = sales;
+    DELNH().UnitsSold = 1;
+    EXPECT_TRUE(ACCESS_MrDelNH().insert());
+}
+
+// A payment with `reference`, dated `date`; its number.
+qint32 addPayment(const char *reference, qint32 date)
+{
+    ACCESS_MrPayH().primeRecord();
+    setText(PAYH().Reference, reference);
+    PAYH().DatePaid = date;
+    EXPECT_TRUE(ACCESS_MrPayH().insert());
+    return PAYH().PayAutoNumber;
+}
+
+// A line of payment `payment` saved as its form saves it (numbered after the payment's lines).
+void addLine(qint32 payment, const char *note, double amount)
+{
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = payment;
+    setText(PAYD().DnNumber, note);
+    PAYD().AmountPaid = amount;
+    QString why;
+    EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
+}
+
+// A cost of the line in PAYD()'s buffer, written as its form writes it.
+void addCost(double amount, double vat)
+{
+    ACCESS_MrPayC().file().clearBuffer();
+    PAYC().PayAutoNumber = PAYD().PayAutoNumber;
+    std::memcpy(PAYC().DnNumber, PAYD().DnNumber, sizeof PAYC().DnNumber);
+    PAYC().DetailCostNumber = PAYD().DetailCostNumber;
+    PAYC().CostAmount = amount;
+    PAYC().VatPart = vat;
+    EXPECT_TRUE(zrv05::writeCost(true).ok);
+}
+
 // The seed, with note D2 of sales 500.00 and a payment with `reference` that pays D1 40.00 and
 // D2 200.00.
 void seedPaymentOfTwoNotes(const char *reference)
 {
     seed();
-    for (rt::FileManager *f : seededFiles())
-        EXPECT_TRUE(f->open());
-    ACCESS_MrDelNH().primeRecord();
-    setText(DELNH().DNNumber, "D2");
-    DELNH().TotalSales = 500;
-    EXPECT_TRUE(ACCESS_MrDelNH().insert());
-    ACCESS_MrPayH().primeRecord();
-    setText(PAYH().Reference, reference);
-    EXPECT_TRUE(ACCESS_MrPayH().insert());
-    const qint32 p = PAYH().PayAutoNumber;
-    for (const auto &[number, amount] : {std::pair{"D1", 40.0}, {"D2", 200.0}}) {
-        ACCESS_MrPayD().file().clearBuffer();
-        PAYD().PayAutoNumber = p;
-        setText(PAYD().DnNumber, number);
-        PAYD().AmountPaid = amount;
-        QString why;
-        EXPECT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted);
-    }
-    for (rt::FileManager *f : seededFiles())
-        f->close();
+    withSeededFiles([reference] {
+        addNote("D2", 500);
+        const qint32 p = addPayment(reference, 0);
+        addLine(p, "D1", 40);
+        addLine(p, "D2", 200);
+    });
 }
 
 class PaymentWindows : public MasterTest
@@ -600,6 +645,136 @@ TEST_F(PaymentWindows, ASecondLineForTheSameExportLineOfAPaymentIsRefused)
     form->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+}
+
+// Payment EFT1 pays D1 340.00; EFT2, entered after it, pays D3 10.00 with a cost. EFT1 opened,
+// a second line for D2 (sales 170.00) saved: the list highlights the line just saved, so the
+// totals read Betaal 340.00 + 170.00 = 510.00 and Netto that line's 170.00 (no costs), not D1's
+// 340.00. Two costs of 20.00 and 30.00 added to it: its nett is 170.00 - (20.00 + 30.00) = 120.00.
+TEST_F(PaymentWindows, ALineJustSavedIsTheHighlightedOneWhoseNettIsShown)
+{
+    start([] {
+        seed();
+        withSeededFiles([] {
+            ACCESS_MrAccs().primeRecord();
+            setText(ACCS().AccCode, "INK");
+            ACCS().TypeOfDeduction = 5;
+            EXPECT_TRUE(ACCESS_MrAccs().insert());
+            addNote("D2", 170);
+            addNote("D3", 10);
+            addLine(addPayment("EFT1", 80000), "D1", 340);
+            addLine(addPayment("EFT2", 80001), "D3", 10);
+            addCost(1, 0);
+        });
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    rt::Window *payment = open(m_window, 4);   // Change EFT1
+    ASSERT_TRUE(payment);
+    ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 1; }));
+    rt::Window *form = open(payment, header::LineInsert);
+    ASSERT_TRUE(form);
+    enter(form, line::Note, QStringLiteral("D2"));
+    enter(form, line::AccountCode, QStringLiteral("INK"));
+    EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 170);
+    form->post(rt::Event::Accepted, line::Ok);
+    ASSERT_TRUE(back(payment));
+    ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 2; }));
+    settle();
+    EXPECT_EQ(payment->value(header::Lines).toInt(), 2);
+    EXPECT_DOUBLE_EQ(decimal(payment, header::Paid), 510);
+    EXPECT_DOUBLE_EQ(decimal(payment, header::Nett), 170);
+
+    for (const auto &[amount, rows] : {std::pair{20.0, 1}, {30.0, 2}}) {
+        SCOPED_TRACE(amount);
+        rt::Window *cost = open(payment, header::CostNew);
+        ASSERT_TRUE(cost);
+        enter(cost, cost::Amount, QVariant::fromValue(rt::Decimal::fromDouble(amount, 2)));
+        cost->post(rt::Event::Accepted, cost::Ok);
+        ASSERT_TRUE(back(payment));
+        ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Costs) == rows; }));
+    }
+    settle();
+    EXPECT_EQ(payment->value(header::Lines).toInt(), 2);
+    EXPECT_DOUBLE_EQ(decimal(payment, header::CostsTotal), 50);
+    EXPECT_DOUBLE_EQ(decimal(payment, header::Nett), 120);
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A payment made from an agent's payment file (gross 1000.00, VAT 140.00, nett 800.00, levy
+// 10.00 + 1.40 VAT and commission 50.00 + 7.00 VAT, as the transfer writes it: header costs
+// 1000.00 - 800.00 - 8.40 = 191.60) with a line of 100.00 for D1 added in the form and a cost of
+// 15.00 + 2.25 VAT on it. Each line's Netto is the nett stored for it: D1's 100.00 - 15.00 - 2.25
+// = 82.75, D3's the 800.00 its file gave (not 1000.00 - 60.00 - 8.40 = 931.60).
+TEST_F(PaymentWindows, EachLinesNettIsTheOneStoredAndAFilesLineKeepsItsFilesNett)
+{
+    start([] {
+        seed();
+        withSeededFiles([] {
+            addNote("D3", 1000);
+            ACCESS_MrPayH().primeRecord();
+            setText(PAYH().Reference, "D3");
+            PAYH().GrossAmount = 1000;
+            PAYH().TotalPaid = PAYH().NettIncome = 800;
+            PAYH().VatAmount = 140;
+            PAYH().VatPaid = 8.40;
+            PAYH().TotalAdjustments = 191.60;
+            EXPECT_TRUE(ACCESS_MrPayH().insert());
+            const qint32 p = PAYH().PayAutoNumber;
+            ACCESS_MrPayD().file().clearBuffer();
+            PAYD().PayAutoNumber = p;
+            setText(PAYD().DnNumber, "D3");
+            PAYD().AmountPaid = 1000;
+            PAYD().NettAmount = 800;
+            EXPECT_TRUE(rt::Decimal::fromInt(140).toPackedBcd(PAYD().VatAmount, int(sizeof PAYD().VatAmount), 2));
+            EXPECT_TRUE(ACCESS_MrPayD().insert());
+            for (const auto &[amount, vat] : {std::pair{10.0, 1.40}, {50.0, 7.00}}) {
+                ACCESS_MrPayC().file().clearBuffer();
+                PAYC().PayAutoNumber = p;
+                setText(PAYC().DnNumber, "D3");
+                PAYC().CostAmount = amount;
+                PAYC().VatPart = vat;
+                EXPECT_TRUE(ACCESS_MrPayC().insert());
+            }
+            addLine(p, "D1", 100);
+            addCost(15, 2.25);
+        });
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *payment = open(m_window, 4);   // Change
+    ASSERT_TRUE(payment);
+    ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 2; }));
+    EXPECT_DOUBLE_EQ(decimal(payment, header::Paid), 1100);
+    const struct
+    {
+        int row;
+        double costs, vat, nett;
+    } lines[] = {{1, 15, 2.25, 82.75}, {2, 60, 8.40, 800}};
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.row);
+        if (l.row == 2) {
+            auto *list = qobject_cast<QTreeWidget *>(payment->controlWidget(header::Lines));
+            ASSERT_TRUE(list);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+        ASSERT_TRUE(waitFor([&] { return payment->value(header::Lines).toInt() == l.row; }));
+        settle();
+        EXPECT_DOUBLE_EQ(decimal(payment, header::CostsTotal), l.costs);
+        EXPECT_DOUBLE_EQ(decimal(payment, header::Vat), l.vat);
+        EXPECT_DOUBLE_EQ(decimal(payment, header::Nett), l.nett);
+    }
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    settle();
+    const MrPayHRecord h = firstPayment();
+    EXPECT_DOUBLE_EQ(double(h.NettIncome), 882.75);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 // A new payment with a line of 100.00 for D1; then another program that heeds no hold deletes it

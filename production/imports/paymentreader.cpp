@@ -103,10 +103,14 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
             headers.clearBuffer();
             rt::toStringField(note, PAYH().Reference, int(sizeof PAYH().Reference));
             const QByteArray reference(PAYH().Reference, sizeof PAYH().Reference);
+            // The transfer gave it the file's nett as its total paid and its nett income; the
+            // deduction-date update and the season close-off set its total paid to its gross,
+            // while every re-total keeps the nett income the file gave.
             headers.setFromBuffer(PAYH_KEYREFERENCE);
             while (!before && headers.next() && QByteArray(PAYH().Reference, sizeof PAYH().Reference) == reference)
                 before = PAYH().DatePaid == line.StdDatePay && (!agent || PAYH().AgentNumber == *agent)
-                         && rt::Decimal::fromDouble(PAYH().TotalPaid, 2) == nett;
+                         && (rt::Decimal::fromDouble(PAYH().TotalPaid, 2) == nett
+                             || rt::Decimal::fromDouble(PAYH().NettIncome, 2) == nett);
             if (!before && failed(headers))
                 return known;
         }

@@ -30,7 +30,7 @@ ORVA_ZRV06_EXPORT StagedPayments stagePaymentLines(MarketService service, const 
 
 // The lines of a payment file that were imported before: a line whose note, payment date and
 // nett amount a staged line has, or a payment posted for that note's agent has as its reference,
-// date and amount paid; and the lines that repeat an earlier line of the file (`repeated`).
+// date and amount paid (its total paid or its nett income); and the lines that repeat an earlier line of the file (`repeated`).
 // Nothing is known of a file with a line that cannot be read (its staging refuses it); a read
 // error in the search leaves `error` set and no lines named. `done` counts the lines looked up
 // (may be null, and shared with another thread).

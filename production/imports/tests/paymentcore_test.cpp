@@ -13,6 +13,7 @@
 #include "base/dictionary/importfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "masterdatafixture.h"
+#include "production/deductiondates.h"
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentreader.h"
 #include "production/imports/paymenttransfer.h"
@@ -296,6 +297,36 @@ TEST_F(PaymentCore, ALineTwiceInOneFileIsNamedAsLinesImportedBeforeAre)
     EXPECT_EQ(known.readable, 4);
     EXPECT_EQ(known.lines, QList<int>{2});
     EXPECT_EQ(known.repeated, QList<int>{3});
+}
+
+// A line transferred into a payment and cleared from the staging file is known by its payment:
+// the note as its reference, the date and the file's nett. The deduction-date update works the
+// payment out again: its total paid becomes the sum of its line's amounts, 1000.00, while its nett
+// income stays the 800.00 the file gave (1000.00 less levy 10.00 + 1.40 VAT, commission 50.00 +
+// 7.00 VAT and the 131.60 the file deducted beyond them). The same line sent again in another
+// file is still named as imported before.
+TEST_F(PaymentCore, ALineTransferredIsStillKnownAfterTheDeductionDateUpdate)
+{
+    addNote("D1", 1000.00);
+    const qint64 staged = stage(technoFreshLine("D1"));
+    QList<TransferWarning> warnings;
+    QString error;
+    ASSERT_EQ(transferPaymentLine(staged, &warnings, &error), RowTransfer::Posted) << qPrintable(error);
+    ASSERT_TRUE(ACCESS_QzA93().file().getPosition(staged));
+    ASSERT_TRUE(ACCESS_QzA93().file().remove());
+
+    zrv06::DeductDatesProgress progress;
+    const zrv06::DeductDatesResult run = zrv06::updateDeductionDates(progress);
+    ASSERT_EQ(run.outcome, zrv06::DeductDatesResult::Outcome::Completed) << qPrintable(run.error);
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = 1;
+    ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+    EXPECT_DOUBLE_EQ(rt::test::packed(PAYH().TotalPaid), 1000.00);
+    EXPECT_DOUBLE_EQ(rt::test::packed(PAYH().NettIncome), 800.00);
+
+    const KnownLines known = paymentLinesImportedBefore(MarketService::TechnoFresh, {technoFreshLine("D1")});
+    EXPECT_TRUE(known.error.isEmpty()) << qPrintable(known.error);
+    EXPECT_EQ(known.lines, QList<int>{1});
 }
 
 // The staging file cannot be read during the search (its table is gone): the search says so and
