@@ -115,6 +115,24 @@ protected:
             all.push_back(SADV());
         return all;
     }
+    // Transfers `rows` in one transaction, as a batch of the Transfer does; how many warnings there
+    // were after each row.
+    static std::vector<qsizetype> transferInOneBatch(const std::vector<qint64> &rows, QList<TransferWarning> *warnings)
+    {
+        std::vector<qsizetype> after;
+        QString error;
+        rt::Transaction transaction;
+        EXPECT_TRUE(transaction.begin(1, salesTransferFiles()));
+        TransferBatch batch;
+        for (const qint64 row : rows) {
+            EXPECT_TRUE(ACCESS_QzA91().file().getPosition(row));
+            EXPECT_EQ(transferStagedRow(warnings, &error, batch), RowTransfer::Posted) << qPrintable(error);
+            after.push_back(warnings->size());
+        }
+        EXPECT_TRUE(batch.close(warnings));
+        EXPECT_TRUE(transaction.commit());
+        return after;
+    }
     static QzA91Record rowAt(qint64 position)
     {
         EXPECT_TRUE(ACCESS_QzA91().file().getPosition(position));
@@ -300,20 +318,9 @@ TEST_F(SalesCore, TheRowsOfOneTransactionAreEachPricedFromTheirOwnMarketsDeducti
     DELNH().MarketNumber = 4;
     ASSERT_TRUE(ACCESS_MrDelNH().update());
     addLine(other, 50);
-    const qint64 rows[] = {stage("D1", 10, 100.00), stage("D2", 10, 100.00), stage("D1", 4, 55.55)};
     QList<TransferWarning> warnings;
-    QString error;
-    {
-        rt::Transaction transaction;
-        ASSERT_TRUE(transaction.begin(1, salesTransferFiles()));
-        TransferBatch batch;
-        for (const qint64 row : rows) {
-            ASSERT_TRUE(ACCESS_QzA91().file().getPosition(row));
-            EXPECT_EQ(transferStagedRow(&warnings, &error, batch), RowTransfer::Posted) << qPrintable(error);
-        }
-        ASSERT_TRUE(batch.close(&warnings));
-        ASSERT_TRUE(transaction.commit());
-    }
+    EXPECT_EQ(transferInOneBatch({stage("D1", 10, 100.00), stage("D2", 10, 100.00), stage("D1", 4, 55.55)}, &warnings),
+              (std::vector<qsizetype>{1, 1, 2}));
     std::vector<double> deductions;
     for (const MrSAdvRecord &a : advices())
         deductions.push_back(a.Deductions);
@@ -360,19 +367,7 @@ TEST_F(SalesCore, TheRowsOfOneTransactionAreCheckedAgainstWhatTheRowsBeforeThemS
     const qint32 line = addLine(addNote("D1", saleDay), 50);
     const qint64 rows[] = {stage("D1", 30, 300), stage("D1", 30, 360)};
     QList<TransferWarning> warnings;
-    QString error;
-    {
-        rt::Transaction transaction;
-        ASSERT_TRUE(transaction.begin(1, salesTransferFiles()));
-        TransferBatch batch;
-        for (const qint64 row : rows) {
-            ASSERT_TRUE(ACCESS_QzA91().file().getPosition(row));
-            EXPECT_EQ(transferStagedRow(&warnings, &error, batch), RowTransfer::Posted) << qPrintable(error);
-            EXPECT_EQ(warnings.size(), row == rows[0] ? 0 : 1);
-        }
-        ASSERT_TRUE(batch.close(&warnings));
-        ASSERT_TRUE(transaction.commit());
-    }
+    EXPECT_EQ(transferInOneBatch({rows[0], rows[1]}, &warnings), (std::vector<qsizetype>{0, 1}));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.at(0).text.startsWith("Problems on Delivery # D1|More sold")) << qPrintable(warnings.at(0).text);
     for (const qint64 row : rows) {
