@@ -5,6 +5,8 @@
 #include "base/dictionary/repostonesalesadvice.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include <QStringList>
 
@@ -52,38 +54,45 @@ bool readNext(rt::FileManager &file, Failure &failure)
     return false;
 }
 
-// The lines pass: each line of the note back to nothing sold, its loaded units
-// counted. False (with `failure` set) at the first write that fails.
-bool resetLines(MrDelNHRecord &header, Failure &failure)
+// A line of the note: where it is stored, as it is stored, and with the note's advices posted.
+struct NoteLine
 {
-    rt::RecordFile &lines = ACCESS_MrDelND().file();
-    MrDelNDRecord &line = DELND();
-    lines.clearBuffer();
-    line.HAutoNumber = header.HAutoNumber;
-    lines.setFromBuffer(DELND_HAUTONUMBERKEY);
+    qint64 position = 0;
+    MrDelNDRecord stored;
+    MrDelNDRecord posted;
+};
+
+// The lines pass: each line of the note, in key order, back to nothing sold, its loaded units
+// counted. Nothing is written before every advice is posted, so the reads go on undisturbed.
+bool readLines(MrDelNHRecord &header, std::vector<NoteLine> &lines, Failure &failure)
+{
+    rt::RecordFile &file = ACCESS_MrDelND().file();
+    const MrDelNDRecord &line = DELND();
+    file.clearBuffer();
+    DELND().HAutoNumber = header.HAutoNumber;
+    file.setFromBuffer(DELND_HAUTONUMBERKEY);
     while (readNext(ACCESS_MrDelND(), failure) && line.HAutoNumber == header.HAutoNumber) {
-        line.QtySold = 0;
-        line.QtyShort = 0;
-        line.SalesIncome = 0;
-        line.AveIncome = 0;
-        line.Destroyed = 0;
-        line.ExportRejected = 0;
-        if (!ACCESS_MrDelND().tryUpdate()) {
-            failure.take();
-            return false;
-        }
+        NoteLine &l = lines.emplace_back(NoteLine{file.position(), line, line});
+        l.posted.QtySold = 0;
+        l.posted.QtyShort = 0;
+        l.posted.SalesIncome = 0;
+        l.posted.AveIncome = 0;
+        l.posted.Destroyed = 0;
+        l.posted.ExportRejected = 0;
         header.UnitsLoaded += line.QtyLoaded;
     }
     return !failure.failed;
 }
 
-// The advices pass: each advice adds to the header and to its line. Advices that cannot be posted
-// to a line of this note are described in `leftOut` and add nothing.
-bool postAdvices(MrDelNHRecord &header, QStringList &leftOut, Failure &failure)
+// The advices pass: each advice adds to the header and to its line, in the advices' key order.
+// Advices that cannot be posted to a line of this note are described in `leftOut` and add nothing.
+bool postAdvices(MrDelNHRecord &header, std::vector<NoteLine> &lines, QStringList &leftOut, Failure &failure)
 {
+    std::unordered_map<qint32, MrDelNDRecord *> byNumber;   // the line numbers are unique
+    for (NoteLine &l : lines)
+        byNumber.emplace(l.stored.ItemAutoNumber, &l.posted);
     rt::RecordFile &advices = ACCESS_MrSAdv().file();
     MrSAdvRecord &advice = SADV();
-    MrDelNDRecord &line = DELND();
     advices.clearBuffer();
     std::memcpy(advice.DNNumber, header.DNNumber, sizeof advice.DNNumber);
     advices.setFromBuffer(SADV_FULLCODEKEY, 1);
@@ -91,20 +100,22 @@ bool postAdvices(MrDelNHRecord &header, QStringList &leftOut, Failure &failure)
     const QString note = trimmed(header.DNNumber, sizeof header.DNNumber);
     while (readNext(ACCESS_MrSAdv(), failure)
            && trimmed(advice.DNNumber, sizeof advice.DNNumber).compare(note, Qt::CaseInsensitive) == 0) {
-        ACCESS_MrDelND().file().clearBuffer();
-        line.ItemAutoNumber = advice.ItemAutoNumber;
-        if (!ACCESS_MrDelND().tryFetch(DELND_ITEMAUTONUMBERKEY)) {
-            leftOut << QStringLiteral("Sales advice for line %1: %2")
-                           .arg(advice.ItemAutoNumber)
-                           .arg(rt::ThreadContext::current().errorText());
+        const auto found = byNumber.find(advice.ItemAutoNumber);
+        if (found == byNumber.end()) {
+            // Not a line of this note: the file says whether it is gone or on another note.
+            ACCESS_MrDelND().file().clearBuffer();
+            DELND().ItemAutoNumber = advice.ItemAutoNumber;
+            if (!ACCESS_MrDelND().tryFetch(DELND_ITEMAUTONUMBERKEY))
+                leftOut << QStringLiteral("Sales advice for line %1: %2")
+                               .arg(advice.ItemAutoNumber)
+                               .arg(rt::ThreadContext::current().errorText());
+            else
+                leftOut << QStringLiteral("Sales advice for line %1: the line belongs to delivery note %2.")
+                               .arg(advice.ItemAutoNumber)
+                               .arg(trimmed(DELND().DNNumber, sizeof DELND().DNNumber));
             continue;
         }
-        if (line.HAutoNumber != header.HAutoNumber) {
-            leftOut << QStringLiteral("Sales advice for line %1: the line belongs to delivery note %2.")
-                           .arg(advice.ItemAutoNumber)
-                           .arg(trimmed(line.DNNumber, sizeof line.DNNumber));
-            continue;
-        }
+        MrDelNDRecord &line = *found->second;
         // An advice's income counts in cents as it shows it, stored so or not, so the note owes
         // what its lines and advices show.
         const double income = zrv01::trade::cents(advice.SalesIncome);
@@ -121,12 +132,29 @@ bool postAdvices(MrDelNHRecord &header, QStringList &leftOut, Failure &failure)
         // All of a line's produce destroyed or rejected: no price was obtained.
         line.AveIncome = line.QtySold != 0 ? line.SalesIncome / line.QtySold : 0;
         line.QtyShort = line.QtyLoaded - (line.QtySold + line.Destroyed + line.ExportRejected);
+    }
+    return !failure.failed;
+}
+
+// Each line whose figures the advices changed, written once; false (with `failure` set) at the
+// first write that fails. Inside the transaction a line is where the lines pass read it.
+bool writeLines(const std::vector<NoteLine> &lines, Failure &failure)
+{
+    rt::RecordFile &file = ACCESS_MrDelND().file();
+    for (const NoteLine &l : lines) {
+        if (std::memcmp(&l.stored, &l.posted, sizeof l.posted) == 0)
+            continue;
+        if (!file.getPosition(l.position)) {
+            failure.take();
+            return false;
+        }
+        DELND() = l.posted;
         if (!ACCESS_MrDelND().tryUpdate()) {
             failure.take();
             return false;
         }
     }
-    return !failure.failed;
+    return true;
 }
 
 bool storeOutstanding(Failure &failure)
@@ -152,8 +180,9 @@ bool repostNote(QStringList &leftOut)
     header.ProvDeductions = 0;
     header.UnitsSold = 0;
     header.UnitsDestroyed = 0;
-    if (resetLines(header, failure) && postAdvices(header, leftOut, failure) && storeOutstanding(failure)
-        && !ACCESS_MrDelNH().tryUpdate())
+    std::vector<NoteLine> lines;
+    if (readLines(header, lines, failure) && postAdvices(header, lines, leftOut, failure) && writeLines(lines, failure)
+        && storeOutstanding(failure) && !ACCESS_MrDelNH().tryUpdate())
         failure.take();
     return !failure.failed;
 }

@@ -10,7 +10,7 @@
 // Recomputes the delivery note in the calling thread's MrDelNH buffer (read from the file or just
 // saved) and all its lines from the note's sales advices, and writes them back in one
 // transaction. Afterwards the header buffer holds the stored values; the MrDelND and MrSAdv
-// buffers hold the last records read.
+// buffers hold records the re-posting read or wrote.
 //
 // Rules: a line's average is its income over its sold quantity, 0 when nothing was sold; the
 // outstanding amount is sales less paid, less the provisional deductions only while sales exceed

@@ -117,12 +117,11 @@ double salesAdviceVat(double income, const QString &vatCode)
     return cents(income * vatRate(vatCode) / 100);
 }
 
-std::vector<DeductionRow> marketDeductionRows(double income, double quantity, qint32 market, quint32 crop,
-                                             quint32 pack, Deductions *missing)
+std::vector<DeductionRule> marketDeductionRules(qint32 market, quint32 crop)
 {
-    std::vector<DeductionRow> result;
-    if (!ACCESS_MrMDed().useFile() || !ACCESS_MrAccs().useFile() || !ACCESS_MrPack().useFile())
-        return result;
+    std::vector<DeductionRule> rules;
+    if (!ACCESS_MrMDed().useFile() || !ACCESS_MrAccs().useFile())
+        return rules;
     rt::RecordFile &rows = ACCESS_MrMDed().file();
     MrMDedRecord &row = MDED();
     rows.clearBuffer();
@@ -130,38 +129,58 @@ std::vector<DeductionRow> marketDeductionRows(double income, double quantity, qi
     row.CropNumber = crop;
     row.SequenceNumber = 0;
     rows.setFromBuffer(MDED_MARKETCROPSEQKEY);
+    // The key orders a market's rows by crop: the crop's rows end at the first of another.
+    while (rows.next() && row.MarketNumber == market && row.CropNumber == crop) {
+        DeductionRule &rule = rules.emplace_back();
+        rule.account = qint32(row.AccNumber);
+        ACCESS_MrAccs().file().clearBuffer();
+        ACCS().AccNumber = row.AccNumber;
+        if (!ACCESS_MrAccs().fetch(ACCS_ACCNUMBERKEY)) {
+            rule.accountMissing = true;
+            continue;
+        }
+        rule.kind = ACCS().TypeOfDeduction;
+        rule.deductType = row.DeductType;
+        rule.amount = rt::Decimal::fromPackedBcd(row.Amount, DeductionAmountWidth, DeductionAmountPlaces);
+        rule.vatCode = text(row.VatCode);
+        rule.vatStatus = text(row.VatStatus);
+    }
+    return rules;
+}
+
+std::vector<DeductionRow> marketDeductionRows(const std::vector<DeductionRule> &rules, double income, double quantity,
+                                             quint32 pack, Deductions *missing)
+{
+    std::vector<DeductionRow> result;
+    if (!ACCESS_MrPack().useFile())
+        return result;
     const rt::Decimal sale = rt::Decimal::fromDouble(income, DeductionAmountPlaces);
     const rt::Decimal units = rt::Decimal::fromDouble(quantity, DeductionAmountPlaces);
     rt::Decimal total = rt::Decimal::fromInt(0);
     rt::Decimal nett = sale;
-    while (rows.next() && row.MarketNumber == market) {
-        if (row.CropNumber != crop)
-            continue;
-        ACCESS_MrAccs().file().clearBuffer();
-        ACCS().AccNumber = row.AccNumber;
-        if (!ACCESS_MrAccs().fetch(ACCS_ACCNUMBERKEY)) {
+    for (const DeductionRule &rule : rules) {
+        if (rule.accountMissing) {
             if (missing)
                 ++missing->missingAccounts;
-            result.push_back({qint32(row.AccNumber), rt::Decimal::fromInt(0), {}, {}, true});
+            result.push_back({rule.account, rt::Decimal::fromInt(0), {}, {}, true});
             continue;
         }
-        const rt::Decimal amount = rt::Decimal::fromPackedBcd(row.Amount, DeductionAmountWidth, DeductionAmountPlaces);
-        DeductionRow taken{qint32(row.AccNumber), rt::Decimal::fromInt(0), text(row.VatCode), text(row.VatStatus)};
-        switch (ACCS().TypeOfDeduction) {
+        DeductionRow taken{rule.account, rt::Decimal::fromInt(0), rule.vatCode, rule.vatStatus};
+        switch (rule.kind) {
         case 1:
-            taken.amount = amount;
+            taken.amount = rule.amount;
             break;
         case 2:
-            taken.amount = amount / rt::Decimal::fromInt(100) * (row.DeductType == 2 ? nett : sale);
+            taken.amount = rule.amount / rt::Decimal::fromInt(100) * (rule.deductType == 2 ? nett : sale);
             break;
         case 3:
-            taken.amount = units * amount;
+            taken.amount = units * rule.amount;
             break;
         case 4:
             ACCESS_MrPack().file().clearBuffer();
             PACK().PackNumber = pack;
             if (ACCESS_MrPack().fetch(PACK_PACKNUMBERKEY))
-                taken.amount = units * rt::Decimal::fromDouble(PACK().Units, DeductionAmountPlaces) * amount;
+                taken.amount = units * rt::Decimal::fromDouble(PACK().Units, DeductionAmountPlaces) * rule.amount;
             else if (missing)
                 ++missing->missingPacks;
             break;
@@ -175,16 +194,27 @@ std::vector<DeductionRow> marketDeductionRows(double income, double quantity, qi
     return result;
 }
 
-Deductions marketDeductions(double income, double quantity, qint32 market, quint32 crop, quint32 pack)
+std::vector<DeductionRow> marketDeductionRows(double income, double quantity, qint32 market, quint32 crop,
+                                             quint32 pack, Deductions *missing)
+{
+    return marketDeductionRows(marketDeductionRules(market, crop), income, quantity, pack, missing);
+}
+
+Deductions marketDeductions(const std::vector<DeductionRule> &rules, double income, double quantity, quint32 pack)
 {
     Deductions result;
     // Worked in decimals and rounded once, so that 5 % of 6,999.30 plus 27.00 is 376.965 and
     // shows, stores and sums as 376.97.
     rt::Decimal total = rt::Decimal::fromInt(0);
-    for (const DeductionRow &row : marketDeductionRows(income, quantity, market, crop, pack, &result))
+    for (const DeductionRow &row : marketDeductionRows(rules, income, quantity, pack, &result))
         total += row.amount;
     result.amount = total.roundedTo(MoneyPlaces).toDouble();
     return result;
+}
+
+Deductions marketDeductions(double income, double quantity, qint32 market, quint32 crop, quint32 pack)
+{
+    return marketDeductions(marketDeductionRules(market, crop), income, quantity, pack);
 }
 
 } // namespace zrv01::trade

@@ -82,6 +82,31 @@ struct DeductionRow
                                                                               qint32 market, quint32 crop, quint32 pack,
                                                                               Deductions *missing = nullptr);
 
+// A market's MrMDed row of a crop as stored, with its account's kind: what a sale's deduction row
+// is worked from.
+struct DeductionRule
+{
+    qint32 account = 0;
+    bool accountMissing = false;
+    quint16 kind = 0;        // the account's Accs:TypeOfDeduction
+    quint8 deductType = 0;   // MDed:DeductType (2: a percentage of the running nett)
+    rt::Decimal amount;      // MDed:Amount
+    QString vatCode;
+    QString vatStatus;
+};
+
+// The rows of `market` for `crop` in sequence order, each with its account read; empty when the
+// files cannot be opened. Work that prices many sales of one market and crop inside one
+// transaction (nobody writes the rows meanwhile) reads them once and works each sale from them.
+[[nodiscard]] ORVA_ZRV01_EXPORT std::vector<DeductionRule> marketDeductionRules(qint32 market, quint32 crop);
+// marketDeductionRows and marketDeductions of a sale from rules read by marketDeductionRules.
+// Reads MrPack for a row per mass unit.
+[[nodiscard]] ORVA_ZRV01_EXPORT std::vector<DeductionRow> marketDeductionRows(const std::vector<DeductionRule> &rules,
+                                                                              double income, double quantity, quint32 pack,
+                                                                              Deductions *missing = nullptr);
+[[nodiscard]] ORVA_ZRV01_EXPORT Deductions marketDeductions(const std::vector<DeductionRule> &rules, double income,
+                                                            double quantity, quint32 pack);
+
 } // namespace zrv01::trade
 
 // SALESADVICEVAT: SAdv:VatAmount of the advice in the MrSAdv buffer from its SAdv:SalesIncome and

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "base/dictionary/farmfiles.h"
@@ -79,6 +81,7 @@ struct TransferBatch::Private
     std::vector<qint64> posted;
     // The lines of the notes read in this batch: nothing writes them before its end.
     std::unordered_map<quint32, std::vector<MrDelNDRecord>> noteLines;
+    std::map<std::pair<qint32, quint32>, std::vector<zrv01::trade::DeductionRule>> deductionRules;
 };
 
 TransferBatch::TransferBatch() : d(std::make_unique<Private>()) {}
@@ -118,6 +121,15 @@ bool TransferBatch::linesOf(quint32 note, std::vector<MrDelNDRecord> *lines)
     }
     d->noteLines.emplace(note, *lines);
     return true;
+}
+
+const std::vector<zrv01::trade::DeductionRule> &TransferBatch::deductionRules(qint32 market, quint32 crop)
+{
+    const auto key = std::make_pair(market, crop);
+    auto known = d->deductionRules.find(key);
+    if (known == d->deductionRules.end())
+        known = d->deductionRules.emplace(key, zrv01::trade::marketDeductionRules(market, crop)).first;
+    return known->second;
 }
 
 void TransferBatch::sold(quint32 note, qint32 line, double sold)
@@ -165,6 +177,7 @@ void TransferBatch::clear()
     d->sold.clear();
     d->posted.clear();
     d->noteLines.clear();
+    d->deductionRules.clear();
 }
 
 RowTransfer transferSalesRow(qint64 position, QList<TransferWarning> *warnings, QString *error)
@@ -267,8 +280,8 @@ RowTransfer transferStagedRow(QList<TransferWarning> *warnings, QString *error, 
         advice.SalesIncome = &line == &fitting.back() ? zrv01::trade::cents(zrv01::trade::cents(row.RandValue) - shared)
                                                    : zrv01::trade::salesIncome(advice.QtySold, advice.PriceSold);
         shared = zrv01::trade::cents(shared + advice.SalesIncome);
-        const zrv01::trade::Deductions d = zrv01::trade::marketDeductions(advice.SalesIncome, advice.QtySold,
-                                                                          note.MarketNumber, line.CropNumber, line.PackNumber);
+        const zrv01::trade::Deductions d = zrv01::trade::marketDeductions(
+            batch.deductionRules(note.MarketNumber, line.CropNumber), advice.SalesIncome, advice.QtySold, line.PackNumber);
         SADV().Deductions = d.amount;
         for (int i = 0; i < d.missingAccounts; ++i)
             warnings->append({QStringLiteral("Warning! Missing Data"), QStringLiteral("Unable to find Market Account ...")});

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/pricingrules.h"
 #include "zrv06_export.h"
 
 namespace rt {
@@ -35,7 +36,9 @@ enum class RowTransfer : quint8 {
 };
 
 // What the rows of one transaction of a Transfer leave to its end: the notes they added advices
-// to, each re-posted once, what they sold on each line meanwhile, and the rows to mark posted.
+// to, each re-posted once, what they sold on each line meanwhile, and the rows to mark posted;
+// and what they read that the transaction leaves as it was: the notes' lines and the deduction
+// rules.
 class ORVA_ZRV06_EXPORT TransferBatch
 {
 public:
@@ -47,6 +50,9 @@ public:
     // The lines of note `note` (its internal number) as stored, in key order; false when they
     // could not be read (the thread's error status says why).
     [[nodiscard]] bool linesOf(quint32 note, std::vector<MrDelNDRecord> *lines);
+    // The deduction rules of `market` for `crop`, read once in this batch's transaction: nothing
+    // writes them before its end.
+    const std::vector<zrv01::trade::DeductionRule> &deductionRules(qint32 market, quint32 crop);
     // An advice of `sold` units added to line `line` of note `note`.
     void sold(quint32 note, qint32 line, double sold);
     double soldSince(qint32 line) const;

@@ -194,6 +194,53 @@ TEST_F(Repost, LinesAddUpTheirAdvicesAndASecondRunChangesNothing)
     EXPECT_EQ(std::memcmp(&b, &b2, sizeof b), 0);
 }
 
+// Advices of two lines interleaved, with two that cannot be posted between them; each line adds
+// up its own advices in their order, incomes in cents (10.005 counts 10.01, 2.675 counts 2.68):
+//   line A (20 loaded): 3 + 1.5 + 0.25 = 4.75 sold; 10.01 + 0.20 + 2.68 = 12.89; short 15.25
+//   line B (10 loaded, 4 of an earlier posting): 2 + 0.5 = 2.5 sold; 0.10 + 0.20 = 0.30;
+//           1 destroyed, 0.5 rejected; short 10 - 2.5 - 1 - 0.5 = 6; average 0.30 / 2.5 = 0.12
+//   the note: 13.19 of sales, 7.25 sold, 30 loaded, 1 destroyed, 13.19 outstanding
+TEST_F(Repost, InterleavedAdvicesAddUpOnTheirOwnLinesInTheirOrder)
+{
+    const quint32 note = addNote("DN1", 0);
+    const qint32 a = addLine(note, "DN1", 20);
+    const qint32 b = addLine(note, "DN1", 10, 4);
+    const qint32 elsewhere = addLine(addNote("DN2", 0), "DN2", 10);
+    for (const Advice &advice : {Advice{a, 3, 10.005}, Advice{b, 2, 0.10, 0, 1}, Advice{999, 5, 50.00}, Advice{a, 1.5, 0.20},
+                                 Advice{elsewhere, 3, 30.00}, Advice{b, 0.5, 0.20, 0, 0, 0.5}, Advice{a, 0.25, 2.675}})
+        addAdvice("DN1", advice);
+    readNote(note);
+    MessageBoxes boxes;
+    ASSERT_TRUE(REPOSTONESALESADVICE());
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    const struct
+    {
+        qint32 line;
+        double sold, income, average, destroyed, rejected, shortBy;
+    } lines[] = {
+        {a, 4.75, 12.89, 12.89 / 4.75, 0, 0, 15.25},
+        {b, 2.5, 0.30, 0.30 / 2.5, 1, 0.5, 6},
+        {elsewhere, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto &expected : lines) {
+        SCOPED_TRACE(expected.line);
+        const MrDelNDRecord l = storedLine(expected.line);
+        EXPECT_EQ(rt::test::packed(l.QtySold), expected.sold);
+        EXPECT_EQ(rt::test::packed(l.SalesIncome), expected.income);
+        EXPECT_DOUBLE_EQ(rt::test::packed(l.AveIncome), expected.average);
+        EXPECT_EQ(rt::test::packed(l.Destroyed), expected.destroyed);
+        EXPECT_EQ(rt::test::packed(l.ExportRejected), expected.rejected);
+        EXPECT_EQ(rt::test::packed(l.QtyShort), expected.shortBy);
+    }
+    const MrDelNHRecord h = storedNote(note);
+    EXPECT_EQ(rt::test::packed(h.TotalSales), 13.19);
+    EXPECT_EQ(rt::test::packed(h.UnitsSold), 7.25);
+    EXPECT_EQ(rt::test::packed(h.UnitsLoaded), 30);
+    EXPECT_EQ(rt::test::packed(h.UnitsDestroyed), 1);
+    EXPECT_EQ(outstanding(h), money("13.19"));
+}
+
 TEST_F(Repost, ALineWithNothingSoldAveragesZero)
 {
     const quint32 note = addNote("DN1", 0);

@@ -1,6 +1,8 @@
 // The pricing rules: the VAT part of an amount, a sales advice's VAT, the transport tariff of a
 // delivery line and the market deductions of a sale.
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include <QString>
 
@@ -213,6 +215,49 @@ TEST_F(PricingRules, PercentageRowsOfDeductTypeTwoApplyToTheRunningNett)
     MDED().DeductType = 1;
     ASSERT_TRUE(ACCESS_MrMDed().update());
     EXPECT_NEAR(deductionsOf(1000, 100), 60, 1e-9);
+}
+
+// Market 3 deducts from crop 1: 10.00 fixed, then 5 % of the running nett; from crop 2 (its rows
+// added out of sequence) 20.00 fixed, then 10 % of the running nett; from crop 3: 0.25 a unit.
+// Markets 2 and 4 deduct from the same crops too. A sale of 100 units for 1,000.00 of:
+//   crop 1: 10.00 + 5 % of 990.00 = 10.00 + 49.50 = 59.50
+//   crop 2: 20.00 + 10 % of 980.00 = 20.00 + 98.00 = 118.00 (in added order it would be 120.00)
+//   crop 3: 100 x 0.25 = 25.00
+//   crop 4: no rows, nothing
+// and one of 10 units for 250.50 of crop 2: 20.00 + 10 % of 230.50 = 43.05. The rows read once
+// for a market and crop price each sale as reading them for it does.
+TEST_F(PricingRules, ACropsDeductionsAreItsOwnRowsInSequenceWhateverLiesAroundThem)
+{
+    const qint32 fixed = addAccount("FIX", 1);
+    const qint32 percent = addAccount("PCT", 2);
+    const qint32 perUnit = addAccount("UNI", 3);
+    for (const qint32 market : {2, 4})
+        for (const quint32 crop : {1u, 2u, 3u, 4u})
+            addDeduction(market, crop, 1, fixed, "99");
+    addDeduction(3, 1, 1, fixed, "10");
+    addDeduction(3, 1, 2, percent, "5", 2);
+    addDeduction(3, 2, 2, percent, "10", 2);
+    addDeduction(3, 2, 1, fixed, "20");
+    addDeduction(3, 3, 1, perUnit, "0.25");
+    const struct
+    {
+        quint32 crop;
+        double income, quantity;
+        const char *expected;
+    } cases[] = {
+        {1, 1000, 100, "59.50"}, {2, 1000, 100, "118.00"}, {3, 1000, 100, "25.00"}, {4, 1000, 100, "0.00"}, {2, 250.50, 10, "43.05"},
+    };
+    std::map<quint32, std::vector<zrv01::trade::DeductionRule>> rules;
+    for (const quint32 crop : {1u, 2u, 3u, 4u})
+        rules[crop] = zrv01::trade::marketDeductionRules(3, crop);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "crop " << c.crop << ", income " << c.income);
+        const rt::Decimal expected = money(c.expected);
+        EXPECT_EQ(rt::Decimal::fromDouble(deductionsOf(c.income, c.quantity, c.crop), 6), expected);
+        const zrv01::trade::Deductions read = zrv01::trade::marketDeductions(rules[c.crop], c.income, c.quantity, 0);
+        EXPECT_EQ(rt::Decimal::fromDouble(read.amount, 6), expected);
+        EXPECT_EQ(read.missingAccounts + read.missingPacks, 0);
+    }
 }
 
 TEST_F(PricingRules, DeductionsPerUnitAndPerMassUnit)

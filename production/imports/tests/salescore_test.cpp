@@ -89,7 +89,7 @@ protected:
         return ACCESS_QzA91().file().position();
     }
     static void addDeduction(qint32 account, quint16 type, double amount, quint8 deductType, quint16 sequence,
-                             bool withAccount = true)
+                             bool withAccount = true, qint32 market = 3)
     {
         if (withAccount) {
             ACCESS_MrAccs().file().clearBuffer();
@@ -99,7 +99,7 @@ protected:
             EXPECT_TRUE(ACCESS_MrAccs().file().add());
         }
         ACCESS_MrMDed().file().clearBuffer();
-        MDED().MarketNumber = 3;
+        MDED().MarketNumber = market;
         MDED().CropNumber = 1;
         MDED().AccNumber = account;
         EXPECT_TRUE(rt::Decimal::fromDouble(amount, 6).toPackedBcd(MDED().Amount, 8, 6));
@@ -114,6 +114,24 @@ protected:
         while (ACCESS_MrSAdv().next())
             all.push_back(SADV());
         return all;
+    }
+    // Transfers `rows` in one transaction, as a batch of the Transfer does; how many warnings there
+    // were after each row.
+    static std::vector<qsizetype> transferInOneBatch(const std::vector<qint64> &rows, QList<TransferWarning> *warnings)
+    {
+        std::vector<qsizetype> after;
+        QString error;
+        rt::Transaction transaction;
+        EXPECT_TRUE(transaction.begin(1, salesTransferFiles()));
+        TransferBatch batch;
+        for (const qint64 row : rows) {
+            EXPECT_TRUE(ACCESS_QzA91().file().getPosition(row));
+            EXPECT_EQ(transferStagedRow(warnings, &error, batch), RowTransfer::Posted) << qPrintable(error);
+            after.push_back(warnings->size());
+        }
+        EXPECT_TRUE(batch.close(warnings));
+        EXPECT_TRUE(transaction.commit());
+        return after;
     }
     static QzA91Record rowAt(qint64 position)
     {
@@ -280,6 +298,38 @@ TEST_F(SalesCore, AMissingPackSkipsOnlyItsOwnDeductionAndIsReported)
     EXPECT_TRUE(warnings.at(1).text.contains("D1"));
 }
 
+// Three rows in one transaction, two on note D1 at market 3 (5.00 fixed, 10 % of the running
+// nett, 0.25 a unit and a row whose account is missing) and one between them on D2 at market 4
+// (1.00 fixed). Each sale is priced from its own market's rows, and each row of market 3 is told
+// of the missing account:
+//   10 for 100.00 at market 3: 5.00 + 10 % of 95.00 + 10 x 0.25 = 5.00 + 9.50 + 2.50 = 17.00
+//   10 for 100.00 at market 4: 1.00
+//   4 for 55.55 at market 3:   5.00 + 10 % of 50.55 + 4 x 0.25 = 5.00 + 5.055 + 1.00 = 11.055,
+//                              11.06 in cents
+TEST_F(SalesCore, TheRowsOfOneTransactionAreEachPricedFromTheirOwnMarketsDeductions)
+{
+    addDeduction(1, 1, 5, 1, 1);
+    addDeduction(2, 2, 10, 2, 2);
+    addDeduction(3, 3, 0.25, 1, 3);
+    addDeduction(4, 1, 50, 1, 4, false);
+    addDeduction(5, 1, 1, 1, 1, true, 4);
+    addLine(addNote("D1", saleDay), 50);
+    const quint32 other = addNote("D2", saleDay);
+    DELNH().MarketNumber = 4;
+    ASSERT_TRUE(ACCESS_MrDelNH().update());
+    addLine(other, 50);
+    QList<TransferWarning> warnings;
+    EXPECT_EQ(transferInOneBatch({stage("D1", 10, 100.00), stage("D2", 10, 100.00), stage("D1", 4, 55.55)}, &warnings),
+              (std::vector<qsizetype>{1, 1, 2}));
+    std::vector<double> deductions;
+    for (const MrSAdvRecord &a : advices())
+        deductions.push_back(a.Deductions);
+    EXPECT_EQ(deductions, (std::vector<double>{17.00, 1.00, 11.06}));
+    ASSERT_EQ(warnings.size(), 2);
+    for (const TransferWarning &w : warnings)
+        EXPECT_EQ(w.text, "Unable to find Market Account ...");
+}
+
 TEST_F(SalesCore, RowsWithoutQuantityNoteOrFittingLineStayUnpostedAndWriteNothing)
 {
     addLine(addNote("D1", saleDay), 10, 0, 7);
@@ -317,19 +367,7 @@ TEST_F(SalesCore, TheRowsOfOneTransactionAreCheckedAgainstWhatTheRowsBeforeThemS
     const qint32 line = addLine(addNote("D1", saleDay), 50);
     const qint64 rows[] = {stage("D1", 30, 300), stage("D1", 30, 360)};
     QList<TransferWarning> warnings;
-    QString error;
-    {
-        rt::Transaction transaction;
-        ASSERT_TRUE(transaction.begin(1, salesTransferFiles()));
-        TransferBatch batch;
-        for (const qint64 row : rows) {
-            ASSERT_TRUE(ACCESS_QzA91().file().getPosition(row));
-            EXPECT_EQ(transferStagedRow(&warnings, &error, batch), RowTransfer::Posted) << qPrintable(error);
-            EXPECT_EQ(warnings.size(), row == rows[0] ? 0 : 1);
-        }
-        ASSERT_TRUE(batch.close(&warnings));
-        ASSERT_TRUE(transaction.commit());
-    }
+    EXPECT_EQ(transferInOneBatch({rows[0], rows[1]}, &warnings), (std::vector<qsizetype>{0, 1}));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.at(0).text.startsWith("Problems on Delivery # D1|More sold")) << qPrintable(warnings.at(0).text);
     for (const qint64 row : rows) {
