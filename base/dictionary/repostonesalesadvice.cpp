@@ -90,7 +90,7 @@ bool postAdvices(MrDelNHRecord &header, std::vector<NoteLine> &lines, QStringLis
 {
     std::unordered_map<qint32, MrDelNDRecord *> byNumber;   // the line numbers are unique
     for (NoteLine &l : lines)
-        byNumber.emplace(l.stored.ItemAutoNumber, &l.posted);
+        byNumber.emplace(qint32(l.stored.ItemAutoNumber), &l.posted);
     rt::RecordFile &advices = ACCESS_MrSAdv().file();
     MrSAdvRecord &advice = SADV();
     advices.clearBuffer();
@@ -100,7 +100,7 @@ bool postAdvices(MrDelNHRecord &header, std::vector<NoteLine> &lines, QStringLis
     const QString note = trimmed(header.DNNumber, sizeof header.DNNumber);
     while (readNext(ACCESS_MrSAdv(), failure)
            && trimmed(advice.DNNumber, sizeof advice.DNNumber).compare(note, Qt::CaseInsensitive) == 0) {
-        const auto found = byNumber.find(advice.ItemAutoNumber);
+        const auto found = byNumber.find(qint32(advice.ItemAutoNumber));
         if (found == byNumber.end()) {
             // Not a line of this note: the file says whether it is gone or on another note.
             ACCESS_MrDelND().file().clearBuffer();

@@ -323,7 +323,7 @@ TEST_F(SalesCore, TheRowsOfOneTransactionAreEachPricedFromTheirOwnMarketsDeducti
               (std::vector<qsizetype>{1, 1, 2}));
     std::vector<double> deductions;
     for (const MrSAdvRecord &a : advices())
-        deductions.push_back(a.Deductions);
+        deductions.push_back(double(a.Deductions));
     EXPECT_EQ(deductions, (std::vector<double>{17.00, 1.00, 11.06}));
     ASSERT_EQ(warnings.size(), 2);
     for (const TransferWarning &w : warnings)
