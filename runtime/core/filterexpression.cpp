@@ -414,65 +414,12 @@ Val boolVal(bool b)
     return v;
 }
 
-Val eval(const Node &n, const FilterResolver &r)
+Val eval(const Node &n, const FilterResolver &r);
+
+// The value of a function's node: UPPER, LOWER, FORMAT, DEFORMAT, LEFT, NULL and MATCH.
+Val evalFunction(const Node &n, const FilterResolver &r)
 {
     switch (n.kind) {
-    case Kind::Number: {
-        Val v;
-        v.n = n.number;
-        return v;
-    }
-    case Kind::Text: {
-        Val v;
-        v.num = false;
-        v.s = n.text;
-        return v;
-    }
-    case Kind::Field: {
-        const QVariant value = r.value(n.field);
-        Val v;
-        if (value.typeId() == QMetaType::QString) {
-            v.num = false;
-            v.s = value.toString();
-        } else {
-            v.n = value.toDouble();
-        }
-        return v;
-    }
-    case Kind::Not: return boolVal(!truth(eval(*n.args[0], r)));
-    case Kind::And:
-        for (const auto &arg : n.args)
-            if (!truth(eval(*arg, r)))
-                return boolVal(false);
-        return boolVal(true);
-    case Kind::Or:
-        for (const auto &arg : n.args)
-            if (truth(eval(*arg, r)))
-                return boolVal(true);
-        return boolVal(false);
-    case Kind::Compare: {
-        const int c = compareValues(eval(*n.args[0], r), eval(*n.args[1], r));
-        switch (n.op) {
-        case Op::Eq: return boolVal(c == 0);
-        case Op::Ne: return boolVal(c != 0);
-        case Op::Lt: return boolVal(c < 0);
-        case Op::Gt: return boolVal(c > 0);
-        case Op::Le: return boolVal(c <= 0);
-        case Op::Ge: return boolVal(c >= 0);
-        }
-        return boolVal(false);
-    }
-    case Kind::InRange: {
-        const Val x = eval(*n.args[0], r);
-        return boolVal(compareValues(x, eval(*n.args[1], r)) >= 0 && compareValues(x, eval(*n.args[2], r)) <= 0);
-    }
-    case Kind::InList: {
-        const Val x = eval(*n.args[0], r);
-        for (size_t i = 1; i < n.args.size(); ++i)
-            if (compareValues(x, eval(*n.args[i], r)) == 0)
-                return boolVal(true);
-        return boolVal(false);
-    }
     case Kind::Upper:
     case Kind::Lower: {
         Val v = eval(*n.args[0], r);
@@ -545,6 +492,79 @@ Val eval(const Node &n, const FilterResolver &r)
             return boolVal(s == p);
         return boolVal(wildMatch(s, p));
     }
+    default:
+        break;
+    }
+    return boolVal(false);
+}
+
+Val eval(const Node &n, const FilterResolver &r)
+{
+    switch (n.kind) {
+    case Kind::Number: {
+        Val v;
+        v.n = n.number;
+        return v;
+    }
+    case Kind::Text: {
+        Val v;
+        v.num = false;
+        v.s = n.text;
+        return v;
+    }
+    case Kind::Field: {
+        const QVariant value = r.value(n.field);
+        Val v;
+        if (value.typeId() == QMetaType::QString) {
+            v.num = false;
+            v.s = value.toString();
+        } else {
+            v.n = value.toDouble();
+        }
+        return v;
+    }
+    case Kind::Not: return boolVal(!truth(eval(*n.args[0], r)));
+    case Kind::And:
+        for (const auto &arg : n.args)
+            if (!truth(eval(*arg, r)))
+                return boolVal(false);
+        return boolVal(true);
+    case Kind::Or:
+        for (const auto &arg : n.args)
+            if (truth(eval(*arg, r)))
+                return boolVal(true);
+        return boolVal(false);
+    case Kind::Compare: {
+        const int c = compareValues(eval(*n.args[0], r), eval(*n.args[1], r));
+        switch (n.op) {
+        case Op::Eq: return boolVal(c == 0);
+        case Op::Ne: return boolVal(c != 0);
+        case Op::Lt: return boolVal(c < 0);
+        case Op::Gt: return boolVal(c > 0);
+        case Op::Le: return boolVal(c <= 0);
+        case Op::Ge: return boolVal(c >= 0);
+        }
+        return boolVal(false);
+    }
+    case Kind::InRange: {
+        const Val x = eval(*n.args[0], r);
+        return boolVal(compareValues(x, eval(*n.args[1], r)) >= 0 && compareValues(x, eval(*n.args[2], r)) <= 0);
+    }
+    case Kind::InList: {
+        const Val x = eval(*n.args[0], r);
+        for (size_t i = 1; i < n.args.size(); ++i)
+            if (compareValues(x, eval(*n.args[i], r)) == 0)
+                return boolVal(true);
+        return boolVal(false);
+    }
+    case Kind::Upper:
+    case Kind::Lower:
+    case Kind::Format:
+    case Kind::Deformat:
+    case Kind::Left:
+    case Kind::Null:
+    case Kind::Match:
+        return evalFunction(n, r);
     }
     return boolVal(false);
 }
