@@ -268,13 +268,20 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
         QMdiArea *area = detail::frameArea();
         if (area && watched == area->window()) {
             // The area reactivates the window of its own choice as the frame comes back; the
-            // front window takes its place, unless the user clicked to come back.
+            // front window takes its place, unless the user clicked to come back. Come back by
+            // the keyboard (the window manager brings the frame, not a box over it), the box in
+            // front takes the keys again, whichever thread asks it.
             const QPointer<QWidget> front = detail::frontWindow();
             QTimer::singleShot(0, area, [area, front] {
+                if (pressedJustNow())
+                    return;
                 auto *sub = qobject_cast<QMdiSubWindow *>(front.data());
-                if (sub && !pressedJustNow() && sub->mdiArea() == area && sub->isVisible()
-                    && area->activeSubWindow() != sub)
+                if (sub && sub->mdiArea() == area && sub->isVisible() && area->activeSubWindow() != sub)
                     area->setActiveSubWindow(sub);
+                if (QWidget *dialog = detail::frontThreadDialog()) {
+                    dialog->raise();
+                    dialog->activateWindow();
+                }
             });
             if (QMdiSubWindow *current = area->currentSubWindow())
                 raiseThreadDialog(current);

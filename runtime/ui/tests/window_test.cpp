@@ -1037,6 +1037,50 @@ TEST_F(WindowTest, AMessageShownAsAWindowComesToTheFrontHasTheKeys)
     ASSERT_TRUE(pumpUntil([&] { return list.ended && farms.ended; }));
 }
 
+// A message of a thread that holds no window in front (the frame's own rights check, as for a
+// user removed at another station) keeps the keys when the user leaves the program and comes back
+// by the keyboard (Alt+Tab brings the frame, not the box, to the front): Enter answers it, not the
+// default button of Plase in front in the frame. The message has the keys as it opens, too.
+TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    Running farms;
+    int pressedBehind = 0;
+    run(farms, QStringLiteral("Plase"), [&](Window &w) {
+        const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Voeg by"), .defaultButton = true});
+        w.on(Event::Accepted, insert, [&] { ++pressedBehind; });
+    });
+    ASSERT_TRUE(frontWithFocusOn(frame, farms, 1));
+    int answered = 0;
+    ASSERT_TRUE(ProcedureThreads::start([&answered] {
+        answered = rt::message(QStringLiteral("Die gebruiker klerk is verwyder."), QStringLiteral("Aantekensekuriteit"),
+                               rt::MessageIcon::Exclamation);
+    }));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Ander program"));
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+    // A while in the other program: no click of this one (an earlier test's) is still recent.
+    (void)pumpUntil([] { return false; }, 600);
+    frame.widget()->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    (void)pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(QApplication::activeWindow(), box);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
+    rt::test::pump(100);
+    EXPECT_EQ(pressedBehind, 0);
+    farms.window->post(Event::CloseWindow);
+    ASSERT_TRUE(pumpUntil([&] { return farms.ended; }));
+}
+
 // OK, Cancel and Close answer their own letters, which other texts give up; a button without
 // an Alt letter gets the first letter of its text that no other control of the window claims,
 // also when its text is translated after the window opened; the control keeps the text it was
