@@ -17,7 +17,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -1035,6 +1038,61 @@ TEST_F(WindowTest, AMessageShownAsAWindowComesToTheFrontHasTheKeys)
     list.window->post(Event::CloseWindow);
     farms.window->post(Event::CloseWindow);
     ASSERT_TRUE(pumpUntil([&] { return list.ended && farms.ended; }));
+}
+
+// One window at a time looks active: while a message box has the keys, the frame's window that
+// asked it looks as inactive as the others (the box's title bar is the active one), and it looks
+// active again once the box is answered.
+TEST_F(WindowTest, WhileAMessageBoxHasTheKeysNoWindowOfTheFrameLooksActive)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    Running sets, note;
+    int answered = 0;
+    run(sets, QStringLiteral("Datastelle"), [](Window &w) { w.add({.type = ControlType::Button, .text = QStringLiteral("&Kies")}); });
+    run(note, QStringLiteral("Wysig Afleweringsnotas"), [&](Window &w) {
+        const int ok = w.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+        w.on(Event::Accepted, ok, [&] {
+            answered = rt::message(QStringLiteral("U het hierdie vorm verander."), QStringLiteral("Wysig Afleweringsnotas"),
+                                   rt::MessageIcon::Question, QStringLiteral("&Ja|&Nee"), 2);
+        });
+    });
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    QMdiSubWindow *setsSub = nullptr, *noteSub = nullptr;
+    for (QMdiSubWindow *sub : area->subWindowList())
+        (sub->widget() == note.window->widget() ? noteSub : setsSub) = sub;
+    ASSERT_TRUE(setsSub && noteSub);
+    area->setActiveSubWindow(noteSub);
+    QApplication::setActiveWindow(frame.widget());
+    ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow() && area->activeSubWindow() == noteSub; }));
+    // The colour of a title bar near its top, above its caption, as the frame shows it now.
+    const auto titleColour = [&frame](QMdiSubWindow *sub) {
+        QStyleOptionTitleBar bar;
+        bar.initFrom(sub);
+        const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub);
+        const QPoint at = sub->mapTo(frame.widget(), QPoint(3 * height, 2));
+        rt::test::pump();
+        QWidget *window = frame.widget();
+        return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0).name();
+    };
+    const QString active = titleColour(noteSub), inactive = titleColour(setsSub);
+    ASSERT_NE(active, inactive);
+
+    note.window->post(Event::Accepted, 1);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    EXPECT_EQ(titleColour(noteSub), titleColour(setsSub)) << "the asking window still looks active";
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answered == 2; }));
+    frame.widget()->activateWindow();   // as the window manager does once the box has gone
+    ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow(); }));
+    EXPECT_EQ(titleColour(noteSub), active);
+    EXPECT_EQ(titleColour(setsSub), inactive);
+    sets.window->post(Event::CloseWindow);
+    note.window->post(Event::CloseWindow);
+    ASSERT_TRUE(pumpUntil([&] { return sets.ended && note.ended; }));
 }
 
 // A message of a thread that holds no window in front (the frame's own rights check, as for a
