@@ -68,7 +68,7 @@ bool closeWindowsOfRestoredSet(const QString &dataSetDir, const QString &stampBe
                                    "closed, so that none shows the former data; open them again to see the restored data.",
                                    "Die datastel %1 is vanaf 'n rugsteun herstel. Sy vensters wat oop was, is gesluit "
                                    "sodat geen die vorige data wys nie; maak hulle weer oop om die herstelde data te sien.")
-                             .arg(QDir::toNativeSeparators(dataSetDir));
+                             .arg(rt::messageLiteral(QDir::toNativeSeparators(dataSetDir)));
     (void)rt::ProcedureThreads::start([text] {
         rt::message(text, inLanguage("Backup / Restore", "Rugsteun / Herstel"), rt::MessageIcon::Information);
     }, QStringLiteral("Restored"));

@@ -55,7 +55,7 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
                                  "shows this data set and open them again.",
                                  "Die herstel se merk vir Orva kon nie geskryf word nie (%1). Maak elke Orva-venster "
                                  "wat hierdie datastel wys toe en maak hulle weer oop.")
-                          .arg(recovery.stampProblem);
+                          .arg(rt::messageLiteral(recovery.stampProblem));
         break;
     case okaback::Interrupted::RestoreUndone:
         text = inLanguage("A restore of the data set %1 was cut short and could not be finished. The data set is as it was "
@@ -70,7 +70,7 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
                          "'n Herstel van die datastel %1 is onderbreek en kon nie voltooi of ongedaan gemaak word nie (%2). "
                          "Dit word weer probeer wanneer die datastel volgende keer oopgemaak word; dit is nie nou oopgemaak "
                          "nie.")
-                   .arg(rt::messageLiteral(dir), recovery.detail);
+                   .arg(rt::messageLiteral(dir), rt::messageLiteral(recovery.detail));
         break;
     default:
         return true;

@@ -125,11 +125,11 @@ ProgramStart::~ProgramStart()
 // In English first (the language file is what would have given Afrikaans), then in Afrikaans.
 void ProgramStart::reportLanguageFile(const QString &file, const QStringList &faults)
 {
-    const QString name = QDir::toNativeSeparators(file);
+    const QString name = rt::messageLiteral(QDir::toNativeSeparators(file));
     QString text = QStringLiteral("The language file %1 is damaged and cannot be read. Orva carries on in English.").arg(name)
                    + QStringLiteral("|") + QStringLiteral("Die taallêer %1 is beskadig en kan nie gelees word nie. Orva gaan in Engels voort.").arg(name);
     if (!faults.isEmpty())
-        text += QStringLiteral("||") + faults.join(QLatin1Char('|'));
+        text += QStringLiteral("||") + rt::messageLiteral(faults.join(QLatin1Char('\n')));
     if (d->env.showMessage)
         d->env.showMessage(QStringLiteral("Language file"), text);
     else
@@ -149,7 +149,7 @@ void ProgramStart::reportDiskFull(const QString &programDir, const QStringList &
             QFile::remove(dir.filePath(name));
     if (madeDirectory && dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         QDir().rmdir(programDir);
-    const QString name = QDir::toNativeSeparators(programDir);
+    const QString name = rt::messageLiteral(QDir::toNativeSeparators(programDir));
     const QString text =
         firstStart ? QStringLiteral("The disk that holds %1 is full, so Orva cannot set itself up there. Nothing was left behind. Free some space on the disk and start Orva again.").arg(name)
                          + QStringLiteral("|") + QStringLiteral("Die skyf waarop %1 is, is vol, dus kan Orva hom nie daar opstel nie. Niks is agtergelaat nie. Maak plek op die skyf en begin Orva weer.").arg(name)
@@ -162,7 +162,7 @@ void ProgramStart::reportDiskFull(const QString &programDir, const QStringList &
 void ProgramStart::reportNoWriteAccess(const QString &programDir, int error)
 {
     d->setUpRefused = true;
-    const QString name = QDir::toNativeSeparators(programDir);
+    const QString name = rt::messageLiteral(QDir::toNativeSeparators(programDir));
     const QString text =
         error == EROFS
             ? QStringLiteral("The disk that holds %1 is read-only, so Orva cannot write its users, settings and language there. Orva stops; nothing was changed. Make the disk writable and start Orva again.").arg(name)

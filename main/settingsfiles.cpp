@@ -11,6 +11,7 @@
 #include "runtime/core/language.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
+#include "runtime/ui/message.h"
 
 namespace orva {
 
@@ -65,7 +66,7 @@ QString unwrittenSettingsMessage()
         return QString();
     return rt::inLanguage("These settings could not be written; each file keeps its former settings:|%1",
                      "Hierdie instellings kon nie geskryf word nie; elke lêer behou sy vorige instellings:|%1")
-        .arg(failed.join(QLatin1Char('|')));
+        .arg(rt::messageLiteral(failed.join(QLatin1Char('\n'))));
 }
 
 QString settingsMessageCaption()

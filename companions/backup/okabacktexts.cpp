@@ -15,6 +15,7 @@
 #include "runtime/core/inifile.h"
 #include "runtime/core/picture.h"
 #include "runtime/ui/appframe.h"
+#include "runtime/ui/message.h"
 
 namespace okaback {
 
@@ -107,16 +108,16 @@ QStringList recoveryTexts(const Recovery &recovery)
     case Interrupted::RestoreFinished:
         texts << programText(Text::RestoreFinishedOnOpen);
         if (!recovery.stampProblem.isEmpty())
-            texts << programText(Text::NotStampedOnOpen).arg(recovery.stampProblem);
+            texts << programText(Text::NotStampedOnOpen).arg(rt::messageLiteral(recovery.stampProblem));
         break;
     case Interrupted::RestoreUndone: texts << programText(Text::RestoreUndoneOnOpen); break;
-    case Interrupted::RestoreLeft: texts << programText(Text::RestoreLeftOnOpen).arg(recovery.detail); break;
+    case Interrupted::RestoreLeft: texts << programText(Text::RestoreLeftOnOpen).arg(rt::messageLiteral(recovery.detail)); break;
     default: break;
     }
     switch (recovery.backup) {
     case Interrupted::BackupFinished: texts << programText(Text::BackupFinishedOnOpen); break;
     case Interrupted::BackupUndone: texts << programText(Text::BackupUndoneOnOpen); break;
-    case Interrupted::BackupLeft: texts << programText(Text::BackupLeftOnOpen).arg(recovery.detail); break;
+    case Interrupted::BackupLeft: texts << programText(Text::BackupLeftOnOpen).arg(rt::messageLiteral(recovery.detail)); break;
     default: break;
     }
     return texts;

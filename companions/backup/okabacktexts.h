@@ -45,7 +45,7 @@ enum class Text : quint8 {
 
 // The text in the user's language (English until translation starts).
 QString programText(Text text);
-// The sentences that tell what opening the data set did about work that was cut short.
+// The message texts that tell what opening the data set did about work that was cut short.
 QStringList recoveryTexts(const Recovery &recovery);
 
 // Opens the language file of `programDir` (relative: below the current directory), when it has

@@ -227,7 +227,7 @@ void MakeBackups()
             return;
         }
         const QString caption = programText(Text::BackupCaption);
-        tell(programText(Text::InsertForBackup).arg(folder), caption);
+        tell(programText(Text::InsertForBackup).arg(rt::messageLiteral(folder)), caption);
         // A close asked for meanwhile waits until the user has read how the backup ended.
         const Working working;
         BackupResult result;
@@ -245,24 +245,24 @@ void MakeBackups()
         switch (result.outcome) {
         case BackupOutcome::Success:
             tell(programText(Text::BackupDone)
-                     .arg(QDir::toNativeSeparators(generationPath(settings().dataDir, settings().baseName, 1)),
-                          QDir::toNativeSeparators(driveCopyPath(folder, settings().baseName))),
+                     .arg(rt::messageLiteral(QDir::toNativeSeparators(generationPath(settings().dataDir, settings().baseName, 1))),
+                          rt::messageLiteral(QDir::toNativeSeparators(driveCopyPath(folder, settings().baseName)))),
                  caption);
             if (!recordLastBackup())
                 tell(programText(Text::CountNotRecorded), caption);
             break;
         case BackupOutcome::HardDiskFailed:
-            tell(programText(Text::HardDiskFailed).arg(result.detail), caption);
+            tell(programText(Text::HardDiskFailed).arg(rt::messageLiteral(result.detail)), caption);
             break;
         case BackupOutcome::DriveFailed:
-            tell(programText(Text::DriveFailed).arg(folder, result.detail), caption);
+            tell(programText(Text::DriveFailed).arg(rt::messageLiteral(folder), rt::messageLiteral(result.detail)), caption);
             break;
         case BackupOutcome::Busy:
             tell(programText(Text::Busy), caption);
             break;
         }
         if (result.safetyKept)
-            tell(programText(Text::SafetyKept).arg(trimmedRight(settings().dataDir)), caption);
+            tell(programText(Text::SafetyKept).arg(rt::messageLiteral(trimmedRight(settings().dataDir))), caption);
         w.close(result.outcome == BackupOutcome::Success ? rt::response::Completed : rt::response::Cancelled);
     });
     (void)w.ask();
@@ -319,7 +319,7 @@ QString dataSetName(const QString &dataSetDir)
 bool restoreWanted(const QString &dataSetDir, qint64 day, qint64 time)
 {
     const QString question = programText(Text::AskRestore)
-                                 .arg(dataSetName(dataSetDir), formatted("@d17", day), formatted("@t01", time));
+                                 .arg(rt::messageLiteral(dataSetName(dataSetDir)), formatted("@d17", day), formatted("@t01", time));
     return rt::message(question, programText(Text::RestoreCaption), rt::MessageIcon::Question,
                        programText(Text::YesNo), 2)
            == 1;
@@ -372,7 +372,7 @@ void RestoreBackups()
                 w.select(c.drive);
                 return;
             }
-            tell(programText(Text::InsertForRestore).arg(folder), caption);
+            tell(programText(Text::InsertForRestore).arg(rt::messageLiteral(folder)), caption);
             archive = driveCopyPath(folder, settings().baseName);
             const QDateTime at = QFileInfo(archive).lastModified();
             if (at.isValid()) {
@@ -393,13 +393,13 @@ void RestoreBackups()
             });
         }
         if (result.outcome == RestoreOutcome::Success && !result.stampProblem.isEmpty())
-            tell(programText(Text::RestoreNotStamped).arg(result.stampProblem), caption);
+            tell(programText(Text::RestoreNotStamped).arg(rt::messageLiteral(result.stampProblem)), caption);
         else if (result.outcome == RestoreOutcome::Success)
             tell(programText(Text::RestoreDone), caption);
         else if (result.outcome == RestoreOutcome::Busy)
             tell(programText(Text::Busy), caption);
         else
-            tell(programText(Text::RestoreFailed).arg(result.detail), caption);
+            tell(programText(Text::RestoreFailed).arg(rt::messageLiteral(result.detail)), caption);
         w.close(result.outcome == RestoreOutcome::Success ? rt::response::Completed : rt::response::Cancelled);
     });
     (void)w.ask();

@@ -43,7 +43,7 @@ int runConversion(bool interactive)
     if (!holdsDataSet(QDir::currentPath())) {
         const QString text = rt::inLanguage("The folder %1 holds no data set: nothing was converted and nothing was written.",
                                             "Die gids %1 bevat geen datastel nie: niks is omgeskakel en niks is geskryf nie.")
-                                 .arg(QDir::toNativeSeparators(QDir::currentPath()));
+                                 .arg(rt::messageLiteral(QDir::toNativeSeparators(QDir::currentPath())));
         std::fprintf(stderr, "orvaconv: %s\n", qPrintable(text));
         if (interactive)
             rt::message(text, caption, rt::MessageIcon::Exclamation);
@@ -60,12 +60,12 @@ int runConversion(bool interactive)
     if (!convertFiles(settings, &error, [&](int index, int count, const QString &label) {
             show(QStringLiteral("Converting %1 ...").arg(label), count ? 90 * index / count : 0);
         })) {
-        report(QStringLiteral("The data set's files could not be converted; they were left as they were.|%1").arg(error));
+        report(QStringLiteral("The data set's files could not be converted; they were left as they were.|%1").arg(rt::messageLiteral(error)));
         return 3;
     }
     show(QStringLiteral("Repairing data of older versions ..."), 90);
     if (!runRepairs(repairPlan(settings.oldVersion), &error)) {
-        report(error);
+        report(rt::messageLiteral(error));
         return 4;
     }
     show(QStringLiteral("Done."), 100);

@@ -576,6 +576,28 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
     EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("okaback.restore"))));
 }
 
+// A restore cut short that can be neither finished nor undone (its journal names nothing) leaves
+// the set closed and says why: the folder and the reason, each with its "|" as it is.
+TEST_F(DataSetsTest, ARestoreLeftHalfDoneNamesItsFolderAndReasonAsTheyAre)
+{
+    const QString dir = home.file(QStringLiteral("farm|R"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(orva::writeDataSetVersion(dir, QStringLiteral("6.0c")));
+    QFile journal(QDir(dir).filePath(QStringLiteral("okaback.restore")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+
+    std::vector<Box> boxes;
+    EXPECT_FALSE(choose(1, QStringLiteral("Farm R"), dir, &boxes));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Restore"));
+    EXPECT_EQ(boxes[0].text.remove(QChar(0x200B)),
+              QStringLiteral("A restore of the data set %1 was cut short and could neither be finished nor undone (%2). It "
+                             "is tried again the next time the data set is opened; it was not opened now.")
+                  .arg(dir, journal.fileName() + QStringLiteral(" cannot be read")));
+    EXPECT_FALSE(orva::dataSetChosen());
+}
+
 TEST_F(DataSetsTest, AFailedDirectoryCreationStopsTheChoice)
 {
     // A file where the directory should go; its name holds a "|", which a message shows as it

@@ -211,9 +211,7 @@ QString descriptionForUser(const QString &english)
 
 QString ErrorMessage::displayText() const
 {
-    QString t = text;
-    t.replace(u'|', u'\n');
-    return t;
+    return m_lines;
 }
 
 QString errorTitle(ErrorId id)
@@ -272,6 +270,7 @@ ErrorMessage ErrorHandler::message(ErrorId id, const ErrorArgs &args) const
     if (namesFileByDescription(id))
         named.file = descriptionForUser(fileDescription(args.file));
     m.text = fill(QString::fromUtf8(s.text), named);
+    m.m_lines = fill(QString::fromUtf8(s.text).replace(u'|', u'\n'), named);
     m.procedure = d->procedure;
     m.file = args.file;
     return m;

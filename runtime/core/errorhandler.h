@@ -59,8 +59,13 @@ struct ORVA_RUNTIME_EXPORT ErrorMessage
     QString text;        // as in the table, "|" marking a line break
     QString procedure;   // the procedure named to the handler when it was reported
     QString file;        // the file label it concerns, or empty
-    // The text with its "|" line breaks as newlines, for a message box.
+    // The text with the table's "|" line breaks as newlines, for a message box; a "|" of a value
+    // put in (a folder's name) stays as it is.
     QString displayText() const;
+
+private:
+    friend class ErrorHandler;
+    QString m_lines;     // the text as displayText gives it
 };
 
 // The standard title, text (with its %-words) and kind of a message.

@@ -19,6 +19,7 @@
 #include "runtime/security/securitytexts.h"
 #include "runtime/security/securityui.h"
 #include "runtime/security/securitywindows.h"
+#include "runtime/ui/message.h"
 
 namespace rt {
 
@@ -96,7 +97,7 @@ void logoutRecorded(SecurityService &service, std::int32_t handle)
     const int lang = layer().language;
     LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, lang),
                                 securityText(SecurityText::LogoutNotRecorded, lang)
-                                    .arg(ThreadContext::current().errorText()));
+                                    .arg(messageLiteral(ThreadContext::current().errorText())));
 }
 
 // A directory whose users were set up before, or that lists data sets, is not new.
@@ -224,7 +225,7 @@ std::int32_t ds_LoginText(int tries, const QString &title, const QString &, cons
     if (!l.service && l.otherLayout) {
         LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, l.language),
                                     securityText(SecurityText::UserDatabaseOtherLayout, l.language)
-                                        .arg(QDir::toNativeSeparators(LoginSecurity::databasePath())));
+                                        .arg(messageLiteral(QDir::toNativeSeparators(LoginSecurity::databasePath()))));
         return 0;
     }
     if (!l.service) {
@@ -241,7 +242,7 @@ std::int32_t ds_LoginText(int tries, const QString &title, const QString &, cons
             LoginSecurity::ui().message(
                 securityText(SecurityText::ErrorCaption, l.language),
                 securityText(SecurityText::UserDatabaseDamaged, l.language)
-                    .arg(QDir::toNativeSeparators(LoginSecurity::databasePath())));
+                    .arg(messageLiteral(QDir::toNativeSeparators(LoginSecurity::databasePath()))));
             return 0;
         }
         if (!LoginSecurity::ui().createFirstSupervisor(*l.service, l.language))
@@ -283,7 +284,7 @@ QString ds_UserAllowed(std::int32_t handle, const QString &rightsName, const QSt
             if (handle == l.handle)
                 l.handle = 0;
             LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, l.language),
-                                        securityText(SecurityText::RemovedWhileLoggedIn, l.language).arg(removed));
+                                        securityText(SecurityText::RemovedWhileLoggedIn, l.language).arg(messageLiteral(removed)));
         }
     return flags;
 }

@@ -31,7 +31,8 @@ Pair textPair(SecurityText text)
         return {"Repeat the new password:", "Herhaal die nuwe wagwoord:"};
     case SecurityText::Ok: return {"OK", "OK"};
     case SecurityText::Cancel: return {"Cancel", "Kanselleer"};
-    case SecurityText::Close: return {"Cl&ose", "S&luit"};
+    // Close answers the letter it has in every window; Delete never C or S, which close them.
+    case SecurityText::Close: return {"&Close", "&Sluit"};
     case SecurityText::Save: return {"&Save", "&Stoor"};
     case SecurityText::FirstSupervisorTitle: return {"Create the supervisor", "Skep die toesighouer"};
     case SecurityText::FirstSupervisorIntro:
@@ -49,8 +50,8 @@ Pair textPair(SecurityText text)
     case SecurityText::UsersTitle: return {"Users", "Gebruikers"};
     case SecurityText::Supervisor: return {"Supervisor", "Toesighouer"};
     case SecurityText::Insert: return {"&Insert", "&Voeg by"};
-    case SecurityText::Change: return {"&Change", "Ve&rander"};
-    case SecurityText::Delete: return {"&Delete", "&Skrap"};
+    case SecurityText::Change: return {"Cha&nge", "Ve&rander"};
+    case SecurityText::Delete: return {"&Delete", "S&krap"};
     case SecurityText::ConfirmRemove:
         return {"Do you want to remove the user %1?", "Wil u die gebruiker %1 verwyder?"};
     case SecurityText::Yes: return {"&Yes", "&Ja"};

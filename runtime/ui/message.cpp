@@ -355,16 +355,18 @@ void beep()
 void installErrorMessageBoxes()
 {
     ErrorHandler::setDefaultSink([](const ErrorMessage &m) {
+        // Its line breaks are newlines already: a "|" left is a value's own.
+        const QString text = messageLiteral(m.displayText());
         switch (m.kind) {
         case ErrorKind::Question:
-            return message(m.displayText(), m.title, MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2) == 1
+            return message(text, m.title, MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2) == 1
                 ? ErrorAnswer::Yes
                 : ErrorAnswer::No;
         case ErrorKind::Notice:
-            (void)message(m.displayText(), m.title, MessageIcon::Information);
+            (void)message(text, m.title, MessageIcon::Information);
             return ErrorAnswer::Ok;
         default:
-            (void)message(m.displayText(), m.title, MessageIcon::Exclamation);
+            (void)message(text, m.title, MessageIcon::Exclamation);
             return ErrorAnswer::Ok;
         }
     });

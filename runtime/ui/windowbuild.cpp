@@ -20,8 +20,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionTitleBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -142,6 +146,52 @@ struct Flow
     }
 };
 
+// The title bar of a window in the frame looks active only while the frame has the keys. The
+// area keeps its window active while a message box, a dialog or another program has them, and
+// its title bar would look as active as theirs: one window at a time looks active, as on the
+// platform the program models.
+class FrameChildTitleStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionTitleBar *>(option);
+        if (control != CC_TitleBar || !bar || !widget || widget->isActiveWindow()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionTitleBar inactive = *bar;
+        inactive.state &= ~State_Active;
+        inactive.titleBarState &= ~(int(State_Active) | int(Qt::WindowActive));
+        inactive.palette.setCurrentColorGroup(QPalette::Inactive);
+        QProxyStyle::drawComplexControl(control, &inactive, painter, widget);
+    }
+
+    // The frame's windows draw their title bars again as the frame gains or loses the keys (the
+    // area's own active window stays as it was).
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+            if (auto *area = watched->findChild<QMdiArea *>())
+                for (QMdiSubWindow *sub : area->subWindowList())
+                    sub->update();
+        return false;
+    }
+};
+
+QStyle *frameChildTitleStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new FrameChildTitleStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 void Window::Private::build()
@@ -224,6 +274,8 @@ void Window::Private::showInFrame()
     if (QMdiArea *area = detail::frameArea()) {
         QMdiSubWindow *sub = area->addSubWindow(widget);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setStyle(frameChildTitleStyle());
+        area->window()->installEventFilter(frameChildTitleStyle());
         frameChild = sub;
         fitCaption();
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,

@@ -128,9 +128,21 @@ bool frameMenusShut()
     return (w && w->isOpen() && w->isDialog()) || detail::frontThreadDialog() != nullptr;
 }
 
+// The frame's menu bar while it holds the keyboard with none of its menus open: after Alt alone,
+// or Esc out of one of its menus, until Esc, Alt alone or a click leaves it. The style draws no
+// menu of it chosen then, and the active window still looks active.
+QMenuBar *barHoldingKeys(QObject *watched)
+{
+    auto *bar = qobject_cast<QMenuBar *>(watched);
+    QMdiArea *area = detail::frameArea();
+    if (!bar || !area || bar->window() != area->window() || !bar->hasFocus() || QApplication::activePopupWidget())
+        return nullptr;
+    return bar;
+}
+
 // The window whose Alt-letters a key typed into `watched` may press: the window holding it, or
 // the frame's active window while the frame itself (not its menus) has the focus, as after a
-// message box over the frame closed.
+// message box over the frame closed, or while its menu bar holds the keyboard with no menu open.
 Window::Private *windowForLetters(QObject *watched)
 {
     if (Window::Private *p = detail::windowOf(watched))
@@ -139,13 +151,20 @@ Window::Private *windowForLetters(QObject *watched)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!area || !widget || widget->window() != area->window())
         return nullptr;
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
+    for (QWidget *w = widget; w && !barHoldingKeys(w); w = w->parentWidget()) {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
             return detail::windowOf(sub->widget());
         if (qobject_cast<QMenuBar *>(w) || qobject_cast<QToolBar *>(w))
             return nullptr;
     }
     return area->activeSubWindow() ? detail::windowOf(area->activeSubWindow()->widget()) : nullptr;
+}
+
+// The keyboard goes from the frame's menu bar back to the control of `p` that last had it.
+void takeKeysBack(Window::Private *p)
+{
+    QWidget *last = p->widget->focusWidget();
+    (last ? last : p->widget.data())->setFocus(Qt::OtherFocusReason);
 }
 
 bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
@@ -249,13 +268,20 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
         QMdiArea *area = detail::frameArea();
         if (area && watched == area->window()) {
             // The area reactivates the window of its own choice as the frame comes back; the
-            // front window takes its place, unless the user clicked to come back.
+            // front window takes its place, unless the user clicked to come back. Come back by
+            // the keyboard (the window manager brings the frame, not a box over it), the box in
+            // front takes the keys again, whichever thread asks it.
             const QPointer<QWidget> front = detail::frontWindow();
             QTimer::singleShot(0, area, [area, front] {
+                if (pressedJustNow())
+                    return;
                 auto *sub = qobject_cast<QMdiSubWindow *>(front.data());
-                if (sub && !pressedJustNow() && sub->mdiArea() == area && sub->isVisible()
-                    && area->activeSubWindow() != sub)
+                if (sub && sub->mdiArea() == area && sub->isVisible() && area->activeSubWindow() != sub)
                     area->setActiveSubWindow(sub);
+                if (QWidget *dialog = detail::frontThreadDialog()) {
+                    dialog->raise();
+                    dialog->activateWindow();
+                }
             });
             if (QMdiSubWindow *current = area->currentSubWindow())
                 raiseThreadDialog(current);
@@ -287,10 +313,21 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     }
     Window::Private *p = detail::windowOf(watched);
     if (type == QEvent::KeyPress && !p) {
-        // The frame has the focus: only the active window's letters are its.
+        // The frame has the focus: only the active window's letters are its. From the menu bar
+        // holding the keyboard, the window takes it back for its letters and for Tab.
         Window::Private *active = windowForLetters(watched);
         const auto *ke = static_cast<QKeyEvent *>(event);
-        return active && active->open && (pressMnemonic(active, ke, true) || shutsFrameMenus(active, ke));
+        if (!active || !active->open)
+            return false;
+        const bool fromBar = barHoldingKeys(watched) != nullptr;
+        if (fromBar && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)
+            && !(ke->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+            takeKeysBack(active);
+            return true;
+        }
+        if (fromBar && pressMnemonic(active, ke, false))
+            takeKeysBack(active);
+        return pressMnemonic(active, ke, true) || shutsFrameMenus(active, ke);
     }
     if (!p || !p->open)
         return false;

@@ -113,6 +113,38 @@ TEST_F(BackupWindows, MakeABackupNeedsAFolderThenRotatesAndRecordsTheNotes)
     spes.close();
 }
 
+// A "|" in the chosen folder shows as itself in every message that names it, never as a new
+// line: the word to insert the disk, the failure (a folder that is not there) with its reason,
+// and the word of success with the backup's copy in it.
+TEST_F(BackupWindows, AFoldersBarShowsAsItselfInTheBackupsMessages)
+{
+    const QString missing = m_dir.file(QStringLiteral("stick|gone"));
+    const QString present = m_dir.file(QStringLiteral("stick|2"));
+    ASSERT_TRUE(QDir().mkpath(present));
+    for (const QString &folder : {missing, present}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_NE(rt::ProcedureThreads::start([] { MakeBackups(); }), 0);
+        QWidget *window = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Make a Backup"))) != nullptr; }));
+        QLineEdit *entry = window->findChildren<QLineEdit *>().value(1);
+        ASSERT_NE(entry, nullptr);
+        rt::test::typeInto(entry, folder);
+        rt::test::pressIn(entry, Qt::Key_Tab);
+        buttonIn(window, QStringLiteral("&Backup"))->click();
+        acknowledge(QStringLiteral("If not internal drive, insert disk/CD in drive ") + folder);
+        if (folder == missing) {
+            const QString failed = acknowledge(QStringLiteral("Error with ZIP file on disk ") + folder + QLatin1Char('\n'));
+            // The reason names the copy it could not write, in the same folder.
+            EXPECT_TRUE(failed.section(QLatin1Char('\n'), 1).contains(folder)) << failed.toStdString();
+        } else {
+            const QString done = acknowledge(QStringLiteral("Data backup was successful.\n"));
+            EXPECT_TRUE(done.contains(QDir::toNativeSeparators(driveCopyPath(folder, QStringLiteral("ZRV")))))
+                << done.toStdString();
+        }
+        ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Make a Backup")) == nullptr; }));
+    }
+}
+
 TEST_F(BackupWindows, RestoreListsEveryZipThenExtDriveAndRestoresTheHighlightedOne)
 {
     FileOps ops;

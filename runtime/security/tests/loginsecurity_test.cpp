@@ -18,6 +18,7 @@
 #include "runtime/security/securitystore.h"
 #include "runtime/testsupport/fulldisk.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/ui/message.h"
 
 namespace {
 
@@ -216,7 +217,8 @@ TEST_F(LoginSecurityTest, WrongLoginsLeaveNoTypedTextInTheDirectory)
 }
 
 // Users once set up are never offered again as a "first supervisor": a database that lost them
-// is reported as damaged, by its file name, and nobody logs in.
+// is reported as damaged, by its file name (whose "|" the message shows as itself), and nobody
+// logs in.
 TEST_F(LoginSecurityTest, ADatabaseThatLostItsUsersIsDamagedNotNew)
 {
     const struct
@@ -237,8 +239,10 @@ TEST_F(LoginSecurityTest, ADatabaseThatLostItsUsersIsDamagedNotNew)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         rt::test::TempDir fresh;
+        const QString program = fresh.file(QStringLiteral("orva|2026"));
+        ASSERT_TRUE(QDir().mkpath(program));
         rt::ds_CloseTables();
-        rt::ds_SetPath(fresh.path());
+        rt::ds_SetPath(program);
         ASSERT_TRUE(rt::ds_CreSec());
         ui.firstSupervisorAsked = 0;
         ui.messages.clear();
@@ -251,7 +255,7 @@ TEST_F(LoginSecurityTest, ADatabaseThatLostItsUsersIsDamagedNotNew)
         EXPECT_EQ(loginAs(QStringLiteral("Indringer"), QStringLiteral("Nuwe-Baas-1")), 0);
         EXPECT_EQ(ui.firstSupervisorAsked, 1) << "asked only at the first start";
         ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_TRUE(ui.messages[0].contains(QDir::toNativeSeparators(rt::LoginSecurity::databasePath())))
+        EXPECT_TRUE(ui.messages[0].contains(rt::messageLiteral(QDir::toNativeSeparators(rt::LoginSecurity::databasePath()))))
             << ui.messages[0].toStdString();
         EXPECT_EQ(rt::LoginSecurity::service()->hasUsers(), std::optional<bool>(false));
         rt::ds_CloseTables();

@@ -248,6 +248,47 @@ TEST_F(SecurityWindowsTest, UserBrowseButtonsHaveOneLetterEachAndHelpOpensTheUse
     EXPECT_EQ(topics, QStringList({QStringLiteral("Users"), QStringLiteral("Users")}));
 }
 
+// Close takes the letter it has in every window (C, Sluit S) and Delete never takes C or S, the
+// letters that close other windows: Alt+S in Afrikaans closes the users without asking to delete
+// the highlighted one. The rights editor's Close answers the same letter.
+TEST_F(SecurityWindowsTest, TheUsersCloseAnswersItsCommonLetterAndDeleteNeverCOrS)
+{
+    const std::int32_t boss = withUsers();
+    const auto letterOf = [](const QPushButton *b) { return QKeySequence::mnemonic(b->text()).toString(); };
+    const auto closeIn = [](QWidget *dialog) {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (QString(b->text()).remove(QLatin1Char('&')) == QLatin1String("Close")
+                || QString(b->text()).remove(QLatin1Char('&')) == QLatin1String("Sluit"))
+                return b;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    for (const auto &[language, close] : {std::pair{1, Qt::Key_C}, std::pair{2, Qt::Key_S}}) {
+        SCOPED_TRACE(language);
+        rt::UserBrowse browse(*service, boss, language);
+        ASSERT_NE(closeIn(&browse), nullptr);
+        EXPECT_EQ(letterOf(closeIn(&browse)), QKeySequence(Qt::ALT | close).toString());
+        for (const Qt::Key closing : {Qt::Key_C, Qt::Key_S})
+            EXPECT_NE(letterOf(browse.deleteButton()), QKeySequence(Qt::ALT | closing).toString());
+        rt::RightsEditor editor(*service, boss, QStringLiteral("agents"), language);
+        ASSERT_NE(closeIn(&editor), nullptr);
+        EXPECT_EQ(letterOf(closeIn(&editor)), QKeySequence(Qt::ALT | close).toString());
+    }
+
+    rt::UserBrowse browse(*service, boss, 2);
+    browse.show();
+    browse.activateWindow();
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return browse.isActiveWindow(); }));
+    browse.list()->selectRow(1);
+    browse.list()->setFocus();
+    QTest::keyClick(browse.list(), Qt::Key_S, Qt::AltModifier);
+    // A button pressed by its letter clicks a moment later.
+    (void)rt::test::pumpUntil([&] { return !browse.isVisible() || browse.findChild<QMessageBox *>(); }, 1000);
+    EXPECT_EQ(browse.findChild<QMessageBox *>(QStringLiteral("confirmRemove")), nullptr);
+    EXPECT_FALSE(browse.isVisible());
+    EXPECT_EQ(browse.result(), QDialog::Accepted);
+    EXPECT_EQ(browse.list()->rowCount(), 2);
+}
+
 TEST_F(SecurityWindowsTest, RightsEditorSetsFlagsForOtherUsersOfAnyProcedure)
 {
     const std::int32_t boss = withUsers();

@@ -618,6 +618,30 @@ TEST_F(ThreadWindows, AProcedureThreadCanCloseTheFrame)
     EXPECT_EQ(ProcedureThreads::runningCount(), 0);
 }
 
+// A value the error handler puts in its message (a file's path, the driver's error text naming
+// one) keeps its "|" as itself in the box, while the message's own "|" still starts a new line.
+TEST_F(ThreadWindows, AValuesBarShowsAsItselfInTheErrorHandlersMessage)
+{
+    rt::installErrorMessageBoxes();
+    struct Case { rt::ErrorId id; rt::ErrorArgs args; const char *text; };
+    const Case cases[] = {
+        {rt::ErrorId::FileAccess, {.file = QStringLiteral("/data/Plaas|1/orva.vrx"), .errorText = QStringLiteral("disk I/O error")},
+         "File /data/Plaas|1/orva.vrx could not be opened.  Error: disk I/O error."},
+        {rt::ErrorId::RecordInsert, {.file = QStringLiteral("MrLand"), .errorText = QStringLiteral("/data/Plaas|1 is full")},
+         "An error was experienced during the creation of a record.\nFile: MrLand\nError: /data/Plaas|1 is full."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(ProcedureThreads::start([&c] { (void)rt::ErrorHandler().report(c.id, c.args); }));
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = qobject_cast<QMessageBox *>(topLevel(rt::errorTitle(c.id)))) != nullptr; }));
+        EXPECT_EQ(box->text().toStdString(), c.text);
+        QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_TRUE(pumpUntil([] { return ProcedureThreads::runningCount() == 0; }));
+    }
+    rt::ErrorHandler::setDefaultSink(nullptr);
+}
+
 // The error handler asks its questions through a message box whose buttons speak the user's
 // language: a numbering error in English, and in Afrikaans a write that met another writer's lock
 // asking in standard message 17's words whether to try again.

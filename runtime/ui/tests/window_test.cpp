@@ -17,7 +17,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -1035,6 +1038,105 @@ TEST_F(WindowTest, AMessageShownAsAWindowComesToTheFrontHasTheKeys)
     list.window->post(Event::CloseWindow);
     farms.window->post(Event::CloseWindow);
     ASSERT_TRUE(pumpUntil([&] { return list.ended && farms.ended; }));
+}
+
+// One window at a time looks active: while a message box has the keys, the frame's window that
+// asked it looks as inactive as the others (the box's title bar is the active one), and it looks
+// active again once the box is answered.
+TEST_F(WindowTest, WhileAMessageBoxHasTheKeysNoWindowOfTheFrameLooksActive)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    Running sets, note;
+    int answered = 0;
+    run(sets, QStringLiteral("Datastelle"), [](Window &w) { w.add({.type = ControlType::Button, .text = QStringLiteral("&Kies")}); });
+    run(note, QStringLiteral("Wysig Afleweringsnotas"), [&](Window &w) {
+        const int ok = w.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+        w.on(Event::Accepted, ok, [&] {
+            answered = rt::message(QStringLiteral("U het hierdie vorm verander."), QStringLiteral("Wysig Afleweringsnotas"),
+                                   rt::MessageIcon::Question, QStringLiteral("&Ja|&Nee"), 2);
+        });
+    });
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    QMdiSubWindow *setsSub = nullptr, *noteSub = nullptr;
+    for (QMdiSubWindow *sub : area->subWindowList())
+        (sub->widget() == note.window->widget() ? noteSub : setsSub) = sub;
+    ASSERT_TRUE(setsSub && noteSub);
+    area->setActiveSubWindow(noteSub);
+    QApplication::setActiveWindow(frame.widget());
+    ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow() && area->activeSubWindow() == noteSub; }));
+    // The colour of a title bar near its top, above its caption, as the frame shows it now.
+    const auto titleColour = [&frame](QMdiSubWindow *sub) {
+        QStyleOptionTitleBar bar;
+        bar.initFrom(sub);
+        const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub);
+        const QPoint at = sub->mapTo(frame.widget(), QPoint(3 * height, 2));
+        rt::test::pump();
+        QWidget *window = frame.widget();
+        return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0).name();
+    };
+    const QString active = titleColour(noteSub), inactive = titleColour(setsSub);
+    ASSERT_NE(active, inactive);
+
+    note.window->post(Event::Accepted, 1);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    EXPECT_EQ(titleColour(noteSub), titleColour(setsSub)) << "the asking window still looks active";
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answered == 2; }));
+    frame.widget()->activateWindow();   // as the window manager does once the box has gone
+    ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow(); }));
+    EXPECT_EQ(titleColour(noteSub), active);
+    EXPECT_EQ(titleColour(setsSub), inactive);
+    sets.window->post(Event::CloseWindow);
+    note.window->post(Event::CloseWindow);
+    ASSERT_TRUE(pumpUntil([&] { return sets.ended && note.ended; }));
+}
+
+// A message of a thread that holds no window in front (the frame's own rights check, as for a
+// user removed at another station) keeps the keys when the user leaves the program and comes back
+// by the keyboard (Alt+Tab brings the frame, not the box, to the front): Enter answers it, not the
+// default button of Plase in front in the frame. The message has the keys as it opens, too.
+TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    Running farms;
+    int pressedBehind = 0;
+    run(farms, QStringLiteral("Plase"), [&](Window &w) {
+        const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Voeg by"), .defaultButton = true});
+        w.on(Event::Accepted, insert, [&] { ++pressedBehind; });
+    });
+    ASSERT_TRUE(frontWithFocusOn(frame, farms, 1));
+    int answered = 0;
+    ASSERT_TRUE(ProcedureThreads::start([&answered] {
+        answered = rt::message(QStringLiteral("Die gebruiker klerk is verwyder."), QStringLiteral("Aantekensekuriteit"),
+                               rt::MessageIcon::Exclamation);
+    }));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Ander program"));
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+    // A while in the other program: no click of this one (an earlier test's) is still recent.
+    (void)pumpUntil([] { return false; }, 600);
+    frame.widget()->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    (void)pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(QApplication::activeWindow(), box);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
+    rt::test::pump(100);
+    EXPECT_EQ(pressedBehind, 0);
+    farms.window->post(Event::CloseWindow);
+    ASSERT_TRUE(pumpUntil([&] { return farms.ended; }));
 }
 
 // OK, Cancel and Close answer their own letters, which other texts give up; a button without

@@ -876,6 +876,74 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
+// Esc out of a menu of the frame (opened by its letter, Transaksies) leaves the keyboard in the
+// frame's menu bar, which draws nothing to say so while the preview still looks active. Tab goes
+// back to the preview's controls, and the preview's own letter answers there too: Alt+R asks for
+// the file name ("Stoo&r As") and opens no Redigeer, however often it is done. Alt alone and then
+// the letter still opens the menu.
+TEST_F(PreviewWindowTest, AfterEscOutOfAFrameMenuTheKeysAreThePreviewsAgain)
+{
+    speak(2);
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    QMenuBar *bar = frame.widget()->menuBar();
+    for (const char *menu : {"&Lêer", "&Redigeer", "&Onderhoud", "&Transaksies"})
+        frame.addMenuItem(frame.addMenu(QString::fromUtf8(menu)), QStringLiteral("&Item"), [] {});
+    frame.show();
+    RunningPreview run;
+    start(run);
+    ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
+    QWidget *zoom = run.window->controlWidget(ZoomIn);
+    zoom->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return zoom->hasFocus(); }));
+    const auto escOutOfTransactions = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        QMenu *opened = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (opened = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+        ASSERT_EQ(opened->title(), QStringLiteral("&Transaksies"));
+        QTest::keyClick(opened, Qt::Key_Escape);
+        ASSERT_TRUE(pumpUntil([&] { return !QApplication::activePopupWidget() && bar->hasFocus(); }));
+    };
+    const auto saveAsByItsLetter = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        QPointer<QMdiSubWindow> get;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
+                if (sub->isVisible() && sub->windowTitle().startsWith(QStringLiteral("Kry ")))
+                    get = sub;
+            return get != nullptr || QApplication::activePopupWidget() != nullptr;
+        }));
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu of the frame opened";
+        buttonIn(get->widget(), QStringLiteral("Kanselleer"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(escOutOfTransactions());
+    for (int tab = 0; tab < 12; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        pump();
+    }
+    EXPECT_TRUE(run.widget->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_NE(QApplication::focusWidget(), zoom) << "Tab went nowhere";
+    ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(escOutOfTransactions());
+        ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter());
+    }
+
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(focus, Qt::Key_Alt, Qt::NoModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bar->hasFocus(); }));
+    QTest::keyClick(bar, Qt::Key_R);
+    QMenu *opened = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (opened = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+    EXPECT_EQ(opened->title(), QStringLiteral("&Redigeer"));
+    opened->close();
+    run.window->post(rt::Event::Accepted, CloseButton);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
 // The question's name, password and look-up button answer letters of their own, in both
 // languages: Alt with the prompt's letter goes to its entry, the button's opens the file chooser.
 TEST_F(PreviewWindowTest, TheQuestionsNamePasswordAndBrowseButtonAnswerTheirLetters)
