@@ -883,6 +883,10 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
 // the letter still opens the menu.
 TEST_F(PreviewWindowTest, AfterEscOutOfAFrameMenuTheKeysAreThePreviewsAgain)
 {
+    // The offscreen platform makes a menu's own window the active one while it is shown and after;
+    // a desktop gives the activation back to the frame, as scripts/test-x runs this.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a real X server with a window manager";
     speak(2);
     rt::AppFrame frame(QStringLiteral("Orva"));
     QMenuBar *bar = frame.widget()->menuBar();
