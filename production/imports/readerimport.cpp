@@ -3,6 +3,7 @@
 #include "production/imports/filereader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QFileInfo>
 
@@ -57,6 +58,150 @@ bool plainAscii(QStringView line)
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+
+// What the data set knows of a file before anything of it is staged.
+struct FileLook
+{
+    ImportText text;
+    std::optional<QString> stagedFrom;   // the name a file of the same content was staged from
+    bool rememberedElsewhere = false;    // known as read by the reader's own record of files
+    KnownLines before;                   // its lines imported before
+    QString searchError;                 // why the staged files could not be searched
+    bool cancelled = false;
+};
+
+FileLook lookAtFile(const ReaderSettings &s, const QString &path, const WorkRunner &inWork)
+{
+    FileLook look;
+    inWork([&](ReaderWork &work) {
+        look.text = readImportFile(path);
+        if (!look.text.ok)
+            return;
+        if (s.stagedKind) {
+            StagedFiles known;
+            if (!known.open() || !known.find(*s.stagedKind, look.text.checksum, &look.stagedFrom)) {
+                look.searchError = rt::ThreadContext::current().errorText();
+                return;
+            }
+        }
+        look.rememberedElsewhere = s.rememberedElsewhere && s.rememberedElsewhere(look.text);
+        if (!look.stagedFrom && !look.rememberedElsewhere && s.importedBefore)
+            look.before = s.importedBefore(look.text, work);
+        look.cancelled = work.cancel;
+    });
+    return look;
+}
+
+// Ends `run` with nothing imported, failed for `why` or cancelled.
+ReaderRun &endFailed(ReaderRun &run, const QString &why)
+{
+    run.end = ReaderEnd::Failed;
+    run.message = inLanguage("Nothing was imported.|%1", "Niks is ingevoer nie.|%1").arg(why);
+    run.warning = true;
+    return run;
+}
+
+ReaderRun &endCancelled(ReaderRun &run)
+{
+    run.end = ReaderEnd::Cancelled;
+    run.message = inLanguage("The import was cancelled. Nothing was imported.", "Die invoer is gekanselleer. Niks is ingevoer nie.");
+    return run;
+}
+
+// A file whose content was staged before. From this very name, the run that staged it stopped
+// before the file took its history name, which it takes now; from another name (a copy), it is
+// refused.
+ReaderRun stagedBefore(const ReaderSettings &s, const QString &path, const FileLook &look)
+{
+    ReaderRun run;
+    if (!look.stagedFrom || !samePath(*look.stagedFrom, path)) {
+        run.message = inLanguage(s.stagedBefore, s.stagedBeforeAf);
+        run.warning = true;
+        return run;
+    }
+    run.end = ReaderEnd::Imported;
+    QString error;
+    run.moved = moveToHistory(path, &error);
+    run.message = inLanguage("%1 was imported before, and its lines are in the data set: it is not imported again.",
+                             "%1 is al voorheen ingevoer, en sy reëls is in die datastel: dit word nie weer ingevoer nie.")
+                      .arg(path);
+    if (run.moved) {
+        run.message += QLatin1Char('|') + inLanguage("It now has its history name %1.", "Dit het nou sy geskiedenisnaam %1.")
+                                              .arg(historyName(path));
+    } else {
+        run.message += QLatin1Char('|') + error;
+        run.warning = true;
+    }
+    return run;
+}
+
+// Leaves the lines imported before out of `toStage` (blank lines stage nothing) unless the user
+// wants them again, counting them in `known`. A run that ends here (every line imported before)
+// is returned.
+std::optional<ReaderRun> leaveOutKnownLines(const KnownLines &before, const QString &path, const AskUser &ask,
+                                            ImportText &toStage, int &known)
+{
+    if (before.lines.isEmpty() && before.repeated.isEmpty())
+        return std::nullopt;
+    QList<RejectedLine> named;
+    const QString why = inLanguage("imported before (the same note, date and amount)",
+                                   "al voorheen ingevoer (dieselfde nota, datum en bedrag)");
+    const QString again = inLanguage("the same note, date and amount as an earlier line of this file",
+                                     "dieselfde nota, datum en bedrag as 'n vroeër reël van hierdie lêer");
+    QList<int> all = before.lines;
+    for (const int line : before.lines)
+        named.append({line, why});
+    for (const int line : before.repeated) {
+        named.append({line, again});
+        all.append(line);
+    }
+    if (all.size() >= before.readable) {
+        ReaderRun run;
+        run.message = inLanguage("Every line of %1 was imported before; it is not imported again.",
+                                 "Elke reël van %1 is al voorheen ingevoer; dit word nie weer ingevoer nie.")
+                          .arg(path)
+                      + QLatin1Char('|') + rejectedLinesText(named);
+        run.warning = true;
+        return run;
+    }
+    const QString question =
+        inLanguage("These lines of %1 were imported before:", "Hierdie reëls van %1 is al voorheen ingevoer:").arg(path)
+        + QLatin1Char('|') + rejectedLinesText(named) + QLatin1Char('|')
+        + inLanguage("Import them again? (The other lines are imported either way.)",
+                     "Voer hulle weer in? (Die ander reëls word in elk geval ingevoer.)");
+    if (!ask || !ask(question)) {
+        for (const int line : all)
+            toStage.lines[line - 1].clear();
+        known = int(all.size());
+    }
+    return std::nullopt;
+}
+
+// The end of a run whose stage is done: cancelled, failed, lines refused or imported.
+void endStaged(const QString &path, const QString &unstorable, ReaderRun &run)
+{
+    const StageOutcome &outcome = run.outcome;
+    if (outcome.cancelled) {
+        endCancelled(run);
+        return;
+    }
+    if (!outcome.ok) {
+        endFailed(run, outcome.error);
+        return;
+    }
+    if (!outcome.rejected.isEmpty()) {
+        run.end = ReaderEnd::LinesRefused;
+        run.message = inLanguage("Nothing of %1 was imported: these lines cannot be read. Correct them and import the file again.",
+                                 "Niks van %1 is ingevoer nie: hierdie reëls kan nie gelees word nie. Verbeter hulle en voer die lêer weer in.")
+                          .arg(path)
+                      + QLatin1Char('|') + rejectedLinesText(outcome.rejected);
+        run.warning = true;
+        return;
+    }
+    run.end = ReaderEnd::Imported;
+    run.message = importedReport(path, unstorable, run).join(QLatin1Char('|'));
+}
+
 } // namespace
 
 StageOutcome stageOutcome(const StagedLines &staged)
@@ -86,115 +231,30 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const W
         ReaderWork here;
         work(here);
     };
+    const FileLook look = lookAtFile(s, path, inWork);
     ReaderRun run;
-    // The file read, and what the data set knows of it already.
-    ImportText text;
-    std::optional<QString> stagedFrom;
-    bool rememberedElsewhere = false;
-    KnownLines before;
-    QString searchError;
-    bool cancelled = false;
-    inWork([&](ReaderWork &work) {
-        text = readImportFile(path);
-        if (!text.ok)
-            return;
-        if (s.stagedKind) {
-            StagedFiles known;
-            if (!known.open() || !known.find(*s.stagedKind, text.checksum, &stagedFrom)) {
-                searchError = rt::ThreadContext::current().errorText();
-                return;
-            }
-        }
-        rememberedElsewhere = s.rememberedElsewhere && s.rememberedElsewhere(text);
-        if (!stagedFrom && !rememberedElsewhere && s.importedBefore)
-            before = s.importedBefore(text, work);
-        cancelled = work.cancel;
-    });
-    if (!text.ok) {
-        run.message = text.error;
+    if (!look.text.ok) {
+        run.message = look.text.error;
         run.warning = true;
         return run;
     }
-    if (!searchError.isEmpty()) {
-        run.end = ReaderEnd::Failed;
-        run.message = inLanguage("Nothing was imported.|%1", "Niks is ingevoer nie.|%1").arg(searchError);
-        run.warning = true;
-        return run;
-    }
-    if (cancelled) {
-        run.end = ReaderEnd::Cancelled;
-        run.message = inLanguage("The import was cancelled. Nothing was imported.", "Die invoer is gekanselleer. Niks is ingevoer nie.");
-        return run;
-    }
-    // Staged before from this very name: the run that staged it stopped before the file took its
-    // history name, which it takes now. From another name (a copy): refused.
-    if (stagedFrom && samePath(*stagedFrom, path)) {
-        run.end = ReaderEnd::Imported;
-        QString error;
-        run.moved = moveToHistory(path, &error);
-        run.message = inLanguage("%1 was imported before, and its lines are in the data set: it is not imported again.",
-                                 "%1 is al voorheen ingevoer, en sy reëls is in die datastel: dit word nie weer ingevoer nie.")
-                          .arg(path);
-        if (run.moved) {
-            run.message += QLatin1Char('|') + inLanguage("It now has its history name %1.", "Dit het nou sy geskiedenisnaam %1.")
-                                                  .arg(historyName(path));
-        } else {
-            run.message += QLatin1Char('|') + error;
-            run.warning = true;
-        }
-        return run;
-    }
-    if (stagedFrom || rememberedElsewhere) {
-        run.message = inLanguage(s.stagedBefore, s.stagedBeforeAf);
-        run.warning = true;
-        return run;
-    }
-    // Lines imported before are left out (blank lines stage nothing), unless the user wants them again.
-    ImportText toStage = text;
+    if (!look.searchError.isEmpty())
+        return endFailed(run, look.searchError);
+    if (look.cancelled)
+        return endCancelled(run);
+    if (look.stagedFrom || look.rememberedElsewhere)
+        return stagedBefore(s, path, look);
+    ImportText toStage = look.text;
     int known = 0;
     if (s.importedBefore) {
-        if (!before.error.isEmpty()) {
-            run.end = ReaderEnd::Failed;
-            run.message = inLanguage("Nothing was imported.|%1", "Niks is ingevoer nie.|%1").arg(before.error);
-            run.warning = true;
-            return run;
-        }
-        if (!before.lines.isEmpty() || !before.repeated.isEmpty()) {
-            QList<RejectedLine> named;
-            const QString why = inLanguage("imported before (the same note, date and amount)",
-                                           "al voorheen ingevoer (dieselfde nota, datum en bedrag)");
-            const QString again = inLanguage("the same note, date and amount as an earlier line of this file",
-                                             "dieselfde nota, datum en bedrag as 'n vroeër reël van hierdie lêer");
-            QList<int> all = before.lines;
-            for (const int line : before.lines)
-                named.append({line, why});
-            for (const int line : before.repeated) {
-                named.append({line, again});
-                all.append(line);
-            }
-            if (all.size() >= before.readable) {
-                run.message = inLanguage("Every line of %1 was imported before; it is not imported again.",
-                                         "Elke reël van %1 is al voorheen ingevoer; dit word nie weer ingevoer nie.")
-                                  .arg(path)
-                              + QLatin1Char('|') + rejectedLinesText(named);
-                run.warning = true;
-                return run;
-            }
-            const QString question =
-                inLanguage("These lines of %1 were imported before:", "Hierdie reëls van %1 is al voorheen ingevoer:").arg(path)
-                + QLatin1Char('|') + rejectedLinesText(named) + QLatin1Char('|')
-                + inLanguage("Import them again? (The other lines are imported either way.)",
-                             "Voer hulle weer in? (Die ander reëls word in elk geval ingevoer.)");
-            if (!ask || !ask(question)) {
-                for (const int line : all)
-                    toStage.lines[line - 1].clear();
-                known = int(all.size());
-            }
-        }
+        if (!look.before.error.isEmpty())
+            return endFailed(run, look.before.error);
+        if (std::optional<ReaderRun> ended = leaveOutKnownLines(look.before, path, ask, toStage, known))
+            return *ended;
     }
     std::optional<StagedFile> remember;
     if (s.stagedKind)
-        remember = StagedFile{*s.stagedKind, text.checksum, QFileInfo(path).absoluteFilePath()};
+        remember = StagedFile{*s.stagedKind, look.text.checksum, QFileInfo(path).absoluteFilePath()};
     // The lines whose characters a record cannot hold, told once they are stored.
     QString unstorable;
     inWork([&](ReaderWork &work) {
@@ -202,35 +262,13 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const W
         if (!run.outcome.ok || run.outcome.cancelled || !run.outcome.rejected.isEmpty())
             return;
         zrv01::UnstorableLines lines;
-        for (qsizetype i = 0; i < text.lines.size(); ++i)
-            if (!plainAscii(text.lines.at(i)))   // every record stores plain ASCII
-                lines.check(i + 1, text.lines.at(i));
+        for (qsizetype i = 0; i < look.text.lines.size(); ++i)
+            if (!plainAscii(look.text.lines.at(i)))   // every record stores plain ASCII
+                lines.check(i + 1, look.text.lines.at(i));
         unstorable = lines.text(path);
     });
     run.outcome.known += known;
-    const StageOutcome &outcome = run.outcome;
-    if (outcome.cancelled) {
-        run.end = ReaderEnd::Cancelled;
-        run.message = inLanguage("The import was cancelled. Nothing was imported.", "Die invoer is gekanselleer. Niks is ingevoer nie.");
-        return run;
-    }
-    if (!outcome.ok) {
-        run.end = ReaderEnd::Failed;
-        run.message = inLanguage("Nothing was imported.|%1", "Niks is ingevoer nie.|%1").arg(outcome.error);
-        run.warning = true;
-        return run;
-    }
-    if (!outcome.rejected.isEmpty()) {
-        run.end = ReaderEnd::LinesRefused;
-        run.message = inLanguage("Nothing of %1 was imported: these lines cannot be read. Correct them and import the file again.",
-                                 "Niks van %1 is ingevoer nie: hierdie reëls kan nie gelees word nie. Verbeter hulle en voer die lêer weer in.")
-                          .arg(path)
-                      + QLatin1Char('|') + rejectedLinesText(outcome.rejected);
-        run.warning = true;
-        return run;
-    }
-    run.end = ReaderEnd::Imported;
-    run.message = importedReport(path, unstorable, run).join(QLatin1Char('|'));
+    endStaged(path, unstorable, run);
     return run;
 }
 
