@@ -19,7 +19,8 @@ const BrowseView::Private::Bounds *BrowseView::Private::ends()
 {
     if (!bounds) {
         std::vector<BrowseRow> a, b;
-        if (order.empty() || !readBeyond(true, {}, false, 0, false, 1, &a) || !readBeyond(false, {}, false, 0, false, 1, &b)
+        // A list in record order has no order values: its rows are placed by position.
+        if (!readBeyond(true, {}, false, 0, false, 1, &a) || !readBeyond(false, {}, false, 0, false, 1, &b)
             || a.empty() || b.empty())
             return nullptr;
         Bounds e{cursorOf(a.front()), cursorOf(b.front())};
@@ -237,7 +238,7 @@ void BrowseView::forgetBounds() { d->bounds.reset(); }
 bool BrowseView::bounds(QVariant *first, QVariant *last)
 {
     const Private::Bounds *b = d->ends();
-    if (!b)
+    if (!b || b->first.empty())
         return false;
     const size_t column = size_t(std::min(b->column, int(b->first.size()) - 1));
     *first = b->first[column];

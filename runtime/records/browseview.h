@@ -97,7 +97,7 @@ public:
     // rows from the one at a thumb position (the thumb dragged).
     int thumbOf(const BrowseRow &row);
     // The first and last rows' values of that column (kept until the order, range or filter
-    // changes, or forgetBounds()); false when there are no rows.
+    // changes, or forgetBounds()); false when there are no rows or the list is in record order.
     bool bounds(QVariant *first, QVariant *last);
     void forgetBounds();
     QString valueAtThumb(int thumb);

@@ -151,8 +151,8 @@ struct BrowseView::Private : FilterResolver
                     bool inclusive, int count, std::vector<BrowseRow> *rows);
 
     // ---- The scroll thumb ----
-    // The first and last rows and the column that places the thumb; null when there are no rows
-    // or no order (or on a database error).
+    // The first and last rows and the column that places the thumb (none in record order: the
+    // rows' place does); null when there are no rows (or on a database error).
     const Bounds *ends();
 
     // Every row in order, page by page, while `take` wants more.

@@ -379,4 +379,19 @@ TEST(BrowseView, ThumbOfAListLimitedOnItsOrderFollowsTheRows)
     ASSERT_TRUE(lands.readAtThumb(0, 1, &page));
     ASSERT_EQ(page.size(), 1u);
     EXPECT_EQ(codeOf(page.front()), "Z");
+
+    // In record order (the staged rows of an import) the rows have no order values: the thumb
+    // goes by the row's place among all 5080, and dragged it reads the row there.
+    rt::BrowseView staged(f.landFile);
+    staged.setOrder({}, true);
+    ASSERT_TRUE(staged.read(nullptr, true, 6000, &all));
+    ASSERT_EQ(all.size(), 5080u);
+    for (const auto &[index, thumb] : {std::pair{0, 0}, {2540, 500}, {5074, 999}, {5079, 1000}})
+        EXPECT_EQ(staged.thumbOf(all[size_t(index)]), thumb) << "row " << index;
+    ASSERT_TRUE(staged.readAtThumb(1000, 10, &page));
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(number(page.front()), 5080);
+    ASSERT_TRUE(staged.readAtThumb(500, 1, &page));
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(number(page.front()), 2541);
 }
