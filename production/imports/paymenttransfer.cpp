@@ -66,7 +66,9 @@ PaymentFigures paymentFigures(const QzA93Record &line, bool technoFresh)
     const rt::Decimal gross = rt::Decimal::fromPackedBcd(line.GrossSales, 6, 2);
     const rt::Decimal nett = rt::Decimal::fromPackedBcd(line.NettSales, 6, 2);
     f.nettSales = technoFresh ? (gross - rt::Decimal::fromPackedBcd(line.Vat, 5, 2)).toDouble() : nett.toDouble();
-    f.nettPayment = (nett - cost).toDouble();
+    // Agritel's nett payment is its nett less the costs; a TechnoFresh file's nett is what the
+    // agent paid after the deductions it lists, the nett income its payment keeps.
+    f.nettPayment = technoFresh ? nett.toDouble() : (nett - cost).toDouble();
     return f;
 }
 

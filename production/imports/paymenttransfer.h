@@ -20,7 +20,7 @@ struct PaymentFigures
     double totalCost = 0;    // the eight deduction amounts
     double costVat = 0;      // their VAT
     double nettSales = 0;    // TechnoFresh: gross less VAT; Agritel: the stored nett
-    double nettPayment = 0;  // nett sales less the total cost
+    double nettPayment = 0;  // TechnoFresh: the stored nett; Agritel: the stored nett less the total cost
 };
 ORVA_ZRV06_EXPORT PaymentFigures paymentFigures(const QzA93Record &line, bool technoFresh);
 

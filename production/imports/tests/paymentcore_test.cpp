@@ -106,6 +106,9 @@ TEST(PaymentFigures, NettSalesPerService)
     EXPECT_DOUBLE_EQ(tf.nettSales, 860.00);
     EXPECT_DOUBLE_EQ(tf.totalCost, 60.00);
     EXPECT_DOUBLE_EQ(tf.costVat, 8.40);
+    // The file's nett, 800.00, is what the agent paid after its deductions: the nett income the
+    // transferred payment keeps, not less its costs once more.
+    EXPECT_DOUBLE_EQ(tf.nettPayment, 800.00);
     const PaymentFigures ag = paymentFigures(l, false);
     EXPECT_DOUBLE_EQ(ag.nettSales, 800.00);
     EXPECT_DOUBLE_EQ(ag.nettPayment, 740.00);
