@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMetaObject>
 #include "runtime/core/wholefile.h"
 
 #include "runtime/core/filemodes.h"
@@ -19,6 +21,7 @@
 #include "runtime/security/securitytexts.h"
 #include "runtime/security/securityui.h"
 #include "runtime/security/securitywindows.h"
+#include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
 
 namespace rt {
@@ -269,6 +272,27 @@ void ds_Logout(std::int32_t handle)
         l.handle = 0;
 }
 
+namespace {
+
+// Nothing more is done under a user whose session has ended: once the frame's event loop turns
+// again, every window still open closes as when the program ends, a form's entries unsaved (the
+// frame's menus already refuse the rest).
+void closeWindowsOfEndedSession()
+{
+    AppFrame *frame = AppFrame::instance();
+    if (!frame || !frame->isOpen())
+        return;
+    QMetaObject::invokeMethod(
+        frame->widget(),
+        [] {
+            if (AppFrame *f = AppFrame::instance(); f && f->isOpen())
+                (void)f->endOtherProcedures();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
 QString ds_UserAllowed(std::int32_t handle, const QString &rightsName, const QString &, int, int,
                        int)
 {
@@ -285,6 +309,7 @@ QString ds_UserAllowed(std::int32_t handle, const QString &rightsName, const QSt
                 l.handle = 0;
             LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, l.language),
                                         securityText(SecurityText::RemovedWhileLoggedIn, l.language).arg(messageLiteral(removed)));
+            closeWindowsOfEndedSession();
         }
     return flags;
 }

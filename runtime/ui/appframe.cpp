@@ -404,6 +404,11 @@ AppFrame::OthersClosed AppFrame::closeOtherProcedures(int graceMs)
 {
     if (!changedFormsMayClose())
         return OthersClosed::KeptByUser;
+    return endOtherProcedures(graceMs);
+}
+
+AppFrame::OthersClosed AppFrame::endOtherProcedures(int graceMs)
+{
     const int own = ProcedureThreads::currentThread();
     std::vector<int> asked;
     QElapsedTimer waited;

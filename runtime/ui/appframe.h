@@ -88,6 +88,10 @@ public:
     // open: first every form the user changed asks, as close() asks; then each of those threads
     // is asked to end and given `graceMs` of event-loop time to do so.
     OthersClosed closeOtherProcedures(int graceMs = 5000);
+    // The same without asking: every other procedure thread is asked to end, its windows closing
+    // as when the program ends, a changed form's entries unsaved (a user removed meanwhile may
+    // do nothing more in them).
+    OthersClosed endOtherProcedures(int graceMs = 5000);
     bool isOpen() const;
     // True while close() runs (the frame still answers while its procedures end); a close asked
     // for meanwhile is the same close.

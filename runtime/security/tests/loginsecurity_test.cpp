@@ -18,6 +18,11 @@
 #include "runtime/security/securitystore.h"
 #include "runtime/testsupport/fulldisk.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/restore.h"
+#include "runtime/testsupport/windowhelpers.h"
+#include "runtime/ui/appframe.h"
+#include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/window.h"
 #include "runtime/ui/message.h"
 
 namespace {
@@ -434,6 +439,39 @@ TEST_F(LoginSecurityTest, AUserRemovedAtAnotherStationIsToldOnceAndLoggedOut)
     for (const rt::AuditEntry &e : *trail)
         logouts += e.event == QLatin1String("logout") && e.userName == QLatin1String("Pieter");
     EXPECT_EQ(logouts, 1);
+}
+
+// Once told, the removed user has no window left to work in: a form still open closes, its
+// entries unsaved, as when the program ends (before, its OK still saved what it held).
+TEST_F(LoginSecurityTest, AUserRemovedAtAnotherStationHasNoWindowLeftToWorkIn)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    const rt::test::OnExit endThreads([] { rt::test::endProcedureThreads(); });
+    rt::ds_Logout(supervisorAndUser());
+    const std::int32_t pieter = loginAs(QStringLiteral("Pieter"), QStringLiteral("Pakhuis-2"));
+    ASSERT_NE(pieter, 0);
+    rt::Window *form = nullptr;
+    bool ended = false;
+    ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+        rt::Window w(QStringLiteral("QuickWindow"), QStringLiteral("Farm"));
+        w.add({.type = rt::ControlType::Entry, .picture = QStringLiteral("@s4")});
+        w.add({.type = rt::ControlType::Button, .text = QStringLiteral("OK")});
+        form = &w;
+        (void)w.ask();
+        form = nullptr;
+        ended = true;
+    }));
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return form && form->isOpen(); }));
+
+    rt::SecurityService station(rt::openSqliteSecurityStore(rt::LoginSecurity::databasePath()));
+    const std::int32_t annelie = station.login(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")).handle;
+    ASSERT_NE(annelie, 0);
+    ASSERT_EQ(station.removeUser(annelie, pieterId), SecurityError::None);
+    ui.messages.clear();
+    EXPECT_EQ(rt::ds_UserAllowed(pieter, QStringLiteral("Main")), QString());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(rt::test::pumpUntil([&] { return ended; }));
 }
 
 } // namespace
