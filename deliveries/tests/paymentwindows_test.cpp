@@ -221,6 +221,16 @@ protected:
         return payment;
     }
 
+    // newPaymentWithLine() saved with OK: the payments list shows it. False when a step failed.
+    bool storedPaymentWithLine()
+    {
+        rt::Window *payment = newPaymentWithLine();
+        if (!payment)
+            return false;
+        payment->post(rt::Event::Accepted, header::Ok);
+        return back(m_window) && waitFor([&] { return m_window->rowCount(1) == 1; });
+    }
+
     // Opens the payments, a new payment of AG1 (its window in `payment`) and the form of a new
     // line of it, which it returns; nullptr when one did not open.
     rt::Window *newLineOfAG1(rt::Window *&payment)
@@ -467,13 +477,9 @@ class PaymentLeftWithoutOk : public PaymentWindows, public ::testing::WithParamI
 
 TEST_P(PaymentLeftWithoutOk, TotalsItsLinesAsTheyStand)
 {
-    rt::Window *payment = newPaymentWithLine();
-    ASSERT_TRUE(payment);
-    payment->post(rt::Event::Accepted, header::Ok);
-    ASSERT_TRUE(back(m_window));
-    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    ASSERT_TRUE(storedPaymentWithLine());
 
-    payment = open(m_window, 4);   // Change
+    rt::Window *payment = open(m_window, 4);   // Change
     ASSERT_TRUE(payment);
     ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 1; }));
     rt::Window *form = open(payment, header::LineChange);
@@ -857,11 +863,7 @@ TEST_F(PaymentWindows, APaymentBeingEnteredAtAnotherStationIsNotDeletedFromANote
 // for a change: the user is told why. Once the export has let it go, it opens.
 TEST_F(PaymentWindows, APaymentTakenByTheExportDoesNotOpenForAChangeAndSaysWhy)
 {
-    rt::Window *payment = newPaymentWithLine();
-    ASSERT_TRUE(payment);
-    payment->post(rt::Event::Accepted, header::Ok);
-    ASSERT_TRUE(back(m_window));
-    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    ASSERT_TRUE(storedPaymentWithLine());
     paytest::Station x(m_dir.path(), {QStringLiteral("take"), QString::number(firstPayment().PayAutoNumber)});
     ASSERT_EQ(x.line(), "TAKEN");
 
@@ -876,7 +878,7 @@ TEST_F(PaymentWindows, APaymentTakenByTheExportDoesNotOpenForAChangeAndSaysWhy)
         << m_boxes.shown().last().toStdString();
 
     x.kill();
-    payment = open(m_window, 4);
+    rt::Window *payment = open(m_window, 4);
     ASSERT_TRUE(payment);
     payment->post(rt::Event::Accepted, header::Cancel);
     ASSERT_TRUE(back(m_window));
@@ -889,11 +891,7 @@ TEST_F(PaymentWindows, APaymentTakenByTheExportDoesNotOpenForAChangeAndSaysWhy)
 // the default; No changes nothing and opens nothing, Yes goes on.
 TEST_F(PaymentWindows, AChangeToAPaymentTheAccountingPackageHasIsAskedAboutFirst)
 {
-    rt::Window *payment = newPaymentWithLine();
-    ASSERT_TRUE(payment);
-    payment->post(rt::Event::Accepted, header::Ok);
-    ASSERT_TRUE(back(m_window));
-    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
+    ASSERT_TRUE(storedPaymentWithLine());
     ASSERT_TRUE(ACCESS_MrPayH().open());
     ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
     ASSERT_TRUE(ACCESS_MrPayH().next());
@@ -901,7 +899,7 @@ TEST_F(PaymentWindows, AChangeToAPaymentTheAccountingPackageHasIsAskedAboutFirst
     ASSERT_TRUE(ACCESS_MrPayH().update());
     ACCESS_MrPayH().close();
 
-    payment = open(m_window, 4);   // Change
+    rt::Window *payment = open(m_window, 4);   // Change
     ASSERT_TRUE(payment);
     ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 1; }));
     const struct

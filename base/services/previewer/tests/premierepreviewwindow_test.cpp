@@ -123,6 +123,30 @@ protected:
         ASSERT_NE(thread, 0);
     }
 
+    // The frame's Afrikaans menus whose letters meet the preview's own (Redigeer's R is Stoo&r As').
+    static void addAfrikaansMenus(rt::AppFrame &frame)
+    {
+        for (const char *menu : {"&Lêer", "&Redigeer", "&Onderhoud", "&Transaksies"})
+            frame.addMenuItem(frame.addMenu(QString::fromUtf8(menu)), QStringLiteral("&Item"), [] {});
+    }
+
+    // Alt+R where the keys are asks for the file name ("Stoo&r As") and opens no menu of the
+    // frame; the question is cancelled and the preview has the keys back.
+    static void saveAsByItsLetter(rt::AppFrame &frame, const RunningPreview &run)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        QPointer<QMdiSubWindow> get;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
+                if (sub->isVisible() && sub->windowTitle().startsWith(QStringLiteral("Kry ")))
+                    get = sub;
+            return get != nullptr || QApplication::activePopupWidget() != nullptr;
+        }));
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu of the frame opened";
+        buttonIn(get->widget(), QStringLiteral("Kanselleer"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
+    }
+
     static QWidget *visibleWithTitle(const QString &title)
     {
         QWidget *found = nullptr;
@@ -834,8 +858,7 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
 {
     speak(2);
     rt::AppFrame frame(QStringLiteral("Orva"));
-    for (const char *menu : {"&Lêer", "&Redigeer", "&Onderhoud", "&Transaksies"})
-        frame.addMenuItem(frame.addMenu(QString::fromUtf8(menu)), QStringLiteral("&Item"), [] {});
+    addAfrikaansMenus(frame);
     frame.show();
     RunningPreview run;
     start(run);
@@ -855,17 +878,7 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
             break;   // round the window once
         stops.insert(focus);
         SCOPED_TRACE(focus->metaObject()->className());
-        QTest::keyClick(focus, Qt::Key_R, Qt::AltModifier);
-        QPointer<QMdiSubWindow> get;
-        ASSERT_TRUE(pumpUntil([&] {
-            for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
-                if (sub->isVisible() && sub->windowTitle().startsWith(QStringLiteral("Kry ")))
-                    get = sub;
-            return get != nullptr || QApplication::activePopupWidget() != nullptr;
-        }));
-        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
-        buttonIn(get->widget(), QStringLiteral("Kanselleer"))->click();
-        ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
+        ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter(frame, run));
         focus->setFocus();
         ASSERT_TRUE(pumpUntil([&] { return focus->hasFocus(); }));
         QTest::keyClick(focus, Qt::Key_Tab);
@@ -890,8 +903,7 @@ TEST_F(PreviewWindowTest, AfterEscOutOfAFrameMenuTheKeysAreThePreviewsAgain)
     speak(2);
     rt::AppFrame frame(QStringLiteral("Orva"));
     QMenuBar *bar = frame.widget()->menuBar();
-    for (const char *menu : {"&Lêer", "&Redigeer", "&Onderhoud", "&Transaksies"})
-        frame.addMenuItem(frame.addMenu(QString::fromUtf8(menu)), QStringLiteral("&Item"), [] {});
+    addAfrikaansMenus(frame);
     frame.show();
     RunningPreview run;
     start(run);
@@ -907,19 +919,6 @@ TEST_F(PreviewWindowTest, AfterEscOutOfAFrameMenuTheKeysAreThePreviewsAgain)
         QTest::keyClick(opened, Qt::Key_Escape);
         ASSERT_TRUE(pumpUntil([&] { return !QApplication::activePopupWidget() && bar->hasFocus(); }));
     };
-    const auto saveAsByItsLetter = [&] {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
-        QPointer<QMdiSubWindow> get;
-        ASSERT_TRUE(pumpUntil([&] {
-            for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
-                if (sub->isVisible() && sub->windowTitle().startsWith(QStringLiteral("Kry ")))
-                    get = sub;
-            return get != nullptr || QApplication::activePopupWidget() != nullptr;
-        }));
-        ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu of the frame opened";
-        buttonIn(get->widget(), QStringLiteral("Kanselleer"))->click();
-        ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
-    };
 
     ASSERT_NO_FATAL_FAILURE(escOutOfTransactions());
     for (int tab = 0; tab < 12; ++tab) {
@@ -928,11 +927,11 @@ TEST_F(PreviewWindowTest, AfterEscOutOfAFrameMenuTheKeysAreThePreviewsAgain)
     }
     EXPECT_TRUE(run.widget->isAncestorOf(QApplication::focusWidget()));
     EXPECT_NE(QApplication::focusWidget(), zoom) << "Tab went nowhere";
-    ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter());
+    ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter(frame, run));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_NO_FATAL_FAILURE(escOutOfTransactions());
-        ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter());
+        ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter(frame, run));
     }
 
     QWidget *focus = QApplication::focusWidget();
