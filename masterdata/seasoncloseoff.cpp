@@ -409,13 +409,17 @@ private:
         if (!found)
             return true;
         MrPayHRecord &h = payments.rec;
-        zrv01::trade::PaymentTotals totals;
+        zrv01::trade::PaymentTotals totals(h);
         for (const auto &c : leftCosts)
             totals.addCost(c.rec);
+        std::vector<MrPayDRecord> kept;
+        for (const auto &x : left)
+            kept.push_back(x.rec);
+        const std::vector<bool> fromFile = totals.fromPaymentFile(kept);
         double vat = 0;
-        for (const auto &x : left) {
-            (void)totals.addLine(x.rec);
-            vat += decimalOf(x.rec.VatAmount, sizeof x.rec.VatAmount).toDouble();
+        for (size_t i = 0; i < kept.size(); ++i) {
+            (void)totals.addLine(kept[i], fromFile[i]);
+            vat += decimalOf(kept[i].VatAmount, sizeof kept[i].VatAmount).toDouble();
         }
         h.GrossAmount = totals.gross();
         h.TotalPaid = totals.gross();

@@ -136,7 +136,9 @@ private:
             for (const auto &[header, position] : batch) {
                 if (!step())
                     return Outcome::Cancelled;
-                zrv01::trade::PaymentTotals totals;
+                // The header as last totalled tells, with the lines' figures, which lines came
+                // from an agent's payment file and keep its nett, however they are numbered.
+                zrv01::trade::PaymentTotals totals(header);
                 const qint32 number = header.PayAutoNumber;
                 if (!positionsOf(
                         costs, PAYC_PAYAUTONUMBERKEY, [number](MrPayCRecord &c) { c.PayAutoNumber = number; },
@@ -157,11 +159,15 @@ private:
                         payLines, PAYD_PAYAUTONUMBERKEY, [number](MrPayDRecord &d) { d.PayAutoNumber = number; },
                         [number](const MrPayDRecord &d) { return d.PayAutoNumber == number; }, found))
                     return failed(payLines.file);
+                std::vector<MrPayDRecord> paid;
                 for (const qint64 at : found) {
                     if (!payLines.file.getPosition(at))
                         return failed(payLines.file);
-                    (void)totals.addLine(payLines.rec);
+                    paid.push_back(payLines.rec);
                 }
+                const std::vector<bool> fromFile = totals.fromPaymentFile(paid);
+                for (size_t i = 0; i < paid.size(); ++i)
+                    (void)totals.addLine(paid[i], fromFile[i]);
                 if (!payments.file.getPosition(position))
                     return failed(payments.file);
                 MrPayHRecord &h = payments.rec;

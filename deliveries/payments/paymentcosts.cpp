@@ -2,12 +2,15 @@
 // costs that Auto books for a payment line (see paymentrules.h).
 #include "deliveries/payments/paymentrules.h"
 
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/globals.h"
+#include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
@@ -26,7 +29,7 @@ using zrv01::trade::cents;
 // keeps the nett its file gave); the header's gross and item count, costs, their VAT, nett income
 // and total mass follow. Every figure is taken in cents. A payment no longer on file is left
 // alone. The thread's buffers are kept.
-bool paymentfiles::totalHeader(qint32 payment)
+bool paymentfiles::totalHeader(qint32 payment, const std::set<qint64> *fromFile)
 {
     const MrPayHRecord keptHeader = PAYH();
     const MrPayDRecord keptLine = PAYD();
@@ -37,6 +40,13 @@ bool paymentfiles::totalHeader(qint32 payment)
         PAYC() = keptCost;
         return ok;
     };
+    // Without them, the lines from a file are told from the payment as it stands now.
+    std::set<qint64> told;
+    if (!fromFile) {
+        if (!linesFromPaymentFile(payment, &told))
+            return done(false);
+        fromFile = &told;
+    }
     zrv01::trade::PaymentTotals totals;
     if (!eachCost(payment, [&] {
             totals.addCost(PAYC());
@@ -46,7 +56,7 @@ bool paymentfiles::totalHeader(qint32 payment)
         return done(false);
     if (!eachLine(payment, [&] {
             MrPayDRecord &line = PAYD();
-            const double nett = totals.addLine(line);
+            const double nett = totals.addLine(line, fromFile->count(ACCESS_MrPayD().file().position()) > 0);
             if (line.NettAmount == nett)
                 return true;
             line.NettAmount = nett;
@@ -69,6 +79,67 @@ bool paymentfiles::totalHeader(qint32 payment)
     header.NettIncome = totals.nett();
     header.TotalMass = mass;
     return done(ACCESS_MrPayH().tryUpdate());
+}
+
+namespace {
+
+// Payment `payment` as it stands on file, read through files of their own (so the thread's buffers,
+// and the records its files last read, which a write that follows acts on, stay as they are):
+// `visit` gets each of its lines with its position and whether it keeps its payment file's nett.
+bool tellLines(qint32 payment, const std::function<void(const MrPayDRecord &, qint64, bool)> &visit)
+{
+    zrv01::OwnRecord<MrPayHRecord> header(zrv01::FileId::MrPayH);
+    zrv01::OwnRecord<MrPayDRecord> lines(zrv01::FileId::MrPayD);
+    zrv01::OwnRecord<MrPayCRecord> costs(zrv01::FileId::MrPayC);
+    if (!header.file.open() || !lines.file.open() || !costs.file.open())
+        return false;
+    header.rec.PayAutoNumber = payment;
+    const bool found = header.file.get(PAYH_PAYAUTONUMBERKEY);
+    if (!found && header.file.errorCode() != rt::fileerror::NotFound)
+        return false;
+    zrv01::trade::PaymentTotals totals = found ? zrv01::trade::PaymentTotals(header.rec) : zrv01::trade::PaymentTotals();
+    costs.rec.PayAutoNumber = payment;
+    costs.file.setFromBuffer(PAYC_PAYAUTOKEY);
+    while (costs.file.next() && costs.rec.PayAutoNumber == payment)
+        totals.addCost(costs.rec);
+    if (readFailed(costs.file))
+        return false;
+    std::vector<MrPayDRecord> read;
+    std::vector<qint64> positions;
+    lines.rec.PayAutoNumber = payment;
+    lines.file.setFromBuffer(PAYD_KEYAUTONUMBER);
+    while (lines.file.next() && lines.rec.PayAutoNumber == payment) {
+        read.push_back(lines.rec);
+        positions.push_back(lines.file.position());
+    }
+    if (readFailed(lines.file))
+        return false;
+    const std::vector<bool> fromFile = totals.fromPaymentFile(read);
+    for (size_t i = 0; i < read.size(); ++i)
+        visit(read[i], positions[i], fromFile[i]);
+    return true;
+}
+
+} // namespace
+
+bool paymentfiles::linesFromPaymentFile(qint32 payment, std::set<qint64> *positions)
+{
+    positions->clear();
+    return tellLines(payment, [positions](const MrPayDRecord &, qint64 position, bool fromFile) {
+        if (fromFile)
+            positions->insert(position);
+    });
+}
+
+bool keepsFilesNett(const MrPayDRecord &line)
+{
+    bool keeps = false;
+    (void)tellLines(line.PayAutoNumber, [&](const MrPayDRecord &stored, qint64, bool fromFile) {
+        if (stored.DetailCostNumber == line.DetailCostNumber
+            && textOf(stored.DnNumber).compare(textOf(line.DnNumber), Qt::CaseInsensitive) == 0)
+            keeps = fromFile;
+    });
+    return keeps;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "deliveries/payments/paymentrules.h"
 
 #include <cstring>
+#include <set>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -192,6 +193,12 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
         }
         if (!onFile)
             return PaymentPosting::PaymentMissing;
+        std::set<qint64> fromFile;
+        if (!linesFromPaymentFile(asCalled.PayAutoNumber, &fromFile)) {
+            if (why)
+                *why = reason();
+            return PaymentPosting::Failed;
+        }
         if (!before.stored)
             PAYD().DetailCostNumber = highestCostLink(asCalled.PayAutoNumber) + 1;
         const MrPayDRecord line = PAYD();
@@ -218,7 +225,7 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
         // The line is read again as the totals left it, so the caller's list finds the line it
         // saved (not another its totalling read last) and shows its stored figures.
         if (result == PaymentPosting::Posted
-            && (!totalHeader(line.PayAutoNumber) || !ACCESS_MrPayD().file().getPosition(written) || !transaction.commit()))
+            && (!totalHeader(line.PayAutoNumber, &fromFile) || !ACCESS_MrPayD().file().getPosition(written) || !transaction.commit()))
             result = PaymentPosting::Failed;
         if (result != PaymentPosting::Posted && why)
             *why = reason();
@@ -283,6 +290,9 @@ PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
         return failed();
     if (!onFile)
         return refused(PaymentRefusal::Gone, labelOf(payment, &PAYH()));
+    std::set<qint64> fromFile;
+    if (!linesFromPaymentFile(payment, &fromFile))
+        return failed();
     if (!eachCost(payment, [&] {
             if (!sameCostLine(PAYC(), payment, line.DnNumber, line.DetailCostNumber))
                 return true;
@@ -305,7 +315,7 @@ PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
         if (!ACCESS_MrPayC().tryInsert())
             return failed();
     }
-    if (!totalHeader(payment) || !transaction.commit())
+    if (!totalHeader(payment, &fromFile) || !transaction.commit())
         return failed();
     r.ok = true;
     return r;
@@ -324,11 +334,14 @@ PaymentResult writeCost(bool insert)
         return failed();
     if (!onFile)
         return refused(PaymentRefusal::Gone, labelOf(cost.PayAutoNumber, &PAYH()));
+    std::set<qint64> fromFile;
+    if (!linesFromPaymentFile(cost.PayAutoNumber, &fromFile))
+        return failed();
     PAYC() = cost;
     if (!(insert ? ACCESS_MrPayC().tryInsert() : ACCESS_MrPayC().tryUpdate()))
         return failed();
     const MrPayCRecord written = PAYC();
-    if (!totalHeader(cost.PayAutoNumber) || !transaction.commit())
+    if (!totalHeader(cost.PayAutoNumber, &fromFile) || !transaction.commit())
         return failed();
     PAYC() = written;
     PaymentResult r;
@@ -349,8 +362,12 @@ PaymentResult deleteCost(const PaymentEntry *own)
     if (const PaymentHold hold = zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), cost.PayAutoNumber, own, &why);
         hold != PaymentHold::Free)
         return refusalOf(hold, cost.PayAutoNumber, why);
+    std::set<qint64> fromFile;
+    if (!linesFromPaymentFile(cost.PayAutoNumber, &fromFile))
+        return failed();
     // The cost is read again inside the transaction: the delete takes the record read.
-    if (!ACCESS_MrPayC().file().getPosition(position) || !ACCESS_MrPayC().tryDelete() || !totalHeader(cost.PayAutoNumber) || !transaction.commit())
+    if (!ACCESS_MrPayC().file().getPosition(position) || !ACCESS_MrPayC().tryDelete()
+        || !totalHeader(cost.PayAutoNumber, &fromFile) || !transaction.commit())
         return failed();
     PaymentResult r;
     r.ok = true;

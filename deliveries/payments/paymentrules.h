@@ -132,6 +132,11 @@ struct GeneratedCost
 // when the header cannot be read. The thread's buffers are kept.
 [[nodiscard]] ORVA_ZRV05_EXPORT bool paymentAsWritten(const MrPayHRecord &asWritten, bool *same);
 
+// Whether payment line `line` (its payment, note and line number) keeps the nett its agent's
+// payment file gave, as the payment's figures on file tell (zrv01::trade::PaymentTotals). The
+// thread's buffers are kept.
+[[nodiscard]] ORVA_ZRV05_EXPORT bool keepsFilesNett(const MrPayDRecord &line);
+
 // The number of costs of payment `payment` that belong to no delivery note.
 [[nodiscard]] ORVA_ZRV05_EXPORT int costsWithoutNote(qint32 payment);
 

@@ -7,9 +7,11 @@
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/importfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "companions/conversion/conversion.h"
 #include "deliveries/paymentprocedures.h"
 #include "exportfixture.h"
 #include "masterdatafixture.h"
+#include "production/deductiondates.h"
 #include "production/export/accountingexport.h"
 #include "production/imports/paymentreader.h"
 #include "production/imports/salesreader.h"
@@ -53,23 +55,26 @@ protected:
         logIn({{"Payments", "1111"}});
     }
 
-    // The line staged from `text` (a TechnoFresh payment line) and transferred into a payment.
+    // The line staged from `text` (a TechnoFresh payment line) and transferred into a payment, on
+    // a thread of its own, as the payment browse's thread does; its files close with the thread.
     static void transfer(const QString &text)
     {
-        rt::FileManager &staged = ACCESS_QzA93();
-        ASSERT_TRUE(staged.open());
-        QString reason;
-        ASSERT_TRUE(zrv06::imports::parsePaymentLine(zrv06::imports::MarketService::TechnoFresh, text, &A93(), &reason))
-            << reason.toStdString();
-        ASSERT_TRUE(staged.file().add());
-        const qint64 position = staged.file().position();
-        QList<zrv06::imports::TransferWarning> warnings;
-        QString error;
-        EXPECT_EQ(zrv06::imports::transferPaymentLine(position, &warnings, &error),
-                  zrv06::imports::RowTransfer::Posted)
-            << error.toStdString();
-        EXPECT_TRUE(warnings.isEmpty());
-        staged.close();
+        rt::runOnWorkerThread([&] {
+            rt::FileManager &staged = ACCESS_QzA93();
+            ASSERT_TRUE(staged.open());
+            QString reason;
+            ASSERT_TRUE(zrv06::imports::parsePaymentLine(zrv06::imports::MarketService::TechnoFresh, text, &A93(), &reason))
+                << reason.toStdString();
+            ASSERT_TRUE(staged.file().add());
+            const qint64 position = staged.file().position();
+            QList<zrv06::imports::TransferWarning> warnings;
+            QString error;
+            EXPECT_EQ(zrv06::imports::transferPaymentLine(position, &warnings, &error),
+                      zrv06::imports::RowTransfer::Posted)
+                << error.toStdString();
+            EXPECT_TRUE(warnings.isEmpty());
+            staged.close();
+        }, {});
     }
 
     // Exports the payments and gives the file written.
@@ -90,6 +95,9 @@ protected:
         EXPECT_TRUE(file.remove());
         return bytes;
     }
+
+    static void transferTwoPayments();
+    void expectTheBooksGetWhatWasPaid();
 
     // Every payment header, line and cost on file, byte for byte.
     static QByteArray payments()
@@ -112,13 +120,18 @@ protected:
 //    its nett income 800.00. The export sends 1000.00 - 191.60 - 8.40 + 140.00 = 940.
 //  - note D2: gross 600.00, no VAT, nett 600.00: adjustments (600.00 - 600.00) - 8.40 = -8.40,
 //    nett income 600.00; the export sends 600.00 + 8.40 - 8.40 + 0 = 600.
-// Opening each payment in the payment form and closing it (OK, then Cancel) changes none of its
-// figures, and the export file is the same, byte for byte, as the one written before the opening.
-TEST_F(ImportedPayments, OpeningAndClosingThemInThePaymentFormChangesNothingTheBooksGet)
+void ImportedPayments::transferTwoPayments()
 {
     const QString deductions = QStringLiteral("10.00,1.40,0,0,50.00,7.00,0,0,0,0,0,0,0,0,0,0");
     transfer(QStringLiteral("1,x,\"2021-03-05\",y,1000.00,140.00,800.00,%1,PR01 D1").arg(deductions));
     transfer(QStringLiteral("1,x,\"2021-03-05\",y,600.00,0,600.00,%1,PR01 D2").arg(deductions));
+}
+
+// The two payments say what the agents paid and the export sends it; opening each payment in the
+// payment form and closing it (OK, then Cancel) changes none of its figures, and the export file
+// is the same, byte for byte, as the one written before the opening.
+void ImportedPayments::expectTheBooksGetWhatWasPaid()
+{
     auto headers = prodtest::all<MrPayHRecord>(FileId::MrPayH);
     ASSERT_EQ(headers.size(), 2u);
     const struct { double adjustments, vat, nett; } expected[] = {{191.60, 8.40, 800.00}, {-8.40, 8.40, 600.00}};
@@ -154,6 +167,34 @@ TEST_F(ImportedPayments, OpeningAndClosingThemInThePaymentFormChangesNothingTheB
 
     EXPECT_EQ(payments(), before);
     EXPECT_EQ(exported().toStdString(), unopened.toStdString());
+}
+
+TEST_F(ImportedPayments, OpeningAndClosingThemInThePaymentFormChangesNothingTheBooksGet)
+{
+    transferTwoPayments();
+    expectTheBooksGetWhatWasPaid();
+}
+
+// The data set converted from a version below 5.0d, whose repairs give every payment line its
+// payment's nett income and number the lines of each payment from 1 (their costs taking the
+// number of their note's line), and then the deduction-date update, which totals every payment
+// again: the payments still say what the agents paid, and the books get it.
+TEST_F(ImportedPayments, AConvertedDataSetStillSendsWhatTheAgentsPaid)
+{
+    transferTwoPayments();
+    QString error;
+    ASSERT_TRUE(orvaconv::runRepairs(orvaconv::repairPlan(QStringLiteral("5.0c")), &error)) << error.toStdString();
+    for (const MrPayDRecord &d : prodtest::all<MrPayDRecord>(FileId::MrPayD))
+        ASSERT_EQ(qint32(d.DetailCostNumber), 1);
+    for (const MrPayCRecord &c : prodtest::all<MrPayCRecord>(FileId::MrPayC))
+        ASSERT_EQ(qint32(c.DetailCostNumber), 1);
+
+    zrv06::DeductDatesProgress progress;
+    zrv06::DeductDatesResult updated;
+    rt::runOnWorkerThread([&] { updated = zrv06::updateDeductionDates(progress); }, {});
+    ASSERT_EQ(updated.outcome, zrv06::DeductDatesResult::Outcome::Completed) << updated.error.toStdString();
+    EXPECT_EQ(updated.payments, 2);
+    expectTheBooksGetWhatWasPaid();
 }
 
 } // namespace
