@@ -102,7 +102,7 @@ std::unique_ptr<rt::Window> declare()
     prompt("Re&ference .:");
     entry("@s15");
     prompt("Gross A&mount .:");
-    entry("@n13.2", true);
+    entry("@n15.2", true);   // as wide as the totals below
     prompt("Deli&very Notes");
     add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
          QStringLiteral("48L(2)|M~DelNote#~@s10@24L(2)|M~Accn~@s4@56R(2)|M~Qty Paid~C(0)@n13.3b@"
@@ -422,14 +422,20 @@ int EditPayHeaderWindow::run()
             return false;
         });
 
-        // Totals: the lines' over every line of the payment, the costs' over those listed (the
-        // highlighted line's), and that line's nett as the payment's totals rule stores it: its
-        // amount less those costs and their VAT, or the nett its agent's payment file gave.
+        // Totals: the lines' over every line of the payment; the highlighted line's costs, their
+        // VAT and its nett as the payment's totals rule stores them: its amount less the costs
+        // listed and their VAT, or, for a line from an agent's payment file, the nett the file
+        // gave, with what the file deducted beyond the listed costs among the costs, so the
+        // figures add up as the payments list's do.
         double totalQty = 0, totalPaid = 0;
         zrv01::trade::PaymentTotals listedCosts;
         auto showNett = [&] {
             zrv01::trade::PaymentTotals line = listedCosts;
-            w.setValue(NettTotal, amount(lines.page().empty() ? 0 : line.addLine(PAYD()), 2));
+            const bool any = !lines.page().empty();
+            const double nett = any ? line.addLine(PAYD(), keepsFilesNett(PAYD())) : 0;
+            w.setValue(DeductionsTotal, amount(line.adjustments(), 2));
+            w.setValue(VatTotal, amount(line.vatPaid(), 2));
+            w.setValue(NettTotal, amount(nett, 2));
         };
         lines.addAfterRefreshHook([&] {
             const MrPayDRecord highlighted = PAYD();
@@ -455,8 +461,6 @@ int EditPayHeaderWindow::run()
             if (!lines.page().empty() && costsView.read(nullptr, true, 100000, &rows))
                 for (const rt::BrowseRow &row : rows)
                     listedCosts.addCost(recordOf<MrPayCRecord>(row));
-            w.setValue(DeductionsTotal, amount(listedCosts.adjustments(), 2));
-            w.setValue(VatTotal, amount(listedCosts.vatPaid(), 2));
             showNett();
         });
         // The costs follow the highlighted line; with none, there are none.

@@ -712,9 +712,11 @@ TEST_F(PaymentWindows, ALineJustSavedIsTheHighlightedOneWhoseNettIsShown)
 
 // A payment made from an agent's payment file (gross 1000.00, VAT 140.00, nett 800.00, levy
 // 10.00 + 1.40 VAT and commission 50.00 + 7.00 VAT, as the transfer writes it: header costs
-// 1000.00 - 800.00 - 8.40 = 191.60) with a line of 100.00 for D1 added in the form and a cost of
-// 15.00 + 2.25 VAT on it. Each line's Netto is the nett stored for it: D1's 100.00 - 15.00 - 2.25
-// = 82.75, D3's the 800.00 its file gave (not 1000.00 - 60.00 - 8.40 = 931.60).
+// 1000.00 - 800.00 - 8.40 = 191.60), its line and costs numbered 1 as a conversion of an old data
+// set leaves them, with a line of 100.00 for D1 added in the form and a cost of 15.00 + 2.25 VAT
+// on it. Each line's Netto is the nett stored for it: D1's 100.00 - 15.00 - 2.25 = 82.75, D3's
+// the 800.00 its file gave (not 1000.00 - 60.00 - 8.40 = 931.60); D3's costs are what the file
+// deducted beyond its VAT paid, 191.60, so Betaal 1000.00 less them and the VAT is its Netto.
 TEST_F(PaymentWindows, EachLinesNettIsTheOneStoredAndAFilesLineKeepsItsFilesNett)
 {
     start([] {
@@ -733,6 +735,7 @@ TEST_F(PaymentWindows, EachLinesNettIsTheOneStoredAndAFilesLineKeepsItsFilesNett
             ACCESS_MrPayD().file().clearBuffer();
             PAYD().PayAutoNumber = p;
             setText(PAYD().DnNumber, "D3");
+            PAYD().DetailCostNumber = 1;
             PAYD().AmountPaid = 1000;
             PAYD().NettAmount = 800;
             EXPECT_TRUE(rt::Decimal::fromInt(140).toPackedBcd(PAYD().VatAmount, int(sizeof PAYD().VatAmount), 2));
@@ -741,6 +744,7 @@ TEST_F(PaymentWindows, EachLinesNettIsTheOneStoredAndAFilesLineKeepsItsFilesNett
                 ACCESS_MrPayC().file().clearBuffer();
                 PAYC().PayAutoNumber = p;
                 setText(PAYC().DnNumber, "D3");
+                PAYC().DetailCostNumber = 1;
                 PAYC().CostAmount = amount;
                 PAYC().VatPart = vat;
                 EXPECT_TRUE(ACCESS_MrPayC().insert());
@@ -759,7 +763,7 @@ TEST_F(PaymentWindows, EachLinesNettIsTheOneStoredAndAFilesLineKeepsItsFilesNett
     {
         int row;
         double costs, vat, nett;
-    } lines[] = {{1, 15, 2.25, 82.75}, {2, 60, 8.40, 800}};
+    } lines[] = {{1, 15, 2.25, 82.75}, {2, 191.60, 8.40, 800}};
     for (const auto &l : lines) {
         SCOPED_TRACE(l.row);
         if (l.row == 2) {
