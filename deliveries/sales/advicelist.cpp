@@ -174,6 +174,13 @@ struct AdviceList::Private
         return income && eip->text(layout.income) == income->text ? income->value : typed(layout.income);
     }
 
+    // Whether the income cell holds another text than the rules or the stored advice put there.
+    bool incomeEdited() const
+    {
+        const QString text = eip->text(layout.income);
+        return income ? text != income->text : text != shown(layout.income, stored().SalesIncome);
+    }
+
     void deduct()
     {
         deductions = CALCMARKETDEDUCTIONS(incomeTyped(), typed(layout.sold));
@@ -212,11 +219,15 @@ struct AdviceList::Private
             eip->setText(layout.income, income->text);
             deduct();
         } else if (column == layout.income) {
+            // The price is worked back from an income the user typed, never from one the price
+            // cell worked out or the one stored: 12.5 at 110.55 is 1,381.88, which would give
+            // 110.5504 back.
             const double value = incomeTyped();
-            if (value != 0) {
+            if (value != 0 && incomeEdited()) {
                 const double p = priceFromIncome(value, typed(layout.sold), priceTyped());
                 price = Worked{p, shown(layout.price, p)};
                 eip->setText(layout.price, price->text);
+                income = Worked{value, eip->text(layout.income)};
             }
             deduct();
         } else if (column == layout.vat) {

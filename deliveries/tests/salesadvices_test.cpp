@@ -161,6 +161,8 @@ protected:
         return false;
     }
 
+    void expectTypedPriceKept(const char *price, double typed, double income);
+
     MessageBoxes m_boxes;
 };
 
@@ -253,6 +255,55 @@ TEST_F(SalesAdvices, AnIncomeIsKeptInCentsAndEverySumAddsTheCents)
     EXPECT_EQ(rt::test::packed(note.TotalSales), 4145.82);
     EXPECT_EQ(rt::Decimal::fromPackedBcd(note.TotalOutstanding, int(sizeof note.TotalOutstanding), 2).toString().toStdString(),
               "4145.82");
+}
+
+// 12.5 sold at a typed price, every cell passed by Tab: the income is 12.5 x 110.55 = 1,381.875,
+// 1,381.88 in cents (12.5 x 110.555 = 1,381.9375, 1,381.94), and the price stays as typed, not the
+// income worked back (1,381.88 / 12.5 = 110.5504). Opened again and passed through, it stays so.
+void SalesAdvices::expectTypedPriceKept(const char *price, double typed, double income)
+{
+    start([] {
+        addNote({"D4", 12.5, {}});
+        SALESADVICE();
+        closeFiles();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    m_window->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitFor([&] { return shown(1, 2) == "12.500"; })) << shown(1, 2).toStdString();
+    press(1, 0, Qt::Key_Tab);
+    press(1, 2, Qt::Key_Tab);
+    press(1, 3, Qt::Key_Tab);
+    type(1, 5, QString::fromLatin1(price));
+    press(1, 5, Qt::Key_Tab);
+    press(1, 6, Qt::Key_Tab);
+    press(1, 8, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return advices().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return cell(1, 2) == nullptr; }));
+    EXPECT_DOUBLE_EQ(rt::test::packed(advices()[0].PriceSold), typed);
+    EXPECT_DOUBLE_EQ(rt::test::packed(advices()[0].SalesIncome), income);
+
+    m_window->post(rt::Event::Accepted, 4);   // the advice, opened again
+    ASSERT_TRUE(waitFor([&] { return cell(1, 2) != nullptr; }));
+    for (const int column : {0, 2, 3, 5, 6})
+        press(1, column, Qt::Key_Tab);
+    press(1, 8, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return cell(1, 2) == nullptr; }));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    const auto all = advices();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(all[0].PriceSold), typed);
+    EXPECT_DOUBLE_EQ(rt::test::packed(all[0].SalesIncome), income);
+}
+
+TEST_F(SalesAdvices, ATypedPriceOfCentsIsStoredAsTypedWhenTheIncomeCellIsPassed)
+{
+    expectTypedPriceKept("110.55", 110.55, 1381.88);
+}
+
+TEST_F(SalesAdvices, ATypedPriceOfFractionsOfACentIsStoredAsTypedWhenTheIncomeCellIsPassed)
+{
+    expectTypedPriceKept("110.555", 110.555, 1381.94);
 }
 
 // Editing a stored advice: the others of the line are counted, the advice itself is not.
