@@ -5,6 +5,7 @@
 // Every fill writes one row per note and, where the report shows them, one row per line of the
 // note. Line rows carry the line's item number, note rows none: that is what tells them apart in
 // the reports (a note dated 0 is still a note).
+#include <algorithm>
 #include <cstring>
 
 #include "base/dictionary/agentfiles.h"
@@ -260,8 +261,14 @@ public:
         return m_r.addControl(band, {.kind = ControlKind::Field, .x = c.x, .y = y, .width = c.width,
                                      .value = std::move(value), .picture = picture, .align = align});
     }
+    // A figure of a row that the report sums: as wide as its sums.
+    int figure(int band, Column c, qint32 y, rt::ValueCallback value, const QString &picture)
+    {
+        return field(band, c, y, std::move(value), zrv01::trade::totalPicture(picture));
+    }
     int quantity(int band, Column c, qint32 y, rt::ValueCallback value, int width)
     {
+        width = std::max(width, zrv01::trade::TotalWidth);
         const int n = field(band, c, y, std::move(value), QStringLiteral("@n%1b").arg(width));
         m_r.control(n)->pictureRule = zrv01::fractionRule(width, false);
         return n;
@@ -311,8 +318,8 @@ public:
         quantity(band, LSold, y, [] { return W50().QtySold; }, 11);
         quantity(band, LDestroyed, y, [] { return W50().QtyDestroyed; }, 11);
         quantity(band, LShort, y, [] { return W50().QtyShort; }, 11);
-        field(band, LIncome, y, [] { return W50().SalesIncome; }, QStringLiteral("@n13.2b"));
-        field(band, LCosts, y, [] { return W50().CostAmount; }, QStringLiteral("@n13.2b"));
+        figure(band, LIncome, y, [] { return W50().SalesIncome; }, QStringLiteral("@n13.2b"));
+        figure(band, LCosts, y, [] { return W50().CostAmount; }, QStringLiteral("@n13.2b"));
         field(band, LAve, y, [] { return W50().AveIncome; }, QStringLiteral("@n11.2b"));
     }
 
@@ -409,10 +416,10 @@ zrv01::WorkFileLayout agentNotesLayout(const QString &from, const QString &to, q
     bands->noteBand = r.addBand({.kind = rt::BandKind::Detail, .height = Line + 60});
     const int nb = bands->noteBand;
     b.noteFields(nb);
-    b.field(nb, NSales, 0, [] { return W50().TotalSales; }, QStringLiteral("@n-13.2b"));
-    b.field(nb, NProv, 0, [] { return W50().ProvDeductions; }, QStringLiteral("@n-13.2b"));
-    b.field(nb, NPaid, 0, [] { return W50().TotalPaid; }, QStringLiteral("@n-13.2b"));
-    b.field(nb, NDeduct, 0, [] { return W50().TotalVat; }, QStringLiteral("@n-13.2b"));
+    b.figure(nb, NSales, 0, [] { return W50().TotalSales; }, QStringLiteral("@n-13.2b"));
+    b.figure(nb, NProv, 0, [] { return W50().ProvDeductions; }, QStringLiteral("@n-13.2b"));
+    b.figure(nb, NPaid, 0, [] { return W50().TotalPaid; }, QStringLiteral("@n-13.2b"));
+    b.figure(nb, NDeduct, 0, [] { return W50().TotalVat; }, QStringLiteral("@n-13.2b"));
     b.field(nb, NOut, 0, [] { return decimalOf(W50().Outstanding); }, QStringLiteral("@n-15.2"));
     b.field(nb, NAve, 0, [] { return W50().AveYield; }, QStringLiteral("@n13.2b"));
     b.rule(nb, 0, Line + 20, l.width);
@@ -493,7 +500,7 @@ zrv01::WorkFileLayout transporterNotesLayout(const QString &from, const QString 
     b.field(nb, TOrder, 0, [] { return text(W50().Description); }, QStringLiteral("@s12"), TextAlign::Left);
     b.field(nb, TExcl, 0, [] { return W50().CostAmount; }, QStringLiteral("@n15.2b"));
     b.field(nb, TVat, 0, [] { return W50().Outstanding; }, QStringLiteral("@n15.2b"));
-    b.field(nb, TIncl, 0, [] { return W50().ProvDeductions; }, QStringLiteral("@n13.2b"));
+    b.figure(nb, TIncl, 0, [] { return W50().ProvDeductions; }, QStringLiteral("@n13.2b"));
     b.quantity(nb, TLoaded, 0, [] { return W50().QtySold; }, 13);
 
     bands->lineBand = r.addBand({.kind = rt::BandKind::Detail, .height = Line});
@@ -501,8 +508,8 @@ zrv01::WorkFileLayout transporterNotesLayout(const QString &from, const QString 
     b.lineCodes(lb, 0);
     b.quantity(lb, TLineLoaded, 0, [] { return W50().QtyLoaded; }, 13);
     b.quantity(lb, TLineDestroyed, 0, [] { return W50().QtyDestroyed; }, 13);
-    b.field(lb, TExcl, 0, [] { return W50().TotalPaid; }, QStringLiteral("@n13.2b"));
-    b.field(lb, TVat, 0, [] { return W50().TotalVat; }, QStringLiteral("@n13.2b"));
+    b.figure(lb, TExcl, 0, [] { return W50().TotalPaid; }, QStringLiteral("@n13.2b"));
+    b.figure(lb, TVat, 0, [] { return W50().TotalVat; }, QStringLiteral("@n13.2b"));
 
     auto sums = [&](int band, const char *totalsLabel, const char *dueLabel, const QString &duePicture) {
         b.rule(band, 0, 20, l.width);

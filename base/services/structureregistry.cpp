@@ -27,6 +27,7 @@ public:
     ~OpenedWindow() override { m_window->kill(); }
     bool open() override { return m_window->init(); }
     TranslationTarget &target() override { return *m_target; }
+    const rt::Window *windowStructure() const override { return m_window.get(); }
 
 private:
     std::unique_ptr<rt::Window> m_window;

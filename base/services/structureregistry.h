@@ -43,6 +43,8 @@ public:
     virtual TranslationTarget &target() = 0;
     // The report's structure, for a report; otherwise null.
     virtual const rt::ReportStructure *reportStructure() const { return nullptr; }
+    // The window as declared, for a window; otherwise null.
+    virtual const rt::Window *windowStructure() const { return nullptr; }
 
     static std::unique_ptr<OpenedStructure> window(std::unique_ptr<rt::Window> window);
     static std::unique_ptr<OpenedStructure> report(std::unique_ptr<rt::ReportStructure> report);

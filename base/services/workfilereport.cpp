@@ -87,7 +87,7 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
         if (!c.totalPicture.isEmpty())
             if (const auto p = rt::Picture::parse(zrv01::trade::totalPicture(c.totalPicture)))
                 n = std::max(n, qint32(p->width()));
-        if (c.totalFraction > 0)
+        if (c.totalFraction > 0 || c.fraction > 0)
             n = std::max(n, qint32(zrv01::trade::TotalWidth));
         columnChars.push_back(n);
     }
@@ -167,12 +167,16 @@ WorkFileLayout buildWorkFileReport(const WorkFileReportSpec &spec)
         }
     }
 
+    // A row of a column that is summed, or of quantities, holds what its sums hold.
     const int detail = r.addBand({.kind = BandKind::Detail, .height = LineHeight});
     for (size_t i = 0; i < spec.columns.size(); ++i) {
         const ReportColumn &c = spec.columns[i];
+        const bool figure = !c.totalPicture.isEmpty() || c.fraction > 0;
         r.addControl(detail, {.kind = ControlKind::Field, .x = xs[i], .y = 0, .width = widths[i], .value = c.value,
-                              .picture = c.picture,
-                              .pictureRule = c.fraction > 0 ? fractionRule(c.fraction, false) : rt::PictureRule(),
+                              .picture = figure ? zrv01::trade::totalPicture(c.picture) : c.picture,
+                              .pictureRule = c.fraction > 0
+                                                 ? fractionRule(std::max(c.fraction, zrv01::trade::TotalWidth), false)
+                                                 : rt::PictureRule(),
                               .align = align(c)});
     }
 

@@ -3,9 +3,8 @@
 
 #include <cmath>
 
-#include <QRegularExpression>
-
 #include "runtime/core/picture.h"
+#include "runtime/ui/picturetext.h"
 
 namespace zrv01::trade {
 
@@ -29,16 +28,7 @@ QString totalPicture(const QString &picture)
     const std::optional<rt::Picture> p = rt::Picture::parse(picture);
     if (!p || p->kind() != rt::Picture::Kind::Number)
         return picture;
-    const int needed = p->places() > 0 ? TotalWidth : 11;
-    if (p->width() >= needed)
-        return picture;
-    // The width is the first run of digits after "n", its sign and its fill.
-    static const QRegularExpression width(QStringLiteral("^(@?[nN][-(]?[_0*]?)(\\d+)"));
-    QString widened = picture;
-    const QRegularExpressionMatch m = width.match(picture);
-    if (!m.hasMatch())
-        return picture;
-    return widened.replace(m.capturedStart(2), m.capturedLength(2), QString::number(needed));
+    return rt::picturetext::widened(picture, p->places() > 0 ? TotalWidth : 11);
 }
 
 } // namespace zrv01::trade

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "runtime/ui/picturetext.h"
+
 #include "zrv01_export.h"
 
 namespace zrv01::trade {
@@ -18,7 +20,7 @@ namespace zrv01::trade {
 
 // A total of quantities or money is wide enough for a year's deliveries of a large farm:
 // 10,000,000.000 kg and 100,000,000.00, with the sign of a total below 0.
-constexpr int TotalWidth = 15;
+constexpr int TotalWidth = rt::picturetext::FigureWidth;
 // `picture` as the picture of a total: a number picture with decimals narrower than TotalWidth is
 // widened to it, one of whole numbers to the 11 characters of -10,000,000; any other picture is
 // given back as it is.

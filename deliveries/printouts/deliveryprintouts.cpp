@@ -15,6 +15,7 @@
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/services/reportprocedure.h"
+#include "base/trade/quantitypicture.h"
 #include "base/trade/palletcontent.h"
 #include "deliveries/printouts/printouts.h"
 #include "runtime/core/filenames.h"
@@ -131,15 +132,18 @@ Letterhead readLetterhead(bool closeUp)
     return l;
 }
 
+// A line's quantity and the lines' total with their fraction hold a year's deliveries of a large
+// farm, 10,000,000.000.
 QString lineQuantityPicture(double quantity)
 {
-    return std::abs(quantity - std::trunc(quantity)) == 0 ? QStringLiteral("@n13") : QStringLiteral("@n13.3b");
+    return std::abs(quantity - std::trunc(quantity)) == 0 ? QStringLiteral("@n13")
+                                                          : QStringLiteral("@n%1.3b").arg(zrv01::trade::TotalWidth);
 }
 
 QString totalQuantityPicture(const rt::Decimal &total)
 {
     const rt::Decimal whole = rt::Decimal::fromDouble(std::trunc(total.toDouble()), 0);
-    return total == whole ? QStringLiteral("@n13") : QStringLiteral("@n-13.3");
+    return total == whole ? QStringLiteral("@n13") : QStringLiteral("@n-%1.3").arg(zrv01::trade::TotalWidth);
 }
 
 QString dataSetPicture(const QString &name)
@@ -372,7 +376,7 @@ struct Columns
     qint32 pallet, palletHead, quantityRight, product, variety, grade, pack, count;
 };
 
-constexpr qint32 QuantityWidth = 800;
+constexpr qint32 QuantityWidth = 950;   // -10,000,000.000 at Arial 8
 constexpr qint32 LineRight = 6950;   // where the last column of a line ends
 
 // The line columns of each member as designed, for pallet numbers of ordinary width.

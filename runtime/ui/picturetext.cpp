@@ -6,6 +6,9 @@
 #include "runtime/ui/picturetext.h"
 
 #include <map>
+#include <mutex>
+
+#include <QRegularExpression>
 
 #include "runtime/core/decimal.h"
 #include "runtime/core/picture.h"
@@ -19,6 +22,8 @@ namespace {
 const Picture *parsed(const QString &picture)
 {
     static std::map<QString, std::optional<Picture>> cache;
+    static std::mutex guard;   // lists of several threads format at once
+    const std::lock_guard lock(guard);
     auto it = cache.find(picture);
     if (it == cache.end())
         it = cache.emplace(picture, Picture::parse(picture)).first;
@@ -26,6 +31,20 @@ const Picture *parsed(const QString &picture)
 }
 
 } // namespace
+
+QString widened(const QString &picture, int width)
+{
+    const Picture *p = picture.isEmpty() ? nullptr : parsed(picture);
+    if (!p || p->kind() != Picture::Kind::Number || p->width() >= width)
+        return picture;
+    // The width is the first run of digits after "n", its sign and its fill.
+    static const QRegularExpression digits(QStringLiteral("^(@?[nN][-(]?[_0*]?)(\\d+)"));
+    const QRegularExpressionMatch m = digits.match(picture);
+    if (!m.hasMatch())
+        return picture;
+    QString wider = picture;
+    return wider.replace(m.capturedStart(2), m.capturedLength(2), QString::number(width));
+}
 
 const Picture *parsedPicture(const QString &picture)
 {
@@ -42,10 +61,10 @@ QString format(const QString &picture, const QVariant &value)
     return format(parsedPicture(picture), value);
 }
 
-QString format(const Picture *p, const QVariant &value)
+namespace {
+
+QString formatted(const Picture *p, const QVariant &value)
 {
-    if (!p)
-        return value.toString();
     QString text;
     if (value.metaType() == QMetaType::fromType<Decimal>()) {
         text = p->format(value.value<Decimal>());
@@ -62,6 +81,22 @@ QString format(const Picture *p, const QVariant &value)
         text = p->format(value.toLongLong());
     }
     return std::move(text).trimmed();
+}
+
+} // namespace
+
+QString format(const Picture *p, const QVariant &value)
+{
+    if (!p)
+        return value.toString();
+    QString text = formatted(p, value);
+    // A figure too wide for its picture takes the width of a figure.
+    if (p->kind() == Picture::Kind::Number && p->places() > 0 && p->width() < FigureWidth
+        && text.contains(QLatin1Char('#')))
+        if (const Picture *wider = parsed(widened(p->text(), FigureWidth)); wider && wider != p)
+            if (QString whole = formatted(wider, value); !whole.contains(QLatin1Char('#')))
+                text = std::move(whole);
+    return text;
 }
 
 std::optional<QVariant> parse(const QString &picture, const QString &text, QString *refusal)

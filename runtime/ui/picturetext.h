@@ -16,10 +16,20 @@ class Picture;
 
 namespace rt::picturetext {
 
+// A figure with decimals shows whole on every window up to this many characters, whatever the
+// width its picture gives: a year's money or kilograms of a large farm, -100,000,000.00 and
+// -10,000,000.000. Only a value wider than its picture and this shows "#" characters.
+constexpr int FigureWidth = 15;
+
+// `picture` with the width `width` when it is a number picture narrower than that; any other
+// picture as it is.
+ORVA_RUNTIME_EXPORT QString widened(const QString &picture, int width);
+
 // True when `picture` is a picture the formatter understands (empty counts as "no picture").
 ORVA_RUNTIME_EXPORT bool isValid(const QString &picture);
 // The display text of `value` under `picture`, without the picture's padding (the control aligns
-// it); the value's plain text when the picture is empty. Values: text for string pictures,
+// it); the value's plain text when the picture is empty. A number with decimals too wide for its
+// picture shows whole up to FigureWidth characters. Values: text for string pictures,
 // rt::Decimal for numbers (int, qint64 and double are taken too), qint64 for the other kinds.
 ORVA_RUNTIME_EXPORT QString format(const QString &picture, const QVariant &value);
 // The same with a picture parsed once by parsedPicture() (null: the value's plain text).
