@@ -519,14 +519,14 @@ TEST_F(DataSetsTest, AnEmptyDatabaseOfAUsedSetIsToldAsDamagedAndOpensNothing)
     GLO_LANGUAGENO() = 1;
 }
 
-// The rows of the one table of a plain database, in order.
+// The numbers the MrSpes records of a set's database hold, in order.
 QStringList noteRows(const QString &database)
 {
     QStringList rows;
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT n FROM Notes ORDER BY n", -1, &stmt, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT LastBackup FROM MRSPES ORDER BY LastBackup", -1, &stmt, nullptr) == SQLITE_OK)
         while (sqlite3_step(stmt) == SQLITE_ROW)
             rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
@@ -552,10 +552,11 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
         EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_close(db);
     };
-    exec("CREATE TABLE MrSpes(LastBackup INTEGER); CREATE TABLE Notes(n TEXT); INSERT INTO Notes VALUES('DN1'), ('DN2')");
+    // MrSpes as the program makes it, with two records.
+    exec("CREATE TABLE \"MRSPES\" (\"LastBackup\" INTEGER NOT NULL DEFAULT 0); INSERT INTO MRSPES VALUES (1), (2)");
     okaback::FileOps ops;
     ASSERT_EQ(okaback::makeBackup(dir, dir, QStringLiteral("ZRV"), dir, ops).outcome, okaback::BackupOutcome::Success);
-    exec("DELETE FROM Notes WHERE n = 'DN2'");
+    exec("DELETE FROM MRSPES WHERE LastBackup = 2");
 
     QProcess helper;
     helper.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/okaback_stophelper"),
@@ -572,7 +573,7 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Restore"));
     EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("A restore of the data set %1 was cut short. It has now been finished").arg(dir)))
         << boxes[0].text.toStdString();
-    EXPECT_EQ(noteRows(database), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+    EXPECT_EQ(noteRows(database), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("okaback.restore"))));
 }
 
