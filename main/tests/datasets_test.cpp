@@ -404,6 +404,11 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
         {"9.9z", true, 0, "9.9z", false, "was last used by Orva version 9.9z, which is newer than this program (version 6.0c)"},
         {"10.0a", true, 0, "10.0a", false, "was last used by Orva version 10.0a, which is newer than this program (version 6.0c)"},
         {"6.0d", true, 0, "6.0d", false, "version 6.0d, which is newer"},
+        // A line that is no version of this program is left as it is too, never taken as older.
+        {"99999999999999999999", true, 0, "99999", false,
+         "names the version \"99999999999999999999\" in its settings, which is no version of Orva. It was not opened"},
+        {"5.0a junk", true, 0, "5.0a ", false, "names the version \"5.0a junk\" in its settings, which is no version of Orva"},
+        {"-7.0", true, 0, "-7.0", false, "names the version \"-7.0\" in its settings, which is no version of Orva"},
     };
     int n = 0;
     for (const Case &c : cases) {
