@@ -235,6 +235,15 @@ bool UseDataSet()
     // converting it "back" would lose that, so it is left as it is, before anything of it is
     // written.
     const QString stored = dataSetVersion(dir).trimmed();
+    if (const QString line = dataSetVersionLine(dir); !fresh && !orvaconv::isVersion(line)) {
+        rt::message(inLanguage("The data set %1 names the version \"%2\" in its settings, which is no version of Orva. "
+                               "It was not opened and is left as it is.",
+                               "Die datastel %1 noem die weergawe \"%2\" in sy instellings, wat geen weergawe van Orva "
+                               "is nie. Dit is nie oopgemaak nie en bly soos dit is.")
+                        .arg(rt::messageLiteral(dir), rt::messageLiteral(orvaconv::versionShown(line))),
+                    inLanguage("Data Conversion", "Dataomskakeling"), rt::MessageIcon::Exclamation);
+        return false;
+    }
     if (!fresh && orvaconv::compareVersions(stored, FCVERSION()) > 0) {
         rt::message(inLanguage("The data set %1 was last used by Orva version %2, which is newer than this program "
                               "(version %3). It was not opened and is left as it is: open it with Orva %2 or later.",

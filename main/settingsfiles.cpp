@@ -173,6 +173,12 @@ QString dataSetVersion(const QString &dataSetDirectory)
     return versionOf(rt::IniFile(dataSetSettingsFile(dataSetDirectory)).find(Specs, QStringLiteral("Version")));
 }
 
+QString dataSetVersionLine(const QString &dataSetDirectory)
+{
+    const QString line = rt::IniFile(dataSetSettingsFile(dataSetDirectory)).value(Specs, QStringLiteral("Version"), QString()).trimmed();
+    return line.isEmpty() ? QStringLiteral("1") : line;
+}
+
 bool hasDataSetVersion(const QString &dataSetDirectory)
 {
     return !rt::IniFile(dataSetSettingsFile(dataSetDirectory)).value(Specs, QStringLiteral("Version"), QString()).trimmed().isEmpty();

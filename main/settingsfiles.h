@@ -81,6 +81,7 @@ struct DataSetSpecs
 bool writeDataSetSpecs(const QString &dataSetDirectory, const DataSetSpecs &specs);
 QString dataSetVersion(const QString &dataSetDirectory);      // "Version", default "1"
 bool hasDataSetVersion(const QString &dataSetDirectory);      // whether "Version" is set at all
+QString dataSetVersionLine(const QString &dataSetDirectory);  // "Version" whole and trimmed; "1" when not set
 bool writeDataSetVersion(const QString &dataSetDirectory, const QString &version);
 // Writes "Version" only while it still holds `read` (as dataSetVersion gave it when the set was
 // chosen): a backup's version that a restore put there since stays with the backup's data, and

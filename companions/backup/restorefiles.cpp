@@ -26,6 +26,7 @@
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "companions/backup/backupsteps.h"
+#include "companions/backup/restoreschema.h"
 #include "companions/conversion/layoutversions.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
@@ -156,16 +157,64 @@ QString headerProblem(const QByteArray &header, qint64 size)
         || number(44, 4) > 4 || number(56, 4) > 3)
         return rt::inLanguage("it is a database of a form that this program does not read",
                               "dit is 'n databasis van 'n vorm wat hierdie program nie lees nie");
+    // A database of this program always tells its pages; bytes after them are none of its data.
     const bool pagesKnown = number(24, 4) == number(92, 4) && number(28, 4) > 0;
     if (size < pageSize || (pagesKnown && size < qint64(number(28, 4)) * pageSize))
         return rt::inLanguage("it is cut short", "dit is afgekap");
+    if (!pagesKnown)
+        return rt::inLanguage("its header does not tell how many pages it has",
+                              "sy kop sê nie hoeveel bladsye dit het nie");
+    if (size > qint64(number(28, 4)) * pageSize)
+        return rt::inLanguage("it is %1 bytes long, more than its %2 pages of %3 bytes",
+                              "dit is %1 grepe lank, meer as sy %2 bladsye van %3 grepe")
+            .arg(size)
+            .arg(number(28, 4))
+            .arg(pageSize);
     return QString();
 }
 
 // The version of the data a set's settings file names; "1" when it names none, as for a set.
 QString versionIn(const std::optional<QString> &stored)
 {
-    return stored.value_or(QStringLiteral("1")).trimmed();
+    const QString version = stored.value_or(QString()).trimmed();
+    return version.isEmpty() ? QStringLiteral("1") : version;
+}
+
+// The most a settings file of a data set holds.
+constexpr qint64 MaxSettingsBytes = 1 << 20;
+
+// The first entry of `names` (with the sizes they declare) that no data set holds: only the
+// record database and settings files of at most MaxSettingsBytes, in the archive's top folder;
+// empty when there is none.
+QString strangeEntry(const QStringList &names, const QList<qint64> &sizes)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        if (name.contains(QLatin1Char('/')))
+            return name;
+        if (name.compare(rt::dataSetDatabaseName(), Qt::CaseInsensitive) == 0)
+            continue;
+        if (QFileInfo(name).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) != 0
+            || (i < sizes.size() && sizes.at(i) > MaxSettingsBytes))
+            return name;
+    }
+    return QString();
+}
+
+QString strangeEntryProblem(const QString &archivePath, const QString &entry)
+{
+    return rt::inLanguage("%1 holds \"%2\", which no data set holds. It was not restored and the data set is left as it is.",
+                          "%1 bevat \"%2\", wat geen datastel bevat nie. Dit is nie herstel nie en die datastel bly soos dit is.")
+        .arg(archivePath, entry);
+}
+
+QString noVersionBackup(const QString &archivePath, const QString &version)
+{
+    return rt::inLanguage("The backup %1 names the version \"%2\", which is no version of Orva. It was not restored "
+                          "and the data set is left as it is.",
+                          "Die rugsteun %1 noem die weergawe \"%2\", wat geen weergawe van Orva is nie. Dit is nie "
+                          "herstel nie en die datastel bly soos dit is.")
+        .arg(archivePath, orvaconv::versionShown(version));
 }
 
 QString newerBackup(const QString &archivePath, const QString &version)
@@ -206,6 +255,8 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
     const qsizetype database = entry(rt::dataSetDatabaseName());
     if (database < 0)
         return QStringLiteral("%1 holds no data set (no %2 in it).").arg(archivePath, rt::dataSetDatabaseName());
+    if (const QString strange = strangeEntry(names, sizes); !strange.isEmpty())
+        return strangeEntryProblem(archivePath, strange);
     QByteArray header;
     if (!rt::zip::readArchiveEntryStart(archivePath, names.at(database), 100, &header, &error))
         return error;
@@ -214,12 +265,13 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
                               "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
             .arg(archivePath, problem, rt::dataSetDatabaseName());
     // A backup of a newer version may hold what this one does not know: it is left unrestored.
-    constexpr qint64 MaxSettingsBytes = 1 << 20;
     QByteArray settings;
     const qsizetype settingsEntry = entry(QStringLiteral("Bramb.Ini"));
     if (settingsEntry >= 0 && !rt::zip::readArchiveEntry(archivePath, names.at(settingsEntry), MaxSettingsBytes, &settings, &error))
         return error;
     const QString version = versionIn(rt::IniFile::findIn(settings, u"SPECS", u"Version"));
+    if (!orvaconv::isVersion(version))
+        return noVersionBackup(archivePath, version);
     if (orvaconv::compareVersions(version, FCVERSION()) > 0)
         return newerBackup(archivePath, version);
     // Room for the unpacked archive and the safety copy of the data set together.
@@ -236,6 +288,12 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
             .arg(needed)
             .arg(dataSetDir)
             .arg(disk.bytesAvailable());
+    // Nothing of the backup may run in the live data set: its database's schema is judged where
+    // it lies in the archive.
+    if (const QString problem = foreignSchemaInArchive(archivePath, names.at(database)); !problem.isEmpty())
+        return rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
+                              "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
+            .arg(archivePath, problem, rt::dataSetDatabaseName());
     return QString();
 }
 
@@ -245,6 +303,12 @@ QString openProblem(const QString &dataSetDir)
 {
     const QString version =
         versionIn(rt::IniFile(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini"))).find(u"SPECS", u"Version"));
+    if (!orvaconv::isVersion(version))
+        return rt::inLanguage("With the backup in place the data set %1 would name the version \"%2\", which is no "
+                              "version of Orva: the restore was undone.",
+                              "Met die rugsteun in plek sou die datastel %1 die weergawe \"%2\" noem, wat geen "
+                              "weergawe van Orva is nie: die herstel is ongedaan gemaak.")
+            .arg(dataSetDir, orvaconv::versionShown(version));
     if (orvaconv::compareVersions(version, FCVERSION()) > 0)
         return rt::inLanguage("With the backup in place the data set %1 would be of Orva version %2, which is newer than "
                               "this program (version %3): the restore was undone.",
@@ -472,6 +536,14 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     reached("restore-unpacking");
     if (!rt::zip::extractArchive(archivePath, staging.path(), &names, &result.detail))
         return result;
+    // What was unpacked is judged again: the archive may have been changed since it was judged.
+    QList<qint64> unpackedSizes;
+    for (const QString &name : std::as_const(names))
+        unpackedSizes.append(QFileInfo(staging.filePath(name)).size());
+    if (const QString strange = strangeEntry(names, unpackedSizes); !strange.isEmpty()) {
+        result.detail = strangeEntryProblem(archivePath, strange);
+        return result;
+    }
     // Only a data set is restored: its record database (checked) and its settings files.
     RestoreSide restored{QFileInfo(staging.path()).fileName(), false, {}};
     for (const QString &name : std::as_const(names)) {
@@ -500,7 +572,10 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     QStringList tables;
     if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), &tables, &result.detail))
         return result;
-    if (const QString problem = layoutProblem(staging.filePath(rt::dataSetDatabaseName())); !problem.isEmpty()) {
+    QString problem = foreignSchemaIn(staging.filePath(rt::dataSetDatabaseName()));
+    if (problem.isEmpty())
+        problem = layoutProblem(staging.filePath(rt::dataSetDatabaseName()));
+    if (!problem.isEmpty()) {
         result.detail = rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
                                        "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
                             .arg(archivePath, problem, rt::dataSetDatabaseName());

@@ -22,9 +22,13 @@ ParsedVersion parse(const QString &text)
     ParsedVersion v;
     if (!m.hasMatch())
         return v;
-    v.valid = true;
-    v.major = m.captured(1).toInt();
-    v.minor = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+    // A number no int holds ("99999999999999999999") is no version, not version 0.
+    bool majorRead = false;
+    bool minorRead = true;
+    v.major = m.captured(1).toInt(&majorRead);
+    if (!m.captured(2).isEmpty())
+        v.minor = m.captured(2).toInt(&minorRead);
+    v.valid = majorRead && minorRead;
     v.letters = m.captured(3).toLower();
     return v;
 }
@@ -56,6 +60,17 @@ int layoutVersion(const QString &label)
         if (label.compare(QLatin1String(l.label), Qt::CaseInsensitive) == 0)
             return l.version;
     return -1;
+}
+
+bool isVersion(const QString &text)
+{
+    return parse(text).valid;
+}
+
+QString versionShown(const QString &text)
+{
+    constexpr qsizetype Shown = 20;
+    return text.size() <= Shown ? text : text.left(Shown) + QChar(0x2026);
 }
 
 int compareVersions(const QString &a, const QString &b)

@@ -67,7 +67,7 @@ TEST(CompanionProgram, WindowsOpenWhenTheSetIsRestoredAreClosedWithAWord)
     // A restore of the set (here of a backup of itself) gives it a new stamp.
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(set.file(QStringLiteral("orva.vrx"))).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE MrSpes(LastBackup INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE \"MRSPES\" (\"LastBackup\" INTEGER NOT NULL DEFAULT 0)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     okaback::FileOps ops;
     ASSERT_EQ(okaback::makeBackup(set.path(), set.path(), QStringLiteral("ZRV"), set.path(), ops).outcome,

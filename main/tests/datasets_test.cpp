@@ -404,6 +404,11 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
         {"9.9z", true, 0, "9.9z", false, "was last used by Orva version 9.9z, which is newer than this program (version 6.0c)"},
         {"10.0a", true, 0, "10.0a", false, "was last used by Orva version 10.0a, which is newer than this program (version 6.0c)"},
         {"6.0d", true, 0, "6.0d", false, "version 6.0d, which is newer"},
+        // A line that is no version of this program is left as it is too, never taken as older.
+        {"99999999999999999999", true, 0, "99999", false,
+         "names the version \"99999999999999999999\" in its settings, which is no version of Orva. It was not opened"},
+        {"5.0a junk", true, 0, "5.0a ", false, "names the version \"5.0a junk\" in its settings, which is no version of Orva"},
+        {"-7.0", true, 0, "-7.0", false, "names the version \"-7.0\" in its settings, which is no version of Orva"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -519,14 +524,14 @@ TEST_F(DataSetsTest, AnEmptyDatabaseOfAUsedSetIsToldAsDamagedAndOpensNothing)
     GLO_LANGUAGENO() = 1;
 }
 
-// The rows of the one table of a plain database, in order.
+// The numbers the MrSpes records of a set's database hold, in order.
 QStringList noteRows(const QString &database)
 {
     QStringList rows;
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT n FROM Notes ORDER BY n", -1, &stmt, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT LastBackup FROM MRSPES ORDER BY LastBackup", -1, &stmt, nullptr) == SQLITE_OK)
         while (sqlite3_step(stmt) == SQLITE_ROW)
             rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
@@ -552,10 +557,11 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
         EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_close(db);
     };
-    exec("CREATE TABLE MrSpes(LastBackup INTEGER); CREATE TABLE Notes(n TEXT); INSERT INTO Notes VALUES('DN1'), ('DN2')");
+    // MrSpes as the program makes it, with two records.
+    exec("CREATE TABLE \"MRSPES\" (\"LastBackup\" INTEGER NOT NULL DEFAULT 0); INSERT INTO MRSPES VALUES (1), (2)");
     okaback::FileOps ops;
     ASSERT_EQ(okaback::makeBackup(dir, dir, QStringLiteral("ZRV"), dir, ops).outcome, okaback::BackupOutcome::Success);
-    exec("DELETE FROM Notes WHERE n = 'DN2'");
+    exec("DELETE FROM MRSPES WHERE LastBackup = 2");
 
     QProcess helper;
     helper.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/okaback_stophelper"),
@@ -572,7 +578,7 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Restore"));
     EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("A restore of the data set %1 was cut short. It has now been finished").arg(dir)))
         << boxes[0].text.toStdString();
-    EXPECT_EQ(noteRows(database), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+    EXPECT_EQ(noteRows(database), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("okaback.restore"))));
 }
 

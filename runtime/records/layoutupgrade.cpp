@@ -63,6 +63,12 @@ QString LayoutUpgrade::versionTable()
     return QStringLiteral("OrvaLayouts");
 }
 
+QByteArray LayoutUpgrade::versionTableStatement()
+{
+    return "CREATE TABLE IF NOT EXISTS " + quoteIdentifier(versionTable())
+           + " (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL)";
+}
+
 void LayoutUpgrade::addFile(const FileDecl &decl, int version, const QString &diskName)
 {
     m_entries.push_back({&decl, version, diskName});
@@ -115,8 +121,7 @@ bool LayoutUpgrade::run(QString *error, const Progress &progress)
             return false;
         };
         const QByteArray versions = quoteIdentifier(versionTable());
-        if (!step(*c, "CREATE TABLE IF NOT EXISTS " + versions + " (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL)",
-                  error, database))
+        if (!step(*c, versionTableStatement(), error, database))
             return fail();
         for (const auto &[entry, table] : byDatabase[database]) {
             const FileDecl &decl = *entry->decl;

@@ -42,6 +42,8 @@ public:
 
     // The name of the table in each database that keeps the files' layout versions.
     static QString versionTable();
+    // The statement that makes it.
+    static QByteArray versionTableStatement();
 
 private:
     struct Entry

@@ -105,19 +105,68 @@ bool RecordFile::Private::requireWritable()
     return !readOnly || fail(fileerror::AccessDenied);
 }
 
+namespace {
+
+QByteArray columnOf(const FileDecl &decl, int field)
+{
+    return records::quoteIdentifier(decl.fields[size_t(field)].column);
+}
+
+QByteArray keyExprOf(const FileDecl &decl, int key, int component)
+{
+    const KeyDecl &k = decl.keys[size_t(key)];
+    const int field = k.components[size_t(component)].field;
+    QByteArray expr = columnOf(decl, field);
+    if (decl.fields[size_t(field)].type == FieldType::String)
+        expr += k.caseSensitive ? " COLLATE BINARY" : QByteArray(" COLLATE ") + records::NoCaseCollation;
+    return expr;
+}
+
+} // namespace
+
 QByteArray RecordFile::Private::column(int field) const
 {
-    return records::quoteIdentifier(decl->fields[size_t(field)].column);
+    return columnOf(*decl, field);
 }
 
 QByteArray RecordFile::Private::keyExpr(int key, int component) const
 {
-    const KeyDecl &k = decl->keys[size_t(key)];
-    const int field = k.components[size_t(component)].field;
-    QByteArray expr = column(field);
-    if (decl->fields[size_t(field)].type == FieldType::String)
-        expr += k.caseSensitive ? " COLLATE BINARY" : QByteArray(" COLLATE ") + records::NoCaseCollation;
-    return expr;
+    return keyExprOf(*decl, key, component);
+}
+
+std::vector<QByteArray> records::creationStatements(const FileDecl &decl, const QByteArray &schema,
+                                                    const QString &table, bool withTable,
+                                                    const std::vector<QString> &haveIndexes)
+{
+    std::vector<QByteArray> ddl;
+    if (withTable) {
+        QByteArray sql = "CREATE TABLE IF NOT EXISTS " + schema + '.' + records::quoteIdentifier(table) + " (";
+        for (size_t f = 0; f < decl.fields.size(); ++f)
+            sql += (f ? ", " : "") + columnOf(decl, int(f)) + ' ' + records::columnType(decl.fields[f].type);
+        if (!decl.memo.name.isEmpty()) {
+            const MemoDecl &m = decl.memo;
+            const int colon = m.name.indexOf(QLatin1Char(':'));
+            sql += ", " + records::quoteIdentifier(m.name.mid(colon + 1))
+                   + (m.binary ? " BLOB" : " TEXT NOT NULL DEFAULT ''");
+        }
+        ddl.push_back(sql + ')');
+    }
+    for (size_t k = 0; k < decl.keys.size(); ++k) {
+        const KeyDecl &key = decl.keys[k];
+        const QString indexName = table + QLatin1Char('$') + key.name.mid(key.name.indexOf(QLatin1Char(':')) + 1);
+        bool found = false;
+        for (const QString &h : haveIndexes)
+            found = found || h.compare(indexName, Qt::CaseInsensitive) == 0;
+        if (found)
+            continue;
+        QByteArray sql = QByteArray("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + schema + '.'
+                         + records::quoteIdentifier(indexName) + " ON " + records::quoteIdentifier(table) + " (";
+        for (size_t comp = 0; comp < key.components.size(); ++comp)
+            sql += (comp ? ", " : "") + keyExprOf(decl, int(k), int(comp))
+                   + (key.components[comp].descending ? " DESC" : " ASC");
+        ddl.push_back(sql + ')');
+    }
+    return ddl;
 }
 
 QByteArray RecordFile::Private::orderBy(int key, bool forward) const
@@ -365,37 +414,7 @@ bool RecordFile::open(int mode)
         && !c.prepare("SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid = ?1"))
         return d->fail(fileerror::InvalidDataFile, c.errorText());
 
-    std::vector<QByteArray> ddl;
-    if (!tableExists) {
-        QByteArray sql = "CREATE TABLE IF NOT EXISTS " + d->table + " (";
-        for (size_t f = 0; f < d->decl->fields.size(); ++f) {
-            sql += (f ? ", " : "") + d->column(int(f)) + ' '
-                   + records::columnType(d->decl->fields[f].type);
-        }
-        if (!d->decl->memo.name.isEmpty()) {
-            const MemoDecl &m = d->decl->memo;
-            const int colon = m.name.indexOf(QLatin1Char(':'));
-            sql += ", " + records::quoteIdentifier(m.name.mid(colon + 1))
-                   + (m.binary ? " BLOB" : " TEXT NOT NULL DEFAULT ''");
-        }
-        ddl.push_back(sql + ')');
-    }
-    for (size_t k = 0; k < d->decl->keys.size(); ++k) {
-        const KeyDecl &key = d->decl->keys[k];
-        const QString indexName = table + QLatin1Char('$') + key.name.mid(key.name.indexOf(QLatin1Char(':')) + 1);
-        bool found = false;
-        for (const QString &h : have)
-            found = found || h.compare(indexName, Qt::CaseInsensitive) == 0;
-        if (found)
-            continue;
-        QByteArray sql = QByteArray("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS "
-                         + schema + '.' + records::quoteIdentifier(indexName) + " ON "
-                         + records::quoteIdentifier(table) + " (";
-        for (size_t comp = 0; comp < key.components.size(); ++comp)
-            sql += (comp ? ", " : "") + d->keyExpr(int(k), int(comp))
-                   + (key.components[comp].descending ? " DESC" : " ASC");
-        ddl.push_back(sql + ')');
-    }
+    const std::vector<QByteArray> ddl = records::creationStatements(*d->decl, schema, table, !tableExists, have);
     if (!ddl.empty()) {
         if (c.isReadOnly())
             return d->fail(tableExists ? fileerror::AccessDenied : fileerror::FileNotFound);

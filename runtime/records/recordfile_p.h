@@ -222,6 +222,10 @@ namespace records {
 // Where a keyed file with `diskName` is stored: the database file and the table in it. False when
 // the name cannot be a table.
 bool storageLocation(const QString &diskName, QString *databaseFile, QString *table);
+// The statements that make the table `table` of `decl` in the database `schema` ("main"), when
+// `withTable`, and the index of each key not among `haveIndexes`, as a file's open makes them.
+std::vector<QByteArray> creationStatements(const FileDecl &decl, const QByteArray &schema, const QString &table,
+                                           bool withTable, const std::vector<QString> &haveIndexes);
 } // namespace records
 
 } // namespace rt

@@ -1,10 +1,14 @@
 // Zip archives over libzip; see ziparchive.h.
 #include "runtime/zip/ziparchive.h"
 
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -12,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStorageInfo>
 
@@ -393,6 +398,208 @@ bool extractArchive(const QString &archivePath, const QString &targetDir, QStrin
     if (names)
         *names = all;
     return true;
+}
+
+namespace {
+
+// An entry of an archive read at any place: reading goes on from the place last read, and starts
+// the entry again for a place before it.
+struct EntrySource
+{
+    zip_t *archive = nullptr;
+    zip_uint64_t index = 0;
+    qint64 size = 0;
+    std::unique_ptr<zip_file_t, CloseFile> file;
+    qint64 at = 0;
+
+    // The bytes read at `offset` into `into`, fewer at the entry's end; -1 when it cannot be read.
+    qint64 read(qint64 offset, char *into, qint64 bytes)
+    {
+        if (!file || offset < at) {
+            file.reset(zip_fopen_index(archive, index, 0));
+            at = 0;
+            if (!file)
+                return -1;
+        }
+        char skipped[65536];
+        while (at < offset) {
+            const zip_int64_t n = zip_fread(file.get(), skipped, zip_uint64_t(std::min<qint64>(sizeof skipped, offset - at)));
+            if (n <= 0)
+                return n < 0 ? -1 : 0;
+            at += n;
+        }
+        qint64 done = 0;
+        while (done < bytes) {
+            const zip_int64_t n = zip_fread(file.get(), into + done, zip_uint64_t(bytes - done));
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            done += n;
+            at += n;
+        }
+        return done;
+    }
+};
+
+// The sources that connections of the entry file system may open, by the name they open.
+std::mutex sourcesMutex;
+QHash<QByteArray, EntrySource *> &sources()
+{
+    static QHash<QByteArray, EntrySource *> all;
+    return all;
+}
+
+struct EntryFile
+{
+    sqlite3_file base;
+    EntrySource *source;
+};
+
+EntrySource *sourceOf(sqlite3_file *f)
+{
+    return reinterpret_cast<EntryFile *>(f)->source;
+}
+
+const sqlite3_io_methods EntryMethods = {
+    1,
+    [](sqlite3_file *) { return SQLITE_OK; },
+    [](sqlite3_file *f, void *into, int bytes, sqlite3_int64 offset) {
+        const qint64 n = sourceOf(f)->read(offset, static_cast<char *>(into), bytes);
+        if (n < 0)
+            return SQLITE_IOERR_READ;
+        if (n < bytes) {
+            std::memset(static_cast<char *>(into) + n, 0, size_t(bytes - n));
+            return SQLITE_IOERR_SHORT_READ;
+        }
+        return SQLITE_OK;
+    },
+    [](sqlite3_file *, const void *, int, sqlite3_int64) { return SQLITE_READONLY; },
+    [](sqlite3_file *, sqlite3_int64) { return SQLITE_READONLY; },
+    [](sqlite3_file *, int) { return SQLITE_OK; },
+    [](sqlite3_file *f, sqlite3_int64 *size) {
+        *size = sourceOf(f)->size;
+        return SQLITE_OK;
+    },
+    [](sqlite3_file *, int) { return SQLITE_OK; },
+    [](sqlite3_file *, int) { return SQLITE_OK; },
+    [](sqlite3_file *, int *reserved) {
+        *reserved = 0;
+        return SQLITE_OK;
+    },
+    [](sqlite3_file *, int, void *) { return SQLITE_NOTFOUND; },
+    [](sqlite3_file *) { return 4096; },
+    [](sqlite3_file *) { return SQLITE_IOCAP_IMMUTABLE; },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+// A file system of SQLite's whose only files are the entries of `sources`, read only; the rest
+// is the default file system's.
+const char *entryFileSystem()
+{
+    static sqlite3_vfs vfs;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        sqlite3_vfs *host = sqlite3_vfs_find(nullptr);
+        vfs.iVersion = 1;
+        vfs.szOsFile = int(sizeof(EntryFile));
+        vfs.mxPathname = 512;
+        vfs.zName = "orva-archive-entry";
+        vfs.pAppData = host;
+        vfs.xOpen = [](sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags) {
+            const std::lock_guard lock(sourcesMutex);
+            EntrySource *source = name ? sources().value(QByteArray(name)) : nullptr;
+            if (!source || !(flags & SQLITE_OPEN_MAIN_DB) || (flags & SQLITE_OPEN_READWRITE)) {
+                f->pMethods = nullptr;
+                return SQLITE_CANTOPEN;
+            }
+            reinterpret_cast<EntryFile *>(f)->source = source;
+            f->pMethods = &EntryMethods;
+            if (outFlags)
+                *outFlags = SQLITE_OPEN_READONLY;
+            return SQLITE_OK;
+        };
+        vfs.xDelete = [](sqlite3_vfs *, const char *, int) { return SQLITE_IOERR_DELETE; };
+        vfs.xAccess = [](sqlite3_vfs *, const char *, int, int *result) {
+            *result = 0;
+            return SQLITE_OK;
+        };
+        vfs.xFullPathname = [](sqlite3_vfs *, const char *name, int size, char *out) {
+            sqlite3_snprintf(size, out, "%s", name);
+            return SQLITE_OK;
+        };
+        vfs.xDlOpen = [](sqlite3_vfs *v, const char *path) {
+            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
+            return h->xDlOpen(h, path);
+        };
+        vfs.xDlError = [](sqlite3_vfs *v, int size, char *out) {
+            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
+            h->xDlError(h, size, out);
+        };
+        vfs.xDlSym = [](sqlite3_vfs *v, void *handle, const char *symbol) {
+            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
+            return h->xDlSym(h, handle, symbol);
+        };
+        vfs.xDlClose = [](sqlite3_vfs *v, void *handle) {
+            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
+            h->xDlClose(h, handle);
+        };
+        vfs.xRandomness = [](sqlite3_vfs *v, int size, char *out) {
+            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
+            return h->xRandomness(h, size, out);
+        };
+        vfs.xSleep = [](sqlite3_vfs *v, int microseconds) {
+            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
+            return h->xSleep(h, microseconds);
+        };
+        vfs.xCurrentTime = [](sqlite3_vfs *v, double *now) {
+            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
+            return h->xCurrentTime(h, now);
+        };
+        vfs.xGetLastError = [](sqlite3_vfs *, int, char *) { return 0; };
+        sqlite3_vfs_register(&vfs, 0);
+    });
+    return vfs.zName;
+}
+
+} // namespace
+
+bool readEntryDatabase(const QString &archivePath, const QString &name, const std::function<void(sqlite3 *db)> &use,
+                       QString *error)
+{
+    OpenedEntry entry = openEntry(archivePath, name, error);
+    if (entry.index < 0)
+        return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (isSpecialEntry(entry.archive.get(), zip_uint64_t(entry.index))
+        || zip_stat_index(entry.archive.get(), zip_uint64_t(entry.index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)
+        || st.size > zip_uint64_t(std::numeric_limits<qint64>::max())) {
+        setError(error, QStringLiteral("%1: %2: not a plain file").arg(archivePath, name));
+        return false;
+    }
+    EntrySource source;
+    source.archive = entry.archive.get();
+    source.index = zip_uint64_t(entry.index);
+    source.size = qint64(st.size);
+    const QByteArray fileName = "orva-archive-entry-" + QByteArray::number(quintptr(&source), 16);
+    const char *fileSystem = entryFileSystem();
+    {
+        const std::lock_guard lock(sourcesMutex);
+        sources().insert(fileName, &source);
+    }
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(("file:" + fileName + "?immutable=1").constData(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, fileSystem);
+    if (rc == SQLITE_OK)
+        use(db);
+    else
+        setError(error, QStringLiteral("%1: %2: %3").arg(archivePath, name, QString::fromUtf8(sqlite3_errstr(rc))));
+    sqlite3_close_v2(db);
+    source.file.reset();
+    const std::lock_guard lock(sourcesMutex);
+    sources().remove(fileName);
+    return rc == SQLITE_OK;
 }
 
 } // namespace rt::zip

@@ -4,6 +4,7 @@
 // a sentence in `error` when it fails.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <QStringList>
 
 #include "runtime_export.h"
+
+struct sqlite3;
 
 namespace rt::zip {
 
@@ -48,6 +51,13 @@ ORVA_RUNTIME_EXPORT bool readArchiveEntry(const QString &archivePath, const QStr
 // the whole is unpacked. False as readArchiveEntry.
 ORVA_RUNTIME_EXPORT bool readArchiveEntryStart(const QString &archivePath, const QString &name, qint64 bytes,
                                                QByteArray *start, QString *error);
+// Lets `use` read the database stored as the one entry named exactly `name`, in place, through a
+// read-only connection of its own: only the parts of the entry that the connection reads are
+// unpacked, into memory (reading before the place last read starts the entry again), and nothing
+// is written anywhere. False as readArchiveEntry, or when the connection cannot be opened.
+ORVA_RUNTIME_EXPORT bool readEntryDatabase(const QString &archivePath, const QString &name,
+                                           const std::function<void(sqlite3 *db)> &use, QString *error);
+
 // Unpacks every entry of the archive into the existing folder `targetDir`. Refuses the whole
 // archive, before writing anything, when an entry name is not safe, an entry is a link or a
 // folder tree entry other than a plain folder, or two entries share a name; every entry is

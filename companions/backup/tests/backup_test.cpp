@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <sqlite3.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/support/browseanytable.h"
@@ -560,6 +563,233 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
     (void)database;
 }
 
+// Writes a zip whose entries each hold `content` and then `zeros` zero bytes. The zeros are never
+// held or compressed whole: one block of them is deflated once, after a full flush, and repeated,
+// so that an entry of gigabytes takes a few megabytes and well under a second.
+void writeZipWithZeros(const QString &path, const std::vector<std::tuple<QByteArray, QByteArray, qint64>> &entries)
+{
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    auto number = [](QByteArray *to, quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to->append(char((value >> (8 * i)) & 0xFF));
+    };
+    constexpr qint64 Block = 1 << 20;
+    QByteArray directory;
+    for (const auto &[name, content, zeros] : entries) {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        auto deflated = [&z](const QByteArray &in, int flush) {
+            QByteArray packed;
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+            z.avail_in = uInt(in.size());
+            do {
+                char buffer[65536];
+                z.next_out = reinterpret_cast<Bytef *>(buffer);
+                z.avail_out = sizeof buffer;
+                deflate(&z, flush);
+                packed.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+            } while (z.avail_out == 0);
+            return packed;
+        };
+        const QByteArray head = deflated(content, Z_FULL_FLUSH);
+        const qint64 blocks = zeros / Block;
+        const QByteArray block = blocks > 0 ? deflated(QByteArray(Block, '\0'), Z_FULL_FLUSH) : QByteArray();
+        const QByteArray rest = deflated(QByteArray(zeros % Block, '\0'), Z_FULL_FLUSH);
+        const QByteArray end = deflated(QByteArray(), Z_FINISH);
+        deflateEnd(&z);
+        uLong crc = crc32(0, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size()));
+        if (blocks > 0) {
+            const QByteArray zeroBlock(Block, '\0');
+            const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef *>(zeroBlock.constData()), uInt(Block));
+            for (qint64 i = 0; i < blocks; ++i)
+                crc = crc32_combine(crc, blockCrc, Block);
+        }
+        const QByteArray restZeros(zeros % Block, '\0');
+        crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(restZeros.constData()), uInt(restZeros.size())),
+                            restZeros.size());
+        const quint64 size = quint64(content.size() + zeros);
+        const quint64 packedSize = quint64(head.size() + blocks * block.size() + rest.size() + end.size());
+        ASSERT_LT(size, 0xFFFFFFFFull);
+        const quint64 offset = quint64(out.pos());
+        QByteArray local;
+        number(&local, 0x04034b50, 4);
+        number(&local, 20, 2);
+        number(&local, 0, 2);
+        number(&local, 8, 2);
+        number(&local, 0, 2);
+        number(&local, 0x21, 2);
+        number(&local, crc, 4);
+        number(&local, packedSize, 4);
+        number(&local, size, 4);
+        number(&local, quint64(name.size()), 2);
+        number(&local, 0, 2);
+        out.write(local + name + head);
+        for (qint64 i = 0; i < blocks; ++i)
+            out.write(block);
+        out.write(rest + end);
+        number(&directory, 0x02014b50, 4);
+        number(&directory, 0x031e, 2);
+        directory.append(local.mid(4, 26));
+        number(&directory, 0, 2);   // comment
+        number(&directory, 0, 2);   // disk
+        number(&directory, 0, 2);   // internal attributes
+        number(&directory, quint64(S_IFREG | 0644) << 16, 4);
+        number(&directory, offset, 4);
+        directory.append(name);
+    }
+    QByteArray end;
+    number(&end, 0x06054b50, 4);
+    number(&end, 0, 4);
+    number(&end, entries.size(), 2);
+    number(&end, entries.size(), 2);
+    number(&end, quint64(directory.size()), 4);
+    number(&end, quint64(out.pos()), 4);
+    number(&end, 0, 2);
+    out.write(directory + end);
+    ASSERT_TRUE(out.flush());
+}
+
+// What a refused archive leaves: the set's database and settings byte for byte as they were, and
+// nothing of the archive unpacked.
+void expectSetAsItWas(const QString &set, const QByteArray &database, const QByteArray &settings)
+{
+    EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("orva.vrx"))), database);
+    EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("Bramb.Ini"))), settings);
+    EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Nothing of a backup runs in the live data set: a database that holds anything but the set's own
+// tables and indexes as the program makes them (a trigger, a view, a table or index of its own, a
+// view in place of a file, a key made otherwise) is refused before anything is unpacked, naming
+// what it holds; the set's own backup is restored.
+TEST_F(BackupTest, ABackupsDatabaseWithWhatThisProgramDoesNotMakeIsRefusedNamingIt)
+{
+    for (rt::FileManager *file : {&ACCESS_MrFarm(), &ACCESS_MrAgent()}) {
+        ASSERT_TRUE(file->open());
+        file->close();
+    }
+    const QString base = m_dir.file(QStringLiteral("base.vrx"));
+    (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base, "SELECT 1");
+    const QString copy = m_dir.file(QStringLiteral("copy.vrx"));
+    const QString archive = m_dir.file(QStringLiteral("hostile.zip"));
+    const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
+    const struct
+    {
+        const char *what;
+        const char *sql;
+        const char *says;
+    } cases[] = {
+        {"a trigger that rewrites the farms and deletes the agents",
+         "CREATE TRIGGER wipe AFTER INSERT ON MRFARM BEGIN UPDATE MRFARM SET Description = 'gone'; DELETE FROM MRAGENT; END",
+         "it holds the trigger wipe, which this program does not make"},
+        {"a trigger that blocks new agents",
+         "CREATE TRIGGER noagents BEFORE INSERT ON MRAGENT BEGIN SELECT RAISE(ABORT, 'no'); END",
+         "it holds the trigger noagents, which this program does not make"},
+        {"a view", "CREATE VIEW farmlist AS SELECT * FROM MRFARM", "it holds the view farmlist, which"},
+        {"a table of its own", "CREATE TABLE extra(x)", "it holds the table extra, which"},
+        {"a view in place of a file", "DROP TABLE MRFARM; CREATE VIEW MRFARM AS SELECT 1 AS FarmNumber",
+         "it holds the view MRFARM, which"},
+        {"an index of its own", "CREATE UNIQUE INDEX onlyone ON MRAGENT(AgentNumber IS NOT NULL)",
+         "it holds the index onlyone, which"},
+        {"a key made otherwise", "DROP INDEX \"MRFARM$FarmCodeKey\"; CREATE UNIQUE INDEX \"MRFARM$FarmCodeKey\" ON MRFARM(Units)",
+         "it holds the index MRFARM$FarmCodeKey, which"},
+        {"a file's table made otherwise",
+         "DROP TABLE MRAGENT; CREATE TABLE MRAGENT(x CHECK (x > 0))", "its file MrAgent is not stored in a layout of this program"},
+    };
+    const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeZip(archive, {{"orva.vrx", changedCopy(base, copy, c.sql), 0}, {"Bramb.Ini", settings, 0}});
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.contains(QStringLiteral("holds no data set of this program: %1").arg(QString::fromLatin1(c.says))))
+            << result.detail.toStdString();
+        EXPECT_FALSE(unpacking.seen());
+        expectSetAsItWas(dataSet(), database, settings);
+    }
+    writeZip(archive, {{"orva.vrx", readAll(base), 0}, {"Bramb.Ini", settings, 0}});
+    const RestoreResult own = restoreBackup(archive, dataSet());
+    EXPECT_EQ(own.outcome, RestoreOutcome::Success) << own.detail.toStdString();
+}
+
+// Only what a data set holds is unpacked: a database longer than its pages, an entry no data set
+// holds (3 GiB of it, or thousands of small ones), a settings file larger than any is refused
+// before anything is unpacked, naming it.
+TEST_F(BackupTest, ABackupsJunkIsRefusedBeforeAnythingIsUnpacked)
+{
+    const QString base = m_dir.file(QStringLiteral("base.vrx"));
+    const QByteArray sound = changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base, "SELECT 1");
+    const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
+    constexpr qint64 ThreeGiB = qint64(3) << 30;
+    std::vector<std::tuple<QByteArray, QByteArray, qint64>> many{{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}};
+    for (int i = 0; i < 2000; ++i)
+        many.emplace_back(QStringLiteral("n%1.txt").arg(i, 4, 10, QLatin1Char('0')).toLatin1(), "x", 0);
+    const struct
+    {
+        const char *what;
+        std::vector<std::tuple<QByteArray, QByteArray, qint64>> entries;
+        QString says;
+    } cases[] = {
+        {"zeros after the pages", {{"orva.vrx", sound, ThreeGiB}, {"Bramb.Ini", settings, 0}},
+         QStringLiteral("holds no data set of this program: it is %1 bytes long, more than its").arg(sound.size() + ThreeGiB)},
+        {"a large entry beside the set", {{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}, {"junk.bin", {}, ThreeGiB}},
+         QStringLiteral("holds \"junk.bin\", which no data set holds.")},
+        {"many small entries", many, QStringLiteral("holds \"n0000.txt\", which no data set holds.")},
+        {"an entry in a folder", {{"orva.vrx", sound, 0}, {"sub/Bramb.Ini", settings, 0}},
+         QStringLiteral("holds \"sub/Bramb.Ini\", which no data set holds.")},
+        {"a settings file larger than any", {{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}, {"orva.INI", "[Main]\r\n", 2 << 20}},
+         QStringLiteral("holds \"orva.INI\", which no data set holds.")},
+    };
+    const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
+    const QString archive = m_dir.file(QStringLiteral("junk.zip"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeZipWithZeros(archive, c.entries);
+        ASSERT_LT(QFileInfo(archive).size(), 8 << 20);
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.contains(c.says)) << result.detail.toStdString();
+        EXPECT_FALSE(unpacking.seen());
+        expectSetAsItWas(dataSet(), database, settings);
+    }
+}
+
+// A version line that is no version of this program is refused with the reason, before anything is
+// unpacked, as a newer one is; it never counts as older.
+TEST_F(BackupTest, ABackupWhoseVersionLineIsNoVersionIsRefused)
+{
+    const QByteArray sound = changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
+                                         m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
+    const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
+    const struct
+    {
+        QByteArray line;
+        QString says;
+    } cases[] = {
+        {"99999999999999999999", QStringLiteral("names the version \"99999999999999999999\", which is no version of Orva.")},
+        {QByteArray(1000000, '9'),
+         QStringLiteral("names the version \"%1\", which is no version of Orva.").arg(QString(20, QLatin1Char('9')) + QChar(0x2026))},
+        {"5.0a junk", QStringLiteral("names the version \"5.0a junk\", which is no version of Orva.")},
+        {"-7.0", QStringLiteral("names the version \"-7.0\", which is no version of Orva.")},
+        {"7.0", QStringLiteral("was made by Orva version 7.0, which is newer than this program (version 6.0c).")},
+    };
+    const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
+    const QString archive = m_dir.file(QStringLiteral("version.zip"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.left(30).toStdString());
+        writeZip(archive, {{"orva.vrx", sound, 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=" + c.line + "\r\n", 0}});
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.contains(c.says)) << result.detail.left(300).toStdString();
+        EXPECT_FALSE(unpacking.seen());
+        expectSetAsItWas(dataSet(), database, settings);
+    }
+}
+
 // A file stored in another layout than this program's is restored only where the database
 // records it as an older layout, which the conversion brings up to date; a mode without file-type
 // bits, as some zip tools write it, is a plain file.
@@ -579,11 +809,14 @@ TEST_F(BackupTest, ABackupIsRestoredOnlyInALayoutThisProgramReadsOrConverts)
         bool restored;
     } cases[] = {
         {"a column more", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT", 0, false},
-        {"an older layout recorded", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT;"
-                                     "CREATE TABLE OrvaLayouts (Label TEXT PRIMARY KEY, Version INTEGER NOT NULL);"
+        {"an older layout recorded", "ALTER TABLE MrDelNH ADD COLUMN \"Former\" TEXT NOT NULL DEFAULT '';"
+                                     "CREATE TABLE \"OrvaLayouts\" (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL);"
                                      "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 14)", 0, true},
-        {"a newer layout recorded", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT;"
-                                    "CREATE TABLE OrvaLayouts (Label TEXT PRIMARY KEY, Version INTEGER NOT NULL);"
+        {"an older layout recorded with a column no layout has", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT;"
+                                     "CREATE TABLE \"OrvaLayouts\" (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL);"
+                                     "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 14)", 0, false},
+        {"a newer layout recorded", "ALTER TABLE MrDelNH ADD COLUMN \"Former\" TEXT NOT NULL DEFAULT '';"
+                                    "CREATE TABLE \"OrvaLayouts\" (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL);"
                                     "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 16)", 0, false},
         {"modes without a file type", "SELECT 1", 0600, true},
     };

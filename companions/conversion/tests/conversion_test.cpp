@@ -100,6 +100,24 @@ TEST(ConversionVersions, ComparedAsVersionsWithoutRegardToCase)
         EXPECT_EQ(compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.expected) << c.a << " " << c.b;
 }
 
+// A version line is a version of this program only in its own form and within an int: a number
+// too long for one, a minus sign or words after the version are none, and never count as older.
+TEST(ConversionVersions, ALineThatIsNoVersionIsToldApart)
+{
+    const QString millionNines(1000000, QLatin1Char('9'));
+    for (const QString &none : {QStringLiteral("99999999999999999999"), millionNines, QStringLiteral("5.0a junk"),
+                                QStringLiteral("-7.0"), QStringLiteral("6.99999999999c"), QString()}) {
+        SCOPED_TRACE(none.left(30).toStdString());
+        EXPECT_FALSE(isVersion(none));
+    }
+    for (const char *version : {"1", "6.0c", " 5.0m ", "10.0a", "7.0", "2147483647.0"}) {
+        SCOPED_TRACE(version);
+        EXPECT_TRUE(isVersion(QString::fromLatin1(version)));
+    }
+    EXPECT_EQ(versionShown(millionNines), QString(20, QLatin1Char('9')) + QChar(0x2026));
+    EXPECT_EQ(versionShown(QStringLiteral("5.0a junk")), QStringLiteral("5.0a junk"));
+}
+
 TEST(ConversionVersions, WhichRepairsRunForWhichVersion)
 {
     // A set that stored no version counts as version "1"; versions compare as versions, so a set

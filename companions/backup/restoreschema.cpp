@@ -1,0 +1,62 @@
+// A backup's record database judged by its schema; see restoreschema.h.
+#include "companions/backup/restoreschema.h"
+
+#include <memory>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include "base/dictionary/dictionary.h"
+#include "companions/conversion/layoutversions.h"
+#include "runtime/core/language.h"
+#include "runtime/records/databasecopy.h"
+#include "runtime/records/filedecl.h"
+#include "runtime/zip/ziparchive.h"
+
+namespace okaback {
+
+namespace {
+
+// The files a data set's record database may hold, with their current layouts.
+std::vector<rt::StoredFile> dataSetFiles()
+{
+    std::vector<rt::StoredFile> files;
+    for (int i = 0; i < zrv01::FileCount; ++i) {
+        const rt::FileDecl &decl = zrv01::fileDecl(zrv01::FileId(i));
+        if (decl.kind == rt::FileKind::Keyed && !decl.threadPrivate && !decl.aliasOf)
+            files.push_back({&decl, orvaconv::layoutVersion(decl.label)});
+    }
+    return files;
+}
+
+QString unreadable(const QString &reason)
+{
+    return rt::inLanguage("it cannot be read (%1)", "dit kan nie gelees word nie (%1)").arg(reason);
+}
+
+} // namespace
+
+QString foreignSchemaInArchive(const QString &archivePath, const QString &entry)
+{
+    QString problem;
+    QString error;
+    if (!rt::zip::readEntryDatabase(
+            archivePath, entry, [&problem](sqlite3 *db) { problem = rt::foreignSchemaObject(db, dataSetFiles()); },
+            &error))
+        return unreadable(error);
+    return problem;
+}
+
+QString foreignSchemaIn(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
+    if (rc != SQLITE_OK)
+        return unreadable(QString::fromUtf8(sqlite3_errstr(rc)));
+    return rt::foreignSchemaObject(db.get(), dataSetFiles());
+}
+
+} // namespace okaback
