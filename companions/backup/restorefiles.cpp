@@ -31,6 +31,7 @@
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
 #include "runtime/core/wholefile.h"
+#include "runtime/records/connection.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/recordfile.h"
@@ -82,6 +83,8 @@ QString layoutProblem(const QString &path)
     if (rc != SQLITE_OK)
         return rt::inLanguage("it cannot be read (%1)", "dit kan nie gelees word nie (%1)")
             .arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    // A program that opens or closes the set's database meanwhile holds it for a moment.
+    sqlite3_busy_timeout(db.get(), rt::records::DefaultBusyMs);
     // The first column of every row of `sql`, with `bind` as its parameter.
     auto column = [&](const char *sql, const QString &bind, int which = 0) {
         QStringList values;

@@ -379,6 +379,41 @@ TEST_F(BackupTest, ARestoreBesideStationsWritingSettingsKeepsTheBackupsSettingsA
     EXPECT_EQ(lost, 0) << "restores that lost the backup's settings or version, of " << Restores;
 }
 
+// Restores beside a program that opens the set's database, reads it and closes it again, over
+// and over: a database briefly busy with that program's opening or closing is waited for, as
+// every other read waits, and never taken for one that holds no data set.
+TEST_F(BackupTest, ARestoreBesideAProgramOpeningTheDatabaseWaitsForIt)
+{
+    const QString database = QDir(dataSet()).filePath(QStringLiteral("orva.vrx"));
+    QString error;
+    ASSERT_TRUE(packDataSet(dataSet(), m_dir.file(QStringLiteral("A.zip")), &error)) << error.toStdString();
+    const pid_t opener = ::fork();
+    ASSERT_GE(opener, 0);
+    if (opener == 0) {
+        for (;;) {
+            sqlite3 *db = nullptr;
+            if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                (void)sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+    }
+    const rt::test::OnExit stop([opener] {
+        ::kill(opener, SIGKILL);
+        ::waitpid(opener, nullptr, 0);
+    });
+    constexpr int Restores = 20;
+    int failed = 0;
+    for (int run = 0; run < Restores; ++run) {
+        const RestoreResult result = restoreBackup(m_dir.file(QStringLiteral("A.zip")), dataSet());
+        if (result.outcome != RestoreOutcome::Success) {
+            ADD_FAILURE() << result.detail.toStdString();
+            ++failed;
+        }
+    }
+    EXPECT_EQ(failed, 0) << "restores that failed, of " << Restores;
+    EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+}
+
 // A restore whose stamp cannot be written still restores, and says why the stamp is missing, so
 // that the user can close the windows that would not learn of the restore.
 TEST_F(BackupTest, ARestoreThatCannotLeaveItsStampSaysSo)
