@@ -262,6 +262,63 @@ TEST_F(BackupTest, TwoDataSetsBackedUpIntoOneFolderAtOnceTakeTurns)
     EXPECT_EQ(left, (QStringList{QStringLiteral("ZRV01.Zip"), QStringLiteral("ZRV02.Zip"), QStringLiteral("ZRV03.Zip")}));
 }
 
+// Two data sets, each with its generations in its own folder, backed up over and over at once by
+// a process each, with their copies going to one folder of a drive: every backup goes through,
+// and each that says so has its own set in the copy it names at that moment.
+TEST_F(BackupTest, TwoDataSetsBackedUpToOneDriveFolderAtOnceEachHoldTheirOwnCopy)
+{
+    const QString other = m_dir.file(QStringLiteral("DATA002"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QString error;
+    ASSERT_TRUE(rt::snapshotDatabase(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
+                                     QDir(other).filePath(QStringLiteral("orva.vrx")), &error))
+        << error.toStdString();
+    const QString sets[2] = {dataSet(), other};
+    const QByteArray own[2] = {"[SPECS]\r\nVersion=6.0c\r\nUser=Farm A\r\n", "[SPECS]\r\nVersion=6.0c\r\nUser=Farm B\r\n"};
+    for (int b = 0; b < 2; ++b)
+        writeFile(QDir(sets[b]).filePath(QStringLiteral("Bramb.Ini")), own[b]);
+    const QString copy = driveCopyPath(drive(), QStringLiteral("ZRV"));
+    constexpr int Runs = 8;
+    pid_t backups[2];
+    for (int b = 0; b < 2; ++b) {
+        backups[b] = ::fork();
+        ASSERT_GE(backups[b], 0);
+        if (backups[b] == 0) {
+            int wrong = 0;
+            // The copy as the backup leaves it, before it says how it went.
+            setStepHook([&](const char *step) {
+                QByteArray settings;
+                QString why;
+                if (std::strcmp(step, "backup-drive-in-place") == 0
+                    && (!rt::zip::readArchiveEntry(copy, QStringLiteral("Bramb.Ini"), 1 << 16, &settings, &why)
+                        || settings != own[b])) {
+                    std::fprintf(stderr, "backup %d names a copy holding %s %s\n", b, settings.constData(), qPrintable(why));
+                    ++wrong;
+                }
+            });
+            for (int run = 0; run < Runs; ++run) {
+                FileOps ops;
+                const BackupResult result = makeBackup(sets[b], sets[b], QStringLiteral("ZRV"), drive(), ops);
+                if (result.outcome != BackupOutcome::Success) {
+                    std::fprintf(stderr, "backup %d failed: %s\n", b, qPrintable(result.detail));
+                    ++wrong;
+                }
+            }
+            ::_exit(wrong);
+        }
+    }
+    int wrong = 0;
+    for (const pid_t backup : backups) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(backup, &status, 0), backup);
+        ASSERT_TRUE(WIFEXITED(status));
+        wrong += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(wrong, 0) << "backups of " << 2 * Runs << " that failed or named another set's copy";
+    EXPECT_TRUE(rt::zip::testArchive(copy, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(drive()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZRV.Zip")});
+}
+
 TEST_F(BackupTest, OneBackupOrRestoreOfADataSetAtATime)
 {
     const DataSetLock held(dataSet());
