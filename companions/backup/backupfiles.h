@@ -146,6 +146,14 @@ struct Recovery
 Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir = QString(),
                             const QString &baseName = QString());
 
+// For a program about to read the data set's record database and its version, and to bring the
+// set to its own version: waits while a backup or restore is at work in the set (calling `pause`
+// between tries), puts right a restore that was cut short, and holds the set in `held` against
+// every backup and restore until it goes, so that the database and the version it reads come from
+// one side of a restore. `held` stays empty when the folder cannot hold the lock file.
+Recovery holdDataSet(const QString &dataSetDir, std::unique_ptr<DataSetLock> *held,
+                     const std::function<void()> &pause);
+
 // Changes whenever a restore has put a backup into the data set (also one finished by
 // recoverInterrupted): a program that holds the set's data open compares it before and after.
 QString restoreStamp(const QString &dataSetDir);

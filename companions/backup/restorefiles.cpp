@@ -529,12 +529,12 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     return result;
 }
 
-Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, const QString &baseName)
+namespace {
+
+// What recoverInterrupted does once it holds the data set.
+Recovery recoverHeld(const QString &dataSetDir, const QString &dataDir, const QString &baseName)
 {
     Recovery recovery;
-    const DataSetLock lock(dataSetDir);
-    if (!lock.isLocked())
-        return recovery;
     recovery.restore = settleInterruptedRestore(dataSetDir, &recovery.detail, &recovery.stampProblem);
     if (trimmedRight(dataDir).isEmpty())
         return recovery;
@@ -544,6 +544,35 @@ Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, c
     if (!generations.heldByAnother())
         recovery.backup = settleRotation(dataDir, baseName, &recovery.detail);
     return recovery;
+}
+
+} // namespace
+
+Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, const QString &baseName)
+{
+    const DataSetLock lock(dataSetDir);
+    return lock.isLocked() ? recoverHeld(dataSetDir, dataDir, baseName) : Recovery{};
+}
+
+Recovery holdDataSet(const QString &dataSetDir, std::unique_ptr<DataSetLock> *held, const std::function<void()> &pause)
+{
+    constexpr int TryMs = 100;
+    for (bool told = false;;) {
+        auto lock = std::make_unique<DataSetLock>(dataSetDir, TryMs);
+        if (lock->isLocked()) {
+            const Recovery recovery = recoverHeld(dataSetDir, QString(), QString());
+            *held = std::move(lock);
+            return recovery;
+        }
+        if (!lock->heldByAnother())
+            return Recovery{};
+        if (!told) {
+            reached("data-set-waited-for");
+            told = true;
+        }
+        if (pause)
+            pause();
+    }
 }
 
 QString restoreStamp(const QString &dataSetDir)
