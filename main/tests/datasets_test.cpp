@@ -540,6 +540,16 @@ QStringList noteRows(const QString &database)
     return rows;
 }
 
+// A restore of the set's first backup generation, run by the backup helper beside this program
+// and stopped once the backup's database is in place (its settings not yet); what it said.
+QByteArray restoreStoppedAtItsDatabase(QProcess &helper, const QString &dir)
+{
+    helper.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/okaback_stophelper"),
+                 {dir, QStringLiteral("restore"), okaback::generationPath(dir, QStringLiteral("ZRV"), 1),
+                  QStringLiteral("restore-database")});
+    return helper.waitForReadyRead(20000) ? helper.readLine().trimmed() : QByteArray();
+}
+
 // A restore killed (SIGKILL) after it began to put the backup in place is finished when the
 // main program next opens the set, with a word; the set then holds the backup.
 TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
@@ -560,11 +570,7 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
     exec("DELETE FROM Notes WHERE n = 'DN2'");
 
     QProcess helper;
-    helper.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/okaback_stophelper"),
-                 {dir, QStringLiteral("restore"), okaback::generationPath(dir, QStringLiteral("ZRV"), 1),
-                  QStringLiteral("restore-database")});
-    ASSERT_TRUE(helper.waitForReadyRead(20000));
-    ASSERT_EQ(helper.readLine().trimmed(), QByteArray("AT restore-database"));
+    ASSERT_EQ(restoreStoppedAtItsDatabase(helper, dir), QByteArray("AT restore-database"));
     helper.kill();   // SIGKILL
     helper.waitForFinished(5000);
 
@@ -601,11 +607,7 @@ TEST_F(DataSetsTest, ASetChosenDuringARestoreWaitsForItAndReadsOneSide)
     ASSERT_TRUE(orva::writeDataSetVersion(dir, QStringLiteral("6.0c")));
 
     QProcess restore;
-    restore.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/okaback_stophelper"),
-                  {dir, QStringLiteral("restore"), okaback::generationPath(dir, QStringLiteral("ZRV"), 1),
-                   QStringLiteral("restore-database")});
-    ASSERT_TRUE(restore.waitForReadyRead(20000));
-    ASSERT_EQ(restore.readLine().trimmed(), QByteArray("AT restore-database"));
+    ASSERT_EQ(restoreStoppedAtItsDatabase(restore, dir), QByteArray("AT restore-database"));
     bool waiting = false;
     okaback::setStepHook([&waiting](const char *step) { waiting = waiting || std::strcmp(step, "data-set-waited-for") == 0; });
     const rt::test::OnExit unhook([] { okaback::setStepHook({}); });

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,44 @@ TEST_F(BackupTest, AFolderThatCannotBeWrittenFailsOnTheDriveSideAndUndoesEveryth
     EXPECT_FALSE(QFileInfo::exists(generation(2)));
 }
 
+// Backs the two data sets `sets` up `runs` times each, both at once, each in a child process of
+// its own, into the generations folder and drive folder `where` gives for it; `prepare` runs first
+// in each child. The number of backups that failed (each told on stderr), or that `prepare`'s
+// checks counted into the child's tally.
+int backUpTwoSetsAtOnce(const QString (&sets)[2], int runs, const std::function<std::pair<QString, QString>(int)> &where,
+                        const std::function<void(int, int *)> &prepare = {})
+{
+    pid_t backups[2];
+    for (int b = 0; b < 2; ++b) {
+        backups[b] = ::fork();
+        if (backups[b] < 0)
+            return -1;
+        if (backups[b] == 0) {
+            int wrong = 0;
+            if (prepare)
+                prepare(b, &wrong);
+            const auto [generations, drive] = where(b);
+            for (int run = 0; run < runs; ++run) {
+                FileOps ops;
+                const BackupResult result = makeBackup(sets[b], generations, QStringLiteral("ZRV"), drive, ops);
+                if (result.outcome != BackupOutcome::Success) {
+                    std::fprintf(stderr, "backup %d failed: %s\n", b, qPrintable(result.detail));
+                    ++wrong;
+                }
+            }
+            ::_exit(wrong);
+        }
+    }
+    int wrong = 0;
+    for (const pid_t backup : backups) {
+        int status = 0;
+        if (::waitpid(backup, &status, 0) != backup || !WIFEXITED(status))
+            return -1;
+        wrong += WEXITSTATUS(status);
+    }
+    return wrong;
+}
+
 // Two data sets backed up over and over into one generations folder at once, each by a process
 // of its own: every backup goes through (one waits while the other rotates the generations), and
 // the folder ends with three sound generations and nothing else of theirs.
@@ -230,31 +270,9 @@ TEST_F(BackupTest, TwoDataSetsBackedUpIntoOneFolderAtOnceTakeTurns)
         ASSERT_TRUE(QDir().mkpath(m_dir.file(QStringLiteral("stick%1").arg(b))));
     constexpr int Runs = 8;
     const QString sets[2] = {dataSet(), other};
-    pid_t backups[2];
-    for (int b = 0; b < 2; ++b) {
-        backups[b] = ::fork();
-        ASSERT_GE(backups[b], 0);
-        if (backups[b] == 0) {
-            int failed = 0;
-            for (int run = 0; run < Runs; ++run) {
-                FileOps ops;
-                const BackupResult result = makeBackup(sets[b], shared, QStringLiteral("ZRV"),
-                                                       m_dir.file(QStringLiteral("stick%1").arg(b)), ops);
-                if (result.outcome != BackupOutcome::Success) {
-                    std::fprintf(stderr, "backup %d failed: %s\n", b, qPrintable(result.detail));
-                    ++failed;
-                }
-            }
-            ::_exit(failed);
-        }
-    }
-    int failed = 0;
-    for (const pid_t backup : backups) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(backup, &status, 0), backup);
-        ASSERT_TRUE(WIFEXITED(status));
-        failed += WEXITSTATUS(status);
-    }
+    const int failed = backUpTwoSetsAtOnce(sets, Runs, [&](int b) {
+        return std::pair{shared, m_dir.file(QStringLiteral("stick%1").arg(b))};
+    });
     EXPECT_EQ(failed, 0) << "failed backups of " << 2 * Runs;
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(rt::zip::testArchive(generationPath(shared, QStringLiteral("ZRV"), n), &error)) << error.toStdString();
@@ -279,41 +297,19 @@ TEST_F(BackupTest, TwoDataSetsBackedUpToOneDriveFolderAtOnceEachHoldTheirOwnCopy
         writeFile(QDir(sets[b]).filePath(QStringLiteral("Bramb.Ini")), own[b]);
     const QString copy = driveCopyPath(drive(), QStringLiteral("ZRV"));
     constexpr int Runs = 8;
-    pid_t backups[2];
-    for (int b = 0; b < 2; ++b) {
-        backups[b] = ::fork();
-        ASSERT_GE(backups[b], 0);
-        if (backups[b] == 0) {
-            int wrong = 0;
-            // The copy as the backup leaves it, before it says how it went.
-            setStepHook([&](const char *step) {
-                QByteArray settings;
-                QString why;
-                if (std::strcmp(step, "backup-drive-in-place") == 0
-                    && (!rt::zip::readArchiveEntry(copy, QStringLiteral("Bramb.Ini"), 1 << 16, &settings, &why)
-                        || settings != own[b])) {
-                    std::fprintf(stderr, "backup %d names a copy holding %s %s\n", b, settings.constData(), qPrintable(why));
-                    ++wrong;
-                }
-            });
-            for (int run = 0; run < Runs; ++run) {
-                FileOps ops;
-                const BackupResult result = makeBackup(sets[b], sets[b], QStringLiteral("ZRV"), drive(), ops);
-                if (result.outcome != BackupOutcome::Success) {
-                    std::fprintf(stderr, "backup %d failed: %s\n", b, qPrintable(result.detail));
-                    ++wrong;
-                }
+    const int wrong = backUpTwoSetsAtOnce(sets, Runs, [&](int b) { return std::pair{sets[b], drive()}; }, [&](int b, int *wrong) {
+        // The copy as the backup leaves it, before it says how it went.
+        setStepHook([&copy, &own, b, wrong](const char *step) {
+            QByteArray settings;
+            QString why;
+            if (std::strcmp(step, "backup-drive-in-place") == 0
+                && (!rt::zip::readArchiveEntry(copy, QStringLiteral("Bramb.Ini"), 1 << 16, &settings, &why)
+                    || settings != own[b])) {
+                std::fprintf(stderr, "backup %d names a copy holding %s %s\n", b, settings.constData(), qPrintable(why));
+                ++*wrong;
             }
-            ::_exit(wrong);
-        }
-    }
-    int wrong = 0;
-    for (const pid_t backup : backups) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(backup, &status, 0), backup);
-        ASSERT_TRUE(WIFEXITED(status));
-        wrong += WEXITSTATUS(status);
-    }
+        });
+    });
     EXPECT_EQ(wrong, 0) << "backups of " << 2 * Runs << " that failed or named another set's copy";
     EXPECT_TRUE(rt::zip::testArchive(copy, &error)) << error.toStdString();
     EXPECT_EQ(QDir(drive()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZRV.Zip")});
