@@ -19,6 +19,7 @@
 #include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/yield.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/loginsecurity.h"
@@ -224,12 +225,21 @@ bool UseDataSet()
     const QString dir = setDirectory(set);
     if (refusedAsDamaged(dir))
         return false;
+    // A restore at work in the set puts the backup's database in place before its version: the
+    // set is read once the restore has ended, and held against backups and restores until its
+    // version is read and, where it must be, converted and stamped. A restore of the set cut short
+    // by a kill or a power loss is finished, or undone, before anything of the set is read or
+    // written.
+    std::unique_ptr<okaback::DataSetLock> held;
+    okaback::Recovery recovery;
+    {
+        const rt::BusyCursor busy;
+        recovery = okaback::holdDataSet(dir, &held, [] { rt::yieldProcedureThread(); });
+    }
     // A set that has neither data nor a stored version is new; looked at before anything of the
     // set is opened or written.
     const bool fresh = !hasDataSetVersion(dir) && !QFileInfo::exists(QDir(dir).filePath(rt::dataSetDatabaseName()));
-    // A restore of the set cut short by a kill or a power loss is finished, or undone, before
-    // anything of the set is read or written.
-    if (!tellRecovery(okaback::recoverInterrupted(dir), dir))
+    if (!tellRecovery(recovery, dir))
         return false;
     // A set last used by a newer version of the program may hold what this one does not know:
     // converting it "back" would lose that, so it is left as it is, before anything of it is
@@ -285,6 +295,7 @@ bool UseDataSet()
         }
     }
     (void)writeDataSetVersion(dir, FCVERSION(), stored);
+    held.reset();
     if (convert)
         rt::message(inLanguage("The data set %1 was last used by Orva version %2. It has been converted to version %3.",
                               "Die datastel %1 is laas deur Orva weergawe %2 gebruik. Dit is na weergawe %3 omgeskakel.")

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -22,6 +25,7 @@
 #include "runtime/core/filenames.h"
 #include "runtime/core/wholefile.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -154,11 +158,11 @@ bool FileOps::remove(const QString &path, QString *reason)
 
 // ---- locks ------------------------------------------------------------------------------------
 
-FolderLock::FolderLock(const QString &folder, const QString &name, bool wait)
+FolderLock::FolderLock(const QString &folder, const QString &name, int waitMs)
     : m_lock(std::make_unique<QLockFile>(QDir(trimmedRight(folder)).filePath(name)))
 {
     m_lock->setStaleLockTime(0);
-    if (!(wait ? m_lock->lock() : m_lock->tryLock(0))) {
+    if (!(waitMs == Forever ? m_lock->lock() : m_lock->tryLock(waitMs))) {
         m_heldByAnother = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
     }
@@ -171,14 +175,56 @@ bool FolderLock::isLocked() const
     return m_lock != nullptr;
 }
 
-DataSetLock::DataSetLock(const QString &dataSetDir) : FolderLock(dataSetDir, QStringLiteral("okaback.lck"), false) {}
-
-GenerationsLock::GenerationsLock(const QString &dataDir, bool wait)
-    : FolderLock(dataDir, QStringLiteral("okaback-generations.lck"), wait)
+DataSetLock::DataSetLock(const QString &dataSetDir, int waitMs)
+    : FolderLock(dataSetDir, QStringLiteral("okaback.lck"), waitMs)
 {
 }
 
+GenerationsLock::GenerationsLock(const QString &dataDir, bool wait)
+    : FolderLock(dataDir, QStringLiteral("okaback-generations.lck"), wait ? Forever : 0)
+{
+}
+
+namespace {
+
+// A folder as one path whatever way it is named (a link, "..", a trailing separator).
+QString folderKey(const QString &folder)
+{
+    const QFileInfo info(trimmedRight(folder));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The folder of the generations and the folder of the copy on a drive, each taken as a folder of
+// generations, waited for, one after the other in the order of their paths: two backups that
+// use the same two folders the other way round never wait for each other.
+std::vector<std::unique_ptr<GenerationsLock>> takeBackupFolders(const QString &dataDir, const QString &driveFolder)
+{
+    QStringList folders{folderKey(dataDir)};
+    if (!folders.contains(folderKey(driveFolder)))
+        folders.append(folderKey(driveFolder));
+    folders.sort();
+    std::vector<std::unique_ptr<GenerationsLock>> held;
+    for (const QString &folder : std::as_const(folders))
+        held.push_back(std::make_unique<GenerationsLock>(folder, true));
+    return held;
+}
+
+} // namespace
+
 // ---- packing ----------------------------------------------------------------------------------
+
+namespace {
+
+// Why a folder is not backed up.
+QString noDataSetIn(const QString &dir)
+{
+    return rt::inLanguage("The folder %1 holds no data set (no %2 in it): nothing was backed up.",
+                          "Die gids %1 bevat geen datastel nie (geen %2 daarin nie): niks is gerugsteun nie.")
+        .arg(QDir::toNativeSeparators(dir), rt::dataSetDatabaseName());
+}
+
+} // namespace
 
 bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error)
 {
@@ -187,20 +233,20 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
         *error = QStringLiteral("%1: no room for a snapshot of the data set").arg(dataSetDir);
         return false;
     }
-    std::vector<rt::zip::ArchiveEntry> entries;
+    // A folder without the set's record database holds no data set, whatever settings files it
+    // holds (the backup program's own among them): an archive of those would be a backup of
+    // nothing.
     const QString database = databaseIn(dataSetDir);
-    if (QFileInfo(database).isFile()) {
-        const QString snapshot = staging.filePath(rt::dataSetDatabaseName());
-        if (!rt::snapshotDatabase(database, snapshot, error))
-            return false;
-        entries.push_back({rt::dataSetDatabaseName(), snapshot});
-    }
-    for (const QString &name : settingsFilesIn(dataSetDir))
-        entries.push_back({name, QDir(dataSetDir).filePath(name)});
-    if (entries.empty()) {
-        *error = QStringLiteral("%1: the folder holds no data set").arg(dataSetDir);
+    if (!QFileInfo(database).isFile()) {
+        *error = noDataSetIn(dataSetDir);
         return false;
     }
+    const QString snapshot = staging.filePath(rt::dataSetDatabaseName());
+    if (!rt::snapshotDatabase(database, snapshot, error))
+        return false;
+    std::vector<rt::zip::ArchiveEntry> entries{{rt::dataSetDatabaseName(), snapshot}};
+    for (const QString &name : settingsFilesIn(dataSetDir))
+        entries.push_back({name, QDir(dataSetDir).filePath(name)});
     return rt::zip::writeArchive(archivePath, entries, error) && rt::zip::testArchive(archivePath, error);
 }
 
@@ -235,14 +281,26 @@ Journal backupJournal(const QString &phase, const QString &driveCopy, const bool
 
 // A backup cut short, settled from its journal (see backupJournalPath). Without a journal only
 // what an older run may have left (a new archive, safety copies) is removed.
-Interrupted steps::settleRotation(const QString &dataDir, const QString &baseName, QString *detail)
+Interrupted steps::settleRotation(const QString &dataDir, const QString &baseName, QString *detail,
+                                  const QString &heldDriveFolder)
 {
     FileOps ops;
     const QString journalPath = backupJournalPath(dataDir, baseName);
     const QString newGeneration = generationPath(dataDir, baseName, 1) + QStringLiteral(".new");
     const std::optional<Journal> journal = Journal::read(journalPath);
     const QString phase = journal ? journal->value(QStringLiteral("phase")) : QString();
-    const QString driveCopy = journal ? journal->value(QStringLiteral("drive-copy")) : QString();
+    QString driveCopy = journal ? journal->value(QStringLiteral("drive-copy")) : QString();
+    // The copy's folder may be where another backup writes its copy now, under the same names:
+    // its files are left to that backup.
+    std::optional<GenerationsLock> driveHeld;
+    if (!driveCopy.isEmpty()) {
+        const QString driveFolder = folderKey(QFileInfo(driveCopy).absolutePath());
+        if (driveFolder != folderKey(dataDir) && (heldDriveFolder.isEmpty() || driveFolder != folderKey(heldDriveFolder))) {
+            driveHeld.emplace(driveFolder, false);
+            if (driveHeld->heldByAnother())
+                driveCopy.clear();
+        }
+    }
     const QString newDriveCopy = driveCopy.isEmpty() ? QString() : driveCopy + QStringLiteral(".new");
     auto dropSafety = [&] {
         for (int n = 1; n <= 3; ++n) {
@@ -323,11 +381,13 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         result.detail = QStringLiteral("A backup or restore of this data set is already running.");
         return result;
     }
-    // Another backup into the same generations (of another data set) ends first. A folder that
-    // cannot hold the lock file cannot hold the journal either: that failure is told below.
-    const GenerationsLock generations(dataDir, true);
+    // Another backup into the same generations (of another data set), or one that writes its copy
+    // into the same folder under the same name, ends first: the copy this one names holds its own
+    // data set when it says so. A folder that cannot hold the lock file cannot hold the journal
+    // or the copy either: that failure is told below.
+    const auto folders = takeBackupFolders(dataDir, driveFolder);
     // A backup cut short is settled before a new one uses the same names.
-    if (settleRotation(dataDir, baseName, &result.detail) == Interrupted::BackupLeft) {
+    if (settleRotation(dataDir, baseName, &result.detail, driveFolder) == Interrupted::BackupLeft) {
         result.outcome = BackupOutcome::HardDiskFailed;
         result.safetyKept = true;
         return result;
@@ -470,6 +530,9 @@ QList<ZipFileEntry> zipFilesIn(const QString &dir)
 
 bool recordLastBackup()
 {
+    // Opening the files would make an empty database where the data set has none.
+    if (!QFileInfo(databaseIn(QDir::currentPath())).isFile())
+        return false;
     rt::FileManager &notes = ACCESS_MrDelNH();
     rt::FileManager &spes = ACCESS_MrSpes();
     if (!notes.open())

@@ -46,6 +46,7 @@ public:
 // The files a backup holds: the data set's record database (as one consistent snapshot) and
 // every settings file ("*.ini", any case) of its folder. Packs them into `archivePath` and tests
 // the archive.
+// A folder without the record database holds no data set and is not packed.
 bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error);
 
 // Holds a lock file of a folder while it lives, against every other holder in this process or
@@ -53,8 +54,10 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
 class FolderLock
 {
 public:
-    // Tried at once, or waited for while another holds it (`wait`).
-    FolderLock(const QString &folder, const QString &name, bool wait);
+    // Waited for while another holds it, at most `waitMs` milliseconds (Forever: until it is
+    // free; 0: tried at once).
+    static constexpr int Forever = -1;
+    FolderLock(const QString &folder, const QString &name, int waitMs);
     ~FolderLock();
     bool isLocked() const;
     // Another holds it (else, unlocked, the folder could not hold the lock file).
@@ -65,15 +68,16 @@ private:
     bool m_heldByAnother = false;
 };
 
-// Lets one backup or restore of a data set run at a time.
+// Lets one backup or restore of a data set run at a time; tried at once unless `waitMs` is given.
 class DataSetLock : public FolderLock
 {
 public:
-    explicit DataSetLock(const QString &dataSetDir);
+    explicit DataSetLock(const QString &dataSetDir, int waitMs = 0);
 };
 
 // Lets one backup at a time work in a folder of generations, from settling what an earlier one
-// left to the end of its rotation: backups of two data sets into one folder take turns.
+// left to the end of its rotation: backups of two data sets into one folder take turns. A folder
+// that holds the copies on a drive is taken the same way while a backup writes its copy there.
 class GenerationsLock : public FolderLock
 {
 public:
@@ -90,8 +94,8 @@ struct BackupResult
 };
 
 // One press of Backup with a drive or folder given: waits while another backup works in the
-// generations of `dataDir`; the new first generation and the copy on the
-// folder are packed under temporary names and tested before anything is rotated; then the
+// generations of `dataDir` or writes its copy into `driveFolder`; the new first generation and
+// the copy on the folder are packed under temporary names and tested before anything is rotated; then the
 // generations move on (3 is dropped, 2 becomes 3, 1 becomes 2, the new one 1) and the folder's
 // copy is replaced. A failure at any step puts the generations back byte for byte; a rotation
 // cut short is finished or undone by recoverInterrupted.
@@ -142,6 +146,14 @@ struct Recovery
 Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir = QString(),
                             const QString &baseName = QString());
 
+// For a program about to read the data set's record database and its version, and to bring the
+// set to its own version: waits while a backup or restore is at work in the set (calling `pause`
+// between tries), puts right a restore that was cut short, and holds the set in `held` against
+// every backup and restore until it goes, so that the database and the version it reads come from
+// one side of a restore. `held` stays empty when the folder cannot hold the lock file.
+Recovery holdDataSet(const QString &dataSetDir, std::unique_ptr<DataSetLock> *held,
+                     const std::function<void()> &pause);
+
 // Changes whenever a restore has put a backup into the data set (also one finished by
 // recoverInterrupted): a program that holds the set's data open compares it before and after.
 QString restoreStamp(const QString &dataSetDir);
@@ -160,7 +172,8 @@ struct ZipFileEntry
 QList<ZipFileEntry> zipFilesIn(const QString &dir);
 
 // The number of delivery-note headers, stored in MrSpes's record after a successful backup;
-// nothing is stored when MrSpes holds no record. False when the files cannot be read or written.
+// nothing is stored when MrSpes holds no record. False when the files cannot be read or written,
+// and when the current directory holds no record database (none is made).
 bool recordLastBackup();
 
 } // namespace okaback

@@ -26,8 +26,11 @@ QString existingSpelling(const QString &dir, const QString &name);
 // Tells the test hook that `step` is reached.
 void reached(const char *step);
 std::function<void(const char *)> &stepHook();
-// Finishes or undoes a backup into the generations of `dataDir` that was cut short.
-Interrupted settleRotation(const QString &dataDir, const QString &baseName, QString *detail);
+// Finishes or undoes a backup into the generations of `dataDir` that was cut short, while the
+// caller holds the generations' lock (and that of `heldDriveFolder` when it names one). The copy
+// on a drive is touched only while no other backup writes into its folder.
+Interrupted settleRotation(const QString &dataDir, const QString &baseName, QString *detail,
+                           const QString &heldDriveFolder = QString());
 
 } // namespace steps
 } // namespace okaback

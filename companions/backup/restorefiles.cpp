@@ -32,6 +32,7 @@
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
 #include "runtime/core/wholefile.h"
+#include "runtime/records/connection.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/recordfile.h"
@@ -83,6 +84,8 @@ QString layoutProblem(const QString &path)
     if (rc != SQLITE_OK)
         return rt::inLanguage("it cannot be read (%1)", "dit kan nie gelees word nie (%1)")
             .arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    // A program that opens or closes the set's database meanwhile holds it for a moment.
+    sqlite3_busy_timeout(db.get(), rt::records::DefaultBusyMs);
     // The first column of every row of `sql`, with `bind` as its parameter.
     auto column = [&](const char *sql, const QString &bind, int which = 0) {
         QStringList values;
@@ -601,12 +604,12 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     return result;
 }
 
-Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, const QString &baseName)
+namespace {
+
+// What recoverInterrupted does once it holds the data set.
+Recovery recoverHeld(const QString &dataSetDir, const QString &dataDir, const QString &baseName)
 {
     Recovery recovery;
-    const DataSetLock lock(dataSetDir);
-    if (!lock.isLocked())
-        return recovery;
     recovery.restore = settleInterruptedRestore(dataSetDir, &recovery.detail, &recovery.stampProblem);
     if (trimmedRight(dataDir).isEmpty())
         return recovery;
@@ -616,6 +619,35 @@ Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, c
     if (!generations.heldByAnother())
         recovery.backup = settleRotation(dataDir, baseName, &recovery.detail);
     return recovery;
+}
+
+} // namespace
+
+Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir, const QString &baseName)
+{
+    const DataSetLock lock(dataSetDir);
+    return lock.isLocked() ? recoverHeld(dataSetDir, dataDir, baseName) : Recovery{};
+}
+
+Recovery holdDataSet(const QString &dataSetDir, std::unique_ptr<DataSetLock> *held, const std::function<void()> &pause)
+{
+    constexpr int TryMs = 100;
+    for (bool told = false;;) {
+        auto lock = std::make_unique<DataSetLock>(dataSetDir, TryMs);
+        if (lock->isLocked()) {
+            const Recovery recovery = recoverHeld(dataSetDir, QString(), QString());
+            *held = std::move(lock);
+            return recovery;
+        }
+        if (!lock->heldByAnother())
+            return Recovery{};
+        if (!told) {
+            reached("data-set-waited-for");
+            told = true;
+        }
+        if (pause)
+            pause();
+    }
 }
 
 QString restoreStamp(const QString &dataSetDir)

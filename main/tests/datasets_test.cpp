@@ -3,6 +3,7 @@
 // per set, and the separation of two sets' business files.
 #include "main/datasets.h"
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
@@ -543,6 +545,16 @@ QStringList noteRows(const QString &database)
     return rows;
 }
 
+// A restore of the set's first backup generation, run by the backup helper beside this program
+// and stopped once the backup's database is in place (its settings not yet); what it said.
+QByteArray restoreStoppedAtItsDatabase(QProcess &helper, const QString &dir)
+{
+    helper.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/okaback_stophelper"),
+                 {dir, QStringLiteral("restore"), okaback::generationPath(dir, QStringLiteral("ZRV"), 1),
+                  QStringLiteral("restore-database")});
+    return helper.waitForReadyRead(20000) ? helper.readLine().trimmed() : QByteArray();
+}
+
 // A restore killed (SIGKILL) after it began to put the backup in place is finished when the
 // main program next opens the set, with a word; the set then holds the backup.
 TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
@@ -564,11 +576,7 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
     exec("DELETE FROM MRSPES WHERE LastBackup = 2");
 
     QProcess helper;
-    helper.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/okaback_stophelper"),
-                 {dir, QStringLiteral("restore"), okaback::generationPath(dir, QStringLiteral("ZRV"), 1),
-                  QStringLiteral("restore-database")});
-    ASSERT_TRUE(helper.waitForReadyRead(20000));
-    ASSERT_EQ(helper.readLine().trimmed(), QByteArray("AT restore-database"));
+    ASSERT_EQ(restoreStoppedAtItsDatabase(helper, dir), QByteArray("AT restore-database"));
     helper.kill();   // SIGKILL
     helper.waitForFinished(5000);
 
@@ -580,6 +588,62 @@ TEST_F(DataSetsTest, ARestoreCutShortIsFinishedWhenTheSetIsNextOpened)
         << boxes[0].text.toStdString();
     EXPECT_EQ(noteRows(database), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("okaback.restore"))));
+}
+
+// A station choosing the set while a restore of it is at work (the backup's database already in
+// place, its settings not yet) waits for the restore to end before it reads the set: the database
+// and the version it reads come from one side, so the backup's older version is converted.
+TEST_F(DataSetsTest, ASetChosenDuringARestoreWaitsForItAndReadsOneSide)
+{
+    const QString dir = home.file(QStringLiteral("SETW"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(orva::writeDataSetVersion(dir, QStringLiteral("5.2a")));
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    onThread([] {
+        rt::FileManager &spes = ACCESS_MrSpes();
+        ASSERT_TRUE(spes.open());
+        spes.file().clearBuffer();
+        ASSERT_TRUE(spes.insert());
+        spes.close();
+    });
+    QDir::setCurrent(home.path());
+    okaback::FileOps ops;
+    ASSERT_EQ(okaback::makeBackup(dir, dir, QStringLiteral("ZRV"), dir, ops).outcome, okaback::BackupOutcome::Success);
+    // The set was converted and used since that backup.
+    ASSERT_TRUE(orva::writeDataSetVersion(dir, QStringLiteral("6.0c")));
+
+    QProcess restore;
+    ASSERT_EQ(restoreStoppedAtItsDatabase(restore, dir), QByteArray("AT restore-database"));
+    bool waiting = false;
+    okaback::setStepHook([&waiting](const char *step) { waiting = waiting || std::strcmp(step, "data-set-waited-for") == 0; });
+    const rt::test::OnExit unhook([] { okaback::setStepHook({}); });
+
+    // Once the choice waits, the restore ends (killed, so the choice itself finishes it).
+    bool chosen = false;
+    const std::vector<Box> boxes = onThread([&] {
+        std::memset(&S90(), ' ', sizeof(QzS90Record));
+        S90().DataSetNumber = 1;
+        S90().Removed = 0;
+        put(QStringLiteral("Farm W"), S90().DataSetName, 25);
+        put(dir, S90().DataSetDirectory, 64);
+        chosen = orva::chooseDataSet();
+    }, {}, [&] {
+        if (waiting && restore.state() != QProcess::NotRunning) {
+            restore.kill();
+            restore.waitForFinished(5000);
+        }
+    });
+    restore.kill();
+    restore.waitForFinished(5000);
+    EXPECT_TRUE(waiting) << "the choice did not wait for the restore";
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(orva::dataSetVersion(dir), QStringLiteral("6.0c"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("A restore of the data set %1 was cut short. It has now been finished").arg(dir)))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[1].text.contains(QStringLiteral("was last used by Orva version 5.2a. It has been converted to version 6.0c.")))
+        << boxes[1].text.toStdString();
 }
 
 // A restore cut short that can be neither finished nor undone (its journal names nothing) leaves

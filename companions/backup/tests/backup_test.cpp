@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,44 @@ TEST_F(BackupTest, AFolderThatCannotBeWrittenFailsOnTheDriveSideAndUndoesEveryth
     EXPECT_FALSE(QFileInfo::exists(generation(2)));
 }
 
+// Backs the two data sets `sets` up `runs` times each, both at once, each in a child process of
+// its own, into the generations folder and drive folder `where` gives for it; `prepare` runs first
+// in each child. The number of backups that failed (each told on stderr), or that `prepare`'s
+// checks counted into the child's tally.
+int backUpTwoSetsAtOnce(const QString (&sets)[2], int runs, const std::function<std::pair<QString, QString>(int)> &where,
+                        const std::function<void(int, int *)> &prepare = {})
+{
+    pid_t backups[2];
+    for (int b = 0; b < 2; ++b) {
+        backups[b] = ::fork();
+        if (backups[b] < 0)
+            return -1;
+        if (backups[b] == 0) {
+            int wrong = 0;
+            if (prepare)
+                prepare(b, &wrong);
+            const auto [generations, drive] = where(b);
+            for (int run = 0; run < runs; ++run) {
+                FileOps ops;
+                const BackupResult result = makeBackup(sets[b], generations, QStringLiteral("ZRV"), drive, ops);
+                if (result.outcome != BackupOutcome::Success) {
+                    std::fprintf(stderr, "backup %d failed: %s\n", b, qPrintable(result.detail));
+                    ++wrong;
+                }
+            }
+            ::_exit(wrong);
+        }
+    }
+    int wrong = 0;
+    for (const pid_t backup : backups) {
+        int status = 0;
+        if (::waitpid(backup, &status, 0) != backup || !WIFEXITED(status))
+            return -1;
+        wrong += WEXITSTATUS(status);
+    }
+    return wrong;
+}
+
 // Two data sets backed up over and over into one generations folder at once, each by a process
 // of its own: every backup goes through (one waits while the other rotates the generations), and
 // the folder ends with three sound generations and nothing else of theirs.
@@ -233,36 +273,49 @@ TEST_F(BackupTest, TwoDataSetsBackedUpIntoOneFolderAtOnceTakeTurns)
         ASSERT_TRUE(QDir().mkpath(m_dir.file(QStringLiteral("stick%1").arg(b))));
     constexpr int Runs = 8;
     const QString sets[2] = {dataSet(), other};
-    pid_t backups[2];
-    for (int b = 0; b < 2; ++b) {
-        backups[b] = ::fork();
-        ASSERT_GE(backups[b], 0);
-        if (backups[b] == 0) {
-            int failed = 0;
-            for (int run = 0; run < Runs; ++run) {
-                FileOps ops;
-                const BackupResult result = makeBackup(sets[b], shared, QStringLiteral("ZRV"),
-                                                       m_dir.file(QStringLiteral("stick%1").arg(b)), ops);
-                if (result.outcome != BackupOutcome::Success) {
-                    std::fprintf(stderr, "backup %d failed: %s\n", b, qPrintable(result.detail));
-                    ++failed;
-                }
-            }
-            ::_exit(failed);
-        }
-    }
-    int failed = 0;
-    for (const pid_t backup : backups) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(backup, &status, 0), backup);
-        ASSERT_TRUE(WIFEXITED(status));
-        failed += WEXITSTATUS(status);
-    }
+    const int failed = backUpTwoSetsAtOnce(sets, Runs, [&](int b) {
+        return std::pair{shared, m_dir.file(QStringLiteral("stick%1").arg(b))};
+    });
     EXPECT_EQ(failed, 0) << "failed backups of " << 2 * Runs;
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(rt::zip::testArchive(generationPath(shared, QStringLiteral("ZRV"), n), &error)) << error.toStdString();
     QStringList left = QDir(shared).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, (QStringList{QStringLiteral("ZRV01.Zip"), QStringLiteral("ZRV02.Zip"), QStringLiteral("ZRV03.Zip")}));
+}
+
+// Two data sets, each with its generations in its own folder, backed up over and over at once by
+// a process each, with their copies going to one folder of a drive: every backup goes through,
+// and each that says so has its own set in the copy it names at that moment.
+TEST_F(BackupTest, TwoDataSetsBackedUpToOneDriveFolderAtOnceEachHoldTheirOwnCopy)
+{
+    const QString other = m_dir.file(QStringLiteral("DATA002"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QString error;
+    ASSERT_TRUE(rt::snapshotDatabase(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
+                                     QDir(other).filePath(QStringLiteral("orva.vrx")), &error))
+        << error.toStdString();
+    const QString sets[2] = {dataSet(), other};
+    const QByteArray own[2] = {"[SPECS]\r\nVersion=6.0c\r\nUser=Farm A\r\n", "[SPECS]\r\nVersion=6.0c\r\nUser=Farm B\r\n"};
+    for (int b = 0; b < 2; ++b)
+        writeFile(QDir(sets[b]).filePath(QStringLiteral("Bramb.Ini")), own[b]);
+    const QString copy = driveCopyPath(drive(), QStringLiteral("ZRV"));
+    constexpr int Runs = 8;
+    const int wrong = backUpTwoSetsAtOnce(sets, Runs, [&](int b) { return std::pair{sets[b], drive()}; }, [&](int b, int *wrong) {
+        // The copy as the backup leaves it, before it says how it went.
+        setStepHook([&copy, &own, b, wrong](const char *step) {
+            QByteArray settings;
+            QString why;
+            if (std::strcmp(step, "backup-drive-in-place") == 0
+                && (!rt::zip::readArchiveEntry(copy, QStringLiteral("Bramb.Ini"), 1 << 16, &settings, &why)
+                    || settings != own[b])) {
+                std::fprintf(stderr, "backup %d names a copy holding %s %s\n", b, settings.constData(), qPrintable(why));
+                ++*wrong;
+            }
+        });
+    });
+    EXPECT_EQ(wrong, 0) << "backups of " << 2 * Runs << " that failed or named another set's copy";
+    EXPECT_TRUE(rt::zip::testArchive(copy, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(drive()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZRV.Zip")});
 }
 
 TEST_F(BackupTest, OneBackupOrRestoreOfADataSetAtATime)
@@ -380,6 +433,41 @@ TEST_F(BackupTest, ARestoreBesideStationsWritingSettingsKeepsTheBackupsSettingsA
         lost += whole ? 0 : 1;
     }
     EXPECT_EQ(lost, 0) << "restores that lost the backup's settings or version, of " << Restores;
+}
+
+// Restores beside a program that opens the set's database, reads it and closes it again, over
+// and over: a database briefly busy with that program's opening or closing is waited for, as
+// every other read waits, and never taken for one that holds no data set.
+TEST_F(BackupTest, ARestoreBesideAProgramOpeningTheDatabaseWaitsForIt)
+{
+    const QString database = QDir(dataSet()).filePath(QStringLiteral("orva.vrx"));
+    QString error;
+    ASSERT_TRUE(packDataSet(dataSet(), m_dir.file(QStringLiteral("A.zip")), &error)) << error.toStdString();
+    const pid_t opener = ::fork();
+    ASSERT_GE(opener, 0);
+    if (opener == 0) {
+        for (;;) {
+            sqlite3 *db = nullptr;
+            if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                (void)sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+    }
+    const rt::test::OnExit stop([opener] {
+        ::kill(opener, SIGKILL);
+        ::waitpid(opener, nullptr, 0);
+    });
+    constexpr int Restores = 20;
+    int failed = 0;
+    for (int run = 0; run < Restores; ++run) {
+        const RestoreResult result = restoreBackup(m_dir.file(QStringLiteral("A.zip")), dataSet());
+        if (result.outcome != RestoreOutcome::Success) {
+            ADD_FAILURE() << result.detail.toStdString();
+            ++failed;
+        }
+    }
+    EXPECT_EQ(failed, 0) << "restores that failed, of " << Restores;
+    EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
 }
 
 // A restore whose stamp cannot be written still restores, and says why the stamp is missing, so

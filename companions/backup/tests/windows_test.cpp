@@ -145,6 +145,40 @@ TEST_F(BackupWindows, AFoldersBarShowsAsItselfInTheBackupsMessages)
     }
 }
 
+// Started from a folder that holds no data set (a home folder) where its own settings file
+// already stands, the backup program makes no backup: it says the folder holds no data set, and
+// leaves no archive, no copy and no database behind.
+TEST_F(BackupWindows, AFolderWithOnlyTheProgramsSettingsIsNoDataSetAndGetsNoBackup)
+{
+    const QString home = m_dir.file(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    okabacktest::writeFile(QDir(home).filePath(QStringLiteral("OkaBack.INI")), "[Main]\r\nXPos=10\r\n");
+    ASSERT_TRUE(QDir::setCurrent(home));
+    settings() = {QStringLiteral("1"), QStringLiteral("QzSys"), home};
+    zrv01::WindowPlacement::setSettingsFile(QStringLiteral("OkaBack.INI"));
+
+    ASSERT_NE(rt::ProcedureThreads::start([] { MakeBackups(); }), 0);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Make a Backup"))) != nullptr; }));
+    QLineEdit *entry = window->findChildren<QLineEdit *>().value(1);
+    ASSERT_NE(entry, nullptr);
+    rt::test::typeInto(entry, drive());
+    rt::test::pressIn(entry, Qt::Key_Tab);
+    buttonIn(window, QStringLiteral("&Backup"))->click();
+    acknowledge(QStringLiteral("If not internal drive, insert disk/CD in drive ") + drive());
+    const QString failed = acknowledge(QStringLiteral("Error in ZIP file on harddisk\n"));
+    EXPECT_TRUE(failed.contains(QStringLiteral("The folder %1 holds no data set (no orva.vrx in it): nothing was backed up.")
+                                    .arg(home)))
+        << failed.toStdString();
+    ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Make a Backup")) == nullptr; }));
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("OkaBack.INI")});
+    EXPECT_TRUE(QDir(drive()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // Nor does recording the count of notes make a database there.
+    EXPECT_FALSE(recordLastBackup());
+    EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath(QStringLiteral("orva.vrx"))));
+}
+
 TEST_F(BackupWindows, RestoreListsEveryZipThenExtDriveAndRestoresTheHighlightedOne)
 {
     FileOps ops;
