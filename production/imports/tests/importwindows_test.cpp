@@ -28,7 +28,9 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "allocations.h"
 #include "masterdatafixture.h"
+#include "production/imports/importfile.h"
 #include "production/imports/importprocedures.h"
 #include "production/imports/importwindows.h"
 #include "production/imports/paymentmapping.h"
@@ -417,6 +419,51 @@ TEST_F(ImportWindows, ACancelledLinkingSaysHowManyRowsStillLackTheirCodes)
     EXPECT_EQ(boxes.shown().constFirst().toStdString(), QStringLiteral("Link Imports to Own Data: Linking to own data was cancelled.\n"
                                                          "%1 staged lines still lack their own codes.")
                                               .arg(lacking).toStdString());
+}
+
+// Choosing a file lists its lines as the import reads them, without a buffer of the file's limit
+// for each line (which made a long file take minutes); a reader window opened again starts with
+// an empty list, not the lines of the file shown before.
+TEST_F(ImportWindows, AChosenFileIsListedWithoutABufferOfTheFileLimitPerLineAndNotShownAgain)
+{
+    const QString path = QDir::current().filePath(QStringLiteral("season_sales"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 3000; ++i)
+            f.write(saleLine.toUtf8() + "\r\n");
+    }
+    start([] {
+        prepareData();
+        TRANIMPORT();
+        TRANIMPORT();
+    });
+    const QString caption = QStringLiteral("Import TechnoFresh Electronic Sales Data");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+        QMetaObject::invokeMethod(fileDialog(), "reject");
+        rt::Window *reader = waitWindow(caption);
+        ASSERT_TRUE(reader);
+        ASSERT_TRUE(waitFor([] { return fileDialog() == nullptr; }));
+        settle();
+        if (round == 1) {
+            EXPECT_EQ(reader->value(3).toString(), QString());
+            EXPECT_EQ(reader->rowCount(4), 0);
+            press(reader, "?CANCEL");
+            break;
+        }
+        {
+            const importtest::AllocationCount allocations;
+            reader->setValue(3, path);
+            reader->post(rt::Event::Accepted, 3);
+            ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) > 0; }));
+            settle();
+            EXPECT_LT(allocations.largest(), size_t(zrv06::imports::MaxImportFileBytes / 4));
+        }
+        EXPECT_EQ(reader->displayedRow(4, 1).value(0), saleLine);
+        press(reader, "?CANCEL");   // the second window comes up with its file dialog
+    }
+    ASSERT_TRUE(waitEnded());
 }
 
 TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
