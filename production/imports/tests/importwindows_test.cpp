@@ -421,6 +421,78 @@ TEST_F(ImportWindows, ACancelledLinkingSaysHowManyRowsStillLackTheirCodes)
                                               .arg(lacking).toStdString());
 }
 
+// The staged sales rows of `rows` lines like saleLine: the first `mapped` with the own numbers
+// their learned combination gives (as far as a linking got), the rest without them; then
+// `noteless` rows of a note the data set lacks.
+void stageSales(int rows, int mapped, int noteless = 0)
+{
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    QString reason;
+    for (int i = 0; i < rows + noteless; ++i) {
+        const QString line = i < rows ? saleLine : QString(saleLine).replace(QStringLiteral("PR01 D1"), QStringLiteral("PR01 D9"));
+        ASSERT_TRUE(zrv06::imports::parseSalesLine(zrv06::imports::MarketService::TechnoFresh, line, &A91(), &reason));
+        if (i < mapped) {
+            A91().MarketNumber = 3;
+            A91().AgentNumber = 5;
+            A91().CropNumber = 1;
+            A91().GradeNumber = 2;
+            A91().PackNumber = 4;
+        }
+        ASSERT_TRUE(ACCESS_QzA91().file().add());
+    }
+    ACCESS_QzA91().close();
+}
+
+// A linking killed half-way leaves rows without their codes: Transfer links them first and
+// transfers every row it can, and what went wrong with the rows (here every row after the first
+// sells more than the note's line loaded, and two rows name a note the data set lacks) comes in
+// one message, not a box a row.
+TEST_F(ImportWindows, ATransferLinksTheRowsAStoppedLinkingLeftAndTellsItsWarningsInOneMessage)
+{
+    constexpr int rows = 3 * zrv06::imports::MappingBatchRows;
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        stageSales(rows, rows / 2, 2);
+        IMPORTVUVUVAD();
+    });
+    rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
+    ASSERT_TRUE(browse);
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) > 0; }));
+    press(browse, "?Transfer");
+    ASSERT_TRUE(waitFor([&] { return boxes.count() > 0 && browse->rowCount(1) == 2; }))
+        << boxes.count() << " boxes, " << browse->rowCount(1) << " rows";
+    settle();
+    ASSERT_EQ(boxes.count(), 1) << boxes.shown().mid(0, 3).join("/").toStdString();
+    EXPECT_EQ(boxes.shown().constFirst().toStdString(),
+              QStringLiteral("Transfer Imported data: The Transfer gave %1 warnings:\n"
+                             "Warning! Please check on this delivery: %2\n"
+                             "Warning! Missing data: 2\n\n"
+                             "Warning! Please check on this delivery (%2)\n"
+                             "Problems on Delivery # D1\nMore sold and destroyed than was loaded ...\n\n"
+                             "Warning! Missing data (2)\n"
+                             "Cannot find delivery note # D9")
+                  .arg(rows + 1)
+                  .arg(rows - 1)
+                  .toStdString());
+    press(browse, "?Close");
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrSAdv()), rows);
+    // The two rows left are linked, waiting for their note.
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    ACCESS_QzA91().file().set(-1);
+    int left = 0;
+    while (ACCESS_QzA91().next()) {
+        ++left;
+        const quint32 crop = A91().CropNumber;
+        const int posted = A91().Posted;
+        EXPECT_EQ(crop, 1u);
+        EXPECT_EQ(posted, 0);
+    }
+    ACCESS_QzA91().close();
+    EXPECT_EQ(left, 2);
+}
+
 // Choosing a file lists its lines as the import reads them, without a buffer of the file's limit
 // for each line (which made a long file take minutes); a reader window opened again starts with
 // an empty list, not the lines of the file shown before.
