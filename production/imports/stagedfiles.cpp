@@ -8,6 +8,7 @@
 
 #include "production/imports/openedfiles.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/fileerrors.h"
@@ -100,7 +101,12 @@ StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
 {
     StagedLines result;
     const auto failed = [&result] {
-        result.error = rt::ThreadContext::current().errorText();
+        // A write that waited out another station's lock says so in the words every such write
+        // uses, never the database's own.
+        const rt::ThreadContext &thread = rt::ThreadContext::current();
+        result.ok = false;
+        result.error = thread.errorCode() == rt::fileerror::FileLocked ? rt::errorTemplate(rt::ErrorId::SavingElsewhere)
+                                                                       : thread.errorText();
         result.staged = 0;
         return result;   // the guard rolls every row of this file back
     };
@@ -141,7 +147,12 @@ StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
         result.staged = 0;
         return result;
     }
-    if ((remember && !known.remember(*remember)) || !transaction.commit())
+    if (remember && !known.remember(*remember)) {
+        // Another station staged a file of this content meanwhile (its commit came first).
+        result.stagedElsewhere = rt::ThreadContext::current().errorCode() == rt::fileerror::DuplicateKey;
+        return failed();
+    }
+    if (!transaction.commit())
         return failed();
     return result;
 }

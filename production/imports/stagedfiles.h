@@ -65,7 +65,8 @@ struct StagedLines
     bool cancelled = false;       // the user cancelled: nothing was staged
     int staged = 0;               // rows added
     QList<RejectedLine> rejected; // lines refused: when there are any, nothing was staged
-    QString error;
+    bool stagedElsewhere = false; // a file of the same content was staged meanwhile (another station): nothing was
+    QString error;                // why nothing was staged, in the user's words
 };
 // Stages a file's lines in one transaction over `staging` (and the staged files, with `remember`
 // when given) when every one of them can be read, else none; rows already staged stay. `parse`

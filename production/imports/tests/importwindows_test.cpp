@@ -2,6 +2,7 @@
 // market-data package and opens the sales browse, Import reads "_Sales" through the file dialog,
 // the rows map to the own codes learned before, and Transfer turns them into sales advices and
 // clears them; Zap asks first; the payment browse shows each service's nett sales.
+#include <atomic>
 #include <cstring>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -40,8 +42,10 @@
 #include "production/imports/salesreader.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/yield.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -491,6 +495,57 @@ TEST_F(ImportWindows, ATransferLinksTheRowsAStoppedLinkingLeftAndTellsItsWarning
     }
     ACCESS_QzA91().close();
     EXPECT_EQ(left, 2);
+}
+
+// Another station holds its write lock longer than a batch waits for it: the linking's batch
+// waits and tries again, and the pass ends with every row linked and nothing said of a lock.
+TEST_F(ImportWindows, ALinkingBatchThatMeetsAnotherStationsLockWaitsAndTriesAgain)
+{
+    constexpr int rows = 2 * zrv06::imports::MappingBatchRows;
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        stageSales(rows, 0);
+    });
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    const QByteArray database = QFile::encodeName(ACCESS_QzA91().file().databasePath());
+    ACCESS_QzA91().close();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(database.constData(), &other), SQLITE_OK);
+    static std::atomic<bool> ready, go;
+    ready = go = false;
+    m_ended = false;   // the procedure that staged the rows has ended; this one has not
+    start([] {
+        // The linking's files are open before the other station takes its lock: the lock is met
+        // by the pass's batches.
+        ASSERT_TRUE(RELATE_QzA91().open());
+        ASSERT_TRUE(RELATE_QzA92().open());
+        ready = true;
+        while (!go)
+            rt::yieldProcedureThread();
+        UPDATEIMPORTS();
+        RELATE_QzA92().close();
+        RELATE_QzA91().close();
+    });
+    ASSERT_TRUE(waitFor([] { return ready.load(); }));
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    go = true;
+    // Longer than a batch's wait for the lock (a second): the pass is still at work.
+    QTest::qWait(1500);
+    EXPECT_EQ(boxes.count(), 0) << boxes.shown().join("/").toStdString();
+    EXPECT_TRUE(open(QStringLiteral("Link Imports to Own Data")));
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(boxes.count(), 0) << boxes.shown().join("/").toStdString();
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    ACCESS_QzA91().file().set(-1);
+    int linked = 0;
+    while (ACCESS_QzA91().next())
+        linked += A91().CropNumber == 1 ? 1 : 0;
+    ACCESS_QzA91().close();
+    EXPECT_EQ(linked, rows);
 }
 
 // Choosing a file lists its lines as the import reads them, without a buffer of the file's limit

@@ -410,6 +410,45 @@ TEST_F(ReaderFiles, ASalesFileIsStagedOnceEvenWhenKilledBeforeItsRename)
     }
 }
 
+// Two stations import one file at once: the second read it before the first committed, and its
+// staging meets the first one's record of the file. It stages nothing and says the file was
+// imported before, not "0 lines imported".
+TEST_F(ReaderFiles, TheSecondOfTwoStationsImportingOneFileIsToldItWasImportedBefore)
+{
+    const QString path = QDir::current().filePath(QStringLiteral("feb_sales"));
+    const QByteArray line = "\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents,APPLES,GOLDEN,"
+                            "CLASS1,CARTON 12.5KG,LOOSE\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(line + QByteArray(line).replace("\"17\"", "\"18\""));
+    }
+    int step = 0;
+    // Between this station's reading and its staging, the other station imports the file whole.
+    const WorkRunner run = [&](const std::function<void(ReaderWork &)> &work) {
+        if (++step == 2) {
+            QProcess other;
+            other.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
+            other.setArguments({QDir::currentPath(), path});
+            other.start();
+            ASSERT_TRUE(other.waitForStarted(10000));
+            while (!other.canReadLine())
+                ASSERT_TRUE(other.waitForReadyRead(10000)) << other.readAllStandardError().toStdString();
+            other.write("\n");
+            ASSERT_TRUE(other.waitForFinished(10000));
+            ASSERT_EQ(other.exitCode(), 0);
+        }
+        ReaderWork here;
+        work(here);
+    };
+    const ReaderRun result = importReaderFile(salesReader(MarketService::TechnoFresh), path, run);
+    EXPECT_NE(result.end, ReaderEnd::Imported);
+    EXPECT_EQ(result.message, QStringLiteral("This sales file was imported before; it is not imported again."));
+    EXPECT_TRUE(result.warning);
+    EXPECT_EQ(count(ACCESS_QzA91()), 2);   // the other station's lines, once
+    EXPECT_TRUE(QFile::exists(historyName(path)));
+}
+
 // The file is read and staged in the reader's work (which its window runs on a worker thread,
 // its progress bar following the work's count): every line is counted as it is read, a refused
 // one too, so the bar moves while the lines are read even when nothing is written; Cancel
