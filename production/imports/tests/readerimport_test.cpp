@@ -130,6 +130,11 @@ TEST_F(ReaderFiles, TechnoFreshSales)
         // Cut to its 10 characters it would name another note.
         {"note number too long", {line, QByteArray(line).replace("PR01 DN12345", "PR01 DN000000123456")}, 2, {},
          "column 8 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
+        // No field holds a number of 20 digits: it would be staged as 1.0e+20.
+        {"20-digit value", {line, QByteArray(line).replace("150.50", "12345678901234567890")}, 2, {},
+         "column 7 holds a number too large for its field"},
+        {"20-digit quantity", {QByteArray(line).replace(",12,", ",12345678901234567890,")}, 1, {},
+         "column 4 holds a number too large for its field"},
     };
     importtest::runFileCases(salesReader(MarketService::TechnoFresh), cases, [] { return count(ACCESS_QzA91()); }, 1);
 }
@@ -164,6 +169,11 @@ TEST_F(ReaderFiles, AgritelSales)
         {"one bad line", {line, line, QByteArray(line).replace("05/03/2021", "31/02/2021")}, 3},
         {"note number too long", {QByteArray(line).replace("DN777", "DN000000123456"), line}, 1, {},
          "column 3 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
+        {"20-digit price", {QByteArray(line).replace("2.50", "12345678901234567890")}, 1, {},
+         "column 10 holds a number too large for its field"},
+        // Each number fits alone; the value, 10 of them, does not.
+        {"value too large", {line, QByteArray(line).replace("2.50", "99999999999")}, 2, {},
+         "column 10 holds a number too large for its field"},
     };
     importtest::runFileCases(salesReader(MarketService::Agritel), cases, [] { return count(ACCESS_QzA91()); }, 1);
 }
