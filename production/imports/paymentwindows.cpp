@@ -17,6 +17,7 @@
 #include "production/imports/paymentreader.h"
 #include "production/imports/paymenttransfer.h"
 #include "production/imports/rowprogress.h"
+#include "production/imports/stagedfiles.h"
 #include "production/imports/stagingbrowse.h"
 #include "production/imports/transferwarnings.h"
 #include "runtime/core/decimal.h"
@@ -54,6 +55,7 @@ imports::StagingSettings browseSettings(bool technoFresh)
     s.file = &ACCESS_QzA93;
     s.relate = &RELATE_QzA93;
     s.postedField = "A93:Posted";
+    s.kind = imports::StagedKind::Payments;
     s.columns = [technoFresh](rt::BrowseView &, rt::Browse &browse) {
         const rt::FileDecl &d = ACCESS_QzA93().file().decl();
         for (const char *name : {"A93:OrvaDeliveryNo", "A93:StdDatePay", "A93:GrossSales", "A93:Vat"})

@@ -34,6 +34,7 @@
 #include "masterdatafixture.h"
 #include "production/imports/importfile.h"
 #include "production/imports/importprocedures.h"
+#include "production/imports/filereader.h"
 #include "production/imports/importwindows.h"
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentprocedures.h"
@@ -591,6 +592,67 @@ TEST_F(ImportWindows, AChosenFileIsListedWithoutABufferOfTheFileLimitPerLineAndN
         press(reader, "?CANCEL");   // the second window comes up with its file dialog
     }
     ASSERT_TRUE(waitEnded());
+}
+
+// A sales file zapped before any of its rows was transferred may be imported again; a file of
+// which a row was transferred stays read, zapped or not.
+TEST_F(ImportWindows, AFileZappedBeforeAnyOfItsRowsWasTransferredMayBeImportedAgain)
+{
+    const auto write = [](const char *name, const QStringList &lines) {
+        const QString path = QDir::current().filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString &line : lines)
+            f.write(line.toUtf8() + "\r\n");
+        return path;
+    };
+    const QString noteless = QString(saleLine).replace(QStringLiteral("PR01 D1"), QStringLiteral("PR01 D9"));
+    const QString untouched = write("feb_sales", {noteless, QString(noteless).replace(QStringLiteral("\"1\""), QStringLiteral("\"2\""))});
+    const QString transferred = write("mar_sales", {saleLine, noteless});
+    // A copy of the file read, under another name.
+    const auto importAgain = [](const QString &path) {
+        const QString copy = path + QStringLiteral("_again_sales");
+        EXPECT_TRUE(QFile::copy(zrv06::imports::historyName(path), copy));
+        return zrv06::imports::importReaderFile(
+            zrv06::imports::salesReader(zrv06::imports::MarketService::TechnoFresh), copy);
+    };
+    mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+    for (const QString &path : {untouched, transferred}) {
+        m_ended = false;
+        start([path, first = path == untouched] {
+            if (first)
+                prepareData();
+            const zrv06::imports::ReaderRun run = zrv06::imports::importReaderFile(
+                zrv06::imports::salesReader(zrv06::imports::MarketService::TechnoFresh), path);
+            ASSERT_EQ(run.end, zrv06::imports::ReaderEnd::Imported) << run.message.toStdString();
+            IMPORTVUVUVAD();
+        });
+        rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
+        ASSERT_TRUE(browse);
+        ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 2; }));
+        if (path == transferred) {
+            press(browse, "?Transfer");   // the row of note D1 goes; the other waits for its note
+            ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 1; }));
+        }
+        press(browse, "?Zap");
+        ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 0; }));
+        press(browse, "?Close");
+        ASSERT_TRUE(waitEnded());
+        const zrv06::imports::ReaderRun again = importAgain(path);
+        if (path == untouched) {
+            EXPECT_EQ(again.end, zrv06::imports::ReaderEnd::Imported) << again.message.toStdString();
+            EXPECT_EQ(again.outcome.staged, 2);
+            EXPECT_EQ(records(ACCESS_QzA91()), 2);
+            ACCESS_QzA91().file().close();
+            ASSERT_TRUE(ACCESS_QzA91().open());
+            ASSERT_TRUE(ACCESS_QzA91().file().empty());
+            ACCESS_QzA91().close();
+        } else {
+            EXPECT_EQ(again.end, zrv06::imports::ReaderEnd::NotRead) << again.message.toStdString();
+            EXPECT_EQ(again.message, QStringLiteral("This sales file was imported before; it is not imported again."));
+            EXPECT_EQ(records(ACCESS_QzA91()), 0);
+        }
+    }
 }
 
 TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
