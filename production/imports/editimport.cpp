@@ -281,9 +281,9 @@ int runForm()
     return answer;
 }
 
-// The staged rows still without their crop, grade or pack, counted on a worker thread of its own
-// so that the windows stay live; -1 when they could not be counted.
-qint64 rowsLackingCodes()
+} // namespace
+
+qint64 imports::stagedRowsLackingCodes()
 {
     qint64 lacking = -1;
     const rt::BusyCursor busy;
@@ -304,8 +304,6 @@ qint64 rowsLackingCodes()
         {});
     return lacking;
 }
-
-} // namespace
 
 imports::MappingRun imports::mapStagedRows()
 {
@@ -348,7 +346,7 @@ imports::MappingRun imports::mapStagedRows()
         run.failed = end.failed;
         run.error = end.error;
         if (run.cancelled || run.failed || leftUnmapped)
-            run.lacking = rowsLackingCodes();
+            run.lacking = stagedRowsLackingCodes();
         RELATE_QzA92().close();
     }
     RELATE_QzA91().close();

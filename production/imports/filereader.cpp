@@ -88,7 +88,9 @@ class Reader
 public:
     Reader(rt::Window &w, const ReaderSettings &s) : w(w), s(s) {}
 
-    bool openLines() { return m_linesFile.isOpen() || m_linesFile.open(); }
+    // The list starts empty: the file of shown lines is the thread's, and may still hold the lines
+    // a reader window showed before on this thread.
+    bool openLines() { return (m_linesFile.isOpen() || m_linesFile.open()) && m_linesFile.empty(); }
     rt::FileManager &linesFile() { return m_lines; }
 
     // The list of the file's lines, in the order of the file.
@@ -117,8 +119,9 @@ public:
         }
     }
 
-    // The chosen file's lines into the list: read a part at a time, the first page shown as
-    // soon as it is read, the program live meanwhile.
+    // The chosen file's lines into the list, read as the import reads them (the file whole, split
+    // and decoded by the same rules), each line cut to what the list shows: a part at a time, the
+    // first page shown as soon as it is in, the program live meanwhile.
     void showLines()
     {
         const QString path = w.value(FileName).toString().trimmed();
@@ -140,29 +143,42 @@ public:
             return;
         }
         const rt::BusyCursor busy;
+        // As many bytes as the file holds (its size was checked on opening): a read of the
+        // file's limit would take a buffer of that limit whatever the file's size.
+        QByteArray bytes = file.readAll().left(MaxImportFileBytes);
+        file.close();
+        const bool utf8 = QByteArrayView(bytes).isValidUtf8();
+        QByteArrayView text(bytes);
+        if (utf8 && text.startsWith("\xEF\xBB\xBF"))
+            text = text.sliced(3);   // a byte-order mark is no part of the first line
         std::vector<ShownLine> part;
-        bool first = true;
-        while (!file.atEnd()) {
-            part.clear();
-            while (part.size() < LinesPerPart && !file.atEnd()) {
-                QByteArray line = file.readLine(MaxImportFileBytes);
-                while (line.endsWith('\n') || line.endsWith('\r'))
-                    line.chop(1);
-                rt::toStringField(rt::fromUtf8OrWindows1252(line), part.emplace_back().Line, MaxShownLine);
-            }
+        part.reserve(LinesPerPart);
+        bool first = true, stopped = false;
+        const auto addPart = [&] {
             if (!lines.addRecords(reinterpret_cast<const unsigned char *>(part.data()), part.size())) {
                 (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
-                break;
+                return false;
             }
+            part.clear();
             if (first) {
                 first = false;
                 m_browse->refresh(true);
             }
-            // The program stays live while a long file is read; its end closes the window.
+            // The program stays live while a long file is listed; its end closes the window.
             rt::yieldProcedureThread();
-            if (!w.isOpen())
-                return;
-        }
+            return w.isOpen();
+        };
+        forEachImportLine(text, [&](QByteArrayView line) {
+            // Enough bytes for the characters shown, whatever their width in UTF-8.
+            const QByteArrayView shown = line.first(qMin<qsizetype>(line.size(), utf8 ? 4 * MaxShownLine : MaxShownLine));
+            rt::toStringField(utf8 ? QString::fromUtf8(shown) : rt::fromWindows1252(shown), part.emplace_back().Line,
+                              MaxShownLine);
+            stopped = part.size() == LinesPerPart && !addPart();
+            return !stopped;
+        });
+        bytes.clear();
+        if (stopped || (!part.empty() && !addPart()))
+            return;
         m_browse->refresh(true);
     }
 

@@ -39,6 +39,7 @@ struct StageOutcome
     QList<RejectedLine> rejected;
     QStringList report;         // further lines of the closing message (what else the run did)
     bool warnings = false;      // the report holds something the user must act on
+    bool stagedElsewhere = false;   // a file of the same content was staged meanwhile: nothing was
     QString error;
 };
 

@@ -23,20 +23,28 @@ using rt::inLanguage;
 
 } // namespace
 
-QStringList importLines(const QByteArray &bytes)
+void forEachImportLine(QByteArrayView bytes, const std::function<bool(QByteArrayView)> &line)
 {
-    // The lines' bytes, without their line ends; text after the last line end is a last line.
-    std::vector<QByteArrayView> views;
     for (qsizetype from = 0; from < bytes.size();) {
         qsizetype end = bytes.indexOf('\n', from);
         if (end < 0)
             end = bytes.size();
-        QByteArrayView line = QByteArrayView(bytes).sliced(from, end - from);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        views.push_back(line);
+        QByteArrayView text = bytes.sliced(from, end - from);
+        if (text.endsWith('\r'))
+            text.chop(1);
+        if (!line(text))
+            return;
         from = end + 1;
     }
+}
+
+QStringList importLines(const QByteArray &bytes)
+{
+    std::vector<QByteArrayView> views;
+    forEachImportLine(bytes, [&views](QByteArrayView line) {
+        views.push_back(line);
+        return true;
+    });
     // The file is UTF-8 when all of it is, else Windows-1252; each line is decoded by itself, so
     // that the file's text is never held whole beside its lines.
     QStringList lines;

@@ -3,7 +3,10 @@
 // read as UTF-8 when valid and as Windows-1252 otherwise, and no path is ever built from it.
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -31,6 +34,11 @@ ORVA_ZRV06_EXPORT bool openImportFile(QFile &file, const QString &path, QString 
 ORVA_ZRV06_EXPORT ImportText readImportFile(const QString &path);
 // The same from bytes already read.
 ORVA_ZRV06_EXPORT QStringList importLines(const QByteArray &bytes);
+// Calls `line` with the bytes of each line of a file's bytes as the import splits them: without
+// its line end (LF, or CR LF), text after the last line end a last line; stops when `line`
+// returns false. The file's text is UTF-8 when isValidUtf8() holds for all of it (a byte-order
+// mark then being no part of the first line), else Windows-1252.
+ORVA_ZRV06_EXPORT void forEachImportLine(QByteArrayView bytes, const std::function<bool(QByteArrayView line)> &line);
 
 // The name the file takes once read: its own extension replaced by ".his" (added when it has
 // none), in its own folder; a dot in a folder name does not count.

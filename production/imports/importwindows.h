@@ -51,6 +51,10 @@ struct MappingRun
 // outside any transaction. When the user cancelled, or left a form without mapping its row, the
 // rows still without their own codes are counted.
 ORVA_ZRV06_EXPORT MappingRun mapStagedRows();
+// The staged rows still without their crop, grade or pack (a linking stopped or killed leaves
+// them so), counted on a worker thread of its own so that the windows stay live; -1 when they
+// could not be counted.
+ORVA_ZRV06_EXPORT qint64 stagedRowsLackingCodes();
 // What the user is told of a mapping that left rows without their codes; empty when none.
 ORVA_ZRV06_EXPORT QString mappingReport(const MappingRun &run);
 

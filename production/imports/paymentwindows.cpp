@@ -17,7 +17,9 @@
 #include "production/imports/paymentreader.h"
 #include "production/imports/paymenttransfer.h"
 #include "production/imports/rowprogress.h"
+#include "production/imports/stagedfiles.h"
 #include "production/imports/stagingbrowse.h"
+#include "production/imports/transferwarnings.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
@@ -53,6 +55,7 @@ imports::StagingSettings browseSettings(bool technoFresh)
     s.file = &ACCESS_QzA93;
     s.relate = &RELATE_QzA93;
     s.postedField = "A93:Posted";
+    s.kind = imports::StagedKind::Payments;
     s.columns = [technoFresh](rt::BrowseView &, rt::Browse &browse) {
         const rt::FileDecl &d = ACCESS_QzA93().file().decl();
         for (const char *name : {"A93:OrvaDeliveryNo", "A93:StdDatePay", "A93:GrossSales", "A93:Vat"})
@@ -200,19 +203,21 @@ void TRANSFERPAYDATA()
     if (!RELATE_QzA93().open())
         return;
     {
+        // What went wrong with the lines is told in one message at the end.
+        zrv06::imports::GatheredWarnings told;
         (void)zrv06::imports::walkRows(QStringLiteral("TransferPayData"), QStringLiteral("Transfer Imported data"),
-                                       ACCESS_QzA93().file(), [] {
+                                       ACCESS_QzA93().file(), [&told] {
                                            const qint64 position = ACCESS_QzA93().file().position();
                                            QList<zrv06::imports::TransferWarning> warnings;
                                            QString error;
                                            const auto outcome =
                                                zrv06::imports::transferPaymentLine(position, &warnings, &error);
-                                           for (const zrv06::imports::TransferWarning &warning : warnings)
-                                               (void)rt::message(warning.text, warning.title, rt::MessageIcon::Exclamation);
+                                           told.add(warnings);
                                            if (outcome == zrv06::imports::RowTransfer::Failed)
                                                zrv01::reportTransactionError(error);
                                            return true;
                                        });
+        told.show(rt::inLanguage("Transfer Imported data", "Dra ingevoerde data oor"));
     }
     RELATE_QzA93().close();
     GLOBALREQUEST() = request;

@@ -211,6 +211,7 @@ StageOutcome stageOutcome(const StagedLines &staged)
     o.cancelled = staged.cancelled;
     o.staged = staged.staged;
     o.rejected = staged.rejected;
+    o.stagedElsewhere = staged.stagedElsewhere;
     o.error = staged.error;
     return o;
 }
@@ -268,6 +269,12 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const W
         unstorable = lines.text(path);
     });
     run.outcome.known += known;
+    if (run.outcome.stagedElsewhere) {
+        // Staged at another station while this one read it: refused as a file read before.
+        run.message = inLanguage(s.stagedBefore, s.stagedBeforeAf);
+        run.warning = true;
+        return run;
+    }
     endStaged(path, unstorable, run);
     return run;
 }

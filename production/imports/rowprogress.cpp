@@ -5,6 +5,7 @@
 
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/yield.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
@@ -102,11 +103,13 @@ PassEnd walkBatches(const QString &procedure, const QString &caption, rt::Record
             end.cancelled = true;
             break;
         }
+        const size_t first = next;
         qint64 outside = 0;
+        bool failed = false, locked = false;
         {
             rt::Transaction transaction;
-            bool failed = !transaction.begin(1, pass.files);
-            for (const size_t first = next; !failed && next < positions.size() && next - first < size_t(pass.rows);) {
+            failed = !transaction.begin(1, pass.files);
+            while (!failed && next < positions.size() && next - first < size_t(pass.rows)) {
                 // Read inside the transaction, so that what is written is what was read.
                 if (!file.getPosition(positions[next++]))
                     continue;
@@ -118,13 +121,21 @@ PassEnd walkBatches(const QString &procedure, const QString &caption, rt::Record
                 }
             }
             failed = failed || (pass.close && !pass.close()) || !transaction.commit();
-            if (failed) {
+            // Another station held its write lock past the wait: the batch, rolled back, is tried
+            // again (its rows read afresh) until the lock is free or the user cancels.
+            locked = failed && rt::ThreadContext::current().errorCode() == rt::fileerror::FileLocked;
+            if (failed && !locked) {
                 end.failed = true;
                 end.error = rt::ThreadContext::current().errorText();
             }
         }
         if (pass.ended)
-            pass.ended(!end.failed);
+            pass.ended(!failed);
+        if (locked) {
+            next = first;
+            rt::yieldProcedureThread();
+            continue;
+        }
         if (end.failed)
             break;
         window.show(next, positions.size());

@@ -46,12 +46,14 @@ struct BatchPass
 struct PassEnd
 {
     bool cancelled = false;
-    bool failed = false;       // a batch could not begin, write or commit: it was rolled back
+    bool failed = false;       // a batch could not begin, write or commit (but for a lock): it was rolled back
     QString error;             // why (the thread's error status then)
 };
 
 // Shows the window and passes every row of `file` (as the rows stood when the pass began; a row
-// gone meanwhile is passed over) through `pass`, `pass.rows` rows to a transaction.
+// gone meanwhile is passed over) through `pass`, `pass.rows` rows to a transaction. A batch that
+// meets another station's write lock is rolled back (`ended(false)`) and tried again once the
+// windows have had their turn, until it goes through or the user cancels.
 PassEnd walkBatches(const QString &procedure, const QString &caption, rt::RecordFile &file, const BatchPass &pass);
 
 } // namespace zrv06::imports

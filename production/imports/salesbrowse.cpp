@@ -11,6 +11,7 @@
 #include "base/dictionary/importfiles.h"
 #include "production/imports/importwindows.h"
 #include "production/imports/salesmatching.h"
+#include "production/imports/stagedfiles.h"
 #include "production/imports/stagingbrowse.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/browseview.h"
@@ -81,6 +82,7 @@ imports::StagingSettings settings(bool technoFresh)
     s.file = &ACCESS_QzA91;
     s.relate = &RELATE_QzA91;
     s.postedField = "A91:Posted";
+    s.kind = imports::StagedKind::Sales;
     s.columns = columns;
     s.form = [] { ::EDITIMPORT(); };
     s.reader = technoFresh ? &::TRANIMPORT : &::TRANIMPORTAGRITEL;

@@ -57,6 +57,21 @@ QString column(const QStringList &columns, int n)
     return n <= columns.size() ? columns.at(n - 1) : QString();
 }
 
+// The largest sales quantity or value a line may give: what the note's amounts hold (13 digits,
+// 2 of them after the point). A larger one would be staged, and posted, as a rounded power of ten.
+constexpr double MaxSalesNumber = 1e11;
+
+QString tooLarge(int column)
+{
+    return inLanguage("column %1 holds a number too large for its field", "kolom %1 bevat 'n getal te groot vir sy veld")
+        .arg(column);
+}
+
+bool fits(double value)
+{
+    return std::fabs(value) < MaxSalesNumber;
+}
+
 // A number column; blank stages 0.
 bool number(const QStringList &c, int n, double *value, QString *reason)
 {
@@ -68,6 +83,10 @@ bool number(const QStringList &c, int n, double *value, QString *reason)
     const std::optional<double> v = strictNumber(text);
     if (!v) {
         *reason = badNumber(n);
+        return false;
+    }
+    if (!fits(*v)) {
+        *reason = tooLarge(n);
         return false;
     }
     *value = *v;
@@ -158,6 +177,10 @@ bool agritel(const QStringList &c, QzA91Record &row, QString *reason)
     double quantity = 0, price = 0;
     if (!number(c, 9, &quantity, reason) || !number(c, 10, &price, reason))
         return false;
+    if (!fits(quantity * price)) {
+        *reason = tooLarge(10);
+        return false;
+    }
     row.QtySold = quantity;
     row.RandValue = quantity * price;
     return true;

@@ -1,6 +1,7 @@
 // The market-data files staged in a data set; see stagedfiles.h.
 #include "production/imports/stagedfiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "production/imports/openedfiles.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/fileerrors.h"
@@ -46,12 +48,42 @@ const rt::FileDecl &stagedDecl()
     return decl;
 }
 
+// The staging rows a file added, kept while none of them has been transferred: a file zapped
+// before then may be imported again.
+#pragma pack(push, 1)
+struct StagedRowsRecord
+{
+    quint8 Kind;         // as the file's record
+    char Checksum[64];   // as the file's record
+    qint32 FirstRow;     // the position of its first staging row
+    qint32 LastRow;      // the position of its last staging row
+};
+#pragma pack(pop)
+static_assert(sizeof(StagedRowsRecord) == 73);
+
+const rt::FileDecl &stagedRowsDecl()
+{
+    static const rt::FileDecl decl = rt::FileDeclBuilder(QStringLiteral("QzImpR"), QStringLiteral("ImpR"),
+                                                         QStringLiteral("Staging rows of the files staged"))
+                                         .diskName(QStringLiteral("QZIMPR"))
+                                         .field(QStringLiteral("ImpR:Kind"), rt::FieldType::Byte)
+                                         .string(QStringLiteral("ImpR:Checksum"), 64, QStringLiteral("@s64"))
+                                         .field(QStringLiteral("ImpR:FirstRow"), rt::FieldType::Long)
+                                         .field(QStringLiteral("ImpR:LastRow"), rt::FieldType::Long)
+                                         .key("ImpR:ContentKey", {"ImpR:Kind", "ImpR:Checksum"},
+                                              rt::KeyUnique | rt::KeyCaseSensitive)
+                                         .build(sizeof(StagedRowsRecord));
+    return decl;
+}
+
 } // namespace
 
 struct StagedFiles::Private
 {
     StagedRecord record{};
     rt::RecordFile file{stagedDecl(), &record};
+    StagedRowsRecord rowsRecord{};
+    rt::RecordFile rows{stagedRowsDecl(), &rowsRecord};
 };
 
 StagedFiles::StagedFiles() : d(new Private) {}
@@ -63,12 +95,17 @@ StagedFiles::~StagedFiles()
 
 bool StagedFiles::open()
 {
-    return d->file.isOpen() || d->file.open();
+    return (d->file.isOpen() || d->file.open()) && (d->rows.isOpen() || d->rows.open());
 }
 
 rt::RecordFile &StagedFiles::file()
 {
     return d->file;
+}
+
+rt::RecordFile &StagedFiles::rowsFile()
+{
+    return d->rows;
 }
 
 bool StagedFiles::find(StagedKind kind, const QByteArray &checksum, std::optional<QString> *path)
@@ -91,7 +128,50 @@ bool StagedFiles::remember(const StagedFile &staged)
     rt::toStringField(QString::fromLatin1(staged.checksum), d->record.Checksum, int(sizeof d->record.Checksum));
     d->record.Staged = rt::today();
     d->file.setMemo(staged.path.toUtf8());
-    return d->file.add();
+    if (!d->file.add())
+        return false;
+    if (staged.firstRow <= 0)
+        return true;
+    d->rows.clearBuffer();
+    d->rowsRecord.Kind = d->record.Kind;
+    std::memcpy(d->rowsRecord.Checksum, d->record.Checksum, sizeof d->rowsRecord.Checksum);
+    d->rowsRecord.FirstRow = qint32(staged.firstRow);
+    d->rowsRecord.LastRow = qint32(staged.lastRow);
+    return d->rows.add();
+}
+
+bool StagedFiles::rowsGone(StagedKind kind, const std::vector<qint64> &posted, bool all)
+{
+    // The files of this kind whose rows are remembered, then what becomes of each.
+    struct Remembered
+    {
+        qint64 position;
+        StagedRowsRecord record;
+    };
+    std::vector<Remembered> remembered;
+    d->rows.clearBuffer();
+    d->rowsRecord.Kind = quint8(kind);
+    d->rows.setFromBuffer(0, 1);
+    while (d->rows.next() && d->rowsRecord.Kind == quint8(kind))
+        remembered.push_back({d->rows.position(), d->rowsRecord});
+    if (d->rows.errorCode() != rt::fileerror::NoError && d->rows.errorCode() != rt::fileerror::NoRecord)
+        return false;
+    for (const Remembered &r : remembered) {
+        const auto first = std::lower_bound(posted.begin(), posted.end(), qint64(r.record.FirstRow));
+        const bool transferred = first != posted.end() && *first <= r.record.LastRow;
+        if (!transferred && !all)
+            continue;
+        if (!transferred) {
+            d->file.clearBuffer();
+            d->record.Kind = r.record.Kind;
+            std::memcpy(d->record.Checksum, r.record.Checksum, sizeof d->record.Checksum);
+            if (d->file.get(0) && !d->file.remove())
+                return false;
+        }
+        if (!d->rows.getPosition(r.position) || !d->rows.remove())
+            return false;
+    }
+    return true;
 }
 
 StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
@@ -100,7 +180,12 @@ StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
 {
     StagedLines result;
     const auto failed = [&result] {
-        result.error = rt::ThreadContext::current().errorText();
+        // A write that waited out another station's lock says so in the words every such write
+        // uses, never the database's own.
+        const rt::ThreadContext &thread = rt::ThreadContext::current();
+        result.ok = false;
+        result.error = thread.errorCode() == rt::fileerror::FileLocked ? rt::errorTemplate(rt::ErrorId::SavingElsewhere)
+                                                                       : thread.errorText();
         result.staged = 0;
         return result;   // the guard rolls every row of this file back
     };
@@ -110,8 +195,11 @@ StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
         return failed();
     rt::Transaction transaction;
     std::vector<rt::RecordFile *> written{&staging.file()};
-    if (remember)
+    if (remember) {
         written.push_back(&known.file());
+        written.push_back(&known.rowsFile());
+    }
+    StagedFile file = remember ? *remember : StagedFile{};
     if (!transaction.begin(1, written))
         return failed();
     // One pass: every line is read, and added while no line has been refused; a file is staged
@@ -134,6 +222,9 @@ StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
             if (!staging.file().add())
                 return failed();
             ++result.staged;
+            file.lastRow = staging.file().position();
+            if (file.firstRow == 0)
+                file.firstRow = file.lastRow;
         }
     }
     result.ok = true;
@@ -141,7 +232,12 @@ StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
         result.staged = 0;
         return result;
     }
-    if ((remember && !known.remember(*remember)) || !transaction.commit())
+    if (remember && !known.remember(file)) {
+        // Another station staged a file of this content meanwhile (its commit came first).
+        result.stagedElsewhere = rt::ThreadContext::current().errorCode() == rt::fileerror::DuplicateKey;
+        return failed();
+    }
+    if (!transaction.commit())
         return failed();
     return result;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QList>
@@ -33,6 +34,7 @@ struct StagedFile
     StagedKind kind = StagedKind::Sales;
     QByteArray checksum;   // SHA-256 of its bytes, as hex
     QString path;          // absolute, as it was read
+    qint64 firstRow = 0, lastRow = 0;   // the positions of the staging rows it added (0: none known)
 };
 
 // The data set's file of staged files (of the current directory, on the calling thread).
@@ -51,8 +53,18 @@ public:
     // there is none; false when the file could not be read (the thread's error status).
     [[nodiscard]] bool find(StagedKind kind, const QByteArray &checksum, std::optional<QString> *path);
     // Adds the file's record, in the caller's transaction over file(); a file of the same kind and
-    // content added meanwhile (by another station) refuses it with DuplicateKey.
+    // content added meanwhile (by another station) refuses it with DuplicateKey. The rows it
+    // added are remembered beside it (rowsFile()) until one of them is transferred.
     [[nodiscard]] bool remember(const StagedFile &staged);
+
+    // What a staging file's rows going tells the files of `kind` whose rows are remembered, in the
+    // caller's transaction over file() and rowsFile(); `posted` holds the positions of the rows
+    // transferred (ascending). A file with a row among them stays read and its rows are no longer
+    // remembered. When `all` rows go (Zap), a file none of whose rows was transferred is
+    // forgotten, so that it may be imported again, and no file's rows are remembered any more.
+    // False when a read or write failed (the thread's error status says why).
+    [[nodiscard]] bool rowsGone(StagedKind kind, const std::vector<qint64> &posted, bool all);
+    rt::RecordFile &rowsFile();
 
 private:
     struct Private;
@@ -65,7 +77,8 @@ struct StagedLines
     bool cancelled = false;       // the user cancelled: nothing was staged
     int staged = 0;               // rows added
     QList<RejectedLine> rejected; // lines refused: when there are any, nothing was staged
-    QString error;
+    bool stagedElsewhere = false; // a file of the same content was staged meanwhile (another station): nothing was
+    QString error;                // why nothing was staged, in the user's words
 };
 // Stages a file's lines in one transaction over `staging` (and the staged files, with `remember`
 // when given) when every one of them can be read, else none; rows already staged stay. `parse`

@@ -1,6 +1,7 @@
 // A browse of a staging file of the market-data imports; see stagingbrowse.h.
 #include "production/imports/stagingbrowse.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -9,10 +10,12 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "production/imports/openedfiles.h"
+#include "production/imports/stagedfiles.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/browseview.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -144,27 +147,31 @@ public:
     }
 
 private:
+    // The files whose rows go are told which of them were transferred (see stagedfiles.h): a file
+    // zapped before any of its rows was transferred may be imported again.
     static bool deleteOnThisThread(const StagingSettings &s, bool postedOnly, QString *error)
     {
         const OpenedFiles files{&s.file()};
         rt::RecordFile &file = s.file().file();
+        StagedFiles known;
         rt::Transaction transaction;
-        if (!files.ok() || !transaction.begin(1, {&file})) {
+        if (!files.ok() || !known.open() || !transaction.begin(1, {&file, &known.file(), &known.rowsFile()})) {
             *error = rt::ThreadContext::current().errorText();
             return false;
         }
-        bool done = true;
-        if (!postedOnly) {
+        const qsizetype postedAt = postedOffset(s);
+        std::vector<qint64> posted;
+        file.set(-1);
+        while (file.next())
+            if (file.buffer()[postedAt] != 0)
+                posted.push_back(file.position());
+        std::sort(posted.begin(), posted.end());
+        bool done = file.errorCode() == rt::fileerror::NoRecord && known.rowsGone(s.kind, posted, !postedOnly);
+        if (done && !postedOnly) {
             done = file.empty();
         } else {
-            const qsizetype posted = postedOffset(s);
-            std::vector<qint64> doomed;
-            file.set(-1);
-            while (file.next())
-                if (file.buffer()[posted] != 0)
-                    doomed.push_back(file.position());
-            for (size_t i = 0; done && i < doomed.size(); ++i)
-                done = file.getPosition(doomed[i]) && file.remove();
+            for (size_t i = 0; done && i < posted.size(); ++i)
+                done = file.getPosition(posted[i]) && file.remove();
         }
         if (!done || !transaction.commit()) {
             *error = rt::ThreadContext::current().errorText();

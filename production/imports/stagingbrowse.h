@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include <QtGlobal>
+
 namespace rt {
 class Browse;
 class BrowseView;
@@ -18,6 +20,8 @@ class Window;
 } // namespace rt
 
 namespace zrv06::imports {
+
+enum class StagedKind : quint8;
 
 struct StagingSettings
 {
@@ -31,6 +35,7 @@ struct StagingSettings
     rt::FileManager &(*file)() = nullptr;
     rt::RelationManager &(*relate)() = nullptr;
     const char *postedField = "";   // the byte field set once a row is transferred
+    StagedKind kind{};              // the kind of the files staged into it (see stagedfiles.h)
     // The list's columns, in the format's order: joins of the view, fields and worked-out values.
     std::function<void(rt::BrowseView &, rt::Browse &)> columns;
     std::function<void()> form;       // the update form, GLOBALREQUEST set

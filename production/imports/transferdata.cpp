@@ -1,6 +1,7 @@
 // TRANSFERDATA: every unposted staged sales row into sales advices, a batch of rows to a
-// transaction (see salestransfer.h), with its progress and Cancel between batches; what went
-// wrong with a row is shown once its transaction has ended, and a batch that cannot be stored
+// transaction (see salestransfer.h), with its progress and Cancel between batches. Rows a stopped
+// or killed linking left without their codes are linked first. What went wrong with the rows is
+// told in one message at the end (see transferwarnings.h), and a batch that cannot be stored
 // stops the Transfer with the reason, its rows left as they were.
 #include "production/imports/importprocedures.h"
 
@@ -13,6 +14,8 @@
 #include "production/imports/importwindows.h"
 #include "production/imports/rowprogress.h"
 #include "production/imports/salestransfer.h"
+#include "production/imports/transferwarnings.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -32,6 +35,14 @@ std::unique_ptr<rt::Window> transferDataWindow()
 void TRANSFERDATA()
 {
     using namespace zrv06::imports;
+    const QString caption = rt::inLanguage("Transfer Imported data", "Dra ingevoerde data oor");
+    if (stagedRowsLackingCodes() > 0) {
+        const MappingRun linked = mapStagedRows();
+        if (linked.cancelled || linked.failed) {
+            (void)rt::message(mappingReport(linked), caption, rt::MessageIcon::Exclamation);
+            return;
+        }
+    }
     const int request = GLOBALREQUEST();
     GLOBALREQUEST() = 0;
     if (!RELATE_QzA91().open())
@@ -45,17 +56,17 @@ void TRANSFERDATA()
     } else {
         TransferBatch batch;
         QList<TransferWarning> warnings;
+        GatheredWarnings told;
         pass.row = [&] {
             return transferStagedRow(&warnings, &failure, batch) == RowTransfer::Failed ? BatchRow::Failed : BatchRow::Done;
         };
         pass.close = [&] { return batch.close(&warnings); };
-        // What went wrong with the rows is shown once their transaction has ended; the rows of a
-        // batch rolled back are not transferred, and their warnings not shown.
+        // What went wrong with the rows is told once the Transfer has ended; the rows of a batch
+        // rolled back are not transferred, and their warnings not told.
         pass.ended = [&](bool committed) {
             batch.clear();
             if (committed)
-                for (const TransferWarning &warning : warnings)
-                    (void)rt::message(warning.text, warning.title, rt::MessageIcon::Exclamation);
+                told.add(warnings);
             warnings.clear();
         };
         // What every row looks up again - its note, the deductions' accounts, the pack - is
@@ -70,6 +81,7 @@ void TRANSFERDATA()
                                         ACCESS_QzA91().file(), pass);
         for (rt::RecordFile *f : kept)
             f->keepLookups(false);
+        told.show(caption);
         if (end.failed)
             zrv01::reportTransactionError(failure.isEmpty() ? end.error : failure);
     }

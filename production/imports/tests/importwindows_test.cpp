@@ -2,6 +2,7 @@
 // market-data package and opens the sales browse, Import reads "_Sales" through the file dialog,
 // the rows map to the own codes learned before, and Transfer turns them into sales advices and
 // clears them; Zap asks first; the payment browse shows each service's nett sales.
+#include <atomic>
 #include <cstring>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -28,8 +30,11 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "allocations.h"
 #include "masterdatafixture.h"
+#include "production/imports/importfile.h"
 #include "production/imports/importprocedures.h"
+#include "production/imports/filereader.h"
 #include "production/imports/importwindows.h"
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentprocedures.h"
@@ -38,8 +43,10 @@
 #include "production/imports/salesreader.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/yield.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -417,6 +424,235 @@ TEST_F(ImportWindows, ACancelledLinkingSaysHowManyRowsStillLackTheirCodes)
     EXPECT_EQ(boxes.shown().constFirst().toStdString(), QStringLiteral("Link Imports to Own Data: Linking to own data was cancelled.\n"
                                                          "%1 staged lines still lack their own codes.")
                                               .arg(lacking).toStdString());
+}
+
+// The staged sales rows of `rows` lines like saleLine: the first `mapped` with the own numbers
+// their learned combination gives (as far as a linking got), the rest without them; then
+// `noteless` rows of a note the data set lacks.
+void stageSales(int rows, int mapped, int noteless = 0)
+{
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    QString reason;
+    for (int i = 0; i < rows + noteless; ++i) {
+        const QString line = i < rows ? saleLine : QString(saleLine).replace(QStringLiteral("PR01 D1"), QStringLiteral("PR01 D9"));
+        ASSERT_TRUE(zrv06::imports::parseSalesLine(zrv06::imports::MarketService::TechnoFresh, line, &A91(), &reason));
+        if (i < mapped) {
+            A91().MarketNumber = 3;
+            A91().AgentNumber = 5;
+            A91().CropNumber = 1;
+            A91().GradeNumber = 2;
+            A91().PackNumber = 4;
+        }
+        ASSERT_TRUE(ACCESS_QzA91().file().add());
+    }
+    ACCESS_QzA91().close();
+}
+
+// A linking killed half-way leaves rows without their codes: Transfer links them first and
+// transfers every row it can, and what went wrong with the rows (here every row after the first
+// sells more than the note's line loaded, and two rows name a note the data set lacks) comes in
+// one message, not a box a row.
+TEST_F(ImportWindows, ATransferLinksTheRowsAStoppedLinkingLeftAndTellsItsWarningsInOneMessage)
+{
+    constexpr int rows = 3 * zrv06::imports::MappingBatchRows;
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        stageSales(rows, rows / 2, 2);
+        IMPORTVUVUVAD();
+    });
+    rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
+    ASSERT_TRUE(browse);
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) > 0; }));
+    press(browse, "?Transfer");
+    ASSERT_TRUE(waitFor([&] { return boxes.count() > 0 && browse->rowCount(1) == 2; }))
+        << boxes.count() << " boxes, " << browse->rowCount(1) << " rows";
+    settle();
+    ASSERT_EQ(boxes.count(), 1) << boxes.shown().mid(0, 3).join("/").toStdString();
+    EXPECT_EQ(boxes.shown().constFirst().toStdString(),
+              QStringLiteral("Transfer Imported data: The Transfer gave %1 warnings:\n"
+                             "Warning! Please check on this delivery: %2\n"
+                             "Warning! Missing data: 2\n\n"
+                             "Warning! Please check on this delivery (%2)\n"
+                             "Problems on Delivery # D1\nMore sold and destroyed than was loaded ...\n\n"
+                             "Warning! Missing data (2)\n"
+                             "Cannot find delivery note # D9")
+                  .arg(rows + 1)
+                  .arg(rows - 1)
+                  .toStdString());
+    press(browse, "?Close");
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrSAdv()), rows);
+    // The two rows left are linked, waiting for their note.
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    ACCESS_QzA91().file().set(-1);
+    int left = 0;
+    while (ACCESS_QzA91().next()) {
+        ++left;
+        const quint32 crop = A91().CropNumber;
+        const int posted = A91().Posted;
+        EXPECT_EQ(crop, 1u);
+        EXPECT_EQ(posted, 0);
+    }
+    ACCESS_QzA91().close();
+    EXPECT_EQ(left, 2);
+}
+
+// Another station holds its write lock longer than a batch waits for it: the linking's batch
+// waits and tries again, and the pass ends with every row linked and nothing said of a lock.
+TEST_F(ImportWindows, ALinkingBatchThatMeetsAnotherStationsLockWaitsAndTriesAgain)
+{
+    constexpr int rows = 2 * zrv06::imports::MappingBatchRows;
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        stageSales(rows, 0);
+    });
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    const QByteArray database = QFile::encodeName(ACCESS_QzA91().file().databasePath());
+    ACCESS_QzA91().close();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(database.constData(), &other), SQLITE_OK);
+    static std::atomic<bool> ready, go;
+    ready = go = false;
+    m_ended = false;   // the procedure that staged the rows has ended; this one has not
+    start([] {
+        // The linking's files are open before the other station takes its lock: the lock is met
+        // by the pass's batches.
+        ASSERT_TRUE(RELATE_QzA91().open());
+        ASSERT_TRUE(RELATE_QzA92().open());
+        ready = true;
+        while (!go)
+            rt::yieldProcedureThread();
+        UPDATEIMPORTS();
+        RELATE_QzA92().close();
+        RELATE_QzA91().close();
+    });
+    ASSERT_TRUE(waitFor([] { return ready.load(); }));
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    go = true;
+    // Longer than a batch's wait for the lock (a second): the pass is still at work.
+    QTest::qWait(1500);
+    EXPECT_EQ(boxes.count(), 0) << boxes.shown().join("/").toStdString();
+    EXPECT_TRUE(open(QStringLiteral("Link Imports to Own Data")));
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(boxes.count(), 0) << boxes.shown().join("/").toStdString();
+    ASSERT_TRUE(ACCESS_QzA91().open());
+    ACCESS_QzA91().file().set(-1);
+    int linked = 0;
+    while (ACCESS_QzA91().next())
+        linked += A91().CropNumber == 1 ? 1 : 0;
+    ACCESS_QzA91().close();
+    EXPECT_EQ(linked, rows);
+}
+
+// Choosing a file lists its lines as the import reads them, without a buffer of the file's limit
+// for each line (which made a long file take minutes); a reader window opened again starts with
+// an empty list, not the lines of the file shown before.
+TEST_F(ImportWindows, AChosenFileIsListedWithoutABufferOfTheFileLimitPerLineAndNotShownAgain)
+{
+    const QString path = QDir::current().filePath(QStringLiteral("season_sales"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 3000; ++i)
+            f.write(saleLine.toUtf8() + "\r\n");
+    }
+    start([] {
+        prepareData();
+        TRANIMPORT();
+        TRANIMPORT();
+    });
+    const QString caption = QStringLiteral("Import TechnoFresh Electronic Sales Data");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+        QMetaObject::invokeMethod(fileDialog(), "reject");
+        rt::Window *reader = waitWindow(caption);
+        ASSERT_TRUE(reader);
+        ASSERT_TRUE(waitFor([] { return fileDialog() == nullptr; }));
+        settle();
+        if (round == 1) {
+            EXPECT_EQ(reader->value(3).toString(), QString());
+            EXPECT_EQ(reader->rowCount(4), 0);
+            press(reader, "?CANCEL");
+            break;
+        }
+        {
+            const importtest::AllocationCount allocations;
+            reader->setValue(3, path);
+            reader->post(rt::Event::Accepted, 3);
+            ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) > 0; }));
+            settle();
+            EXPECT_LT(allocations.largest(), size_t(zrv06::imports::MaxImportFileBytes / 4));
+        }
+        EXPECT_EQ(reader->displayedRow(4, 1).value(0), saleLine);
+        press(reader, "?CANCEL");   // the second window comes up with its file dialog
+    }
+    ASSERT_TRUE(waitEnded());
+}
+
+// A sales file zapped before any of its rows was transferred may be imported again; a file of
+// which a row was transferred stays read, zapped or not.
+TEST_F(ImportWindows, AFileZappedBeforeAnyOfItsRowsWasTransferredMayBeImportedAgain)
+{
+    const auto write = [](const char *name, const QStringList &lines) {
+        const QString path = QDir::current().filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString &line : lines)
+            f.write(line.toUtf8() + "\r\n");
+        return path;
+    };
+    const QString noteless = QString(saleLine).replace(QStringLiteral("PR01 D1"), QStringLiteral("PR01 D9"));
+    const QString untouched = write("feb_sales", {noteless, QString(noteless).replace(QStringLiteral("\"1\""), QStringLiteral("\"2\""))});
+    const QString transferred = write("mar_sales", {saleLine, noteless});
+    // A copy of the file read, under another name.
+    const auto importAgain = [](const QString &path) {
+        const QString copy = path + QStringLiteral("_again_sales");
+        EXPECT_TRUE(QFile::copy(zrv06::imports::historyName(path), copy));
+        return zrv06::imports::importReaderFile(
+            zrv06::imports::salesReader(zrv06::imports::MarketService::TechnoFresh), copy);
+    };
+    mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+    for (const QString &path : {untouched, transferred}) {
+        m_ended = false;
+        start([path, first = path == untouched] {
+            if (first)
+                prepareData();
+            const zrv06::imports::ReaderRun run = zrv06::imports::importReaderFile(
+                zrv06::imports::salesReader(zrv06::imports::MarketService::TechnoFresh), path);
+            ASSERT_EQ(run.end, zrv06::imports::ReaderEnd::Imported) << run.message.toStdString();
+            IMPORTVUVUVAD();
+        });
+        rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
+        ASSERT_TRUE(browse);
+        ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 2; }));
+        if (path == transferred) {
+            press(browse, "?Transfer");   // the row of note D1 goes; the other waits for its note
+            ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 1; }));
+        }
+        press(browse, "?Zap");
+        ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 0; }));
+        press(browse, "?Close");
+        ASSERT_TRUE(waitEnded());
+        const zrv06::imports::ReaderRun again = importAgain(path);
+        if (path == untouched) {
+            EXPECT_EQ(again.end, zrv06::imports::ReaderEnd::Imported) << again.message.toStdString();
+            EXPECT_EQ(again.outcome.staged, 2);
+            EXPECT_EQ(records(ACCESS_QzA91()), 2);
+            ACCESS_QzA91().file().close();
+            ASSERT_TRUE(ACCESS_QzA91().open());
+            ASSERT_TRUE(ACCESS_QzA91().file().empty());
+            ACCESS_QzA91().close();
+        } else {
+            EXPECT_EQ(again.end, zrv06::imports::ReaderEnd::NotRead) << again.message.toStdString();
+            EXPECT_EQ(again.message, QStringLiteral("This sales file was imported before; it is not imported again."));
+            EXPECT_EQ(records(ACCESS_QzA91()), 0);
+        }
+    }
 }
 
 TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)

@@ -130,6 +130,11 @@ TEST_F(ReaderFiles, TechnoFreshSales)
         // Cut to its 10 characters it would name another note.
         {"note number too long", {line, QByteArray(line).replace("PR01 DN12345", "PR01 DN000000123456")}, 2, {},
          "column 8 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
+        // No field holds a number of 20 digits: it would be staged as 1.0e+20.
+        {"20-digit value", {line, QByteArray(line).replace("150.50", "12345678901234567890")}, 2, {},
+         "column 7 holds a number too large for its field"},
+        {"20-digit quantity", {QByteArray(line).replace(",12,", ",12345678901234567890,")}, 1, {},
+         "column 4 holds a number too large for its field"},
     };
     importtest::runFileCases(salesReader(MarketService::TechnoFresh), cases, [] { return count(ACCESS_QzA91()); }, 1);
 }
@@ -164,6 +169,11 @@ TEST_F(ReaderFiles, AgritelSales)
         {"one bad line", {line, line, QByteArray(line).replace("05/03/2021", "31/02/2021")}, 3},
         {"note number too long", {QByteArray(line).replace("DN777", "DN000000123456"), line}, 1, {},
          "column 3 holds the delivery-note number DN000000123456, which is longer than 10 characters"},
+        {"20-digit price", {QByteArray(line).replace("2.50", "12345678901234567890")}, 1, {},
+         "column 10 holds a number too large for its field"},
+        // Each number fits alone; the value, 10 of them, does not.
+        {"value too large", {line, QByteArray(line).replace("2.50", "99999999999")}, 2, {},
+         "column 10 holds a number too large for its field"},
     };
     importtest::runFileCases(salesReader(MarketService::Agritel), cases, [] { return count(ACCESS_QzA91()); }, 1);
 }
@@ -408,6 +418,45 @@ TEST_F(ReaderFiles, ASalesFileIsStagedOnceEvenWhenKilledBeforeItsRename)
         EXPECT_TRUE(QFile::exists(copy));
         EXPECT_EQ(count(ACCESS_QzA91()), 3);
     }
+}
+
+// Two stations import one file at once: the second read it before the first committed, and its
+// staging meets the first one's record of the file. It stages nothing and says the file was
+// imported before, not "0 lines imported".
+TEST_F(ReaderFiles, TheSecondOfTwoStationsImportingOneFileIsToldItWasImportedBefore)
+{
+    const QString path = QDir::current().filePath(QStringLiteral("feb_sales"));
+    const QByteArray line = "\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents,APPLES,GOLDEN,"
+                            "CLASS1,CARTON 12.5KG,LOOSE\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(line + QByteArray(line).replace("\"17\"", "\"18\""));
+    }
+    int step = 0;
+    // Between this station's reading and its staging, the other station imports the file whole.
+    const WorkRunner run = [&](const std::function<void(ReaderWork &)> &work) {
+        if (++step == 2) {
+            QProcess other;
+            other.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
+            other.setArguments({QDir::currentPath(), path});
+            other.start();
+            ASSERT_TRUE(other.waitForStarted(10000));
+            while (!other.canReadLine())
+                ASSERT_TRUE(other.waitForReadyRead(10000)) << other.readAllStandardError().toStdString();
+            other.write("\n");
+            ASSERT_TRUE(other.waitForFinished(10000));
+            ASSERT_EQ(other.exitCode(), 0);
+        }
+        ReaderWork here;
+        work(here);
+    };
+    const ReaderRun result = importReaderFile(salesReader(MarketService::TechnoFresh), path, run);
+    EXPECT_NE(result.end, ReaderEnd::Imported);
+    EXPECT_EQ(result.message, QStringLiteral("This sales file was imported before; it is not imported again."));
+    EXPECT_TRUE(result.warning);
+    EXPECT_EQ(count(ACCESS_QzA91()), 2);   // the other station's lines, once
+    EXPECT_TRUE(QFile::exists(historyName(path)));
 }
 
 // The file is read and staged in the reader's work (which its window runs on a worker thread,
