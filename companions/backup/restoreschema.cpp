@@ -31,6 +31,14 @@ std::vector<rt::StoredFile> dataSetFiles()
     return files;
 }
 
+// The schema judged through `db`. No row the program writes there comes near 1 MiB: a database of
+// one huge statement is refused rather than read into memory.
+QString judged(sqlite3 *db)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
+    return rt::foreignSchemaObject(db, dataSetFiles());
+}
+
 QString unreadable(const QString &reason)
 {
     return rt::inLanguage("it cannot be read (%1)", "dit kan nie gelees word nie (%1)").arg(reason);
@@ -43,7 +51,7 @@ QString foreignSchemaInArchive(const QString &archivePath, const QString &entry)
     QString problem;
     QString error;
     if (!rt::zip::readEntryDatabase(
-            archivePath, entry, [&problem](sqlite3 *db) { problem = rt::foreignSchemaObject(db, dataSetFiles()); },
+            archivePath, entry, [&problem](sqlite3 *db) { problem = judged(db); },
             &error))
         return unreadable(error);
     return problem;
@@ -56,7 +64,7 @@ QString foreignSchemaIn(const QString &path)
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
     if (rc != SQLITE_OK)
         return unreadable(QString::fromUtf8(sqlite3_errstr(rc)));
-    return rt::foreignSchemaObject(db.get(), dataSetFiles());
+    return judged(db.get());
 }
 
 } // namespace okaback
