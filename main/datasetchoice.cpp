@@ -234,7 +234,17 @@ bool UseDataSet()
     okaback::Recovery recovery;
     {
         const rt::BusyCursor busy;
-        recovery = okaback::holdDataSet(dir, &held, [] { rt::yieldProcedureThread(); });
+        bool told = false;
+        recovery = okaback::holdDataSet(dir, &held, [&told] {
+            if (rt::AppFrame *frame = rt::AppFrame::instance(); frame && !told) {
+                frame->setStatusText(1, inLanguage("Waiting for the backup or restore of the data set to end ...",
+                                                   "Wag dat die rugsteun of herstel van die datastel klaarmaak ..."));
+                told = true;
+            }
+            rt::yieldProcedureThread();
+        });
+        if (rt::AppFrame *frame = rt::AppFrame::instance(); frame && told)
+            frame->setStatusText(1, QString());
     }
     // A set that has neither data nor a stored version is new; looked at before anything of the
     // set is opened or written.
