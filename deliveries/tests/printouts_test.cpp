@@ -302,12 +302,13 @@ TEST_F(Printouts, AddressLinesCloseUpOnlyOnTheDeliveryNote)
     }
 }
 
+// With a fraction as wide as -10,000,000.000, a year's deliveries of a large farm.
 TEST_F(Printouts, QuantitiesShowDecimalsOnlyWithAFraction)
 {
     EXPECT_EQ(zrv05::lineQuantityPicture(3), QStringLiteral("@n13"));
-    EXPECT_EQ(zrv05::lineQuantityPicture(2.5), QStringLiteral("@n13.3b"));
+    EXPECT_EQ(zrv05::lineQuantityPicture(2.5), QStringLiteral("@n15.3b"));
     EXPECT_EQ(zrv05::totalQuantityPicture(rt::Decimal::fromInt(5)), QStringLiteral("@n13"));
-    EXPECT_EQ(zrv05::totalQuantityPicture(*rt::Decimal::fromString(u"5.5")), QStringLiteral("@n-13.3"));
+    EXPECT_EQ(zrv05::totalQuantityPicture(*rt::Decimal::fromString(u"5.5")), QStringLiteral("@n-15.3"));
     EXPECT_EQ(zrv05::totalQuantityPicture(rt::Decimal::fromInt(0)), QStringLiteral("@n13"));
 }
 

@@ -267,7 +267,7 @@ void SalesAdvices::expectTypedPriceKept(const char *price, double typed, double 
         SALESADVICE();
         closeFiles();
     });
-    ASSERT_TRUE(waitOpen(2));
+    ASSERT_TRUE(waitOpen(0));
     m_window->post(rt::Event::Accepted, 3);
     ASSERT_TRUE(waitFor([&] { return shown(1, 2) == "12.500"; })) << shown(1, 2).toStdString();
     press(1, 0, Qt::Key_Tab);

@@ -4,7 +4,6 @@
 #include "runtime/ui/editinplace.h"
 
 #include <algorithm>
-
 #include <cstring>
 #include <map>
 #include <set>
@@ -191,7 +190,7 @@ struct EditInPlace::Private
                     limit = fd.size;
             }
             if (limit > 0)
-                edit->setMaxLength(limit);
+                edit->setMaxLength(std::max(limit, int(texts[size_t(c)].size())));   // a wide figure shows whole
             if (upper.count(c))
                 QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
                     const int at = edit->cursorPosition();

@@ -42,7 +42,8 @@ ORVA_RUNTIME_EXPORT const Picture *parsedPicture(const QString &picture);
 ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text,
                                                   QString *refusal = nullptr);
 
-// The most characters a user may type under `picture` (its width); 0 for no limit.
+// The most characters a user may type under `picture` (its width); 0 for no limit. A figure
+// shown wider than that is shown whole all the same (an entry takes its length).
 ORVA_RUNTIME_EXPORT int inputLength(const QString &picture);
 
 } // namespace rt::picturetext

@@ -412,8 +412,10 @@ void Window::Private::showValue(int control)
     case ControlType::Entry: {
         auto *edit = static_cast<QLineEdit *>(w);
         const int limit = picturetext::inputLength(s->decl.picture);
-        edit->setMaxLength(limit > 0 ? limit : 32767);
-        edit->setText(picturetext::format(s->decl.picture, s->value));
+        const QString text = picturetext::format(s->decl.picture, s->value);
+        // A figure wider than its picture shows whole, never cut at the typing limit.
+        edit->setMaxLength(limit > 0 ? std::max(limit, int(text.size())) : 32767);
+        edit->setText(text);
         edit->setModified(false);
         break;
     }

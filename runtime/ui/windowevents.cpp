@@ -471,7 +471,10 @@ bool Window::Private::commitEntry(int control)
     }
     s->refusal.clear();
     s->value = *parsed;
-    edit->setText(picturetext::format(s->decl.picture, s->value));
+    const QString text = picturetext::format(s->decl.picture, s->value);
+    if (edit->maxLength() < text.size())
+        edit->setMaxLength(int(text.size()));   // a figure wider than its picture shows whole
+    edit->setText(text);
     edit->setModified(false);
     return true;
 }
