@@ -26,6 +26,7 @@
 #include "base/support/profontclass.h"
 #include "base/support/recordgroup.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
@@ -247,7 +248,8 @@ void EditSession::fitNumericPictures()
         const auto number = rt::Decimal::fromString(value.isEmpty() ? QStringLiteral("0") : value);
         if (!number) {
             replaced = QStringLiteral("@s255");
-        } else if (rt::picturetext::format(picture, QVariant::fromValue(*number)).trimmed().startsWith(QLatin1Char('#'))) {
+        } else if (const std::optional<rt::Picture> p = rt::Picture::parse(picture);
+                   p && p->format(*number).trimmed().startsWith(QLatin1Char('#'))) {   // its own width
             int length = int(value.size());
             const qsizetype point = value.lastIndexOf(QLatin1Char('.'));
             int decimals = 2;

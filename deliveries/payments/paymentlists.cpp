@@ -48,9 +48,10 @@ public:
     {
         m_agent = MrAgentRecord{};
         addJoin(ACCESS_MrAgent(), QStringLiteral("Agent:AgentNumberKey"), {"PayH:AgentNumber"});
-        setFormat(QStringLiteral("50R(2)|M~Date Paid~C(0)@d17@10C|M@s1@100L(2)|M~Agent~@s25@60L(2)|M~Reference~@s15@"
-                                 "64R(2)|M~Gross Amount~C(0)@n15.2@64R(2)|M~Costs~C(0)@n15.2b@"
-                                 "64R(2)|M~VAT Amount~C(0)@n-15.2b@64R(2)|M~Nett Income~C(0)@n-15.2@"));
+        // The money columns hold a payment of 100,000,005.00 whole within the window's width.
+        setFormat(QStringLiteral("50R(2)|M~Date Paid~C(0)@d17@10C|M@s1@92L(2)|M~Agent~@s25@52L(2)|M~Reference~@s15@"
+                                 "60R(2)|M~Gross Amount~C(0)@n15.2@56R(2)|M~Costs~C(0)@n15.2b@"
+                                 "56R(2)|M~VAT Amount~C(0)@n-15.2b@60R(2)|M~Nett Income~C(0)@n-15.2@"));
         addColumn(QStringLiteral("PayH:DatePaid"));
         addColumn(QStringLiteral("PayH:Transferred"));
         addColumn(QStringLiteral("Agent:Name"));
