@@ -144,6 +144,12 @@ struct Browse::Private
     QPointer<QTimer> followTimer;     // owned by the list's widget; stopped with the browse
     void startFollowing(QWidget *listWidget);
     void follow();                    // FollowFiles: the page again, the user's row kept
+    // A page the list made from its first height (the window not yet laid out) grows, by the same
+    // look, to the rows the list shows once it is laid out or made larger, so that the first page
+    // fills it; a page the caller gave (setPageRows) keeps its size.
+    bool pageFitsList = false;        // pageRows follows the list's height
+    bool regrow = false;              // the list shows more rows than a page holds: read it again
+    int rowsShown(QWidget *listWidget) const;
 
     RecordFile &file() const { return view->primary(); }
     bool selecting() const { return request == request::Select; }

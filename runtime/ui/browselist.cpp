@@ -179,7 +179,10 @@ void Browse::Private::startFollowing(QWidget *listWidget)
     auto *timer = new QTimer(listWidget);
     followTimer = timer;
     QObject::connect(timer, &QTimer::timeout, listWidget, [this, listWidget] {
-        if (followPending || !listWidget->isVisible() || !changedSinceRead())
+        if (followPending || !listWidget->isVisible())
+            return;
+        regrow = pageFitsList && rowsShown(listWidget) > pageRows;
+        if (!regrow && !changedSinceRead())
             return;
         followPending = true;
         window->post(WindowEvent{Event::AlertKey, list, FollowFiles, false});
@@ -187,11 +190,30 @@ void Browse::Private::startFollowing(QWidget *listWidget)
     timer->start(FollowMs);
 }
 
+int Browse::Private::rowsShown(QWidget *listWidget) const
+{
+    auto *tree = qobject_cast<QTreeWidget *>(listWidget);
+    if (!tree)
+        return 0;
+    // The height of a row as shown once there is one, else as its font makes it.
+    const int shown = tree->topLevelItemCount() > 0 ? tree->visualItemRect(tree->topLevelItem(0)).height() : 0;
+    const int rowHeight = std::max(1, shown > 0 ? shown : tree->fontMetrics().height() + 4);
+    return std::max(5, tree->viewport()->height() / rowHeight);
+}
+
 void Browse::Private::follow()
 {
     followPending = false;
-    if (changedSinceRead() && !(eip && eip->isEditing()))
+    if (eip && eip->isEditing())
+        return;
+    if (regrow) {
+        regrow = false;
+        if (QWidget *listWidget = window->controlWidget(list))
+            pageRows = std::max(pageRows, rowsShown(listWidget));
         q->refresh();
+    } else if (changedSinceRead()) {
+        q->refresh();
+    }
 }
 
 std::vector<QByteArray> Browse::Private::fileMarks() const
@@ -367,8 +389,8 @@ void Browse::Private::open()
             w->post(WindowEvent{Event::AlertKey, l, (HeaderClickBase + section) | mods, false});
         });
         if (pageRows <= 0) {
-            const int rowHeight = std::max(1, tree->fontMetrics().height() + 4);
-            pageRows = std::max(5, tree->viewport()->height() / rowHeight);
+            pageFitsList = true;
+            pageRows = rowsShown(tree);
         }
     }
     if (tree)

@@ -342,6 +342,17 @@ TEST_F(ImportWindows, TheSalesBrowseListsAPageOfRowsPostedOnesGreyAndTheNoteNumb
     const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
     EXPECT_GE(tree->header()->sectionSize(6), tree->fontMetrics().horizontalAdvance(QStringLiteral("DN00000012")) + 2 * margin
                                                   + rt::dialogunits::toPixelsX(2, tree->font()));
+
+    // The page fills the list, also once the window is made taller.
+    const auto filled = [tree] {
+        const int rows = tree->topLevelItemCount();
+        const int height = rows > 0 ? tree->visualItemRect(tree->topLevelItem(0)).height() : 1;
+        return rows > 0 && rows * height >= tree->viewport()->height() - height;
+    };
+    EXPECT_TRUE(waitFor(filled)) << tree->topLevelItemCount() << " rows in " << tree->viewport()->height() << " pixels";
+    QWidget *frame = browse->widget()->window();
+    frame->resize(frame->width(), frame->height() * 2);
+    EXPECT_TRUE(waitFor(filled)) << tree->topLevelItemCount() << " rows in " << tree->viewport()->height() << " pixels";
     press(browse, "?Close");
     ASSERT_TRUE(waitEnded());
 }

@@ -50,6 +50,31 @@ ReaderSettings linesReadAgain(MarketService service)
     return s;
 }
 
+// A TechnoFresh sales file of the current directory, of `lines` sales numbered from 17.
+QString writeSales(const char *name, int lines)
+{
+    const QString path = QDir::current().filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < lines; ++i)
+        f.write("\"" + QByteArray::number(17 + i) + "\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents,"
+                "APPLES,GOLDEN,CLASS1,CARTON 12.5KG,LOOSE\r\n");
+    return path;
+}
+
+// Another station (a process of its own) imports the TechnoFresh sales file at `path` of the
+// current directory; returns once its staging has committed, before the file takes its history
+// name: a line on its input lets it go on.
+void stageAtAnotherStation(QProcess &helper, const QString &path)
+{
+    helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
+    helper.setArguments({QDir::currentPath(), path});
+    helper.start();
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    while (!helper.canReadLine())
+        ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+}
+
 class ReaderFiles : public mdtest::MasterTest
 {
 protected:
@@ -378,21 +403,9 @@ TEST_F(ReaderFiles, CharactersARecordCannotHoldAreStoredAsQuestionMarksAndReport
 // name. The same content under another name (a copy) is refused as imported before.
 TEST_F(ReaderFiles, ASalesFileIsStagedOnceEvenWhenKilledBeforeItsRename)
 {
-    const QString path = QDir::current().filePath(QStringLiteral("feb_sales"));
-    const QByteArray line = "\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents,APPLES,GOLDEN,"
-                            "CLASS1,CARTON 12.5KG,LOOSE\r\n";
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(line + QByteArray(line).replace("\"17\"", "\"18\"") + QByteArray(line).replace("\"17\"", "\"19\""));
-    }
+    const QString path = writeSales("feb_sales", 3);
     QProcess helper;
-    helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
-    helper.setArguments({QDir::currentPath(), path});
-    helper.start();
-    ASSERT_TRUE(helper.waitForStarted(10000));
-    while (!helper.canReadLine())
-        ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(stageAtAnotherStation(helper, path));
     ASSERT_EQ(helper.readLine().trimmed(), "STAGED");
     helper.kill();   // SIGKILL, after the staging's commit and before the rename
     ASSERT_TRUE(helper.waitForFinished(10000));
@@ -425,25 +438,13 @@ TEST_F(ReaderFiles, ASalesFileIsStagedOnceEvenWhenKilledBeforeItsRename)
 // imported before, not "0 lines imported".
 TEST_F(ReaderFiles, TheSecondOfTwoStationsImportingOneFileIsToldItWasImportedBefore)
 {
-    const QString path = QDir::current().filePath(QStringLiteral("feb_sales"));
-    const QByteArray line = "\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents,APPLES,GOLDEN,"
-                            "CLASS1,CARTON 12.5KG,LOOSE\r\n";
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(line + QByteArray(line).replace("\"17\"", "\"18\""));
-    }
+    const QString path = writeSales("feb_sales", 2);
     int step = 0;
     // Between this station's reading and its staging, the other station imports the file whole.
     const WorkRunner run = [&](const std::function<void(ReaderWork &)> &work) {
         if (++step == 2) {
             QProcess other;
-            other.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
-            other.setArguments({QDir::currentPath(), path});
-            other.start();
-            ASSERT_TRUE(other.waitForStarted(10000));
-            while (!other.canReadLine())
-                ASSERT_TRUE(other.waitForReadyRead(10000)) << other.readAllStandardError().toStdString();
+            ASSERT_NO_FATAL_FAILURE(stageAtAnotherStation(other, path));
             other.write("\n");
             ASSERT_TRUE(other.waitForFinished(10000));
             ASSERT_EQ(other.exitCode(), 0);
