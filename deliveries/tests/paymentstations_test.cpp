@@ -41,6 +41,22 @@ std::vector<rt::FileManager *> files()
 
 using paytest::Station;
 
+// Runs `write` in English and in Afrikaans: each time it writes nothing, refused for `why` in the
+// words given for the language.
+void expectRefusedInEachLanguage(const std::function<zrv05::PaymentResult()> &write, zrv05::PaymentRefusal why,
+                                 const char *english, const char *afrikaans)
+{
+    const rt::test::Restore language(GLO_LANGUAGENO());
+    for (const auto &[number, text] : {std::pair{qint16(1), english}, std::pair{qint16(2), afrikaans}}) {
+        SCOPED_TRACE(testing::Message() << "language " << number);
+        GLO_LANGUAGENO() = number;
+        const zrv05::PaymentResult r = write();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.refused, why);
+        EXPECT_EQ(zrv05::refusalText(r), QString::fromUtf8(text));
+    }
+}
+
 class PaymentStations : public ::testing::Test
 {
 protected:
@@ -219,24 +235,13 @@ TEST_F(PaymentStations, APaymentOpenAtAnotherStationLosesNothingToADeleteHereAnd
         [&] { return readLine() ? zrv05::deletePaymentLine() : zrv05::PaymentResult{}; },
         [&] { return readCost() ? zrv05::deleteCost() : zrv05::PaymentResult{}; },
     };
-    const struct
-    {
-        qint16 language;
-        const char *text;
-    } words[] = {
-        {1, "Payment EFT9 is being entered at another window or station. Nothing was changed."},
-        {2, "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie."},
-    };
-    const rt::test::Restore language(GLO_LANGUAGENO());
-    for (size_t i = 0; i < std::size(deletes); ++i)
-        for (const auto &w : words) {
-            SCOPED_TRACE(testing::Message() << "delete " << i << ", language " << w.language);
-            GLO_LANGUAGENO() = w.language;
-            const zrv05::PaymentResult r = deletes[i]();
-            EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.refused, zrv05::PaymentRefusal::BeingEntered);
-            EXPECT_EQ(zrv05::refusalText(r), w.text);
-        }
+    for (size_t i = 0; i < std::size(deletes); ++i) {
+        SCOPED_TRACE(testing::Message() << "delete " << i);
+        expectRefusedInEachLanguage(deletes[i], zrv05::PaymentRefusal::BeingEntered,
+                                    "Payment EFT9 is being entered at another window or station. Nothing was changed.",
+                                    "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander "
+                                    "nie.");
+    }
     EXPECT_TRUE(readLine());
     EXPECT_TRUE(readCost());
     EXPECT_DOUBLE_EQ(double(header().GrossAmount), 340);
@@ -289,26 +294,18 @@ TEST_F(PaymentStations, ALineACostOrAutoOfAPaymentNoLongerOnFileIsRefused)
             return zrv05::writeGeneratedCosts({zrv05::GeneratedCost{1, 25, QString(), 0}});
         },
     };
-    const struct
-    {
-        qint16 language;
-        const char *text;
-    } words[] = {
-        {1, "Payment EFT9 is no longer on file: another window or station has deleted it. Nothing was changed."},
-        {2, "Betaling EFT9 is nie meer op lêer nie: 'n ander venster of werkstasie het dit geskrap. Niks is verander "
-            "nie."},
-    };
-    const rt::test::Restore language(GLO_LANGUAGENO());
-    for (size_t i = 0; i < std::size(writes); ++i)
-        for (const auto &w : words) {
-            SCOPED_TRACE(testing::Message() << "write " << i << ", language " << w.language);
-            GLO_LANGUAGENO() = w.language;
-            PAYH() = entered;
-            const zrv05::PaymentResult r = writes[i]();
-            EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.refused, zrv05::PaymentRefusal::Gone);
-            EXPECT_EQ(zrv05::refusalText(r), QString::fromUtf8(w.text));
-        }
+    for (size_t i = 0; i < std::size(writes); ++i) {
+        SCOPED_TRACE(testing::Message() << "write " << i);
+        expectRefusedInEachLanguage(
+            [&] {
+                PAYH() = entered;
+                return writes[i]();
+            },
+            zrv05::PaymentRefusal::Gone,
+            "Payment EFT9 is no longer on file: another window or station has deleted it. Nothing was changed.",
+            "Betaling EFT9 is nie meer op lêer nie: 'n ander venster of werkstasie het dit geskrap. Niks is verander "
+            "nie.");
+    }
 
     ACCESS_MrDelNH().file().clearBuffer();
     setText(DELNH().DNNumber, "N1");
@@ -335,25 +332,12 @@ TEST_F(PaymentStations, APaymentAFormHoldsAtAnotherStationDoesNotOpenInAFormHere
 {
     Station b(m_dataSet.path(), {QStringLiteral("enter"), QString::number(m_payment)});
     ASSERT_EQ(b.line(), "HELD");
-    const struct
-    {
-        qint16 language;
-        const char *text;
-    } words[] = {
-        {1, "Payment EFT9 is being entered at another window or station. Nothing was changed."},
-        {2, "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie."},
-    };
-    const rt::test::Restore language(GLO_LANGUAGENO());
-    for (const auto &w : words) {
-        SCOPED_TRACE(w.language);
-        GLO_LANGUAGENO() = w.language;
-        zrv01::trade::PaymentEntry here;
-        const zrv05::PaymentResult held = zrv05::holdForEntry(here, m_payment);
-        EXPECT_FALSE(held.ok);
-        EXPECT_EQ(held.refused, zrv05::PaymentRefusal::BeingEntered);
-        EXPECT_EQ(zrv05::refusalText(held), w.text);
-        EXPECT_EQ(here.payment(), 0);
-    }
+    zrv01::trade::PaymentEntry form;
+    expectRefusedInEachLanguage([&] { return zrv05::holdForEntry(form, m_payment); },
+                                zrv05::PaymentRefusal::BeingEntered,
+                                "Payment EFT9 is being entered at another window or station. Nothing was changed.",
+                                "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie.");
+    EXPECT_EQ(form.payment(), 0);
     b.kill();
     zrv01::trade::PaymentEntry here;
     EXPECT_TRUE(zrv05::holdForEntry(here, m_payment).ok);
@@ -467,25 +451,12 @@ TEST_F(PaymentStations, AWholeDeleteLeavesAPaymentExportedSinceTheUserWasAsked)
 
     Station b(m_dataSet.path(), {QStringLiteral("export"), QString::number(m_payment)});
     ASSERT_EQ(b.line(), "EXPORTED");
-    const struct
-    {
-        qint16 language;
-        const char *text;
-    } words[] = {
-        {1, "Payment EFT9 was changed by another window or station meanwhile. Nothing was changed: look at it again "
-            "and try again."},
-        {2, "Betaling EFT9 is intussen deur 'n ander venster of werkstasie verander. Niks is verander nie: kyk weer "
-            "daarna en probeer weer."},
-    };
-    const rt::test::Restore language(GLO_LANGUAGENO());
-    for (const auto &w : words) {
-        SCOPED_TRACE(w.language);
-        GLO_LANGUAGENO() = w.language;
-        const zrv05::PaymentResult r = zrv05::deleteWholePayment(m_payment, nullptr, &shown, false);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.refused, zrv05::PaymentRefusal::Changed);
-        EXPECT_EQ(zrv05::refusalText(r), w.text);
-    }
+    expectRefusedInEachLanguage([&] { return zrv05::deleteWholePayment(m_payment, nullptr, &shown, false); },
+                                zrv05::PaymentRefusal::Changed,
+                                "Payment EFT9 was changed by another window or station meanwhile. Nothing was changed: "
+                                "look at it again and try again.",
+                                "Betaling EFT9 is intussen deur 'n ander venster of werkstasie verander. Niks is "
+                                "verander nie: kyk weer daarna en probeer weer.");
     EXPECT_DOUBLE_EQ(double(header().GrossAmount), 340);
     ACCESS_MrDelNH().file().clearBuffer();
     setText(DELNH().DNNumber, "N1");

@@ -921,57 +921,43 @@ TEST_F(PaymentWindows, DeletingAWholePaymentTheAccountingPackageHasIsAskedAboutF
     ASSERT_TRUE(waitEnded());
 }
 
-// A stored payment whose form is open at another station does not open here: one form at a time
-// enters a payment, and the user is told so. Once that form has closed, it opens.
-TEST_F(PaymentWindows, APaymentOpenInAFormAtAnotherStationDoesNotOpenHereAndSaysWhy)
+// A stored payment that another station holds does not open for a change, and the user is told
+// why: one whose form is open there (one form at a time enters a payment), and one the export has
+// taken (between its question and its marks). Once the other station has let it go, it opens.
+TEST_F(PaymentWindows, APaymentHeldAtAnotherStationDoesNotOpenForAChangeAndSaysWhy)
 {
     ASSERT_TRUE(storedPaymentWithLine());
     const qint32 number = firstPayment().PayAutoNumber;
-    paytest::Station b(m_dir.path(), {QStringLiteral("enter"), QString::number(number)});
-    ASSERT_EQ(b.line(), "HELD");
+    const struct
+    {
+        const char *command, *says;
+        QString text;
+    } cases[] = {
+        {"enter", "HELD",
+         QStringLiteral("Payment %1 is being entered at another window or station. Nothing was changed.").arg(number)},
+        {"take", "TAKEN",
+         QStringLiteral("This payment is being exported or deleted at another window or station. Try again once that "
+                        "is done.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        paytest::Station x(m_dir.path(), {QString::fromLatin1(c.command), QString::number(number)});
+        ASSERT_EQ(x.line(), c.says);
 
-    const int opened = m_opened, before = m_boxes.count();
-    m_window->post(rt::Event::Accepted, 4);   // Change
-    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
-    ASSERT_TRUE(back(m_window));
-    settle();
-    EXPECT_EQ(m_opened, opened);
-    EXPECT_TRUE(m_boxes.shown().last().endsWith(
-        QStringLiteral("Payment %1 is being entered at another window or station. Nothing was changed.").arg(number)))
-        << m_boxes.shown().last().toStdString();
+        const int opened = m_opened, before = m_boxes.count();
+        m_window->post(rt::Event::Accepted, 4);   // Change
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
+        ASSERT_TRUE(back(m_window));
+        settle();
+        EXPECT_EQ(m_opened, opened);
+        EXPECT_TRUE(m_boxes.shown().last().endsWith(c.text)) << m_boxes.shown().last().toStdString();
 
-    b.kill();
-    rt::Window *payment = open(m_window, 4);
-    ASSERT_TRUE(payment);
-    payment->post(rt::Event::Accepted, header::Cancel);
-    ASSERT_TRUE(back(m_window));
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
-    ASSERT_TRUE(waitEnded());
-}
-
-// A stored payment that the export has taken (between its question and its marks) does not open
-// for a change: the user is told why. Once the export has let it go, it opens.
-TEST_F(PaymentWindows, APaymentTakenByTheExportDoesNotOpenForAChangeAndSaysWhy)
-{
-    ASSERT_TRUE(storedPaymentWithLine());
-    paytest::Station x(m_dir.path(), {QStringLiteral("take"), QString::number(firstPayment().PayAutoNumber)});
-    ASSERT_EQ(x.line(), "TAKEN");
-
-    const int opened = m_opened, before = m_boxes.count();
-    m_window->post(rt::Event::Accepted, 4);   // Change
-    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
-    ASSERT_TRUE(back(m_window));
-    settle();
-    EXPECT_EQ(m_opened, opened);
-    EXPECT_TRUE(m_boxes.shown().last().endsWith(
-        "This payment is being exported or deleted at another window or station. Try again once that is done."))
-        << m_boxes.shown().last().toStdString();
-
-    x.kill();
-    rt::Window *payment = open(m_window, 4);
-    ASSERT_TRUE(payment);
-    payment->post(rt::Event::Accepted, header::Cancel);
-    ASSERT_TRUE(back(m_window));
+        x.kill();
+        rt::Window *payment = open(m_window, 4);
+        ASSERT_TRUE(payment);
+        payment->post(rt::Event::Accepted, header::Cancel);
+        ASSERT_TRUE(back(m_window));
+    }
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
