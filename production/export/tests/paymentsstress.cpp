@@ -1,14 +1,17 @@
 // Three stations beside the export to the accounting package: one entering payments as the
 // payment form does (each held while it is entered, now and then cancelled), one writing whole
 // payments as an import does, and one deleting whole payments picked at random as a user at a
-// note's payments does; a station is killed (SIGKILL) now and then and started again, for as many
-// seconds as the first argument says (10 when none). Afterwards every payment with lines is in the
-// export files once, with the amount it keeps (gross less costs and VAT); one without lines is in
-// none; no line or cost is left under a payment that is gone; every payment a station kept is on
-// file unless the deleting station deleted it (no Cancel took another station's payment); every
-// payment's header totals its lines and costs; every note's paid total is its lines' amounts; and
-// the data set passes its integrity check. Prints the figures; exits 0 when all of that holds.
-// The suite runs it for a few seconds (accountingexport_test); run it by hand for minutes.
+// note's payments does; a station is killed (SIGKILL) now and then and started again, and the
+// export runs as a process of its own, a quarter of its runs killed part way, for as many seconds
+// as the first argument says (10 when none). Afterwards every payment with lines is in the export
+// files once, with the amount it keeps (gross less costs and VAT); one without lines is in none; no
+// line or cost is left under a payment that is gone; by what the stations were told (their log),
+// no payment they saved or kept is gone unless a delete of it went through (none after a refused
+// one), and each payment the form station entered holds the lines it was told were saved and not
+// deleted, and no other; every payment's header totals its lines and costs; every note's paid
+// total is its lines' amounts; and the data set passes its integrity check. Prints the figures;
+// exits 0 when all of that holds. The suite runs it for a few seconds (accountingexport_test); run
+// it by hand for minutes.
 #include <cstdio>
 #include <cstring>
 #include <map>
