@@ -3,19 +3,24 @@
 // the program would drop). Payment p has two bytes: p, which forms hold while they enter it, and
 // 2^32 + p, which rules hold while they take it; the bytes of payments taken one after another
 // lie side by side, so the kernel keeps a rule's many takes as a few ranges and each lock or test
-// stays quick. All locks are shared, since a directory opens for reading only; a form and a rule
-// exclude each other by each holding its own byte first and then asking whether the other's is
-// held, so at least one of two that meet sees the other and gives way.
+// stays quick. All locks are shared, since a directory opens for reading only; a form and a rule,
+// or two forms, exclude each other by each holding its own byte first and then asking whether the
+// other's is held, so at least one of two that meet sees the other and gives way (a form that gave
+// way tries again for a moment, so two that met exactly at once do not both stay refused).
 #include "base/trade/paymententry.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include "runtime/core/language.h"
 #include "runtime/records/recordfile.h"
@@ -121,31 +126,54 @@ void DirectoryLock::close()
 
 // ---- PaymentEntry ----
 
-bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString *why)
+qint64 PaymentEntry::byteOf(qint32 payment)
+{
+    return entryByte(payment);
+}
+
+bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString *why, EntryRefused *refused)
 {
     release();
     QString reason;
-    if (!m_lock.open(payments, &reason) || !m_lock.hold(entryByte(payment), &reason)) {
+    auto refuse = [&](EntryRefused cause, const QString &text) {
         m_lock.close();
-        *why = cannotHold(reason);
+        *why = text;
+        if (refused)
+            *refused = cause;
         return false;
+    };
+    if (!m_lock.open(payments, &reason))
+        return refuse(EntryRefused::Unknown, cannotHold(reason));
+    // Another form's hold or a rule's take may be there for a moment only: two that meet exactly
+    // at once both give way, so the form tries again, at a random pace, before it gives up.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (!m_lock.hold(entryByte(payment), &reason))
+            return refuse(EntryRefused::Unknown, cannotHold(reason));
+        const DirectoryLock::Held form = m_lock.heldElsewhere(entryByte(payment), &reason);
+        const DirectoryLock::Held rule =
+            form == DirectoryLock::Held::No ? m_lock.heldElsewhere(takenByte(payment), &reason) : DirectoryLock::Held::No;
+        if (form == DirectoryLock::Held::No && rule == DirectoryLock::Held::No) {
+            m_payment = payment;
+            return true;
+        }
+        m_lock.letGo(entryByte(payment));
+        if (form == DirectoryLock::Held::Unknown || rule == DirectoryLock::Held::Unknown)
+            return refuse(EntryRefused::Unknown, cannotHold(reason));
+        if (waited.elapsed() >= RetryMs) {
+            if (form == DirectoryLock::Held::Yes)
+                return refuse(EntryRefused::Entered,
+                              rt::inLanguage("This payment is being entered at another window or station.",
+                                             "Hierdie betaling word by 'n ander venster of werkstasie ingevoer."));
+            return refuse(EntryRefused::Taken,
+                          rt::inLanguage("This payment is being exported or deleted at another window or station. Try "
+                                         "again once that is done.",
+                                         "Hierdie betaling word by 'n ander venster of werkstasie uitgevoer of geskrap. "
+                                         "Probeer weer wanneer dit klaar is."));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(5, 40)));
     }
-    switch (m_lock.heldElsewhere(takenByte(payment), &reason)) {
-    case DirectoryLock::Held::No:
-        m_payment = payment;
-        return true;
-    case DirectoryLock::Held::Yes:
-        *why = rt::inLanguage("This payment is being exported or deleted at another window or station. Try again "
-                              "once that is done.",
-                              "Hierdie betaling word by 'n ander venster of werkstasie uitgevoer of geskrap. Probeer "
-                              "weer wanneer dit klaar is.");
-        break;
-    case DirectoryLock::Held::Unknown:
-        *why = cannotHold(reason);
-        break;
-    }
-    m_lock.close();
-    return false;
 }
 
 void PaymentEntry::release()
@@ -155,6 +183,11 @@ void PaymentEntry::release()
 }
 
 // ---- PaymentTaking ----
+
+qint64 PaymentTaking::byteOf(qint32 payment)
+{
+    return takenByte(payment);
+}
 
 PaymentHold PaymentTaking::take(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own, QString *why)
 {

@@ -1,7 +1,8 @@
 // A payment being entered, and the rules that take payments away. While a payment's form is open,
-// here or at another window or station on the same machine, the form holds the payment; the
-// export to the accounting package, a delete of a whole payment and the season close-off take each
-// payment they export or delete first, and leave one that a form holds. Both are locks the kernel
+// here or at another window or station on the same machine, the form holds the payment, and no
+// other form opens it to enter it; the export to the accounting package, a delete of a whole
+// payment and the season close-off take each payment they export or delete first, and leave one
+// that a form holds. Both are locks the kernel
 // keeps on the data set's own directory (DirectoryLock): they belong to an open description of the
 // directory, not to the program, so a program that dies, however it dies, holds none back, and
 // nothing done to the files beside the database (deleted, made read-only, replaced) drops or hides
@@ -62,17 +63,33 @@ enum class PaymentHold : quint8 {
     Unknown,   // whether one does cannot be told (the reason is given)
 };
 
-// A payment form's hold.
+// Why a form's hold was not taken.
+enum class EntryRefused : quint8 {
+    Entered,   // a form at another window or station holds the payment
+    Taken,     // the export or a delete has taken it
+    Unknown,   // the hold cannot be taken or told
+};
+
+// A payment form's hold. One form at a time enters a payment.
 class ORVA_ZRV01_EXPORT PaymentEntry
 {
 public:
+    // How long a form that met another form or a rule exactly at once, both giving way, tries
+    // again before it gives up.
+    static constexpr int RetryMs = 1000;
+
     // Holds payment `payment` of the data set whose database holds `payments` (an open file) as
-    // being entered, in place of any payment held before; another form may hold it as well.
-    // False, holding nothing, with a sentence in the user's language in `why`, when the export
-    // or a delete has taken the payment, or when the hold cannot be taken.
-    [[nodiscard]] bool hold(const rt::RecordFile &payments, qint32 payment, QString *why);
+    // being entered, in place of any payment held before. False, holding nothing, with a sentence
+    // in the user's language in `why` and the cause in `refused`, when a form at another window
+    // or station holds it, when the export or a delete has taken it, or when the hold cannot be
+    // taken or told. One that meets another form or a rule tries again for up to RetryMs before
+    // it gives up.
+    [[nodiscard]] bool hold(const rt::RecordFile &payments, qint32 payment, QString *why,
+                            EntryRefused *refused = nullptr);
     void release();
     qint32 payment() const { return m_payment; }   // 0 while none is held
+    // The byte of the data set's directory that forms entering payment `payment` hold.
+    static qint64 byteOf(qint32 payment);
 
 private:
     friend class PaymentTaking;
@@ -94,6 +111,8 @@ public:
     [[nodiscard]] PaymentHold take(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own,
                                    QString *why);
     void release();
+    // The byte of the data set's directory that rules taking payment `payment` hold.
+    static qint64 byteOf(qint32 payment);
 
 private:
     DirectoryLock m_lock;

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "base/dictionary/sharedprocedures.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/security/guardedprocedures.h"
 
 namespace zrv05 {
@@ -49,7 +51,9 @@ void registerGuardedProcedures()
 
 void reportTransactionError(const QString &reason)
 {
-    zrv01::reportTransactionError(reason.left(ReasonWidth));
+    // A write refused before it began (the session's user was removed) says why whole.
+    const bool refused = rt::ThreadContext::current().errorCode() == rt::fileerror::AccessDenied;
+    zrv01::reportTransactionError(refused ? reason : reason.left(ReasonWidth));
 }
 
 } // namespace zrv05

@@ -2,7 +2,8 @@
 // with the date and reference of its payment, and all costs of the payment of the highlighted
 // line. Once the lines have been read, the note's paid total follows them. "&Delete" deletes the
 // whole payment of the highlighted line (it needs the right to delete payments too), in one
-// transaction, unless a form at another window or station holds it as being entered.
+// transaction, unless a form at another window or station holds it as being entered; one the
+// accounting package has already is asked about first.
 #include "deliveries/paymentprocedures.h"
 
 #include <cmath>
@@ -259,9 +260,14 @@ int run()
             MrPayHRecord shown{};
             if (!row.joined.empty() && row.joined[0].size() == int(sizeof shown))
                 std::memcpy(&shown, row.joined[0].constData(), sizeof shown);
-            if (FCDELETE()) {
-                const PaymentResult result = deleteWholePayment(PAYD().PayAutoNumber, nullptr,
-                                                                shown.PayAutoNumber == PAYD().PayAutoNumber ? &shown : nullptr);
+            // A payment the accounting package has already is asked about first, as a change to it
+            // is; one exported only after the user was asked stays.
+            bool exported = false;
+            const qint32 payment = PAYD().PayAutoNumber;
+            if (mayChangeExported(payment, &exported) && FCDELETE()) {
+                const PaymentResult result = deleteWholePayment(payment, nullptr,
+                                                                shown.PayAutoNumber == payment ? &shown : nullptr,
+                                                                exported);
                 if (!result.ok)
                     reportPaymentFailure(result);
                 for (const QString &missing : result.notesMissing)

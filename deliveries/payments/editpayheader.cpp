@@ -6,8 +6,8 @@
 // saved totals the header with it, and OK writes only the header's own entries, so the stored
 // totals and the export mark are never written back from the form. While the form is open on a
 // stored payment it holds the payment as being entered: the export, the season close-off and
-// deletes at other windows and stations leave it alone; a payment the form cannot hold is not
-// opened. A change to a payment the accounting package has already is asked about first.
+// deletes at other windows and stations leave it alone, and no other form opens it; a payment the
+// form cannot hold (another form's, or one being exported or deleted) is not opened. A change to a payment the accounting package has already is asked about first.
 // Whenever the form closes, the costs take the payment's date.
 #include "deliveries/paymentprocedures.h"
 
@@ -243,21 +243,7 @@ bool EditPayHeaderWindow::cancelNewPayment()
 
 bool EditPayHeaderWindow::mayChangeExported()
 {
-    if (m_request == RequestInsert && !m_written)
-        return true;
-    const MrPayHRecord kept = PAYH();
-    ACCESS_MrPayH().file().clearBuffer();
-    PAYH().PayAutoNumber = kept.PayAutoNumber;
-    const bool exported = ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY) && PAYH().Transferred != 0;
-    PAYH() = kept;
-    return !exported
-           || rt::message(inLanguage("This payment has already been exported to the accounting package, which will "
-                                     "not get this change.|Change it all the same?",
-                                     "Hierdie betaling is reeds na die rekeningkundige pakket uitgevoer, wat nie "
-                                     "hierdie verandering sal kry nie.|Verander dit in elk geval?"),
-                          inLanguage("Payment exported already", "Betaling reeds uitgevoer"), rt::MessageIcon::Question,
-                          inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
-                  == 1;
+    return (m_request == RequestInsert && !m_written) || zrv05::mayChangeExported(PAYH().PayAutoNumber);
 }
 
 // The closing steps of a stored payment: costs dated, lines and header totalled.
@@ -292,10 +278,13 @@ int EditPayHeaderWindow::run()
     WindowFiles files({&ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrAgent(), &ACCESS_MrAccs(), &ACCESS_MrAcSale(),
                        &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()});
 
+    // One form at a time enters a payment: one held at another window or station is not opened.
     if (m_request == RequestChange) {
-        QString why;
-        if (!m_entry.hold(ACCESS_MrPayH().file(), PAYH().PayAutoNumber, &why)) {
-            tellRefused(why);
+        if (const PaymentResult held = holdForEntry(m_entry, PAYH().PayAutoNumber); !held.ok) {
+            if (held.refused != PaymentRefusal::None)
+                reportPaymentFailure(held);
+            else
+                tellRefused(held.reason);
             return files.close(ResponseCancelled);
         }
     }

@@ -81,6 +81,9 @@ private:
         // A payment goes only while no form holds it as being entered (one without lines yet is
         // a form's new payment): it is taken for its delete.
         browse.setDeleteAction([] {
+            // One the accounting package has already is asked about first, as a change is.
+            if (!mayChangeExported(PAYH().PayAutoNumber))
+                return;
             zrv01::trade::PaymentTaking taking;
             const PaymentResult taken = takePayment(taking, PAYH().PayAutoNumber);
             if (taken.ok)

@@ -1,5 +1,6 @@
 // AUTOCOSTS and REPOSTPAYMENTS: the two payment procedures without a window of their own; and the
-// report of a payment rule that wrote nothing, which the payment windows share.
+// report of a payment rule that wrote nothing and the question before an exported payment changes,
+// which the payment windows share.
 #include "deliveries/paymentprocedures.h"
 
 #include <cstring>
@@ -25,6 +26,26 @@ void zrv05::reportPaymentFailure(const PaymentResult &result)
         (void)rt::message(refusalText(result), inLanguage("Payments", "Betalings"), rt::MessageIcon::Exclamation);
 }
 
+bool zrv05::mayChangeExported(qint32 payment, bool *exported)
+{
+    const MrPayHRecord kept = PAYH();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = payment;
+    const bool marked = ACCESS_MrPayH().useFile() && ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY)
+                        && PAYH().Transferred != 0;
+    PAYH() = kept;
+    if (exported)
+        *exported = marked;
+    return !marked
+           || rt::message(inLanguage("This payment has already been exported to the accounting package, which will "
+                                     "not get this change.|Change it all the same?",
+                                     "Hierdie betaling is reeds na die rekeningkundige pakket uitgevoer, wat nie "
+                                     "hierdie verandering sal kry nie.|Verander dit in elk geval?"),
+                          inLanguage("Payment exported already", "Betaling reeds uitgevoer"), rt::MessageIcon::Question,
+                          inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
+                  == 1;
+}
+
 void AUTOCOSTS()
 {
     QStringList messages;
@@ -34,7 +55,8 @@ void AUTOCOSTS()
     for (const QString &text : messages)
         (void)rt::message(text, QString(), rt::MessageIcon::None);
     PAYD() = line;
-    const zrv05::PaymentResult written = zrv05::writeGeneratedCosts(costs);
+    // The messages waited for the user: the costs are worked out again as the write begins.
+    const zrv05::PaymentResult written = zrv05::writeGeneratedCosts(costs, true);
     PAYD() = line;
     if (!written.ok)
         zrv05::reportPaymentFailure(written);

@@ -271,7 +271,7 @@ PaymentResult deletePaymentLine(const PaymentEntry *own)
     return r;
 }
 
-PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
+PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs, bool workedOutAgain)
 {
     PaymentResult r;
     if (costs.empty()) {
@@ -293,6 +293,16 @@ PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs)
     std::set<qint64> fromFile;
     if (!linesFromPaymentFile(payment, &fromFile))
         return failed();
+    // What the note's other payments booked may have changed while the user read the messages
+    // (another station's Auto on the same note): the costs stand only as worked out from what is
+    // on file now.
+    if (workedOutAgain) {
+        QStringList messages;
+        const std::vector<GeneratedCost> again = marketCostsOfLine(messages);
+        PAYD() = line;
+        if (again != costs)
+            return refused(PaymentRefusal::Changed, labelOf(payment, &PAYH()));
+    }
     if (!eachCost(payment, [&] {
             if (!sameCostLine(PAYC(), payment, line.DnNumber, line.DetailCostNumber))
                 return true;
@@ -470,7 +480,8 @@ PaymentResult settlePayment(qint32 payment, bool dropCostsWithoutNote)
     return r;
 }
 
-PaymentResult deleteWholePayment(qint32 payment, const PaymentEntry *own, const MrPayHRecord *asWritten)
+PaymentResult deleteWholePayment(qint32 payment, const PaymentEntry *own, const MrPayHRecord *asWritten,
+                                 bool exportedToo)
 {
     PaymentResult r;
     if (!openPaymentFiles())
@@ -490,6 +501,14 @@ PaymentResult deleteWholePayment(qint32 payment, const PaymentEntry *own, const 
             return failed();
         if (!same)
             return refused(PaymentRefusal::Gone, labelOf(payment, asWritten));
+    }
+    // Exported since the user was asked: the accounting package keeps it, so it stays.
+    if (!exportedToo) {
+        const MrPayHRecord kept = PAYH();
+        const bool exported = fetchHeader(payment) && PAYH().Transferred != 0;
+        PAYH() = kept;
+        if (exported)
+            return refused(PaymentRefusal::Changed, labelOf(payment, asWritten));
     }
     // Each line leaves its note by the one reversal every delete uses, which leaves the sales
     // advices alone: posting never added to them.
@@ -528,6 +547,22 @@ PaymentResult takePayment(zrv01::trade::PaymentTaking &taking, qint32 payment, c
     return r;
 }
 
+PaymentResult holdForEntry(PaymentEntry &entry, qint32 payment)
+{
+    QString why;
+    zrv01::trade::EntryRefused cause = zrv01::trade::EntryRefused::Unknown;
+    if (entry.hold(ACCESS_MrPayH().file(), payment, &why, &cause)) {
+        PaymentResult r;
+        r.ok = true;
+        return r;
+    }
+    if (cause == zrv01::trade::EntryRefused::Entered)
+        return refused(PaymentRefusal::BeingEntered, labelOf(payment));
+    PaymentResult r;
+    r.reason = why;
+    return r;
+}
+
 QString refusalText(const PaymentResult &result)
 {
     switch (result.refused) {
@@ -548,6 +583,12 @@ QString refusalText(const PaymentResult &result)
                               "Of betaling %1 by 'n ander venster of werkstasie ingevoer word, kan nie bepaal word nie "
                               "(%2). Niks is verander nie.")
             .arg(result.payment, result.reason);
+    case PaymentRefusal::Changed:
+        return rt::inLanguage("Payment %1 was changed by another window or station meanwhile. Nothing was changed: "
+                              "look at it again and try again.",
+                              "Betaling %1 is intussen deur 'n ander venster of werkstasie verander. Niks is verander "
+                              "nie: kyk weer daarna en probeer weer.")
+            .arg(result.payment);
     }
     return QString();
 }

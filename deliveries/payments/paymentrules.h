@@ -31,6 +31,7 @@ enum class PaymentRefusal : quint8 {
     BeingEntered,   // a form at another window or station holds the payment
     Gone,           // the payment is no longer on file (another station deleted it)
     Unknown,        // whether a form elsewhere holds the payment cannot be told (`reason` says why)
+    Changed,        // what was read or worked out before the write no longer stands: another station wrote
 };
 
 // The outcome of a writing rule. Not ok: nothing was written; `refused` says why it was refused,
@@ -51,6 +52,12 @@ struct PaymentResult
 // a form other than `own` holds it or that cannot be told.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult takePayment(zrv01::trade::PaymentTaking &taking, qint32 payment,
                                                           const zrv01::trade::PaymentEntry *own = nullptr);
+
+// Holds payment `payment` in `entry` for its form (the files open): one form at a time enters a
+// payment. Refused as BeingEntered while a form at another window or station holds it; otherwise
+// not ok with the hold's sentence in `reason` when the export or a delete has taken it or the
+// hold cannot be taken.
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult holdForEntry(zrv01::trade::PaymentEntry &entry, qint32 payment);
 
 // The proposal for the line in the MrPayD buffer from the note PayD:DnNumber names, read into the
 // MrDelNH buffer. False when the note is not on file. Only while PayD:AmountPaid is 0: quantity
@@ -87,6 +94,8 @@ struct GeneratedCost
     double amount = 0;
     QString vatCode;
     double vatPart = 0;
+
+    bool operator==(const GeneratedCost &) const = default;
 };
 
 // The costs of the line in the MrPayD buffer of the payment in the MrPayH buffer from the
@@ -109,8 +118,12 @@ struct GeneratedCost
 
 // AUTOCOSTS' writing: the costs given replace the line's costs on the same accounts (a second
 // run gives the same costs, not twice as many), in one transaction. Refused when the payment in
-// the MrPayH buffer is no longer on file.
-[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs);
+// the MrPayH buffer is no longer on file. With `workedOutAgain`, the costs are the market's costs
+// of the line in the MrPayD buffer (marketCostsOfLine) as worked out before the write: they are
+// worked out again inside its transaction, and the write is refused as Changed unless they still
+// stand (another station's Auto or line on the same note wrote meanwhile).
+[[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult writeGeneratedCosts(const std::vector<GeneratedCost> &costs,
+                                                                  bool workedOutAgain = false);
 
 // The cost in the MrPayC buffer added (`insert`) or written over, with its payment's totals, in one
 // transaction. On success the buffer holds the cost as written. Refused when its payment is no
@@ -158,10 +171,13 @@ struct GeneratedCost
 // a note not on file is named in notesMissing and its lines still go. The payment is taken first
 // (zrv01::trade::PaymentTaking): refused while a form other than `own` holds it. With `asWritten`
 // (the header as its form wrote it), refused as Gone unless the header on file is that one: the
-// same number, agent, date and reference.
+// same number, agent, date and reference. Without `exportedToo` (the user was not asked about a
+// payment the accounting package has), refused as Changed when the header on file is marked
+// exported.
 [[nodiscard]] ORVA_ZRV05_EXPORT PaymentResult deleteWholePayment(qint32 payment,
                                                                  const zrv01::trade::PaymentEntry *own = nullptr,
-                                                                 const MrPayHRecord *asWritten = nullptr);
+                                                                 const MrPayHRecord *asWritten = nullptr,
+                                                                 bool exportedToo = true);
 
 // A note's paid total from its payment lines (the note in the MrDelNH buffer, read from file):
 // when it differs from DelnH:TotalPaid, or the outstanding amount stands wrong, the note gets the

@@ -1,9 +1,11 @@
 // The payment windows of ZRV05 as they open, their controls declared and nothing read: for the
 // language build, the coverage test and the help test; and the report they share of a payment
-// rule that wrote nothing.
+// rule that wrote nothing, and the question before a payment already exported changes.
 #pragma once
 
 #include <memory>
+
+#include <QtGlobal>
 
 #include "zrv05_export.h"
 
@@ -18,6 +20,11 @@ struct PaymentResult;
 // Tells the user why a payment rule wrote nothing: a refusal in its words, else the transaction
 // error report.
 void reportPaymentFailure(const PaymentResult &result);
+
+// Whether payment `payment` may be changed or deleted: when the accounting package has it already
+// (its header on file is marked exported, said in `exported`), the user is asked first, saying
+// that the package will not get the change (No by default). The thread's buffers are kept.
+bool mayChangeExported(qint32 payment, bool *exported = nullptr);
 
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> paymentsWindow();
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editPayHeaderWindow();

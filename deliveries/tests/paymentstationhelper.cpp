@@ -20,6 +20,12 @@
 //       100.00 for the note; says "TAKEN" with the new payment's number;
 //   lock
 //       starts a write transaction over the payment files, says "LOCKED" and waits;
+//   auto <payment>
+//       works out the market costs of the payment's first line as Auto does, says "WORKED" and
+//       waits for a line on its input (as Auto's messages wait for the user), then writes them as
+//       Auto does and says "WRITTEN", or "CHANGED" when they no longer stand;
+//   export <payment>
+//       marks the payment exported, as the export's marks do, and says "EXPORTED";
 //   writer <seed> <notes>
 //       enters payments for notes N1..N<notes> without end as a user at the payment form would:
 //       the header written when its first line is about to be saved and held as being entered
@@ -30,9 +36,12 @@
 //       writes whole payments, each in one transaction as an import does, without holding them;
 //   deleter <seed>
 //       deletes whole payments picked at random without end, as a user at a note's payments does.
-// The writer, the importer and the deleter log what they do to "stations.log" in the data set:
-// "KEPT <reference>" once a payment is kept for good, "DELETING <reference>" before each delete
-// and "REFUSED <reference>" after a refused one.
+// The writer, the importer and the deleter log what they do to "stations.log" in the data set,
+// one line per step, "<what> <reference>[ <note> <amount>]": "KEPT" once a payment is kept for
+// good; the writer "SAVING" before each try to save a line and "LINE" once it was told the line
+// is saved, "UNLINING" before a line's delete and "UNLINE" once told it is deleted; the writer's
+// Cancel and the deleter "DELETING" before a delete of a whole payment and "DELETED", "REFUSED"
+// (a form holds it) or "FAILED" (nothing written) after it.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +57,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
@@ -80,9 +90,10 @@ void waitForInput()
 }
 
 // One line appended to the log in one write, so lines of stations killed meanwhile never mix.
-void log(const QByteArray &what, const MrPayHRecord &payment)
+void log(const QByteArray &what, const MrPayHRecord &payment, const QByteArray &more = QByteArray())
 {
-    const QByteArray line = what + ' ' + QByteArray(payment.Reference, sizeof payment.Reference).trimmed() + '\n';
+    const QByteArray line = what + ' ' + QByteArray(payment.Reference, sizeof payment.Reference).trimmed()
+                            + (more.isEmpty() ? QByteArray() : ' ' + more) + '\n';
     const int fd = ::open("stations.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
@@ -222,6 +233,40 @@ int takeover(char **argv)
     return 0;
 }
 
+int autoCosts(char **argv)
+{
+    const qint32 payment = QByteArray(argv[3]).toInt();
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = payment;
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = payment;
+    ACCESS_MrPayD().file().setFromBuffer(PAYD_KEYAUTONUMBER);
+    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY) || !ACCESS_MrPayD().next() || PAYD().PayAutoNumber != payment)
+        return 4;
+    const MrPayDRecord line = PAYD();
+    QStringList messages;
+    const std::vector<zrv05::GeneratedCost> costs = zrv05::marketCostsOfLine(messages);
+    say("WORKED");
+    waitForInput();
+    PAYD() = line;
+    const zrv05::PaymentResult written = zrv05::writeGeneratedCosts(costs, true);
+    say(written.ok ? "WRITTEN" : written.refused == zrv05::PaymentRefusal::Changed ? "CHANGED" : "FAILED");
+    return 0;
+}
+
+int markExported(char **argv)
+{
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = QByteArray(argv[3]).toInt();
+    if (!ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY))
+        return 4;
+    PAYH().Transferred = 1;
+    if (!ACCESS_MrPayH().tryUpdate())
+        return 4;
+    say("EXPORTED");
+    return 0;
+}
+
 int lock()
 {
     rt::Transaction transaction;
@@ -245,6 +290,15 @@ bool insertHeader(const QByteArray &reference, int count)
 QByteArray referencePrefix(char kind)
 {
     return kind + QByteArray::number(qint64(QCoreApplication::applicationPid()) % 100000) + "-";
+}
+
+// Deletes payment `header` whole, found again as it is, logged before and after; whether it went.
+bool deleteLogged(const MrPayHRecord &header, const zrv01::trade::PaymentEntry *own)
+{
+    log("DELETING", header);
+    const zrv05::PaymentResult deleted = zrv05::deleteWholePayment(header.PayAutoNumber, own, &header);
+    log(deleted.ok ? "DELETED" : deleted.refused == zrv05::PaymentRefusal::BeingEntered ? "REFUSED" : "FAILED", header);
+    return deleted.ok;
 }
 
 int writer(char **argv)
@@ -272,32 +326,38 @@ int writer(char **argv)
         for (int i = 0; i < lines && !gone; ++i) {
             const QByteArray note = "N" + QByteArray::number(pick(1, notes));
             const double amount = pick(1, 100000) / 100.0;
+            const QByteArray paid = note + ' ' + QByteArray::number(amount, 'f', 2);
             if (!retried([&] {
+                    log("SAVING", entries, paid);
                     const PaymentPosting posted = postLine(payment, note, amount, pick(1, 50));
                     gone = posted == PaymentPosting::PaymentMissing;
                     return posted == PaymentPosting::Posted || gone;
                 })
                 || gone)
                 continue;
+            log("LINE", entries, paid);
             const MrPayDRecord saved = PAYD();
             if (pick(0, 2) == 0)
                 (void)retried([&] { return saveCost(payment, saved, pick(1, 5000) / 100.0, pick(0, 750) / 100.0); });
             if (pick(0, 4) == 0)
-                (void)retried([&] {
-                    PAYD() = saved;
-                    ACCESS_MrPayD().file().clearBuffer();
-                    PAYD().PayAutoNumber = saved.PayAutoNumber;
-                    std::memcpy(PAYD().DnNumber, saved.DnNumber, sizeof saved.DnNumber);
-                    PAYD().DetailCostNumber = saved.DetailCostNumber;
-                    return ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY) && zrv05::deletePaymentLine(&entry).ok;
-                });
+                if (retried([&] {
+                        log("UNLINING", entries, paid);
+                        PAYD() = saved;
+                        ACCESS_MrPayD().file().clearBuffer();
+                        PAYD().PayAutoNumber = saved.PayAutoNumber;
+                        std::memcpy(PAYD().DnNumber, saved.DnNumber, sizeof saved.DnNumber);
+                        PAYD().DetailCostNumber = saved.DetailCostNumber;
+                        return ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY)
+                               && zrv05::deletePaymentLine(&entry).ok;
+                    }))
+                    log("UNLINE", entries, paid);
             std::this_thread::sleep_for(std::chrono::milliseconds(pick(0, 30)));
         }
         if (gone)
             continue;
         if (pick(0, 5) == 0) {
             // Cancel: the payment goes, found again as it was written.
-            (void)retried([&] { return zrv05::deleteWholePayment(payment, &entry, &entries).ok; });
+            (void)retried([&] { return deleteLogged(entries, &entry); });
             continue;
         }
         if (retried([&] { return zrv05::saveHeaderEntries(entries).ok; })
@@ -378,10 +438,7 @@ int deleter(char **argv)
         // Half the time one of the newest, which a form is likely to be entering.
         const int from = headers.size() > 5 && pick(0, 1) == 0 ? int(headers.size()) - 5 : 0;
         const MrPayHRecord chosen = headers[size_t(pick(from, int(headers.size()) - 1))];
-        log("DELETING", chosen);
-        const zrv05::PaymentResult deleted = zrv05::deleteWholePayment(chosen.PayAutoNumber, nullptr, &chosen);
-        if (deleted.refused == zrv05::PaymentRefusal::BeingEntered)
-            log("REFUSED", chosen);
+        (void)deleteLogged(chosen, nullptr);
     }
 }
 
@@ -402,6 +459,10 @@ int main(int argc, char **argv)
         return line(argv);
     if (what == "lock")
         return lock();
+    if (what == "auto" && argc >= 4)
+        return autoCosts(argv);
+    if (what == "export" && argc >= 4)
+        return markExported(argv);
     if (what == "enter" && argc >= 4)
         return enter(argv);
     if (what == "take" && argc >= 4)

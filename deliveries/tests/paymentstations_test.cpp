@@ -3,6 +3,7 @@
 // entered by another program is seen as such until that program dies, and loses nothing to a
 // delete here; a line or cost of a payment another station deleted is refused; a save that meets
 // another station's transaction says to try again, in the user's language, and writes nothing.
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -16,6 +17,7 @@
 #include "base/dictionary/tests/dictionarytestsupport.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
+#include "base/trade/pricingrules.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/tests/paymentstation.h"
@@ -38,6 +40,22 @@ std::vector<rt::FileManager *> files()
 }
 
 using paytest::Station;
+
+// Runs `write` in English and in Afrikaans: each time it writes nothing, refused for `why` in the
+// words given for the language.
+void expectRefusedInEachLanguage(const std::function<zrv05::PaymentResult()> &write, zrv05::PaymentRefusal why,
+                                 const char *english, const char *afrikaans)
+{
+    const rt::test::Restore language(GLO_LANGUAGENO());
+    for (const auto &[number, text] : {std::pair{qint16(1), english}, std::pair{qint16(2), afrikaans}}) {
+        SCOPED_TRACE(testing::Message() << "language " << number);
+        GLO_LANGUAGENO() = number;
+        const zrv05::PaymentResult r = write();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.refused, why);
+        EXPECT_EQ(zrv05::refusalText(r), QString::fromUtf8(text));
+    }
+}
 
 class PaymentStations : public ::testing::Test
 {
@@ -217,24 +235,13 @@ TEST_F(PaymentStations, APaymentOpenAtAnotherStationLosesNothingToADeleteHereAnd
         [&] { return readLine() ? zrv05::deletePaymentLine() : zrv05::PaymentResult{}; },
         [&] { return readCost() ? zrv05::deleteCost() : zrv05::PaymentResult{}; },
     };
-    const struct
-    {
-        qint16 language;
-        const char *text;
-    } words[] = {
-        {1, "Payment EFT9 is being entered at another window or station. Nothing was changed."},
-        {2, "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie."},
-    };
-    const rt::test::Restore language(GLO_LANGUAGENO());
-    for (size_t i = 0; i < std::size(deletes); ++i)
-        for (const auto &w : words) {
-            SCOPED_TRACE(testing::Message() << "delete " << i << ", language " << w.language);
-            GLO_LANGUAGENO() = w.language;
-            const zrv05::PaymentResult r = deletes[i]();
-            EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.refused, zrv05::PaymentRefusal::BeingEntered);
-            EXPECT_EQ(zrv05::refusalText(r), w.text);
-        }
+    for (size_t i = 0; i < std::size(deletes); ++i) {
+        SCOPED_TRACE(testing::Message() << "delete " << i);
+        expectRefusedInEachLanguage(deletes[i], zrv05::PaymentRefusal::BeingEntered,
+                                    "Payment EFT9 is being entered at another window or station. Nothing was changed.",
+                                    "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander "
+                                    "nie.");
+    }
     EXPECT_TRUE(readLine());
     EXPECT_TRUE(readCost());
     EXPECT_DOUBLE_EQ(double(header().GrossAmount), 340);
@@ -287,26 +294,18 @@ TEST_F(PaymentStations, ALineACostOrAutoOfAPaymentNoLongerOnFileIsRefused)
             return zrv05::writeGeneratedCosts({zrv05::GeneratedCost{1, 25, QString(), 0}});
         },
     };
-    const struct
-    {
-        qint16 language;
-        const char *text;
-    } words[] = {
-        {1, "Payment EFT9 is no longer on file: another window or station has deleted it. Nothing was changed."},
-        {2, "Betaling EFT9 is nie meer op lêer nie: 'n ander venster of werkstasie het dit geskrap. Niks is verander "
-            "nie."},
-    };
-    const rt::test::Restore language(GLO_LANGUAGENO());
-    for (size_t i = 0; i < std::size(writes); ++i)
-        for (const auto &w : words) {
-            SCOPED_TRACE(testing::Message() << "write " << i << ", language " << w.language);
-            GLO_LANGUAGENO() = w.language;
-            PAYH() = entered;
-            const zrv05::PaymentResult r = writes[i]();
-            EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.refused, zrv05::PaymentRefusal::Gone);
-            EXPECT_EQ(zrv05::refusalText(r), QString::fromUtf8(w.text));
-        }
+    for (size_t i = 0; i < std::size(writes); ++i) {
+        SCOPED_TRACE(testing::Message() << "write " << i);
+        expectRefusedInEachLanguage(
+            [&] {
+                PAYH() = entered;
+                return writes[i]();
+            },
+            zrv05::PaymentRefusal::Gone,
+            "Payment EFT9 is no longer on file: another window or station has deleted it. Nothing was changed.",
+            "Betaling EFT9 is nie meer op lêer nie: 'n ander venster of werkstasie het dit geskrap. Niks is verander "
+            "nie.");
+    }
 
     ACCESS_MrDelNH().file().clearBuffer();
     setText(DELNH().DNNumber, "N1");
@@ -320,6 +319,151 @@ TEST_F(PaymentStations, ALineACostOrAutoOfAPaymentNoLongerOnFileIsRefused)
     PAYC().PayAutoNumber = m_payment;
     ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
     EXPECT_FALSE(ACCESS_MrPayC().next() && PAYC().PayAutoNumber == m_payment);
+}
+
+} // namespace
+
+namespace {
+
+// Station B's form holds payment EFT9 as being entered. A form here does not open it: one form at
+// a time enters a payment, and the user is told in the words of a payment being entered
+// elsewhere, in English and Afrikaans. Once B's form has closed, it opens here.
+TEST_F(PaymentStations, APaymentAFormHoldsAtAnotherStationDoesNotOpenInAFormHere)
+{
+    Station b(m_dataSet.path(), {QStringLiteral("enter"), QString::number(m_payment)});
+    ASSERT_EQ(b.line(), "HELD");
+    zrv01::trade::PaymentEntry form;
+    expectRefusedInEachLanguage([&] { return zrv05::holdForEntry(form, m_payment); },
+                                zrv05::PaymentRefusal::BeingEntered,
+                                "Payment EFT9 is being entered at another window or station. Nothing was changed.",
+                                "Betaling EFT9 word by 'n ander venster of werkstasie ingevoer. Niks is verander nie.");
+    EXPECT_EQ(form.payment(), 0);
+    b.kill();
+    zrv01::trade::PaymentEntry here;
+    EXPECT_TRUE(zrv05::holdForEntry(here, m_payment).ok);
+    // And now B's form is the one that does not open it.
+    Station c(m_dataSet.path(), {QStringLiteral("enter"), QString::number(m_payment)});
+    EXPECT_EQ(c.line(), "REFUSED");
+}
+
+// Note K1's advices sell 10 at 123.45 and 10 at 493.85 (6,173.00) on a market taking 5 %
+// commission: 61.73 and 246.93, 308.66 deducted. EFT9 pays 3,000.00 of it and EFT10 3,173.00, so
+// each line completes the note's payment with the other on file. Station B's Auto on EFT10 has
+// worked its costs out (308.66, as EFT9 had booked nothing) and waits on its messages; meanwhile
+// Auto here books EFT9's 308.66. B's write finds that its figures no longer stand and writes
+// nothing: the note's payments book 308.66, not 617.32. B's Auto once more books nothing more.
+TEST_F(PaymentStations, TwoStationsAutoOnOneNoteBookItsDeductionsOnce)
+{
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, "KOMM");
+    ACCS().TypeOfDeduction = 2;
+    ASSERT_TRUE(ACCESS_MrAccs().insert());
+    const qint32 commission = ACCS().AccNumber;
+    ACCESS_MrMark().primeRecord();
+    setText(MARK().MarketCode, "KM");
+    ASSERT_TRUE(ACCESS_MrMark().insert());
+    const qint32 market = MARK().MarketNumber;
+    ACCESS_MrMDed().file().clearBuffer();
+    MDED().MarketNumber = market;
+    MDED().CropNumber = 1;
+    MDED().AccNumber = commission;
+    MDED().SequenceNumber = 1;
+    ASSERT_TRUE(rt::Decimal::fromInt(5).toPackedBcd(MDED().Amount, 8, 6));
+    ASSERT_TRUE(ACCESS_MrMDed().insert());
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "K1");
+    DELNH().MarketNumber = market;
+    DELNH().TotalSales = 6173;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    const MrDelNHRecord note = DELNH();
+    for (const double price : {123.45, 493.85}) {
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = note.HAutoNumber;
+        std::memcpy(DELND().DNNumber, note.DNNumber, sizeof note.DNNumber);
+        DELND().CropNumber = 1;
+        DELND().QtyLoaded = 10;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrSAdv().primeRecord();
+        std::memcpy(SADV().DNNumber, note.DNNumber, sizeof note.DNNumber);
+        SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+        SADV().QtySold = 10;
+        SADV().PriceSold = price;
+        SADV().SalesIncome = 10 * price;
+        ASSERT_TRUE(ACCESS_MrSAdv().insert());
+    }
+    ACCESS_MrPayH().primeRecord();
+    setText(PAYH().Reference, "EFT10");
+    ASSERT_TRUE(ACCESS_MrPayH().insert());
+    const qint32 other = PAYH().PayAutoNumber;
+    MrPayDRecord line{};
+    for (const auto &[payment, amount] : {std::pair{m_payment, 3000.0}, std::pair{other, 3173.0}}) {
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = payment;
+        setText(PAYD().DnNumber, "K1");
+        PAYD().AmountPaid = amount;
+        QString why;
+        ASSERT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
+        if (payment == m_payment)
+            line = PAYD();
+    }
+    auto booked = [](qint32 payment) {
+        double sum = 0;
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = payment;
+        ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+        while (ACCESS_MrPayC().next() && PAYC().PayAutoNumber == payment)
+            sum += PAYC().CostAmount;
+        return zrv01::trade::cents(sum);
+    };
+
+    Station b(m_dataSet.path(), {QStringLiteral("auto"), QString::number(other)});
+    ASSERT_EQ(b.line(), "WORKED");
+    (void)header();
+    PAYD() = line;
+    AUTOCOSTS();
+    EXPECT_DOUBLE_EQ(booked(m_payment), 308.66);
+    b.go();
+    EXPECT_EQ(b.line(), "CHANGED");
+    EXPECT_DOUBLE_EQ(booked(other), 0);
+    EXPECT_DOUBLE_EQ(booked(m_payment) + booked(other), 308.66);
+
+    Station again(m_dataSet.path(), {QStringLiteral("auto"), QString::number(other)});
+    ASSERT_EQ(again.line(), "WORKED");
+    again.go();
+    EXPECT_EQ(again.line(), "WRITTEN");
+    EXPECT_DOUBLE_EQ(booked(m_payment) + booked(other), 308.66);
+}
+
+// Payment EFT9, with a line of 340.00 for N1, was not exported when the user at N1's payments was
+// asked whether to delete it; meanwhile the export at station B has sent it to the accounting
+// package. The delete finds that and leaves it, saying the payment was changed meanwhile, in
+// English and Afrikaans: N1 still counts 340.00 paid.
+TEST_F(PaymentStations, AWholeDeleteLeavesAPaymentExportedSinceTheUserWasAsked)
+{
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = m_payment;
+    setText(PAYD().DnNumber, "N1");
+    PAYD().AmountPaid = 340;
+    QString why;
+    ASSERT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
+    const MrPayHRecord shown = header();
+    ASSERT_EQ(shown.Transferred, 0);
+
+    Station b(m_dataSet.path(), {QStringLiteral("export"), QString::number(m_payment)});
+    ASSERT_EQ(b.line(), "EXPORTED");
+    expectRefusedInEachLanguage([&] { return zrv05::deleteWholePayment(m_payment, nullptr, &shown, false); },
+                                zrv05::PaymentRefusal::Changed,
+                                "Payment EFT9 was changed by another window or station meanwhile. Nothing was changed: "
+                                "look at it again and try again.",
+                                "Betaling EFT9 is intussen deur 'n ander venster of werkstasie verander. Niks is "
+                                "verander nie: kyk weer daarna en probeer weer.");
+    EXPECT_DOUBLE_EQ(double(header().GrossAmount), 340);
+    ACCESS_MrDelNH().file().clearBuffer();
+    setText(DELNH().DNNumber, "N1");
+    ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+    EXPECT_DOUBLE_EQ(double(DELNH().TotalPaid), 340);
+    // Asked about as exported, it goes.
+    EXPECT_TRUE(zrv05::deleteWholePayment(m_payment, nullptr, &shown, true).ok);
 }
 
 } // namespace

@@ -863,29 +863,105 @@ TEST_F(PaymentWindows, APaymentBeingEnteredAtAnotherStationIsNotDeletedFromANote
     ASSERT_TRUE(waitEnded());
 }
 
-// A stored payment that the export has taken (between its question and its marks) does not open
-// for a change: the user is told why. Once the export has let it go, it opens.
-TEST_F(PaymentWindows, APaymentTakenByTheExportDoesNotOpenForAChangeAndSaysWhy)
+// Payment EFT9 pays D1 40.00 and D2 200.00 and the accounting package has it already. Delete in
+// D1's payments asks first, saying that the package will not get the change, in the user's
+// language, with No as the default: No deletes nothing and asks nothing more. Yes, and Yes to
+// "Are you sure", deletes it whole.
+TEST_F(PaymentWindows, DeletingAWholePaymentTheAccountingPackageHasIsAskedAboutFirst)
+{
+    start([] {
+        seedPaymentOfTwoNotes("EFT9");
+        withSeededFiles([] {
+            ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
+            EXPECT_TRUE(ACCESS_MrPayH().next());
+            PAYH().Transferred = 1;
+            EXPECT_TRUE(ACCESS_MrPayH().update());
+            ACCESS_MrDelNH().file().clearBuffer();
+            setText(DELNH().DNNumber, "D1");
+            EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+        });
+        DELIVERYNOTEPAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *w = m_window;
+    const int del = w->number("?Delete");
+    ASSERT_TRUE(waitFor([&] { return w->isEnabled(del); }));
+    const struct
+    {
+        qint16 language;
+        const char *no, *text;
+    } cases[] = {
+        {1, "&No",
+         "Payment exported already: This payment has already been exported to the accounting package, which will "
+         "not get this change."},
+        {2, "&Nee",
+         "Betaling reeds uitgevoer: Hierdie betaling is reeds na die rekeningkundige pakket uitgevoer, wat nie "
+         "hierdie verandering sal kry nie."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        GLO_LANGUAGENO() = c.language;
+        m_boxes.setClick(QString::fromUtf8(c.no));
+        const int before = m_boxes.count();
+        w->post(rt::Event::Accepted, del);
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
+        settle();
+        EXPECT_EQ(m_boxes.count(), before + 1) << m_boxes.shown().join('/').toStdString();
+        EXPECT_TRUE(m_boxes.shown().last().startsWith(QString::fromUtf8(c.text))) << m_boxes.shown().last().toStdString();
+        EXPECT_EQ(w->rowCount(1), 1);
+        EXPECT_EQ(records(ACCESS_MrPayH()), 1);
+        EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 40);
+    }
+    GLO_LANGUAGENO() = 1;
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    const int before = m_boxes.count();
+    w->post(rt::Event::Accepted, del);
+    ASSERT_TRUE(waitFor([&] { return w->rowCount(1) == 0; }));
+    EXPECT_EQ(m_boxes.count(), before + 2) << m_boxes.shown().join('/').toStdString();
+    EXPECT_EQ(records(ACCESS_MrPayH()), 0);
+    EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 0);
+    EXPECT_DOUBLE_EQ(double(storedNote("D2").TotalPaid), 0);
+    w->post(rt::Event::Accepted, w->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A stored payment that another station holds does not open for a change, and the user is told
+// why: one whose form is open there (one form at a time enters a payment), and one the export has
+// taken (between its question and its marks). Once the other station has let it go, it opens.
+TEST_F(PaymentWindows, APaymentHeldAtAnotherStationDoesNotOpenForAChangeAndSaysWhy)
 {
     ASSERT_TRUE(storedPaymentWithLine());
-    paytest::Station x(m_dir.path(), {QStringLiteral("take"), QString::number(firstPayment().PayAutoNumber)});
-    ASSERT_EQ(x.line(), "TAKEN");
+    const qint32 number = firstPayment().PayAutoNumber;
+    const struct
+    {
+        const char *command, *says;
+        QString text;
+    } cases[] = {
+        {"enter", "HELD",
+         QStringLiteral("Payment %1 is being entered at another window or station. Nothing was changed.").arg(number)},
+        {"take", "TAKEN",
+         QStringLiteral("This payment is being exported or deleted at another window or station. Try again once that "
+                        "is done.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        paytest::Station x(m_dir.path(), {QString::fromLatin1(c.command), QString::number(number)});
+        ASSERT_EQ(x.line(), c.says);
 
-    const int opened = m_opened, before = m_boxes.count();
-    m_window->post(rt::Event::Accepted, 4);   // Change
-    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
-    ASSERT_TRUE(back(m_window));
-    settle();
-    EXPECT_EQ(m_opened, opened);
-    EXPECT_TRUE(m_boxes.shown().last().endsWith(
-        "This payment is being exported or deleted at another window or station. Try again once that is done."))
-        << m_boxes.shown().last().toStdString();
+        const int opened = m_opened, before = m_boxes.count();
+        m_window->post(rt::Event::Accepted, 4);   // Change
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
+        ASSERT_TRUE(back(m_window));
+        settle();
+        EXPECT_EQ(m_opened, opened);
+        EXPECT_TRUE(m_boxes.shown().last().endsWith(c.text)) << m_boxes.shown().last().toStdString();
 
-    x.kill();
-    rt::Window *payment = open(m_window, 4);
-    ASSERT_TRUE(payment);
-    payment->post(rt::Event::Accepted, header::Cancel);
-    ASSERT_TRUE(back(m_window));
+        x.kill();
+        rt::Window *payment = open(m_window, 4);
+        ASSERT_TRUE(payment);
+        payment->post(rt::Event::Accepted, header::Cancel);
+        ASSERT_TRUE(back(m_window));
+    }
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

@@ -2,6 +2,7 @@
 // case-insensitive keys and the BEGIN IMMEDIATE / COMMIT / ROLLBACK primitives.
 #include "runtime/records/connection.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fieldcodec.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/writecheck.h"
 
 namespace rt::records {
 
@@ -393,6 +395,7 @@ Connection::~Connection()
 
 Statement Connection::prepare(const QByteArray &sql)
 {
+    m_refusal.clear();
     auto found = m_statements.constFind(sql);
     if (found != m_statements.constEnd())
         return Statement(found.value());
@@ -407,6 +410,7 @@ Statement Connection::prepare(const QByteArray &sql)
 
 bool Connection::exec(const char *sql)
 {
+    m_refusal.clear();
     // Savepoints, rollbacks and schema changes all change what reads see.
     ++m_writes;
     if (qstrncmp(sql, "ROLLBACK", 8) == 0)
@@ -431,6 +435,8 @@ int Connection::lastResult() const
 
 QString Connection::errorText() const
 {
+    if (!m_refusal.isEmpty())
+        return m_refusal;
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
@@ -442,9 +448,30 @@ void Connection::setBusyTimeout(int ms)
     sqlite3_busy_timeout(m_db, ms);
 }
 
+namespace {
+
+std::atomic<rt::WriteCheck> s_writeCheck{nullptr};
+
+} // namespace
+
+bool Connection::mayWrite()
+{
+    m_refusal.clear();
+    if (const rt::WriteCheck check = s_writeCheck.load(std::memory_order_acquire)) {
+        QString why;
+        if (!check(&why)) {
+            m_refusal = why.isEmpty() ? QStringLiteral("write refused") : why;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Connection::begin(int timeoutMs)
 {
     Q_ASSERT(!m_inTransaction);
+    if (!mayWrite())
+        return false;
     setBusyTimeout(timeoutMs);
     const bool ok = exec("BEGIN IMMEDIATE");
     setBusyTimeout(DefaultBusyMs);
@@ -474,3 +501,12 @@ void Connection::rollback()
 }
 
 } // namespace rt::records
+
+namespace rt {
+
+void setWriteCheck(WriteCheck check)
+{
+    records::s_writeCheck.store(check, std::memory_order_release);
+}
+
+} // namespace rt

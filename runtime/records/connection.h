@@ -69,7 +69,12 @@ public:
     // Transactions (see transaction.cpp for the states). begin() waits up to `timeoutMs` for
     // other writers and then fails with the database's text.
     bool inTransaction() const { return m_inTransaction; }
+    // Refused (errorText() then says why, refusedWrite() is true) when the write check
+    // (rt::setWriteCheck) refuses the write.
     bool begin(int timeoutMs);
+    // Asks the write check whether a write may begin; refused as begin() is.
+    bool mayWrite();
+    bool refusedWrite() const { return !m_refusal.isEmpty(); }
     bool commit(QString *error);
     void rollback();
 
@@ -106,6 +111,7 @@ private:
     const volatile unsigned char *m_walIndex = nullptr; // read-only view of the -shm file
     void mapWalIndex();
     QHash<QByteArray, sqlite3_stmt *> m_statements;
+    QString m_refusal;   // why the write check refused the last begin(), until the next statement
 };
 
 // The default wait of a single write outside a transaction for another process's writer.

@@ -78,6 +78,13 @@ bool RecordFile::Private::failDatabase()
 {
     const int rc = connection->lastResult() & 0xFF;
     const QString text = connection->errorText();
+    if (connection->refusedWrite()) {
+        // The write check's own words say why, not the code's general text.
+        error = fileerror::AccessDenied;
+        databaseText = errorText = text;
+        ThreadContext::current().setError(error, text, decl->label);
+        return false;
+    }
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         fail(fileerror::FileLocked, text);
         errorText = text;
@@ -102,7 +109,12 @@ bool RecordFile::Private::requireWritable()
 {
     if (!requireOpen())
         return false;
-    return !readOnly || fail(fileerror::AccessDenied);
+    if (readOnly)
+        return fail(fileerror::AccessDenied);
+    // A single write outside a transaction asks the write check here; inside one, its start did.
+    if (connection && !connection->inTransaction() && !connection->mayWrite())
+        return failDatabase();
+    return true;
 }
 
 namespace {

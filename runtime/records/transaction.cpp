@@ -88,7 +88,8 @@ bool logout(int seconds, const std::vector<RecordFile *> &files)
                     break;
                 }
             }
-            return failWith(fileerror::FileLocked, text, label);
+            return failWith(connections[i]->refusedWrite() ? fileerror::AccessDenied : fileerror::FileLocked, text,
+                            label);
         }
     }
     t.active = true;

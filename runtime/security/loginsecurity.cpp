@@ -15,6 +15,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/writecheck.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/security/securityservice.h"
 #include "runtime/security/securitystore.h"
@@ -40,6 +41,8 @@ struct Layer
     SecurityUi *ui = nullptr;                    // null: the layer's own windows
     std::function<bool()> dataSetsListed;
     bool otherLayout = false;                    // the database was refused as another layout
+    QString removedUser;                         // the user of the session that ended as removed,
+                                                 // until the next login: nothing is written
     int openResult = 0;                          // SQLite's result of the last ds_CreSec
 };
 
@@ -62,6 +65,8 @@ void showAccessRestricted()
     LoginSecurity::ui().message(securityText(SecurityText::AccessRestrictedCaption, lang),
                                 securityText(SecurityText::AccessRestricted, lang));
 }
+
+bool sessionMayWrite(QString *why);
 
 // None when `handle` is a supervisor's session; otherwise shows why not and says so.
 bool supervisorOnly(std::int32_t handle, const QString &what)
@@ -202,6 +207,7 @@ bool ds_CreSec()
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         removeOthersAccess(path + suffix);
     l.service = std::make_unique<SecurityService>(std::move(store));
+    setWriteCheck(sessionMayWrite);
     // A database set up before the marker existed gets it now.
     if (l.service->hasUsers().value_or(false))
         markUsersSetUp();
@@ -219,6 +225,7 @@ void ds_CloseTables()
     if (l.service && l.handle)
         logoutRecorded(*l.service, l.handle);
     l.handle = 0;
+    l.removedUser.clear();
     l.service.reset();
 }
 
@@ -258,8 +265,10 @@ std::int32_t ds_LoginText(int tries, const QString &title, const QString &, cons
         return 0;
     const std::int32_t handle =
         LoginSecurity::ui().login(*l.service, title, tries > 0 ? tries : 1, l.language);
-    if (handle != 0 && l.service)
+    if (handle != 0 && l.service) {
         l.handle = handle;
+        l.removedUser.clear();
+    }
     return l.service ? handle : 0;
 }
 
@@ -291,6 +300,46 @@ void closeWindowsOfEndedSession()
         Qt::QueuedConnection);
 }
 
+// The session `handle` has ended as its user `removed` was removed: nothing more is written under
+// it until the next login.
+void endRemovedSession(std::int32_t handle, const QString &removed)
+{
+    Layer &l = layer();
+    if (handle == l.handle) {
+        l.handle = 0;
+        l.removedUser = removed;
+    }
+}
+
+// Every write asks first (rt::setWriteCheck): a session whose user was removed at another station
+// writes nothing more, however long a window has kept the focus. The user is told and the windows
+// close once the event loop turns again, never inside the write.
+bool sessionMayWrite(QString *why)
+{
+    Layer &l = layer();
+    SecurityService *service = l.service.get();
+    const std::int32_t handle = l.handle;
+    if (service && handle != 0 && service->sessionUserRemoved(handle)) {
+        const QString removed = service->takeRemovedUser(handle);
+        endRemovedSession(handle, removed);
+        AppFrame *frame = AppFrame::instance();
+        if (frame && frame->isOpen())
+            QMetaObject::invokeMethod(
+                frame->widget(),
+                [removed, language = l.language] {
+                    LoginSecurity::ui().message(
+                        securityText(SecurityText::ErrorCaption, language),
+                        securityText(SecurityText::RemovedWhileLoggedIn, language).arg(messageLiteral(removed)));
+                    closeWindowsOfEndedSession();
+                },
+                Qt::QueuedConnection);
+    }
+    if (l.removedUser.isEmpty())
+        return true;
+    *why = securityText(SecurityText::NotSavedUserRemoved, l.language).arg(l.removedUser);
+    return false;
+}
+
 } // namespace
 
 QString ds_UserAllowed(std::int32_t handle, const QString &rightsName, const QString &, int, int,
@@ -305,8 +354,7 @@ QString ds_UserAllowed(std::int32_t handle, const QString &rightsName, const QSt
     // now, once; the session has ended and its log-out is in the trail.
     if (flags.isEmpty())
         if (const QString removed = service->takeRemovedUser(handle); !removed.isEmpty()) {
-            if (handle == l.handle)
-                l.handle = 0;
+            endRemovedSession(handle, removed);
             LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, l.language),
                                         securityText(SecurityText::RemovedWhileLoggedIn, l.language).arg(messageLiteral(removed)));
             closeWindowsOfEndedSession();

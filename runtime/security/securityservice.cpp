@@ -65,6 +65,9 @@ struct SecurityService::Private
     std::map<std::int32_t, QString> removedSessions; // ended as their user was removed, not yet told
     std::int32_t lastHandle = 0;
     SecurityError lastError = SecurityError::None;
+    // The session whose user was last found on file, and the store's change count then.
+    std::int32_t lookedAtHandle = 0;
+    std::optional<std::int64_t> lookedAtChange;
 
     std::int64_t now() const { return clock(); }
 
@@ -313,6 +316,24 @@ QString SecurityService::takeRemovedUser(std::int32_t handle)
     return name;
 }
 
+bool SecurityService::sessionUserRemoved(std::int32_t handle)
+{
+    std::lock_guard lock(d->mutex);
+    if (d->removedSessions.count(handle) != 0)
+        return true;
+    if (d->sessions.count(handle) == 0)
+        return false;
+    const std::optional<std::int64_t> change = d->store->changeCount();
+    if (change && handle == d->lookedAtHandle && change == d->lookedAtChange)
+        return false;
+    StoredUser user;
+    if (d->actor(handle, user) == SecurityError::None) {
+        d->lookedAtHandle = handle;
+        d->lookedAtChange = change;
+    }
+    return d->removedSessions.count(handle) != 0;
+}
+
 std::optional<UserInfo> SecurityService::sessionUser(std::int32_t handle)
 {
     std::lock_guard lock(d->mutex);
@@ -550,6 +571,7 @@ SecurityError SecurityService::removeUser(std::int32_t handle, std::int64_t user
         return result;
     if (!ok)
         return SecurityError::StoreFailed;
+    d->lookedAtChange.reset();   // this connection's own commits leave the change count as it was
     d->audit(QStringLiteral("user-removed"), target.name, actor.name);
     return SecurityError::None;
 }

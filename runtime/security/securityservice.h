@@ -89,6 +89,11 @@ public:
     // The name of the user whose session `handle` ended because a supervisor removed the user
     // meanwhile (its log-out is then in the trail), once; empty otherwise and afterwards.
     [[nodiscard]] QString takeRemovedUser(std::int32_t handle);
+    // Whether the session `handle` ended because a supervisor removed its user, here or at
+    // another station (takeRemovedUser then names the user). The user is looked up again only
+    // when the store changed since the last look, so this is cheap enough to ask at every write.
+    // False for a handle that is no session, and when the store cannot be read.
+    [[nodiscard]] bool sessionUserRemoved(std::int32_t handle);
     // The session's user as stored now; nullopt when the handle or the user is gone.
     [[nodiscard]] std::optional<UserInfo> sessionUser(std::int32_t handle);
 

@@ -72,6 +72,10 @@ public:
 
     [[nodiscard]] virtual bool appendAudit(const AuditEntry &entry) = 0;
     [[nodiscard]] virtual std::optional<std::vector<AuditEntry>> audit() = 0;
+
+    // A number that changes whenever another connection (another station) committed to the
+    // store, read without reading any table; nullopt when it cannot be read.
+    [[nodiscard]] virtual std::optional<std::int64_t> changeCount() = 0;
 };
 
 // The store in the SQLite database `databasePath`, whose tables are created when missing.

@@ -98,6 +98,9 @@ Pair textPair(SecurityText text)
                 "Die gebruikersdatabasis %1 behoort aan 'n ander program of weergawe: sy tabelle het "
                 "'n ander uitleg. Orva het dit onveranderd gelaat en stop. Skuif die lêer weg, of "
                 "herstel die programgids uit 'n rugsteun."};
+    case SecurityText::NotSavedUserRemoved:
+        return {"Nothing was saved: the user %1 has been removed by a supervisor at another station.",
+                "Niks is gestoor nie: die gebruiker %1 is by 'n ander werkstasie deur 'n toesighouer verwyder."};
     case SecurityText::RemovedWhileLoggedIn:
         return {"The user %1 has been removed by a supervisor while logged in, so you are logged out "
                 "and may do nothing more. Close Orva and log in as another user.",

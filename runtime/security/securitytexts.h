@@ -58,6 +58,7 @@ enum class SecurityText : std::uint8_t {
     NeedsRightFirst,       // %1: the user's name, %2: the procedure every other right needs
     Help,
     RemovedWhileLoggedIn,  // %1: the user's name
+    NotSavedUserRemoved,   // %1: the user's name
 };
 
 [[nodiscard]] ORVA_RUNTIME_EXPORT QString securityText(SecurityText text, int language);

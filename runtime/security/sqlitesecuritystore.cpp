@@ -191,6 +191,14 @@ public:
         return q.run() ? sqlite3_changes(m_db.get()) == 1 : fail();
     }
 
+    std::optional<std::int64_t> changeCount() override
+    {
+        Query q(m_db.get(), "PRAGMA data_version");
+        if (q.step() != SQLITE_ROW)
+            return std::nullopt;
+        return q.integer(0);
+    }
+
     bool removeUser(std::int64_t id) override
     {
         Query rights(m_db.get(), "DELETE FROM SecRights WHERE UserId = ?");

@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -456,34 +458,49 @@ TEST_F(AccountingExport, APaymentBeingEnteredStaysHeldWhateverHappensToTheFilesB
 
 // Where the data set's directory cannot be read (another user's, without the right to read it),
 // whether a payment is being entered cannot be told: a form's hold is refused at once with words
-// that say so, and the export stops with the reason and marks nothing.
+// that say so, and the export stops with the reason and marks nothing. The station is a process
+// of its own; run as the superuser, who reads every directory, it runs as the user "nobody", for
+// whom the directory may be passed through and written, not read.
 TEST_F(AccountingExport, WhereHoldsCannotBeReadAFormIsToldAtOnceAndTheExportStops)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads every directory";
     addPayment(7, "EFT9", 340.00, 0, 0, "0");
-    ExportOptions o = options();
-    o.sales = false;
-    const QFile::Permissions kept = QFile::permissions(m_dir.path());
-    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::WriteOwner | QFile::ExeOwner));
-    ExportResult r;
-    QString why;
-    bool held = true;
-    {
-        MrPayHRecord h;
-        rt::RecordFile payments(zrv01::fileDecl(FileId::MrPayH), &h);
-        if (payments.open()) {
-            zrv01::trade::PaymentEntry entry;
-            held = entry.hold(payments, 7, &why);
-        }
-        r = exportWith(o);
+    const bool root = ::geteuid() == 0;
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    if (const struct passwd *nobody = ::getpwnam("nobody")) {
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
     }
+    const QFile::Permissions kept = QFile::permissions(m_dir.path());
+    const QFile::Permissions passOnly = root ? QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                  | QFile::WriteGroup | QFile::ExeGroup
+                                                                  | QFile::WriteOther | QFile::ExeOther)
+                                             : QFile::Permissions(QFile::WriteOwner | QFile::ExeOwner);
+    if (root) {
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::setPermissions(m_dir.file(name), QFile::Permissions(0x6666)));
+    }
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), passOnly));
+    QProcess station;
+    station.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                       + QStringLiteral("/accountingexport_kill_helper"));
+    station.setArguments({m_dir.path(), QStringLiteral("hold"), QStringLiteral("7")});
+    station.setChildProcessModifier([root, uid, gid] {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(9);
+    });
+    station.start();
+    const bool finished = station.waitForFinished(60000);
     ASSERT_TRUE(QFile::setPermissions(m_dir.path(), kept));
-    EXPECT_FALSE(held);
-    EXPECT_TRUE(why.startsWith(QStringLiteral("This payment cannot be held while it is entered ("))) << why.toStdString();
-    EXPECT_TRUE(why.contains(QStringLiteral("Permission denied"))) << why.toStdString();
-    EXPECT_EQ(r.outcome, Outcome::Failed);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("Permission denied"))) << r.error.toStdString();
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
+    const QStringList said = QString::fromUtf8(station.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_GE(said.size(), 2) << said.join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("REFUSED This payment cannot be held while it is entered (")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("Permission denied"))) << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("EXPORT %1 ").arg(int(Outcome::Failed)))) << said[1].toStdString();
+    EXPECT_TRUE(said[1].contains(QStringLiteral("Permission denied"))) << said[1].toStdString();
     EXPECT_EQ(marks(), (std::vector<int>{0}));
     EXPECT_TRUE(simFiniFiles().isEmpty());
 }

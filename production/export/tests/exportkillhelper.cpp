@@ -3,7 +3,9 @@
 // its input, so the test can kill it there, and optionally the export folder (by default
 // "simfini" in the data set) and "nolinks", for a folder whose file system has no hard links, or
 // "nosync", for a folder that cannot be flushed (step -1 runs to the end). The export file is
-// named for 5 March 2024.
+// named for 5 March 2024. With "hold <payment>" in place of the step, it is a station whose
+// payment form opens that payment: it says "HELD", or "REFUSED" and why, and then runs the export
+// and says "EXPORT", its outcome as a number and its error.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +21,12 @@
 #include <QByteArray>
 #include <QDir>
 
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/tradefiles.h"
+#include "base/trade/paymententry.h"
 #include "production/export/accountingexport.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/records/recordfile.h"
 
 namespace {
 bool noHardLinks = false;
@@ -59,6 +65,25 @@ int main(int argc, char **argv)
     if (argc < 3)
         return 2;
     QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
+    if (std::strcmp(argv[2], "hold") == 0 && argc > 3) {
+        MrPayHRecord header{};
+        rt::RecordFile payments(zrv01::fileDecl(zrv01::FileId::MrPayH), &header);
+        zrv01::trade::PaymentEntry entry;
+        QString why = QStringLiteral("the payments cannot be opened");
+        if (payments.open() && entry.hold(payments, QByteArray(argv[3]).toInt(), &why))
+            std::printf("HELD\n");
+        else
+            std::printf("REFUSED %s\n", why.toUtf8().constData());
+        entry.release();
+        zrv06::accounting::ExportOptions options;
+        options.directory = QDir::current().absoluteFilePath(QStringLiteral("simfini"));
+        options.sales = false;
+        options.today = rt::dayNumber(2024, 3, 5);
+        zrv06::accounting::ExportProgress progress;
+        const auto result = zrv06::accounting::exportToAccounting(options, progress);
+        std::printf("EXPORT %d %s\n", int(result.outcome), result.error.toUtf8().constData());
+        return 0;
+    }
     const int stop = QString::fromLatin1(argv[2]).toInt();
     zrv06::accounting::ExportOptions options;
     options.directory = argc > 3 && argv[3][0] != '\0' ? QString::fromLocal8Bit(argv[3])

@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "recordsfixture.h"
+#include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/transaction.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/security/accessguard.h"
@@ -472,6 +477,67 @@ TEST_F(LoginSecurityTest, AUserRemovedAtAnotherStationHasNoWindowLeftToWorkIn)
     EXPECT_EQ(rt::ds_UserAllowed(pieter, QStringLiteral("Main")), QString());
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(rt::test::pumpUntil([&] { return ended; }));
+}
+
+// A user removed by a supervisor at another station while a form here keeps the focus (no window
+// gains it, so no right is asked for): the form's next save writes nothing, whether a single
+// write or a transaction, and says why at once in the user's language; then the user is told
+// once and the windows close, as when a window gains the focus. Nothing more is written under that
+// session; the next login writes again.
+TEST_F(LoginSecurityTest, AUserRemovedAtAnotherStationWritesNothingMoreThoughNoWindowGainedTheFocus)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    const rt::test::TempDir data;
+    rt::test::FixtureFiles files(data.path());
+    files.addFarm(QStringLiteral("F1"));   // before any login
+    rt::ds_Logout(supervisorAndUser());
+    const std::int32_t pieter = loginAs(QStringLiteral("Pieter"), QStringLiteral("Pakhuis-2"));
+    ASSERT_NE(pieter, 0);
+    files.addFarm(QStringLiteral("F2"));
+    ASSERT_EQ(files.farmFile.records(), 2);
+
+    rt::SecurityService station(rt::openSqliteSecurityStore(rt::LoginSecurity::databasePath()));
+    const std::int32_t annelie = station.login(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")).handle;
+    ASSERT_NE(annelie, 0);
+    ASSERT_EQ(station.removeUser(annelie, pieterId), SecurityError::None);
+    ui.messages.clear();
+
+    const QString refused =
+        QStringLiteral("Nothing was saved: the user Pieter has been removed by a supervisor at another station.");
+    files.accessFarm.primeRecord();
+    rt::test::setText(files.farm.FarmCode, QStringLiteral("F3"));
+    rt::test::setText(files.farm.Tag, QStringLiteral("F3"));
+    EXPECT_FALSE(files.accessFarm.tryInsert());
+    EXPECT_EQ(rt::ThreadContext::current().errorCode(), rt::fileerror::AccessDenied);
+    EXPECT_EQ(rt::ThreadContext::current().errorText(), refused);
+    {
+        rt::Transaction transaction;
+        EXPECT_FALSE(transaction.begin(1, {&files.farmFile}));
+        EXPECT_EQ(rt::ThreadContext::current().errorCode(), rt::fileerror::AccessDenied);
+        EXPECT_EQ(rt::ThreadContext::current().errorText(), refused);
+    }
+    EXPECT_EQ(files.farmFile.records(), 2);
+    EXPECT_EQ(rt::LoginSecurity::currentHandle(), 0);
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return !ui.messages.empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("The user Pieter has been removed by a supervisor")))
+        << ui.messages[0].toStdString();
+    EXPECT_EQ(rt::ds_UserAllowed(pieter, QStringLiteral("Main")), QString());
+    EXPECT_EQ(ui.messages.size(), 1u);
+
+    // In Afrikaans as well, while the session stays ended.
+    rt::ds_SetLanguage(QStringLiteral("Afrik.Irf"));
+    EXPECT_FALSE(files.accessFarm.tryInsert());
+    EXPECT_EQ(rt::ThreadContext::current().errorText(),
+              QStringLiteral("Niks is gestoor nie: die gebruiker Pieter is by 'n ander werkstasie deur 'n "
+                             "toesighouer verwyder."));
+    rt::ds_SetLanguage(QString());
+
+    ASSERT_NE(loginAs(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")), 0);
+    EXPECT_TRUE(files.accessFarm.tryInsert());
+    EXPECT_EQ(files.farmFile.records(), 3);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // What the login-security layer costs where users wait for it: one password check at login,
-// one rights fetch when a window opens or gains focus, and applying a window's rights after
-// every event.
+// one rights fetch when a window opens or gains focus, the check every write makes, and applying
+// a window's rights after every event.
 #include <benchmark/benchmark.h>
 
 #include "runtime/security/accessguard.h"
@@ -34,6 +34,20 @@ void BM_UserAllowed(benchmark::State &state)
         benchmark::DoNotOptimize(service.userAllowed(pieter, QStringLiteral("Agents")));
 }
 BENCHMARK(BM_UserAllowed)->Unit(benchmark::kMicrosecond);
+
+// The check every write makes that its session's user was not removed at another station, while
+// nobody changed the user database: against BM_UserAllowed (a look at the user's row), the floor
+// of a check that reads the user each time.
+void BM_SessionUserRemoved(benchmark::State &state)
+{
+    rt::test::TempDir dir;
+    rt::SecurityService service(rt::openSqliteSecurityStore(dir.file(QStringLiteral("orva.vrx"))));
+    (void)service.createFirstSupervisor(QStringLiteral("Annelie"), QStringLiteral("Sitrus-Boord-7"));
+    const std::int32_t boss = service.login(QStringLiteral("Annelie"), QStringLiteral("Sitrus-Boord-7")).handle;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(service.sessionUserRemoved(boss));
+}
+BENCHMARK(BM_SessionUserRemoved)->Unit(benchmark::kMicrosecond);
 
 struct NoControls : rt::GuardedControls
 {

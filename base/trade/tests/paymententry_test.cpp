@@ -1,0 +1,125 @@
+// The rules of a payment's holds, between two holders in one program (two windows): one form at a
+// time enters a payment; a rule (the export, a delete) takes only a payment no form holds, and no
+// form holds one taken; rules share a payment; a form that meets a rule exactly at once, both
+// giving way, tries again for a moment before it gives up. The same rules between two programs
+// are tried in the payment station tests.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <QElapsedTimer>
+
+#include "base/trade/paymententry.h"
+#include "base/trade/tests/tradefixture.h"
+
+namespace {
+
+using zrv01::trade::DirectoryLock;
+using zrv01::trade::EntryRefused;
+using zrv01::trade::PaymentEntry;
+using zrv01::trade::PaymentHold;
+using zrv01::trade::PaymentTaking;
+
+class PaymentHolds : public tradetest::TradeTest
+{
+protected:
+    const rt::RecordFile &file() const { return ACCESS_MrPayD().file(); }
+};
+
+// What the first holder holds, and what the second one asks for.
+enum class Holder { Form, Rule, FormHalfway, RuleHalfway };
+
+TEST_F(PaymentHolds, OneFormAtATimeAndNoRuleTakesWhatAFormHolds)
+{
+    constexpr qint32 P = 41;
+    const struct
+    {
+        const char *what;
+        Holder first;
+        qint32 firstPayment;
+        Holder second;   // Form or Rule
+        bool secondGets;
+        EntryRefused refused;   // a form that does not get it
+    } cases[] = {
+        {"form against form", Holder::Form, P, Holder::Form, false, EntryRefused::Entered},
+        {"form against take", Holder::Form, P, Holder::Rule, false, {}},
+        {"take against form", Holder::Rule, P, Holder::Form, false, EntryRefused::Taken},
+        {"take against take", Holder::Rule, P, Holder::Rule, true, {}},
+        {"form, another payment", Holder::Form, P + 1, Holder::Form, true, {}},
+        {"take, another payment", Holder::Rule, P + 1, Holder::Form, true, {}},
+        // Met at once: the other has held its own byte and not yet looked at this one's.
+        {"a form half way against a take", Holder::FormHalfway, P, Holder::Rule, false, {}},
+        {"a take half way against a form", Holder::RuleHalfway, P, Holder::Form, false, EntryRefused::Taken},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PaymentEntry form;
+        PaymentTaking rule;
+        DirectoryLock halfway;
+        QString why;
+        switch (c.first) {
+        case Holder::Form: ASSERT_TRUE(form.hold(file(), c.firstPayment, &why)) << why.toStdString(); break;
+        case Holder::Rule: ASSERT_EQ(rule.take(file(), c.firstPayment, nullptr, &why), PaymentHold::Free); break;
+        case Holder::FormHalfway:
+            ASSERT_TRUE(halfway.open(file(), &why) && halfway.hold(PaymentEntry::byteOf(c.firstPayment), &why));
+            break;
+        case Holder::RuleHalfway:
+            ASSERT_TRUE(halfway.open(file(), &why) && halfway.hold(PaymentTaking::byteOf(c.firstPayment), &why));
+            break;
+        }
+        if (c.second == Holder::Rule) {
+            PaymentTaking second;
+            EXPECT_EQ(second.take(file(), P, nullptr, &why), c.secondGets ? PaymentHold::Free : PaymentHold::Entered);
+            continue;
+        }
+        PaymentEntry second;
+        EntryRefused refused = EntryRefused::Unknown;
+        QElapsedTimer took;
+        took.start();
+        const bool held = second.hold(file(), P, &why, &refused);
+        EXPECT_EQ(held, c.secondGets) << why.toStdString();
+        if (held)
+            continue;
+        EXPECT_EQ(refused, c.refused) << why.toStdString();
+        EXPECT_EQ(second.payment(), 0);
+        // It tried again for a moment before it gave up.
+        EXPECT_GE(took.elapsed(), PaymentEntry::RetryMs);
+        // What it held while it tried stands in no one's way once it gave up.
+        if (c.first == Holder::Form) {
+            form.release();
+            EXPECT_TRUE(second.hold(file(), P, &why)) << why.toStdString();
+        }
+    }
+}
+
+// A form's own hold stands in the way of no rule it asks for: a delete from its own window.
+TEST_F(PaymentHolds, AFormsOwnHoldDoesNotStandInTheWayOfItsOwnRule)
+{
+    PaymentEntry form;
+    QString why;
+    ASSERT_TRUE(form.hold(file(), 7, &why)) << why.toStdString();
+    PaymentTaking rule;
+    EXPECT_EQ(rule.take(file(), 7, &form, &why), PaymentHold::Free);
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(file(), 7, &form), PaymentHold::Free);
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(file(), 7), PaymentHold::Entered);
+}
+
+// A form and a rule met exactly at once and both gave way: the rule's take is gone a moment later
+// (it left the payment), and the form that tried again holds it.
+TEST_F(PaymentHolds, AFormThatMetARuleAtOnceGetsThePaymentOnceTheRuleHasGivenWay)
+{
+    DirectoryLock rule;
+    QString why;
+    ASSERT_TRUE(rule.open(file(), &why) && rule.hold(PaymentTaking::byteOf(9), &why)) << why.toStdString();
+    std::thread givesWay([&rule] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(PaymentEntry::RetryMs / 5));
+        rule.letGo(PaymentTaking::byteOf(9));
+    });
+    PaymentEntry form;
+    const bool held = form.hold(file(), 9, &why);
+    givesWay.join();
+    EXPECT_TRUE(held) << why.toStdString();
+    EXPECT_EQ(form.payment(), 9);
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// A check every write makes as it begins (a transaction's start, or the own transaction of a
+// single write): false refuses the write, which fails with fileerror::AccessDenied and the text
+// the check put in `why`. The login layer sets one, so that a session whose user was removed at
+// another station writes nothing more. It runs on the writing thread and must be cheap; null:
+// every write may begin.
+#pragma once
+
+#include <QString>
+
+#include "runtime_export.h"
+
+namespace rt {
+
+using WriteCheck = bool (*)(QString *why);
+ORVA_RUNTIME_EXPORT void setWriteCheck(WriteCheck check);
+
+} // namespace rt
