@@ -271,7 +271,7 @@ void EditPayHeaderWindow::settle()
                                       "%1 koste van hierdie betaling behoort aan geen afleweringsnota nie.|Skrap hulle? (Nee hou hulle by die betaling se koste.)")
                                .arg(loose),
                            inLanguage("Costs without a delivery note", "Koste sonder afleweringsnota"),
-                           rt::MessageIcon::Question, QStringLiteral("&Yes|&No"), 2)
+                           rt::MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                == 1;
     }
     const PaymentResult result = settlePayment(payment, drop);
@@ -459,13 +459,21 @@ int EditPayHeaderWindow::run()
             w.setValue(VatTotal, amount(listedCosts.vatPaid(), 2));
             showNett();
         });
-        // The costs follow the highlighted line; with none, there are none.
+        // The costs follow the highlighted line; with none, there are none. Another line shows
+        // its costs from the first; the same line, its lines read again (a cost just added wrote
+        // the payment's totals), keeps the cost the user is on.
         bool open = false;
+        QByteArray costsOf;   // the line whose costs show: its payment, note and cost link
         auto followLine = [&] {
             if (lines.page().empty())
                 linesFile.clearBuffer();
-            if (open)
-                costs.refresh(true);
+            if (!open)
+                return;
+            const QByteArray line = QByteArray::number(PAYD().PayAutoNumber) + '/'
+                                    + QByteArray(PAYD().DnNumber, sizeof PAYD().DnNumber) + '/'
+                                    + QByteArray::number(PAYD().DetailCostNumber);
+            costs.refresh(line != costsOf);
+            costsOf = line;
         };
         w.addAfterOpenHook([&](rt::Window &) {
             open = true;
