@@ -1435,6 +1435,43 @@ TEST_F(BrowseTest, AListOnScreenFollowsCommitsWithoutTheFocusAndAnIdleListReadsN
     closeFarms({&h});
 }
 
+// A list under a form of its own thread (the form it opened, which holds the thread) follows
+// another thread's commit while the form stays open, and the form finds its record and file as
+// it left them.
+TEST_F(BrowseTest, AListUnderAFormOfItsThreadFollowsCommitsAndLeavesTheFormsRecord)
+{
+    Harness h;
+    ASSERT_TRUE(openFarms(h));
+    QTreeWidget *tree = listOf(h.window);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    settle();
+    ASSERT_EQ(highlightedCode(h), "BA");
+    QTest::keyClick(tree, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    ASSERT_EQ(h.formRequest, rt::request::Change);
+    const QByteArray record(reinterpret_cast<const char *>(&h.files->farm), sizeof h.files->farm);
+    const qint64 position = h.files->farmFile.position();
+
+    bool written = false;
+    ASSERT_TRUE(ProcedureThreads::start([&h, &written] {
+        FixtureFiles other(h.dir.path());
+        other.addFarm("BB", "Plum");
+        written = true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return written; }));
+    EXPECT_TRUE(pumpUntil([&] { return pageCodes(h) == QStringList({"AB", "BA", "BB", "CA"}); }, 2500))
+        << pageCodes(h).join(' ').toStdString();
+    ASSERT_TRUE(h.form && h.form->isOpen());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&h.files->farm), sizeof h.files->farm), record);
+    EXPECT_EQ(h.files->farmFile.position(), position);
+
+    QTest::keyClick(h.form->controlWidget(2), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    EXPECT_EQ(highlightedCode(h), "BA");
+    closeFarms({&h});
+}
+
 TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
