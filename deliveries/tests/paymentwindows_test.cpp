@@ -380,6 +380,29 @@ TEST_F(PaymentWindows, TheQuestionAboutCostsWithoutANoteAnswersInTheUsersLanguag
     ASSERT_TRUE(waitEnded());
 }
 
+// A line's unit price sets its amount to quantity x price while the amount is 0, and changes
+// nothing else once there is an amount; an amount sets the price to amount / quantity.
+TEST_F(PaymentWindows, AUnitPriceSetsAnEmptyAmountAndAnAmountSetsThePrice)
+{
+    rt::Window *payment = nullptr;
+    rt::Window *form = newLineOfAG1(payment);
+    ASSERT_TRUE(form);
+    const auto number = [](double v, int places) { return QVariant::fromValue(rt::Decimal::fromDouble(v, places)); };
+    enter(form, line::Qty, number(4, 3));
+    enter(form, line::Price, number(10, 2));
+    EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 40);
+    enter(form, line::Price, number(12, 2));
+    EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 40);
+    enter(form, line::Amount, number(60, 2));
+    EXPECT_DOUBLE_EQ(decimal(form, line::Price), 15);
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // A cost added to a payment's line stays highlighted in the costs list, also the second one.
 TEST_F(PaymentWindows, ACostJustAddedIsTheHighlightedOne)
 {
