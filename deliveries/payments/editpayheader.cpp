@@ -459,21 +459,13 @@ int EditPayHeaderWindow::run()
             w.setValue(VatTotal, amount(listedCosts.vatPaid(), 2));
             showNett();
         });
-        // The costs follow the highlighted line; with none, there are none. Another line shows
-        // its costs from the first; the same line, its lines read again (a cost just added wrote
-        // the payment's totals), keeps the cost the user is on.
+        // The costs follow the highlighted line; with none, there are none.
         bool open = false;
-        QByteArray costsOf;   // the line whose costs show: its payment, note and cost link
         auto followLine = [&] {
             if (lines.page().empty())
                 linesFile.clearBuffer();
-            if (!open)
-                return;
-            const QByteArray line = QByteArray::number(PAYD().PayAutoNumber) + '/'
-                                    + QByteArray(PAYD().DnNumber, sizeof PAYD().DnNumber) + '/'
-                                    + QByteArray::number(PAYD().DetailCostNumber);
-            costs.refresh(line != costsOf);
-            costsOf = line;
+            if (open)
+                costs.refresh(true);
         };
         w.addAfterOpenHook([&](rt::Window &) {
             open = true;
