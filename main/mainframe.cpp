@@ -118,7 +118,9 @@ bool MainFrame::init()
     login.entries = {login.AppNum};
 
     GLO_PROGRAMDIR() = programDirectory();
-    dataSetTitle() = lastDataSetName(GLO_PROGRAMDIR());
+    // The title names the data set in use: none until one is chosen (the data-set selection
+    // starts as the frame opens).
+    dataSetTitle().clear();
     (void)writeProgramKey(GLO_PROGRAMDIR());
     d->rememberedLanguage = GLO_LANGUAGENO();
     (void)SETCONTROLFILES();
@@ -341,8 +343,9 @@ void MainFrame::setClock(std::function<QDateTime()> clock)
 
 QString MainFrame::title() const
 {
-    const QString v = GLO_LANGUAGENO() == 2 ? QStringLiteral("Orva w") : QStringLiteral("Orva v");
-    return v + FCVERSION() + QStringLiteral("-[ ") + rt::clipString(dataSetTitle()) + QStringLiteral(" ]");
+    const QString v = (GLO_LANGUAGENO() == 2 ? QStringLiteral("Orva w") : QStringLiteral("Orva v")) + FCVERSION();
+    const QString set = rt::clipString(dataSetTitle());
+    return set.isEmpty() ? v : v + QStringLiteral("-[ ") + set + QStringLiteral(" ]");
 }
 
 int MainFrame::languageMenu() const

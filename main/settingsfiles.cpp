@@ -119,11 +119,6 @@ bool writeDefaultLanguage(rt::IniFile &shared, int language)
     return put(shared, Language, QStringLiteral("No"), QString::number(language));
 }
 
-QString lastDataSetName(const QString &programDir)
-{
-    return rt::IniFile(programSettings(programDir)).value(User, QStringLiteral("Name")).left(128);
-}
-
 bool writeProgramKey(const QString &programDir)
 {
     rt::IniFile file(programSettings(programDir));

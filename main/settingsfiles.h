@@ -60,7 +60,6 @@ bool writePerUserLanguage(rt::IniFile &shared, const QString &computerName,
 bool writeDefaultLanguage(rt::IniFile &shared, int language);
 
 // [USER] keys of the program directory's "Bramb.Ini".
-QString lastDataSetName(const QString &programDir);            // "Name", empty when missing
 bool writeProgramKey(const QString &programDir);               // "Prog" := "ZRV"
 struct ChosenDataSet
 {

@@ -180,7 +180,12 @@ TEST_F(AgentAnalysisTest, EachLevelAndVariantPrintsItsReport)
             ASSERT_EQ(m_previews.size(), before + 1);
             const int member = zrv03::agentReportMember(level, financial);
             EXPECT_EQ(m_previews.back().options.REPORTNAME, zrv03::agentReportName(member));
-            EXPECT_EQ(m_previews.back().options.PDFFILENAME, zrv03::agentReportName(member) + QStringLiteral(".pdf"));
+            // Saving proposes the report's title as it prints ("-" for its "/"), never its own name.
+            const QString proposed = m_previews.back().options.PDFFILENAME;
+            EXPECT_TRUE(proposed.endsWith(QStringLiteral(".pdf")));
+            EXPECT_NE(proposed, zrv03::agentReportName(member) + QStringLiteral(".pdf"));
+            EXPECT_TRUE(lastText().replace(QLatin1Char('/'), QLatin1Char('-')).simplified().contains(proposed.chopped(4)))
+                << proposed.toStdString();
             const QString code = level == 6 ? QStringLiteral("B1") : level == 1 ? QStringLiteral("APP") : QStringLiteral("G1");
             const QString row = lineWith(code + QLatin1Char(' '));
             EXPECT_TRUE(row.contains(QStringLiteral(" 40 39.500 "))) << row.toStdString();

@@ -254,7 +254,11 @@ TEST_F(SalesTest, TheAccountingPackageGetsOneRowPerPaymentLineWithThatNotesCosts
     buttonIn(w->widget(), QStringLiteral("Print"))->click();
     ASSERT_TRUE(finish(m_ended));
     ASSERT_EQ(m_previews.size(), 1u);
-    EXPECT_EQ(m_previews.back().options.PDFFILENAME, QStringLiteral("PrintSalesPayments.pdf"));
+    // Saving proposes the report's title as it prints, never its own name.
+    const QString proposed = m_previews.back().options.PDFFILENAME;
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".pdf")));
+    EXPECT_NE(proposed, QStringLiteral("PrintSalesPayments.pdf"));
+    EXPECT_TRUE(lastText().contains(proposed.chopped(4))) << proposed.toStdString();
     EXPECT_EQ(lineWith(QStringLiteral("Report Totals")),
               QStringLiteral("Report Totals .: 10.000 12.000 50.00 8.60 56.00"));
     EXPECT_FALSE(lineWith(QStringLiteral("Agent One")).isEmpty());

@@ -80,14 +80,11 @@ PageHeaderControls addReportPageHeader(rt::ReportStructure &report, const PageHe
 
 namespace {
 
-// The name a report's files are proposed under: its own name (in English, as procedures are
-// named), or in Afrikaans its title as the user reads it there: the first text of its page
-// header, translated, without the stars some titles stand between and with "-" for "/". A report
-// without such a title keeps its own name.
+// The name a report's files are proposed under: its title as the user reads it, in the user's
+// language: the first text of its page header (translated in Afrikaans), without the stars some
+// titles stand between and with "-" for "/". A report without such a title keeps its own name.
 QString outputFileStem(const rt::ReportStructure &report, const QString &name)
 {
-    if (!inAfrikaans())
-        return name;
     const int header = report.findBand(rt::BandKind::PageHeader);
     if (header == 0)
         return name;

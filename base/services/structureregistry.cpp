@@ -1,7 +1,10 @@
 // The structure registry and the hooks that translate windows, reports and the frame as they open.
 #include "base/services/structureregistry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSet>
+#include <QWidget>
 
 #include "base/services/protaalclass.h"
 #include "base/services/translationtarget.h"
@@ -155,7 +158,17 @@ void retranslateOpenWindows()
         target->setText(0, window->designedText(0));
         PROTAALCLASS().VERTAALSTRUKTUUR(*target, key, window->procedureName(), window->structureName(),
                                         window->lastControl(), 0);
+        if (QWidget *widget = window->widget()) {
+            QEvent translated{QEvent::Type(windowRetranslatedEvent())};
+            QCoreApplication::sendEvent(widget, &translated);
+        }
     }
+}
+
+int windowRetranslatedEvent()
+{
+    static const int type = QEvent::registerEventType();
+    return type;
 }
 
 void translateReport(rt::ReportStructure &report, const QString &libraryKey, const QString &procedureName)

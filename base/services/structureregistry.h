@@ -78,6 +78,9 @@ ORVA_ZRV01_EXPORT void installWindowTranslation();
 // After a change of language: every open window that the hook translates shows its design texts
 // again and is translated into the language now chosen, so no window keeps the old language.
 ORVA_ZRV01_EXPORT void retranslateOpenWindows();
+// The event each window's widget then receives, once translated again: a window that made texts
+// of its own (a caption with a figure in it) makes them again in the new language.
+ORVA_ZRV01_EXPORT int windowRetranslatedEvent();
 // Translates a report structure (call it before the structure goes to a ReportEngine, which runs
 // on its own copy, or on ReportEngine::structure()), and the application frame's menus as the
 // structure "Main"/"AppFrame" (language 0: the current one; the frame passes the chosen language

@@ -176,6 +176,8 @@ private:
     void showCodes();
     void showDescriptions();
     void sourceFields();
+    // The pack store's entry and its look-up button, on or off together.
+    void enableStore(bool on);
     void cropRules();
     void fillFromMemo();
     void primeLine();
@@ -297,7 +299,7 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
             return false;
         }
         if (code == LandCode && DELNH().TranCode == 0)
-            w.setEnabled(Store, true);
+            enableStore(true);
         return true;
     }
     const QString crop = w.value(entryOf(CropCode)).toString().trimmed();
@@ -326,7 +328,7 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
             DELND().FarmNumber = LAND().FarmNumber;
             DELND().StoreNumber = 0;
             w.setValue(Store, QString());
-            w.setEnabled(Store, false);
+            enableStore(false);
         }
         break;
     case StoreCode:
@@ -469,7 +471,13 @@ void EditDeliveryDetailWindow::sourceFields()
     }
     w.setEnabled(Land, !store);
     w.setEnabled(LandButton, !store);
-    w.setEnabled(Store, store || w.value(Land).toString().trimmed().isEmpty());
+    enableStore(store || w.value(Land).toString().trimmed().isEmpty());
+}
+
+void EditDeliveryDetailWindow::enableStore(bool on)
+{
+    m_window->setEnabled(Store, on);
+    m_window->setEnabled(StoreButton, on);
 }
 
 // The codes of the numbers the line holds.
@@ -685,7 +693,8 @@ void EditDeliveryDetailWindow::ok()
         moisture = m_openingMoisture;
     DELND().QtyLoaded = typed;
     DELND().OwnMoisture = moisture;
-    if (m_request == RequestInsert)
+    // Said at the first line of a series: the form stays open for more until Cancel.
+    if (m_request == RequestInsert && !m_saved)
         rt::message(inLanguage("This record is now going to be saved, you may continue entering| more detail if you wish "
                                "...||Click the Cancel button, or strike the Esc key, when finished",
                                "Hierdie rekord gaan nou gestoor word, u sal nou nog meer |detail kan insleutel indien u "

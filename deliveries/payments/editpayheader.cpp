@@ -257,7 +257,7 @@ void EditPayHeaderWindow::settle()
                                       "%1 koste van hierdie betaling behoort aan geen afleweringsnota nie.|Skrap hulle? (Nee hou hulle by die betaling se koste.)")
                                .arg(loose),
                            inLanguage("Costs without a delivery note", "Koste sonder afleweringsnota"),
-                           rt::MessageIcon::Question, QStringLiteral("&Yes|&No"), 2)
+                           rt::MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                == 1;
     }
     const PaymentResult result = settlePayment(payment, drop);

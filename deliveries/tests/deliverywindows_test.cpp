@@ -333,6 +333,9 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     lineForm->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(form));
     ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 2; }));
+    // The form said once, at the first line of the series, that it stays open for more.
+    EXPECT_EQ(m_boxes.shown().filter(QStringLiteral("Information: This record is now going to be saved")).size(), 1)
+        << m_boxes.shown().join(QLatin1Char('/')).toStdString();
     form->post(rt::Event::Accepted, note::Ok);
     ASSERT_TRUE(back(notes));
     ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
@@ -1160,12 +1163,13 @@ TEST_F(DeliveryWindows, AMemorisedWordFillsAllSevenNumbersOfTheLine)
         {5, "L1"}, {9, ""}, {line::Crop, "APL"}, {17, "GS"}, {line::Grade, "1A"}, {line::Pack, "CT"}, {line::Count, "100"}};
     for (const auto &s : shown)
         EXPECT_EQ(lineForm->value(s.entry).toString().trimmed(), QString::fromLatin1(s.code)) << s.entry;
-    // On a land line the store's entry is off but its lookup button is not: from the land's code
-    // Tab goes to the land's button, the store's button, then the crop's code.
+    // On a land line the store's entry is off and its look-up button with it: from the land's
+    // code Tab goes to the land's button, then the crop's code.
     EXPECT_FALSE(lineForm->isEnabled(9));
+    EXPECT_FALSE(lineForm->isEnabled(10));
     lineForm->controlWidget(5)->window()->activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == lineForm->controlWidget(5); }));
-    for (int next : {6, 10, line::Crop}) {
+    for (int next : {6, line::Crop}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == lineForm->controlWidget(next); })) << next;
     }

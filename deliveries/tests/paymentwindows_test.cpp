@@ -352,6 +352,57 @@ TEST_F(PaymentWindows, AltOSavesAPaymentLine)
     ASSERT_TRUE(waitEnded());
 }
 
+// A payment's OK asks about its costs that belong to no delivery note in the user's language,
+// its answers too: in Afrikaans "Ja" deletes them.
+TEST_F(PaymentWindows, TheQuestionAboutCostsWithoutANoteAnswersInTheUsersLanguage)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    const qint32 number = firstPayment().PayAutoNumber;
+    withSeededFiles([number] {
+        ACCESS_MrPayC().primeRecord();
+        PAYC().PayAutoNumber = number;
+        PAYC().CostAmount = 10;
+        ASSERT_TRUE(ACCESS_MrPayC().insert());
+    });
+    ASSERT_EQ(records(ACCESS_MrPayC()), 1);
+    GLO_LANGUAGENO() = 2;
+    m_boxes.setClick(QStringLiteral("&Ja"));
+    const int before = m_boxes.count();
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    GLO_LANGUAGENO() = 1;
+    ASSERT_EQ(m_boxes.count(), before + 1);
+    EXPECT_TRUE(m_boxes.shown().last().startsWith(QStringLiteral("Koste sonder afleweringsnota: 1 koste")))
+        << m_boxes.shown().last().toStdString();
+    EXPECT_EQ(records(ACCESS_MrPayC()), 0);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A line's unit price sets its amount to quantity x price while the amount is 0, and changes
+// nothing else once there is an amount; an amount sets the price to amount / quantity.
+TEST_F(PaymentWindows, AUnitPriceSetsAnEmptyAmountAndAnAmountSetsThePrice)
+{
+    rt::Window *payment = nullptr;
+    rt::Window *form = newLineOfAG1(payment);
+    ASSERT_TRUE(form);
+    const auto number = [](double v, int places) { return QVariant::fromValue(rt::Decimal::fromDouble(v, places)); };
+    enter(form, line::Qty, number(4, 3));
+    enter(form, line::Price, number(10, 2));
+    EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 40);
+    enter(form, line::Price, number(12, 2));
+    EXPECT_DOUBLE_EQ(decimal(form, line::Amount), 40);
+    enter(form, line::Amount, number(60, 2));
+    EXPECT_DOUBLE_EQ(decimal(form, line::Price), 15);
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // Enter in the agent entry looks the typed code up, as leaving the entry does, and leaves the
 // new payment open for its lines: a known code shows its agent and the focus goes on to the
 // reference; an unknown one opens the agents to choose from.

@@ -72,6 +72,7 @@ protected:
                 EXPECT_TRUE(zrv01::writePagesFile(pages, o, zrv01::SaveFormat::Pdf, pdf));
                 m_pdfs << pdf;
                 m_reportNames << o.REPORTNAME;
+                m_proposed << o.PDFFILENAME;
             });
     }
     void TearDown() override
@@ -249,6 +250,7 @@ protected:
     QString m_programDir, m_dataDir;
     zrv01::ReportProcedure::Previewer m_previewer;
     QStringList m_pdfs, m_reportNames, m_messages;
+    QStringList m_proposed;   // the names Save As proposes
     bool m_targetAsked = false;
 };
 
@@ -334,6 +336,8 @@ TEST_F(Printouts, TheDeliveryNotePrintsItsNumberQuantitiesPalletsAndNotes)
     });
     EXPECT_TRUE(m_targetAsked);
     ASSERT_EQ(m_reportNames, QStringList{QStringLiteral("PrintDeliveryCountWithNotes")});
+    // Saving proposes the printout's title as the user reads it, never its internal name.
+    EXPECT_EQ(m_proposed, QStringList{QStringLiteral("Delivery Note.pdf")});
     const QString text = pdfText();
     EXPECT_TRUE(text.contains(u"12345*AB125")) << text.toStdString();
     EXPECT_TRUE(text.contains(u"ABCDEFGHIJKLM00001"));

@@ -290,11 +290,12 @@ TEST_F(ListingsTest, EveryListPrintsItsRowsUnderItsDefaultNames)
         run(c.procedure);
         ASSERT_EQ(m_previews.size(), before + 1);
         const PREMIEREPREVIEWEROPTIONS &o = m_previews.back().options;
-        const QString name = QString::fromLatin1(c.name);
-        EXPECT_EQ(o.REPORTNAME, name);
-        EXPECT_EQ(o.PDFFILENAME, name + QStringLiteral(".pdf"));
-        EXPECT_EQ(o.EXCELFILENAME, name + QStringLiteral(".xlsx"));
-        EXPECT_EQ(o.WORDFILENAME, name + QStringLiteral(".docx"));
+        EXPECT_EQ(o.REPORTNAME, QString::fromLatin1(c.name));
+        // Saving proposes the report's files under its English title, as the user reads it.
+        const QString title = QString::fromLatin1(c.title);
+        EXPECT_EQ(o.PDFFILENAME, title + QStringLiteral(".pdf"));
+        EXPECT_EQ(o.EXCELFILENAME, title + QStringLiteral(".xlsx"));
+        EXPECT_EQ(o.WORDFILENAME, title + QStringLiteral(".docx"));
         EXPECT_EQ(o.PDFPERMISSIONS, 2);
         const QStringList lines = simpleLines(lastText());
         QString missing;
@@ -453,11 +454,11 @@ TEST_F(ListingsTest, ThePreviewerProposesTheListsOwnPdfName)
         if (e->text().endsWith(QLatin1String(".pdf")))
             name = e;
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), m_dir.file(QStringLiteral("PrintITems.pdf")));
+    EXPECT_EQ(name->text(), m_dir.file(QStringLiteral("List of Inventory Items.pdf")));
     buttonIn(get, QStringLiteral("OK"))->click();
     QWidget *writer = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (writer = topLevel(QStringLiteral("Save As PDF File"))) != nullptr; }));
-    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(m_dir.file(QStringLiteral("PrintITems.pdf"))); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(m_dir.file(QStringLiteral("List of Inventory Items.pdf"))); }, 20000));
     pump(50);
     if (QPushButton *close = buttonIn(writer, QStringLiteral("Close")))
         close->click();
@@ -466,7 +467,7 @@ TEST_F(ListingsTest, ThePreviewerProposesTheListsOwnPdfName)
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
     // The page files are gone once the preview closed.
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {m_dir.file(QStringLiteral("PrintITems.pdf")), QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {m_dir.file(QStringLiteral("List of Inventory Items.pdf")), QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_TRUE(p.readAllStandardOutput().contains("List of Inventory Items"));
 }

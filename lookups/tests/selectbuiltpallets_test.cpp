@@ -284,9 +284,10 @@ TEST_F(SelectBuiltPallets, SelectWithNoneTickedSaysSoAndStaysOpen)
     for (const auto &select : tries) {
         const int before = boxes.count();
         select();
-        ASSERT_TRUE(waitFor([&] { return boxes.count() > before && !rt::test::messageBox(); }));
+        // Whatever the press or key set going has been done: one refusal, answered.
+        ASSERT_TRUE(drain(m_window));
+        EXPECT_EQ(boxes.count(), before + 1) << boxes.shown().join(QLatin1Char('/')).toStdString();
         EXPECT_EQ(boxes.shown().back(), "Select an available Pallet: No pallet is tagged. Tag the pallets to take first.");
-        settle();
         EXPECT_FALSE(m_ended);
     }
     const int refusals = boxes.count();
@@ -294,7 +295,7 @@ TEST_F(SelectBuiltPallets, SelectWithNoneTickedSaysSoAndStaysOpen)
     press(SelectButton);
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(m_response, ResponseCompleted);
-    EXPECT_EQ(boxes.count(), refusals);
+    EXPECT_EQ(boxes.count(), refusals) << boxes.shown().join(QLatin1Char('/')).toStdString();
     EXPECT_EQ(marks(), (std::vector<int>{1, 0, 2, 3, 0, 0, 0, 0, 0, 0}));
 }
 

@@ -76,11 +76,14 @@ std::map<QString, QString> toolbarWindowsOpen()
     return rights;
 }
 
+// The title names the data set in use, none before one is chosen (the last one used is not
+// open yet after a restart).
 TEST_F(MainFrameTest, TitleNamesTheDataSetInBothLanguages)
 {
     setShared(QStringLiteral("USER"), QStringLiteral("Name"), QStringLiteral("Farm A"));
     orva::MainFrame &f = openFrame();
-    EXPECT_EQ(frame().widget()->windowTitle(), QStringLiteral("Orva v6.0c-[ Farm A ]"));
+    EXPECT_FALSE(orva::dataSetChosen());
+    EXPECT_EQ(frame().widget()->windowTitle(), QStringLiteral("Orva v6.0c"));
 
     orva::dataSetTitle() = QStringLiteral("Farm A - /data/farm-a   ");
     GLO_LANGUAGENO() = 2;
@@ -103,6 +106,38 @@ TEST_F(MainFrameTest, HelpShowsThePagesOfTheCurrentLanguage)
     ASSERT_TRUE(f.accept(-156));
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Inhoud")));
     EXPECT_EQ(orva::helpWindow()->windowTitle(), QStringLiteral("Orva Hulp"));
+}
+
+// F1 in the frame with no window open shows the frame's own page, whose keyboard section says
+// how the menus are reached: Alt alone and then a letter from every window, a window's own
+// letters before the menus'.
+TEST_F(MainFrameTest, F1InTheFrameShowsHowTheKeyboardReachesTheMenus)
+{
+    orva::MainFrame &f = openFrame();
+    const struct
+    {
+        qint16 language;
+        const char *alone, *first;
+    } cases[] = {
+        {1, "Alt alone, then a letter, opens the frame's menu", "A window's own letters come before the menus'"},
+        {2, "Alt alleen, dan 'n letter, open uit elke venster die raam se kieslys",
+         "'n Venster se eie letters kom voor dié van die kieslyste"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        GLO_LANGUAGENO() = c.language;
+        f.afterEvent();
+        if (QWidget *help = orva::helpWindow())
+            help->close();
+        QTest::keyClick(frame().widget(), Qt::Key_F1);
+        ASSERT_TRUE(pumpUntil([] { return orva::helpWindow() && orva::helpWindow()->isVisible(); }));
+        auto *browser = orva::helpWindow()->findChild<QTextBrowser *>();
+        ASSERT_TRUE(browser);
+        const QString text = browser->toPlainText().simplified();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.alone))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.first))) << text.toStdString();
+    }
+    GLO_LANGUAGENO() = 1;
 }
 
 // The help is the frame's own tool window: a click on the maximised frame leaves it in front.

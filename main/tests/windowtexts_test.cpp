@@ -305,20 +305,34 @@ TEST_F(WindowTexts, CodesAndPalletNumbersShowWholeInTheirColumns)
     }
 }
 
-// A thing has one name in every window: the unit description of farms, lands, crops and
-// varieties is "Eenheidsbeskrywing", with the linking s of "Eenheidsprys", in each of them.
+// A thing has one name in every window, in list headings and form labels alike: the unit
+// description of farms, lands, crops and varieties is "Eenheidsbeskrywing", with the linking s of
+// "Eenheidsprys", in each of them; a count's size is "Grootte" in the count form and in the pack
+// codes' list of counts; and the pack code form names its packaging items in Afrikaans.
 TEST_F(WindowTexts, TheUnitDescriptionHasOneNameInEveryWindow)
 {
     setLanguage(2);
-    for (const char *procedure : {"Farms", "Lands", "Crops", "CropVarieties"}) {
-        SCOPED_TRACE(procedure);
-        QMdiSubWindow *sub = open(QString::fromLatin1(procedure));
+    const struct
+    {
+        const char *procedure;
+        const char *name;
+    } cases[] = {{"Farms", "Eenheidsbeskrywing"},     {"Lands", "Eenheidsbeskrywing"},
+                 {"Crops", "Eenheidsbeskrywing"},     {"CropVarieties", "Eenheidsbeskrywing"},
+                 {"EditCrops", "Eenheidsbeskrywing .:"}, {"EditCounts", "Grootte .:"},
+                 {"PackCodes", "Grootte"},            {"EditPackCodes", "Verpakkingsitems .:"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        QMdiSubWindow *sub = open(QString::fromLatin1(c.procedure));
         ASSERT_NE(sub, nullptr);
-        QStringList heads;
+        QStringList names;
         for (const QTreeWidget *tree : sub->findChildren<QTreeWidget *>())
             for (int i = 0; i < tree->columnCount(); ++i)
-                heads << tree->headerItem()->text(i);
-        EXPECT_TRUE(heads.contains(QStringLiteral("Eenheidsbeskrywing"))) << heads.join(QStringLiteral(", ")).toStdString();
+                names << tree->headerItem()->text(i);
+        for (const QLabel *label : sub->findChildren<QLabel *>())
+            names << QString(label->text()).remove(QLatin1Char('&'));
+        EXPECT_TRUE(names.contains(QString::fromUtf8(c.name))) << names.join(QStringLiteral(", ")).toStdString();
+        for (const char *english : {"Items .:", "Sz", "Gr"})
+            EXPECT_FALSE(names.contains(QString::fromLatin1(english))) << english;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "masterdatafixture.h"
 
+#include <memory>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -29,7 +31,10 @@ MessageBoxes::MessageBoxes(const QString &click)
             auto *box = qobject_cast<QMessageBox *>(w);
             if (!box || !box->isVisible())
                 continue;
-            m_shown << box->windowTitle() + QStringLiteral(": ") + box->text();
+            if (!m_counted.contains(box)) {
+                m_counted << box;
+                m_shown << box->windowTitle() + QStringLiteral(": ") + box->text();
+            }
             QAbstractButton *target = nullptr;
             for (QAbstractButton *b : box->buttons())
                 if (!m_click.isEmpty() && b->text() == m_click)
@@ -109,6 +114,22 @@ void MasterTest::settle()
 {
     for (int i = 0; i < 100; ++i)
         QCoreApplication::processEvents();
+}
+
+bool MasterTest::drain(rt::Window *window)
+{
+    // A mark queued behind them: the window reaches it once it handled them all.
+    static int marks = 0;
+    const int mark = -1000 - ++marks;
+    auto reached = std::make_shared<bool>(false);
+    window->addEventFilter([mark, reached](rt::Window &, const rt::WindowEvent &e) {
+        if (e.event != rt::Event::Timer || e.control != mark)
+            return true;
+        *reached = true;
+        return false;
+    });
+    window->post(rt::WindowEvent{rt::Event::Timer, mark, 0, false});
+    return waitFor([&] { return *reached; });
 }
 
 rt::Window *MasterTest::open(rt::Window *window, int control)

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -29,7 +31,9 @@ class Window;
 
 namespace mdtest {
 
-// Answers every message box as soon as it shows: the button with text `click`, or Enter.
+// Answers every message box as soon as it shows: the button with text `click`, or Enter. Each
+// box counts once, however often it is found still showing (a busy machine may not have handled
+// the answer before the next look).
 class MessageBoxes
 {
 public:
@@ -42,6 +46,7 @@ private:
     QString m_click;
     QTimer m_timer;
     QStringList m_shown;
+    QList<QPointer<QWidget>> m_counted;
 };
 
 class MasterTest : public ::testing::Test
@@ -61,6 +66,9 @@ protected:
     static bool waitFor(const std::function<bool()> &done);
     // Lets the window's thread handle what was posted.
     void settle();
+    // Waits until `window` has handled every event queued before now, and the messages they
+    // showed were answered: whatever those events do has happened, however busy the machine.
+    static bool drain(rt::Window *window);
     // Presses `control` of `window` and waits for the next window to open; nullptr when none did.
     rt::Window *open(rt::Window *window, int control);
     // Puts `value` into a control of `window` and leaves it, as Tab does.

@@ -477,7 +477,7 @@ TEST_F(PrintedRecon, TheStatementPrintsWholeQuantitiesWithoutDecimalsInBothLangu
         ASSERT_FALSE(m_pdf.isEmpty());
         // Saving proposes the statement under its name as the user reads it.
         EXPECT_EQ(rt::test::packed(m_options.PDFFILENAME),
-                  lang == 2 ? QStringLiteral("Vervoerafstemming.pdf") : QStringLiteral("PrintRecon.pdf"));
+                  lang == 2 ? QStringLiteral("Vervoerafstemming.pdf") : QStringLiteral("Transport Reconciliation.pdf"));
         EXPECT_EQ(rt::test::packed(m_options.PDFPERMISSIONS), 2);   // printing only
         const QString text = printed();
         // 10 and 12.5 loaded: 115.00 and 57.50; D1's notes once: 20.00 and -5.00.

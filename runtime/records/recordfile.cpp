@@ -15,6 +15,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile_p.h"
+#include "runtime/records/threadfileskept.h"
 
 namespace rt {
 
@@ -256,10 +257,55 @@ int RecordFile::Private::bindKeyValues(sqlite3_stmt *stmt, int key, int count,
 
 // ---- construction ----
 
+namespace {
+
+const char threadRecordFilesKey = 0;
+
+struct ThreadRecordFilesSlot : ThreadData
+{
+    std::shared_ptr<ThreadRecordFiles> files = std::make_shared<ThreadRecordFiles>();
+};
+
+std::shared_ptr<ThreadRecordFiles> currentThreadRecordFiles()
+{
+    auto &ctx = ThreadContext::current();
+    if (auto *slot = static_cast<ThreadRecordFilesSlot *>(ctx.data(&threadRecordFilesKey)))
+        return slot->files;
+    auto fresh = std::make_unique<ThreadRecordFilesSlot>();
+    std::shared_ptr<ThreadRecordFiles> files = fresh->files;
+    ctx.setData(&threadRecordFilesKey, std::move(fresh));
+    return files;
+}
+
+} // namespace
+
+ThreadFilesKept::ThreadFilesKept()
+{
+    const std::shared_ptr<ThreadRecordFiles> list = currentThreadRecordFiles();
+    const std::lock_guard<std::mutex> hold(list->lock);
+    for (RecordFile *file : list->files)
+        m_kept.emplace_back(file, file->saveState());
+}
+
+ThreadFilesKept::~ThreadFilesKept()
+{
+    // A file made meanwhile is not among them; one gone meanwhile is passed over.
+    const std::shared_ptr<ThreadRecordFiles> list = currentThreadRecordFiles();
+    const std::lock_guard<std::mutex> hold(list->lock);
+    for (const auto &[file, state] : m_kept)
+        if (std::find(list->files.begin(), list->files.end(), file) != list->files.end())
+            file->restoreState(*state);
+}
+
 RecordFile::RecordFile(const FileDecl &decl, void *buffer)
     : d(std::make_unique<Private>())
 {
     d->decl = &decl;
+    d->threadFiles = currentThreadRecordFiles();
+    {
+        const std::lock_guard<std::mutex> hold(d->threadFiles->lock);
+        d->threadFiles->files.push_back(this);
+    }
     if (buffer) {
         d->buf = static_cast<unsigned char *>(buffer);
     } else {
@@ -281,6 +327,9 @@ RecordFile::RecordFile(const FileDecl &decl, void *buffer)
 RecordFile::~RecordFile()
 {
     close();
+    const std::lock_guard<std::mutex> hold(d->threadFiles->lock);
+    auto &files = d->threadFiles->files;
+    files.erase(std::remove(files.begin(), files.end(), this), files.end());
 }
 
 const FileDecl &RecordFile::decl() const

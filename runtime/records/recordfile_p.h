@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QHash>
@@ -35,8 +36,17 @@ struct RecordFile::State
     qint64 cursorRowid = 0;
 };
 
+// The record files of one thread, held by the thread's context and by each of its files, so
+// that either may go first.
+struct ThreadRecordFiles
+{
+    std::mutex lock;
+    std::vector<RecordFile *> files;
+};
+
 struct RecordFile::Private
 {
+    std::shared_ptr<ThreadRecordFiles> threadFiles;   // the list this file stands in
     // Where next()/previous() go from.
     enum CursorMode : int {
         Unset,      // nothing chosen: record order from the start

@@ -123,6 +123,8 @@ AppFrame::AppFrame(const QString &caption)
 {
     Q_ASSERT(!g_frame);
     g_frame = this;
+    // The frame's keys (F1, the active window's letters) are routed before any window opens.
+    detail::ensureKeyRouter();
     auto *w = new FrameWindow;
     d->window = w;
     w->setWindowTitle(caption);

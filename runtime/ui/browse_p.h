@@ -141,6 +141,7 @@ struct Browse::Private
     // timer compares the files' marks (see changedSinceRead) and, when they moved, has the
     // list's own thread read the page again (FollowFiles). An idle list reads nothing.
     bool followPending = false;       // FollowFiles posted and not yet handled
+    bool followMeanwhile = false;     // followCovered() posted and not yet run
     QPointer<QTimer> followTimer;     // owned by the list's widget; stopped with the browse
     void startFollowing(QWidget *listWidget);
     void follow();                    // FollowFiles: the page again, the user's row kept
@@ -150,6 +151,9 @@ struct Browse::Private
     bool pageFitsList = false;        // pageRows follows the list's height
     bool regrow = false;              // the list shows more rows than a page holds: read it again
     int rowsShown(QWidget *listWidget) const;
+    // The same while a window of the thread is open over the list's (a form, a lookup): run by
+    // that window between its events, giving every file of the thread back as it found it.
+    void followCovered();
 
     RecordFile &file() const { return view->primary(); }
     bool selecting() const { return request == request::Select; }

@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 
 #include "runtime/core/picture.h"
+#include "runtime/records/threadfileskept.h"
+#include "runtime/ui/windowprivate.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -179,10 +181,23 @@ void Browse::Private::startFollowing(QWidget *listWidget)
     auto *timer = new QTimer(listWidget);
     followTimer = timer;
     QObject::connect(timer, &QTimer::timeout, listWidget, [this, listWidget] {
-        if (followPending || !listWidget->isVisible())
+        if (!listWidget->isVisible())
             return;
         regrow = pageFitsList && rowsShown(listWidget) > pageRows;
         if (!regrow && !changedSinceRead())
+            return;
+        // A window opened over this one on its thread holds the thread: the list's own events
+        // wait until it closes, so that window does the reading meanwhile (a list made taller
+        // reads its longer page once it is uncovered).
+        Window::Private *shown = detail::windowOf(window->widget());
+        if (shown && shown->covered) {
+            if (!followMeanwhile && changedSinceRead()) {
+                followMeanwhile = true;
+                detail::postMeanwhile(shown, [this] { followCovered(); });
+            }
+            return;
+        }
+        if (followPending)
             return;
         followPending = true;
         window->post(WindowEvent{Event::AlertKey, list, FollowFiles, false});
@@ -214,6 +229,22 @@ void Browse::Private::follow()
     } else if (changedSinceRead()) {
         q->refresh();
     }
+}
+
+void Browse::Private::followCovered()
+{
+    followMeanwhile = false;
+    if (!changedSinceRead() || (eip && eip->isEditing()))
+        return;
+    const Window::Private *shown = detail::windowOf(window->widget());
+    if (!shown || !shown->covered) {
+        q->refresh();
+        return;
+    }
+    // The window in front works on the same buffers and files: the list and what follows it (a
+    // second list, totals) read, and each file is put back as it was.
+    const ThreadFilesKept kept;
+    q->refresh();
 }
 
 std::vector<QByteArray> Browse::Private::fileMarks() const

@@ -101,6 +101,15 @@ QString breakableText(const QString &text, const QFontMetrics &metrics, int widt
     return out;
 }
 
+// The widest line a message box shows before it cuts a word anywhere: the box grows to the
+// screen's width on a small screen, else to that less 480 pixels and at most 1000 (as the box
+// sizes itself), less its icon and margins. A path narrower than that shows whole on its line.
+int widestMessageLine(const QScreen *screen)
+{
+    const int width = screen ? screen->availableGeometry().width() : 1024;
+    return (width <= 1024 ? width : std::min(width - 480, 1000)) - 120;
+}
+
 QWidget *dialogParent()
 {
     // Top level, so that it does not sit inside (and is not disabled with) a window of the thread;
@@ -215,8 +224,7 @@ int message(const QString &text, const QString &caption, MessageIcon icon, const
     box->setWindowTitle(caption);
     const QScreen *screen = QGuiApplication::primaryScreen();
     box->setText(breakableText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')).replace(LiteralBar, QLatin1Char('|')),
-                               box->fontMetrics(),
-                               screen ? screen->availableGeometry().width() / 2 : 600));
+                               box->fontMetrics(), widestMessageLine(screen)));
     switch (icon) {
     case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
     case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;

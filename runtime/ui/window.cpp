@@ -111,6 +111,30 @@ bool usesPicture(ControlType t)
 
 namespace detail {
 
+// Runs the work the calling thread's asking windows were given by postMeanwhile(), each one's
+// taken before it runs, as the work may post more or a window may close meanwhile.
+void runMeanwhile()
+{
+    const std::vector<Window::Private *> windows = threadWindows().open;
+    for (Window::Private *p : windows) {
+        const auto &open = threadWindows().open;
+        if (std::find(open.begin(), open.end(), p) == open.end() || p->meanwhile.empty())
+            continue;
+        std::vector<Window::Handler> work;
+        work.swap(p->meanwhile);
+        for (const Window::Handler &w : work)
+            w();
+    }
+}
+
+void postMeanwhile(Window::Private *p, std::function<void()> work)
+{
+    if (!p || !p->open)
+        return;
+    p->meanwhile.push_back(std::move(work));
+    ProcedureThreads::wake(p->thread);
+}
+
 void setThreadWindowsEnabled(bool enabled)
 {
     auto &tw = threadWindows();
@@ -318,8 +342,10 @@ int Window::ask()
         explicit AskScope(Window::Private *w) : p(w)
         {
             auto &tw = threadWindows();
-            if (!tw.open.empty())
+            if (!tw.open.empty()) {
                 detail::setWidgetTreeEnabled(tw.open.back(), false);
+                tw.open.back()->covered = true;
+            }
             tw.open.push_back(p);
             p->asking = true;
         }
@@ -328,8 +354,11 @@ int Window::ask()
             p->asking = false;
             auto &tw = threadWindows();
             tw.open.erase(std::remove(tw.open.begin(), tw.open.end(), p), tw.open.end());
-            if (!tw.open.empty() && tw.disabledDepth == 0)
-                detail::setWidgetTreeEnabled(tw.open.back(), true);
+            if (!tw.open.empty()) {
+                tw.open.back()->covered = false;
+                if (tw.disabledDepth == 0)
+                    detail::setWidgetTreeEnabled(tw.open.back(), true);
+            }
         }
     };
     std::optional<AskScope> scope(std::in_place, d.get());
@@ -348,6 +377,7 @@ int Window::ask()
             d->closeDownQueued = true;
             d->queue.push_front({Event::CloseDown, 0, 0, false});
         }
+        detail::runMeanwhile();
         if (d->queue.empty()) {
             if (d->closeDownQueued)
                 break;

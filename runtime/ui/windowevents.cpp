@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -191,8 +192,19 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
     if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
         const ControlState *s = p->state(control);
         const ControlType t = s ? s->decl.type : ControlType::None;
-        if (t == ControlType::List || t == ControlType::Text || t == ControlType::Button)
+        // A list, a text or a button takes Enter itself (a list's row is activated); the key
+        // then goes on up to the window it stands in, where it is not the default button's too:
+        // one Enter never does two things.
+        static QPointer<QWidget> keptBy;
+        static const QKeyEvent *kept = nullptr;
+        if (t == ControlType::List || t == ControlType::Text || t == ControlType::Button) {
+            keptBy = qobject_cast<QWidget *>(watched);
+            kept = ke;
             return false;
+        }
+        if (auto *up = qobject_cast<QWidget *>(watched); ke == kept && keptBy && up && up->isAncestorOf(keptBy))
+            return false;
+        kept = nullptr;
         int def = 0;
         for (std::size_t i = 0; i < p->controls.size() && !def; ++i)
             if (p->controls[i].decl.defaultButton && !p->controls[i].decl.disabled)
@@ -317,6 +329,12 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
         // holding the keyboard, the window takes it back for its letters and for Tab.
         Window::Private *active = windowForLetters(watched);
         const auto *ke = static_cast<QKeyEvent *>(event);
+        // F1 in the frame: the help of its active window, or with none the frame's own page.
+        if (QMdiArea *area = detail::frameArea(); ke->key() == Qt::Key_F1 && ke->modifiers() == Qt::NoModifier
+            && area && static_cast<QWidget *>(watched)->window() == area->window() && !QApplication::activePopupWidget()) {
+            showHelp(active && active->open ? helpTopic(*active->q) : QString());
+            return true;
+        }
         if (!active || !active->open)
             return false;
         const bool fromBar = barHoldingKeys(watched) != nullptr;

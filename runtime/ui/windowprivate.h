@@ -67,6 +67,8 @@ struct Window::Private
                                        // and what it shows with the letter given; cleared on open
     bool dialog = false;               // a small question: the frame's menus stay shut under it
     bool asking = false;               // inside ask()
+    bool covered = false;              // asking, with a window of its thread asking over it
+    std::vector<Handler> meanwhile;    // work to do while covered (postMeanwhile), oldest first
     bool closing = false;              // close() called: ask() ends after this event
     bool closeDownQueued = false;
     int response = 0;
@@ -197,6 +199,11 @@ void replaceStatusMessage(const QString &before, const QString &now, const void 
 // window.cpp: disables (false) or re-enables the open windows of the calling thread, for a
 // message box or dialog that stands in front of them. Calls nest.
 void setThreadWindowsEnabled(bool enabled);
+// Work a window may do while covered (a list reading its files again after a commit): the
+// window in front on its thread runs it between its own events, on the thread (runMeanwhile,
+// from ask()). Work posted while the window is not covered runs as soon as its thread waits.
+void postMeanwhile(Window::Private *window, std::function<void()> work);
+void runMeanwhile();
 // message.cpp: the dialogs (message boxes and other dialogs) that procedure threads wait on.
 // Shows `dialog` above its thread's windows and the frame: its window stays on top of them
 // (transient) and is raised again when anything of its thread is clicked, until it finishes.

@@ -5,9 +5,11 @@
 #include "base/services/previewer/premierepreviewwindow.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -19,6 +21,7 @@
 #include "base/services/previewer/premierepreviewwindowprivate.h"
 #include "base/services/previewer/premierewriters.h"
 #include "base/services/previewer/previewertexts.h"
+#include "base/services/structureregistry.h"
 #include "base/services/windowplacement.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/message.h"
@@ -33,6 +36,24 @@ QString uiText(const char *sentence)
 {
     return QCoreApplication::translate("Premiere", sentence);
 }
+
+// Calls `then` when the watched widget's window was translated again after a language switch.
+class RetranslationWatch : public QObject
+{
+public:
+    RetranslationWatch(QObject *parent, std::function<void()> then) : QObject(parent), m_then(std::move(then)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (int(event->type()) == windowRetranslatedEvent())
+            m_then();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 // The widget that holds the window's frame: its sub-window in the frame, else the window itself.
 QWidget *outerOf(QWidget *w)
@@ -180,6 +201,19 @@ void PreviewWindow::INIT()
     setEnabled(EmailAdvanced, false);
     m_view->saveAsCaption = text(SaveAsButton);
     SETSAVEASICON();
+    // A language switch while the preview is open gives the buttons their new words: Save As
+    // names its format again and the page count follows the page number.
+    if (QWidget *host = widget())
+        host->installEventFilter(new RetranslationWatch(host, [this] { retranslated(); }));
+}
+
+void PreviewWindow::retranslated()
+{
+    // The translation put back Save As' caption alone, now in the new language.
+    if (const QString caption = text(SaveAsButton); !caption.endsWith(QLatin1Char(')')))
+        m_view->saveAsCaption = caption;
+    SETSAVEASICON();
+    setText(OutOf, QStringLiteral("/ %1").arg(pageCount()));
 }
 
 bool PreviewWindow::takeEvent(const rt::WindowEvent &event)

@@ -96,6 +96,8 @@ private:
     void RESIZEWINDOW();
     void highlight(int slot);
     void drawSlot(int slot);
+    // After a language switch translated the open window again: the texts made here, again.
+    void retranslated();
 
     struct View;
     std::unique_ptr<View> m_view;

@@ -271,6 +271,29 @@ bool openFarms(Harness &h)
     return pumpUntil([&h] { return h.window && h.window->isOpen() && !h.browse->page().empty(); });
 }
 
+// Opens the farms' list with BA highlighted; its list, or nullptr.
+QTreeWidget *farmsOnBA(Harness &h)
+{
+    if (!openFarms(h))
+        return nullptr;
+    QTreeWidget *tree = listOf(h.window);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    settle();
+    return highlightedCode(h) == QLatin1String("BA") ? tree : nullptr;
+}
+
+// Another thread of this program adds farm BB (Plum) on its connection of its own.
+bool anotherThreadAddsPlum(Harness &h)
+{
+    bool written = false;
+    return ProcedureThreads::start([&h, &written] {
+        FixtureFiles other(h.dir.path());
+        other.addFarm("BB", "Plum");
+        written = true;
+    }) && pumpUntil([&] { return written; });
+}
+
 // Another station: a connection of its own to the fixture's database, outside this process's
 // record files.
 class OtherStation
@@ -1402,24 +1425,13 @@ TEST_F(BrowseTest, EscCancelsAFormAskingFirstWhenChangedAndClosesAList)
 TEST_F(BrowseTest, AListOnScreenFollowsCommitsWithoutTheFocusAndAnIdleListReadsNothing)
 {
     Harness h;
-    ASSERT_TRUE(openFarms(h));
-    QTreeWidget *tree = listOf(h.window);
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_Down);
-    settle();
-    ASSERT_EQ(highlightedCode(h), "BA");
+    ASSERT_TRUE(farmsOnBA(h));
     const int idle = h.reads;
     QTest::qWait(2500);
     EXPECT_EQ(h.reads, idle) << "an idle list reads nothing";
 
     // Another thread of this program, on its connection of its own.
-    bool written = false;
-    ASSERT_TRUE(ProcedureThreads::start([&h, &written] {
-        FixtureFiles other(h.dir.path());
-        other.addFarm("BB", "Plum");
-        written = true;
-    }));
-    ASSERT_TRUE(pumpUntil([&] { return written; }));
+    ASSERT_TRUE(anotherThreadAddsPlum(h));
     EXPECT_TRUE(pumpUntil([&] { return pageCodes(h) == QStringList({"AB", "BA", "BB", "CA"}); }, 2000))
         << pageCodes(h).join(' ').toStdString();
     EXPECT_EQ(highlightedCode(h), "BA");
@@ -1432,6 +1444,33 @@ TEST_F(BrowseTest, AListOnScreenFollowsCommitsWithoutTheFocusAndAnIdleListReadsN
     EXPECT_EQ(h.reads, idle + 2) << "one read for each commit";
     QTest::qWait(1500);
     EXPECT_EQ(h.reads, idle + 2) << "and none after them";
+    closeFarms({&h});
+}
+
+// A list under a form of its own thread (the form it opened, which holds the thread) follows
+// another thread's commit while the form stays open, and the form finds its record and file as
+// it left them.
+TEST_F(BrowseTest, AListUnderAFormOfItsThreadFollowsCommitsAndLeavesTheFormsRecord)
+{
+    Harness h;
+    QTreeWidget *tree = farmsOnBA(h);
+    ASSERT_TRUE(tree);
+    QTest::keyClick(tree, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
+    ASSERT_EQ(h.formRequest, rt::request::Change);
+    const QByteArray record(reinterpret_cast<const char *>(&h.files->farm), sizeof h.files->farm);
+    const qint64 position = h.files->farmFile.position();
+
+    ASSERT_TRUE(anotherThreadAddsPlum(h));
+    EXPECT_TRUE(pumpUntil([&] { return pageCodes(h) == QStringList({"AB", "BA", "BB", "CA"}); }, 2500))
+        << pageCodes(h).join(' ').toStdString();
+    ASSERT_TRUE(h.form && h.form->isOpen());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&h.files->farm), sizeof h.files->farm), record);
+    EXPECT_EQ(h.files->farmFile.position(), position);
+
+    QTest::keyClick(h.form->controlWidget(2), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
+    EXPECT_EQ(highlightedCode(h), "BA");
     closeFarms({&h});
 }
 

@@ -7,7 +7,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMainWindow>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -369,6 +371,36 @@ TEST_F(ThreadWindows, AMessageBoxShowsItsWholeCaption)
     EXPECT_GT(box->width(), QFontMetrics(bold).horizontalAdvance(caption) + 3 * QFontMetrics(bold).height());
     qobject_cast<QMessageBox *>(box)->buttons().constFirst()->click();
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
+}
+
+// A path in a message (a backup's copy) shows whole on its line wherever the box can grow to
+// hold it, and breaks after a "/" only where no box on the screen could: a path of 60 % of the
+// screen's width stays whole; one wider than the screen may break.
+TEST_F(ThreadWindows, AMessagesPathShowsWholeWhereTheBoxCanHoldIt)
+{
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const auto pathOf = [&](int width) {
+        QString path;
+        while (metrics.horizontalAdvance(path) < width)
+            path += QStringLiteral("/Rugsteun");
+        return path + QStringLiteral("/orva-1.zip");
+    };
+    for (const auto &[width, breaks] : {std::pair{screen * 6 / 10, false}, std::pair{screen * 3 / 2, true}}) {
+        SCOPED_TRACE(width);
+        const QString path = pathOf(width);
+        bool ended = false;
+        ASSERT_TRUE(ProcedureThreads::start([&] {
+            (void)rt::message(QStringLiteral("The backup's copy is %1.").arg(path), QStringLiteral("Backup"));
+            ended = true;
+        }));
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = qobject_cast<QMessageBox *>(topLevel(QStringLiteral("Backup")))) && box->isVisible(); }));
+        EXPECT_EQ(box->text().contains(QChar(0x200B)), breaks) << box->text().toStdString();
+        EXPECT_EQ(QString(box->text()).remove(QChar(0x200B)), QStringLiteral("The backup's copy is %1.").arg(path));
+        box->buttons().constFirst()->click();
+        ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    }
 }
 
 // In Afrikaans the file dialog's labels and buttons are Afrikaans.

@@ -726,6 +726,43 @@ TEST_F(PreviewWindowTest, PageStandsOnceBesideTheNumber)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
+// A preview kept open while the language changes takes the new words whole: Save As names its
+// format and the page count stands beside the number, also after another format is chosen.
+TEST_F(PreviewWindowTest, ALanguageChangeWhileOpenKeepsSaveAsFormatAndPageCount)
+{
+    RunningPreview run;
+    start(run);
+    ASSERT_NE(visibleWithTitle(QStringLiteral("Report Preview")), nullptr);
+    auto *saveAs = qobject_cast<QPushButton *>(run.window->controlWidget(SaveAsButton));
+    ASSERT_NE(saveAs, nullptr);
+    const auto shown = [saveAs] { return QString(saveAs->text()).remove(QLatin1Char('&')); };
+    EXPECT_EQ(shown(), QStringLiteral("SaveAs (PDF)"));
+    EXPECT_EQ(run.window->text(OutOf), QStringLiteral("/ 3"));
+
+    speak(2);
+    zrv01::retranslateOpenWindows();
+    EXPECT_EQ(shown(), QStringLiteral("Stoor As (PDF)"));
+    EXPECT_EQ(run.window->text(OutOf), QStringLiteral("/ 3"));
+    qobject_cast<QPushButton *>(run.window->controlWidget(SaveAsAdvanced))->click();
+    choosePopup(QStringLiteral("Excel"));
+    QWidget *get = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("Kry ")))
+                get = w;
+        return get != nullptr;
+    }));
+    EXPECT_EQ(shown(), QStringLiteral("Stoor As (Excel)"));
+    buttonIn(get, QStringLiteral("Kanselleer"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return run.widget->isEnabled(); }));
+
+    speak(1);
+    zrv01::retranslateOpenWindows();
+    EXPECT_EQ(shown(), QStringLiteral("SaveAs (Excel)"));
+    run.window->post(rt::Event::Accepted, CloseButton);
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
+}
+
 // In the frame, with the preview maximized, the question window opens at its own size in front
 // of it, and the preview stays maximized behind it.
 TEST_F(PreviewWindowTest, TheQuestionOpensAtItsSizeInFrontOfAMaximizedPreview)
