@@ -693,8 +693,8 @@ void EditDeliveryDetailWindow::ok()
         moisture = m_openingMoisture;
     DELND().QtyLoaded = typed;
     DELND().OwnMoisture = moisture;
-    // Said at the first line of a series: the form stays open for more until Cancel.
-    if (m_request == RequestInsert && !m_saved)
+    // Every new line says it is saved and that the form stays open for more; a change does not.
+    if (m_request == RequestInsert)
         rt::message(inLanguage("This record is now going to be saved, you may continue entering| more detail if you wish "
                                "...||Click the Cancel button, or strike the Esc key, when finished",
                                "Hierdie rekord gaan nou gestoor word, u sal nou nog meer |detail kan insleutel indien u "

@@ -453,12 +453,22 @@ int EditPayHeaderWindow::run()
             showNett();
         });
         // The costs follow the highlighted line; with none, there are none.
+        // The costs list starts at its first row only when another line is highlighted: a cost
+        // just added, which makes the lines read again, stays highlighted.
         bool open = false;
+        QByteArray costsOf;
         auto followLine = [&] {
             if (lines.page().empty())
                 linesFile.clearBuffer();
-            if (open)
-                costs.refresh(true);
+            if (!open)
+                return;
+            const MrPayDRecord line = PAYD();
+            QByteArray highlighted;
+            highlighted.append(reinterpret_cast<const char *>(&line.PayAutoNumber), sizeof line.PayAutoNumber);
+            highlighted.append(line.DnNumber, sizeof line.DnNumber);
+            highlighted.append(reinterpret_cast<const char *>(&line.DetailCostNumber), sizeof line.DetailCostNumber);
+            costs.refresh(highlighted != costsOf);
+            costsOf = highlighted;
         };
         w.addAfterOpenHook([&](rt::Window &) {
             open = true;

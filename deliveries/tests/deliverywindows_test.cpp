@@ -333,8 +333,8 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     lineForm->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(form));
     ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 2; }));
-    // The form said once, at the first line of the series, that it stays open for more.
-    EXPECT_EQ(m_boxes.shown().filter(QStringLiteral("Information: This record is now going to be saved")).size(), 1)
+    // Each new line of the series said that it is saved and the form stays open for more.
+    EXPECT_EQ(m_boxes.shown().filter(QStringLiteral("Information: This record is now going to be saved")).size(), 2)
         << m_boxes.shown().join(QLatin1Char('/')).toStdString();
     form->post(rt::Event::Accepted, note::Ok);
     ASSERT_TRUE(back(notes));

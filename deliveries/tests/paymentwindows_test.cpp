@@ -403,6 +403,31 @@ TEST_F(PaymentWindows, AUnitPriceSetsAnEmptyAmountAndAnAmountSetsThePrice)
     ASSERT_TRUE(waitEnded());
 }
 
+// A cost added to a payment's line stays highlighted in the costs list, also the second one.
+TEST_F(PaymentWindows, ACostJustAddedIsTheHighlightedOne)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    for (int added = 1; added <= 2; ++added) {
+        SCOPED_TRACE(added);
+        rt::Window *form = open(payment, header::CostNew);
+        ASSERT_TRUE(form);
+        enter(form, cost::AccountCode, QStringLiteral("COM"));
+        form->post(rt::Event::Accepted, cost::Ok);
+        ASSERT_TRUE(back(payment));
+        ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Costs) == added; }));
+        // The cost's commit wrote the payment's line and totals: the lines list reads them
+        // again, as it does by itself within two seconds or when the window comes back.
+        payment->post(rt::WindowEvent{rt::Event::GainFocus, 0, 0, false});
+        ASSERT_TRUE(drain(payment));
+        EXPECT_EQ(payment->value(header::Costs).toInt(), added);
+    }
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // Enter in the agent entry looks the typed code up, as leaving the entry does, and leaves the
 // new payment open for its lines: a known code shows its agent and the focus goes on to the
 // reference; an unknown one opens the agents to choose from.
