@@ -106,6 +106,44 @@ protected:
         return topLevel(caption);
     }
     static QTreeWidget *listOf(QWidget *w) { return w->findChild<QTreeWidget *>(); }
+    // Lands 1, 2, ... whose units' descriptions are `units`, in this thread's files.
+    static void addLands(const std::vector<const char *> &units)
+    {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        for (size_t i = 0; i < units.size(); ++i) {
+            lands.primeRecord();
+            LAND().LandNumber = quint32(i + 1);
+            dicttest::setText(LAND().LandCode, QByteArray::number(qulonglong(i + 1)).constData());
+            dicttest::setText(LAND().Description, QByteArray::number(qulonglong(i + 1)).constData());
+            dicttest::setText(LAND().UnitDescription, units[i]);
+            ASSERT_TRUE(lands.insert());
+        }
+        lands.close();
+    }
+    // Find and Replace of the list window `w`: `what` anywhere in the column replaced by `with`,
+    // Replace pressed (the question comes next).
+    void replaceAnywhere(QWidget *w, const QString &what, const QString &with)
+    {
+        press(w, QStringLiteral("&Find"));
+        QWidget *find = waitFor(QStringLiteral("Find and Replace"));
+        ASSERT_TRUE(find);
+        QLineEdit *entry = find->findChildren<QLineEdit *>().front();
+        typeInto(entry, what);
+        pressIn(entry, Qt::Key_Tab);
+        for (QAbstractButton *r : find->findChildren<QAbstractButton *>())
+            if (r->text() == QLatin1String("Match anywhere &in column") || r->text() == QLatin1String("Replace &with:"))
+                r->click();
+        pump();
+        QLineEdit *replacement = nullptr;
+        for (QLineEdit *e : find->findChildren<QLineEdit *>())
+            if (e->isVisible() && e != entry)
+                replacement = e;
+        ASSERT_TRUE(replacement);
+        typeInto(replacement, with);
+        pressIn(replacement, Qt::Key_Tab);
+        press(find, QStringLiteral("&Replace"));
+    }
     static void press(QWidget *w, const QString &text)
     {
         QPushButton *b = buttonIn(w, text);
@@ -390,19 +428,8 @@ TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
 {
     Browsers b;
     start([&] {
-        rt::FileManager &lands = ACCESS_MrLand();
-        ASSERT_TRUE(lands.open());
         // The units' description is a text that more than one land may hold.
-        const char *units[] = {"Green apple", "pear", "apple pie", "plum"};
-        for (int i = 0; i < 4; ++i) {
-            lands.primeRecord();
-            LAND().LandNumber = quint32(i + 1);
-            dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
-            dicttest::setText(LAND().Description, QByteArray::number(i).constData());
-            dicttest::setText(LAND().UnitDescription, units[i]);
-            ASSERT_TRUE(lands.insert());
-        }
-        lands.close();
+        addLands({"Green apple", "pear", "apple pie", "plum"});
         b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
     });
     QWidget *w = waitFor(QStringLiteral("MrLand"));
@@ -429,23 +456,7 @@ TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
     // Replace "apple" anywhere by "Plum", all at once: the whole value becomes "Plum".
     list->setCurrentItem(list->topLevelItem(0), column);
     pump();
-    press(w, QStringLiteral("&Find"));
-    find = waitFor(QStringLiteral("Find and Replace"));
-    ASSERT_TRUE(find);
-    typeInto(find->findChildren<QLineEdit *>().front(), QStringLiteral("APPLE"));
-    pressIn(find->findChildren<QLineEdit *>().front(), Qt::Key_Tab);
-    for (QAbstractButton *r : find->findChildren<QAbstractButton *>())
-        if (r->text() == QLatin1String("Match anywhere &in column") || r->text() == QLatin1String("Replace &with:"))
-            r->click();
-    pump();
-    QLineEdit *with = nullptr;
-    for (QLineEdit *e : find->findChildren<QLineEdit *>())
-        if (e->isVisible() && e != find->findChildren<QLineEdit *>().front())
-            with = e;
-    ASSERT_TRUE(with);
-    typeInto(with, QStringLiteral("Plum"));
-    pressIn(with, Qt::Key_Tab);
-    press(find, QStringLiteral("&Replace"));
+    replaceAnywhere(w, QStringLiteral("APPLE"), QStringLiteral("Plum"));
     answer(QStringLiteral("All"));
     EXPECT_EQ(answer(QStringLiteral("OK")), QStringLiteral("Number of records changed: 2"));
     pump();
@@ -465,18 +476,7 @@ TEST_F(BrowseWindowTest, ReplaceAllLeavesARecordAnotherStationPutInAMatchsPlace)
     FailingReads::install();   // so that the test can tell when the replace begins its transaction
     Browsers b;
     start([&] {
-        rt::FileManager &lands = ACCESS_MrLand();
-        ASSERT_TRUE(lands.open());
-        const char *units[] = {"Green apple", "pear", "plum", "apple pie"};
-        for (int i = 0; i < 4; ++i) {
-            lands.primeRecord();
-            LAND().LandNumber = quint32(i + 1);
-            dicttest::setText(LAND().LandCode, QByteArray::number(i + 1).constData());
-            dicttest::setText(LAND().Description, QByteArray::number(i + 1).constData());
-            dicttest::setText(LAND().UnitDescription, units[i]);
-            ASSERT_TRUE(lands.insert());
-        }
-        lands.close();
+        addLands({"Green apple", "pear", "plum", "apple pie"});
         b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
     });
     QWidget *w = waitFor(QStringLiteral("MrLand"));
@@ -485,24 +485,7 @@ TEST_F(BrowseWindowTest, ReplaceAllLeavesARecordAnotherStationPutInAMatchsPlace)
     const int column = zrv01::fileDecl(zrv01::FileId::MrLand).fieldIndex(QStringLiteral("Land:UnitDescription"));
     list->setCurrentItem(list->topLevelItem(0), column);
     pump();
-    press(w, QStringLiteral("&Find"));
-    QWidget *find = waitFor(QStringLiteral("Find and Replace"));
-    ASSERT_TRUE(find);
-    QLineEdit *what = find->findChildren<QLineEdit *>().front();
-    typeInto(what, QStringLiteral("apple"));
-    pressIn(what, Qt::Key_Tab);
-    for (QAbstractButton *r : find->findChildren<QAbstractButton *>())
-        if (r->text() == QLatin1String("Match anywhere &in column") || r->text() == QLatin1String("Replace &with:"))
-            r->click();
-    pump();
-    QLineEdit *with = nullptr;
-    for (QLineEdit *e : find->findChildren<QLineEdit *>())
-        if (e->isVisible() && e != what)
-            with = e;
-    ASSERT_TRUE(with);
-    typeInto(with, QStringLiteral("Plum"));
-    pressIn(with, Qt::Key_Tab);
-    press(find, QStringLiteral("&Replace"));
+    replaceAnywhere(w, QStringLiteral("apple"), QStringLiteral("Plum"));
 
     // The other station (a thread with a connection of its own) takes the write lock and makes its
     // change; it commits once the replace, its matches read, begins its transaction and waits.

@@ -1,30 +1,16 @@
 // The export journal at two stations: a run removes the record it reserved only while that record
 // is still its own, never another run's that took its place in the table.
-#include <QDir>
-
 #include <gtest/gtest.h>
 
+#include "ownrecords.h"
 #include "production/export/exportjournal.h"
 #include "runtime/core/workerthread.h"
-#include "runtime/testsupport/tempdir.h"
 
 namespace {
 
 using zrv06::accounting::ExportJournal;
 
-class ExportJournalTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-    }
-    void TearDown() override { QDir::setCurrent(m_previous); }
-
-    rt::test::TempDir m_dir;
-    QString m_previous;
-};
+using ExportJournalTest = prodtest::DataSetTest;
 
 // Station A reserves; station B (a connection of its own) settles A's record as a recovery may,
 // and its own run reserves the next record, which takes the same place. A's removal then leaves
