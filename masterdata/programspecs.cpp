@@ -144,7 +144,6 @@ void PROGRAMSPECS()
     if (RELATE_MrSpec().open()) {
         if (zrv04::readSettingsRecord()) {
             rt::RecordFile &file = ACCESS_MrSpec().file();
-            const qint64 position = file.position();
             const QByteArray shown(reinterpret_cast<const char *>(file.buffer()), file.decl().recordSize);
             zrv04::ProgramSpecsWindow w;
             // Whatever it was given, the form changes the one record.
@@ -163,7 +162,10 @@ void PROGRAMSPECS()
                     return;
                 }
                 const QByteArray entered(reinterpret_cast<const char *>(file.buffer()), file.decl().recordSize);
-                if (!file.getPosition(position)) {
+                // The data set's one settings record as the file holds it now, found as the form
+                // found it: never merely whatever record is at the place it was read from.
+                file.set(-1);
+                if (!file.next()) {
                     RELATE_MrSpec().fileManager().reportWriteFailure(rt::FileManager::Operation::Update);
                     return;
                 }

@@ -12,6 +12,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -217,8 +218,10 @@ void findNext(Session &s, bool skipHighlighted)
                 return;
             }
         } else if (answer == 3) {
-            // Every match from here on, all in one transaction: all of them change or none.
-            std::vector<qint64> positions;
+            // Every match from here on, all in one transaction: all of them change or none. Each
+            // is found again as it was read: one another station changed or deleted meanwhile
+            // (or whose place in the table another record took) is left, and counted.
+            std::vector<std::pair<qint64, QByteArray>> matches;   // position, record as read
             rt::BrowseRow from = b.page()[size_t(std::max(0, b.highlighted()))];
             std::vector<rt::BrowseRow> rows;
             if (s.view->readAt(from, 1, &rows) && !rows.empty()) {
@@ -226,7 +229,7 @@ void findNext(Session &s, bool skipHighlighted)
                 bool include = true;
                 rt::BrowseRow found;
                 while (nextMatch(at, include, &found)) {
-                    positions.push_back(found.position);
+                    matches.emplace_back(found.position, found.record);
                     at = found;
                     include = false;
                 }
@@ -234,12 +237,18 @@ void findNext(Session &s, bool skipHighlighted)
             rt::RelationManager &relation = s.browse->relation();
             rt::Transaction t;
             QString reason;
-            int changed = 0;
+            int changed = 0, left = 0;
             bool ok = t.begin(2, {s.file});
-            for (qint64 p : positions) {
+            for (const auto &[p, record] : matches) {
                 if (!ok)
                     break;
-                ok = s.file->getPosition(p) && replaceInBuffer(s, c, &reason) && relation.update();
+                if (!s.file->getUnchanged(p, record)) {
+                    const int code = s.file->errorCode();
+                    ok = code == rt::fileerror::NotFound || code == rt::fileerror::ChangedByOther;
+                    left += ok ? 1 : 0;
+                    continue;
+                }
+                ok = replaceInBuffer(s, c, &reason) && relation.update();
                 changed += ok ? 1 : 0;
             }
             ok = ok && t.commit();
@@ -248,11 +257,15 @@ void findNext(Session &s, bool skipHighlighted)
                 rt::message((reason.isEmpty() ? s.file->errorText() : reason)
                                 + inLanguage("||Nothing was replaced.", "||Niks is vervang nie."),
                             QStringLiteral("Error PUT ThisView"), rt::MessageIcon::Information);
-            } else if (changed > 0) {
-                if (!positions.empty())
-                    b.refreshAt(positions.back());
-                rt::message(inLanguage("Number of records changed: ", "Aantal rekords verander: ") + QString::number(changed),
-                            inLanguage("Replaced", "Vervang"));
+            } else if (changed > 0 || left > 0) {
+                if (!matches.empty())
+                    b.refreshAt(matches.back().first);
+                QString text = inLanguage("Number of records changed: ", "Aantal rekords verander: ") + QString::number(changed);
+                if (left > 0)
+                    text += inLanguage("||Not changed, as another station changed or deleted them meanwhile: %1",
+                                       "||Nie verander nie, omdat 'n ander werkstasie hulle intussen verander of geskrap het: %1")
+                                .arg(left);
+                rt::message(text, inLanguage("Replaced", "Vervang"));
             }
             s.searchColumn = 0;
             b.refresh();

@@ -1,7 +1,9 @@
 // The mass update's work without windows: the records of the browse's view get their new values
 // in one transaction, run on a worker thread with a connection of its own (rt::runOnWorkerThread)
 // while the calling thread shows progress and passes Stop on. Every record changes, or, stopped,
-// failed or killed, none; a record that cannot take its values is left as it was and listed.
+// failed or killed, none; a record that cannot take its values is left as it was and listed, and
+// so is one that another station changed or deleted after the view was read (a record that took
+// its place in the table included).
 #include <atomic>
 #include <memory>
 
@@ -11,6 +13,7 @@
 #include "base/support/browsewindow_p.h"
 #include "base/support/currentrecordfields.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/core/filterexpression.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/workerthread.h"
@@ -33,15 +36,22 @@ std::function<void(int)> &recordHook()
     return h;
 }
 
+// A record of the view: where it was and what it held when the view was read.
+struct ViewedRecord
+{
+    qint64 position = 0;
+    QByteArray record;
+};
+
 // The update itself, on whichever thread runs it, in one transaction over `file`: every record
 // changes, or (stopped, failed) none. A record that cannot take its values is left as it was and
 // listed; the others still change.
 class Run
 {
 public:
-    Run(const std::vector<MassChange> &changes, const std::vector<qint64> &positions, std::atomic<int> &done,
+    Run(const std::vector<MassChange> &changes, const std::vector<ViewedRecord> &records, std::atomic<int> &done,
         const std::atomic<bool> &stop, MassUpdateResult &result)
-        : m_changes(changes), m_positions(positions), m_done(done), m_stop(stop), m_result(result)
+        : m_changes(changes), m_records(records), m_done(done), m_stop(stop), m_result(result)
     {
     }
 
@@ -57,19 +67,20 @@ public:
             m_result.error = file.errorText();
             return;
         }
-        for (const qint64 position : m_positions) {
+        for (const ViewedRecord &viewed : m_records) {
             if (m_stop.load()) {
                 m_result.stopped = true;
                 return;
             }
+            const qint64 position = viewed.position;
             QString reason;
-            bool ok = file.getPosition(position);
+            bool ok = file.getUnchanged(position, viewed.record);
             if (!ok) {
                 // A record gone or changed since the view was read is left out; anything else
                 // (the database refusing) ends the update.
-                if (file.errorCode() != rt::fileerror::NotFound)
+                if (file.errorCode() != rt::fileerror::NotFound && file.errorCode() != rt::fileerror::ChangedByOther)
                     return fail(file);
-                reason = file.errorText();
+                reason = rt::errorTemplate(rt::ErrorId::DeletedElsewhere);
             }
             for (size_t c = 0; ok && c < m_changes.size(); ++c)
                 ok = assign(record, m_changes[c], expressions[c], &reason);
@@ -166,7 +177,7 @@ private:
     }
 
     const std::vector<MassChange> &m_changes;
-    const std::vector<qint64> &m_positions;
+    const std::vector<ViewedRecord> &m_records;
     std::atomic<int> &m_done;
     const std::atomic<bool> &m_stop;
     MassUpdateResult &m_result;
@@ -182,8 +193,8 @@ void setMassUpdateRecordHook(std::function<void(int done)> hook)
 MassUpdateResult applyMassUpdate(Session &s, const std::vector<MassChange> &changes, const std::function<bool(int done, int total)> &progress)
 {
     MassUpdateResult result;
-    // The records of the view, in its order and filter.
-    std::vector<qint64> positions;
+    // The records of the view, in its order and filter, as read: each is found again by them.
+    std::vector<ViewedRecord> viewed;
     {
         std::vector<rt::BrowseRow> rows;
         const rt::BrowseRow *from = nullptr;
@@ -193,15 +204,15 @@ MassUpdateResult applyMassUpdate(Session &s, const std::vector<MassChange> &chan
             if (!s.view->read(from, true, 500, &rows) || rows.empty())
                 break;
             for (const rt::BrowseRow &r : rows)
-                positions.push_back(r.position);
+                viewed.push_back({r.position, r.record});
             last = std::move(rows);
             from = &last.back();
         }
     }
-    const int total = int(positions.size());
+    const int total = int(viewed.size());
     std::atomic<int> done{0};
     std::atomic<bool> stop{false};
-    Run run(changes, positions, done, stop, result);
+    Run run(changes, viewed, done, stop, result);
     if (progress && !progress(0, total))
         return MassUpdateResult{.stopped = true};
     const rt::FileDecl &decl = *s.decl;

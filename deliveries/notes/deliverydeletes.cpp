@@ -142,6 +142,14 @@ DeleteResult deleteDeliveryLine()
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, writtenFiles()))
         return failed();
+    // The line on file must still be the line read: another station may have changed or deleted
+    // it while the user was asked, and another line may carry its number since.
+    ACCESS_MrDelND().file().clearBuffer();
+    DELND().ItemAutoNumber = line.ItemAutoNumber;
+    if (!ACCESS_MrDelND().tryFetch(DELND_ITEMAUTONUMBERKEY))
+        return ACCESS_MrDelND().file().errorCode() == rt::fileerror::NotFound ? gone() : failed();
+    if (std::memcmp(&DELND(), &line, sizeof line) != 0)
+        return gone();
     if (lineHasAdvices(line.ItemAutoNumber))
         return refused(inLanguage(QStringLiteral("There are Sales Advices referencing this record ..."),
                                   QStringLiteral("Daar is Verkoops Advieste wat verwys na hierdie rekord ...")));
@@ -164,7 +172,7 @@ DeleteResult deleteDeliveryLine()
     return {DeleteResult::Outcome::Deleted, QString(), QString()};
 }
 
-DeleteResult deleteDeliveryNote()
+DeleteResult deleteDeliveryNote(const MrDelNHRecord *asWritten)
 {
     const MrDelNHRecord note = DELNH();
     if (!openFiles())
@@ -177,7 +185,10 @@ DeleteResult deleteDeliveryNote()
     DELNH().HAutoNumber = note.HAutoNumber;
     if (!ACCESS_MrDelNH().tryFetch(DELNH_HAUTONUMBERKEY))
         return notes.errorCode() == rt::fileerror::NotFound ? gone() : failed();
-    if (!rt::sameRecord(notes.decl(), notes.buffer(), reinterpret_cast<const unsigned char *>(&note)))
+    // The note read (every field as read), or the note a form wrote early (every key as written:
+    // its lines change its totals meanwhile); another station's note under its numbers stays.
+    if (asWritten ? !rt::sameRecord(notes.decl(), notes.buffer(), reinterpret_cast<const unsigned char *>(asWritten), true)
+                  : std::memcmp(notes.buffer(), &note, sizeof note) != 0)
         return gone();
     if (holds(ACCESS_MrDNNote(), DNNOTE_KEYDNNOTE, [&note] { DNNOTE().HAutoNumber = note.HAutoNumber; }))
         return referencedFrom(QStringLiteral("MrDNNote"));

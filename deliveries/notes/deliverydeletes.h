@@ -10,6 +10,8 @@
 
 #include "zrv05_export.h"
 
+struct MrDelNHRecord;
+
 namespace zrv05 {
 
 struct DeleteResult
@@ -23,14 +25,17 @@ struct DeleteResult
 
 // Deletes the line in the MrDelND buffer (the record last read). Refused while a sales advice or
 // a payment line refers to it. Its pallets go back to free (unticked, on no note or line) and the
-// packaging of its quantity goes back to the stock items of its pack.
+// packaging of its quantity goes back to the stock items of its pack. Gone, deleting nothing, when
+// the line on file is no longer the one read (another station changed or deleted it).
 [[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryLine();
 
 // Deletes the note in the MrDelNH buffer with all its lines, giving each line's packaging back.
 // Refused while the note has notes, pallets, pallet movements or payment lines, or one of its
-// lines has sales advices, payment lines or pallets. The note is found by its auto-number and
-// number together: Gone when another station deleted it, also when another note took its
-// auto-number since, whose lines carry that number now and stay.
-[[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryNote();
+// lines has sales advices, payment lines or pallets. The note is found by its auto-number: Gone,
+// deleting nothing, when another station deleted it or changed it since it was read, also when
+// another note took its auto-number since, whose lines carry that number now and stay. With
+// `asWritten` (the note as a form wrote it before its OK) the note on file must have every key as
+// written instead of every field as read.
+[[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryNote(const MrDelNHRecord *asWritten = nullptr);
 
 } // namespace zrv05

@@ -33,6 +33,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -328,7 +329,9 @@ void DeliveryNotesWindow::deleteNote()
     const DeleteResult result = deleteDeliveryNote();
     switch (result.outcome) {
     case DeleteResult::Outcome::Deleted: break;
-    case DeleteResult::Outcome::Gone: break;   // the list shows it gone
+    case DeleteResult::Outcome::Gone:   // changed or deleted at another station while asked
+        ACCESS_MrDelNH().errors().report(rt::ErrorId::DeletedElsewhere);
+        break;
     case DeleteResult::Outcome::Refused:
         rt::message(result.text, result.caption, rt::MessageIcon::Exclamation);
         break;

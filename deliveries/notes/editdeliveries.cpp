@@ -36,6 +36,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -301,10 +302,17 @@ bool EditDeliveriesWindow::removeNewNote()
     if (m_request != RequestInsert || !m_written)
         return true;
     // The new note goes with the lines typed into it, and their packaging goes back to stock.
+    // Only the note as this form wrote it: another station may have deleted it and saved a note
+    // of its own under the same numbers since.
+    const QByteArray written = m_form->writtenRecord();
+    MrDelNHRecord asWritten{};
+    if (written.size() != qsizetype(sizeof asWritten))
+        return true;
+    std::memcpy(&asWritten, written.constData(), sizeof asWritten);
     const MrDelNHRecord kept = DELNH();
     DELNH().HAutoNumber = m_storedAuto;
     std::memcpy(DELNH().DNNumber, m_storedNumber.constData(), sizeof DELNH().DNNumber);
-    const DeleteResult result = deleteDeliveryNote();
+    const DeleteResult result = deleteDeliveryNote(&asWritten);
     DELNH() = kept;
     switch (result.outcome) {
     case DeleteResult::Outcome::Deleted:
@@ -498,6 +506,8 @@ int EditDeliveriesWindow::run()
                 rt::message(result.text, result.caption, rt::MessageIcon::Exclamation);
             else if (result.outcome == DeleteResult::Outcome::Failed)
                 reportTransactionError(result.text);
+            else if (result.outcome == DeleteResult::Outcome::Gone)
+                ACCESS_MrDelND().errors().report(rt::ErrorId::DeletedElsewhere);
             return false;
         });
         lines.addAfterRefreshHook([&] {

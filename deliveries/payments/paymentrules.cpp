@@ -14,6 +14,7 @@
 #include "base/trade/pricingrules.h"
 #include "deliveries/payments/paymentfiles.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -375,9 +376,18 @@ PaymentResult deleteCost(const PaymentEntry *own)
     std::set<qint64> fromFile;
     if (!linesFromPaymentFile(cost.PayAutoNumber, &fromFile))
         return failed();
-    // The cost is read again inside the transaction: the delete takes the record read.
-    if (!ACCESS_MrPayC().file().getPosition(position) || !ACCESS_MrPayC().tryDelete()
-        || !totalHeader(cost.PayAutoNumber, &fromFile) || !transaction.commit())
+    // The cost is read again inside the transaction, and must still be the cost read: another
+    // station may have changed or deleted it, and added another in its place, meanwhile.
+    rt::RecordFile &costs = ACCESS_MrPayC().file();
+    if (!costs.getUnchanged(position, QByteArray(reinterpret_cast<const char *>(&cost), sizeof cost))) {
+        const int code = costs.errorCode();
+        if (code != rt::fileerror::ChangedByOther && code != rt::fileerror::NotFound)
+            return failed();
+        PaymentResult r;
+        r.reason = rt::errorTemplate(rt::ErrorId::DeletedElsewhere);
+        return r;
+    }
+    if (!ACCESS_MrPayC().tryDelete() || !totalHeader(cost.PayAutoNumber, &fromFile) || !transaction.commit())
         return failed();
     PaymentResult r;
     r.ok = true;

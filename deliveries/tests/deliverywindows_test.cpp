@@ -1352,19 +1352,21 @@ TEST_F(DeliveryWindows, OkOnANewNoteKeepsAPaymentAnotherStationPostedToItMeanwhi
     ASSERT_TRUE(waitEnded());
 }
 
-// A new note written early for its lines is found again by its auto-number and number together,
-// never by its place in the table: station B deletes it and saves its own note B-0099, which
-// takes its auto-number and its place. A's OK says the note was deleted and keeps the entries,
-// a line is not written under B's note, and A's Cancel closes; B's note stays as B saved it.
+// A new note written early for its lines is found again by every key as written, never by its
+// place in the table: station B deletes it and saves its own note B-0099, or one under A's own
+// number (the number the counter gives again), which takes its auto-number and its place. A's OK
+// says the note was deleted and keeps the entries, a line is not written under B's note, and A's
+// Cancel closes; B's note stays as B saved it.
 TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsPlaceStays)
 {
     const qint64 theirDate = rt::dayNumber(2024, 2, 1), myDate = rt::dayNumber(2024, 3, 1);
     rt::Window *notes = openNotes();
     ASSERT_TRUE(notes);
     enum class Then { Ok, Line, Cancel };
-    struct Case { const char *name; Then then; };
+    struct Case { const char *name; Then then; bool sameNumber = false; };
     for (const Case c : {Case{"OK, then Cancel", Then::Ok}, Case{"a line, then Cancel", Then::Line},
-                         Case{"Cancel", Then::Cancel}}) {
+                         Case{"Cancel", Then::Cancel}, Case{"the same number, Cancel", Then::Cancel, true},
+                         Case{"the same number, OK, then Cancel", Then::Ok, true}}) {
         SCOPED_TRACE(c.name);
         rt::Window *form = nullptr;
         rt::Window *lineForm = newNoteLine(notes, &form);
@@ -1373,6 +1375,8 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
         ASSERT_TRUE(back(form));
         ASSERT_EQ(storedNotes().size(), 1u);
         const quint32 mine = storedNotes()[0].HAutoNumber;
+        const QString theirNumber = c.sameNumber ? text(storedNotes()[0].DNNumber) : QStringLiteral("B-0099");
+        ASSERT_FALSE(theirNumber.isEmpty());
         // Station B, on a procedure thread with a connection of its own, deletes the note as its
         // notes list does and saves its own, which draws the auto-number after the highest.
         bool replaced = false;
@@ -1383,7 +1387,7 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
             const qint64 place = ACCESS_MrDelNH().file().position();
             EXPECT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
             ACCESS_MrDelNH().primeRecord();
-            setText(DELNH().DNNumber, "B-0099");
+            setText(DELNH().DNNumber, theirNumber.toLatin1().constData());
             setText(DELNH().DeliverTo, "Theirs");
             DELNH().DNDate = qint32(theirDate);
             EXPECT_TRUE(ACCESS_MrDelNH().insert());
@@ -1409,7 +1413,7 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
         ASSERT_TRUE(back(notes));
         const std::vector<MrDelNHRecord> stored = storedNotes();
         ASSERT_EQ(stored.size(), 1u);
-        EXPECT_EQ(text(stored[0].DNNumber), "B-0099");
+        EXPECT_EQ(text(stored[0].DNNumber), theirNumber);
         EXPECT_EQ(rt::test::packed(stored[0].DNDate), theirDate);
         EXPECT_EQ(text(stored[0].DeliverTo), "Theirs");
         EXPECT_TRUE(storedLines().empty());

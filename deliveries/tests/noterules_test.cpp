@@ -1,10 +1,16 @@
 // The notes' refresh of their outstanding amount and date string, and the carry of a note's number
 // and date to its lines and their sales advices.
+#include <QStringList>
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "base/dictionary/tests/dictionarytestsupport.h"
 #include "base/trade/tests/storedreconciliation.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/dictionary/stockfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "deliveries/notes/deliverydeletes.h"
 #include "deliveries/notes/noterules.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
@@ -23,13 +29,19 @@ protected:
     void SetUp() override
     {
         rt::test::FailingReads::install();
-        for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayD()})
+        for (rt::FileManager *f : files())
             ASSERT_TRUE(f->open());
     }
     void TearDown() override
     {
-        for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayD()})
+        for (rt::FileManager *f : files())
             f->close();
+    }
+    // The files the rules read and write, deletes included, each closed when the test ends.
+    static std::vector<rt::FileManager *> files()
+    {
+        return {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayD(), &ACCESS_MrPallet(),
+                &ACCESS_MrPalT(), &ACCESS_MrDNNote(), &ACCESS_MrPackItem(), &ACCESS_MrItem(), &ACCESS_MrRecon()};
     }
     static void addNote(const char *number, qint32 date, double sales, double paid, double deductions, double outstanding)
     {
@@ -105,6 +117,50 @@ TEST_F(NoteRules, TheNumberAndDateGoToLinesThatCarryAnotherAndToTheirAdvices)
     ACCESS_MrSAdv().file().set(-1);
     while (ACCESS_MrSAdv().next())
         EXPECT_EQ(dicttest::text(SADV().DNNumber), "NEW1");
+}
+
+// A note or line read by its list is deleted only while it is still what was read: another station
+// (a connection of its own) that changed it while the user was asked keeps its change, and the
+// delete says the record is gone (the list then tells the user).
+TEST_F(NoteRules, ANoteOrLineAnotherStationChangedAfterItWasReadIsNotDeleted)
+{
+    addNote("D1", rt::dayNumber(2024, 3, 1), 0, 0, 0, 0);
+    const MrDelNHRecord n = note("D1");
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = n.HAutoNumber;
+    setText(DELND().DNNumber, "D1");
+    DELND().QtyLoaded = 10;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    const MrDelNDRecord line = DELND();
+    auto otherStation = [](const char *sql) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(ACCESS_MrDelNH().file().databasePath().toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    auto lines = [] {
+        ACCESS_MrDelND().file().set(-1);
+        QStringList all;
+        while (ACCESS_MrDelND().next())
+            all << QString::number(rt::test::packed(DELND().QtyLoaded));
+        return all;
+    };
+
+    DELND() = line;
+    otherStation("UPDATE MRDELND SET QtyLoaded = 7");
+    EXPECT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Gone);
+    EXPECT_EQ(lines(), QStringList{"7"});
+
+    DELNH() = n;
+    otherStation("UPDATE MRDELNH SET DeliverTo = 'Theirs'");
+    EXPECT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Gone);
+    EXPECT_EQ(dicttest::text(note("D1").DeliverTo), "Theirs");
+    EXPECT_EQ(lines(), QStringList{"7"});
+
+    // Read again, they go.
+    DELNH() = note("D1");
+    EXPECT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    EXPECT_TRUE(lines().isEmpty());
 }
 
 // Repricing a note's transport when its lines cannot be read (a busy or failing disk): the read of

@@ -92,6 +92,35 @@ TEST_F(ProgramSpecs, OkKeepsADeliveryNumberAdvancedWhileTheFormWasOpen)
     EXPECT_EQ(rt::test::packed(r.DeliveryNumber), 42u);
 }
 
+// Another station writes the settings record again (a new record in another place, the old one
+// gone) while the form is open: OK writes the user's change into the record the file holds, keeping
+// the other station's own change.
+TEST_F(ProgramSpecs, OkWritesTheSettingsRecordTheFileHoldsNowWhereverItIs)
+{
+    startForm();
+    ASSERT_TRUE(ACCESS_MrSpec().open());
+    rt::RecordFile &f = ACCESS_MrSpec().file();
+    f.set(-1);
+    ASSERT_TRUE(f.next());
+    const qint64 first = f.position();
+    MrSpecRecord again = RSPEC();
+    again.DeliveryNumber = 42;
+    RSPEC() = again;
+    ASSERT_TRUE(ACCESS_MrSpec().insert());
+    ASSERT_NE(f.position(), first);
+    ASSERT_TRUE(f.getPosition(first));
+    ASSERT_TRUE(ACCESS_MrSpec().deleteRecord());
+    ACCESS_MrSpec().close();
+
+    set("RSpec:Prefix", QString("DN"));
+    ok();
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrSpec()), 1);
+    const MrSpecRecord r = stored();
+    EXPECT_EQ(text(r.Prefix), "DN");
+    EXPECT_EQ(rt::test::packed(r.DeliveryNumber), 42u);
+}
+
 TEST_F(ProgramSpecs, OkWritesTheNumberTheUserTyped)
 {
     startForm();

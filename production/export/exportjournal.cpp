@@ -284,7 +284,14 @@ bool ExportJournal::markCommitted()
 
 bool ExportJournal::removeReserved()
 {
-    return m_reserved != 0 && m_file.getPosition(m_reserved) && m_file.remove();
+    // Only while the record is still this run's, committed or not: another station's recovery may
+    // have taken it, and another run's reservation its place in the table since.
+    if (m_reserved == 0 || !m_file.getPosition(m_reserved))
+        return false;
+    const QByteArray memo = m_file.memo();
+    if (memo != memoOf(m_temporary, m_target, false) && memo != memoOf(m_temporary, m_target, true))
+        return false;
+    return m_file.remove();
 }
 
 bool ExportJournal::settleReserved(Recovery &recovery)

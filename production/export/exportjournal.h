@@ -22,6 +22,7 @@
 
 #include "base/trade/paymententry.h"
 #include "runtime/records/recordfile.h"
+#include "zrv06_export.h"
 
 namespace zrv06::accounting {
 
@@ -60,7 +61,7 @@ private:
 
 // The journal of export files being put in place: a small file of the data set, written before
 // the export's transaction and in it.
-class ExportJournal
+class ORVA_ZRV06_EXPORT ExportJournal
 {
 public:
     ExportJournal();
@@ -75,7 +76,8 @@ public:
     // False when the record is no longer there.
     [[nodiscard]] bool markCommitted();
     // The record reserved goes (its run has finished and its temporary name is gone, or it never
-    // made its file).
+    // made its file). False, removing nothing, when the record at its place is no longer this
+    // run's (another station's recovery took it, and another run's record may stand there).
     [[nodiscard]] bool removeReserved();
     // Settles the names of the record reserved, whose run did not commit its marks, and drops it
     // when every file action succeeded (in the caller's transaction).

@@ -55,6 +55,8 @@ const Standard Messages[] = {
     {ErrorId::InvalidRequestDelete, ErrorKind::Error, "Invalid Request", "This form cannot be used to delete a record"},
     {ErrorId::SavingElsewhere, ErrorKind::Error, "Not saved",
      "Another window or user is saving. Try again."},
+    {ErrorId::DeletedElsewhere, ErrorKind::Error, "Record was not deleted",
+     "This record was changed or deleted by another station."},
 };
 
 // The same messages in Afrikaans, line for line.
@@ -93,6 +95,8 @@ const Standard AfrikaansMessages[] = {
      "Hierdie vorm kan nie gebruik word om 'n rekord te skrap nie"},
     {ErrorId::SavingElsewhere, ErrorKind::Error, "Nie gestoor nie",
      "'n Ander venster of gebruiker is besig om te stoor. Probeer weer."},
+    {ErrorId::DeletedElsewhere, ErrorKind::Error, "Rekord is nie geskrap nie",
+     "Hierdie rekord is deur 'n ander werkstasie verander of geskrap."},
 };
 static_assert(std::size(AfrikaansMessages) == std::size(Messages));
 

@@ -35,6 +35,7 @@ enum class ErrorId : int {
     InvalidRequestInsert = 15,  // "Invalid Request": the form cannot insert
     InvalidRequestDelete = 16,  // "Invalid Request": the form cannot delete
     SavingElsewhere = 17,       // a write waited past its lock time for another writer
+    DeletedElsewhere = 18,      // "Record was not deleted": changed or deleted by another station
 };
 
 enum class ErrorKind { Error, Notice, Question };

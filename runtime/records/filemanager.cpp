@@ -344,7 +344,10 @@ void FileManager::reportWriteFailure(Operation operation)
         d->report(f.errorCode() == fileerror::ChangedByOther ? ErrorId::ChangedByAnotherStation
                                                              : ErrorId::RecordNotUpdated);
         break;
-    case Operation::Delete: d->report(ErrorId::RecordNotDeleted); break;
+    case Operation::Delete:
+        d->report(f.errorCode() == fileerror::ChangedByOther ? ErrorId::DeletedElsewhere
+                                                             : ErrorId::RecordNotDeleted);
+        break;
     }
 }
 

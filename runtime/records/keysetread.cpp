@@ -462,6 +462,22 @@ bool RecordFile::getPosition(qint64 position, const QByteArray &record, bool asW
     return d->fail(fileerror::NotFound);
 }
 
+bool RecordFile::getUnchanged(qint64 position, const QByteArray &record)
+{
+    const QByteArray wanted = record;   // a copy: it may be the saved record that the read replaces
+    const std::unique_ptr<State> before = saveState();
+    if (!getPosition(position))
+        return false;
+    const bool same = wanted.size() == d->decl->recordSize
+                      && std::all_of(d->decl->fields.begin(), d->decl->fields.end(), [&](const FieldDecl &f) {
+                             return std::memcmp(d->buf + f.offset, wanted.constData() + f.offset, size_t(f.size)) == 0;
+                         });
+    if (same)
+        return true;
+    restoreState(*before);
+    return d->fail(fileerror::ChangedByOther);
+}
+
 namespace {
 
 QByteArray linkedWhere(const RecordFile::Private &p, int key, const std::vector<int> &fields)

@@ -151,6 +151,11 @@ public:
     // buffer and the current record as they were, when it is gone or another record took its
     // position.
     [[nodiscard]] bool getPosition(qint64 position, const QByteArray &record, bool asWritten = false);
+    // The record at `position` when every field still holds what `record` held when it was read
+    // (a row of a list read earlier); NotFound when it is gone, ChangedByOther when it changed or
+    // another record took its position, with the buffer and the current record as they were.
+    // Inside the caller's transaction the answer holds for its writes.
+    [[nodiscard]] bool getUnchanged(qint64 position, const QByteArray &record);
     // The position of the record last read or written (its place, given again once the newest
     // record is deleted: see the top of this file); 0 when none.
     qint64 position() const;
@@ -179,8 +184,15 @@ public:
     // DuplicateKey when the value is refused by a unique key. The buffer and the current record
     // are left as they were.
     [[nodiscard]] bool putField(int field, const std::vector<qint64> &positions);
-    // Deletes the record last read; NoRecord when none was read.
+    // Deletes the record last read. Fails, deleting nothing, with ChangedByOther when the stored
+    // record no longer equals the one read (another station changed or deleted it, or added
+    // another that took its position), as put() does; NoRecord when no record was read.
     [[nodiscard]] bool remove();
+    // Whether the stored record is still the one last read or written, by every field and the
+    // memo (what put() and remove() check); ChangedByOther when not, NoRecord when none was read.
+    // For a write that checks first and then works on other files before it writes this one, in
+    // one transaction.
+    [[nodiscard]] bool stillAsRead();
     // Sets the last component of `key` in the buffer to its next number (see add()); for showing
     // the number a new record will probably get. Fails only on a database error.
     [[nodiscard]] bool primeAutoNumber(int key);

@@ -1,5 +1,5 @@
-// RecordFile's writes: add (with auto-numbering), put (with the "changed by another station"
-// check), remove, empty, bulk-write mode and the record count.
+// RecordFile's writes: add (with auto-numbering), put and remove (each with the "changed by another
+// station" check), empty, bulk-write mode and the record count.
 #include <algorithm>
 #include <mutex>
 
@@ -161,6 +161,35 @@ bool RecordFile::primeAutoNumber(int key)
 
 namespace {
 
+// Whether the stored record at the current position is still the one last read or written, every
+// field and the memo (another station may have changed or deleted it, or added another record that
+// took its position); ChangedByOther when not. Inside the write's transaction, so that the answer
+// holds for the write that follows.
+bool storedAsRead(RecordFile::Private &d)
+{
+    Statement q = d.cached(RecordFile::Private::sqlCode(RecordFile::Private::SelectRowid), [&] {
+        return "SELECT " + d.selectList + " FROM " + d.table + " WHERE rowid = ?1";
+    });
+    if (!q)
+        return d.failDatabase();
+    sqlite3_bind_int64(q.get(), 1, d.current);
+    const int rc = sqlite3_step(q.get());
+    if (rc == SQLITE_DONE)
+        return d.fail(fileerror::ChangedByOther);
+    if (rc != SQLITE_ROW)
+        return d.failDatabase();
+    QByteArray stored(d.decl->recordSize, '\0');
+    auto *sb = reinterpret_cast<unsigned char *>(stored.data());
+    for (size_t f = 0; f < d.decl->fields.size(); ++f)
+        records::decodeColumn(d.decl->fields[f], q.get(), int(f) + 1, sb);
+    QByteArray storedMemo;
+    if (!d.decl->memo.name.isEmpty())
+        storedMemo = records::decodeMemo(d.decl->memo, q.get(), int(d.decl->fields.size()) + 1);
+    if (stored != d.saved || storedMemo != d.savedMemo)
+        return d.fail(fileerror::ChangedByOther);
+    return true;
+}
+
 // Finds which unique key refuses the buffer (another record than `self` holds its values).
 int findDuplicate(RecordFile::Private &p, qint64 self)
 {
@@ -298,29 +327,8 @@ bool RecordFile::put()
     WriteScope scope(c);
     if (!scope.begin())
         return d->failDatabase();
-    {
-        // The stored record must still be the one read.
-        Statement q = d->cached(Private::sqlCode(Private::SelectRowid), [&] {
-            return "SELECT " + d->selectList + " FROM " + d->table + " WHERE rowid = ?1";
-        });
-        if (!q)
-            return d->failDatabase();
-        sqlite3_bind_int64(q.get(), 1, d->current);
-        const int rc = sqlite3_step(q.get());
-        if (rc == SQLITE_DONE)
-            return d->fail(fileerror::ChangedByOther);
-        if (rc != SQLITE_ROW)
-            return d->failDatabase();
-        QByteArray stored(d->decl->recordSize, '\0');
-        auto *sb = reinterpret_cast<unsigned char *>(stored.data());
-        for (size_t f = 0; f < d->decl->fields.size(); ++f)
-            records::decodeColumn(d->decl->fields[f], q.get(), int(f) + 1, sb);
-        QByteArray storedMemo;
-        if (!d->decl->memo.name.isEmpty())
-            storedMemo = records::decodeMemo(d->decl->memo, q.get(), int(d->decl->fields.size()) + 1);
-        if (stored != d->saved || storedMemo != d->savedMemo)
-            return d->fail(fileerror::ChangedByOther);
-    }
+    if (!storedAsRead(*d))
+        return false;
     // Only the fields that differ from the record read are written, so that SQLite keeps the
     // keys of the others as they are (a total written into a line of many keys touches the keys
     // that hold it only). With nothing changed the whole record is written, as it always was.
@@ -391,6 +399,20 @@ bool RecordFile::put()
     return true;
 }
 
+bool RecordFile::stillAsRead()
+{
+    if (!d->requireOpen())
+        return false;
+    if (d->decl->kind == FileKind::TextLine)
+        return d->fail(fileerror::AccessDenied);
+    if (d->current == 0)
+        return d->fail(fileerror::NoRecord);
+    if (!storedAsRead(*d))
+        return false;
+    d->succeed();
+    return true;
+}
+
 bool RecordFile::putField(int field, const std::vector<qint64> &positions)
 {
     d->duplicate = -1;
@@ -455,15 +477,25 @@ bool RecordFile::remove()
     if (d->current == 0)
         return d->fail(fileerror::NoRecord);
     Connection &c = *d->connection;
-    Statement q = d->cached(Private::sqlCode(Private::Delete),
-                            [&] { return "DELETE FROM " + d->table + " WHERE rowid = ?1"; });
-    if (!q)
+    WriteScope scope(c);
+    if (!scope.begin())
         return d->failDatabase();
-    sqlite3_bind_int64(q.get(), 1, d->current);
-    if (sqlite3_step(q.get()) != SQLITE_DONE)
-        return d->failDatabase();
-    if (sqlite3_changes(c.db()) == 0)
-        return d->fail(fileerror::NotFound);
+    if (!storedAsRead(*d))
+        return false;
+    {
+        Statement q = d->cached(Private::sqlCode(Private::Delete),
+                                [&] { return "DELETE FROM " + d->table + " WHERE rowid = ?1"; });
+        if (!q)
+            return d->failDatabase();
+        sqlite3_bind_int64(q.get(), 1, d->current);
+        if (sqlite3_step(q.get()) != SQLITE_DONE)
+            return d->failDatabase();
+        if (sqlite3_changes(c.db()) == 0)
+            return d->fail(fileerror::NotFound);
+    }
+    QString commitError;
+    if (!scope.commit(&commitError))
+        return d->fail(fileerror::SystemError, commitError);
     noteWritten(*d);
     d->current = 0;
     d->succeed();

@@ -443,10 +443,12 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
         return false;
     }
     RelationWork work;
-    bool ok;
-    if (kind == Write::Update) {
+    // The record must still be the one read before its relations' rules act on its children: one
+    // that another station changed or deleted meanwhile is left, with all that hangs on it.
+    bool ok = file.stillAsRead() || work.writeFailed(rm, operation);
+    if (ok && kind == Write::Update) {
         ok = work.applyUpdate(rm) && (file.put() || work.writeFailed(rm, operation));
-    } else {
+    } else if (ok) {
         work.deleting.insert({&file, file.position()});
         ok = work.applyDelete(rm) && (file.remove() || work.writeFailed(rm, operation));
     }

@@ -665,6 +665,11 @@ bool UpdateForm::isWrittenRecord() const
            && sameRecord(f.decl(), f.buffer(), reinterpret_cast<const unsigned char *>(d->written.constData()), true);
 }
 
+QByteArray UpdateForm::writtenRecord() const
+{
+    return d->reserved != 0 ? d->written : QByteArray();
+}
+
 void UpdateForm::tellDeleted()
 {
     message(inLanguage("Another station deleted this record, so your entries cannot be saved to it. "

@@ -134,6 +134,10 @@ public:
     // removes that record itself reads it first and asks this, so that it never removes a record
     // another station added in its place.
     bool isWrittenRecord() const;
+    // The new record as this insert wrote it before OK (writeNewRecordNow) or its browse reserved
+    // it, for a form that removes that record itself (with what was written for it) and must
+    // remove that record only; empty when none was written.
+    QByteArray writtenRecord() const;
 
 private:
     void tellRenumbered(const std::vector<int> &controls);

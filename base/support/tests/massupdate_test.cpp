@@ -144,6 +144,59 @@ TEST(MassUpdate, AFilteredUpdateChangesItsRowsAndListsTheRecordsThatCannotTakeTh
     EXPECT_EQ(lands(), QStringList({"1=old", "2=old", "3=new", "4=new", "5=new", "6=ha", "7=ha"}));
 }
 
+// Between the view's read and the update's write (while it waits for the write lock) another station
+// changes one viewed land and deletes another, whose place in the table a land of its own outside
+// the view's filter takes. Both are left as that station stored them and counted as not changed.
+TEST(MassUpdate, ARecordAnotherStationChangedOrPutInAViewedRecordsPlaceIsLeft)
+{
+    dicttest::DataSet data;
+    dicttest::ProcedureThread thread(2);
+    addLands(7);
+    auto otherStation = [] {
+        std::thread station([] {
+            dicttest::ProcedureThread other(3);
+            rt::FileManager &lands = ACCESS_MrLand();
+            ASSERT_TRUE(lands.open());
+            const int numberKey = lands.file().decl().keyIndex(QStringLiteral("Land:LandNumberKey"));
+            LAND().LandNumber = 6;
+            ASSERT_TRUE(lands.fetch(numberKey));
+            dicttest::setText(LAND().Description, "B's six");
+            ASSERT_TRUE(lands.update());
+            LAND().LandNumber = 7;
+            ASSERT_TRUE(lands.fetch(numberKey));
+            const qint64 place = lands.file().position();
+            ASSERT_TRUE(lands.deleteRecord());
+            lands.primeRecord();
+            LAND().LandNumber = 9;
+            dicttest::setText(LAND().LandCode, "9");
+            dicttest::setText(LAND().Description, "9");
+            dicttest::setText(LAND().UnitDescription, "old");
+            ASSERT_TRUE(lands.insert());
+            EXPECT_EQ(lands.file().position(), place);
+            lands.close();
+        });
+        station.join();
+    };
+    BrowseSession land(QStringLiteral("Land:LandNumber < 8"));
+    bool replaced = false;
+    const auto result = zrv01::browse::applyMassUpdate(
+        land.s, {{land.field("Land:UnitDescription"), QStringLiteral("new"), false, true}}, [&](int done, int total) {
+            if (done == 0 && !replaced) {
+                EXPECT_EQ(total, 7);
+                otherStation();
+                replaced = true;
+            }
+            return true;
+        });
+    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(result.committed);
+    EXPECT_EQ(result.updated, 5);
+    ASSERT_EQ(result.refused.size(), 2u);
+    for (const auto &r : result.refused)
+        EXPECT_EQ(r.second, QStringLiteral("This record was changed or deleted by another station."));
+    EXPECT_EQ(lands(), QStringList({"1=new", "2=new", "3=new", "4=new", "5=new", "6=old", "9=old"}));
+}
+
 // A number worked out by an expression reaches the field as the decimal it stands for, rounded
 // half away from zero to the field's places, and a text field never gets it in exponent form.
 TEST(MassUpdate, ANumberResultIsRoundedInDecimalAndWrittenWithoutExponent)

@@ -1,5 +1,6 @@
 // The generic table browser: its object's routines, and the browse window over real files.
 #include <atomic>
+#include <thread>
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,6 +43,8 @@
 #include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/records/transaction.h"
+#include "runtime/testsupport/failingreads.h"
 #include "runtime/testsupport/windowhelpers.h"
 
 namespace {
@@ -103,6 +106,44 @@ protected:
         return topLevel(caption);
     }
     static QTreeWidget *listOf(QWidget *w) { return w->findChild<QTreeWidget *>(); }
+    // Lands 1, 2, ... whose units' descriptions are `units`, in this thread's files.
+    static void addLands(const std::vector<const char *> &units)
+    {
+        rt::FileManager &lands = ACCESS_MrLand();
+        ASSERT_TRUE(lands.open());
+        for (size_t i = 0; i < units.size(); ++i) {
+            lands.primeRecord();
+            LAND().LandNumber = quint32(i + 1);
+            dicttest::setText(LAND().LandCode, QByteArray::number(qulonglong(i + 1)).constData());
+            dicttest::setText(LAND().Description, QByteArray::number(qulonglong(i + 1)).constData());
+            dicttest::setText(LAND().UnitDescription, units[i]);
+            ASSERT_TRUE(lands.insert());
+        }
+        lands.close();
+    }
+    // Find and Replace of the list window `w`: `what` anywhere in the column replaced by `with`,
+    // Replace pressed (the question comes next).
+    void replaceAnywhere(QWidget *w, const QString &what, const QString &with)
+    {
+        press(w, QStringLiteral("&Find"));
+        QWidget *find = waitFor(QStringLiteral("Find and Replace"));
+        ASSERT_TRUE(find);
+        QLineEdit *entry = find->findChildren<QLineEdit *>().front();
+        typeInto(entry, what);
+        pressIn(entry, Qt::Key_Tab);
+        for (QAbstractButton *r : find->findChildren<QAbstractButton *>())
+            if (r->text() == QLatin1String("Match anywhere &in column") || r->text() == QLatin1String("Replace &with:"))
+                r->click();
+        pump();
+        QLineEdit *replacement = nullptr;
+        for (QLineEdit *e : find->findChildren<QLineEdit *>())
+            if (e->isVisible() && e != entry)
+                replacement = e;
+        ASSERT_TRUE(replacement);
+        typeInto(replacement, with);
+        pressIn(replacement, Qt::Key_Tab);
+        press(find, QStringLiteral("&Replace"));
+    }
     static void press(QWidget *w, const QString &text)
     {
         QPushButton *b = buttonIn(w, text);
@@ -387,19 +428,8 @@ TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
 {
     Browsers b;
     start([&] {
-        rt::FileManager &lands = ACCESS_MrLand();
-        ASSERT_TRUE(lands.open());
         // The units' description is a text that more than one land may hold.
-        const char *units[] = {"Green apple", "pear", "apple pie", "plum"};
-        for (int i = 0; i < 4; ++i) {
-            lands.primeRecord();
-            LAND().LandNumber = quint32(i + 1);
-            dicttest::setText(LAND().LandCode, QByteArray::number(i).constData());
-            dicttest::setText(LAND().Description, QByteArray::number(i).constData());
-            dicttest::setText(LAND().UnitDescription, units[i]);
-            ASSERT_TRUE(lands.insert());
-        }
-        lands.close();
+        addLands({"Green apple", "pear", "apple pie", "plum"});
         b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
     });
     QWidget *w = waitFor(QStringLiteral("MrLand"));
@@ -426,23 +456,7 @@ TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
     // Replace "apple" anywhere by "Plum", all at once: the whole value becomes "Plum".
     list->setCurrentItem(list->topLevelItem(0), column);
     pump();
-    press(w, QStringLiteral("&Find"));
-    find = waitFor(QStringLiteral("Find and Replace"));
-    ASSERT_TRUE(find);
-    typeInto(find->findChildren<QLineEdit *>().front(), QStringLiteral("APPLE"));
-    pressIn(find->findChildren<QLineEdit *>().front(), Qt::Key_Tab);
-    for (QAbstractButton *r : find->findChildren<QAbstractButton *>())
-        if (r->text() == QLatin1String("Match anywhere &in column") || r->text() == QLatin1String("Replace &with:"))
-            r->click();
-    pump();
-    QLineEdit *with = nullptr;
-    for (QLineEdit *e : find->findChildren<QLineEdit *>())
-        if (e->isVisible() && e != find->findChildren<QLineEdit *>().front())
-            with = e;
-    ASSERT_TRUE(with);
-    typeInto(with, QStringLiteral("Plum"));
-    pressIn(with, Qt::Key_Tab);
-    press(find, QStringLiteral("&Replace"));
+    replaceAnywhere(w, QStringLiteral("APPLE"), QStringLiteral("Plum"));
     answer(QStringLiteral("All"));
     EXPECT_EQ(answer(QStringLiteral("OK")), QStringLiteral("Number of records changed: 2"));
     pump();
@@ -450,6 +464,83 @@ TEST_F(BrowseWindowTest, FindNextAndReplaceAllChangeOnlyTheMatches)
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         shown << list->topLevelItem(i)->text(column).trimmed();
     EXPECT_EQ(shown, QStringList({"Plum", "pear", "Plum", "plum"}));
+    press(w, QStringLiteral("&Close"));
+    ASSERT_TRUE(finished());
+}
+
+// Replace All reads its matches, then waits for the write lock another station holds. Meanwhile that
+// station deletes the newest match and adds a land of its own, which takes its place in the table
+// but does not match. Its land is left as it stored it, and the answer counts it as not changed.
+TEST_F(BrowseWindowTest, ReplaceAllLeavesARecordAnotherStationPutInAMatchsPlace)
+{
+    FailingReads::install();   // so that the test can tell when the replace begins its transaction
+    Browsers b;
+    start([&] {
+        addLands({"Green apple", "pear", "plum", "apple pie"});
+        b.add(zrv01::FileId::MrLand, "Land:LandNumberKey", "Land:LandNumber").BROWSE();
+    });
+    QWidget *w = waitFor(QStringLiteral("MrLand"));
+    ASSERT_TRUE(w);
+    QTreeWidget *list = listOf(w);
+    const int column = zrv01::fileDecl(zrv01::FileId::MrLand).fieldIndex(QStringLiteral("Land:UnitDescription"));
+    list->setCurrentItem(list->topLevelItem(0), column);
+    pump();
+    replaceAnywhere(w, QStringLiteral("apple"), QStringLiteral("Plum"));
+
+    // The other station (a thread with a connection of its own) takes the write lock and makes its
+    // change; it commits once the replace, its matches read, begins its transaction and waits.
+    std::atomic<bool> holding{false}, begun{false}, committed{false};
+    const FailingReads watch([&begun, &holding](const QByteArray &sql) {
+        begun = begun || (holding && sql.startsWith("BEGIN"));
+        return false;
+    });
+    std::thread station([&] {
+        dicttest::ProcedureThread other(3);
+        rt::FileManager &lands = ACCESS_MrLand();
+        EXPECT_TRUE(lands.open());
+        {
+            rt::Transaction t;
+            EXPECT_TRUE(t.begin(3, {&lands.file()}));
+            const int numberKey = lands.file().decl().keyIndex(QStringLiteral("Land:LandNumberKey"));
+            lands.file().clearBuffer();
+            LAND().LandNumber = 4;
+            EXPECT_TRUE(lands.fetch(numberKey));
+            const qint64 place = lands.file().position();
+            EXPECT_TRUE(lands.deleteRecord());
+            lands.primeRecord();
+            LAND().LandNumber = 5;
+            dicttest::setText(LAND().LandCode, "5");
+            dicttest::setText(LAND().Description, "5");
+            dicttest::setText(LAND().UnitDescription, "apricot");
+            EXPECT_TRUE(lands.insert());
+            EXPECT_EQ(lands.file().position(), place);
+            holding = true;
+            while (!begun.load())
+                std::this_thread::yield();
+            EXPECT_TRUE(t.commit());
+        }
+        lands.close();
+        committed = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return holding.load(); }));
+    QMessageBox *box = nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
+    if (box)
+        for (QAbstractButton *button : box->buttons())
+            if (button->text().remove(QLatin1Char('&')) == QLatin1String("All"))
+                button->click();
+    EXPECT_TRUE(pumpUntil([&] { return committed.load(); }));
+    if (!committed)
+        begun = true;   // lets the station end
+    station.join();
+    EXPECT_EQ(answer(QStringLiteral("OK")),
+              QStringLiteral("Number of records changed: 1\n\nNot changed, as another station changed or deleted them "
+                             "meanwhile: 1"));
+    pump();
+    QStringList shown;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        shown << list->topLevelItem(i)->text(column).trimmed();
+    EXPECT_EQ(shown, QStringList({"Plum", "pear", "plum", "apricot"}));
     press(w, QStringLiteral("&Close"));
     ASSERT_TRUE(finished());
 }

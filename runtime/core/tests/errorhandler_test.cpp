@@ -50,6 +50,7 @@ TEST(ErrorHandler, StandardMessagesAreFilledInExactly)
         {ErrorId::InvalidRequestInsert, "Invalid Request", "This form cannot be used to insert a record"},
         {ErrorId::InvalidRequestDelete, "Invalid Request", "This form cannot be used to delete a record"},
         {ErrorId::SavingElsewhere, "Not saved", "Another window or user is saving. Try again."},
+        {ErrorId::DeletedElsewhere, "Record was not deleted", "This record was changed or deleted by another station."},
     };
     rt::ErrorHandler handler;
     for (const Case &c : cases) {
@@ -108,6 +109,8 @@ TEST(ErrorHandler, MessagesNameTheFileByItsDescriptionInTheProgramsLanguage)
          "Hierdie rekord sal 'n duplikaatinskrywing skep vir die sleutel: The land code"},
         {ErrorId::ChangedByAnotherStation, "Rekord is nie bygewerk nie",
          "Hierdie rekord is deur 'n ander werkstasie verander."},
+        {ErrorId::DeletedElsewhere, "Rekord is nie geskrap nie",
+         "Hierdie rekord is deur 'n ander werkstasie verander of geskrap."},
         {ErrorId::FileAccess, "Lêertoegangsfout", "Die lêer MrDescribed kon nie oopgemaak word nie.  Fout: Disk full."},
     };
     for (const auto &c : cases) {

@@ -6,6 +6,8 @@
 //   records_helper DIR hold             adds farm H1 in a transaction, prints "HOLDING", waits,
 //                                       commits, prints "COMMITTED"
 //   records_helper DIR change CODE TEXT sets the farm's description, prints "CHANGED"
+//   records_helper DIR replace CODE NEW deletes the farm CODE and adds farm NEW, which takes its
+//                                       position and number; prints "REPLACED"
 //   records_helper DIR killable N       in one transaction adds N lands of farm 1, each with a
 //                                       block, printing "WROTE i" and waiting after each; then
 //                                       "READY", waits, commits, prints "COMMITTED" and waits
@@ -76,6 +78,14 @@ int main(int argc, char **argv)
         if (!f.accessFarm.update())
             return fail("update");
         say(QStringLiteral("CHANGED"));
+        return 0;
+    }
+    if (command == "replace" && argc == 5) {
+        setText(f.farm.FarmCode, QString::fromLocal8Bit(argv[3]));
+        if (!f.accessFarm.fetch(farmkey::Code) || !f.accessFarm.deleteRecord())
+            return fail("delete");
+        f.addFarm(QString::fromLocal8Bit(argv[4]));
+        say(QStringLiteral("REPLACED"));
         return 0;
     }
     if (command == "killable" && argc == 4) {

@@ -15,6 +15,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/setread.h"
 #include "runtime/records/transaction.h"
+#include "runtime/testsupport/failingreads.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/tempdir.h"
 
@@ -32,6 +33,7 @@ protected:
 
     void SetUp() override
     {
+        FailingReads::install();   // so that a test may count the statements it makes
         ASSERT_TRUE(f.accessFarm.open());
         ASSERT_TRUE(f.accessLand.open());
         ASSERT_TRUE(f.accessNote.open());
@@ -216,6 +218,11 @@ TEST_F(SetReadTest, WritesDuringTheRunAreSeenWhereThePlainLoopSeesThem)
 TEST_F(SetReadTest, KeptLookUpsAnswerAsTheFileUntilItChanges)
 {
     const quint32 a = f.addFarm(QStringLiteral("A"), QStringLiteral("First"));
+    int farmReads = 0;   // the statements that read the farms
+    const FailingReads counted([&farmReads](const QByteArray &sql) {
+        farmReads += sql.startsWith("SELECT") && sql.contains("FARM") ? 1 : 0;
+        return false;
+    });
     f.farmFile.keepLookups(true);
     auto lookUp = [this](quint32 number) {
         f.farmFile.clearBuffer();
@@ -226,8 +233,11 @@ TEST_F(SetReadTest, KeptLookUpsAnswerAsTheFileUntilItChanges)
     const qint64 position = f.farmFile.position();
     EXPECT_EQ(lookUp(a + 1), "<none>");
     EXPECT_EQ(f.farmFile.errorCode(), fileerror::NotFound);
+    int reads = farmReads;
+    EXPECT_EQ(lookUp(a + 1), "<none>");
     EXPECT_EQ(lookUp(a), "First");
     EXPECT_EQ(f.farmFile.position(), position);
+    EXPECT_EQ(farmReads, reads) << "both answered from memory";
 
     // A kept record is the current record: put() writes it, and the next look-up sees the write.
     setText(f.farm.Description, QStringLiteral("Changed"));
@@ -254,8 +264,11 @@ TEST_F(SetReadTest, KeptLookUpsAnswerAsTheFileUntilItChanges)
     {
         Transaction t;
         ASSERT_TRUE(t.begin(1, {&f.farmFile, &f.landFile}));
-        f.addLand(a, QStringLiteral("z"));
         EXPECT_EQ(lookUp(a), "Elsewhere");
+        f.addLand(a, QStringLiteral("z"));
+        reads = farmReads;
+        EXPECT_EQ(lookUp(a), "Elsewhere");
+        EXPECT_EQ(farmReads, reads) << "answered from memory after the write to the lands";
         FarmRecord mine{};
         RecordFile second(farmDecl(), &mine);
         second.setDiskName(f.farmFile.diskName());

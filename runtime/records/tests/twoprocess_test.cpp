@@ -128,6 +128,49 @@ TEST_F(TwoProcessTest, RecordChangedByTheOtherProcessIsRefused)
     EXPECT_EQ(text(f->farm.Description), "Theirs");
 }
 
+// A record read, then changed or replaced by the other process before the delete (the user was
+// asked "Are you sure?" meanwhile), is not deleted, through either manager: the other's record
+// stays, and the user is told.
+TEST_F(TwoProcessTest, RecordChangedOrReplacedByTheOtherProcessIsNotDeleted)
+{
+    const struct
+    {
+        const char *name;
+        QStringList other;          // what the other process does
+        const char *otherSaid;
+        bool relation;              // deleted through the relation manager (else the file manager)
+        const char *codeAfter;      // the farm on file afterwards
+        const char *descriptionAfter;
+    } cases[] = {
+        {"replaced, relation manager", {"replace", "F1", "F2"}, "REPLACED", true, "F2", "Farm F2"},
+        {"replaced, file manager", {"replace", "F1", "F2"}, "REPLACED", false, "F2", "Farm F2"},
+        {"changed, relation manager", {"change", "F1", "Theirs"}, "CHANGED", true, "F1", "Theirs"},
+        {"changed, file manager", {"change", "F1", "Theirs"}, "CHANGED", false, "F1", "Theirs"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        ASSERT_TRUE(f->farmFile.empty());
+        const quint32 number = f->addFarm("F1");
+        f->farm.FarmNumber = number;
+        ASSERT_TRUE(f->accessFarm.fetch(farmkey::Number));
+        const qint64 position = f->farmFile.position();
+
+        Helper other(dir.path(), c.other);
+        EXPECT_EQ(other.line(), c.otherSaid);
+        EXPECT_TRUE(other.finish());
+
+        EXPECT_FALSE(c.relation ? f->relateFarm->deleteRecord() : f->accessFarm.deleteRecord());
+        ASSERT_EQ(sink.messages().size(), 1u);
+        EXPECT_EQ(sink.messages()[0].title, "Record was not deleted");
+        EXPECT_EQ(sink.messages()[0].text, "This record was changed or deleted by another station.");
+        EXPECT_EQ(f->farmFile.records(), 1);
+        ASSERT_TRUE(f->farmFile.getPosition(position));
+        EXPECT_EQ(text(f->farm.FarmCode), c.codeAfter);
+        EXPECT_EQ(text(f->farm.Description), c.descriptionAfter);
+    }
+}
+
 TEST_F(TwoProcessTest, WriterKilledInATransactionLeavesAllOrNothing)
 {
     constexpr int Writes = 3;

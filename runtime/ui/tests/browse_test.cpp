@@ -69,6 +69,7 @@ struct Harness
     bool ended = false;
     FarmRecord farmAfter{};
     bool confirm = true;
+    bool askDelete = false;       // Delete asks its own question (no confirmation set)
     bool refuseChange = false;    // rights: Change refused, Delete disabled after every refresh
     bool reserves = false;        // Insert writes the new record before its form opens
     std::atomic<int> reads{0};    // times the farms' list read its page
@@ -125,7 +126,8 @@ protected:
     {
         m_h.window = &w;
         m_h.browse = &b;
-        b.setConfirmDelete([this] { return m_h.confirm; });
+        if (!m_h.askDelete)
+            b.setConfirmDelete([this] { return m_h.confirm; });
         // Descriptions written in lower case show in red.
         b.setCellStyle([](const rt::BrowseRow &row, int column, rt::CellLook *look) {
             const auto *farm = reinterpret_cast<const FarmRecord *>(row.record.constData());
@@ -1425,7 +1427,15 @@ TEST_F(BrowseTest, EscCancelsAFormAskingFirstWhenChangedAndClosesAList)
 TEST_F(BrowseTest, AListOnScreenFollowsCommitsWithoutTheFocusAndAnIdleListReadsNothing)
 {
     Harness h;
-    ASSERT_TRUE(farmsOnBA(h));
+    QTreeWidget *tree = farmsOnBA(h);
+    ASSERT_TRUE(tree);
+    // Another window takes the focus: the list follows the commits below without it.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_FALSE(h.window->widget()->isActiveWindow());
+    ASSERT_FALSE(tree->hasFocus());
     const int idle = h.reads;
     QTest::qWait(2500);
     EXPECT_EQ(h.reads, idle) << "an idle list reads nothing";
@@ -1948,6 +1958,40 @@ TEST_F(BrowseTest, AnotherStationsRecordInThePlaceOfTheFormsOwnIsNeverWrittenOrD
         closeFarms({&h});
         rt::ErrorHandler::setDefaultSink({});
     }
+}
+
+// Delete finds the highlighted record and asks; while the question is up another station deletes it
+// and adds its own record, which takes its place in the table. Yes deletes nothing: the other
+// station's record stays and the user is told why.
+TEST_F(BrowseTest, ARecordReplacedWhileDeleteIsAskedIsNotDeleted)
+{
+    Harness h;
+    h.askDelete = true;
+    rt::RecordingErrorSink errors;
+    rt::ErrorHandler::setDefaultSink(errors.sink());
+    ASSERT_TRUE(openFarms(h));
+    QTest::keyClick(listOf(h.window), Qt::Key_End);   // GA, the newest farm
+    settle();
+    ASSERT_EQ(highlightedCode(h), "GA");
+    h.window->post(Event::Accepted, 5);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    EXPECT_EQ(box->windowTitle(), "Confirm Delete");
+    const quint32 number = replaceTheNewestFarm(h);
+    QTest::keyClick(box, Qt::Key_Y, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([] { return rt::test::messageBox() == nullptr; }));
+    settle();
+    ASSERT_EQ(errors.messages().size(), 1u);
+    EXPECT_EQ(errors.messages()[0].title, "Record was not deleted");
+    EXPECT_EQ(errors.messages()[0].text, "This record was changed or deleted by another station.");
+    OtherStation other(h);
+    EXPECT_EQ(other.text("SELECT FarmNumber || '/' || Description || '/' || Tag FROM FARM WHERE FarmCode = 'BEE'"),
+              QStringLiteral("%1/Theirs/BEE").arg(number));
+    EXPECT_EQ(other.text("SELECT COUNT(*) FROM FARM"), "8");
+    EXPECT_TRUE(pumpUntil([&] { return !pageCodes(h).isEmpty() && !pageCodes(h).contains("GA"); }))
+        << pageCodes(h).join(' ').toStdString();
+    closeFarms({&h});
+    rt::ErrorHandler::setDefaultSink({});
 }
 
 } // namespace
