@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "base/dictionary/dictionary.h"
+#include "base/dictionary/keepingfiles.h"
 #include "companions/conversion/layoutversions.h"
 #include "runtime/core/language.h"
 #include "runtime/records/databasecopy.h"
@@ -28,6 +29,9 @@ std::vector<rt::StoredFile> dataSetFiles()
         if (decl.kind == rt::FileKind::Keyed && !decl.threadPrivate && !decl.aliasOf)
             files.push_back({&decl, orvaconv::layoutVersion(decl.label)});
     }
+    // The program's own keeping files beside them (the export's journal, the staged files).
+    for (const rt::FileDecl *decl : zrv01::keepingFiles())
+        files.push_back({decl, orvaconv::layoutVersion(decl->label)});
     return files;
 }
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include "base/dictionary/keepingfiles.h"
 #include "production/export/accountingexport.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/wholefile.h"
@@ -22,22 +23,12 @@ namespace zrv06::accounting {
 
 namespace {
 
-struct JournalRecord
-{
-    qint32 Written;   // the day the record was written
-};
+using JournalRecord = zrv01::ExportJournalRecord;
 
-// One record per export file being put in place; its memo holds the temporary name and the
-// export file's name (UTF-8, a line each).
+// One record per export file being put in place: declared with the data set's other files.
 const rt::FileDecl &journalDecl()
 {
-    static const rt::FileDecl decl = rt::FileDeclBuilder(QStringLiteral("QzExpJ"), QStringLiteral("ExpJ"),
-                                                         QStringLiteral("Export files being put in place"))
-                                         .diskName(QStringLiteral("QZEXPJ"))
-                                         .field(QStringLiteral("ExpJ:Written"), rt::FieldType::Long)
-                                         .memo(QStringLiteral("ExpJ:Names"), 4096, true)
-                                         .build(sizeof(JournalRecord));
-    return decl;
+    return zrv01::exportJournalDecl();
 }
 
 QByteArray encoded(const QString &path)

@@ -28,6 +28,7 @@
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
+#include "base/dictionary/keepingfiles.h"
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/support/browseanytable.h"
@@ -36,6 +37,7 @@
 #include "companions/backup/tests/datasetfixture.h"
 #include "runtime/core/inifile.h"
 #include "runtime/records/databasecopy.h"
+#include "runtime/records/recordfile.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/filesizelimit.h"
@@ -800,6 +802,28 @@ TEST_F(BackupTest, ABackupsDatabaseWithWhatThisProgramDoesNotMakeIsRefusedNaming
     writeZip(archive, {{"orva.vrx", readAll(base), 0}, {"Bramb.Ini", settings, 0}});
     const RestoreResult own = restoreBackup(archive, dataSet());
     EXPECT_EQ(own.outcome, RestoreOutcome::Success) << own.detail.toStdString();
+}
+
+// A data set that staged market-data files and exported to the accounting package holds the
+// program's own keeping files beside its record files: its backup restores as any other.
+TEST_F(BackupTest, ASetThatImportedAndExportedRestoresItsOwnBackup)
+{
+    for (rt::FileManager *file : {&ACCESS_MrFarm(), &ACCESS_MrAgent()}) {
+        ASSERT_TRUE(file->open());
+        file->close();
+    }
+    for (const rt::FileDecl *decl : zrv01::keepingFiles()) {
+        QByteArray buffer(int(decl->recordSize), '\0');
+        rt::RecordFile file(*decl, buffer.data());
+        ASSERT_TRUE(file.open()) << decl->label.toStdString();
+        file.close();
+    }
+    const QString base = m_dir.file(QStringLiteral("base.vrx"));
+    (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base, "SELECT 1");
+    const QString archive = m_dir.file(QStringLiteral("own.zip"));
+    writeZip(archive, {{"orva.vrx", readAll(base), 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=6.0c\r\n", 0}});
+    const RestoreResult result = restoreBackup(archive, dataSet());
+    EXPECT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
 }
 
 // Only what a data set holds is unpacked: a database longer than its pages, an entry no data set
