@@ -1,6 +1,7 @@
 // A browse of a staging file of the market-data imports; see stagingbrowse.h.
 #include "production/imports/stagingbrowse.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/browseview.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -44,12 +46,51 @@ bool anyRow(rt::RecordFile &file, const char *filter)
     return view.setFilter(QString::fromLatin1(filter)) && view.read(nullptr, true, 1, &rows) && !rows.empty();
 }
 
-// Where a row keeps its posted mark (a byte).
+// Where a row of `file` keeps its posted mark (a byte).
+qsizetype postedOffset(const rt::RecordFile &file, const char *postedField)
+{
+    const rt::FileDecl &decl = file.decl();
+    return decl.fields[size_t(decl.fieldIndex(QString::fromLatin1(postedField)))].offset;
+}
+
 qsizetype postedOffset(const StagingSettings &s)
 {
-    const rt::FileDecl &decl = s.file().file().decl();
-    return decl.fields[size_t(decl.fieldIndex(QString::fromLatin1(s.postedField)))].offset;
+    return postedOffset(s.file().file(), s.postedField);
 }
+
+} // namespace
+
+bool removePostedRows(rt::FileManager &manager, const char *postedField, QString *error)
+{
+    rt::RecordFile &file = manager.file();
+    const qsizetype posted = postedOffset(file, postedField);
+    std::vector<qint64> doomed;
+    file.set(-1);
+    while (file.next())
+        if (file.buffer()[posted] != 0)
+            doomed.push_back(file.position());
+    if (file.errorCode() != rt::fileerror::NoRecord) {
+        *error = rt::ThreadContext::current().errorText();
+        return false;
+    }
+    for (size_t from = 0; from < doomed.size(); from += CleanUpBatchRows) {
+        rt::Transaction transaction;
+        bool done = transaction.begin(1, {&file});
+        for (size_t i = from; done && i < std::min(doomed.size(), from + CleanUpBatchRows); ++i)
+            // A row gone meanwhile, or no longer posted, is left as it is.
+            if (file.getPosition(doomed[i]))
+                done = file.buffer()[posted] == 0 || file.remove();
+            else
+                done = file.errorCode() == rt::fileerror::NotFound;
+        if (!done || !transaction.commit()) {
+            *error = rt::ThreadContext::current().errorText();
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
 
 class StagingBrowse
 {
@@ -100,9 +141,9 @@ public:
         browse.refresh();
     }
 
-    // Deletes the posted rows (or all rows) in one transaction, on a worker thread of its own so
-    // that the windows stay live however many rows go; false after telling the user why nothing
-    // was deleted.
+    // Deletes the posted rows (a batch to a transaction) or all rows (in one), on a worker thread
+    // of its own so that the windows stay live however many rows go; false after telling the
+    // user why not every row was deleted.
     bool deleteRows(bool postedOnly)
     {
         QString error;
@@ -147,26 +188,11 @@ private:
     static bool deleteOnThisThread(const StagingSettings &s, bool postedOnly, QString *error)
     {
         const OpenedFiles files{&s.file()};
+        if (files.ok() && postedOnly)
+            return removePostedRows(s.file(), s.postedField, error);
         rt::RecordFile &file = s.file().file();
         rt::Transaction transaction;
-        if (!files.ok() || !transaction.begin(1, {&file})) {
-            *error = rt::ThreadContext::current().errorText();
-            return false;
-        }
-        bool done = true;
-        if (!postedOnly) {
-            done = file.empty();
-        } else {
-            const qsizetype posted = postedOffset(s);
-            std::vector<qint64> doomed;
-            file.set(-1);
-            while (file.next())
-                if (file.buffer()[posted] != 0)
-                    doomed.push_back(file.position());
-            for (size_t i = 0; done && i < doomed.size(); ++i)
-                done = file.getPosition(doomed[i]) && file.remove();
-        }
-        if (!done || !transaction.commit()) {
+        if (!files.ok() || !transaction.begin(1, {&file}) || !file.empty() || !transaction.commit()) {
             *error = rt::ThreadContext::current().errorText();
             return false;
         }

@@ -2,12 +2,16 @@
 // staged rows in the order they were staged, a page at a time (a season's file holds hundreds of
 // thousands of them, shared by every user of the data set), posted rows shown in grey, Insert,
 // Edit and Delete through the file's form, Import through its reader, Transfer, after which the
-// posted rows go in one transaction, and Zap after asking. What differs between the staging files
-// is a StagingSettings.
+// posted rows go a batch to a transaction, and Zap after asking. What differs between the staging
+// files is a StagingSettings.
 #pragma once
 
 #include <functional>
 #include <memory>
+
+#include <QString>
+
+#include "zrv06_export.h"
 
 namespace rt {
 class Browse;
@@ -41,6 +45,15 @@ struct StagingSettings
     std::function<int()> probable;
     const char *openFilter = "";
 };
+
+// Rows of one transaction of the clean-up after a Transfer.
+constexpr int CleanUpBatchRows = 2000;
+// Deletes the rows of `file` (opened on the calling thread) whose byte field `postedField` is
+// set, CleanUpBatchRows to a transaction, each row checked inside its transaction to be still
+// there and posted, so that the database's write-ahead log holds a batch, not the whole file's
+// rows. False with the reason in `error`: the batches before it stay deleted, the rest stay
+// for the next clean-up.
+[[nodiscard]] ORVA_ZRV06_EXPORT bool removePostedRows(rt::FileManager &file, const char *postedField, QString *error);
 
 std::unique_ptr<rt::Window> declareStagingBrowse(const StagingSettings &settings);
 void runStagingBrowse(const StagingSettings &settings);

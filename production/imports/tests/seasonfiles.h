@@ -30,6 +30,11 @@ void stageSales(int rows, bool mapped);
 
 // A TechnoFresh payment line for note DN<i, six digits>.
 QByteArray paymentLine(int i);
+// `lines` payment lines staged as the reader stages them, line i paying note DN<i / RowsPerNote>
+// (the notes of writeSalesNotes(lines)); `stamped`: with the accounts the linking gives them.
+void stagePayments(int lines, bool stamped);
+// The account code every kind of a payment line is linked to by default.
+constexpr const char *PaymentAccount = "D1";
 
 QByteArray palletLine(int pallet);
 void writePalletFile(const QString &path, int pallets);
