@@ -567,9 +567,15 @@ void CleanUp(benchmark::State &state)
         season.checkpoint();
         bool removed = false;
         QString error;
+        // On a worker thread of its own, as the browse runs it, the windows (and the log's
+        // sampling) live meanwhile.
         const Run run = onProcedureThread(season, [&] {
-            removed = ACCESS_QzA91().open() && zrv06::imports::removePostedRows(ACCESS_QzA91(), "A91:Posted", &error);
-            ACCESS_QzA91().close();
+            rt::runOnWorkerThread(
+                [&] {
+                    removed = ACCESS_QzA91().open() && zrv06::imports::removePostedRows(ACCESS_QzA91(), "A91:Posted", &error);
+                    ACCESS_QzA91().close();
+                },
+                {});
         });
         if (!removed || count(season, "SELECT COUNT(*) FROM main.\"QZA91\"") != 0)
             state.SkipWithError(qPrintable(error));

@@ -365,6 +365,20 @@ QByteArray paymentLine(int i)
         .toLatin1();
 }
 
+QByteArray seasonPaymentLine(int i)
+{
+    return paymentLine(i).replace(noteNumber("DN", i).toLatin1(), noteNumber("DN", i / RowsPerNote).toLatin1());
+}
+
+void writePaymentFile(const QString &path, int lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("seasonfiles: cannot write %s", qPrintable(path));
+    for (int i = 0; i < lines; ++i)
+        f.write(seasonPaymentLine(i) + "\r\n");
+}
+
 void stagePayments(int lines, bool stamped)
 {
     Writer<QzA93Record> staging(FileId::QzA93);
@@ -373,7 +387,7 @@ void stagePayments(int lines, bool stamped)
         qFatal("seasonfiles: no transaction");
     QString reason;
     for (int i = 0; i < lines; ++i) {
-        const QString line = QString::fromLatin1(paymentLine(i)).replace(noteNumber("DN", i), noteNumber("DN", i / RowsPerNote));
+        const QString line = QString::fromLatin1(seasonPaymentLine(i));
         if (!zrv06::imports::parsePaymentLine(zrv06::imports::MarketService::TechnoFresh, line, &staging.rec, &reason))
             qFatal("seasonfiles: payment line %d refused: %s", i + 1, qPrintable(reason));
         if (stamped) {
