@@ -1,7 +1,8 @@
 // The market-data and pallet imports at a season's size, each beside a floor that does the same
 // rows in the same transactions by plain SQLite statements:
 //
-//   Stage/N        a TechnoFresh sales file of N lines read and staged as its window stages it;
+//   Stage/N        a TechnoFresh sales file of N lines (1,000,000: about 125 MB) read and staged
+//                  as its window stages it;
 //                  the floor reads the file, splits each line at its commas and inserts the row.
 //   Map/N          "Link Imports to Own Data" over N staged rows whose combinations are learned;
 //                  the floor looks each row's combination up and writes its numbers.
@@ -194,6 +195,16 @@ void report(benchmark::State &state, const Run &run, qint64 rows)
     state.counters["kept_MB"] = double(run.memoryKept) / (1 << 20);
 }
 
+// Reports a floor's run that began at `start`, its log having reached `walPeak`.
+void reportFloor(benchmark::State &state, Clock::time_point start, const WorkMemory &memory, qint64 walPeak, qint64 rows)
+{
+    Run run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.ended(memory);
+    run.walPeak = walPeak;
+    report(state, run, rows);
+}
+
 qint64 count(const Season &season, const char *sql)
 {
     rt::test::RawDatabase raw(season.dir.path());
@@ -234,6 +245,23 @@ qint64 inBatches(const Season &season, sqlite3 *db, qint64 rows, int batch, cons
     return walPeak;
 }
 
+// One pass of the program over a season that `setUp` writes, on a procedure thread as its window
+// runs it; the pass failed when `left` (a count) finds anything.
+void procedurePass(benchmark::State &state, const std::function<void(const Season &)> &setUp,
+                   const std::function<void()> &pass, const char *left)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        Season season;
+        setUp(season);
+        season.checkpoint();
+        const Run run = onProcedureThread(season, pass);
+        if (count(season, left) != 0)
+            state.SkipWithError(left);
+        report(state, run, rows);
+    }
+}
+
 // ---- staging ----
 
 void Stage(benchmark::State &state)
@@ -258,7 +286,7 @@ void Stage(benchmark::State &state)
         report(state, staged, rows);
     }
 }
-BENCHMARK(Stage)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Stage)->Arg(100000)->Arg(500000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void Stage_Floor(benchmark::State &state)
 {
@@ -316,29 +344,17 @@ void Stage_Floor(benchmark::State &state)
             sqlite3_reset(insert);
         }
         exec(raw.db(), "COMMIT");
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.ended(memory);
-        run.walPeak = fileSize(season.wal());
-        report(state, run, rows);
+        reportFloor(state, start, memory, fileSize(season.wal()), rows);
     }
 }
-BENCHMARK(Stage_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Stage_Floor)->Arg(100000)->Arg(500000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // ---- mapping ----
 
 void Map(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        Season season;
-        seasonfiles::stageSales(rows, false);
-        season.checkpoint();
-        const Run run = onProcedureThread(season, [] { UPDATEIMPORTS(); });
-        if (count(season, "SELECT COUNT(*) FROM main.\"QZA91\" WHERE \"PackNumber\" = 0") != 0)
-            state.SkipWithError("rows left unmapped");
-        report(state, run, rows);
-    }
+    procedurePass(state, [&state](const Season &) { seasonfiles::stageSales(int(state.range(0)), false); }, [] { UPDATEIMPORTS(); },
+                  "SELECT COUNT(*) FROM main.\"QZA91\" WHERE \"PackNumber\" = 0");
 }
 BENCHMARK(Map)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -380,11 +396,7 @@ void Map_Floor(benchmark::State &state)
             sqlite3_reset(learned);
             sqlite3_reset(read);
         });
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.ended(memory);
-        run.walPeak = walPeak;
-        report(state, run, rows);
+        reportFloor(state, start, memory, walPeak, rows);
     }
 }
 BENCHMARK(Map_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -393,17 +405,13 @@ BENCHMARK(Map_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->
 
 void Transfer(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        Season season;
-        seasonfiles::writeSalesNotes(rows);
-        seasonfiles::stageSales(rows, true);
-        season.checkpoint();
-        const Run run = onProcedureThread(season, [] { TRANSFERDATA(); });
-        if (count(season, "SELECT COUNT(*) FROM main.\"QZA91\" WHERE \"Posted\" = 0") != 0)
-            state.SkipWithError("rows left unposted");
-        report(state, run, rows);
-    }
+    procedurePass(
+        state,
+        [&state](const Season &) {
+            seasonfiles::writeSalesNotes(int(state.range(0)));
+            seasonfiles::stageSales(int(state.range(0)), true);
+        },
+        [] { TRANSFERDATA(); }, "SELECT COUNT(*) FROM main.\"QZA91\" WHERE \"Posted\" = 0");
 }
 BENCHMARK(Transfer)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -539,11 +547,7 @@ void Transfer_Floor(benchmark::State &state)
             if (TransferBatchRows <= 1)
                 repost();
         }, repost);
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.ended(memory);
-        run.walPeak = walPeak;
-        report(state, run, rows);
+        reportFloor(state, start, memory, walPeak, rows);
     }
 }
 BENCHMARK(Transfer_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -560,27 +564,21 @@ void postedRows(const Season &season, int rows)
 
 void CleanUp(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        Season season;
-        postedRows(season, rows);
-        season.checkpoint();
-        bool removed = false;
-        QString error;
-        // On a worker thread of its own, as the browse runs it, the windows (and the log's
-        // sampling) live meanwhile.
-        const Run run = onProcedureThread(season, [&] {
+    // On a worker thread of its own, as the browse runs it, the windows (and the log's sampling)
+    // live meanwhile.
+    procedurePass(
+        state, [&state](const Season &season) { postedRows(season, int(state.range(0))); },
+        [] {
             rt::runOnWorkerThread(
-                [&] {
-                    removed = ACCESS_QzA91().open() && zrv06::imports::removePostedRows(ACCESS_QzA91(), "A91:Posted", &error);
+                [] {
+                    QString error;
+                    if (!ACCESS_QzA91().open() || !zrv06::imports::removePostedRows(ACCESS_QzA91(), "A91:Posted", &error))
+                        qFatal("benchmark: %s", qPrintable(error));
                     ACCESS_QzA91().close();
                 },
                 {});
-        });
-        if (!removed || count(season, "SELECT COUNT(*) FROM main.\"QZA91\"") != 0)
-            state.SkipWithError(qPrintable(error));
-        report(state, run, rows);
-    }
+        },
+        "SELECT COUNT(*) FROM main.\"QZA91\"");
 }
 BENCHMARK(CleanUp)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -611,11 +609,7 @@ void CleanUp_Floor(benchmark::State &state)
             step(raw.db(), remove);
             sqlite3_reset(remove);
         });
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.ended(memory);
-        run.walPeak = walPeak;
-        report(state, run, rows);
+        reportFloor(state, start, memory, walPeak, rows);
     }
 }
 BENCHMARK(CleanUp_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -648,17 +642,13 @@ const char *const PaymentVatCodes[] = {"VatCode", "LevyVatCode", "DuesVatCode", 
 
 void PaymentMap(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        Season season;
-        seasonfiles::stagePayments(rows, false);
-        paymentDefaults(season);
-        season.checkpoint();
-        const Run run = onProcedureThread(season, [] { UPDATEPAYMENTS(); });
-        if (count(season, "SELECT COUNT(*) FROM main.\"QZA93\" WHERE \"OrvaSalesAccNo\" = 0") != 0)
-            state.SkipWithError("lines left unlinked");
-        report(state, run, rows);
-    }
+    procedurePass(
+        state,
+        [&state](const Season &season) {
+            seasonfiles::stagePayments(int(state.range(0)), false);
+            paymentDefaults(season);
+        },
+        [] { UPDATEPAYMENTS(); }, "SELECT COUNT(*) FROM main.\"QZA93\" WHERE \"OrvaSalesAccNo\" = 0");
 }
 BENCHMARK(PaymentMap)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -725,11 +715,7 @@ void PaymentMap_Floor(benchmark::State &state)
             sqlite3_reset(write);
             sqlite3_reset(read);
         });
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.ended(memory);
-        run.walPeak = walPeak;
-        report(state, run, rows);
+        reportFloor(state, start, memory, walPeak, rows);
     }
 }
 BENCHMARK(PaymentMap_Floor)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -743,17 +729,10 @@ void linkedPayments(int rows)
 
 void PaymentTransfer(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        Season season;
-        linkedPayments(rows);
-        season.checkpoint();
-        const Run run = onProcedureThread(season, [] { TRANSFERPAYDATA(); });
-        if (count(season, "SELECT COUNT(*) FROM main.\"QZA93\" WHERE \"Posted\" = 0") != 0
-            || count(season, "SELECT COUNT(*) FROM main.\"MRPAYH\"") != rows)
-            state.SkipWithError("lines left unposted");
-        report(state, run, rows);
-    }
+    procedurePass(
+        state, [&state](const Season &) { linkedPayments(int(state.range(0))); }, [] { TRANSFERPAYDATA(); },
+        "SELECT COUNT(*) FROM main.\"QZA93\" WHERE \"Posted\" = 0 OR (SELECT COUNT(*) FROM main.\"MRPAYH\") != "
+        "(SELECT COUNT(*) FROM main.\"QZA93\")");
 }
 BENCHMARK(PaymentTransfer)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -887,11 +866,7 @@ void PaymentTransfer_Floor(benchmark::State &state)
             sqlite3_reset(posted);
             sqlite3_reset(read);
         });
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.ended(memory);
-        run.walPeak = walPeak;
-        report(state, run, rows);
+        reportFloor(state, start, memory, walPeak, rows);
     }
 }
 BENCHMARK(PaymentTransfer_Floor)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -1083,11 +1058,7 @@ void Pallets_Floor(benchmark::State &state)
             sqlite3_reset(mark);
         }
         exec(db, "COMMIT");
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.ended(memory);
-        run.walPeak = fileSize(season.wal());
-        report(state, run, pallets);
+        reportFloor(state, start, memory, fileSize(season.wal()), pallets);
     }
 }
 BENCHMARK(Pallets_Floor)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

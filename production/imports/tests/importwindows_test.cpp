@@ -127,6 +127,18 @@ void prepareData(bool learned = true)
     ACCESS_MrSpec().close();
 }
 
+// Complete default accounts ("ACC1" for every kind), so that staged payment lines are linked
+// without the form.
+void writeDefaultAccounts()
+{
+    ASSERT_TRUE(ACCESS_QzA94().open());
+    QzA94Record defaults = zrv06::imports::readDefaults();
+    for (char *code : zrv06::imports::defaultAccounts(defaults))
+        std::memcpy(code, "ACC1", 4);
+    ASSERT_TRUE(zrv06::imports::writeDefaults(defaults));
+    ACCESS_QzA94().close();
+}
+
 // The subscriber's package with the one sale, in the data set's folder.
 void writePackage()
 {
@@ -443,12 +455,7 @@ TEST_F(ImportWindows, ThePaymentLinkingAndTransferCancelledLeaveWholeBatches)
         DELNH().TotalSales = 1000.0 * lines;
         ASSERT_TRUE(ACCESS_MrDelNH().insert());
         ACCESS_MrDelNH().close();
-        ASSERT_TRUE(ACCESS_QzA94().open());
-        QzA94Record defaults = zrv06::imports::readDefaults();
-        for (char *code : zrv06::imports::defaultAccounts(defaults))
-            std::memcpy(code, "ACC1", 4);
-        ASSERT_TRUE(zrv06::imports::writeDefaults(defaults));
-        ACCESS_QzA94().close();
+        writeDefaultAccounts();
         ASSERT_TRUE(ACCESS_QzA93().open());
         QString reason;
         const QString line = QStringLiteral("1,x,\"2021-03-05\",y,1000.00,140.00,800.00,10.00,1.40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,PR01 D1");
@@ -494,13 +501,7 @@ TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
     }
     mdtest::MessageBoxes boxes;
     start([] {
-        // Complete default accounts: the staged line is stamped without the form.
-        ASSERT_TRUE(ACCESS_QzA94().open());
-        QzA94Record defaults = zrv06::imports::readDefaults();
-        for (char *code : zrv06::imports::defaultAccounts(defaults))
-            std::memcpy(code, "ACC1", 4);
-        ASSERT_TRUE(zrv06::imports::writeDefaults(defaults));
-        ACCESS_QzA94().close();
+        writeDefaultAccounts();
         PAYIMPORT();
         PAYIMPORT();
     });
