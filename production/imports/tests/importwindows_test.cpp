@@ -39,6 +39,7 @@
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentprocedures.h"
 #include "production/imports/paymentreader.h"
+#include "production/imports/paymenttransfer.h"
 #include "production/imports/palletprocedures.h"
 #include "production/imports/salesreader.h"
 #include "runtime/core/daynumber.h"
@@ -131,6 +132,18 @@ void prepareData(bool learned = true)
     setText(RSPEC().VuvuVadDataDirectory, "ID1");
     ASSERT_TRUE(ACCESS_MrSpec().file().add());
     ACCESS_MrSpec().close();
+}
+
+// Complete default accounts ("ACC1" for every kind), so that staged payment lines are linked
+// without the form.
+void writeDefaultAccounts()
+{
+    ASSERT_TRUE(ACCESS_QzA94().open());
+    QzA94Record defaults = zrv06::imports::readDefaults();
+    for (char *code : zrv06::imports::defaultAccounts(defaults))
+        std::memcpy(code, "ACC1", 4);
+    ASSERT_TRUE(zrv06::imports::writeDefaults(defaults));
+    ACCESS_QzA94().close();
 }
 
 // The subscriber's package with the one sale, in the data set's folder.
@@ -666,6 +679,65 @@ TEST_F(ImportWindows, AFileZappedBeforeAnyOfItsRowsWasTransferredMayBeImportedAg
     }
 }
 
+// The payment file's linking and Transfer go a batch of lines to a transaction, with Cancel
+// between batches: either pass cancelled while it runs leaves whole batches (every posted line
+// has its payment, no line of a batch rolled back has one).
+TEST_F(ImportWindows, ThePaymentLinkingAndTransferCancelledLeaveWholeBatches)
+{
+    constexpr int lines = 3 * zrv06::imports::PaymentBatchRows;
+    mdtest::MessageBoxes boxes;
+    const auto count = [](bool posted) {
+        int n = 0;
+        ACCESS_QzA93().file().set(-1);
+        while (ACCESS_QzA93().next())
+            n += (posted ? A93().Posted != 0 : std::memcmp(A93().OrvaLevyAcc, "ACC1", 4) == 0) ? 1 : 0;
+        return n;
+    };
+    int stampedWhenCancelled = -1, stamped = -1, posted = -1;
+    start([&] {
+        ASSERT_TRUE(ACCESS_MrDelNH().open());
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, "D1");
+        DELNH().AgentNumber = 5;
+        DELNH().TotalSales = 1000.0 * lines;
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        ACCESS_MrDelNH().close();
+        writeDefaultAccounts();
+        ASSERT_TRUE(ACCESS_QzA93().open());
+        QString reason;
+        const QString line = QStringLiteral("1,x,\"2021-03-05\",y,1000.00,140.00,800.00,10.00,1.40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,PR01 D1");
+        for (int i = 0; i < lines; ++i) {
+            ASSERT_TRUE(zrv06::imports::parsePaymentLine(zrv06::imports::MarketService::TechnoFresh, line, &A93(), &reason));
+            ASSERT_TRUE(ACCESS_QzA93().file().add());
+        }
+        ACCESS_QzA93().close();
+        UPDATEPAYMENTS();   // cancelled
+        ASSERT_TRUE(ACCESS_QzA93().open());
+        stampedWhenCancelled = count(false);
+        ACCESS_QzA93().close();
+        UPDATEPAYMENTS();
+        TRANSFERPAYDATA();   // cancelled
+        ASSERT_TRUE(ACCESS_QzA93().open());
+        stamped = count(false);
+        posted = count(true);
+        ACCESS_QzA93().close();
+    });
+    for (const char *caption : {"Link Imports to Own Data", "Transfer Imported data"}) {
+        rt::Window *progress = waitWindow(QString::fromLatin1(caption));
+        ASSERT_TRUE(progress) << caption;
+        press(progress, "?Cancel");
+    }
+    ASSERT_TRUE(waitEnded());
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.shown().join("/").toStdString();
+    EXPECT_GT(stampedWhenCancelled, 0);
+    EXPECT_EQ(stampedWhenCancelled % zrv06::imports::PaymentBatchRows, 0);
+    EXPECT_EQ(stamped, lines);
+    EXPECT_GT(posted, 0);
+    EXPECT_EQ(posted % zrv06::imports::PaymentBatchRows, 0);
+    EXPECT_EQ(records(ACCESS_MrPayH()), posted);
+    EXPECT_EQ(records(ACCESS_MrPayD()), posted);
+}
+
 TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
 {
     const QByteArray line = "1,x,\"2021-03-05\",y,1000.00,140.00,800.00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,PR01 D1\r\n";
@@ -676,13 +748,7 @@ TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
     }
     mdtest::MessageBoxes boxes;
     start([] {
-        // Complete default accounts: the staged line is stamped without the form.
-        ASSERT_TRUE(ACCESS_QzA94().open());
-        QzA94Record defaults = zrv06::imports::readDefaults();
-        for (char *code : zrv06::imports::defaultAccounts(defaults))
-            std::memcpy(code, "ACC1", 4);
-        ASSERT_TRUE(zrv06::imports::writeDefaults(defaults));
-        ACCESS_QzA94().close();
+        writeDefaultAccounts();
         PAYIMPORT();
         PAYIMPORT();
     });
