@@ -145,15 +145,11 @@ public:
         const rt::BusyCursor busy;
         // As many bytes as the file holds (its size was checked on opening): a read of the
         // file's limit would take a buffer of that limit whatever the file's size.
-        QByteArray bytes = file.readAll().left(MaxImportFileBytes);
+        const ImportLines text = ImportLines::fromBytes(file.readAll().left(MaxImportFileBytes));
         file.close();
-        const bool utf8 = QByteArrayView(bytes).isValidUtf8();
-        QByteArrayView text(bytes);
-        if (utf8 && text.startsWith("\xEF\xBB\xBF"))
-            text = text.sliced(3);   // a byte-order mark is no part of the first line
         std::vector<ShownLine> part;
         part.reserve(LinesPerPart);
-        bool first = true, stopped = false;
+        bool first = true;
         const auto addPart = [&] {
             if (!lines.addRecords(reinterpret_cast<const unsigned char *>(part.data()), part.size())) {
                 (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
@@ -168,16 +164,14 @@ public:
             rt::yieldProcedureThread();
             return w.isOpen();
         };
-        forEachImportLine(text, [&](QByteArrayView line) {
-            // Enough bytes for the characters shown, whatever their width in UTF-8.
-            const QByteArrayView shown = line.first(qMin<qsizetype>(line.size(), utf8 ? 4 * MaxShownLine : MaxShownLine));
-            rt::toStringField(utf8 ? QString::fromUtf8(shown) : rt::fromWindows1252(shown), part.emplace_back().Line,
-                              MaxShownLine);
-            stopped = part.size() == LinesPerPart && !addPart();
-            return !stopped;
-        });
-        bytes.clear();
-        if (stopped || (!part.empty() && !addPart()))
+        ImportLines::Reader reader(text);
+        QString line;
+        while (reader.next(&line, MaxShownLine)) {
+            rt::toStringField(line, part.emplace_back().Line, MaxShownLine);
+            if (part.size() == LinesPerPart && !addPart())
+                return;
+        }
+        if (!part.empty() && !addPart())
             return;
         m_browse->refresh(true);
     }

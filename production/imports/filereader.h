@@ -36,7 +36,7 @@ struct StageOutcome
     bool cancelled = false;
     int staged = 0;
     int known = 0;              // lines found already imported and left as they are
-    QList<RejectedLine> rejected;
+    RejectedLines rejected;
     QStringList report;         // further lines of the closing message (what else the run did)
     bool warnings = false;      // the report holds something the user must act on
     bool stagedElsewhere = false;   // a file of the same content was staged meanwhile: nothing was
@@ -81,7 +81,7 @@ struct ReaderSettings
 ORVA_ZRV06_EXPORT StageOutcome stageOutcome(const StagedLines &staged);
 // A reader's stage that stages a service's lines through `stager` (stageSalesLines,
 // stagePaymentLines), counting them in the work.
-using LineStager = StagedLines (*)(MarketService, const QStringList &, const std::atomic<bool> *, std::atomic<qint64> *,
+using LineStager = StagedLines (*)(MarketService, const ImportLines &, const std::atomic<bool> *, std::atomic<qint64> *,
                                    const StagedFile *);
 ORVA_ZRV06_EXPORT std::function<StageOutcome(const ImportText &, ReaderWork &, const StagedFile *)>
 lineStage(MarketService service, LineStager stager);

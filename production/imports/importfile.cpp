@@ -17,52 +17,89 @@
 #include "runtime/core/language.h"
 
 namespace zrv06::imports {
-namespace {
-
 using rt::inLanguage;
 
-} // namespace
+ImportLines::ImportLines(const QStringList &lines) : m_given(lines), m_count(lines.size()) {}
 
-void forEachImportLine(QByteArrayView bytes, const std::function<bool(QByteArrayView)> &line)
+ImportLines ImportLines::fromBytes(const QByteArray &bytes)
 {
-    for (qsizetype from = 0; from < bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', from);
+    ImportLines l;
+    l.m_bytes = bytes;
+    l.m_count = bytes.count('\n') + (!bytes.isEmpty() && !bytes.endsWith('\n') ? 1 : 0);
+    // UTF-8 when all of it is: checked a part at a time, each part ending after a line end (never
+    // inside a character), so no copy of the whole text is made.
+    constexpr qsizetype Part = 256 << 10;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    for (qsizetype from = 0; from < bytes.size() && l.m_utf8;) {
+        qsizetype end = from + Part >= bytes.size() ? bytes.size() : bytes.indexOf('\n', from + Part);
+        end = end < 0 ? bytes.size() : end + 1;
+        (void)utf8.decode(QByteArrayView(bytes).sliced(from, end - from));
+        l.m_utf8 = !utf8.hasError();
+        from = end;
+    }
+    return l;
+}
+
+void ImportLines::blank(const QList<int> &numbers)
+{
+    m_blank += numbers;
+    std::sort(m_blank.begin(), m_blank.end());
+}
+
+ImportLines::Reader::Reader(const ImportLines &lines) : m_lines(lines) {}
+
+bool ImportLines::Reader::next(QString *line, qsizetype most)
+{
+    if (m_number >= m_lines.m_count)
+        return false;
+    ++m_number;
+    bool blank = false;
+    const QList<int> &blanks = m_lines.m_blank;
+    while (m_blank < blanks.size() && blanks.at(m_blank) <= m_number)
+        blank = blanks.at(m_blank++) == m_number || blank;
+    if (!m_lines.m_bytes.isNull() || m_lines.m_given.isEmpty()) {
+        const QByteArray &bytes = m_lines.m_bytes;
+        qsizetype end = bytes.indexOf('\n', m_at);
         if (end < 0)
             end = bytes.size();
-        QByteArrayView text = bytes.sliced(from, end - from);
+        QByteArrayView text = QByteArrayView(bytes).sliced(m_at, end - m_at);
+        m_at = end + 1;
         if (text.endsWith('\r'))
             text.chop(1);
-        if (!line(text))
-            return;
-        from = end + 1;
+        if (m_number == 1 && m_lines.m_utf8 && text.startsWith("\xEF\xBB\xBF"))
+            text = text.sliced(3);   // a byte-order mark is no part of the first line
+        if (most >= 0)   // enough bytes for `most` characters, whatever their width in UTF-8
+            text = text.first(qMin(text.size(), m_lines.m_utf8 ? 4 * most : most));
+        if (blank)
+            line->clear();
+        else
+            *line = m_lines.m_utf8 ? QString::fromUtf8(text) : rt::fromWindows1252(text);
+    } else {
+        *line = blank ? QString() : m_lines.m_given.at(m_number - 1);
     }
+    if (most >= 0 && line->size() > most)
+        line->truncate(most);
+    return true;
 }
 
 QStringList importLines(const QByteArray &bytes)
 {
-    std::vector<QByteArrayView> views;
-    forEachImportLine(bytes, [&views](QByteArrayView line) {
-        views.push_back(line);
-        return true;
-    });
-    // The file is UTF-8 when all of it is, else Windows-1252; each line is decoded by itself, so
-    // that the file's text is never held whole beside its lines.
-    QStringList lines;
-    lines.reserve(qsizetype(views.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    for (const QByteArrayView line : views) {
-        lines << utf8.decode(line);
-        if (utf8.hasError())
-            break;
-    }
-    if (utf8.hasError()) {
-        lines.clear();
-        for (const QByteArrayView line : views)
-            lines << rt::fromWindows1252(line);
-    } else if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF))) {
-        lines.first().remove(0, 1);   // a byte-order mark is no part of the first line
-    }
-    return lines;
+    const ImportLines lines = ImportLines::fromBytes(bytes);
+    QStringList result;
+    result.reserve(lines.size());
+    ImportLines::Reader reader(lines);
+    QString line;
+    while (reader.next(&line))
+        result << line;
+    return result;
+}
+
+void RejectedLines::add(int lineNumber, const QString &reason)
+{
+    if (size() < NamedLines)
+        append({lineNumber, reason});
+    else
+        ++unnamed;
 }
 
 bool openImportFile(QFile &file, const QString &path, QString *error)
@@ -91,13 +128,13 @@ ImportText readImportFile(const QString &path)
     QFile file;
     if (!openImportFile(file, path, &result.error))
         return result;
-    const QByteArray bytes = file.read(MaxImportFileBytes + 1);
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxImportFileBytes) {
         result.error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
                            .arg(path, file.errorString());
         return result;
     }
-    result.lines = importLines(bytes);
+    result.lines = ImportLines::fromBytes(bytes);
     result.checksum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     result.ok = true;
     return result;
@@ -152,7 +189,7 @@ QString noteNumberReason(int column, const QString &number)
         .arg(NoteNumberWidth);
 }
 
-QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown, int numbers)
+QString rejectedLinesText(const RejectedLines &rejected, int shown, int numbers)
 {
     // Lines refused for one reason, as runs of consecutive line numbers.
     struct Group
@@ -199,6 +236,9 @@ QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown, int nu
     }
     if (unnamed > 0)
         lines << inLanguage("... and %1 more.", "... en nog %1.").arg(unnamed);
+    if (rejected.unnamed > 0)
+        lines << inLanguage("... and %1 more lines.", "... en nog %1 reëls.")
+                     .arg(rejected.unnamed);
     return lines.join(QLatin1Char('|'));
 }
 

@@ -3,10 +3,9 @@
 // read as UTF-8 when valid and as Windows-1252 otherwise, and no path is ever built from it.
 #pragma once
 
-#include <functional>
+#include <initializer_list>
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -15,14 +14,58 @@
 
 namespace zrv06::imports {
 
-// The most a market-data file may hold; a larger file is refused whole.
-constexpr qint64 MaxImportFileBytes = 64LL * 1024 * 1024;
+// The most a market-data file may hold; a larger file is refused whole. An import holds the
+// file's bytes and not its lines, so what it needs follows the file's size, whatever its lines.
+constexpr qint64 MaxImportFileBytes = 256LL * 1024 * 1024;
+
+// The lines of an import file, CR LF or LF ends removed (text after the last line end is a last
+// line), read one after another from the file's bytes: the whole file is UTF-8 when all of it
+// is, else Windows-1252, and a UTF-8 byte-order mark is no part of the first line. No line is
+// held as a string but the one being read, so a file of many short or empty lines needs no more
+// than its bytes. Lines given as strings (a file already split) are read the same way.
+class ORVA_ZRV06_EXPORT ImportLines
+{
+public:
+    ImportLines() = default;
+    ImportLines(const QStringList &lines);   // NOLINT: lines already split stand for a file
+    ImportLines(std::initializer_list<QString> lines) : ImportLines(QStringList(lines)) {}
+    static ImportLines fromBytes(const QByteArray &bytes);
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    // Lines `numbers` (1-based) read as empty lines from now on.
+    void blank(const QList<int> &numbers);
+
+    // Reads the lines in order, from the first.
+    class ORVA_ZRV06_EXPORT Reader
+    {
+    public:
+        explicit Reader(const ImportLines &lines);
+        // The next line into `line`, no more than its first `most` characters when `most` is not
+        // negative (the rest of it is never decoded); false after the last.
+        bool next(QString *line, qsizetype most = -1);
+        qsizetype number() const { return m_number; }   // 1-based, of the line read last
+
+    private:
+        const ImportLines &m_lines;
+        qsizetype m_number = 0;
+        qsizetype m_at = 0;
+        qsizetype m_blank = 0;
+    };
+
+private:
+    QByteArray m_bytes;
+    QStringList m_given;
+    bool m_utf8 = true;
+    qsizetype m_count = 0;
+    QList<int> m_blank;   // ascending
+};
 
 struct ImportText
 {
     bool ok = false;
     QString error;          // why the file could not be read (in the user's language)
-    QStringList lines;      // the file's lines, CR LF or LF ends removed
+    ImportLines lines;      // the file's lines
     QByteArray checksum;    // SHA-256 of the file's bytes, as hex
 };
 
@@ -32,13 +75,8 @@ ORVA_ZRV06_EXPORT bool openImportFile(QFile &file, const QString &path, QString 
 // Reads the file at `path` into its lines. A missing or unreadable file, or one beyond
 // MaxImportFileBytes, gives ok = false and the reason.
 ORVA_ZRV06_EXPORT ImportText readImportFile(const QString &path);
-// The same from bytes already read.
+// The lines of bytes already read, as strings (for a small text: each line is held).
 ORVA_ZRV06_EXPORT QStringList importLines(const QByteArray &bytes);
-// Calls `line` with the bytes of each line of a file's bytes as the import splits them: without
-// its line end (LF, or CR LF), text after the last line end a last line; stops when `line`
-// returns false. The file's text is UTF-8 when isValidUtf8() holds for all of it (a byte-order
-// mark then being no part of the first line), else Windows-1252.
-ORVA_ZRV06_EXPORT void forEachImportLine(QByteArrayView bytes, const std::function<bool(QByteArrayView line)> &line);
 
 // The name the file takes once read: its own extension replaced by ".his" (added when it has
 // none), in its own folder; a dot in a folder name does not count.
@@ -65,6 +103,17 @@ struct RejectedLine
     int lineNumber = 0;   // 1-based line of the file
     QString reason;       // in the user's language
 };
+// The lines a read refused: the first NamedLines with their reasons, the rest only counted, so
+// that a file whose every line is refused needs no reason per line.
+struct ORVA_ZRV06_EXPORT RejectedLines : QList<RejectedLine>
+{
+    static constexpr qsizetype NamedLines = 1000;
+    RejectedLines() = default;
+    RejectedLines(const QList<RejectedLine> &named) : QList<RejectedLine>(named) {}   // NOLINT
+    int unnamed = 0;   // refused lines beyond the named ones
+    void add(int lineNumber, const QString &reason);
+    qsizetype total() const { return size() + unnamed; }
+};
 // The lines of a file found in the data set already (imported before), before it is staged.
 struct KnownLines
 {
@@ -77,7 +126,7 @@ struct KnownLines
 // The refused lines as the lines of a message ("|" between them): one line per reason, in the
 // order the reasons first occur, naming its lines by number and runs ("Lines 3, 7-9: ..."). At
 // most `shown` reasons, and `numbers` numbers or runs per reason, are written; the rest are
-// counted.
-ORVA_ZRV06_EXPORT QString rejectedLinesText(const QList<RejectedLine> &rejected, int shown = 20, int numbers = 30);
+// counted, as are the lines refused beyond the named ones.
+ORVA_ZRV06_EXPORT QString rejectedLinesText(const RejectedLines &rejected, int shown = 20, int numbers = 30);
 
 } // namespace zrv06::imports

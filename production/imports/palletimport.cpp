@@ -135,7 +135,7 @@ void contentOf(const MrPalletRecord &p, qint32 cartons, MrPallCRecord &c)
 
 } // namespace
 
-PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool> *cancel, const RunProgress &progress)
+PalletFileRead readPalletLines(const ImportLines &lines, const std::atomic<bool> *cancel, const RunProgress &progress)
 {
     PalletFileRead r;
     const auto failed = [&r](const QString &why) {
@@ -143,16 +143,21 @@ PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool>
         r.linesRead = r.linesKnown = r.palletsAdded = 0;
         return r;
     };
-    // A file is read whole or not at all: every line is checked before anything is stored. The
-    // first line names the columns.
-    std::vector<std::pair<int, PalletLine>> read;   // line number, line
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    // A file is read whole or not at all: every line is checked before anything is stored, and
+    // read again as it is stored rather than held. The first line names the columns.
+    qint64 total = 0;
+    {
+        ImportLines::Reader reader(lines);
+        QString text;
         PalletLine l;
         QString reason;
-        if (parsePalletLine(lines.at(i), &l, &reason))
-            read.emplace_back(int(i + 1), std::move(l));
-        else if (!reason.isEmpty())
-            r.rejected.append({int(i + 1), reason});
+        while (reader.next(&text))
+            if (reader.number() == 1)
+                continue;
+            else if (parsePalletLine(text, &l, &reason))
+                ++total;
+            else if (!reason.isEmpty())
+                r.rejected.add(int(reader.number()), reason);
     }
     if (!r.rejected.isEmpty()) {
         r.ok = true;
@@ -170,15 +175,20 @@ PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool>
 
     std::set<qint64> contentsOfThisFile;   // positions of the contents this file added
     Translations codes;
-    const qint64 total = qint64(read.size());
-    for (qint64 i = 0; i < total; ++i) {
+    ImportLines::Reader reader(lines);
+    QString text;
+    PalletLine l;
+    QString reason;
+    for (qint64 i = 0; reader.next(&text);) {
+        if (reader.number() == 1 || !parsePalletLine(text, &l, &reason))
+            continue;
         if (cancel && cancel->load()) {
             r.cancelled = true;
             return r;
         }
         if (progress)
-            progress(i, total);
-        const auto &[lineNumber, l] = read[size_t(i)];
+            progress(i++, total);
+        const int lineNumber = int(reader.number());
 
         pallets.clearBuffer();
         put(PALL().PalletNumber, l.palletNumber);
@@ -198,8 +208,8 @@ PalletFileRead readPalletLines(const QStringList &lines, const std::atomic<bool>
         const qint64 palletCartons = (existing ? qint64(pallet.Cartons) : 0) + l.cartons;
         const qint64 contentCartons = (known ? qint64(content.Cartons) : 0) + l.cartons;
         if (palletCartons > std::numeric_limits<qint32>::max() || contentCartons > std::numeric_limits<qint32>::max()) {
-            r.rejected.append({lineNumber, inLanguage("the pallet would hold more cartons than can be stored",
-                                                      "die palet sou meer kartonne hou as wat gestoor kan word")});
+            r.rejected.add(lineNumber, inLanguage("the pallet would hold more cartons than can be stored",
+                                                      "die palet sou meer kartonne hou as wat gestoor kan word"));
             continue;
         }
 

@@ -33,7 +33,7 @@ struct PalletFileRead
     int linesRead = 0;            // lines that added or changed a pallet
     int linesKnown = 0;           // lines whose content was on file before: left as they are
     int palletsAdded = 0;
-    QList<RejectedLine> rejected; // lines refused (no pallet number, no date, no cartons): when
+    RejectedLines rejected;       // lines refused (no pallet number, no date, no cartons): when
                                   // there are any, nothing of the file is stored
     QString error;
 };
@@ -42,7 +42,7 @@ struct PalletFileRead
 // MrPallet and MrPallC, when every line can be read: a refused line, a write that fails, or
 // `cancel` set meanwhile, leaves the pallet files as they were.
 // Opens what it reads without messages, so that it may run on a worker thread.
-[[nodiscard]] ORVA_ZRV06_EXPORT PalletFileRead readPalletLines(const QStringList &lines,
+[[nodiscard]] ORVA_ZRV06_EXPORT PalletFileRead readPalletLines(const ImportLines &lines,
                                                                const std::atomic<bool> *cancel = nullptr,
                                                                const RunProgress &progress = {});
 

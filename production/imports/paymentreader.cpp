@@ -27,7 +27,7 @@ const QString checksumSection = QStringLiteral("StagedPaymentFiles");
 
 } // namespace
 
-StagedPayments stagePaymentLines(MarketService service, const QStringList &lines, const std::atomic<bool> *cancel,
+StagedPayments stagePaymentLines(MarketService service, const ImportLines &lines, const std::atomic<bool> *cancel,
                                  std::atomic<qint64> *done, const StagedFile *remember)
 {
     return stageLines(
@@ -36,20 +36,22 @@ StagedPayments stagePaymentLines(MarketService service, const QStringList &lines
         done, remember);
 }
 
-KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &lines, std::atomic<qint64> *done)
+KnownLines paymentLinesImportedBefore(MarketService service, const ImportLines &lines, std::atomic<qint64> *done)
 {
     KnownLines known;
-    std::vector<std::pair<int, QzA93Record>> read;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    // Every line is read twice, to count them and to look each up, rather than held as a record.
+    {
+        ImportLines::Reader reader(lines);
+        QString text;
         QzA93Record line;
         QString reason;
-        if (parsePaymentLine(service, lines.at(i), &line, &reason))
-            read.emplace_back(int(i + 1), line);
-        else if (!reason.isEmpty())
-            return {};
+        while (reader.next(&text))
+            if (parsePaymentLine(service, text, &line, &reason))
+                ++known.readable;
+            else if (!reason.isEmpty())
+                return {};
     }
-    known.readable = int(read.size());
-    if (read.empty())
+    if (known.readable == 0)
         return known;
     const OpenedFiles files{&ACCESS_QzA93(), &ACCESS_MrPayH(), &ACCESS_MrDelNH()};
     if (!files.ok()) {
@@ -73,10 +75,16 @@ KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &
     };
     // The lines met so far in this file, by note, date and nett amount.
     std::set<std::tuple<QByteArray, qint32, qint64>> earlier;
-    for (qsizetype at = 0; at < qsizetype(read.size()); ++at) {
+    ImportLines::Reader reader(lines);
+    QString text;
+    QzA93Record line;
+    while (reader.next(&text)) {
+        QString reason;
+        if (!parsePaymentLine(service, text, &line, &reason))
+            continue;
+        const int number = int(reader.number());
         if (done)
             ++*done;
-        const auto &[number, line] = read[size_t(at)];
         const rt::Decimal nett = rt::Decimal::fromPackedBcd(line.NettSales, 6, 2);
         const auto sameLine = [&] {
             return std::memcmp(A93().OrvaDeliveryNo, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo) == 0

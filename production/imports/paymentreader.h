@@ -23,7 +23,7 @@ ORVA_ZRV06_EXPORT bool parsePaymentLine(MarketService service, const QString &te
 
 // Stages the lines in one transaction over QzA93 when every one can be read (see stageLines).
 using StagedPayments = StagedLines;
-ORVA_ZRV06_EXPORT StagedPayments stagePaymentLines(MarketService service, const QStringList &lines,
+ORVA_ZRV06_EXPORT StagedPayments stagePaymentLines(MarketService service, const ImportLines &lines,
                                                    const std::atomic<bool> *cancel = nullptr,
                                                    std::atomic<qint64> *done = nullptr,
                                                    const StagedFile *remember = nullptr);
@@ -34,7 +34,7 @@ ORVA_ZRV06_EXPORT StagedPayments stagePaymentLines(MarketService service, const 
 // Nothing is known of a file with a line that cannot be read (its staging refuses it); a read
 // error in the search leaves `error` set and no lines named. `done` counts the lines looked up
 // (may be null, and shared with another thread).
-ORVA_ZRV06_EXPORT KnownLines paymentLinesImportedBefore(MarketService service, const QStringList &lines,
+ORVA_ZRV06_EXPORT KnownLines paymentLinesImportedBefore(MarketService service, const ImportLines &lines,
                                                         std::atomic<qint64> *done = nullptr);
 
 // Whether a payment file with this content was remembered as staged in "imports.INI" of the

@@ -72,25 +72,51 @@ PaymentFigures paymentFigures(const QzA93Record &line, bool technoFresh)
     return f;
 }
 
+std::vector<rt::RecordFile *> paymentTransferFiles()
+{
+    std::vector<rt::RecordFile *> files;
+    for (rt::FileManager *f : {&ACCESS_QzA93(), &ACCESS_MrPayH(), &ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrDelNH(),
+                               &ACCESS_MrDelND(), &ACCESS_MrSAdv()}) {
+        if (!f->useFile())
+            return {};
+        files.push_back(&f->file());
+    }
+    // Read only: the deductions' accounts.
+    if (!ACCESS_MrAccs().useFile())
+        return {};
+    return files;
+}
+
 RowTransfer transferPaymentLine(qint64 position, QList<TransferWarning> *warnings, QString *error, qint32 *paymentNumber)
 {
     if (paymentNumber)
         *paymentNumber = 0;
-    rt::FileManager &staging = ACCESS_QzA93();
-    for (rt::FileManager *f : {&staging, &ACCESS_MrPayH(), &ACCESS_MrPayD(), &ACCESS_MrPayC(), &ACCESS_MrDelNH(),
-                               &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrAccs()})
-        if (!f->useFile()) {
-            *error = rt::ThreadContext::current().errorText();
-            return RowTransfer::Failed;
-        }
+    const std::vector<rt::RecordFile *> files = paymentTransferFiles();
     rt::Transaction transaction;
-    if (!transaction.begin(1, {&staging.file(), &ACCESS_MrPayH().file(), &ACCESS_MrPayD().file(), &ACCESS_MrPayC().file(),
-                               &ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file()})) {
+    if (files.empty() || !transaction.begin(1, files)) {
         *error = rt::ThreadContext::current().errorText();
         return RowTransfer::Failed;
     }
-    if (!staging.file().getPosition(position))
+    if (!ACCESS_QzA93().file().getPosition(position))
         return RowTransfer::NotPosted;   // another user took the line away meanwhile
+    const RowTransfer outcome = transferStagedPayment(warnings, error, paymentNumber);
+    if (outcome != RowTransfer::Posted)
+        return outcome;   // nothing of the line was stored, or the guard rolls it back
+    if (!transaction.commit()) {
+        if (paymentNumber)
+            *paymentNumber = 0;
+        *error = rt::ThreadContext::current().errorText();
+        return RowTransfer::Failed;
+    }
+    return RowTransfer::Posted;
+}
+
+RowTransfer transferStagedPayment(QList<TransferWarning> *warnings, QString *error, qint32 *paymentNumber)
+{
+    if (paymentNumber)
+        *paymentNumber = 0;
+    rt::FileManager &staging = ACCESS_QzA93();
+    const qint64 position = staging.file().position();
     if (A93().Posted != 0)
         return RowTransfer::AlreadyPosted;
     const QzA93Record line = A93();
@@ -183,7 +209,7 @@ RowTransfer transferPaymentLine(qint64 position, QList<TransferWarning> *warning
         return RowTransfer::Failed;
     }
     A93().Posted = 1;
-    if (!staging.file().put() || !transaction.commit()) {
+    if (!staging.file().put()) {
         *error = rt::ThreadContext::current().errorText();
         return RowTransfer::Failed;
     }

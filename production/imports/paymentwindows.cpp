@@ -1,12 +1,15 @@
 // The payment imports' windows: IMPORTPAYDATA and IMPORTAGRITELPAYDATA (the staged payment lines,
 // see stagingbrowse.h), PAYIMPORT and PAYIMPORTAGRITEL (the readers, see filereader.h; a file
 // whose content was staged before is refused), UPDATEPAYMENTS (every line gets the default
-// accounts it lacks, or the form while the defaults are incomplete) and TRANSFERPAYDATA (each
-// line one transaction, see paymenttransfer.h).
+// accounts it lacks, or the form while the defaults are incomplete) and TRANSFERPAYDATA (a batch
+// of lines to a transaction, see paymenttransfer.h), both with their progress and Cancel between
+// batches, so a pass stopped anywhere leaves whole batches.
 #include "production/imports/paymentprocedures.h"
 
 #include <cstring>
+#include <optional>
 
+#include "base/dictionary/agentfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/importfiles.h"
 #include "base/dictionary/sharedprocedures.h"
@@ -23,6 +26,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -175,49 +179,86 @@ void PAYIMPORTAGRITEL()
 
 void UPDATEPAYMENTS()
 {
+    using namespace zrv06::imports;
     const int request = GLOBALREQUEST();
     GLOBALREQUEST() = 0;
     if (!RELATE_QzA93().open())
         return;
-    (void)zrv06::imports::walkRows(QStringLiteral("UpdatePayments"), QStringLiteral("Link Imports to Own Data"),
-                                   ACCESS_QzA93().file(), [] {
-                                       const QzA94Record defaults = zrv06::imports::readDefaults();
-                                       if (zrv06::imports::defaultsComplete(defaults)) {
-                                           zrv06::imports::stampAccounts(A93(), defaults);
-                                           return ACCESS_QzA93().file().put();
-                                       }
-                                       // The form's account choices become the defaults of the lines after it.
-                                       GLOBALREQUEST() = RequestChange;
-                                       ::EDITIMPORTPAYMENTS();
-                                       GLOBALREQUEST() = 0;
-                                       return true;
-                                   });
+    // The defaults as they stand at the start of each batch: the form may change them between.
+    std::optional<QzA94Record> defaults;
+    BatchPass pass;
+    pass.rows = PaymentBatchRows;
+    pass.files = {&ACCESS_QzA93().file()};
+    pass.row = [&defaults] {
+        if (!defaults)
+            defaults = readDefaults();
+        if (!defaultsComplete(*defaults))
+            return BatchRow::Outside;
+        const QzA93Record before = A93();
+        stampAccounts(A93(), *defaults);
+        // A line stamped as it stands already is left as it is.
+        if (std::memcmp(&before, &A93(), sizeof before) == 0)
+            return BatchRow::Done;
+        return ACCESS_QzA93().file().put() ? BatchRow::Done : BatchRow::Failed;
+    };
+    // The form's account choices become the defaults of the lines after it.
+    pass.outside = [] {
+        GLOBALREQUEST() = RequestChange;
+        ::EDITIMPORTPAYMENTS();
+        GLOBALREQUEST() = 0;
+        return true;
+    };
+    pass.ended = [&defaults](bool) { defaults.reset(); };
+    // The accounts every line looks up again are answered from memory while that file is
+    // unchanged.
+    const bool kept = ACCESS_MrAccs().useFile();
+    if (kept)
+        ACCESS_MrAccs().file().keepLookups(true);
+    const PassEnd end = walkBatches(QStringLiteral("UpdatePayments"), QStringLiteral("Link Imports to Own Data"),
+                                    ACCESS_QzA93().file(), pass);
+    if (kept)
+        ACCESS_MrAccs().file().keepLookups(false);
+    if (end.failed)
+        zrv01::reportTransactionError(end.error);
     RELATE_QzA93().close();
     GLOBALREQUEST() = request;
 }
 
 void TRANSFERPAYDATA()
 {
+    using namespace zrv06::imports;
     const int request = GLOBALREQUEST();
     GLOBALREQUEST() = 0;
     if (!RELATE_QzA93().open())
         return;
-    {
-        // What went wrong with the lines is told in one message at the end.
-        zrv06::imports::GatheredWarnings told;
-        (void)zrv06::imports::walkRows(QStringLiteral("TransferPayData"), QStringLiteral("Transfer Imported data"),
-                                       ACCESS_QzA93().file(), [&told] {
-                                           const qint64 position = ACCESS_QzA93().file().position();
-                                           QList<zrv06::imports::TransferWarning> warnings;
-                                           QString error;
-                                           const auto outcome =
-                                               zrv06::imports::transferPaymentLine(position, &warnings, &error);
-                                           told.add(warnings);
-                                           if (outcome == zrv06::imports::RowTransfer::Failed)
-                                               zrv01::reportTransactionError(error);
-                                           return true;
-                                       });
+    BatchPass pass;
+    pass.rows = PaymentBatchRows;
+    pass.files = paymentTransferFiles();
+    if (pass.files.empty()) {
+        zrv01::reportTransactionError(rt::ThreadContext::current().errorText());
+    } else {
+        QList<TransferWarning> warnings;
+        GatheredWarnings told;
+        QString failure;
+        pass.row = [&] {
+            return transferStagedPayment(&warnings, &failure) == RowTransfer::Failed ? BatchRow::Failed : BatchRow::Done;
+        };
+        // What went wrong with the lines is told in one message once the Transfer has ended; the
+        // lines of a batch rolled back are not transferred, and their warnings not told.
+        pass.ended = [&](bool committed) {
+            if (committed)
+                told.add(warnings);
+            warnings.clear();
+        };
+        // The deductions' accounts every line looks up again are answered from memory while
+        // that file is unchanged.
+        ACCESS_MrAccs().file().keepLookups(true);
+        const PassEnd end = walkBatches(QStringLiteral("TransferPayData"), QStringLiteral("Transfer Imported data"),
+                                        ACCESS_QzA93().file(), pass);
+        ACCESS_MrAccs().file().keepLookups(false);
         told.show(rt::inLanguage("Transfer Imported data", "Dra ingevoerde data oor"));
+        if (end.failed)
+            zrv01::reportTransactionError(failure.isEmpty() ? end.error : failure);
     }
     RELATE_QzA93().close();
     GLOBALREQUEST() = request;

@@ -143,16 +143,16 @@ std::optional<ReaderRun> leaveOutKnownLines(const KnownLines &before, const QStr
 {
     if (before.lines.isEmpty() && before.repeated.isEmpty())
         return std::nullopt;
-    QList<RejectedLine> named;
+    RejectedLines named;
     const QString why = inLanguage("imported before (the same note, date and amount)",
                                    "al voorheen ingevoer (dieselfde nota, datum en bedrag)");
     const QString again = inLanguage("the same note, date and amount as an earlier line of this file",
                                      "dieselfde nota, datum en bedrag as 'n vroeër reël van hierdie lêer");
     QList<int> all = before.lines;
     for (const int line : before.lines)
-        named.append({line, why});
+        named.add(line, why);
     for (const int line : before.repeated) {
-        named.append({line, again});
+        named.add(line, again);
         all.append(line);
     }
     if (all.size() >= before.readable) {
@@ -170,8 +170,7 @@ std::optional<ReaderRun> leaveOutKnownLines(const KnownLines &before, const QStr
         + inLanguage("Import them again? (The other lines are imported either way.)",
                      "Voer hulle weer in? (Die ander reëls word in elk geval ingevoer.)");
     if (!ask || !ask(question)) {
-        for (const int line : all)
-            toStage.lines[line - 1].clear();
+        toStage.lines.blank(all);
         known = int(all.size());
     }
     return std::nullopt;
@@ -263,9 +262,11 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const W
         if (!run.outcome.ok || run.outcome.cancelled || !run.outcome.rejected.isEmpty())
             return;
         zrv01::UnstorableLines lines;
-        for (qsizetype i = 0; i < look.text.lines.size(); ++i)
-            if (!plainAscii(look.text.lines.at(i)))   // every record stores plain ASCII
-                lines.check(i + 1, look.text.lines.at(i));
+        ImportLines::Reader reader(look.text.lines);
+        QString line;
+        while (reader.next(&line))
+            if (!plainAscii(line))   // every record stores plain ASCII
+                lines.check(reader.number(), line);
         unstorable = lines.text(path);
     });
     run.outcome.known += known;

@@ -5,7 +5,7 @@
 
 namespace zrv06::imports {
 
-StagedSales stageSalesLines(MarketService service, const QStringList &lines, const std::atomic<bool> *cancel,
+StagedSales stageSalesLines(MarketService service, const ImportLines &lines, const std::atomic<bool> *cancel,
                             std::atomic<qint64> *done, const StagedFile *remember)
 {
     return stageLines(

@@ -57,7 +57,7 @@ ORVA_ZRV06_EXPORT bool parseSalesLine(MarketService service, const QString &line
 // Stages the lines of `lines` in one transaction over QzA91 when every one of them can be read,
 // else none (see stageLines), remembering the file with them when `remember` is given.
 using StagedSales = StagedLines;
-ORVA_ZRV06_EXPORT StagedSales stageSalesLines(MarketService service, const QStringList &lines,
+ORVA_ZRV06_EXPORT StagedSales stageSalesLines(MarketService service, const ImportLines &lines,
                                               const std::atomic<bool> *cancel = nullptr,
                                               std::atomic<qint64> *done = nullptr,
                                               const StagedFile *remember = nullptr);

@@ -174,7 +174,7 @@ bool StagedFiles::rowsGone(StagedKind kind, const std::vector<qint64> &posted, b
     return true;
 }
 
-StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
+StagedLines stageLines(const ImportLines &lines, rt::FileManager &staging,
                        const std::function<bool(const QString &, QString *)> &parse, const std::atomic<bool> *cancel,
                        std::atomic<qint64> *done, const StagedFile *remember)
 {
@@ -204,7 +204,9 @@ StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
         return failed();
     // One pass: every line is read, and added while no line has been refused; a file is staged
     // whole or not at all.
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    ImportLines::Reader reader(lines);
+    QString line;
+    while (reader.next(&line)) {
         if (cancel && cancel->load()) {
             result.cancelled = true;
             result.staged = 0;
@@ -213,9 +215,9 @@ StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
         if (done)
             ++*done;
         QString reason;
-        if (!parse(lines.at(i), &reason)) {
+        if (!parse(line, &reason)) {
             if (!reason.isEmpty())
-                result.rejected.append({int(i + 1), reason});
+                result.rejected.add(int(reader.number()), reason);
             continue;
         }
         if (result.rejected.isEmpty()) {

@@ -76,7 +76,7 @@ struct StagedLines
     bool ok = false;              // false: nothing was staged (`error` says why, or cancelled)
     bool cancelled = false;       // the user cancelled: nothing was staged
     int staged = 0;               // rows added
-    QList<RejectedLine> rejected; // lines refused: when there are any, nothing was staged
+    RejectedLines rejected;       // lines refused: when there are any, nothing was staged
     bool stagedElsewhere = false; // a file of the same content was staged meanwhile (another station): nothing was
     QString error;                // why nothing was staged, in the user's words
 };
@@ -87,7 +87,7 @@ struct StagedLines
 // `cancel` set meanwhile; `done` counts the lines handled (both may be null, and may be shared
 // with another thread: the staging may run on a worker thread). Opens what it writes without the
 // file managers' messages.
-ORVA_ZRV06_EXPORT StagedLines stageLines(const QStringList &lines, rt::FileManager &staging,
+ORVA_ZRV06_EXPORT StagedLines stageLines(const ImportLines &lines, rt::FileManager &staging,
                                          const std::function<bool(const QString &line, QString *reason)> &parse,
                                          const std::atomic<bool> *cancel, std::atomic<qint64> *done,
                                          const StagedFile *remember);

@@ -47,12 +47,67 @@ bool anyRow(rt::RecordFile &file, const char *filter)
     return view.setFilter(QString::fromLatin1(filter)) && view.read(nullptr, true, 1, &rows) && !rows.empty();
 }
 
-// Where a row keeps its posted mark (a byte).
+// Where a row of `file` keeps its posted mark (a byte).
+qsizetype postedOffset(const rt::RecordFile &file, const char *postedField)
+{
+    const rt::FileDecl &decl = file.decl();
+    return decl.fields[size_t(decl.fieldIndex(QString::fromLatin1(postedField)))].offset;
+}
+
 qsizetype postedOffset(const StagingSettings &s)
 {
-    const rt::FileDecl &decl = s.file().file().decl();
-    return decl.fields[size_t(decl.fieldIndex(QString::fromLatin1(s.postedField)))].offset;
+    return postedOffset(s.file().file(), s.postedField);
 }
+
+// The positions of the rows of `file` whose posted mark at `posted` is set, ascending; false when
+// the file could not be read (the thread's error status says why).
+bool postedRows(rt::RecordFile &file, qsizetype posted, std::vector<qint64> *rows)
+{
+    file.set(-1);
+    while (file.next())
+        if (file.buffer()[posted] != 0)
+            rows->push_back(file.position());
+    std::sort(rows->begin(), rows->end());
+    return file.errorCode() == rt::fileerror::NoRecord;
+}
+
+} // namespace
+
+bool removePostedRows(rt::FileManager &manager, const char *postedField, StagedKind kind, QString *error)
+{
+    rt::RecordFile &file = manager.file();
+    const qsizetype posted = postedOffset(file, postedField);
+    std::vector<qint64> doomed;
+    StagedFiles known;
+    if (!postedRows(file, posted, &doomed) || !known.open()) {
+        *error = rt::ThreadContext::current().errorText();
+        return false;
+    }
+    std::vector<qint64> gone;
+    for (size_t from = 0; from < doomed.size(); from += CleanUpBatchRows) {
+        rt::Transaction transaction;
+        bool done = transaction.begin(1, {&file, &known.file(), &known.rowsFile()});
+        gone.clear();
+        for (size_t i = from; done && i < std::min(doomed.size(), from + CleanUpBatchRows); ++i)
+            // A row gone meanwhile, or no longer posted, is left as it is.
+            if (file.getPosition(doomed[i])) {
+                if (file.buffer()[posted] != 0) {
+                    done = file.remove();
+                    gone.push_back(doomed[i]);
+                }
+            } else {
+                done = file.errorCode() == rt::fileerror::NotFound;
+            }
+        // The files whose rows these were stay read, in the batch that deletes them.
+        if (!done || !known.rowsGone(kind, gone, false) || !transaction.commit()) {
+            *error = rt::ThreadContext::current().errorText();
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
 
 class StagingBrowse
 {
@@ -103,9 +158,9 @@ public:
         browse.refresh();
     }
 
-    // Deletes the posted rows (or all rows) in one transaction, on a worker thread of its own so
-    // that the windows stay live however many rows go; false after telling the user why nothing
-    // was deleted.
+    // Deletes the posted rows (a batch to a transaction) or all rows (in one), on a worker thread
+    // of its own so that the windows stay live however many rows go; false after telling the
+    // user why not every row was deleted.
     bool deleteRows(bool postedOnly)
     {
         QString error;
@@ -152,6 +207,8 @@ private:
     static bool deleteOnThisThread(const StagingSettings &s, bool postedOnly, QString *error)
     {
         const OpenedFiles files{&s.file()};
+        if (files.ok() && postedOnly)
+            return removePostedRows(s.file(), s.postedField, s.kind, error);
         rt::RecordFile &file = s.file().file();
         StagedFiles known;
         rt::Transaction transaction;
@@ -159,21 +216,9 @@ private:
             *error = rt::ThreadContext::current().errorText();
             return false;
         }
-        const qsizetype postedAt = postedOffset(s);
         std::vector<qint64> posted;
-        file.set(-1);
-        while (file.next())
-            if (file.buffer()[postedAt] != 0)
-                posted.push_back(file.position());
-        std::sort(posted.begin(), posted.end());
-        bool done = file.errorCode() == rt::fileerror::NoRecord && known.rowsGone(s.kind, posted, !postedOnly);
-        if (done && !postedOnly) {
-            done = file.empty();
-        } else {
-            for (size_t i = 0; done && i < posted.size(); ++i)
-                done = file.getPosition(posted[i]) && file.remove();
-        }
-        if (!done || !transaction.commit()) {
+        if (!postedRows(file, postedOffset(s), &posted) || !known.rowsGone(s.kind, posted, true) || !file.empty()
+            || !transaction.commit()) {
             *error = rt::ThreadContext::current().errorText();
             return false;
         }

@@ -2,14 +2,17 @@
 // staged rows in the order they were staged, a page at a time (a season's file holds hundreds of
 // thousands of them, shared by every user of the data set), posted rows shown in grey, Insert,
 // Edit and Delete through the file's form, Import through its reader, Transfer, after which the
-// posted rows go in one transaction, and Zap after asking. What differs between the staging files
-// is a StagingSettings.
+// posted rows go a batch to a transaction, and Zap after asking. What differs between the staging
+// files is a StagingSettings.
 #pragma once
 
 #include <functional>
 #include <memory>
 
+#include <QString>
 #include <QtGlobal>
+
+#include "zrv06_export.h"
 
 namespace rt {
 class Browse;
@@ -46,6 +49,17 @@ struct StagingSettings
     std::function<int()> probable;
     const char *openFilter = "";
 };
+
+// Rows of one transaction of the clean-up after a Transfer.
+constexpr int CleanUpBatchRows = 2000;
+// Deletes the rows of `file` (opened on the calling thread) whose byte field `postedField` is
+// set, CleanUpBatchRows to a transaction, each row checked inside its transaction to be still
+// there and posted, so that the database's write-ahead log holds a batch, not the whole file's
+// rows. Each batch tells the files of `kind` staged into `file` which of their rows went, in its
+// own transaction (StagedFiles::rowsGone). False with the reason in `error`: the batches before
+// it stay deleted, the rest stay for the next clean-up.
+[[nodiscard]] ORVA_ZRV06_EXPORT bool removePostedRows(rt::FileManager &file, const char *postedField, StagedKind kind,
+                                                      QString *error);
 
 std::unique_ptr<rt::Window> declareStagingBrowse(const StagingSettings &settings);
 void runStagingBrowse(const StagingSettings &settings);

@@ -13,7 +13,8 @@
 //
 // Read-ahead: a query reads not one row but a batch, one row for the first read after the cursor
 // is placed (a lookup), then twice as many at each read up to about a thousand as a loop goes on
-// (a loop over a note's few lines reads no page of the notes after it); next() and
+// (a loop over a note's few lines reads no page of the notes after it); a loop that knows how
+// many rows it wants (readAhead) reads them with its first query; next() and
 // previous() hand the rows out one by one. The batch is used only while the stored data is as it
 // was when it was read (Connection::stamp: no write through this connection, no commit by
 // another), so a loop never reads a row that is no longer there; otherwise the read starts again
@@ -45,6 +46,7 @@ RecordFile::Private::Step RecordFile::Private::fill(sqlite3_stmt *stmt, int key,
     const KeyComponent *components = key >= 0 ? decl->keys[size_t(key)].components.data() : nullptr;
     const size_t keyParts = key >= 0 ? decl->keys[size_t(key)].components.size() : 0;
     a.keyParts = int(keyParts);
+    ++a.queries;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const size_t i = size_t(a.count++);
@@ -119,9 +121,11 @@ RecordFile::Private::Step RecordFile::Private::readStep(int key, bool forward, i
             const char *op = forward ? (inclusive ? " >= " : " > ") : (inclusive ? " <= " : " < ");
             where += (where.isEmpty() ? "" : " AND ") + QByteArray("rowid") + op + '?'
                      + QByteArray::number(param);
-        } else if (!inclusive) {
+        } else {
+            // Beyond the cursor's value of component eq (inclusive: equal or beyond).
             const bool descending = decl->keys[size_t(key)].components[size_t(eq)].descending;
-            const char *op = (forward != descending) ? " > ?" : " < ?";
+            const bool up = forward != descending;
+            const char *op = inclusive ? (up ? " >= ?" : " <= ?") : (up ? " > ?" : " < ?");
             where += (where.isEmpty() ? "" : " AND ") + keyExpr(key, eq) + op
                      + QByteArray::number(param);
         }
@@ -137,7 +141,7 @@ RecordFile::Private::Step RecordFile::Private::readStep(int key, bool forward, i
     bindKeyValues(q.get(), key, eq, 1);
     if (rowidLevel)
         sqlite3_bind_int64(q.get(), param, cursorRowid);
-    else if (!inclusive)
+    else
         records::bindValue(q.get(), param, cursorValues[size_t(eq)]);
     sqlite3_bind_int(q.get(), param + 1, limit);
     return fill(q.get(), key, forward);
@@ -255,11 +259,14 @@ bool RecordFile::Private::read(bool forward)
             if (step == Step::None)
                 step = readRange(key, forward, m, false, cursorMode == AtValues, limit);
         } else {
+            int level = m - 1;
             if (rowidLevel)
                 step = readStep(key, forward, n, true, cursorMode == AtPosition, limit);
-            else if (!withRowid)
-                step = readStep(key, forward, m, false, true, limit);
-            for (int level = m - 1; step == Step::None && level >= 0; --level)
+            else if (!withRowid && m == 0)
+                step = readFirst(key, forward, limit);
+            else if (!withRowid)   // the values' equal keys and those beyond the last value in one
+                step = readStep(key, forward, level--, false, true, limit);
+            for (; step == Step::None && level >= 0; --level)
                 step = readStep(key, forward, level, false, false, limit);
         }
     }
@@ -320,6 +327,16 @@ bool RecordFile::setPosition(int key, qint64 position)
     d->cursorMode = Private::AtPosition;
     d->succeed();
     return true;
+}
+
+qint64 RecordFile::readQueries() const
+{
+    return d->ahead.queries;
+}
+
+void RecordFile::readAhead(int rows)
+{
+    d->ahead.limit = qBound(int(Private::ReadAhead::FirstLimit), rows, int(Private::ReadAhead::MaxLimit));
 }
 
 bool RecordFile::next()

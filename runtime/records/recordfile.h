@@ -133,6 +133,12 @@ public:
     void setFromBuffer(int key, int components = -1);
     // At the record at `position` in the order of `key`: next() reads that record first.
     [[nodiscard]] bool setPosition(int key, qint64 position);
+    // The loop that follows wants about `rows` records: its first read asks for them at once
+    // instead of one and then twice as many at each read (a page of a list, a known count). The
+    // next positioning forgets it.
+    void readAhead(int rows);
+    // The queries next() and previous() have run so far (each reads a batch of rows).
+    qint64 readQueries() const;
     [[nodiscard]] bool next();     // NoRecord past the end
     [[nodiscard]] bool previous(); // NoRecord before the start
     // The first record (in key order) whose first `components` key components equal the buffer's

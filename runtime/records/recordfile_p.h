@@ -104,6 +104,7 @@ struct RecordFile::Private
         std::vector<records::Value> keyValues;  // keyParts per row, row after row
         std::vector<QByteArray> memos;
         QByteArray records; // count records of recordSize bytes
+        qint64 queries = 0; // queries run by next() and previous() so far
     };
     ReadAhead ahead;
     // Forgets the rows read ahead; the next read starts again with one row.
@@ -211,7 +212,8 @@ struct RecordFile::Private
     bool read(bool forward);
     // Each reads up to `limit` rows in reading order into the read-ahead.
     // One level: `eq` leading components equal to the cursor's, then either the rowid beyond
-    // (`rowidLevel`) or component `eq` beyond, or nothing more (`inclusive`).
+    // (`rowidLevel`) or component `eq` beyond (`inclusive`: at or beyond, so the levels of the
+    // values' equal keys and of the last value's successors are one query).
     enum class Step : quint8 { Found, None, Error };
     Step readStep(int key, bool forward, int eq, bool rowidLevel, bool inclusive, int limit);
     // Every level at once where the key's components (and, with `withRowid`, the rowid) run

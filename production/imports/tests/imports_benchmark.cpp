@@ -1,7 +1,8 @@
 // The market-data and pallet imports at a season's size, each beside a floor that does the same
 // rows in the same transactions by plain SQLite statements:
 //
-//   Stage/N        a TechnoFresh sales file of N lines read and staged as its window stages it;
+//   Stage/N        a TechnoFresh sales file of N lines (1,000,000: about 125 MB) read and staged
+//                  as its window stages it;
 //                  the floor reads the file, splits each line at its commas and inserts the row.
 //   Map/N          "Link Imports to Own Data" over N staged rows whose combinations are learned;
 //                  the floor looks each row's combination up and writes its numbers.
@@ -9,20 +10,33 @@
 //                  the floor reads each row, its note, lines and deductions, inserts the advices,
 //                  sums the note's advices back into its lines and header and marks the row.
 //   BrowseOpens/N  the imported sales browse over N rows, until its first page shows.
+//   CleanUp/N      the clean-up after a Transfer: N posted rows deleted, a batch to a transaction;
+//                  the floor reads each row again and deletes it in the same batches.
+//   PaymentMap/N   "Link Imports to Own Data" over N staged payment lines with complete default
+//                  accounts; the floor reads each line and the defaults, looks each of the nine
+//                  codes up in the accounts and writes the codes, numbers and VAT codes.
+//   PaymentTransfer/N  the payment Transfer of N linked lines (25 to a note); the floor reads each
+//                  line and its note, numbers and inserts the header, posts the detail to the
+//                  note (its paid total, outstanding amount and completion), inserts a cost line
+//                  per deduction with its account and marks the line.
 //   PaymentSearch/N  the lines of a payment file of N lines imported before, looked for.
 //   Pallets/N      a pallet file of N pallets read and placed on delivery notes; the floor writes
 //                  the same pallets, contents, notes and lines.
 //
 // Each run builds its data set afresh in a temporary folder (not timed) with the files of
-// seasonfiles.h. The counters give the rows per second and the largest size the database's
-// write-ahead log reached during the run (sampled while the window's pass runs). Run one
-// benchmark at a time under /usr/bin/time -v for its peak memory:
-//   /usr/bin/time -v build/bin/imports_benchmark --benchmark_filter='^Map/100000$'
+// seasonfiles.h. The counters give the rows per second, the largest size the database's
+// write-ahead log reached during the run (sampled while the window's pass runs), and the work's
+// own memory: the most the process's resident memory grew while it ran (its peak reset when the
+// work starts) and what it still held above its start when the work had ended. Run one benchmark
+// at a time (the set-up of the next is no part of the work measured), at a low priority on a
+// shared machine, e.g.
+//   nice build/bin/imports_benchmark --benchmark_filter='^Map/100000/'
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -39,8 +53,13 @@
 #include "production/imports/salestransfer.h"
 #include "production/imports/importprocedures.h"
 #include "production/imports/palletprocedures.h"
+#include "production/imports/paymentmapping.h"
+#include "production/imports/paymentprocedures.h"
 #include "production/imports/paymentreader.h"
+#include "production/imports/paymenttransfer.h"
 #include "production/imports/salesreader.h"
+#include "production/imports/stagedfiles.h"
+#include "production/imports/stagingbrowse.h"
 #include "rawsql.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/core/workerthread.h"
@@ -89,10 +108,45 @@ struct Season
     }
 };
 
+// A field of /proc/self/status in bytes ("VmRSS:", "VmHWM:").
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// The memory of the work alone: the process's peak resident size is reset as the work starts.
+struct WorkMemory
+{
+    qint64 before = 0;
+    WorkMemory()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            qFatal("benchmark: the peak memory cannot be reset");
+        clear.close();
+        before = statusBytes("VmRSS:");
+    }
+    qint64 peak() const { return statusBytes("VmHWM:") - before; }
+    qint64 kept() const { return statusBytes("VmRSS:") - before; }
+};
+
 struct Run
 {
     double seconds = 0;
     qint64 walPeak = 0;
+    qint64 memoryPeak = 0;   // the most the work's resident memory grew
+    qint64 memoryKept = 0;   // what it still held at its end
+    void ended(const WorkMemory &memory)
+    {
+        memoryPeak = memory.peak();
+        memoryKept = memory.kept();
+    }
 };
 
 // Runs `procedure` on a procedure thread of its own until it ends, the event loop turning
@@ -101,6 +155,7 @@ Run onProcedureThread(const Season &season, const std::function<void()> &procedu
 {
     Run run;
     bool ended = false;
+    const WorkMemory memory;
     const auto start = Clock::now();
     (void)rt::ProcedureThreads::start([&] {
         procedure();
@@ -119,6 +174,7 @@ Run onProcedureThread(const Season &season, const std::function<void()> &procedu
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.walPeak = std::max(run.walPeak, fileSize(season.wal()));
+    run.ended(memory);
     return run;
 }
 
@@ -136,6 +192,18 @@ void report(benchmark::State &state, const Run &run, qint64 rows)
     state.SetIterationTime(run.seconds);
     state.counters["rows_per_s"] = double(rows) / run.seconds;
     state.counters["wal_peak_MB"] = double(run.walPeak) / (1 << 20);
+    state.counters["work_peak_MB"] = double(run.memoryPeak) / (1 << 20);
+    state.counters["kept_MB"] = double(run.memoryKept) / (1 << 20);
+}
+
+// Reports a floor's run that began at `start`, its log having reached `walPeak`.
+void reportFloor(benchmark::State &state, Clock::time_point start, const WorkMemory &memory, qint64 walPeak, qint64 rows)
+{
+    Run run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.ended(memory);
+    run.walPeak = walPeak;
+    report(state, run, rows);
 }
 
 qint64 count(const Season &season, const char *sql)
@@ -178,6 +246,23 @@ qint64 inBatches(const Season &season, sqlite3 *db, qint64 rows, int batch, cons
     return walPeak;
 }
 
+// One pass of the program over a season that `setUp` writes, on a procedure thread as its window
+// runs it; the pass failed when `left` (a count) finds anything.
+void procedurePass(benchmark::State &state, const std::function<void(const Season &)> &setUp,
+                   const std::function<void()> &pass, const char *left)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        Season season;
+        setUp(season);
+        season.checkpoint();
+        const Run run = onProcedureThread(season, pass);
+        if (count(season, left) != 0)
+            state.SkipWithError(left);
+        report(state, run, rows);
+    }
+}
+
 // ---- staging ----
 
 void Stage(benchmark::State &state)
@@ -197,10 +282,12 @@ void Stage(benchmark::State &state)
         });
         if (result.end != zrv06::imports::ReaderEnd::Imported || result.outcome.staged != rows)
             state.SkipWithError(qPrintable(result.message.left(300)));
-        report(state, {run.seconds, std::max(run.walPeak, walPeak)}, rows);
+        Run staged = run;
+        staged.walPeak = std::max(run.walPeak, walPeak);
+        report(state, staged, rows);
     }
 }
-BENCHMARK(Stage)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Stage)->Arg(100000)->Arg(500000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void Stage_Floor(benchmark::State &state)
 {
@@ -216,6 +303,7 @@ void Stage_Floor(benchmark::State &state)
                 qFatal("benchmark: no staging file");
         }
         season.checkpoint();
+        const WorkMemory memory;
         const auto start = Clock::now();
         rt::test::RawDatabase raw(season.dir.path(), true);
         sqlite3_stmt *insert = raw.prepare(
@@ -257,28 +345,17 @@ void Stage_Floor(benchmark::State &state)
             sqlite3_reset(insert);
         }
         exec(raw.db(), "COMMIT");
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.walPeak = fileSize(season.wal());
-        report(state, run, rows);
+        reportFloor(state, start, memory, fileSize(season.wal()), rows);
     }
 }
-BENCHMARK(Stage_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Stage_Floor)->Arg(100000)->Arg(500000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // ---- mapping ----
 
 void Map(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        Season season;
-        seasonfiles::stageSales(rows, false);
-        season.checkpoint();
-        const Run run = onProcedureThread(season, [] { UPDATEIMPORTS(); });
-        if (count(season, "SELECT COUNT(*) FROM main.\"QZA91\" WHERE \"PackNumber\" = 0") != 0)
-            state.SkipWithError("rows left unmapped");
-        report(state, run, rows);
-    }
+    procedurePass(state, [&state](const Season &) { seasonfiles::stageSales(int(state.range(0)), false); }, [] { UPDATEIMPORTS(); },
+                  "SELECT COUNT(*) FROM main.\"QZA91\" WHERE \"PackNumber\" = 0");
 }
 BENCHMARK(Map)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -289,6 +366,7 @@ void Map_Floor(benchmark::State &state)
         Season season;
         seasonfiles::stageSales(rows, false);
         season.checkpoint();
+        const WorkMemory memory;
         const auto start = Clock::now();
         rt::test::RawDatabase raw(season.dir.path(), true);
         sqlite3_stmt *read = raw.prepare("SELECT rowid, \"MarketCode\", \"Product\", \"Variety\", \"Grade\", \"Packaging\","
@@ -319,10 +397,7 @@ void Map_Floor(benchmark::State &state)
             sqlite3_reset(learned);
             sqlite3_reset(read);
         });
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.walPeak = walPeak;
-        report(state, run, rows);
+        reportFloor(state, start, memory, walPeak, rows);
     }
 }
 BENCHMARK(Map_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -331,17 +406,13 @@ BENCHMARK(Map_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->
 
 void Transfer(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        Season season;
-        seasonfiles::writeSalesNotes(rows);
-        seasonfiles::stageSales(rows, true);
-        season.checkpoint();
-        const Run run = onProcedureThread(season, [] { TRANSFERDATA(); });
-        if (count(season, "SELECT COUNT(*) FROM main.\"QZA91\" WHERE \"Posted\" = 0") != 0)
-            state.SkipWithError("rows left unposted");
-        report(state, run, rows);
-    }
+    procedurePass(
+        state,
+        [&state](const Season &) {
+            seasonfiles::writeSalesNotes(int(state.range(0)));
+            seasonfiles::stageSales(int(state.range(0)), true);
+        },
+        [] { TRANSFERDATA(); }, "SELECT COUNT(*) FROM main.\"QZA91\" WHERE \"Posted\" = 0");
 }
 BENCHMARK(Transfer)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -358,6 +429,7 @@ void Transfer_Floor(benchmark::State &state)
                 qFatal("benchmark: no advices file");
         }
         season.checkpoint();
+        const WorkMemory memory;
         const auto start = Clock::now();
         rt::test::RawDatabase raw(season.dir.path(), true);
         sqlite3 *db = raw.db();
@@ -476,13 +548,330 @@ void Transfer_Floor(benchmark::State &state)
             if (TransferBatchRows <= 1)
                 repost();
         }, repost);
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.walPeak = walPeak;
-        report(state, run, rows);
+        reportFloor(state, start, memory, walPeak, rows);
     }
 }
 BENCHMARK(Transfer_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// ---- the clean-up after a Transfer ----
+
+// `rows` staged sales rows, every one posted, as a Transfer leaves them.
+void postedRows(const Season &season, int rows)
+{
+    seasonfiles::stageSales(rows, true);
+    rt::test::RawDatabase raw(season.dir.path(), true);
+    exec(raw.db(), "UPDATE main.\"QZA91\" SET \"Posted\" = 1");
+}
+
+void CleanUp(benchmark::State &state)
+{
+    // On a worker thread of its own, as the browse runs it, the windows (and the log's sampling)
+    // live meanwhile.
+    procedurePass(
+        state, [&state](const Season &season) { postedRows(season, int(state.range(0))); },
+        [] {
+            rt::runOnWorkerThread(
+                [] {
+                    QString error;
+                    if (!ACCESS_QzA91().open() || !zrv06::imports::removePostedRows(ACCESS_QzA91(), "A91:Posted",
+                                                                                 zrv06::imports::StagedKind::Sales, &error))
+                        qFatal("benchmark: %s", qPrintable(error));
+                    ACCESS_QzA91().close();
+                },
+                {});
+        },
+        "SELECT COUNT(*) FROM main.\"QZA91\"");
+}
+BENCHMARK(CleanUp)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void CleanUp_Floor(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        Season season;
+        postedRows(season, rows);
+        season.checkpoint();
+        const WorkMemory memory;
+        const auto start = Clock::now();
+        rt::test::RawDatabase raw(season.dir.path(), true);
+        std::vector<qint64> doomed;
+        sqlite3_stmt *all = raw.prepare("SELECT rowid, \"Posted\" FROM main.\"QZA91\" ORDER BY rowid");
+        while (sqlite3_step(all) == SQLITE_ROW)
+            if (sqlite3_column_int(all, 1) != 0)
+                doomed.push_back(sqlite3_column_int64(all, 0));
+        sqlite3_reset(all);
+        sqlite3_stmt *again = raw.prepare("SELECT * FROM main.\"QZA91\" WHERE rowid = ?1");
+        sqlite3_stmt *remove = raw.prepare("DELETE FROM main.\"QZA91\" WHERE rowid = ?1");
+        const qint64 walPeak = inBatches(season, raw.db(), qint64(doomed.size()), zrv06::imports::CleanUpBatchRows, [&](qint64 r) {
+            sqlite3_bind_int64(again, 1, doomed[size_t(r)]);
+            if (sqlite3_step(again) != SQLITE_ROW)
+                qFatal("benchmark: row missing");
+            sqlite3_reset(again);
+            sqlite3_bind_int64(remove, 1, doomed[size_t(r)]);
+            step(raw.db(), remove);
+            sqlite3_reset(remove);
+        });
+        reportFloor(state, start, memory, walPeak, rows);
+    }
+}
+BENCHMARK(CleanUp_Floor)->Arg(100000)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// ---- the payment file's linking and Transfer ----
+
+constexpr int PaymentBatchRows = zrv06::imports::PaymentBatchRows;
+
+// The default accounts of every kind, as the linking form leaves them.
+void paymentDefaults(const Season &season)
+{
+    (void)onProcedureThread(season, [] {
+        if (!ACCESS_QzA94().open())
+            qFatal("benchmark: no defaults file");
+        QzA94Record defaults = zrv06::imports::readDefaults();
+        for (char *code : zrv06::imports::defaultAccounts(defaults)) {
+            std::memset(code, ' ', 4);
+            std::memcpy(code, seasonfiles::PaymentAccount, std::strlen(seasonfiles::PaymentAccount));
+        }
+        if (!zrv06::imports::writeDefaults(defaults))
+            qFatal("benchmark: the defaults were not stored");
+        ACCESS_QzA94().close();
+    });
+}
+
+const char *const PaymentCodes[] = {"OrvaSalesAcc", "OrvaLevyAcc", "OrvaDuesAcc", "OrvaCommissionAcc", "OrvaBankChargesAcc",
+                                    "OrvaFloorChargesAcc", "OrvaColdStorageAcc", "OrvaTransportAcc", "OrvaOtherDeductionsAcc"};
+const char *const PaymentVatCodes[] = {"VatCode", "LevyVatCode", "DuesVatCode", "CommissionVatCode", "BankChargesVatCode",
+                                       "FloorChargesVatCode", "ColdStorageVatCode", "TransportVatCode", "OtherDeductionsVayCode"};
+
+void PaymentMap(benchmark::State &state)
+{
+    procedurePass(
+        state,
+        [&state](const Season &season) {
+            seasonfiles::stagePayments(int(state.range(0)), false);
+            paymentDefaults(season);
+        },
+        [] { UPDATEPAYMENTS(); }, "SELECT COUNT(*) FROM main.\"QZA93\" WHERE \"OrvaSalesAccNo\" = 0");
+}
+BENCHMARK(PaymentMap)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void PaymentMap_Floor(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        Season season;
+        seasonfiles::stagePayments(rows, false);
+        paymentDefaults(season);
+        season.checkpoint();
+        const WorkMemory memory;
+        const auto start = Clock::now();
+        rt::test::RawDatabase raw(season.dir.path(), true);
+        QByteArray columns, sets;
+        for (int k = 0; k < 9; ++k) {
+            columns += QByteArray(", \"") + PaymentCodes[k] + '"';
+            sets += QByteArray(k ? ", " : "") + '"' + PaymentCodes[k] + "\" = ?" + QByteArray::number(k + 1) + ", \""
+                    + PaymentVatCodes[k] + "\" = ?" + QByteArray::number(k + 10);
+        }
+        sqlite3_stmt *read = raw.prepare("SELECT *, rowid FROM main.\"QZA93\" WHERE rowid > ?1 ORDER BY rowid LIMIT 1");
+        const int rowidColumn = sqlite3_column_count(read) - 1;
+        int codeColumn[9];
+        for (int k = 0; k < 9; ++k)
+            for (int c = 0; c < rowidColumn; ++c)
+                if (qstrcmp(sqlite3_column_name(read, c), PaymentCodes[k]) == 0)
+                    codeColumn[k] = c;
+        sqlite3_stmt *defaults = raw.prepare("SELECT * FROM main.\"QZA94\" ORDER BY rowid LIMIT 1");
+        sqlite3_stmt *account = raw.prepare("SELECT \"AccNumber\", \"VatCode\" FROM main.\"MRACCS\""
+                                            " WHERE \"AccCode\" = ?1 COLLATE ORVA_NOCASE ORDER BY rowid LIMIT 1");
+        sqlite3_stmt *write =
+            raw.prepare(("UPDATE main.\"QZA93\" SET " + sets + ", \"OrvaSalesAccNo\" = ?19 WHERE rowid = ?20").constData());
+        qint64 last = 0;
+        QByteArray given[9];
+        const qint64 walPeak = inBatches(season, raw.db(), rows, PaymentBatchRows, [&](qint64 r) {
+            if (r % PaymentBatchRows == 0) {
+                if (sqlite3_step(defaults) != SQLITE_ROW)
+                    qFatal("benchmark: no defaults");
+                for (int k = 0; k < 9; ++k)
+                    given[k] = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(defaults, k)));
+                sqlite3_reset(defaults);
+            }
+            sqlite3_bind_int64(read, 1, last);
+            if (sqlite3_step(read) != SQLITE_ROW)
+                qFatal("benchmark: line missing");
+            last = sqlite3_column_int64(read, rowidColumn);
+            for (int k = 0; k < 9; ++k) {
+                QByteArray code(reinterpret_cast<const char *>(sqlite3_column_text(read, codeColumn[k])));
+                if (code.trimmed().isEmpty())
+                    code = given[k];
+                sqlite3_bind_text(account, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+                const bool found = sqlite3_step(account) == SQLITE_ROW;
+                sqlite3_bind_text(write, k + 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+                if (found)
+                    sqlite3_bind_value(write, k + 10, sqlite3_column_value(account, 1));
+                else
+                    sqlite3_bind_text(write, k + 10, "", 0, SQLITE_STATIC);
+                if (k == 0)
+                    sqlite3_bind_int64(write, 19, found ? sqlite3_column_int64(account, 0) : 0);
+                sqlite3_reset(account);
+            }
+            sqlite3_bind_int64(write, 20, last);
+            step(raw.db(), write);
+            sqlite3_reset(write);
+            sqlite3_reset(read);
+        });
+        reportFloor(state, start, memory, walPeak, rows);
+    }
+}
+BENCHMARK(PaymentMap_Floor)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Linked payment lines, 25 to a note, and their notes.
+void linkedPayments(int rows)
+{
+    seasonfiles::writeSalesNotes(rows);
+    seasonfiles::stagePayments(rows, true);
+}
+
+void PaymentTransfer(benchmark::State &state)
+{
+    procedurePass(
+        state, [&state](const Season &) { linkedPayments(int(state.range(0))); }, [] { TRANSFERPAYDATA(); },
+        "SELECT COUNT(*) FROM main.\"QZA93\" WHERE \"Posted\" = 0 OR (SELECT COUNT(*) FROM main.\"MRPAYH\") != "
+        "(SELECT COUNT(*) FROM main.\"QZA93\")");
+}
+BENCHMARK(PaymentTransfer)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void PaymentTransfer_Floor(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        Season season;
+        linkedPayments(rows);
+        for (const zrv01::FileId id : {zrv01::FileId::MrPayH, zrv01::FileId::MrPayD, zrv01::FileId::MrPayC}) {
+            rt::RecordFile f(zrv01::fileDecl(id));
+            if (!f.open())
+                qFatal("benchmark: no payment files");
+        }
+        season.checkpoint();
+        const WorkMemory memory;
+        const auto start = Clock::now();
+        rt::test::RawDatabase raw(season.dir.path(), true);
+        sqlite3 *db = raw.db();
+        static const char *const kinds[][4] = {
+            {"Levy", "LevyVat", "LevyVatCode", "OrvaLevyAcc"},
+            {"Dues", "DuesVat", "DuesVatCode", "OrvaDuesAcc"},
+            {"Commission", "CommissionVat", "CommissionVatCode", "OrvaCommissionAcc"},
+            {"BankCharges", "BankChargesVat", "BankChargesVatCode", "OrvaBankChargesAcc"},
+            {"FloorCharges", "FloorChargesVat", "FloorChargesVatCode", "OrvaFloorChargesAcc"},
+            {"ColdStorage", "ColdStorageVat", "ColdStorageVatCode", "OrvaColdStorageAcc"},
+            {"Transport", "TransportVat", "TransportVatCode", "OrvaTransportAcc"},
+            {"OtherDeductions", "OtherDeductionsVat", "OtherDeductionsVayCode", "OrvaOtherDeductionsAcc"}};
+        QByteArray kindColumns;
+        for (const auto &k : kinds)
+            for (const char *c : k)
+                kindColumns += QByteArray(", \"") + c + '"';
+        // Columns 0-7, then four per kind from 8.
+        const QByteArray readLine = "SELECT rowid, \"OrvaDeliveryNo\", \"StdDatePay\", \"GrossSales\", \"NettSales\", \"Vat\","
+                                    " \"OrvaSalesAccNo\", \"Posted\""
+                                    + kindColumns + " FROM main.\"QZA93\" WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
+        sqlite3_stmt *read = raw.prepare(readLine.constData());
+        sqlite3_stmt *note = raw.prepare("SELECT rowid, \"AgentNumber\", \"TotalSales\", \"TotalPaid\", \"ProvDeductions\","
+                                         " \"UnitsLoaded\", \"UnitsDestroyed\", \"UnitsSold\", \"IsExport\" FROM main.\"MRDELNH\""
+                                         " WHERE \"DNNumber\" = ?1 COLLATE ORVA_NOCASE ORDER BY rowid LIMIT 1");
+        sqlite3_stmt *highest = raw.prepare("SELECT \"PayAutoNumber\" FROM main.\"MRPAYH\" ORDER BY \"PayAutoNumber\" DESC LIMIT 1");
+        sqlite3_stmt *header = raw.prepare(
+            "INSERT INTO main.\"MRPAYH\" (\"PayAutoNumber\", \"AgentNumber\", \"DatePaid\", \"Reference\", \"GrossAmount\","
+            " \"TotalPaid\", \"NettIncome\", \"AccNumber\", \"VatAmount\", \"VatPaid\", \"TotalAdjustments\")"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8, ?9, ?10)");
+        sqlite3_stmt *paid = raw.prepare("UPDATE main.\"MRDELNH\" SET \"TotalPaid\" = ?1, \"TotalOutstanding\" = ?2,"
+                                         " \"Complete\" = ?3 WHERE rowid = ?4");
+        sqlite3_stmt *detail = raw.prepare(
+            "INSERT INTO main.\"MRPAYD\" (\"PayAutoNumber\", \"DnNumber\", \"AccNumber\", \"AmountPaid\", \"VatAmount\","
+            " \"NettAmount\") VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        sqlite3_stmt *account = raw.prepare("SELECT \"AccNumber\" FROM main.\"MRACCS\" WHERE \"AccCode\" = ?1 COLLATE ORVA_NOCASE"
+                                            " ORDER BY rowid LIMIT 1");
+        sqlite3_stmt *cost = raw.prepare(
+            "INSERT INTO main.\"MRPAYC\" (\"PayAutoNumber\", \"DnNumber\", \"AccNumber\", \"CostAmount\", \"VatCode\", \"VatPart\","
+            " \"TranDate\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        sqlite3_stmt *posted = raw.prepare("UPDATE main.\"QZA93\" SET \"Posted\" = 1 WHERE rowid = ?1");
+        const auto money = [](sqlite3_stmt *q, int column) { return double(sqlite3_column_int64(q, column)) / 100; };
+        qint64 last = 0;
+        const qint64 walPeak = inBatches(season, db, rows, PaymentBatchRows, [&](qint64) {
+            sqlite3_bind_int64(read, 1, last);
+            if (sqlite3_step(read) != SQLITE_ROW || sqlite3_column_int(read, 7) != 0)
+                qFatal("benchmark: line missing");
+            last = sqlite3_column_int64(read, 0);
+            const QByteArray dn(reinterpret_cast<const char *>(sqlite3_column_text(read, 1)));
+            const auto fetchNote = [&] {
+                sqlite3_bind_text(note, 1, dn.constData(), int(dn.size()), SQLITE_STATIC);
+                if (sqlite3_step(note) != SQLITE_ROW)
+                    qFatal("benchmark: note missing");
+            };
+            fetchNote();
+            const qint64 agent = sqlite3_column_int64(note, 1);
+            sqlite3_reset(note);
+            const qint64 number = sqlite3_step(highest) == SQLITE_ROW ? sqlite3_column_int64(highest, 0) + 1 : 1;
+            sqlite3_reset(highest);
+            const double gross = money(read, 3), nett = money(read, 4), vat = money(read, 5);
+            double vatPaid = 0;
+            for (int k = 0; k < 8; ++k)
+                vatPaid += money(read, 8 + 4 * k + 1);
+            const double adjustments = gross - nett - vatPaid;
+            sqlite3_bind_int64(header, 1, number);
+            sqlite3_bind_int64(header, 2, agent);
+            sqlite3_bind_int64(header, 3, sqlite3_column_int64(read, 2));
+            sqlite3_bind_text(header, 4, dn.constData(), int(dn.size()), SQLITE_STATIC);
+            sqlite3_bind_double(header, 5, gross);
+            sqlite3_bind_double(header, 6, nett);
+            sqlite3_bind_int64(header, 7, sqlite3_column_int64(read, 6));
+            sqlite3_bind_double(header, 8, vat);
+            sqlite3_bind_double(header, 9, vatPaid);
+            sqlite3_bind_double(header, 10, adjustments);
+            step(db, header);
+            sqlite3_reset(header);
+            // The detail posted to its note: its paid total, outstanding amount and completion.
+            fetchNote();
+            const double totalPaid = sqlite3_column_double(note, 3) + gross;
+            const double outstanding = sqlite3_column_double(note, 2) - totalPaid - sqlite3_column_double(note, 4);
+            const double units = sqlite3_column_double(note, 5) - sqlite3_column_double(note, 6) - sqlite3_column_double(note, 7);
+            sqlite3_bind_double(paid, 1, totalPaid);
+            sqlite3_bind_int64(paid, 2, qint64(outstanding * 100));
+            sqlite3_bind_int(paid, 3, outstanding == 0 && units == 0 ? 1 : 0);
+            sqlite3_bind_int64(paid, 4, sqlite3_column_int64(note, 0));
+            sqlite3_reset(note);
+            step(db, paid);
+            sqlite3_reset(paid);
+            sqlite3_bind_int64(detail, 1, number);
+            sqlite3_bind_text(detail, 2, dn.constData(), int(dn.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(detail, 3, sqlite3_column_int64(read, 6));
+            sqlite3_bind_double(detail, 4, gross);
+            sqlite3_bind_int64(detail, 5, sqlite3_column_int64(read, 5));
+            sqlite3_bind_double(detail, 6, gross - adjustments - vatPaid);
+            step(db, detail);
+            sqlite3_reset(detail);
+            for (int k = 0; k < 8; ++k) {
+                const double amount = money(read, 8 + 4 * k);
+                if (amount == 0)
+                    continue;
+                sqlite3_bind_value(account, 1, sqlite3_column_value(read, 8 + 4 * k + 3));
+                const qint64 accountNumber = sqlite3_step(account) == SQLITE_ROW ? sqlite3_column_int64(account, 0) : 0;
+                sqlite3_reset(account);
+                sqlite3_bind_int64(cost, 1, number);
+                sqlite3_bind_text(cost, 2, dn.constData(), int(dn.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(cost, 3, accountNumber);
+                sqlite3_bind_double(cost, 4, amount);
+                sqlite3_bind_value(cost, 5, sqlite3_column_value(read, 8 + 4 * k + 2));
+                sqlite3_bind_double(cost, 6, money(read, 8 + 4 * k + 1));
+                sqlite3_bind_int64(cost, 7, sqlite3_column_int64(read, 2));
+                step(db, cost);
+                sqlite3_reset(cost);
+            }
+            sqlite3_bind_int64(posted, 1, last);
+            step(db, posted);
+            sqlite3_reset(posted);
+            sqlite3_reset(read);
+        });
+        reportFloor(state, start, memory, walPeak, rows);
+    }
+}
+BENCHMARK(PaymentTransfer_Floor)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // ---- the browse ----
 
@@ -499,6 +888,7 @@ void BrowseOpens(benchmark::State &state)
                 browse = &w;
         });
         bool ended = false;
+        const WorkMemory memory;
         const auto start = Clock::now();
         (void)rt::ProcedureThreads::start([&] {
             IMPORTVUVUVAD();
@@ -509,6 +899,7 @@ void BrowseOpens(benchmark::State &state)
             QCoreApplication::processEvents();
         Run run;
         run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        run.ended(memory);
         browse->post(rt::Event::CloseWindow);
         while (!ended)
             QCoreApplication::processEvents();
@@ -579,6 +970,7 @@ void Pallets_Floor(benchmark::State &state)
                 qFatal("benchmark: no pallet files");
         }
         season.checkpoint();
+        const WorkMemory memory;
         const auto start = Clock::now();
         rt::test::RawDatabase raw(season.dir.path(), true);
         sqlite3 *db = raw.db();
@@ -668,10 +1060,7 @@ void Pallets_Floor(benchmark::State &state)
             sqlite3_reset(mark);
         }
         exec(db, "COMMIT");
-        Run run;
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.walPeak = fileSize(season.wal());
-        report(state, run, pallets);
+        reportFloor(state, start, memory, fileSize(season.wal()), pallets);
     }
 }
 BENCHMARK(Pallets_Floor)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -39,6 +39,7 @@
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentprocedures.h"
 #include "production/imports/paymentreader.h"
+#include "production/imports/paymenttransfer.h"
 #include "production/imports/palletprocedures.h"
 #include "production/imports/salesreader.h"
 #include "runtime/core/daynumber.h"
@@ -133,6 +134,18 @@ void prepareData(bool learned = true)
     ACCESS_MrSpec().close();
 }
 
+// Complete default accounts ("ACC1" for every kind), so that staged payment lines are linked
+// without the form.
+void writeDefaultAccounts()
+{
+    ASSERT_TRUE(ACCESS_QzA94().open());
+    QzA94Record defaults = zrv06::imports::readDefaults();
+    for (char *code : zrv06::imports::defaultAccounts(defaults))
+        std::memcpy(code, "ACC1", 4);
+    ASSERT_TRUE(zrv06::imports::writeDefaults(defaults));
+    ACCESS_QzA94().close();
+}
+
 // The subscriber's package with the one sale, in the data set's folder.
 void writePackage()
 {
@@ -143,6 +156,16 @@ void writePackage()
     text.close();
     QString error;
     ASSERT_TRUE(rt::zip::writeArchive(QDir::current().filePath("ID1.zip"), {{"_ID1", text.fileName()}}, &error));
+}
+
+// Between the test and a pass's procedure: the pass's files are open, and the other station holds
+// its lock.
+std::atomic<bool> s_ready, s_go;
+void awaitOtherStation()
+{
+    s_ready = true;
+    while (!s_go)
+        rt::yieldProcedureThread();
 }
 
 class ImportWindows : public mdtest::MasterTest
@@ -196,6 +219,37 @@ protected:
             return nullptr;
         press(package, "?OK");
         return package;
+    }
+
+    // Another station takes its write lock once `run` (a pass's procedure, its files opened first)
+    // calls awaitOtherStation(), and holds it longer than a batch waits for it: the pass, its
+    // progress window captioned `caption`, waits and tries again, tells nothing of a lock, and
+    // ends with `rows` rows done (`done`) once the lock is free. `stage` prepares the rows.
+    void passMeetsALock(const char *caption, int rows, void (*stage)(int rows), void (*run)(), qint64 (*done)())
+    {
+        mdtest::MessageBoxes boxes;
+        start([stage, rows] { stage(rows); });
+        ASSERT_TRUE(waitEnded());
+        ASSERT_TRUE(ACCESS_QzA91().open());
+        const QByteArray database = QFile::encodeName(ACCESS_QzA91().file().databasePath());
+        ACCESS_QzA91().close();
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(database.constData(), &other), SQLITE_OK);
+        s_ready = s_go = false;
+        m_ended = false;   // the procedure that staged the rows has ended; this one has not
+        start(run);
+        ASSERT_TRUE(waitFor([] { return s_ready.load(); }));
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        s_go = true;
+        // Longer than a batch's wait for the lock (a second): the pass is still at work.
+        QTest::qWait(1500);
+        EXPECT_EQ(boxes.count(), 0) << boxes.shown().join("/").toStdString();
+        EXPECT_TRUE(open(QString::fromLatin1(caption)));
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        ASSERT_TRUE(waitEnded());
+        EXPECT_EQ(boxes.count(), 0) << boxes.shown().join("/").toStdString();
+        EXPECT_EQ(done(), rows);
     }
 
     std::vector<std::pair<rt::Window *, QPointer<QWidget>>> m_windows;
@@ -509,55 +563,75 @@ TEST_F(ImportWindows, ATransferLinksTheRowsAStoppedLinkingLeftAndTellsItsWarning
     EXPECT_EQ(left, 2);
 }
 
+// Note D1 of agent 5, the default accounts, and `lines` staged payment lines of the note without
+// their accounts.
+void stagePayments(int lines)
+{
+    ASSERT_TRUE(ACCESS_MrDelNH().open());
+    ACCESS_MrDelNH().primeRecord();
+    setText(DELNH().DNNumber, "D1");
+    DELNH().AgentNumber = 5;
+    DELNH().TotalSales = 1000.0 * lines;
+    ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    ACCESS_MrDelNH().close();
+    writeDefaultAccounts();
+    ASSERT_TRUE(ACCESS_QzA93().open());
+    QString reason;
+    const QString line = QStringLiteral("1,x,\"2021-03-05\",y,1000.00,140.00,800.00,10.00,1.40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,PR01 D1");
+    for (int i = 0; i < lines; ++i) {
+        ASSERT_TRUE(zrv06::imports::parsePaymentLine(zrv06::imports::MarketService::TechnoFresh, line, &A93(), &reason));
+        ASSERT_TRUE(ACCESS_QzA93().file().add());
+    }
+    ACCESS_QzA93().close();
+}
+
 // Another station holds its write lock longer than a batch waits for it: the linking's batch
 // waits and tries again, and the pass ends with every row linked and nothing said of a lock.
 TEST_F(ImportWindows, ALinkingBatchThatMeetsAnotherStationsLockWaitsAndTriesAgain)
 {
-    constexpr int rows = 2 * zrv06::imports::MappingBatchRows;
-    mdtest::MessageBoxes boxes;
-    start([] {
-        prepareData();
-        stageSales(rows, 0);
-    });
-    ASSERT_TRUE(waitEnded());
-    ASSERT_TRUE(ACCESS_QzA91().open());
-    const QByteArray database = QFile::encodeName(ACCESS_QzA91().file().databasePath());
-    ACCESS_QzA91().close();
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(database.constData(), &other), SQLITE_OK);
-    static std::atomic<bool> ready, go;
-    ready = go = false;
-    m_ended = false;   // the procedure that staged the rows has ended; this one has not
-    start([] {
-        // The linking's files are open before the other station takes its lock: the lock is met
-        // by the pass's batches.
-        ASSERT_TRUE(RELATE_QzA91().open());
-        ASSERT_TRUE(RELATE_QzA92().open());
-        ready = true;
-        while (!go)
-            rt::yieldProcedureThread();
-        UPDATEIMPORTS();
-        RELATE_QzA92().close();
-        RELATE_QzA91().close();
-    });
-    ASSERT_TRUE(waitFor([] { return ready.load(); }));
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    go = true;
-    // Longer than a batch's wait for the lock (a second): the pass is still at work.
-    QTest::qWait(1500);
-    EXPECT_EQ(boxes.count(), 0) << boxes.shown().join("/").toStdString();
-    EXPECT_TRUE(open(QStringLiteral("Link Imports to Own Data")));
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
-    ASSERT_TRUE(waitEnded());
-    EXPECT_EQ(boxes.count(), 0) << boxes.shown().join("/").toStdString();
-    ASSERT_TRUE(ACCESS_QzA91().open());
-    ACCESS_QzA91().file().set(-1);
-    int linked = 0;
-    while (ACCESS_QzA91().next())
-        linked += A91().CropNumber == 1 ? 1 : 0;
-    ACCESS_QzA91().close();
-    EXPECT_EQ(linked, rows);
+    passMeetsALock(
+        "Link Imports to Own Data", 2 * zrv06::imports::MappingBatchRows,
+        [](int rows) {
+            prepareData();
+            stageSales(rows, 0);
+        },
+        [] {
+            ASSERT_TRUE(RELATE_QzA91().open());
+            ASSERT_TRUE(RELATE_QzA92().open());
+            awaitOtherStation();
+            UPDATEIMPORTS();
+            RELATE_QzA92().close();
+            RELATE_QzA91().close();
+        },
+        []() -> qint64 {
+            qint64 linked = 0;
+            if (ACCESS_QzA91().open()) {
+                ACCESS_QzA91().file().set(-1);
+                while (ACCESS_QzA91().next())
+                    linked += A91().CropNumber == 1 ? 1 : 0;
+                ACCESS_QzA91().close();
+            }
+            return linked;
+        });
+}
+
+// The same for the payment Transfer's batches: every line becomes its payment.
+TEST_F(ImportWindows, APaymentTransferBatchThatMeetsAnotherStationsLockWaitsAndTriesAgain)
+{
+    passMeetsALock(
+        "Transfer Imported data", 2 * zrv06::imports::PaymentBatchRows,
+        [](int rows) {
+            stagePayments(rows);
+            UPDATEPAYMENTS();
+        },
+        [] {
+            ASSERT_TRUE(RELATE_QzA93().open());
+            ASSERT_FALSE(zrv06::imports::paymentTransferFiles().empty());
+            awaitOtherStation();
+            TRANSFERPAYDATA();
+            RELATE_QzA93().close();
+        },
+        [] { return records(ACCESS_MrPayH()); });
 }
 
 // Choosing a file lists its lines as the import reads them, without a buffer of the file's limit
@@ -666,6 +740,50 @@ TEST_F(ImportWindows, AFileZappedBeforeAnyOfItsRowsWasTransferredMayBeImportedAg
     }
 }
 
+// The payment file's linking and Transfer go a batch of lines to a transaction, with Cancel
+// between batches: either pass cancelled while it runs leaves whole batches (every posted line
+// has its payment, no line of a batch rolled back has one).
+TEST_F(ImportWindows, ThePaymentLinkingAndTransferCancelledLeaveWholeBatches)
+{
+    constexpr int lines = 3 * zrv06::imports::PaymentBatchRows;
+    mdtest::MessageBoxes boxes;
+    const auto count = [](bool posted) {
+        int n = 0;
+        ACCESS_QzA93().file().set(-1);
+        while (ACCESS_QzA93().next())
+            n += (posted ? A93().Posted != 0 : std::memcmp(A93().OrvaLevyAcc, "ACC1", 4) == 0) ? 1 : 0;
+        return n;
+    };
+    int stampedWhenCancelled = -1, stamped = -1, posted = -1;
+    start([&] {
+        stagePayments(lines);
+        UPDATEPAYMENTS();   // cancelled
+        ASSERT_TRUE(ACCESS_QzA93().open());
+        stampedWhenCancelled = count(false);
+        ACCESS_QzA93().close();
+        UPDATEPAYMENTS();
+        TRANSFERPAYDATA();   // cancelled
+        ASSERT_TRUE(ACCESS_QzA93().open());
+        stamped = count(false);
+        posted = count(true);
+        ACCESS_QzA93().close();
+    });
+    for (const char *caption : {"Link Imports to Own Data", "Transfer Imported data"}) {
+        rt::Window *progress = waitWindow(QString::fromLatin1(caption));
+        ASSERT_TRUE(progress) << caption;
+        press(progress, "?Cancel");
+    }
+    ASSERT_TRUE(waitEnded());
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.shown().join("/").toStdString();
+    EXPECT_GT(stampedWhenCancelled, 0);
+    EXPECT_EQ(stampedWhenCancelled % zrv06::imports::PaymentBatchRows, 0);
+    EXPECT_EQ(stamped, lines);
+    EXPECT_GT(posted, 0);
+    EXPECT_EQ(posted % zrv06::imports::PaymentBatchRows, 0);
+    EXPECT_EQ(records(ACCESS_MrPayH()), posted);
+    EXPECT_EQ(records(ACCESS_MrPayD()), posted);
+}
+
 TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
 {
     const QByteArray line = "1,x,\"2021-03-05\",y,1000.00,140.00,800.00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,PR01 D1\r\n";
@@ -676,13 +794,7 @@ TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)
     }
     mdtest::MessageBoxes boxes;
     start([] {
-        // Complete default accounts: the staged line is stamped without the form.
-        ASSERT_TRUE(ACCESS_QzA94().open());
-        QzA94Record defaults = zrv06::imports::readDefaults();
-        for (char *code : zrv06::imports::defaultAccounts(defaults))
-            std::memcpy(code, "ACC1", 4);
-        ASSERT_TRUE(zrv06::imports::writeDefaults(defaults));
-        ACCESS_QzA94().close();
+        writeDefaultAccounts();
         PAYIMPORT();
         PAYIMPORT();
     });

@@ -398,6 +398,69 @@ TEST_F(ReaderFiles, CharactersARecordCannotHoldAreStoredAsQuestionMarksAndReport
     EXPECT_EQ(text(lastSale().Variety), "PACK?AM");
 }
 
+// The peak resident memory, in bytes, of a program of its own that imports `path` into this data
+// set with the TechnoFresh sales reader (as the program itself measures it); `exitCode` 0 when it
+// imported the file, 4 when not.
+qint64 importersPeak(const QString &path, int *exitCode)
+{
+    QProcess helper;
+    helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
+    helper.setArguments({QDir::currentPath(), path});
+    helper.start();
+    if (!helper.waitForStarted(10000))
+        return -1;
+    helper.closeWriteChannel();   // no waiting once the staging committed
+    if (!helper.waitForFinished(120000))
+        return -1;
+    *exitCode = helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
+    for (const QByteArray &line : helper.readAllStandardOutput().split('\n'))
+        if (line.startsWith("PEAK "))
+            return line.mid(5).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// What an import needs follows its file's size, not its lines: beyond what the same program needs
+// for a file of one line, a file of one-character lines (each refused), one of empty lines, and
+// one of sales lines take less than twice their size at their peak, beside the data set's page
+// cache (32 MiB, which the staging of many rows fills whatever their file).
+TEST_F(ReaderFiles, AnImportsMemoryFollowsItsFilesSizeWhateverItsLines)
+{
+    constexpr qint64 Size = 8 << 20, PageCache = 32 << 20;
+    const QByteArray sale = "\"17\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents,APPLES,GOLDEN,"
+                            "CLASS1,CARTON 12.5KG,LOOSE\r\n";
+    const auto write = [](const char *name, const QByteArray &line, qint64 size) {
+        const QString path = QDir::current().filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray part = line.repeated(qMax<qint64>(1, qMin<qint64>(size, 1 << 20) / line.size()));
+        for (qint64 written = 0; written < size; written += part.size())
+            f.write(part);
+        return path;
+    };
+    int exitCode = -1;
+    const qint64 base = importersPeak(write("one_sales", sale, 1), &exitCode);
+    ASSERT_GT(base, 0);
+    EXPECT_EQ(exitCode, 0);
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        int exitCode;
+    } cases[] = {
+        {"short_sales", "x\n", 4},
+        {"empty_sales", "\n", 0},
+        {"many_sales", sale, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.name, c.line, Size);
+        const qint64 size = QFileInfo(path).size();
+        const qint64 peak = importersPeak(path, &exitCode);
+        EXPECT_EQ(exitCode, c.exitCode);
+        EXPECT_LT(peak - base, 2 * size + PageCache) << "peak " << peak << " beside " << base << " for " << size << " bytes";
+    }
+}
+
 // A sales file whose staging committed counts as read, even when the program was killed before
 // the file took its history name: imported again from that name it stages nothing and takes the
 // name. The same content under another name (a copy) is refused as imported before.

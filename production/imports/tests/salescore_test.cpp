@@ -1,9 +1,15 @@
 // Staged sales rows over real record files: the learned code mappings, the probable delivery
 // notes, and the transfer into sales advices with market deductions, a row or a batch of rows to a
 // transaction.
+#include <sys/stat.h>
+
 #include <cstring>
+#include <vector>
+
+#include <QFile>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -13,6 +19,8 @@
 #include "production/imports/salesmapping.h"
 #include "production/imports/salesmatching.h"
 #include "production/imports/salestransfer.h"
+#include "production/imports/stagedfiles.h"
+#include "production/imports/stagingbrowse.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
@@ -385,6 +393,53 @@ TEST_F(SalesCore, TheRowsOfOneTransactionAreCheckedAgainstWhatTheRowsBeforeThemS
     ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
     const double sales = DELNH().TotalSales;
     EXPECT_DOUBLE_EQ(sales, 660);
+}
+
+// The clean-up after a Transfer: the posted rows of a season's file go a batch to a transaction,
+// so the database's write-ahead log holds about a batch (and what waits for its checkpoint),
+// not every row deleted; a row not posted stays.
+TEST_F(SalesCore, TheCleanUpAfterATransferKeepsTheLogToABatchAndLeavesUnpostedRows)
+{
+    constexpr int Rows = 200000;
+    rt::RecordFile &staging = ACCESS_QzA91().file();
+    std::vector<QzA91Record> rows(Rows);
+    for (int i = 0; i < Rows; ++i) {
+        staging.clearBuffer();
+        setText(A91().DelNoteNumber, qPrintable(QStringLiteral("D%1").arg(i)));
+        setText(A91().Product, "APPLES");
+        A91().QtySold = 10;
+        A91().Posted = i % 1000 == 0 ? 0 : 1;
+        rows[size_t(i)] = A91();
+    }
+    {
+        rt::Transaction transaction;
+        ASSERT_TRUE(transaction.begin(1, {&staging}));
+        ASSERT_TRUE(staging.addRecords(reinterpret_cast<const unsigned char *>(rows.data()), rows.size()));
+        ASSERT_TRUE(transaction.commit());
+    }
+    const QString database = staging.databasePath();
+    const auto size = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
+    };
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    const qint64 data = size(database);
+    ASSERT_EQ(size(database + QStringLiteral("-wal")), 0);
+
+    QString error;
+    ASSERT_TRUE(removePostedRows(ACCESS_QzA91(), "A91:Posted", StagedKind::Sales, &error)) << qPrintable(error);
+    EXPECT_EQ(staging.records(), Rows / 1000);
+    staging.set(-1);
+    while (staging.next()) {
+        const quint8 posted = A91().Posted;
+        EXPECT_EQ(posted, 0);
+    }
+    // One transaction over every row wrote nearly all of the file's pages to the log.
+    const qint64 log = size(database + QStringLiteral("-wal"));
+    EXPECT_LT(log, data / 3) << "log " << log << " bytes beside " << data << " bytes of data";
 }
 
 } // namespace

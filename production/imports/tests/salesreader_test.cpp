@@ -192,4 +192,15 @@ TEST(RejectedLines, EachReasonNamesItsLinesInRuns)
     EXPECT_EQ(rejectedLinesText(rejected, 1, 1), "Lines 3-5 and 1 more: column 3 is not a date|... and 1 more.");
 }
 
+// A file whose every line is refused keeps the reasons of its first lines and counts the rest.
+TEST(RejectedLines, TheFirstRefusedLinesAreNamedAndTheRestCounted)
+{
+    RejectedLines rejected;
+    for (int line = 1; line <= RejectedLines::NamedLines + 5; ++line)
+        rejected.add(line, QStringLiteral("column 3 is not a date"));
+    EXPECT_EQ(rejected.size(), RejectedLines::NamedLines);
+    EXPECT_EQ(rejected.total(), RejectedLines::NamedLines + 5);
+    EXPECT_TRUE(rejectedLinesText(rejected).endsWith("|... and 5 more lines.")) << rejectedLinesText(rejected).toStdString();
+}
+
 } // namespace

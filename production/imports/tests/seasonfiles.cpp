@@ -16,6 +16,8 @@
 #include "base/dictionary/importfiles.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "production/imports/paymentmapping.h"
+#include "production/imports/paymentreader.h"
 #include "production/imports/salesreader.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
@@ -361,6 +363,45 @@ QByteArray paymentLine(int i)
         .arg(cents % 100, 2, 10, QLatin1Char('0'))
         .arg(noteNumber("DN", i))
         .toLatin1();
+}
+
+QByteArray seasonPaymentLine(int i)
+{
+    return paymentLine(i).replace(noteNumber("DN", i).toLatin1(), noteNumber("DN", i / RowsPerNote).toLatin1());
+}
+
+void writePaymentFile(const QString &path, int lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("seasonfiles: cannot write %s", qPrintable(path));
+    for (int i = 0; i < lines; ++i)
+        f.write(seasonPaymentLine(i) + "\r\n");
+}
+
+void stagePayments(int lines, bool stamped)
+{
+    Writer<QzA93Record> staging(FileId::QzA93);
+    rt::Transaction t;
+    if (!t.begin(5, {&staging.file}))
+        qFatal("seasonfiles: no transaction");
+    QString reason;
+    for (int i = 0; i < lines; ++i) {
+        const QString line = QString::fromLatin1(seasonPaymentLine(i));
+        if (!zrv06::imports::parsePaymentLine(zrv06::imports::MarketService::TechnoFresh, line, &staging.rec, &reason))
+            qFatal("seasonfiles: payment line %d refused: %s", i + 1, qPrintable(reason));
+        if (stamped) {
+            for (char *code : zrv06::imports::lineAccounts(staging.rec)) {
+                std::memset(code, ' ', 4);
+                std::memcpy(code, PaymentAccount, std::strlen(PaymentAccount));
+            }
+            staging.rec.OrvaSalesAccNo = 1;
+        }
+        staging.add();
+    }
+    staging.flush();
+    if (!t.commit())
+        qFatal("seasonfiles: the payment lines were not staged");
 }
 
 QByteArray palletLine(int pallet)

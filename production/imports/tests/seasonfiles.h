@@ -30,6 +30,14 @@ void stageSales(int rows, bool mapped);
 
 // A TechnoFresh payment line for note DN<i, six digits>.
 QByteArray paymentLine(int i);
+// A TechnoFresh payment line paying note DN<i / RowsPerNote> (the notes of writeSalesNotes).
+QByteArray seasonPaymentLine(int i);
+void writePaymentFile(const QString &path, int lines);
+// The first `lines` of them staged as the reader stages them; `stamped`: with the accounts the
+// linking gives them.
+void stagePayments(int lines, bool stamped);
+// The account code every kind of a payment line is linked to by default.
+constexpr const char *PaymentAccount = "D1";
 
 QByteArray palletLine(int pallet);
 void writePalletFile(const QString &path, int pallets);

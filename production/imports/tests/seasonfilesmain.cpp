@@ -1,7 +1,8 @@
-// Writes a season's sales and pallet files, and the data set they fit, for trying the imports by
-// hand: imports_seasonfiles <data-set folder> <sales lines> [pallets]. The folder gets the master
-// records, the learned mappings, the sales lines' delivery notes, "season_sales" and, with
-// pallets, "pallets.csv".
+// Writes a season's sales, pallet and payment files, and the data set they fit, for trying the
+// imports by hand: imports_seasonfiles <data-set folder> <sales lines> [pallets [payment lines]].
+// The folder gets the master records, the learned mappings, the sales lines' delivery notes,
+// "season_sales" and, with pallets, "pallets.csv", and with payment lines "season_pay" (paying
+// the same notes, so no more lines than sales lines).
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -26,5 +27,8 @@ int main(int argc, char **argv)
     seasonfiles::writeSalesFile(QDir::current().filePath(QStringLiteral("season_sales")), rows);
     if (pallets > 0)
         seasonfiles::writePalletFile(QDir::current().filePath(QStringLiteral("pallets.csv")), pallets);
+    if (argc > 4)
+        seasonfiles::writePaymentFile(QDir::current().filePath(QStringLiteral("season_pay")),
+                                      QString::fromLatin1(argv[4]).toInt());
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "recordsfixture.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/transaction.h"
@@ -271,4 +273,39 @@ TEST_F(ReadAheadTest, ALoopSeesEveryCommitOfAnotherConnectionAtItsNextRead)
     otherThread([](FixtureFiles &g) { g.addLand(1, QStringLiteral("L015")); });
     ASSERT_TRUE(f.landFile.previous());
     EXPECT_EQ(text(f.land.LandCode), "L015");
+}
+
+TEST_F(ReadAheadTest, ALoopThatKnowsItsRowsReadsThemInOneQueryAndOtherLoopsReadOnlyWhatTheyTake)
+{
+    ASSERT_TRUE(f.accessLand.open());
+    for (int i = 1; i <= 200; ++i)
+        f.addLand(1, QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0')));
+    const auto page = [&](int rows, int hint) {
+        f.landFile.clearBuffer();
+        setText(f.land.LandCode, QStringLiteral("L050"));
+        f.landFile.setFromBuffer(landkey::Code);
+        if (hint > 0)
+            f.landFile.readAhead(hint);
+        const qint64 before = f.landFile.readQueries();
+        QStringList codes;
+        for (int i = 0; i < rows && f.landFile.next(); ++i)
+            codes << text(f.land.LandCode);
+        return std::make_pair(f.landFile.readQueries() - before, codes);
+    };
+    // A page of 30 asked for as such: one query, the 30 records from the key on.
+    const auto [pageQueries, pageCodes] = page(30, 30);
+    EXPECT_EQ(pageQueries, 1);
+    ASSERT_EQ(pageCodes.size(), 30);
+    EXPECT_EQ(pageCodes.front(), "L050");
+    EXPECT_EQ(pageCodes.back(), "L079");
+    // A loop over a few records that says nothing reads 1, then 2 rows, nothing beyond the
+    // three: its second read asks for the rest of the first record's equal keys (none) and then
+    // for the codes after it.
+    const auto [fewQueries, fewCodes] = page(3, 0);
+    EXPECT_EQ(fewQueries, 3);
+    EXPECT_EQ(fewCodes, (QStringList{"L050", "L051", "L052"}));
+    // A loop may go on past what it asked for.
+    const auto [moreQueries, moreCodes] = page(40, 30);
+    EXPECT_EQ(moreQueries, 3);
+    EXPECT_EQ(moreCodes.back(), "L089");
 }

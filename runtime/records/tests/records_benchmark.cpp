@@ -167,6 +167,7 @@ void Page30_Driver_TextKey(benchmark::State &state)
         f.landFile.clearBuffer();
         setText(f.land.LandCode, randomCode(random));
         f.landFile.setFromBuffer(landkey::Code);
+        f.landFile.readAhead(30);
         for (int i = 0; i < 30; ++i)
             read += f.landFile.next() ? 1 : 0;
     }
