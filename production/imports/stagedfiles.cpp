@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include "base/dictionary/keepingfiles.h"
 #include "production/imports/openedfiles.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/errorhandler.h"
@@ -21,60 +22,17 @@
 namespace zrv06::imports {
 namespace {
 
-// Laid out byte for byte as the file's fields, as every record buffer is.
-#pragma pack(push, 1)
-struct StagedRecord
-{
-    quint8 Kind;         // 1 sales, 2 payments
-    char Checksum[64];   // SHA-256 of the file's bytes, as hex
-    qint32 Staged;       // the day it was staged
-};
-#pragma pack(pop)
-static_assert(sizeof(StagedRecord) == 69);
+// One record per staged file, its memo the path it was read from, and the staging rows each file
+// added: declared with the data set's other files.
+using StagedRecord = zrv01::StagedFileRecord;
+using zrv01::StagedRowsRecord;
 
-// One record per staged file; its memo holds the path it was read from (UTF-8).
 const rt::FileDecl &stagedDecl()
 {
-    static const rt::FileDecl decl = rt::FileDeclBuilder(QStringLiteral("QzImpF"), QStringLiteral("ImpF"),
-                                                         QStringLiteral("Market-data files staged"))
-                                         .diskName(QStringLiteral("QZIMPF"))
-                                         .field(QStringLiteral("ImpF:Kind"), rt::FieldType::Byte)
-                                         .string(QStringLiteral("ImpF:Checksum"), 64, QStringLiteral("@s64"))
-                                         .field(QStringLiteral("ImpF:Staged"), rt::FieldType::Long)
-                                         .memo(QStringLiteral("ImpF:Path"), 4096, true)
-                                         .key("ImpF:ContentKey", {"ImpF:Kind", "ImpF:Checksum"},
-                                              rt::KeyUnique | rt::KeyCaseSensitive)
-                                         .build(sizeof(StagedRecord));
-    return decl;
+    return zrv01::stagedFilesDecl();
 }
 
-// The staging rows a file added, kept while none of them has been transferred: a file zapped
-// before then may be imported again.
-#pragma pack(push, 1)
-struct StagedRowsRecord
-{
-    quint8 Kind;         // as the file's record
-    char Checksum[64];   // as the file's record
-    qint32 FirstRow;     // the position of its first staging row
-    qint32 LastRow;      // the position of its last staging row
-};
-#pragma pack(pop)
-static_assert(sizeof(StagedRowsRecord) == 73);
-
-const rt::FileDecl &stagedRowsDecl()
-{
-    static const rt::FileDecl decl = rt::FileDeclBuilder(QStringLiteral("QzImpR"), QStringLiteral("ImpR"),
-                                                         QStringLiteral("Staging rows of the files staged"))
-                                         .diskName(QStringLiteral("QZIMPR"))
-                                         .field(QStringLiteral("ImpR:Kind"), rt::FieldType::Byte)
-                                         .string(QStringLiteral("ImpR:Checksum"), 64, QStringLiteral("@s64"))
-                                         .field(QStringLiteral("ImpR:FirstRow"), rt::FieldType::Long)
-                                         .field(QStringLiteral("ImpR:LastRow"), rt::FieldType::Long)
-                                         .key("ImpR:ContentKey", {"ImpR:Kind", "ImpR:Checksum"},
-                                              rt::KeyUnique | rt::KeyCaseSensitive)
-                                         .build(sizeof(StagedRowsRecord));
-    return decl;
-}
+using zrv01::stagedRowsDecl;
 
 } // namespace
 
