@@ -86,21 +86,34 @@ QString layoutProblem(const QString &path)
             .arg(QString::fromUtf8(sqlite3_errstr(rc)));
     // A program that opens or closes the set's database meanwhile holds it for a moment.
     sqlite3_busy_timeout(db.get(), rt::records::DefaultBusyMs);
-    // The first column of every row of `sql`, with `bind` as its parameter.
+    // The first column of every row of `sql`, with `bind` as its parameter. A read that fails (a
+    // database held longer than the wait) is told as such, never taken for a file it lacks.
+    QString failure;
     auto column = [&](const char *sql, const QString &bind, int which = 0) {
         QStringList values;
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            if (failure.isEmpty())
+                failure = QString::fromUtf8(sqlite3_errmsg(db.get()));
             return values;
+        }
         const QByteArray b = bind.toUtf8();
         if (!bind.isNull())
             sqlite3_bind_text(stmt, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(stmt)) == SQLITE_ROW)
             values.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, which))));
+        if (step != SQLITE_DONE && failure.isEmpty())
+            failure = QString::fromUtf8(sqlite3_errmsg(db.get()));
         sqlite3_finalize(stmt);
         return values;
     };
+    auto unreadable = [&failure] {
+        return rt::inLanguage("it cannot be read (%1)", "dit kan nie gelees word nie (%1)").arg(failure);
+    };
     const QStringList tables = column("SELECT name FROM sqlite_schema WHERE type = 'table'", QString());
+    if (!failure.isEmpty())
+        return unreadable();
     // The layout versions the database records, by label.
     QHash<QString, int> recorded;
     if (tables.contains(QStringLiteral("OrvaLayouts"), Qt::CaseInsensitive)) {
@@ -127,6 +140,8 @@ QString layoutProblem(const QString &path)
             want.insert(f.column.toLower());
         if (!decl.memo.name.isEmpty())
             want.insert(decl.memo.name.mid(decl.memo.name.indexOf(QLatin1Char(':')) + 1).toLower());
+        if (!failure.isEmpty())
+            return unreadable();
         if (have == want)
             continue;
         const int current = orvaconv::layoutVersion(decl.label);
@@ -137,6 +152,8 @@ QString layoutProblem(const QString &path)
                               "sy lêer %1 is nie in 'n uitleg van hierdie program gestoor nie")
             .arg(decl.label);
     }
+    if (!failure.isEmpty())
+        return unreadable();
     return any ? QString()
                : rt::inLanguage("it holds none of the data set's files", "dit bevat geen van die datastel se lêers nie");
 }

@@ -474,6 +474,50 @@ TEST_F(BackupTest, ARestoreBesideAProgramOpeningTheDatabaseWaitsForIt)
 
 // A restore whose stamp cannot be written still restores, and says why the stamp is missing, so
 // that the user can close the windows that would not learn of the restore.
+// A database held longer than a read waits, just as the backup's database was put in place, is
+// told as a database that cannot be read, never as a set that holds none of its files.
+TEST_F(BackupTest, ARestoreMeetingADatabaseHeldLongerThanItWaitsSaysItCannotBeRead)
+{
+    const QString database = QDir(dataSet()).filePath(QStringLiteral("orva.vrx"));
+    QString error;
+    ASSERT_TRUE(packDataSet(dataSet(), m_dir.file(QStringLiteral("A.zip")), &error)) << error.toStdString();
+    pid_t holder = -1;
+    setStepHook([&](const char *step) {
+        if (std::strcmp(step, "restore-database") != 0 || holder >= 0)
+            return;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        holder = ::fork();
+        if (holder == 0) {
+            // Another program takes the database alone for longer than any read of it waits.
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                            "CREATE TABLE held(x); DROP TABLE held;", nullptr, nullptr, nullptr);
+            const char answer = rc == SQLITE_OK ? '1' : '0';
+            (void)!::write(ready[1], &answer, 1);
+            ::sleep(6);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        char answer = 0;
+        ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ASSERT_EQ(answer, '1');
+    });
+    const rt::test::OnExit stop([&holder] {
+        setStepHook({});
+        if (holder > 0)
+            ::waitpid(holder, nullptr, 0);
+    });
+    const RestoreResult result = restoreBackup(m_dir.file(QStringLiteral("A.zip")), dataSet());
+    EXPECT_NE(result.outcome, RestoreOutcome::Success);
+    EXPECT_TRUE(result.detail.contains(QStringLiteral("it cannot be read"))) << result.detail.toStdString();
+    EXPECT_FALSE(result.detail.contains(QStringLiteral("none of the data set's files"))) << result.detail.toStdString();
+}
+
 TEST_F(BackupTest, ARestoreThatCannotLeaveItsStampSaysSo)
 {
     FileOps ops;
