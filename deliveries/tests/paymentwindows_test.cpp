@@ -277,6 +277,15 @@ protected:
         return waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }) ? form : nullptr;
     }
 
+    // Leaves the payment form by `button` and closes the payments list behind it.
+    void leaveAndClose(rt::Window *payment, int button)
+    {
+        payment->post(rt::Event::Accepted, button);
+        ASSERT_TRUE(back(m_window));
+        m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+    }
+
     MessageBoxes m_boxes{QStringLiteral("&Yes")};
 };
 
@@ -346,10 +355,7 @@ TEST_F(PaymentWindows, AltOSavesAPaymentLine)
     rt::Window *payment = newPaymentWithLine(true);
     ASSERT_TRUE(payment);
     EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 100);
-    payment->post(rt::Event::Accepted, header::Ok);
-    ASSERT_TRUE(back(m_window));
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
-    ASSERT_TRUE(waitEnded());
+    leaveAndClose(payment, header::Ok);
 }
 
 // A payment's OK asks about its costs that belong to no delivery note in the user's language,
@@ -397,10 +403,7 @@ TEST_F(PaymentWindows, AUnitPriceSetsAnEmptyAmountAndAnAmountSetsThePrice)
     EXPECT_DOUBLE_EQ(decimal(form, line::Price), 15);
     form->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(payment));
-    payment->post(rt::Event::Accepted, header::Cancel);
-    ASSERT_TRUE(back(m_window));
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
-    ASSERT_TRUE(waitEnded());
+    leaveAndClose(payment, header::Cancel);
 }
 
 // A cost added to a payment's line stays highlighted in the costs list, also the second one.
@@ -422,10 +425,7 @@ TEST_F(PaymentWindows, ACostJustAddedIsTheHighlightedOne)
         ASSERT_TRUE(drain(payment));
         EXPECT_EQ(payment->value(header::Costs).toInt(), added);
     }
-    payment->post(rt::Event::Accepted, header::Ok);
-    ASSERT_TRUE(back(m_window));
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
-    ASSERT_TRUE(waitEnded());
+    leaveAndClose(payment, header::Ok);
 }
 
 // Enter in the agent entry looks the typed code up, as leaving the entry does, and leaves the
@@ -485,10 +485,7 @@ TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLin
     form->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(payment));
     EXPECT_EQ(payment->rowCount(header::Lines), 0);
-    payment->post(rt::Event::Accepted, header::Cancel);
-    ASSERT_TRUE(back(m_window));
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
-    ASSERT_TRUE(waitEnded());
+    leaveAndClose(payment, header::Cancel);
 }
 
 // An account chosen from its list: the line goes on at its next field (the quantity, for a note
@@ -523,10 +520,7 @@ TEST_F(PaymentWindows, AnAccountChosenFromItsListLeavesTheFocusOnTheNextField)
 
     form->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(payment));
-    payment->post(rt::Event::Accepted, header::Cancel);
-    ASSERT_TRUE(back(m_window));
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
-    ASSERT_TRUE(waitEnded());
+    leaveAndClose(payment, header::Cancel);
 }
 
 TEST_F(PaymentWindows, ACancelledNewPaymentTakesItsLinesOffTheirNotes)
@@ -780,10 +774,7 @@ TEST_F(PaymentWindows, ALineJustSavedIsTheHighlightedOneWhoseNettIsShown)
     EXPECT_EQ(payment->value(header::Lines).toInt(), 2);
     EXPECT_DOUBLE_EQ(decimal(payment, header::CostsTotal), 50);
     EXPECT_DOUBLE_EQ(decimal(payment, header::Nett), 120);
-    payment->post(rt::Event::Accepted, header::Ok);
-    ASSERT_TRUE(back(m_window));
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
-    ASSERT_TRUE(waitEnded());
+    leaveAndClose(payment, header::Ok);
 }
 
 // A payment made from an agent's payment file (gross 1000.00, VAT 140.00, nett 800.00, levy
@@ -1096,10 +1087,7 @@ TEST_F(PaymentWindows, AChangeToAPaymentTheAccountingPackageHasIsAskedAboutFirst
     ASSERT_TRUE(form);
     form->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(payment));
-    payment->post(rt::Event::Accepted, header::Cancel);
-    ASSERT_TRUE(back(m_window));
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
-    ASSERT_TRUE(waitEnded());
+    leaveAndClose(payment, header::Cancel);
 }
 
 } // namespace
