@@ -3,7 +3,10 @@
 // the rows map to the own codes learned before, and Transfer turns them into sales advices and
 // clears them; Zap asks first; the payment browse shows each service's nett sales.
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QPointer>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QHeaderView>
 #include <QStyle>
@@ -32,6 +37,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "allocations.h"
 #include "masterdatafixture.h"
+#include "readerfiles.h"
 #include "production/imports/importfile.h"
 #include "production/imports/importprocedures.h"
 #include "production/imports/filereader.h"
@@ -43,6 +49,7 @@
 #include "production/imports/palletprocedures.h"
 #include "production/imports/salesreader.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/decimal.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/yield.h"
 #include "runtime/records/filemanager.h"
@@ -782,6 +789,210 @@ TEST_F(ImportWindows, ThePaymentLinkingAndTransferCancelledLeaveWholeBatches)
     EXPECT_EQ(posted % zrv06::imports::PaymentBatchRows, 0);
     EXPECT_EQ(records(ACCESS_MrPayH()), posted);
     EXPECT_EQ(records(ACCESS_MrPayD()), posted);
+}
+
+// A season's payment file as the test writes it: line i (from 0) pays note D<i / 25 + 1> a gross
+// of its own, R1,000.00 and 37 cents a line after the first, and deducts a levy of R10.00 (VAT
+// R1.50) and a commission of R50.00 (VAT R7.50); its nett is the gross less those.
+constexpr int PaymentsPerNote = 25;
+constexpr qint64 DeductedCents = 1000 + 5000, DeductionsVatCents = 150 + 750;
+qint64 seasonGrossCents(int i)
+{
+    return 100000 + 37 * qint64(i);
+}
+QString seasonNote(int i)
+{
+    return QStringLiteral("D%1").arg(i / PaymentsPerNote + 1);
+}
+QByteArray seasonPaymentLine(int i)
+{
+    const auto rands = [](qint64 cents) { return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')); };
+    const qint64 gross = seasonGrossCents(i);
+    return QStringLiteral("%1,x,\"2024-03-05\",EFT,%2,0,%3,10.00,1.50,0,0,50.00,7.50,0,0,0,0,0,0,0,0,0,0,PR01 %4")
+        .arg(i + 1)
+        .arg(rands(gross), rands(gross - DeductedCents - DeductionsVatCents), seasonNote(i))
+        .toLatin1();
+}
+
+qint64 inCents(double amount)
+{
+    return std::llround(amount * 100);
+}
+
+// The staged payment lines and the payments of the data set, read afresh on the test's thread.
+struct PaymentsOnFile
+{
+    std::map<qint64, int> postedGross, waitingGross;   // a staged line's gross (cents): lines
+    std::map<QString, qint64> postedToNote;             // the gross of a note's posted lines
+    qint64 headers = 0;
+    struct Payment
+    {
+        qint64 gross = 0, linesAmount = 0, costs = 0;
+        int lines = 0, costRows = 0;
+    };
+    std::map<qint32, Payment> payments;   // by number
+    std::map<QString, qint64> notePaid;   // each note's paid total (cents)
+
+    static PaymentsOnFile read()
+    {
+        PaymentsOnFile f;
+        const auto each = [](rt::FileManager &file, const std::function<void()> &record) {
+            EXPECT_TRUE(file.open()) << file.file().label().toStdString();
+            file.file().set(-1);
+            while (file.next())
+                record();
+            file.close();
+        };
+        each(ACCESS_QzA93(), [&f] {
+            const qint64 gross = inCents(rt::Decimal::fromPackedBcd(A93().GrossSales, 6, 2).toDouble());
+            if (A93().Posted != 0) {
+                ++f.postedGross[gross];
+                f.postedToNote[text(A93().OrvaDeliveryNo)] += gross;
+            } else {
+                ++f.waitingGross[gross];
+            }
+        });
+        each(ACCESS_MrPayH(), [&f] {
+            ++f.headers;
+            f.payments[PAYH().PayAutoNumber].gross = inCents(PAYH().GrossAmount);
+        });
+        each(ACCESS_MrPayD(), [&f] {
+            Payment &p = f.payments[PAYD().PayAutoNumber];
+            p.linesAmount += inCents(PAYD().AmountPaid);
+            ++p.lines;
+        });
+        each(ACCESS_MrPayC(), [&f] {
+            Payment &p = f.payments[PAYC().PayAutoNumber];
+            p.costs += inCents(PAYC().CostAmount);
+            ++p.costRows;
+        });
+        each(ACCESS_MrDelNH(), [&f] { f.notePaid[text(DELNH().DNNumber)] = inCents(DELNH().TotalPaid); });
+        return f;
+    }
+    qint64 posted() const
+    {
+        qint64 n = 0;
+        for (const auto &[gross, lines] : postedGross)
+            n += lines;
+        return n;
+    }
+    // Every posted line has one payment of its own, whole (its header's gross its line's amount,
+    // its costs the line's deductions), and a line still waiting has none; each note is paid what
+    // its posted lines pay.
+    void expectWholeAndOnce() const
+    {
+        EXPECT_EQ(headers, posted());
+        EXPECT_EQ(qint64(payments.size()), headers);   // numbers of their own
+        std::map<qint64, int> paidGross;
+        for (const auto &[number, p] : payments) {
+            SCOPED_TRACE(number);
+            EXPECT_EQ(p.lines, 1);
+            EXPECT_EQ(p.gross, p.linesAmount);
+            EXPECT_EQ(p.costRows, 2);
+            EXPECT_EQ(p.costs, DeductedCents);
+            ++paidGross[p.gross];
+        }
+        EXPECT_TRUE(paidGross == postedGross) << paidGross.size() << " gross amounts paid, " << postedGross.size() << " posted";
+        for (const auto &[gross, lines] : waitingGross)
+            EXPECT_FALSE(paidGross.count(gross)) << "a line still waiting was paid: " << gross;
+        for (const auto &[note, paid] : notePaid)
+            EXPECT_EQ(paid, postedToNote.count(note) ? postedToNote.at(note) : 0) << note.toStdString();
+    }
+};
+
+// Another station's payment Transfer killed (SIGKILL) while its batches commit leaves whole
+// batches: a payment for each posted line, whole, and none for a line still waiting. The next
+// Transfer, here, finishes the rest with nothing twice: every line of the file gives one payment
+// of its gross, under a number of its own.
+TEST_F(ImportWindows, APaymentTransferKilledMidwayLeavesWholeBatchesAndTheNextFinishesIt)
+{
+    using zrv06::imports::PaymentBatchRows;
+    constexpr int lines = 20 * PaymentBatchRows;
+    const QString path = QDir::current().filePath(QStringLiteral("season_pay"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < lines; ++i)
+            f.write(seasonPaymentLine(i) + "\r\n");
+    }
+    std::map<qint64, int> fileGross;
+    std::map<QString, qint64> noteGross;
+    for (int i = 0; i < lines; ++i) {
+        ++fileGross[seasonGrossCents(i)];
+        noteGross[seasonNote(i)] += seasonGrossCents(i);
+    }
+    mdtest::MessageBoxes boxes;
+    start([path] {
+        ASSERT_TRUE(ACCESS_MrDelNH().open());
+        for (int i = 0; i < lines; i += PaymentsPerNote) {
+            ACCESS_MrDelNH().primeRecord();
+            setText(DELNH().DNNumber, seasonNote(i).toLatin1().constData());
+            DELNH().AgentNumber = 5;
+            DELNH().TotalSales = 1e7;
+            ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        }
+        ACCESS_MrDelNH().close();
+        writeDefaultAccounts();
+        const zrv06::imports::ReaderRun run = zrv06::imports::importReaderFile(
+            zrv06::imports::paymentReader(zrv06::imports::MarketService::TechnoFresh), path);
+        ASSERT_EQ(run.end, zrv06::imports::ReaderEnd::Imported) << run.message.toStdString();
+        ACCESS_QzA93().file().close();
+        UPDATEPAYMENTS();
+    });
+    ASSERT_TRUE(rt::test::pumpUntil([this] { return m_ended; }, 120000));
+    ASSERT_TRUE(ACCESS_QzA93().open());
+    const QByteArray database = QFile::encodeName(ACCESS_QzA93().file().databasePath());
+    ACCESS_QzA93().close();
+
+    // The other station is killed once a second connection sees more than two batches' lines paid
+    // (so a Transfer that committed less than a batch at a time is caught between its commits).
+    QProcess station;
+    ASSERT_TRUE(importtest::startStation(station, {QStringLiteral("--transfer-payments")}));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(database.constData(), &other), SQLITE_OK);
+    const auto payments = [other] {
+        sqlite3_stmt *q = nullptr;
+        qint64 n = 0;
+        if (sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM main.\"MRPAYH\"", -1, &q, nullptr) == SQLITE_OK
+            && sqlite3_step(q) == SQLITE_ROW)
+            n = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        return n;
+    };
+    const QDeadlineTimer deadline(120000);
+    while (payments() <= 2 * PaymentBatchRows && station.state() == QProcess::Running && !deadline.hasExpired())
+        station.waitForFinished(5);   // returns at once should the station end
+    station.kill();
+    ASSERT_TRUE(station.waitForFinished(10000));
+    sqlite3_close(other);
+    ASSERT_EQ(station.exitStatus(), QProcess::CrashExit)
+        << "the Transfer ended before it was killed: " << station.readAllStandardError().toStdString();
+
+    // The data set opened again after the kill.
+    const PaymentsOnFile killed = PaymentsOnFile::read();
+    {
+        SCOPED_TRACE("after the kill");
+        EXPECT_GT(killed.posted(), 2 * PaymentBatchRows);
+        EXPECT_LT(killed.posted(), lines);
+        EXPECT_EQ(killed.posted() % PaymentBatchRows, 0) << killed.posted();
+        killed.expectWholeAndOnce();
+        std::map<qint64, int> staged = killed.waitingGross;
+        for (const auto &[gross, n] : killed.postedGross)
+            staged[gross] += n;
+        EXPECT_TRUE(staged == fileGross) << "the staged lines are not the file's";
+    }
+
+    m_ended = false;
+    start([] { TRANSFERPAYDATA(); });
+    ASSERT_TRUE(rt::test::pumpUntil([this] { return m_ended; }, 120000));
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.shown().join("/").toStdString();
+    const PaymentsOnFile finished = PaymentsOnFile::read();
+    SCOPED_TRACE("after the next Transfer");
+    EXPECT_TRUE(finished.waitingGross.empty());
+    EXPECT_TRUE(finished.postedGross == fileGross);
+    EXPECT_EQ(finished.headers, lines);
+    finished.expectWholeAndOnce();
+    EXPECT_TRUE(finished.notePaid == noteGross);
 }
 
 TEST_F(ImportWindows, APaymentFileIsStagedOnceAndItsContentRefusedTheSecondTime)

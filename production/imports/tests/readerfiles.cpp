@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,14 @@ void runFileCases(const zrv06::imports::ReaderSettings &settings, const QList<Fi
                 << run.message.toStdString();
         }
     }
+}
+
+bool startStation(QProcess &helper, const QStringList &arguments)
+{
+    helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
+    helper.setArguments(QStringList{QDir::currentPath()} + arguments);
+    helper.start();
+    return helper.waitForStarted(10000);
 }
 
 } // namespace importtest

@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+class QProcess;
 
 namespace zrv06::imports {
 struct ReaderSettings;
@@ -30,5 +33,10 @@ struct FileCase
 // refused one.
 void runFileCases(const zrv06::imports::ReaderSettings &settings, const QList<FileCase> &cases,
                   const std::function<qint64()> &staged, qint64 perFile);
+
+// Starts the other station's program (imports_stage_helper, beside the test program; see
+// stagehelper.cpp) over the current directory's data set with `arguments` after it; false when it
+// did not start.
+bool startStation(QProcess &helper, const QStringList &arguments);
 
 } // namespace importtest

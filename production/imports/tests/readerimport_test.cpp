@@ -67,10 +67,7 @@ QString writeSales(const char *name, int lines)
 // name: a line on its input lets it go on.
 void stageAtAnotherStation(QProcess &helper, const QString &path)
 {
-    helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
-    helper.setArguments({QDir::currentPath(), path});
-    helper.start();
-    ASSERT_TRUE(helper.waitForStarted(10000));
+    ASSERT_TRUE(importtest::startStation(helper, {path}));
     while (!helper.canReadLine())
         ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
 }
@@ -404,10 +401,7 @@ TEST_F(ReaderFiles, CharactersARecordCannotHoldAreStoredAsQuestionMarksAndReport
 qint64 importersPeak(const QString &path, int *exitCode)
 {
     QProcess helper;
-    helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
-    helper.setArguments({QDir::currentPath(), path});
-    helper.start();
-    if (!helper.waitForStarted(10000))
+    if (!importtest::startStation(helper, {path}))
         return -1;
     helper.closeWriteChannel();   // no waiting once the staging committed
     if (!helper.waitForFinished(120000))
