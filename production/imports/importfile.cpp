@@ -31,8 +31,11 @@ ImportLines ImportLines::fromBytes(const QByteArray &bytes)
     constexpr qsizetype Part = 256 << 10;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (qsizetype from = 0; from < bytes.size() && l.m_utf8;) {
-        qsizetype end = from + Part >= bytes.size() ? bytes.size() : bytes.indexOf('\n', from + Part);
-        end = end < 0 ? bytes.size() : end + 1;
+        qsizetype end = bytes.size();
+        if (from + Part < bytes.size()) {
+            const qsizetype lineEnd = bytes.indexOf('\n', from + Part);
+            end = lineEnd < 0 ? bytes.size() : lineEnd + 1;
+        }
         (void)utf8.decode(QByteArrayView(bytes).sliced(from, end - from));
         l.m_utf8 = !utf8.hasError();
         from = end;
