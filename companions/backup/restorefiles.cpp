@@ -75,8 +75,9 @@ bool isPlainName(const QString &name)
 // is one. Every data set file that it holds must be stored in the file's current layout, or in
 // an older one that the database records for it and the conversion brings up to date when the
 // set is next chosen; and it must hold one at least. A table that is only named like one of
-// ours is no data set.
-QString layoutProblem(const QString &path)
+// ours is no data set. An older layout is only let in with `olderLayouts`: in a set of an older
+// version, which the conversion brings up to date.
+QString layoutProblem(const QString &path, bool olderLayouts)
 {
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
@@ -116,12 +117,8 @@ QString layoutProblem(const QString &path)
         return unreadable();
     // The layout versions the database records, by label.
     QHash<QString, int> recorded;
-    if (tables.contains(QStringLiteral("OrvaLayouts"), Qt::CaseInsensitive)) {
-        const QStringList labels = column("SELECT Label, Version FROM OrvaLayouts", QString(), 0);
-        const QStringList versions = column("SELECT Label, Version FROM OrvaLayouts", QString(), 1);
-        for (qsizetype i = 0; i < labels.size() && i < versions.size(); ++i)
-            recorded.insert(labels.at(i).toLower(), versions.at(i).toInt());
-    }
+    if (QString problem; !recordedLayoutsOf(db.get(), &recorded, &problem))
+        return problem;
     bool any = false;
     for (int i = 0; i < zrv01::FileCount; ++i) {
         const rt::FileDecl &decl = zrv01::fileDecl(zrv01::FileId(i));
@@ -146,7 +143,7 @@ QString layoutProblem(const QString &path)
             continue;
         const int current = orvaconv::layoutVersion(decl.label);
         const int older = recorded.value(decl.label.toLower(), -1);
-        if (older >= 0 && older < current)
+        if (olderLayouts && older >= 0 && older < current)
             continue;
         return rt::inLanguage("its file %1 is not stored in a layout of this program",
                               "sy lêer %1 is nie in 'n uitleg van hierdie program gestoor nie")
@@ -177,6 +174,11 @@ QString headerProblem(const QByteArray &header, qint64 size)
         || number(44, 4) > 4 || number(56, 4) > 3)
         return rt::inLanguage("it is a database of a form that this program does not read",
                               "dit is 'n databasis van 'n vorm wat hierdie program nie lees nie");
+    // The program stores text as UTF-8 only (0: not told, read as UTF-8).
+    if (number(56, 4) > 1)
+        return rt::inLanguage("its text is stored as %1, but this program stores text as UTF-8",
+                              "sy teks is as %1 gestoor, maar hierdie program stoor teks as UTF-8")
+            .arg(number(56, 4) == 2 ? QStringLiteral("UTF-16le") : QStringLiteral("UTF-16be"));
     // A database of this program always tells its pages; bytes after them are none of its data.
     const bool pagesKnown = number(24, 4) == number(92, 4) && number(28, 4) > 0;
     if (size < pageSize || (pagesKnown && size < qint64(number(28, 4)) * pageSize))
@@ -310,7 +312,14 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
             .arg(disk.bytesAvailable());
     // Nothing of the backup may run in the live data set: its database's schema is judged where
     // it lies in the archive.
-    if (const QString problem = foreignSchemaInArchive(archivePath, names.at(database)); !problem.isEmpty())
+    // What the judging reads of the database is inflated once into a folder of the data set that
+    // the next open removes if the program is cut short meanwhile.
+    QTemporaryDir judging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-judging-XXXXXX")));
+    if (!judging.isValid())
+        return QStringLiteral("%1: no room to judge the backup").arg(dataSetDir);
+    if (const QString problem = foreignSchemaInArchive(archivePath, names.at(database), judging.path(),
+                                                       orvaconv::compareVersions(version, FCVERSION()) < 0);
+        !problem.isEmpty())
         return rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
                               "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
             .arg(archivePath, problem, rt::dataSetDatabaseName());
@@ -335,7 +344,8 @@ QString openProblem(const QString &dataSetDir)
                               "Met die rugsteun in plek sou die datastel %1 van Orva weergawe %2 wees, wat nuwer as "
                               "hierdie program (weergawe %3) is: die herstel is ongedaan gemaak.")
             .arg(dataSetDir, version, FCVERSION());
-    if (const QString problem = layoutProblem(databaseIn(dataSetDir)); !problem.isEmpty())
+    if (const QString problem = layoutProblem(databaseIn(dataSetDir), orvaconv::compareVersions(version, FCVERSION()) < 0);
+        !problem.isEmpty())
         return rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
                               "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
             .arg(dataSetDir, problem, rt::dataSetDatabaseName());
@@ -592,9 +602,19 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     QStringList tables;
     if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), &tables, &result.detail))
         return result;
-    QString problem = foreignSchemaIn(staging.filePath(rt::dataSetDatabaseName()));
+    // An older layout only with an older version, as the backup's settings name it.
+    QString stagedSettings;
+    for (const QString &name : std::as_const(restored.settings))
+        if (name.compare(QLatin1String("Bramb.Ini"), Qt::CaseInsensitive) == 0)
+            stagedSettings = staging.filePath(name);
+    const bool olderLayouts =
+        orvaconv::compareVersions(versionIn(stagedSettings.isEmpty() ? std::nullopt
+                                                                     : rt::IniFile(stagedSettings).find(u"SPECS", u"Version")),
+                                  FCVERSION())
+        < 0;
+    QString problem = foreignSchemaIn(staging.filePath(rt::dataSetDatabaseName()), olderLayouts);
     if (problem.isEmpty())
-        problem = layoutProblem(staging.filePath(rt::dataSetDatabaseName()));
+        problem = layoutProblem(staging.filePath(rt::dataSetDatabaseName()), olderLayouts);
     if (!problem.isEmpty()) {
         result.detail = rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
                                        "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")

@@ -12,7 +12,7 @@
 #include "base/dictionary/keepingfiles.h"
 #include "companions/conversion/layoutversions.h"
 #include "runtime/core/language.h"
-#include "runtime/records/databasecopy.h"
+#include "runtime/records/storedschema.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/zip/ziparchive.h"
 
@@ -35,12 +35,10 @@ std::vector<rt::StoredFile> dataSetFiles()
     return files;
 }
 
-// The schema judged through `db`. No row the program writes there comes near 1 MiB: a database of
-// one huge statement is refused rather than read into memory.
-QString judged(sqlite3 *db)
+// The schema judged through `db`.
+QString judged(sqlite3 *db, bool olderLayouts)
 {
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
-    return rt::foreignSchemaObject(db, dataSetFiles());
+    return rt::foreignSchemaObject(db, {dataSetFiles(), int(orvaconv::layoutVersions().size()), olderLayouts});
 }
 
 QString unreadable(const QString &reason)
@@ -50,25 +48,32 @@ QString unreadable(const QString &reason)
 
 } // namespace
 
-QString foreignSchemaInArchive(const QString &archivePath, const QString &entry)
+QString foreignSchemaInArchive(const QString &archivePath, const QString &entry, const QString &spillDir,
+                               bool olderLayouts)
 {
     QString problem;
     QString error;
     if (!rt::zip::readEntryDatabase(
-            archivePath, entry, [&problem](sqlite3 *db) { problem = judged(db); },
+            archivePath, entry, spillDir, [&problem, olderLayouts](sqlite3 *db) { problem = judged(db, olderLayouts); },
             &error))
         return unreadable(error);
     return problem;
 }
 
-QString foreignSchemaIn(const QString &path)
+QString foreignSchemaIn(const QString &path, bool olderLayouts)
 {
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
     if (rc != SQLITE_OK)
         return unreadable(QString::fromUtf8(sqlite3_errstr(rc)));
-    return judged(db.get());
+    return judged(db.get(), olderLayouts);
+}
+
+bool recordedLayoutsOf(sqlite3 *db, QHash<QString, int> *versions, QString *problem)
+{
+    const rt::JudgingBudget budget(db);
+    return rt::recordedLayouts(db, int(orvaconv::layoutVersions().size()), versions, problem);
 }
 
 } // namespace okaback

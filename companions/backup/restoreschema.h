@@ -1,19 +1,29 @@
 // What a restore judges of a backup's record database by its schema: only the tables and indexes
-// that the program makes for a data set's files may be there, so that nothing of the backup runs
-// in the live data set (no trigger, view or table of its own).
+// that the program makes for a data set's files may be there, one to one, so that nothing of the
+// backup runs in the live data set (no trigger, view or table of its own); judged within bounds of
+// time and memory whatever the database holds.
 #pragma once
 
+#include <QHash>
 #include <QString>
+
+struct sqlite3;
 
 namespace okaback {
 
 // Why the record database stored as the entry `entry` of `archivePath` holds more than a data
-// set's own tables and indexes, naming what it holds; empty when it holds nothing else. The
-// database is read in place: only its schema and its table of layout versions are unpacked, into
-// memory.
-QString foreignSchemaInArchive(const QString &archivePath, const QString &entry);
+// set's own tables and indexes, naming what it holds; empty when it holds nothing else. A file in
+// an older layout is let in only with `olderLayouts` (a backup of an older version). The database
+// is read in place: what the judging reads of the entry is inflated once into a temporary file
+// in `spillDir`.
+QString foreignSchemaInArchive(const QString &archivePath, const QString &entry, const QString &spillDir,
+                               bool olderLayouts);
 
 // The same for the record database at `path`.
-QString foreignSchemaIn(const QString &path);
+QString foreignSchemaIn(const QString &path, bool olderLayouts);
+
+// The layout versions that the database `db` records, by label in lower case, read within the
+// bounds of a judging; false with the reason in `problem` when it cannot be so read.
+bool recordedLayoutsOf(sqlite3 *db, QHash<QString, int> *versions, QString *problem);
 
 } // namespace okaback

@@ -19,12 +19,19 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QTemporaryFile>
+
+#include "runtime/core/language.h"
 
 namespace rt::zip {
 
 namespace {
 
 constexpr zip_uint32_t DeflateLevel = 6;
+
+// The most bytes a connection reads of a database entry: many times what judging a data set's
+// schema and layouts reads.
+constexpr qint64 EntryReadBudget = qint64(64) << 20;
 
 struct Discard
 {
@@ -402,43 +409,71 @@ bool extractArchive(const QString &archivePath, const QString &targetDir, QStrin
 
 namespace {
 
-// An entry of an archive read at any place: reading goes on from the place last read, and starts
-// the entry again for a place before it.
+// An entry of an archive read at any place. The entry is inflated once, from its first byte
+// forward as far as the furthest place read, into a spill file: a place before that is read back
+// from the file, never inflated again. What the connection reads in all is bounded: past
+// `readBudget` bytes a read fails.
 struct EntrySource
 {
     zip_t *archive = nullptr;
     zip_uint64_t index = 0;
     qint64 size = 0;
+    QFile *spill = nullptr;
+    qint64 readBudget = 0;
+    bool overBudget = false;
+    bool failed = false;
     std::unique_ptr<zip_file_t, CloseFile> file;
-    qint64 at = 0;
+    qint64 inflated = 0;   // bytes of the entry in the spill file
 
     // The bytes read at `offset` into `into`, fewer at the entry's end; -1 when it cannot be read.
     qint64 read(qint64 offset, char *into, qint64 bytes)
     {
-        if (!file || offset < at) {
-            file.reset(zip_fopen_index(archive, index, 0));
-            at = 0;
-            if (!file)
-                return -1;
+        if (bytes > readBudget) {
+            overBudget = true;
+            return -1;
         }
-        char skipped[65536];
-        while (at < offset) {
-            const zip_int64_t n = zip_fread(file.get(), skipped, zip_uint64_t(std::min<qint64>(sizeof skipped, offset - at)));
-            if (n <= 0)
-                return n < 0 ? -1 : 0;
-            at += n;
+        readBudget -= bytes;
+        const qint64 end = std::min(size, offset + bytes);
+        if (inflated < end) {
+            if (!file) {
+                file.reset(zip_fopen_index(archive, index, 0));
+                if (!file || !spill->seek(0))
+                    return fail();
+            }
+            static thread_local std::vector<char> block(1 << 18);
+            while (inflated < end) {
+                const zip_int64_t n = zip_fread(file.get(), block.data(), zip_uint64_t(block.size()));
+                if (n < 0 || (n > 0 && spill->write(block.data(), n) != n))
+                    return fail();
+                if (n == 0)
+                    break;
+                inflated += n;
+            }
+            if (!spill->flush())
+                return fail();
         }
+        if (offset >= inflated)
+            return 0;
+        const qint64 wanted = std::min(bytes, inflated - offset);
         qint64 done = 0;
-        while (done < bytes) {
-            const zip_int64_t n = zip_fread(file.get(), into + done, zip_uint64_t(bytes - done));
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                break;
+        if (!spill->seek(offset))
+            return fail();
+        while (done < wanted) {
+            const qint64 n = spill->read(into + done, wanted - done);
+            if (n <= 0)
+                return fail();
             done += n;
-            at += n;
         }
+        // Further inflating goes on at the spill file's end.
+        if (!spill->seek(inflated))
+            return fail();
         return done;
+    }
+
+    qint64 fail()
+    {
+        failed = true;
+        return -1;
     }
 };
 
@@ -564,8 +599,8 @@ const char *entryFileSystem()
 
 } // namespace
 
-bool readEntryDatabase(const QString &archivePath, const QString &name, const std::function<void(sqlite3 *db)> &use,
-                       QString *error)
+bool readEntryDatabase(const QString &archivePath, const QString &name, const QString &spillDir,
+                       const std::function<void(sqlite3 *db)> &use, QString *error)
 {
     OpenedEntry entry = openEntry(archivePath, name, error);
     if (entry.index < 0)
@@ -578,10 +613,17 @@ bool readEntryDatabase(const QString &archivePath, const QString &name, const st
         setError(error, QStringLiteral("%1: %2: not a plain file").arg(archivePath, name));
         return false;
     }
+    QTemporaryFile spill(QDir(spillDir).filePath(QStringLiteral("entry-XXXXXX")));
+    if (!spill.open()) {
+        setError(error, QStringLiteral("%1: %2").arg(spill.fileName(), spill.errorString()));
+        return false;
+    }
     EntrySource source;
     source.archive = entry.archive.get();
     source.index = zip_uint64_t(entry.index);
     source.size = qint64(st.size);
+    source.spill = &spill;
+    source.readBudget = EntryReadBudget;
     const QByteArray fileName = "orva-archive-entry-" + QByteArray::number(quintptr(&source), 16);
     const char *fileSystem = entryFileSystem();
     {
@@ -597,8 +639,25 @@ bool readEntryDatabase(const QString &archivePath, const QString &name, const st
         setError(error, QStringLiteral("%1: %2: %3").arg(archivePath, name, QString::fromUtf8(sqlite3_errstr(rc))));
     sqlite3_close_v2(db);
     source.file.reset();
-    const std::lock_guard lock(sourcesMutex);
-    sources().remove(fileName);
+    {
+        const std::lock_guard lock(sourcesMutex);
+        sources().remove(fileName);
+    }
+    if (source.overBudget) {
+        setError(error, inLanguage("%1: %2: judging it reads more than %3 bytes, more than any data set of this program needs",
+                                   "%1: %2: om dit te beoordeel word meer as %3 grepe gelees, meer as wat enige datastel van "
+                                   "hierdie program nodig het")
+                            .arg(archivePath, name)
+                            .arg(EntryReadBudget));
+        return false;
+    }
+    if (source.failed) {
+        setError(error, QStringLiteral("%1: %2: %3").arg(archivePath, name,
+                                                         spill.error() != QFileDevice::NoError
+                                                             ? spill.errorString()
+                                                             : QString::fromUtf8(zip_strerror(entry.archive.get()))));
+        return false;
+    }
     return rc == SQLITE_OK;
 }
 

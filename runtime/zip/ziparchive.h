@@ -52,10 +52,11 @@ ORVA_RUNTIME_EXPORT bool readArchiveEntry(const QString &archivePath, const QStr
 ORVA_RUNTIME_EXPORT bool readArchiveEntryStart(const QString &archivePath, const QString &name, qint64 bytes,
                                                QByteArray *start, QString *error);
 // Lets `use` read the database stored as the one entry named exactly `name`, in place, through a
-// read-only connection of its own: only the parts of the entry that the connection reads are
-// unpacked, into memory (reading before the place last read starts the entry again), and nothing
-// is written anywhere. False as readArchiveEntry, or when the connection cannot be opened.
-ORVA_RUNTIME_EXPORT bool readEntryDatabase(const QString &archivePath, const QString &name,
+// read-only connection of its own. The entry is inflated once, as far as the connection reads,
+// into a temporary file in `spillDir` (removed afterwards); the connection reads at most 64 MiB in
+// all, past which reads fail and so does this. False as readArchiveEntry, or when the connection
+// cannot be opened or the temporary file written.
+ORVA_RUNTIME_EXPORT bool readEntryDatabase(const QString &archivePath, const QString &name, const QString &spillDir,
                                            const std::function<void(sqlite3 *db)> &use, QString *error);
 
 // Unpacks every entry of the archive into the existing folder `targetDir`. Refuses the whole

@@ -2,6 +2,7 @@
 // every step, what an archive holds, restoring (also into a data set that is open), hostile
 // archives, and the windows offscreen.
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@
 #include "companions/backup/backupfiles.h"
 #include "companions/backup/okabackwindows.h"
 #include "companions/backup/tests/datasetfixture.h"
+#include "companions/backup/tests/hostilearchives.h"
 #include "runtime/core/inifile.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/recordfile.h"
@@ -56,6 +58,10 @@ using okabacktest::readAll;
 using okabacktest::writeFile;
 using okabacktest::writeZip;
 using okabacktest::filesEnding;
+using okabacktest::PageFile;
+using okabacktest::rootPage;
+using okabacktest::writeZipWithZeros;
+using okabacktest::ZerosEntry;
 
 // ---- names and settings -------------------------------------------------------------------------
 
@@ -697,93 +703,6 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
     (void)database;
 }
 
-// Writes a zip whose entries each hold `content` and then `zeros` zero bytes. The zeros are never
-// held or compressed whole: one block of them is deflated once, after a full flush, and repeated,
-// so that an entry of gigabytes takes a few megabytes and well under a second.
-void writeZipWithZeros(const QString &path, const std::vector<std::tuple<QByteArray, QByteArray, qint64>> &entries)
-{
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    auto number = [](QByteArray *to, quint64 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            to->append(char((value >> (8 * i)) & 0xFF));
-    };
-    constexpr qint64 Block = 1 << 20;
-    QByteArray directory;
-    for (const auto &[name, content, zeros] : entries) {
-        z_stream z{};
-        ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-        auto deflated = [&z](const QByteArray &in, int flush) {
-            QByteArray packed;
-            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-            z.avail_in = uInt(in.size());
-            do {
-                char buffer[65536];
-                z.next_out = reinterpret_cast<Bytef *>(buffer);
-                z.avail_out = sizeof buffer;
-                deflate(&z, flush);
-                packed.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-            } while (z.avail_out == 0);
-            return packed;
-        };
-        const QByteArray head = deflated(content, Z_FULL_FLUSH);
-        const qint64 blocks = zeros / Block;
-        const QByteArray block = blocks > 0 ? deflated(QByteArray(Block, '\0'), Z_FULL_FLUSH) : QByteArray();
-        const QByteArray rest = deflated(QByteArray(zeros % Block, '\0'), Z_FULL_FLUSH);
-        const QByteArray end = deflated(QByteArray(), Z_FINISH);
-        deflateEnd(&z);
-        uLong crc = crc32(0, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size()));
-        if (blocks > 0) {
-            const QByteArray zeroBlock(Block, '\0');
-            const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef *>(zeroBlock.constData()), uInt(Block));
-            for (qint64 i = 0; i < blocks; ++i)
-                crc = crc32_combine(crc, blockCrc, Block);
-        }
-        const QByteArray restZeros(zeros % Block, '\0');
-        crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(restZeros.constData()), uInt(restZeros.size())),
-                            restZeros.size());
-        const quint64 size = quint64(content.size() + zeros);
-        const quint64 packedSize = quint64(head.size() + blocks * block.size() + rest.size() + end.size());
-        ASSERT_LT(size, 0xFFFFFFFFull);
-        const quint64 offset = quint64(out.pos());
-        QByteArray local;
-        number(&local, 0x04034b50, 4);
-        number(&local, 20, 2);
-        number(&local, 0, 2);
-        number(&local, 8, 2);
-        number(&local, 0, 2);
-        number(&local, 0x21, 2);
-        number(&local, crc, 4);
-        number(&local, packedSize, 4);
-        number(&local, size, 4);
-        number(&local, quint64(name.size()), 2);
-        number(&local, 0, 2);
-        out.write(local + name + head);
-        for (qint64 i = 0; i < blocks; ++i)
-            out.write(block);
-        out.write(rest + end);
-        number(&directory, 0x02014b50, 4);
-        number(&directory, 0x031e, 2);
-        directory.append(local.mid(4, 26));
-        number(&directory, 0, 2);   // comment
-        number(&directory, 0, 2);   // disk
-        number(&directory, 0, 2);   // internal attributes
-        number(&directory, quint64(S_IFREG | 0644) << 16, 4);
-        number(&directory, offset, 4);
-        directory.append(name);
-    }
-    QByteArray end;
-    number(&end, 0x06054b50, 4);
-    number(&end, 0, 4);
-    number(&end, entries.size(), 2);
-    number(&end, entries.size(), 2);
-    number(&end, quint64(directory.size()), 4);
-    number(&end, quint64(out.pos()), 4);
-    number(&end, 0, 2);
-    out.write(directory + end);
-    ASSERT_TRUE(out.flush());
-}
-
 // What a refused archive leaves: the set's database and settings byte for byte as they were, and
 // nothing of the archive unpacked.
 void expectSetAsItWas(const QString &set, const QByteArray &database, const QByteArray &settings)
@@ -879,13 +798,13 @@ TEST_F(BackupTest, ABackupsJunkIsRefusedBeforeAnythingIsUnpacked)
     const QByteArray sound = changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base, "SELECT 1");
     const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
     constexpr qint64 ThreeGiB = qint64(3) << 30;
-    std::vector<std::tuple<QByteArray, QByteArray, qint64>> many{{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}};
+    std::vector<ZerosEntry> many{{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}};
     for (int i = 0; i < 2000; ++i)
         many.emplace_back(QStringLiteral("n%1.txt").arg(i, 4, 10, QLatin1Char('0')).toLatin1(), "x", 0);
     const struct
     {
         const char *what;
-        std::vector<std::tuple<QByteArray, QByteArray, qint64>> entries;
+        std::vector<ZerosEntry> entries;
         QString says;
     } cases[] = {
         {"zeros after the pages", {{"orva.vrx", sound, ThreeGiB}, {"Bramb.Ini", settings, 0}},
@@ -902,7 +821,7 @@ TEST_F(BackupTest, ABackupsJunkIsRefusedBeforeAnythingIsUnpacked)
     const QString archive = m_dir.file(QStringLiteral("junk.zip"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        writeZipWithZeros(archive, c.entries);
+        ASSERT_TRUE(writeZipWithZeros(archive, c.entries));
         ASSERT_LT(QFileInfo(archive).size(), 8 << 20);
         const UnpackingSeen unpacking;
         const RestoreResult result = restoreBackup(archive, dataSet());
@@ -947,8 +866,10 @@ TEST_F(BackupTest, ABackupWhoseVersionLineIsNoVersionIsRefused)
 }
 
 // A file stored in another layout than this program's is restored only where the database
-// records it as an older layout, which the conversion brings up to date; a mode without file-type
-// bits, as some zip tools write it, is a plain file.
+// records it as an older layout, which the conversion brings up to date: only in a backup of an
+// older version than the program's (the conversion runs when the set is chosen), and with only
+// the keys the file has; a mode without file-type bits, as some zip tools write it, is a plain
+// file.
 TEST_F(BackupTest, ABackupIsRestoredOnlyInALayoutThisProgramReadsOrConverts)
 {
     const QString copy = m_dir.file(QStringLiteral("copy.vrx"));
@@ -956,40 +877,202 @@ TEST_F(BackupTest, ABackupIsRestoredOnlyInALayoutThisProgramReadsOrConverts)
     const QString before = m_dir.file(QStringLiteral("before.vrx"));
     (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), before, "SELECT 1");
     const QString archive = m_dir.file(QStringLiteral("other.zip"));
-    const QByteArray settings = "[SPECS]\r\nVersion=6.0b\r\n";
+#define OLDER_LAYOUT                                                                                                    \
+    "ALTER TABLE MrDelNH ADD COLUMN \"Former\" TEXT NOT NULL DEFAULT '';"                                              \
+    "CREATE TABLE \"OrvaLayouts\" (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL);"                  \
+    "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 14);"
     const struct
     {
         const char *what;
-        const char *sql;      // the change made to a copy of the set's database
-        mode_t mode;          // of both entries
-        bool restored;
+        const char *sql;       // the change made to a copy of the set's database
+        const char *version;   // the backup's
+        mode_t mode;           // of both entries
+        const char *refusal;   // null: restored
     } cases[] = {
-        {"a column more", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT", 0, false},
-        {"an older layout recorded", "ALTER TABLE MrDelNH ADD COLUMN \"Former\" TEXT NOT NULL DEFAULT '';"
-                                     "CREATE TABLE \"OrvaLayouts\" (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL);"
-                                     "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 14)", 0, true},
+        {"a column more", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT", "6.0b", 0, "MrDelNH"},
+        {"an older layout recorded", OLDER_LAYOUT, "6.0b", 0, nullptr},
         {"an older layout recorded with a column no layout has", "ALTER TABLE MrDelNH ADD COLUMN Former TEXT;"
                                      "CREATE TABLE \"OrvaLayouts\" (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL);"
-                                     "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 14)", 0, false},
+                                     "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 14)", "6.0b", 0, "MrDelNH"},
         {"a newer layout recorded", "ALTER TABLE MrDelNH ADD COLUMN \"Former\" TEXT NOT NULL DEFAULT '';"
                                     "CREATE TABLE \"OrvaLayouts\" (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL);"
-                                    "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 16)", 0, false},
-        {"modes without a file type", "SELECT 1", 0600, true},
+                                    "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 16)", "6.0b", 0, "MrDelNH"},
+        {"an older layout behind the program's own version", OLDER_LAYOUT, "6.0c", 0,
+         "its file MrDelNH is stored in its older layout 14, which only a backup of an older version of Orva holds"},
+        {"an older layout with a key the file does not have",
+         OLDER_LAYOUT "CREATE INDEX \"MRDELNH$Extra\" ON MRDELNH(\"Former\" COLLATE NOCASE ASC)", "6.0b", 0,
+         "it holds the index MRDELNH$Extra, which this program does not make"},
+        {"modes without a file type", "SELECT 1", "6.0b", 0600, nullptr},
     };
+#undef OLDER_LAYOUT
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray database = changedCopy(before, copy, c.sql);
+        const QByteArray settings = QByteArray("[SPECS]\r\nVersion=") + c.version + "\r\n";
         writeZip(archive, {{"orva.vrx", database, c.mode}, {"Bramb.Ini", settings, c.mode}});
         writeFile(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
         const RestoreResult result = restoreBackup(archive, dataSet());
-        EXPECT_EQ(result.outcome, c.restored ? RestoreOutcome::Success : RestoreOutcome::Failed) << result.detail.toStdString();
+        EXPECT_EQ(result.outcome, c.refusal ? RestoreOutcome::Failed : RestoreOutcome::Success) << result.detail.toStdString();
         EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"))),
-                  c.restored ? settings : QByteArray("[SPECS]\r\nVersion=6.0c\r\n"));
-        if (!c.restored) {
-            EXPECT_TRUE(result.detail.contains(QStringLiteral("MrDelNH"))) << result.detail.toStdString();
+                  c.refusal ? QByteArray("[SPECS]\r\nVersion=6.0c\r\n") : settings);
+        if (c.refusal) {
+            EXPECT_TRUE(result.detail.contains(QString::fromLatin1(c.refusal))) << result.detail.toStdString();
         }
     }
 }
+
+// ---- hostile databases judged within bounds ------------------------------------------------------
+
+#define LAYOUT_TABLE "CREATE TABLE \"OrvaLayouts\" (Label TEXT PRIMARY KEY COLLATE NOCASE, Version INTEGER NOT NULL);"
+
+// A backup of a few kilobytes is judged within a bound of time and memory whatever its database
+// holds, and refused past it with the reason before anything is unpacked: a table of layouts
+// whose b-tree points at one page over and over (half a million rows of two), one of many rows,
+// a schema of many large views; the rows of a schema repeated, once or thousands of times; text
+// stored as UTF-16.
+TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsUnpacked)
+{
+    const QString base = m_dir.file(QStringLiteral("base.vrx"));
+    (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base,
+                      LAYOUT_TABLE "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 15), ('MrSpes', 0)");
+    const QString copy = m_dir.file(QStringLiteral("copy.vrx"));
+    // One page of two rows, reached through every cell of an interior page that every cell of
+    // the root points at.
+    const QByteArray looping = [&] {
+        PageFile file(readAll(base));
+        const quint32 root = rootPage(base, "OrvaLayouts");
+        const quint32 leaf = file.pages() + 1;
+        const quint32 middle = file.pages() + 2;
+        file.grow(2);
+        std::memcpy(file.page(leaf), file.page(root), size_t(file.pageSize()));
+        const size_t cells = PageFile::interiorCells(file.pageSize());
+        PageFile::interior(file.page(middle), file.pageSize(), std::vector<quint32>(cells, leaf));
+        PageFile::interior(file.page(root), file.pageSize(), std::vector<quint32>(cells, middle));
+        return file.bytes();
+    }();
+    QByteArray views = "SELECT 1";
+    for (int i = 0; i < 60; ++i)
+        views += QStringLiteral(";CREATE VIEW v%1 AS SELECT '%2' AS a").arg(i).arg(QString(32000, QLatin1Char('x'))).toLatin1();
+    // The set's own statements and rows in a database that stores its text as UTF-16.
+    const QByteArray utf16 = [&] {
+        const QString path = m_dir.file(QStringLiteral("utf16.vrx"));
+        QFile::remove(path);
+        sqlite3 *from = nullptr;
+        sqlite3 *to = nullptr;
+        sqlite3_open(QFile::encodeName(base).constData(), &from);
+        sqlite3_open(QFile::encodeName(path).constData(), &to);
+        // The program's collation by name: the statements only need it to be there.
+        sqlite3_create_collation(to, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
+                                 [](void *, int a, const void *x, int b, const void *y) {
+                                     const int c = std::memcmp(x, y, size_t(std::min(a, b)));
+                                     return c != 0 ? c : a - b;
+                                 });
+        EXPECT_EQ(sqlite3_exec(to, "PRAGMA encoding = 'UTF-16le'", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(from, "SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY type DESC", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            EXPECT_EQ(sqlite3_exec(to, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), nullptr, nullptr, nullptr),
+                      SQLITE_OK)
+                << sqlite3_errmsg(to);
+        sqlite3_finalize(stmt);
+        EXPECT_EQ(sqlite3_exec(to, "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 15)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(from);
+        sqlite3_close(to);
+        return readAll(path);
+    }();
+    const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
+    const struct
+    {
+        const char *what;
+        QByteArray database;
+        QString says;
+    } cases[] = {
+        {"a table of layouts whose pages loop", looping,
+         QStringLiteral("its table of layouts holds more than the 62 rows that this program writes there")},
+        {"a table of layouts of many rows",
+         changedCopy(base, copy,
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                     "INSERT INTO OrvaLayouts SELECT 'X' || i, 1 FROM n"),
+         QStringLiteral("its table of layouts holds more than the 62 rows that this program writes there")},
+        {"many large views", changedCopy(base, copy, views.constData()), QStringLiteral("its schema takes more than")},
+        {"a row of the schema twice",
+         changedCopy(base, copy,
+                     "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema SELECT * FROM sqlite_schema "
+                     "WHERE name = 'sqlite_autoindex_OrvaLayouts_1'"),
+         QStringLiteral("it holds the index sqlite_autoindex_OrvaLayouts_1 more than once")},
+        {"a row of the schema thousands of times",
+         changedCopy(base, copy,
+                     "PRAGMA writable_schema = ON; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                     "INSERT INTO sqlite_schema SELECT s.* FROM sqlite_schema AS s, n WHERE s.name = 'sqlite_autoindex_OrvaLayouts_1'"),
+         QStringLiteral("its schema holds more than the")},
+        {"text stored as UTF-16", utf16, QStringLiteral("its text is stored as UTF-16le, but this program stores text as UTF-8")},
+    };
+    const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
+    const QString archive = m_dir.file(QStringLiteral("hostile.zip"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeZip(archive, {{"orva.vrx", c.database, 0}, {"Bramb.Ini", settings, 0}});
+        EXPECT_LT(QFileInfo(archive).size(), 64 << 10);
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.contains(QStringLiteral("holds no data set of this program: %1").arg(c.says)))
+            << result.detail.left(400).toStdString();
+        EXPECT_FALSE(unpacking.seen());
+        expectSetAsItWas(dataSet(), database, settings);
+    }
+    // The same database with its own schema and layouts is restored.
+    writeZip(archive, {{"orva.vrx", readAll(base), 0}, {"Bramb.Ini", settings, 0}});
+    const RestoreResult own = restoreBackup(archive, dataSet());
+    EXPECT_EQ(own.outcome, RestoreOutcome::Success) << own.detail.toStdString();
+}
+
+// A database whose pages are read from the end backwards, behind 512 MiB of zero pages, is read
+// from its archive without inflating the entry again for each page read: the restore takes a few
+// seconds of work at most, where inflating the zeros again for each of its 500 pages read would
+// take minutes. It runs in a child process whose work is bounded.
+TEST_F(BackupTest, ADatabaseReadBackwardsIsInflatedOnce)
+{
+    const QString base = m_dir.file(QStringLiteral("base.vrx"));
+    (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base,
+                      LAYOUT_TABLE "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 15)");
+    PageFile head(readAll(base));
+    const int size = head.pageSize();
+    const quint32 root = rootPage(base, "OrvaLayouts");
+    const quint32 leaves = quint32(std::min<size_t>(500, PageFile::interiorCells(size)));
+    const qint64 zeros = qint64(512) << 20;
+    const quint32 zeroPages = quint32(zeros / size);
+    // Row 1 on the last page, row 2 on the one before it, and so on.
+    QByteArray tail(qsizetype(leaves) * size, '\0');
+    std::vector<quint32> children;
+    for (quint32 row = 1; row <= leaves; ++row) {
+        const quint32 at = leaves - row;
+        PageFile::layoutLeaf(tail.data() + qsizetype(at) * size, size, row, "L" + QByteArray::number(row));
+        children.push_back(head.pages() + zeroPages + at + 1);
+    }
+    PageFile::interior(head.page(root), size, children);
+    head.tellPages(head.pages() + zeroPages + leaves);
+    const QString archive = m_dir.file(QStringLiteral("backwards.zip"));
+    ASSERT_TRUE(writeZipWithZeros(archive, {{"orva.vrx", head.bytes(), zeros, tail}, {"Bramb.Ini", "[SPECS]\r\nVersion=6.0c\r\n", 0}}));
+    ASSERT_LT(QFileInfo(archive).size(), 1 << 20);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Far more than the restore needs, far less than inflating the zeros once per page.
+        const rlimit work{60, 60};
+        ::setrlimit(RLIMIT_CPU, &work);
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        ::_exit(result.outcome == RestoreOutcome::Failed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "exit " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+#undef LAYOUT_TABLE
 
 // A backup from another installation leaves the set's own program directory in its settings (so
 // the next backup rotates the set's own generations) and brings no access code of the support
