@@ -900,7 +900,7 @@ TEST_F(BackupTest, ABackupIsRestoredOnlyInALayoutThisProgramReadsOrConverts)
         {"an older layout behind the program's own version", OLDER_LAYOUT, "6.0c", 0,
          "its file MrDelNH is stored in its older layout 14, which only a backup of an older version of Orva holds"},
         {"an older layout with a key the file does not have",
-         OLDER_LAYOUT "CREATE INDEX \"MRDELNH$Extra\" ON MRDELNH(\"Former\" COLLATE NOCASE ASC)", "6.0b", 0,
+         OLDER_LAYOUT "CREATE INDEX \"MRDELNH$Extra\" ON \"MRDELNH\" (\"Former\" ASC)", "6.0b", 0,
          "it holds the index MRDELNH$Extra, which this program does not make"},
         {"modes without a file type", "SELECT 1", "6.0b", 0600, nullptr},
     };
