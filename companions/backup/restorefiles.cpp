@@ -311,9 +311,8 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
             .arg(dataSetDir)
             .arg(disk.bytesAvailable());
     // Nothing of the backup may run in the live data set: its database's schema is judged where
-    // it lies in the archive.
-    // What the judging reads of the database is inflated once into a folder of the data set that
-    // the next open removes if the program is cut short meanwhile.
+    // it lies in the archive. What the judging reads of it is inflated once into a folder of the
+    // data set, which the next open removes if the program is cut short meanwhile.
     QTemporaryDir judging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-judging-XXXXXX")));
     if (!judging.isValid())
         return QStringLiteral("%1: no room to judge the backup").arg(dataSetDir);
