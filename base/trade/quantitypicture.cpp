@@ -1,4 +1,4 @@
-// The fraction rule for quantity pictures, through the runtime's one picture formatter.
+// The fraction rule for quantity pictures, through the windows' one picture door.
 #include "base/trade/quantitypicture.h"
 
 #include <cmath>
@@ -19,8 +19,8 @@ QString quantityPicture(double quantity, int width, bool blankWhenZero)
 
 QString quantityText(double quantity, int width, bool blankWhenZero)
 {
-    const std::optional<rt::Picture> picture = rt::Picture::parse(quantityPicture(quantity, width, blankWhenZero));
-    return picture ? picture->format(quantity) : QString();
+    // Through the windows' one door, so that a large farm's year shows whole.
+    return rt::picturetext::format(quantityPicture(quantity, width, blankWhenZero), QVariant(quantity));
 }
 
 QString totalPicture(const QString &picture)

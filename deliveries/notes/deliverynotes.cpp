@@ -81,8 +81,8 @@ std::unique_ptr<rt::Window> declare()
            {}, {}, QStringLiteral("Browsing Records")});
     w.add({rt::ControlType::List, QStringLiteral("?Browse:2"), {}, {},
            QStringLiteral("20L(2)|M~Land~@s4@20L(2)|M~Store~@s4@20L(2)|M~Crop~@s4@20L(2)|M~Varty~@s4@"
-                          "20L(2)|M~Grde~@s4@20L(2)|M~Pack~@s4@20L(2)|M~Cnt~@s4@48R(2)|M~Loaded~C(0)@s13@"
-                          "48R(2)|M~Sold~C(0)@s13@48R(2)|M~Destr/Rej~C(0)@s13@48R(2)|M~Short~C(0)@s13@"
+                          "20L(2)|M~Grde~@s4@20L(2)|M~Pack~@s4@20L(2)|M~Cnt~@s4@48R(2)|M~Loaded~C(0)@s15@"
+                          "48R(2)|M~Sold~C(0)@s15@48R(2)|M~Destr/Rej~C(0)@s15@48R(2)|M~Short~C(0)@s15@"
                           "52R(2)|M~Sales Inc~C(0)@n13.2b@52R(2)|M~Ave~C(0)@n13.2b@72L(2)|M~Pallet No~@s18@"),
            {}, {}, QStringLiteral("The lines of the highlighted delivery note")});
     w.setColumnWhole(w.lastControl(), 13);   // the pallet number
@@ -523,17 +523,17 @@ int DeliveryNotesWindow::run()
             lines.addColumn(ld.fieldIndex(QString::fromLatin1(f)));
         lines.addHidden(ld.fieldIndex(QStringLiteral("DelND:ItemAutoNumber")));
         using zrv01::trade::quantityText;
-        zrv04::addRowText(w, lines, LoadedColumn, QuantityWidth, [](const rt::BrowseRow &row) {
+        zrv04::addRowText(w, lines, LoadedColumn, zrv01::trade::TotalWidth, [](const rt::BrowseRow &row) {
             return quantityText(recordOf<MrDelNDRecord>(row).QtyLoaded, QuantityWidth);
         });
-        zrv04::addRowText(w, lines, SoldColumn, QuantityWidth, [](const rt::BrowseRow &row) {
+        zrv04::addRowText(w, lines, SoldColumn, zrv01::trade::TotalWidth, [](const rt::BrowseRow &row) {
             return quantityText(recordOf<MrDelNDRecord>(row).QtySold, QuantityWidth);
         });
-        zrv04::addRowText(w, lines, DestroyedColumn, QuantityWidth, [](const rt::BrowseRow &row) {
+        zrv04::addRowText(w, lines, DestroyedColumn, zrv01::trade::TotalWidth, [](const rt::BrowseRow &row) {
             const auto &line = recordOf<MrDelNDRecord>(row);
             return quantityText(line.Destroyed + line.ExportRejected, QuantityWidth);
         });
-        zrv04::addRowText(w, lines, ShortColumn, QuantityWidth, [](const rt::BrowseRow &row) {
+        zrv04::addRowText(w, lines, ShortColumn, zrv01::trade::TotalWidth, [](const rt::BrowseRow &row) {
             return quantityText(recordOf<MrDelNDRecord>(row).QtyShort, QuantityWidth);
         });
 

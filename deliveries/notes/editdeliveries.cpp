@@ -156,7 +156,7 @@ std::unique_ptr<rt::Window> declare()
     prompt("Deliver&y Detail");
     add({rt::ControlType::List, QStringLiteral("?Browse:1"), {}, {},
          QStringLiteral("20L(2)|M~Land~@s4@20L(2)|M~Store~@s4@20L(2)|M~Crop~@s4@20L(2)|M~Varty~@s4@"
-                        "20L(2)|M~Grade~@s4@20L(2)|M~Pack~@s4@20L(2)|M~Cnt~@s4@52R(2)|M~Loaded~C(0)@s13@"
+                        "20L(2)|M~Grade~@s4@20L(2)|M~Pack~@s4@20L(2)|M~Cnt~@s4@52R(2)|M~Loaded~C(0)@s15@"
                         "72L(2)|M~Pallet~@s18@"),
          {}, {}, QStringLiteral("The lines of the delivery note")});
     w.setColumnWhole(LinesList, 8);   // the pallet number
@@ -478,7 +478,7 @@ int EditDeliveriesWindow::run()
         lines.addColumn(ld.fieldIndex(QStringLiteral("DelND:QtyLoaded")));
         lines.addColumn(ld.fieldIndex(QStringLiteral("DelND:PalletNo")));
         lines.addHidden(ld.fieldIndex(QStringLiteral("DelND:ItemAutoNumber")));
-        zrv04::addRowText(w, lines, 7, 13, [](const rt::BrowseRow &row) {
+        zrv04::addRowText(w, lines, 7, zrv01::trade::TotalWidth, [](const rt::BrowseRow &row) {
             return zrv01::trade::quantityText(reinterpret_cast<const MrDelNDRecord *>(row.record.constData())->QtyLoaded, 13);
         });
         if (!view) {

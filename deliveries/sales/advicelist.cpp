@@ -264,7 +264,7 @@ struct AdviceList::Private
 
     bool saveCheck()
     {
-        // A row left by a click elsewhere has not passed its cells' rules.
+        // The quantities stay within the line whichever cells the row passed.
         return capped(SADV().QtySold, SADV().Destroyed);
     }
 

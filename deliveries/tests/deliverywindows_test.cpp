@@ -33,6 +33,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/figurecells.h"
 #include "runtime/testsupport/fulldisk.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/packed.h"
@@ -1061,6 +1062,61 @@ TEST_F(DeliveryWindows, TheLinesTotalsHoldAYearOfALargeFarm)
 {
     expectLinesTotals({{9900000, 100000, 0, 0, 0, 50000000.00}, {100000.5, 37.5, 0, 0, 0, 50000000.00}},
                       {"10,000,000.500", "100,037.500", "0", "0", "100,000,000.00"});
+}
+
+// A large farm's year on one note: a line of 10,000,000.500 kg loaded and sold for 100,000,000.00,
+// paid in full. The notes list, the lines list and the note form's lines show every figure whole,
+// neither as "#" signs nor cut short: Loaded and Sold 10,000,000.500.
+TEST_F(DeliveryWindows, ANoteOfALargeFarmsYearShowsEveryFigureWhole)
+{
+    start([this] {
+        m_seeded = seed();
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        insertNote("Y1", 0, [] {
+            DELNH().TotalSales = 100000000.00;
+            DELNH().TotalPaid = 100000000.00;
+        });
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        setText(DELND().DNNumber, "Y1");
+        DELND().QtyLoaded = 10000000.5;
+        DELND().QtySold = 10000000.5;
+        DELND().SalesIncome = 100000000.00;
+        DELND().AveIncome = 9.99;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrDelND().close();
+        ACCESS_MrDelNH().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Lines) == 1; }));
+    settle();
+    auto trimmed = [](QStringList texts) {
+        for (QString &t : texts)
+            t = t.trimmed();
+        return texts;
+    };
+    const QStringList line = trimmed(notes->displayedRow(browse::Lines, 1));
+    EXPECT_EQ(line.count(QStringLiteral("10,000,000.500")), 2) << line.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("100,000,000.00"))) << line.join(QLatin1Char('|')).toStdString();
+    for (const int list : {browse::Notes, browse::Lines}) {
+        const QStringList cut = rt::test::cutCells(*notes, list);
+        EXPECT_TRUE(cut.isEmpty()) << "list " << list << ": " << cut.join(QLatin1Char('\n')).toStdString();
+    }
+    rt::Window *form = open(notes, browse::Change);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
+    settle();
+    EXPECT_TRUE(trimmed(form->displayedRow(note::Lines, 1)).contains(QStringLiteral("10,000,000.500")))
+        << form->displayedRow(note::Lines, 1).join(QLatin1Char('|')).toStdString();
+    const QStringList cut = rt::test::cutCells(*form, note::Lines);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 // A line of 12.5 loaded and 12.5 sold by its advice, changed to 15 loaded in its form: it is short

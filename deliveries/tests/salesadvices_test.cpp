@@ -21,6 +21,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/figurecells.h"
 #include "runtime/testsupport/packed.h"
 
 using namespace mdtest;
@@ -31,6 +32,8 @@ namespace {
 struct Advice
 {
     double sold = 0, destroyed = 0, rejected = 0, income = 0;
+    double price = -1;        // else income / sold
+    double deductions = 0;
 };
 
 struct Note
@@ -41,6 +44,7 @@ struct Note
     bool exportNote = false;
     bool complete = false;
     double totalSales = 0;   // as stored before anything re-posts it
+    qint32 market = 0;
 };
 
 void openFiles()
@@ -66,6 +70,7 @@ void addNote(const Note &n)
     DELNH().IsExport = n.exportNote ? 1 : 0;
     DELNH().Complete = n.complete ? 1 : 0;
     DELNH().TotalSales = n.totalSales;
+    DELNH().MarketNumber = n.market;
     ASSERT_TRUE(ACCESS_MrDelNH().insert());
     ACCESS_MrDelND().primeRecord();
     setText(DELND().DNNumber, n.number);
@@ -84,7 +89,8 @@ void addNote(const Note &n)
         SADV().Destroyed = a.destroyed;
         SADV().ExportRejected = a.rejected;
         SADV().SalesIncome = a.income;
-        SADV().PriceSold = a.sold != 0 ? a.income / a.sold : 0;
+        SADV().PriceSold = a.price >= 0 ? a.price : a.sold != 0 ? a.income / a.sold : 0;
+        SADV().Deductions = a.deductions;
         ASSERT_TRUE(ACCESS_MrSAdv().insert());
     }
 }
@@ -306,6 +312,152 @@ TEST_F(SalesAdvices, ATypedPriceOfFractionsOfACentIsStoredAsTypedWhenTheIncomeCe
     expectTypedPriceKept("110.555", 110.555, 1381.94);
 }
 
+// A market of `code` deducting, on crop 1, a fixed 18.50 and 5 % of the income for every sale;
+// its number. The files are open.
+qint32 addMarket(const char *code)
+{
+    for (rt::FileManager *f : {&ACCESS_MrAccs(), &ACCESS_MrMark(), &ACCESS_MrMDed()})
+        EXPECT_TRUE(f->open());
+    ACCESS_MrMark().primeRecord();
+    setText(MARK().MarketCode, code);
+    setText(MARK().Description, code);
+    EXPECT_TRUE(ACCESS_MrMark().insert());
+    const qint32 market = MARK().MarketNumber;
+    quint16 sequence = 0;
+    for (const auto &[type, amount] : std::vector<std::pair<quint16, double>>{{1, 18.50}, {2, 5}}) {
+        ACCESS_MrAccs().primeRecord();
+        setText(ACCS().AccCode, QStringLiteral("%1%2").arg(QLatin1String(code)).arg(type).toLatin1().constData());
+        ACCS().TypeOfDeduction = type;
+        EXPECT_TRUE(ACCESS_MrAccs().insert());
+        ACCESS_MrMDed().file().clearBuffer();
+        MDED().MarketNumber = market;
+        MDED().CropNumber = 1;
+        MDED().AccNumber = ACCS().AccNumber;
+        MDED().SequenceNumber = ++sequence;
+        EXPECT_TRUE(rt::Decimal::fromDouble(amount, 6).toPackedBcd(MDED().Amount, 8, 6));
+        EXPECT_TRUE(ACCESS_MrMDed().insert());
+    }
+    for (rt::FileManager *f : {&ACCESS_MrMDed(), &ACCESS_MrMark(), &ACCESS_MrAccs()})
+        f->close();
+    return market;
+}
+
+// A cell runs its rule however it is left, before its row is written. A line of 100 with the
+// advices 50 @ 100.00 = 5,000.00 (deductions 18.50 + 5 % = 268.50) and 12.5 @ 110.55 = 1,381.88
+// (87.59), at a market deducting 18.50 and 5 % of the income:
+// - a new advice of 12.5 @ 110.50: 1,381.25, deducting 18.50 + 69.06 = 87.56;
+// - price 120 typed over 12.5 @ 110.55: 1,500.00, deducting 18.50 + 75.00 = 93.50;
+// - income 5,200 typed over 50 @ 100.00: price 104.00, deducting 18.50 + 260.00 = 278.50;
+// - price 130 typed over 50 @ 100.00: 6,500.00, deducting 18.50 + 325.00 = 343.50.
+// The note's sales follow: the other advice's income and the new one's.
+TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
+{
+    enum class Out { Tab, Enter, OtherRow, OtherCell, OtherWindow };
+    constexpr int Sold = 2, Destroyed = 3, Price = 5, Income = 6, Vat = 8;
+    const struct
+    {
+        const char *way;
+        Out out;
+        int row;             // the advice edited (0 or 1); -1 a new one
+        int column;          // the cell typed into and left
+        const char *typed;
+        double price, income, deductions;
+    } cases[] = {
+        {"a new advice, a click on another row", Out::OtherRow, -1, Price, "110.50", 110.50, 1381.25, 87.56},
+        {"a price, a click on another row", Out::OtherRow, 1, Price, "120", 120, 1500, 93.50},
+        {"an income, a click on another row", Out::OtherRow, 0, Income, "5200", 104, 5200, 278.50},
+        {"a price, a click on another cell, Tab", Out::OtherCell, 0, Price, "130", 130, 6500, 343.50},
+        {"an income, a click on another cell, Tab", Out::OtherCell, 0, Income, "5200", 104, 5200, 278.50},
+        {"a price, another window, another row", Out::OtherWindow, 1, Price, "120", 120, 1500, 93.50},
+        {"a price, Tab, Enter", Out::Tab, 1, Price, "120", 120, 1500, 93.50},
+        {"an income, Enter", Out::Enter, 0, Income, "5200", 104, 5200, 278.50},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        m_ended = false;
+        m_window = nullptr;
+        const QByteArray number = QStringLiteral("L%1").arg(++n).toLatin1();
+        start([&number] {
+            const qint32 market = addMarket(number.constData());
+            Note note{number.constData(), 100, {{50, 0, 0, 5000, 100, 268.50}, {12.5, 0, 0, 1381.88, 110.55, 87.59}}};
+            note.market = market;
+            addNote(note);
+            SALESADVICE();
+            closeFiles();
+        });
+        ASSERT_TRUE(waitOpen(2));
+        QWidget *top = m_window->widget()->window();
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+        auto *tree = qobject_cast<QTreeWidget *>(m_window->controlWidget(1));
+        ASSERT_TRUE(tree);
+        auto clickRow = [&](int row) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(row)).center());
+        };
+        if (c.row < 0) {
+            m_window->post(rt::Event::Accepted, 3);
+            ASSERT_TRUE(waitFor([&] { return shown(1, Sold) == "37.500"; })) << shown(1, Sold).toStdString();
+            type(1, Sold, "12.5");
+            press(1, Sold, Qt::Key_Tab);
+            press(1, Destroyed, Qt::Key_Tab);
+        } else {
+            clickRow(c.row);
+            ASSERT_TRUE(waitFor([&] { return m_window->value(1).toInt() == c.row + 1; }));
+            settle();
+            m_window->post(rt::Event::Accepted, 4);
+            ASSERT_TRUE(waitFor([&] { return cell(1, Sold) != nullptr; }));
+        }
+        const int edited = m_window->value(1).toInt() - 1;
+        type(1, c.column, QString::fromLatin1(c.typed));
+        QWidget elsewhere;
+        switch (c.out) {
+        case Out::Tab:
+            press(1, c.column, Qt::Key_Tab);
+            press(1, c.column + 1, Qt::Key_Return);
+            break;
+        case Out::Enter: press(1, c.column, Qt::Key_Return); break;
+        case Out::OtherRow: clickRow(edited == 0 ? 1 : 0); break;
+        case Out::OtherCell:
+            QTest::mouseClick(cell(1, Vat), Qt::LeftButton);
+            settle();
+            press(1, Vat, Qt::Key_Tab);
+            break;
+        case Out::OtherWindow:
+            // Back from the other window by a click on another row.
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+            settle();
+            top->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+            settle();
+            clickRow(edited == 0 ? 1 : 0);
+            break;
+        }
+        ASSERT_TRUE(waitFor([&] { return m_ended || cell(1, Sold) == nullptr; }));
+        if (!m_ended) {
+            m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+            ASSERT_TRUE(waitEnded());
+        }
+        std::vector<MrSAdvRecord> own;
+        for (const MrSAdvRecord &a : advices())
+            if (text(a.DNNumber) == number.constData())
+                own.push_back(a);
+        ASSERT_EQ(own.size(), c.row < 0 ? 3u : 2u);
+        const MrSAdvRecord a = own[size_t(c.row < 0 ? 2 : c.row)];
+        EXPECT_DOUBLE_EQ(rt::test::packed(a.PriceSold), c.price);
+        EXPECT_DOUBLE_EQ(rt::test::packed(a.SalesIncome), c.income);
+        EXPECT_DOUBLE_EQ(rt::test::packed(a.Deductions), c.deductions);
+        const double others = c.row < 0 ? 5000 + 1381.88 : c.row == 0 ? 1381.88 : 5000;
+        for (const MrDelNHRecord &h : notes()) {
+            if (text(h.DNNumber) == number.constData()) {
+                EXPECT_DOUBLE_EQ(rt::test::packed(h.TotalSales), others + c.income);
+            }
+        }
+    }
+}
+
 // Editing a stored advice: the others of the line are counted, the advice itself is not.
 TEST_F(SalesAdvices, AChangedAdviceIsCappedAtTheLineLessItsOtherAdvices)
 {
@@ -402,6 +554,39 @@ TEST_F(SalesAdvices, ProductSalesRepostsTheNoteAsSoonAsARowIsSavedAndLeavesExpor
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(advices().size(), 3u);
+}
+
+// A large farm's year on one line: 10,000,000.500 kg sold for 100,000,005.00. The advices of the
+// line and the lines and advices of Product Sales show every figure whole, neither "#" nor cut.
+TEST_F(SalesAdvices, TheSalesOfALargeFarmsYearShowWhole)
+{
+    start([] {
+        addNote({"Y1", 10000000.5, {{10000000.5, 0, 0, 100000005.00, 10}}});
+        SALESADVICE();
+        closeFiles();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    settle();
+    EXPECT_EQ(m_window->displayedRow(1, 1).value(2).trimmed(), "10,000,000.500");
+    QStringList cut = rt::test::cutCells(*m_window, 1);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+
+    m_ended = false;
+    m_window = nullptr;
+    start([] { PRODSALESADVICES(); });
+    ASSERT_TRUE(waitOpen(0));
+    m_window->setValue(2, QStringLiteral("Y1"));
+    m_window->post(rt::Event::Accepted, 2);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(7) == 1 && m_window->rowCount(8) == 1; }));
+    settle();
+    for (const int list : {7, 8}) {
+        cut = rt::test::cutCells(*m_window, list);
+        EXPECT_TRUE(cut.isEmpty()) << "list " << list << ": " << cut.join(QLatin1Char('\n')).toStdString();
+    }
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 // EXPORTDESTROYED: list 1, Edit 4; the destroyed column is 2.

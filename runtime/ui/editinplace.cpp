@@ -42,22 +42,24 @@ constexpr int EipKeyEnd = EipKeyBase + 0x10000;
 class EntryKeys : public QObject
 {
 public:
-    EntryKeys(Window &window, int list, QLineEdit *edit, const std::vector<QPointer<QLineEdit>> *row)
-        : QObject(edit), m_window(&window), m_list(list), m_row(row)
+    EntryKeys(Window &window, int list, QLineEdit *edit, const std::vector<QPointer<QLineEdit>> *row,
+              std::set<int> *owed)
+        : QObject(edit), m_window(&window), m_list(list), m_row(row), m_owed(owed)
     {
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusOut) {
-            const auto *fe = static_cast<QFocusEvent *>(event);
-            if (fe->reason() == Qt::PopupFocusReason || fe->reason() == Qt::ActiveWindowFocusReason)
+        // A cell entered owes its rule until it is left; the focus coming back with its window or
+        // from a popup is no new entry.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
                 return false;
-            QWidget *now = QApplication::focusWidget();
-            for (const auto &e : *m_row)
-                if (e && e == now)
-                    return false;
-            post(EditInPlace::Key::FocusLoss);
+            if (event->type() == QEvent::FocusIn)
+                m_owed->insert(columnOf());
+            else
+                post(EditInPlace::Key::FocusLoss);   // to another cell of the row or out of it
             return false;
         }
         if (event->type() != QEvent::KeyPress)
@@ -76,18 +78,23 @@ public:
     }
 
 private:
-    void post(EditInPlace::Key key)
+    int columnOf() const
     {
         int column = 0;
         for (size_t c = 0; c < m_row->size(); ++c)
             if ((*m_row)[c] == parent())
                 column = int(c);
-        m_window->post(WindowEvent{Event::AlertKey, m_list, EipKeyBase + 16 * column + int(key), false});
+        return column;
+    }
+    void post(EditInPlace::Key key)
+    {
+        m_window->post(WindowEvent{Event::AlertKey, m_list, EipKeyBase + 16 * columnOf() + int(key), false});
     }
 
     Window *m_window;
     int m_list;
     const std::vector<QPointer<QLineEdit>> *m_row;
+    std::set<int> *m_owed;
 };
 
 // The refusal of a row the rights do not let the user open, naming the right.
@@ -131,6 +138,7 @@ struct EditInPlace::Private
     bool isNew = false;
     int row = -1;                     // page row under edit
     int column = 0;
+    std::set<int> owed;               // cells entered whose rule has not run since
     QByteArray before;                // the buffer before the row opened
     std::vector<QPointer<QLineEdit>> entries;   // per list column; null where none
     std::vector<QPointer<QObject>> keyFilters;  // the key filter installed on each entry
@@ -174,6 +182,9 @@ struct EditInPlace::Private
         QTreeWidget *t = tree();
         QTreeWidgetItem *item = t ? t->topLevelItem(row) : nullptr;
         column = isEditable(focusColumn) ? focusColumn : firstEditable();
+        owed.clear();
+        if (column >= 0)
+            owed.insert(column);
         if (!item)
             return;
         for (int c = 0; c < n; ++c) {
@@ -197,7 +208,7 @@ struct EditInPlace::Private
                     edit->setText(text.toUpper());
                     edit->setCursorPosition(at);
                 });
-            auto *keys = new EntryKeys(window(), browse->list(), edit, &entries);
+            auto *keys = new EntryKeys(window(), browse->list(), edit, &entries, &owed);
             edit->installEventFilter(keys);
             // A fixed column's entry lies on the list's fixed part.
             cellView(t, c)->setIndexWidget(t->model()->index(row, c), edit);
@@ -222,7 +233,37 @@ struct EditInPlace::Private
             }
         entries.clear();
         keyFilters.clear();
+        owed.clear();
         editing = false;
+    }
+
+    void focusCell(int c)
+    {
+        column = c;
+        if (c >= 0 && c < int(entries.size()) && entries[size_t(c)])
+            entries[size_t(c)]->setFocus(Qt::OtherFocusReason);
+    }
+
+    // Runs the rule of a cell being left; false keeps the focus on the cell, which owes its rule
+    // again.
+    bool runRule(int c)
+    {
+        owed.erase(c);
+        if (!cellDone || cellDone(c))
+            return true;
+        owed.insert(c);
+        focusCell(c);
+        return false;
+    }
+
+    // The rules every cell entered still owes, however it was left (a click on another cell,
+    // row or window), before the row is written.
+    bool runOwedRules()
+    {
+        while (!owed.empty())
+            if (!runRule(*owed.begin()))
+                return false;
+        return true;
     }
 
     QString textOf(int c) const
@@ -328,6 +369,8 @@ bool EditInPlace::save()
 {
     if (!d->editing)
         return true;
+    if (!d->runOwedRules())
+        return false;
     Browse &b = *d->browse;
     RecordFile &f = d->file();
     for (int c = 0; c < b.columnCount(); ++c) {
@@ -398,11 +441,8 @@ void EditInPlace::key(Key key)
                 d->column = int(c);
     }
     d->keyColumn = -1;
-    if (d->cellDone && key != Key::Escape && key != Key::FocusLoss && !d->cellDone(d->column)) {
-        if (d->column < int(d->entries.size()) && d->entries[size_t(d->column)])
-            d->entries[size_t(d->column)]->setFocus(Qt::OtherFocusReason);
+    if (key != Key::Escape && key != Key::FocusLoss && !d->runRule(d->column))
         return;
-    }
     int action = eipaction::Always;
     int move = 0;   // rows to move for "remain editing"
     switch (key) {
@@ -417,6 +457,7 @@ void EditInPlace::key(Key key)
             c += step;
         if (c >= 0 && c < d->browse->columnCount()) {
             d->column = c;
+            d->owed.insert(c);
             if (d->entries[size_t(c)])
                 d->entries[size_t(c)]->setFocus(Qt::TabFocusReason);
             return;
@@ -429,14 +470,20 @@ void EditInPlace::key(Key key)
     }
     case Key::Enter: action = d->enterAction; move = 1; break;
     case Key::FocusLoss: {
-        // Reported when the focus left an entry; it counts only when it is outside the row now
-        // (entries of a row just closed report their own going too).
+        // Reported when the focus left an entry: a click on another cell of the row runs the rule
+        // of the cell it left; the row is saved only when the focus is outside it now (entries of
+        // a row just closed report their own going too).
         QWidget *now = QApplication::focusWidget();
         if (!now)
             return;
-        for (const auto &e : d->entries)
-            if (e && e == now)
+        for (size_t c = 0; c < d->entries.size(); ++c)
+            if (d->entries[c] && d->entries[c] == now) {
+                const int left = d->column;
+                if (left != int(c) && d->owed.count(left) && !d->runRule(left))
+                    return;
+                d->column = int(c);
                 return;
+            }
         action = d->focusAction;
         break;
     }

@@ -33,6 +33,7 @@
 #include <QTreeWidget>
 #include <QtMath>
 
+#include "runtime/core/picture.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/fixedcolumns.h"
 #include "runtime/ui/picturetext.h"
@@ -584,10 +585,47 @@ void Window::Private::showRows(int control)
                 item->setBackground(i, QColor(QRgb(bg)));
         }
     }
+    showFiguresWhole(tree, cols);
     if (QTreeWidgetItem *item = tree->topLevelItem(s->value.toInt() - 1))
         makeCurrent(tree, item, across);
     else
         tree->horizontalScrollBar()->setValue(across);
+}
+
+// A column of figures widens to the widest figure its rows show, never cutting one ("…"): a
+// large farm's year is wider than the figures a list was designed for, whoever formatted them
+// (a column of text that the procedure fills with figures too). Other texts keep their widths.
+void Window::Private::showFiguresWhole(QTreeWidget *tree, const std::vector<ListColumn> &cols)
+{
+    const QFontMetricsF metrics(tree->font());
+    static const QString figureCharacters = QStringLiteral("0123456789,.-()# ");
+    // No figure character is wider than this: only a text that might not fit is measured.
+    qreal widest = 0;
+    for (const QChar c : figureCharacters)
+        widest = std::max(widest, metrics.horizontalAdvance(c));
+    auto isFigure = [](const QString &text) {
+        return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return figureCharacters.contains(c); });
+    };
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    for (int i = 0; i < int(cols.size()); ++i) {
+        const ListColumn &col = cols[std::size_t(i)];
+        const Picture *p = picturetext::parsedPicture(col.picture);
+        if (col.width <= 0 || col.icon || !p || tree->isColumnHidden(i))
+            continue;
+        const bool figures = p->kind() == Picture::Kind::Number;
+        if (!figures && p->kind() != Picture::Kind::String)
+            continue;
+        const int room = tree->columnWidth(i) - 2 * margin - dialogunits::toPixelsX(col.indent, tree->font()) - 2;
+        int wanted = 0;
+        for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+            const QString text = tree->topLevelItem(r)->text(i);
+            if (text.size() * widest <= room || (!figures && !isFigure(text)))
+                continue;
+            wanted = std::max(wanted, qCeil(metrics.horizontalAdvance(text)) - room);
+        }
+        if (wanted > 0)
+            tree->setColumnWidth(i, tree->columnWidth(i) + wanted);
+    }
 }
 
 } // namespace rt

@@ -109,6 +109,7 @@ struct Window::Private
     void showValue(int control);
     void showRows(int control);
     static int shownWidth(const QTreeWidget *tree, const ListColumn &col, bool whole);
+    static void showFiguresWhole(QTreeWidget *tree, const std::vector<ListColumn> &cols);
     // Widens a window in the frame whose title bar would cut its caption.
     void fitCaption();
     bool fittingCaption = false;

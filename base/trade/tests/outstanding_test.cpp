@@ -89,6 +89,9 @@ TEST(QuantityPicture, ThreeDecimalsOnlyForAFraction)
     EXPECT_EQ(zrv01::trade::quantityText(12, 13).trimmed(), QStringLiteral("12"));
     EXPECT_EQ(zrv01::trade::quantityText(12.5, 13).trimmed(), QStringLiteral("12.500"));
     EXPECT_EQ(zrv01::trade::quantityText(0, 13, true).trimmed(), QString());
+    // A large farm's year shows whole in a column of 13, as every figure on a window does.
+    EXPECT_EQ(zrv01::trade::quantityText(10000000.5, 13).trimmed(), QStringLiteral("10,000,000.500"));
+    EXPECT_EQ(zrv01::trade::quantityText(-10000000.5, 13).trimmed(), QStringLiteral("-10,000,000.500"));
 }
 
 } // namespace
