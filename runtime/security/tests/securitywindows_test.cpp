@@ -397,6 +397,8 @@ TEST_F(SecurityWindowsTest, TheLoginAfterTheFirstSupervisorNamesThatSupervisor)
         answer.stop();
         named = login->nameEdit()->text();
         passwordHadFocus = login->passwordEdit()->hasFocus();
+        if (named.isEmpty())
+            login->nameEdit()->setText(QStringLiteral("Annelie"));   // the log-in goes on either way
         login->passwordEdit()->setText(supervisorPassword);
         login->okButton()->click();
     });
