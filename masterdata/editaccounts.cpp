@@ -48,6 +48,7 @@ public:
             rt::ControlDecl b{rt::ControlType::Button, {}, QStringLiteral("...")};
             b.icon = QStringLiteral("Find.ico");
             b.tip = QString::fromLatin1(tip);
+            b.beside = true;   // on its entry's line
             return add(b);
         };
         auto display = [this](const char *picture) {

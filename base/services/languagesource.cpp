@@ -26,6 +26,30 @@ const ControlType *switchesOf(int code)
     return nullptr;
 }
 
+// One word per thing: Afrikaans words for a thing that the system names otherwise ("Variëteit",
+// "Var" in a narrow column; "Afleweringsbriewe"), so that no window calls it by another name.
+struct OtherWord
+{
+    QRegularExpression pattern;
+    const char *word;
+};
+
+const QList<OtherWord> &otherWords()
+{
+    const auto words = [](const char *pattern) {
+        return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption
+                                                                  | QRegularExpression::UseUnicodePropertiesOption);
+    };
+    static const QList<OtherWord> list = {
+        {words("\\bkultivar"), "Variëteit"},
+        {words("\\bvarieteit"), "Variëteit"},
+        {words("^(vars|vart|kult)$"), "Var"},
+        {words("\\bafleweringsnotas\\b"), "Afleweringsbriewe"},
+        {words("\\baflewerings gestuur\\b"), "Afleweringsbriewe Gestuur"},
+    };
+    return list;
+}
+
 } // namespace
 
 bool LanguageSource::readFile(const QString &libraryKey, const QString &fileName, QString *error)
@@ -63,6 +87,13 @@ bool LanguageSource::parse(const QString &libraryKey, const QString &text, const
         QStringList fields = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
         for (QString &f : fields)
             f = f.trimmed();
+        if (fields.size() == 2 || fields.size() == 3) {
+            const QString afrikaans = QString(fields.back()).remove(QLatin1Char('&'));
+            for (const OtherWord &other : otherWords())
+                if (other.pattern.match(afrikaans).hasMatch())
+                    m_conflicts.append(QStringLiteral("%1:%2: \"%3\" where the system says \"%4\"")
+                                           .arg(fileName).arg(i + 1).arg(fields.back(), QString::fromUtf8(other.word)));
+        }
         if (fields.size() == 2) {
             const auto known = section->byText.constFind(fields[0]);
             if (known != section->byText.constEnd() && *known != fields[1])

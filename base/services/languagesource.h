@@ -24,7 +24,8 @@ public:
     // tip and column header that the control's type translates gets its Afrikaans text; one that
     // has none keeps its English text and adds a line to `problems` (as does a numbered line
     // whose English no longer matches the design text).
-    // English texts given two different Afrikaans texts in one section or library ("file:line").
+    // English texts given two different Afrikaans texts in one section or library ("file:line"),
+    // and Afrikaans texts that call a thing by another word than the system's own.
     const QStringList &conflicts() const { return m_conflicts; }
 
     QList<FieldEntry> translate(const QString &libraryKey, const QString &procedure, const QString &structure,

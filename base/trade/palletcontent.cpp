@@ -139,7 +139,7 @@ QString invalidPalletCode(const QString &pallet, PalletCode code)
     case PalletCode::Crop:
         return inLanguage("Pallet %1 has an invalid Crop code ...", "Palet %1 het 'n ongeldige Gewaskode ...").arg(pallet);
     case PalletCode::Variety:
-        return inLanguage("Pallet %1 has an invalid Variety code ...", "Palet %1 het 'n ongeldige variëteitskode ...").arg(pallet);
+        return inLanguage("Pallet %1 has an invalid Variety code ...", "Palet %1 het 'n ongeldige variëteitkode ...").arg(pallet);
     case PalletCode::Grade:
         return inLanguage("Pallet %1 has an invalid Grade code ...", "Palet %1 het 'n ongeldige Graadkode ...").arg(pallet);
     case PalletCode::Pack:

@@ -239,7 +239,7 @@ void DeliveryNotesWindow::tellTotalsUnknown(const QString &why)
         return;
     m_sumFailure = why;
     rt::message(inLanguage("The total paid and total due of these delivery notes could not be worked out: %1",
-                           "Die totaal betaal en totaal uitstaande van hierdie afleweringsnotas kon nie bereken "
+                           "Die totaal betaal en totaal uitstaande van hierdie afleweringsbriewe kon nie bereken "
                            "word nie: %1")
                     .arg(why),
                 m_window->caption(), rt::MessageIcon::Exclamation);

@@ -334,6 +334,9 @@ TEST_F(DeliveryWindows, ANoteWithLinesTypedInSeriesIsNumberedConvertedAndTakesIt
     lineForm->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(form));
     ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 2; }));
+    // The line added last is the one highlighted: a Delete next removes that one.
+    settle();
+    EXPECT_EQ(form->value(note::Lines).toInt(), 2);
     // Each new line of the series said that it is saved and the form stays open for more.
     EXPECT_EQ(m_boxes.shown().filter(QStringLiteral("Information: This record is now going to be saved")).size(), 2)
         << m_boxes.shown().join(QLatin1Char('/')).toStdString();

@@ -2,6 +2,9 @@
 // and a Help button open the page of their window in the current language, and a topic without
 // a page (or one that is not a plain name) shows the contents.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTest>
 #include <QTextBrowser>
@@ -101,6 +104,32 @@ TEST_F(HelpTest, EveryWindowFamilyHasItsPageInBothLanguages)
         EXPECT_TRUE(QFileInfo::exists(help + QStringLiteral("en/") + page)) << topic.toStdString();
         EXPECT_TRUE(QFileInfo::exists(help + QStringLiteral("af/") + page)) << topic.toStdString();
     }
+}
+
+// The help tells a saved report's file name as Save As proposes it, by the title the report
+// prints, never by the program's own name for the report; and it names a form's buttons as the
+// form shows them.
+TEST_F(HelpTest, TheHelpNamesSavedFilesByTheirTitleAndButtonsAsTheFormShowsThem)
+{
+    const QString help = orva::programOwnDirectory() + QStringLiteral("/help/");
+    const QRegularExpression internalName(QStringLiteral("\\b(Print|Prn)\\w*\\.(pdf|xlsx|docx)\\b"));
+    const auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    int pages = 0;
+    for (const char *language : {"en", "af"}) {
+        const QDir dir(help + QString::fromLatin1(language));
+        for (const QString &page : dir.entryList({QStringLiteral("*.html")})) {
+            ++pages;
+            const QRegularExpressionMatch m = internalName.match(read(dir.filePath(page)));
+            EXPECT_FALSE(m.hasMatch()) << language << "/" << page.toStdString() << ": " << m.captured().toStdString();
+        }
+    }
+    EXPECT_GT(pages, 100);
+    const QString payments = read(help + QStringLiteral("af/payments.html"));
+    EXPECT_TRUE(payments.contains(QStringLiteral("<b>Voeg by</b>")));
+    EXPECT_FALSE(payments.contains(QStringLiteral("Voeg in")));
 }
 
 TEST_F(HelpTest, UnknownOrUnsafeTopicsShowTheContents)

@@ -147,7 +147,7 @@ bool ofTheCrop(rt::Window &w)
     CROPV().VarietyNumber = row.VarietyNumber;
     if (row.VarietyNumber != 0 && ACCESS_MrCropV().tryFetch(CROPV_VARIETYNUMBERKEY)
         && (!crop || CROPV().CropNumber != CROP().CropNumber)) {
-        wrong = inLanguage("The variety is not one of the crop's varieties.", "Die varieteit is nie een van die gewas se varieteite nie.");
+        wrong = inLanguage("The variety is not one of the crop's varieties.", "Die variëteit is nie een van die gewas se variëteite nie.");
         entry = kindControl(3, 2);
     }
     GRADE().GradeNumber = row.GradeNumber;

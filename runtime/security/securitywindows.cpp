@@ -4,6 +4,7 @@
 #include "runtime/security/securitywindows.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QShortcut>
 
@@ -105,13 +106,22 @@ bool runDialog(QDialog *dialog)
 
 bool SecurityWindows::createFirstSupervisor(SecurityService &service, int language)
 {
-    return runDialog(new FirstSupervisorDialog(service, language));
+    auto *dialog = new FirstSupervisorDialog(service, language);
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [this, dialog] { m_supervisorMade = dialog->nameEdit()->text().trimmed(); });
+    return runDialog(dialog);
 }
 
 std::int32_t SecurityWindows::login(SecurityService &service, const QString &title, int tries,
                                     int language)
 {
     auto *dialog = new LoginDialog(service, title, tries, language);
+    // Right after the first supervisor was made, the login asks only for that supervisor's password.
+    if (!m_supervisorMade.isEmpty()) {
+        dialog->nameEdit()->setText(m_supervisorMade);
+        dialog->passwordEdit()->setFocus(Qt::OtherFocusReason);
+        m_supervisorMade.clear();
+    }
     QPointer<LoginDialog> guard(dialog);
     waitForDialog(dialog);
     if (!guard)

@@ -22,6 +22,10 @@ public:
     void browseUsers(SecurityService &service, std::int32_t handle, int language) override;
     void editRights(SecurityService &service, std::int32_t handle, const QString &rightsName,
                     int language) override;
+
+private:
+    // The supervisor just created on the first start, whom the next login names.
+    QString m_supervisorMade;
 };
 
 // The instance that LoginSecurity uses unless a test installs another.

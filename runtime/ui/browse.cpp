@@ -63,8 +63,10 @@ struct AskingScope
 void Browse::refreshAsking(const RecordFile &file, qint64 position)
 {
     const std::vector<Browse *> &stack = askingBrowses();
-    if (!stack.empty() && &stack.back()->view().primary() == &file && stack.back()->window().isOpen())
+    if (!stack.empty() && &stack.back()->view().primary() == &file && stack.back()->window().isOpen()) {
+        stack.back()->d->addedInSeries = position;
         stack.back()->refreshAt(position);
+    }
 }
 
 Browse::Browse(Window &window, int list, BrowseView &view, RelationManager &relate)
@@ -316,6 +318,7 @@ int Browse::ask(int request)
         return response::Cancelled;
     }
     int answer = response::Cancelled;
+    d->addedInSeries = 0;
     for (;;) {
         ctx.globalRequest = request;
         ctx.globalResponse = 0;
@@ -340,10 +343,13 @@ int Browse::ask(int request)
         if (d->sel < 0 || d->page[size_t(d->sel)].position == before || !fetchHighlighted())
             break;
     }
+    // A form that added records in series leaves the one it saved last highlighted, whatever
+    // record its file was left on after.
     if (answer == response::Completed)
-        refreshAt(d->file().position());
+        refreshAt(request == request::Insert && d->addedInSeries > 0 ? d->addedInSeries : d->file().position());
     else
         refresh();
+    d->addedInSeries = 0;
     return answer;
 }
 

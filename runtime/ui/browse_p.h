@@ -115,6 +115,7 @@ struct Browse::Private
     };
     std::vector<MenuItem> menuItems;   // the procedure's own, after the buttons' actions
     bool reservesNewRecords = false;
+    qint64 addedInSeries = 0;         // the record a form adding in series saved last, while asked
     std::vector<std::function<void()>> afterRefresh;
     RowClick rowClick;
     std::function<bool()> selectCheck;

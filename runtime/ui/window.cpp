@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 #include "runtime/core/threadcontext.h"
@@ -56,6 +58,7 @@ struct ThreadWindows : ThreadData
     int disabledDepth = 0;
     // The innermost window was the frame's active one when the first dialog came in front of it.
     bool activeBeforeDialog = false;
+    QPointer<QWidget> focusBeforeDialog;   // the control of the innermost window that had the keys
 };
 
 const char threadWindowsKey = 0;
@@ -142,6 +145,10 @@ void setThreadWindowsEnabled(bool enabled)
     if (!enabled && tw.disabledDepth == 0 && !tw.open.empty()) {
         QWidget *child = tw.open.back()->frameChild.data();
         tw.activeBeforeDialog = area && child && area->activeSubWindow() == child;
+        // Disabled, the control gives up the keys: Qt would hand them to the first control it
+        // finds anywhere in the frame as the frame comes back, in a window behind.
+        QWidget *top = tw.open.back()->widget.data();
+        tw.focusBeforeDialog = top ? top->focusWidget() : nullptr;
     }
     tw.disabledDepth += enabled ? -1 : 1;
     Q_ASSERT(tw.disabledDepth >= 0);
@@ -153,7 +160,15 @@ void setThreadWindowsEnabled(bool enabled)
     // window the active one; the keys the user types next belong to the window that asked.
     if (enabled && tw.disabledDepth == 0 && tw.activeBeforeDialog && !tw.open.empty()) {
         tw.activeBeforeDialog = false;
-        detail::activateWidgetTree(tw.open.back());
+        Window::Private *back = tw.open.back();
+        detail::activateWidgetTree(back);
+        // The keys go back to the control that had them, or to the window's first control when
+        // that one went meanwhile: never to a window behind, nor to the bare window.
+        QWidget *had = tw.focusBeforeDialog;
+        if (had && back->widget && back->widget->isAncestorOf(had) && had->isEnabled() && had->isVisibleTo(back->widget))
+            had->setFocus(Qt::OtherFocusReason);
+        else
+            detail::focusFirstControl(back);
     }
 }
 
@@ -273,6 +288,29 @@ void keepInReach(QMdiSubWindow *sub)
     if (at != sub->pos())
         sub->move(at);
 }
+
+// A window opened from another of its thread's windows in the frame (a form from its list, a
+// look-up list from its form) opens beside that window where the area has room for it, else over
+// it, a title bar's height down and right of its corner: never in a far corner of the frame. A
+// place the user gave the window before comes back over this one.
+void placeByOpener(QMdiSubWindow *sub, const QWidget *opener, int thread)
+{
+    const auto *over = qobject_cast<const QMdiSubWindow *>(opener);
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    const Window::Private *owner = over ? detail::windowOf(over->widget()) : nullptr;
+    if (!area || !over || over == sub || over->mdiArea() != area || !over->isVisible() || !owner
+        || owner->thread != thread || (over->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    const QRect room(QPoint(0, 0), area->viewport()->size());
+    const QRect by = over->geometry();
+    for (const QPoint at : {QPoint(by.right() + 1, by.top()), QPoint(by.left() - sub->width(), by.top())})
+        if (room.contains(QRect(at, sub->size()))) {
+            sub->move(at);
+            return;
+        }
+    const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    sub->move(by.topLeft() + QPoint(step, step));
+}
 } // namespace
 
 bool Window::init()
@@ -303,6 +341,7 @@ bool Window::init()
     openList().push_back(this);
     d->opener = d->frameChild ? detail::frontWindow() : nullptr;
     if (d->frameChild) {
+        placeByOpener(qobject_cast<QMdiSubWindow *>(d->frameChild.data()), d->opener, d->thread);
         detail::setFrontWindow(d->frameChild);
         d->frameChild->show();
     }

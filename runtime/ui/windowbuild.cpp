@@ -81,6 +81,7 @@ struct Flow
     QWidget *lastEntry = nullptr;     // the entry placed last, with its cell
     int lastRow = 0, lastColumn = 0, lastSpan = 1;
     QHBoxLayout *besideEntry = nullptr;   // the entry and the controls placed beside it
+    bool entryToCome = false;   // besideEntry was begun on a prompt's line before its entry
 
     // A control on the line of the entry placed just before it (a look-up's "..." button).
     void placeBeside(QWidget *w)
@@ -103,6 +104,28 @@ struct Flow
             placeBeside(w);
             return;
         }
+        if (entryToCome && type == ControlType::Entry) {
+            // The entry declared after its look-up button comes first on the prompt's line.
+            besideEntry->insertWidget(0, w, 1);
+            entryToCome = false;
+            lastEntry = w;
+            lastRow = row++;
+            lastColumn = 1;
+            lastSpan = 1;
+            promptOpen = false;
+            return;
+        }
+        if (beside && promptOpen && !hidden) {
+            // A look-up button declared between a prompt and its entry: on the prompt's line,
+            // where the entry joins it.
+            besideEntry = new QHBoxLayout;
+            besideEntry->setContentsMargins(0, 0, 0, 0);
+            besideEntry->addWidget(w);
+            grid->addLayout(besideEntry, row, 1);
+            entryToCome = true;
+            return;
+        }
+        entryToCome = false;
         lastEntry = nullptr;
         besideEntry = nullptr;
         if (hidden && buttons && type != ControlType::Button && type != ControlType::Prompt) {

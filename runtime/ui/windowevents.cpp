@@ -5,6 +5,7 @@
 #include "runtime/ui/windowprivate.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,8 +169,52 @@ void takeKeysBack(Window::Private *p)
     (last ? last : p->widget.data())->setFocus(Qt::OtherFocusReason);
 }
 
+// The frame's window drawn in front (the area's active window), when the keyboard focus sits in
+// another of the frame's windows, `p`: as when the frame came back while the window in front was
+// still disabled behind its message box, and Qt gave the keys to the first control it found in a
+// window behind. Null when `p` is the one in front or is no window of the frame.
+Window::Private *frontOtherThan(const Window::Private *p, const QObject *watched)
+{
+    QMdiArea *area = detail::frameArea();
+    if (!p || !p->frameChild || !area || watched != QApplication::focusWidget())
+        return nullptr;
+    QMdiSubWindow *active = area->activeSubWindow();
+    if (!active || active == p->frameChild)
+        return nullptr;
+    Window::Private *front = detail::windowOf(active->widget());
+    return front && front->open && front->widget ? front : nullptr;
+}
+
+// A key meant for the window in front that reached `p` behind it: the keys go back to the window
+// in front, which takes the key; nothing of the window behind acts on it.
+bool redirectToFront(Window::Private *p, QObject *watched, QKeyEvent *ke)
+{
+    Window::Private *front = frontOtherThan(p, watched);
+    if (!front)
+        return false;
+    takeKeysBack(front);
+    QWidget *to = QApplication::focusWidget();
+    if (to && (to == front->widget || front->widget->isAncestorOf(to))) {
+        const std::unique_ptr<QEvent> copy(ke->clone());
+        QCoreApplication::sendEvent(to, copy.get());
+    }
+    ke->accept();
+    return true;
+}
+
+// While a list, a text or a button is given its Enter (and the windows it stands in after it),
+// not zero: the key is theirs alone.
+int g_enterTakenBelow = 0;
+
+bool isEnter(const QKeyEvent *ke)
+{
+    return (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier;
+}
+
 bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
 {
+    if (g_enterTakenBelow > 0 && isEnter(ke))
+        return false;
     if (pressMnemonic(p, ke, true))
         return true;
     const int combined = ke->key() | int(ke->modifiers() & ~Qt::KeypadModifier);
@@ -189,22 +234,21 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
         showHelp(helpTopic(*p->q));
         return true;
     }
-    if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
+    if (isEnter(ke)) {
         const ControlState *s = p->state(control);
         const ControlType t = s ? s->decl.type : ControlType::None;
         // A list, a text or a button takes Enter itself (a list's row is activated); the key
         // then goes on up to the window it stands in, where it is not the default button's too:
-        // one Enter never does two things.
-        static QPointer<QWidget> keptBy;
-        static const QKeyEvent *kept = nullptr;
+        // one Enter never does two things. It is delivered here, its way up included, while
+        // `g_enterTakenBelow` says so.
         if (t == ControlType::List || t == ControlType::Text || t == ControlType::Button) {
-            keptBy = qobject_cast<QWidget *>(watched);
-            kept = ke;
-            return false;
+            const std::unique_ptr<QEvent> copy(ke->clone());
+            ++g_enterTakenBelow;
+            QCoreApplication::sendEvent(watched, copy.get());
+            --g_enterTakenBelow;
+            ke->accept();
+            return true;
         }
-        if (auto *up = qobject_cast<QWidget *>(watched); ke == kept && keptBy && up && up->isAncestorOf(keptBy))
-            return false;
-        kept = nullptr;
         int def = 0;
         for (std::size_t i = 0; i < p->controls.size() && !def; ++i)
             if (p->controls[i].decl.defaultButton && !p->controls[i].decl.disabled)
@@ -307,6 +351,13 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
         // A dialog claims every Alt key, Alt alone included, so that no menu opens under it.
         const auto *ke = static_cast<QKeyEvent *>(event);
         Window::Private *p = windowForLetters(watched);
+        // The letters of a window behind the one in front (where the keys strayed) never act: the
+        // key comes as a key press, which goes to the window in front.
+        if (Window::Private *front = frontOtherThan(p, watched);
+            front && ((p->open && pressMnemonic(p, ke, false)) || pressMnemonic(front, ke, false))) {
+            event->accept();
+            return true;
+        }
         if (p && p->open && (pressMnemonic(p, ke, false) || shutsFrameMenus(p, ke))) {
             event->accept();
             return true;
@@ -350,7 +401,7 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     if (!p || !p->open)
         return false;
     if (type == QEvent::KeyPress)
-        return handleKey(p, watched, static_cast<QKeyEvent *>(event));
+        return redirectToFront(p, watched, static_cast<QKeyEvent *>(event)) || handleKey(p, watched, static_cast<QKeyEvent *>(event));
     const int control = controlOf(watched);
     if (!control || watched->property(detail::ControlProperty).toInt() != control)
         return false;

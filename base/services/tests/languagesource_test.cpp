@@ -68,6 +68,26 @@ TEST(LanguageSource, NotesATextTranslatedTwoWays)
     EXPECT_TRUE(source.conflicts()[0].startsWith(QStringLiteral("a.af.txt:3:")));
 }
 
+// A thing has one Afrikaans word in every window: another word for it is reported as a conflict.
+TEST(LanguageSource, NotesAThingCalledByAnotherWord)
+{
+    LanguageSource source;
+    QString error;
+    ASSERT_TRUE(source.parse(QStringLiteral("zrv05"),
+                             QString::fromUtf8("Variety\tVariëteit\n&Variety .:\tVar&iëteit .:\nVarty\tVar\n"
+                                               "Variety Code\tKultivarkode\nVart\tVars\n3\tVariety\tVarieteit\n"
+                                               "Delivery Notes\tAfleweringsnotas\n&Deliveries Sent\t&Aflewerings Gestuur\n"
+                                               "Fresh fruit\tVars vrugte\n"),
+                             QStringLiteral("a.af.txt"), &error));
+    const QStringList conflicts = source.conflicts();
+    ASSERT_EQ(conflicts.size(), 5) << conflicts.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(conflicts[i].startsWith(QStringLiteral("a.af.txt:%1:").arg(i + 4))) << conflicts[i].toStdString();
+    EXPECT_TRUE(conflicts[0].contains(QString::fromUtf8("where the system says \"Variëteit\"")));
+    EXPECT_TRUE(conflicts[1].contains(QStringLiteral("where the system says \"Var\"")));
+    EXPECT_TRUE(conflicts[3].contains(QStringLiteral("where the system says \"Afleweringsbriewe\"")));
+}
+
 TEST(LanguageSource, RefusesMalformedLines)
 {
     const struct

@@ -371,4 +371,51 @@ TEST_F(SecurityWindowsTest, LoginTextWaitsForTheDialogWithoutANestedEventLoop)
     rt::ds_SetPath(QString());
 }
 
+// On the first start the login that follows "Create the supervisor" names the supervisor just
+// made and waits for the password alone.
+TEST_F(SecurityWindowsTest, TheLoginAfterTheFirstSupervisorNamesThatSupervisor)
+{
+    rt::ds_SetPath(dir.path());
+    service.reset();
+    ASSERT_TRUE(rt::ds_CreSec());
+    ASSERT_EQ(rt::LoginSecurity::service()->hasUsers(), std::optional<bool>(false));
+
+    QString named;
+    bool passwordHadFocus = false;
+    QTimer answer;   // answers each dialog once it shows
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *first = topLevel<rt::FirstSupervisorDialog>(); first && first->result() == 0) {
+            first->nameEdit()->setText(QStringLiteral(" Annelie "));
+            first->passwordEdit()->setText(supervisorPassword);
+            first->repeatEdit()->setText(supervisorPassword);
+            first->okButton()->click();
+            return;
+        }
+        auto *login = topLevel<rt::LoginDialog>();
+        if (!login || !login->isActiveWindow())
+            return;
+        answer.stop();
+        named = login->nameEdit()->text();
+        passwordHadFocus = login->passwordEdit()->hasFocus();
+        if (named.isEmpty())
+            login->nameEdit()->setText(QStringLiteral("Annelie"));   // the log-in goes on either way
+        login->passwordEdit()->setText(supervisorPassword);
+        login->okButton()->click();
+    });
+    answer.start(20);
+    std::int32_t handle = 0;
+    bool returned = false;
+    ASSERT_NE(rt::ProcedureThreads::start([&] {
+                  handle = rt::ds_LoginText(5, QStringLiteral("Orva v6 | Main"));
+                  returned = true;
+              }),
+              0);
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return returned; }, 120000));
+    EXPECT_EQ(named, QStringLiteral("Annelie"));
+    EXPECT_TRUE(passwordHadFocus);
+    EXPECT_NE(handle, 0);
+    rt::ds_CloseTables();
+    rt::ds_SetPath(QString());
+}
+
 } // namespace

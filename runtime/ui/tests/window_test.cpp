@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +17,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -1283,6 +1287,113 @@ TEST_F(WindowTest, TimerAndFocusEvents)
     ASSERT_TRUE(pumpUntil([&] { return first.ended && second.ended; }));
 }
 
+// Enter that a text took is its alone; the next Enter on the window itself, with nothing focused,
+// presses the default button, even when that key event comes in the very memory of the first.
+TEST_F(WindowTest, EnterOnTheWindowPressesTheDefaultButtonAfterATextTookTheLastOne)
+{
+    Running r;
+    int memo = 0, ok = 0;
+    run(r, QStringLiteral("Notes"), [&](Window &w) {
+        memo = w.add({.type = ControlType::Text});
+        ok = w.add({.type = ControlType::Button, .text = QStringLiteral("OK"), .defaultButton = true});
+    });
+    auto *text = widgetOf<QPlainTextEdit>(r, memo);
+    ASSERT_TRUE(text);
+    text->setFocus();
+    alignas(QKeyEvent) unsigned char storage[sizeof(QKeyEvent)];
+    auto enter = [&storage](QWidget *to) {
+        auto *e = new (storage) QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(to, e);
+        e->~QKeyEvent();
+    };
+    enter(text);
+    rt::test::pump();
+    EXPECT_EQ(text->toPlainText(), "\n");
+    EXPECT_FALSE(r.saw(Event::Accepted, ok));
+    enter(r.window->widget());
+    EXPECT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, ok); }));
+    r.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
+}
+
+// A line deleted in a form, asked about in a message box: once answered (the frame coming back
+// before the form's thread takes the answer), the keys are back on a control of the form. And a
+// letter acts only in the window drawn in front: with the keys strayed into a list of another
+// thread behind while the form is drawn active, Alt+O presses the form's OK, never the list's
+// "Exp&orted" tab.
+TEST_F(WindowTest, AfterALineIsDeletedTheLettersAreTheFormsInFront)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.addMenu(QStringLiteral("&File"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    Running list;
+    int sheet = 0, listEntry = 0;
+    run(list, QStringLiteral("Delivery Notes"), [&](Window &w) {
+        sheet = w.add({.type = ControlType::Sheet});
+        const int number = w.add({.type = ControlType::Tab, .text = QStringLiteral("&Number"), .parent = sheet});
+        listEntry = w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s10"), .parent = number});
+        const int exported = w.add({.type = ControlType::Tab, .text = QStringLiteral("Exp&orted"), .parent = sheet});
+        w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s10"), .parent = exported});
+        w.add({.type = ControlType::Button, .text = QStringLiteral("Print Sales")});
+    });
+    auto *tabs = widgetOf<QTabWidget>(list, sheet);
+    ASSERT_TRUE(tabs);
+    Running form;
+    int lines = 0, remove = 0, ok = 0, deleted = 0;
+    run(form, QStringLiteral("Edit Delivery Notes"), [&](Window &w) {
+        lines = w.add({.type = ControlType::List, .format = QStringLiteral("40L(2)|~Crop~@s4@")});
+        remove = w.add({.type = ControlType::Button, .text = QStringLiteral("&Delete")});
+        ok = w.add({.type = ControlType::Button, .text = QStringLiteral("&OK")});
+        w.on(Event::Accepted, remove, [&] {
+            if (rt::message(QStringLiteral("Delete this line?"), QStringLiteral("Confirm Delete"), rt::MessageIcon::Question,
+                            QStringLiteral("&Yes|&No"), 2) != 1)
+                return;
+            ++deleted;
+            w.setEnabled(remove, false);   // the last line went
+        });
+    });
+    auto *formSub = qobject_cast<QMdiSubWindow *>(form.window->widget()->parentWidget());
+    auto *listSub = qobject_cast<QMdiSubWindow *>(list.window->widget()->parentWidget());
+    area->setActiveSubWindow(formSub);
+    form.window->controlWidget(lines)->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return form.window->controlWidget(lines)->hasFocus(); }));
+
+    QTest::keyClick(frame.widget()->windowHandle(), Qt::Key_D, Qt::AltModifier);
+    QWidget *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    // As the box goes the frame comes back, before the form's thread takes the answer.
+    QObject::connect(qobject_cast<QDialog *>(box), &QDialog::finished, frame.widget(),
+                     [&frame] { QApplication::setActiveWindow(frame.widget()); }, Qt::DirectConnection);
+    QTest::keyClick(box->windowHandle(), Qt::Key_Y, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return deleted == 1 && !form.window->isEnabled(remove); }));
+    rt::test::pump();
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && focus != form.window->widget() && form.window->widget()->isAncestorOf(focus))
+        << (focus ? focus->metaObject()->className() : "no focus");
+    EXPECT_EQ(area->activeSubWindow(), formSub);
+
+    // The keys strayed into the list behind while the form is drawn in front, as seen: the area
+    // is not told of the move.
+    {
+        const QSignalBlocker unseen(qApp);
+        list.window->controlWidget(listEntry)->setFocus();
+    }
+    ASSERT_EQ(area->activeSubWindow(), formSub);
+    ASSERT_TRUE(listSub->isAncestorOf(QApplication::focusWidget()));
+
+    QTest::keyClick(frame.widget()->windowHandle(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(pumpUntil([&] { return form.saw(Event::Accepted, ok); }));
+    rt::test::pump();
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(formSub->isAncestorOf(QApplication::focusWidget()));
+    form.window->close(rt::response::Completed);
+    list.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return form.ended && list.ended; }));
+}
+
 TEST_F(WindowTest, MainProgramThreadRunsAWindowOnItsOwnStack)
 {
     // Thread 1 asks a window while a procedure thread keeps working.
@@ -1332,6 +1443,57 @@ TEST_F(WindowTest, DialogUnitsFollowTheFontsCharacterCell)
     }
     EXPECT_GT(rt::dialogunits::toPixelsX(40, QFont(QStringLiteral("Liberation Sans"), 14)),
               rt::dialogunits::toPixelsX(40, QFont(QStringLiteral("Liberation Sans"), 8)));
+}
+
+// A form opened from a list of its thread opens over that list when the frame has no room beside
+// it, and beside it when it has: never in the free corner of the frame far from the list.
+TEST_F(WindowTest, AFormOpensOverOrBesideTheListItWasOpenedFrom)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.addMenu(QStringLiteral("&File"));
+    frame.show();
+    frame.widget()->resize(1000, 700);
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(pumpUntil([&] { return area->viewport()->width() > 900 && area->viewport()->height() > 500; }));
+    for (const int listWidth : {area->viewport()->width() - 40, 400}) {
+        SCOPED_TRACE(listWidth);
+        Running list;
+        QPointer<QMdiSubWindow> formSub;
+        bool formOpen = false;
+        run(list, QStringLiteral("Delivery Notes"), [&](Window &w) {
+            const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Insert")});
+            w.on(Event::Accepted, insert, [&] {
+                LoggingWindow form(QStringLiteral("QuickWindow"), QStringLiteral("Edit Delivery Notes"));
+                form.add({.type = ControlType::Prompt, .text = QStringLiteral("&Code:")});
+                form.add({.type = ControlType::Entry, .picture = QStringLiteral("@s20")});
+                const int ok = form.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
+                form.on(Event::Accepted, ok, [&form] { form.close(rt::response::Completed); });
+                ASSERT_TRUE(form.init());
+                formSub = qobject_cast<QMdiSubWindow *>(form.widget()->parentWidget());
+                formOpen = true;
+                form.ask();
+                formOpen = false;
+            });
+        });
+        auto *listSub = qobject_cast<QMdiSubWindow *>(list.window->widget()->parentWidget());
+        ASSERT_TRUE(listSub);
+        listSub->setGeometry(0, 0, listWidth, 250);
+        list.window->post(Event::Accepted, 1);
+        ASSERT_TRUE(pumpUntil([&] { return formOpen && formSub; }));
+        const QRect by = listSub->geometry(), form = formSub->geometry();
+        if (listWidth > 500) {
+            EXPECT_TRUE(by.intersects(form)) << form.x() << "," << form.y();
+            EXPECT_TRUE(by.contains(form.topLeft())) << form.x() << "," << form.y();
+        } else {
+            EXPECT_EQ(form.topLeft(), QPoint(by.right() + 1, by.top()));
+        }
+        auto *ok = formSub->widget()->findChild<QPushButton *>();
+        ASSERT_TRUE(ok);
+        ok->click();
+        ASSERT_TRUE(pumpUntil([&] { return !formOpen; }));
+        list.window->close(rt::response::Completed);
+        ASSERT_TRUE(pumpUntil([&] { return list.ended; }));
+    }
 }
 
 TEST_F(WindowTest, AWindowWiderThanTheFrameOpensWithItsTopLeftInReach)
