@@ -193,17 +193,17 @@ StagedLines stageLines(const ImportLines &lines, rt::FileManager &staging,
         result.staged = 0;
         return result;
     }
+    if (remember && !known.remember(file)) {
+        // Another station staged a file of this content meanwhile (its commit came first).
+        result.stagedElsewhere = rt::ThreadContext::current().errorCode() == rt::fileerror::DuplicateKey;
+        return failed();
+    }
     // The file still holds what was read: a file still being written is not staged in part.
     if (QString changed; !lines.unchanged(&changed)) {
         result.ok = false;
         result.staged = 0;
         result.error = changed;
         return result;
-    }
-    if (remember && !known.remember(file)) {
-        // Another station staged a file of this content meanwhile (its commit came first).
-        result.stagedElsewhere = rt::ThreadContext::current().errorCode() == rt::fileerror::DuplicateKey;
-        return failed();
     }
     if (!transaction.commit())
         return failed();
