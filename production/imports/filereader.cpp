@@ -1,6 +1,7 @@
 // The window of a market-data file reader; see filereader.h.
 #include "production/imports/filereader.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
 #include "runtime/core/workerthread.h"
-#include "runtime/core/yield.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -120,14 +120,16 @@ public:
     }
 
     // The chosen file's lines into the list, read as the import reads them (the file whole, split
-    // and decoded by the same rules), each line cut to what the list shows: a part at a time, the
-    // first page shown as soon as it is in, the program live meanwhile.
+    // and decoded by the same rules), each line cut to what the list shows: the first page at
+    // once, the rest a part at a time on the window's timer, so that the window answers every key
+    // and button meanwhile (Update and Cancel are answered at once; a move to the end is kept).
     void showLines()
     {
         const QString path = w.value(FileName).toString().trimmed();
         if (path == m_shown)
             return;
         m_shown = path;
+        stopListing();
         rt::RecordFile &lines = m_lines.file();
         if (!lines.empty()) {
             (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
@@ -136,48 +138,72 @@ public:
         m_browse->refresh(true);
         if (path.isEmpty())
             return;
-        QFile file;
-        QString error;
-        if (!openImportFile(file, path, &error)) {
-            (void)rt::message(error, w.caption(), rt::MessageIcon::Exclamation);
+        ImportText text;
+        {
+            const rt::BusyCursor busy;
+            text = readImportFile(path, false);
+        }
+        if (!text.ok) {
+            (void)rt::message(text.error, w.caption(), rt::MessageIcon::Exclamation);
             return;
         }
-        const rt::BusyCursor busy;
-        // As many bytes as the file holds (its size was checked on opening): a read of the
-        // file's limit would take a buffer of that limit whatever the file's size.
-        const ImportLines text = ImportLines::fromBytes(file.readAll().left(MaxImportFileBytes));
-        file.close();
+        m_listing = std::make_unique<Listing>(std::move(text.lines));
+        m_firstPart = true;
+        m_lastMove.reset();
+        if (listPart())
+            w.setTimer(1);
+    }
+
+    // The next part of the file's lines into the list; false once they are all in (or the
+    // listing failed).
+    bool listPart()
+    {
+        if (!m_listing)
+            return false;
+        rt::RecordFile &lines = m_lines.file();
         std::vector<ShownLine> part;
         part.reserve(LinesPerPart);
-        bool first = true;
-        const auto addPart = [&] {
-            if (!lines.addRecords(reinterpret_cast<const unsigned char *>(part.data()), part.size())) {
-                (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
-                return false;
-            }
-            part.clear();
-            if (first) {
-                first = false;
-                m_browse->refresh(true);
-            }
-            // The program stays live while a long file is listed; its end closes the window.
-            rt::yieldProcedureThread();
-            return w.isOpen();
-        };
-        ImportLines::Reader reader(text);
         QString line;
-        while (reader.next(&line, MaxShownLine)) {
+        bool more = true;
+        while (part.size() < LinesPerPart && (more = m_listing->reader.next(&line, MaxShownLine)))
             rt::toStringField(line, part.emplace_back().Line, MaxShownLine);
-            if (part.size() == LinesPerPart && !addPart())
-                return;
+        if (!part.empty() && !lines.addRecords(reinterpret_cast<const unsigned char *>(part.data()), part.size())) {
+            stopListing();
+            (void)rt::message(lines.errorText(), w.caption(), rt::MessageIcon::Exclamation);
+            return false;
         }
-        if (!part.empty() && !addPart())
-            return;
-        m_browse->refresh(true);
+        if (m_firstPart) {
+            m_firstPart = false;
+            m_browse->refresh(true);
+        }
+        if (more)
+            return true;
+        // All in: the list is read again where the user left it, at the end when asked there.
+        stopListing();
+        m_browse->refresh(false);
+        if (m_lastMove == rt::Event::ScrollBottom)
+            m_browse->scroll(int(rt::Event::ScrollBottom));
+        return false;
+    }
+
+    void stopListing()
+    {
+        w.setTimer(0);
+        m_listing.reset();
+    }
+
+    // A key or button that moved the list while it was being listed.
+    void moved(rt::Event move)
+    {
+        if (m_listing)
+            m_lastMove = move;
     }
 
     void update()
     {
+        // The import reads the file itself: the listing waits for it, and goes on when the window
+        // stays open.
+        w.setTimer(0);
         const QString path = w.value(FileName).toString().trimmed();
         if (path.isEmpty()) {
             (void)rt::message(inLanguage("Choose the file to import first.", "Kies eers die lêer om in te voer."), w.caption(),
@@ -199,8 +225,12 @@ public:
                                      : run.warning                ? rt::MessageIcon::Exclamation
                                                                   : rt::MessageIcon::Information;
         (void)rt::message(run.message, w.caption(), icon);
-        if (run.end == ReaderEnd::Imported)
+        if (run.end == ReaderEnd::Imported) {
+            stopListing();
             w.close(ResponseCompleted);
+        } else if (m_listing) {
+            w.setTimer(1);
+        }
     }
 
 private:
@@ -232,8 +262,19 @@ private:
 
     static constexpr size_t LinesPerPart = 5000;
 
+    // The lines of the file being listed, and how far the listing came.
+    struct Listing
+    {
+        explicit Listing(ImportLines &&lines) : text(std::move(lines)) {}
+        ImportLines text;
+        ImportLines::Reader reader{text};
+    };
+
     rt::Window &w;
     const ReaderSettings &s;
+    std::unique_ptr<Listing> m_listing;
+    bool m_firstPart = false;
+    std::optional<rt::Event> m_lastMove;
     ShownLine m_buffer{};
     rt::RecordFile m_linesFile{shownLinesDecl(), &m_buffer};
     rt::FileManager m_lines{m_linesFile};
@@ -277,6 +318,12 @@ void runReader(const ReaderSettings &s)
     Reader reader(w, s);
     if (!reader.openLines())
         return;
+    // The list's moves, seen before the list takes them.
+    w.addEventFilter([&reader](rt::Window &, const rt::WindowEvent &e) {
+        if (e.control == List && e.event >= rt::Event::ScrollUp && e.event <= rt::Event::ScrollBottom)
+            reader.moved(e.event);
+        return true;
+    });
     rt::RelationManager lines(reader.linesFile());
     rt::BrowseView view(reader.linesFile().file());
     rt::Browse list(w, List, view, lines);
@@ -291,7 +338,11 @@ void runReader(const ReaderSettings &s)
     w.on(rt::Event::Accepted, FileName, [&reader] { reader.showLines(); });
     w.on(rt::Event::Selected, List, [&reader] { reader.showLines(); });
     w.on(rt::Event::Accepted, Update, [&reader] { reader.update(); });
-    w.on(rt::Event::Accepted, Cancel, [&w] { w.close(ResponseCancelled); });
+    w.on(rt::Event::Accepted, Cancel, [&w, &reader] {
+        reader.stopListing();
+        w.close(ResponseCancelled);
+    });
+    w.on(rt::Event::Timer, 0, [&reader] { (void)reader.listPart(); });
     GLOBALRESPONSE() = w.ask();
 }
 

@@ -41,6 +41,9 @@ struct StageOutcome
     bool warnings = false;      // the report holds something the user must act on
     bool stagedElsewhere = false;   // a file of the same content was staged meanwhile: nothing was
     QString error;
+    // Why the file held nothing to import, when nothing was staged and no line was known; empty:
+    // it holds no line but empty ones.
+    QString nothing;
 };
 
 // What a reader's work on a worker thread shares with its window: Cancel, and how far it has
@@ -72,6 +75,8 @@ struct ReaderSettings
     // looked for. A file whose every line was imported before is refused; the others are staged
     // again only when the user says so.
     std::function<KnownLines(const ImportText &, ReaderWork &)> importedBefore;
+    // The most characters of a line the reader reads (a longer line is refused or cut by its stage).
+    qsizetype lineLimit = MaxLineLength + 1;
     // Runs after the staging on the procedure thread (the code mapping of every staged row);
     // what it returns ends the closing message.
     std::function<QString()> afterwards;
@@ -93,7 +98,8 @@ ORVA_ZRV06_EXPORT const ReaderSettings &palletReader();
 
 // How reading one file ended.
 enum class ReaderEnd : quint8 {
-    NotRead,        // the file cannot be read, or is refused whole (staged before): nothing staged
+    NotRead,        // the file cannot be read, is refused whole (staged before) or holds nothing to
+                    // import: nothing staged
     Cancelled,      // the user cancelled: nothing staged
     Failed,         // a write failed: nothing staged
     LinesRefused,   // a line cannot be read: nothing staged, the file keeps its name
@@ -116,7 +122,9 @@ using WorkRunner = std::function<void(const std::function<void(ReaderWork &)> &w
 using AskUser = std::function<bool(const QString &question)>;
 // Reads the file at `path` and stages it as `settings` say, the reading and the staging through
 // `run` (empty: on this thread). A file whose lines are all read moves to its history name (when
-// it staged or held something); any other end leaves the file and the staging files as they were.
+// it staged or held something, and still is what was read); any other end leaves the file and the
+// staging files as they were. A file that changed after it was read (one still being written)
+// stages nothing and keeps its name, and so does a file with nothing to import.
 // A file remembered as staged before stages nothing: still under the name it was staged from, it
 // takes its history name; otherwise it is refused. Lines imported before are staged again only
 // when `ask` answers Yes (no `ask`: No). The settings' `afterwards` is the caller's to run.

@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/dictionary/globals.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
@@ -26,15 +30,18 @@ ImportLines ImportLines::fromBytes(const QByteArray &bytes)
     ImportLines l;
     l.m_bytes = bytes;
     l.m_count = bytes.count('\n') + (!bytes.isEmpty() && !bytes.endsWith('\n') ? 1 : 0);
-    // UTF-8 when all of it is: checked a part at a time, each part ending after a line end (never
-    // inside a character), so no copy of the whole text is made.
+    // UTF-8 when all of it is: checked a part at a time, each part ending before the first byte of
+    // a character (never inside one), so that no copy of the text is made, however long its lines.
     constexpr qsizetype Part = 256 << 10;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (qsizetype from = 0; from < bytes.size() && l.m_utf8;) {
         qsizetype end = bytes.size();
         if (from + Part < bytes.size()) {
-            const qsizetype lineEnd = bytes.indexOf('\n', from + Part);
-            end = lineEnd < 0 ? bytes.size() : lineEnd + 1;
+            end = from + Part;
+            // Back to the first byte of the character the part would cut (a UTF-8 character has
+            // at most three bytes after its first).
+            for (int back = 0; back < 3 && (quint8(bytes.at(end)) & 0xC0) == 0x80; ++back)
+                --end;
         }
         (void)utf8.decode(QByteArrayView(bytes).sliced(from, end - from));
         l.m_utf8 = !utf8.hasError();
@@ -105,40 +112,162 @@ void RejectedLines::add(int lineNumber, const QString &reason)
         ++unnamed;
 }
 
+namespace {
+
+QString notAFile(const QString &path)
+{
+    return inLanguage("%1 is not a file that can be imported (it is a device, a pipe or a folder): choose a file.",
+                      "%1 is nie 'n lêer wat ingevoer kan word nie (dit is 'n toestel, 'n pyp of 'n vouer): kies 'n lêer.")
+        .arg(path);
+}
+
+QString tooLarge(const QString &path)
+{
+    return inLanguage("The file %1 is too large to be a market-data file.", "Die lêer %1 is te groot vir 'n marksdatalêer.").arg(path);
+}
+
+QString changedWhileRead(const QString &path)
+{
+    return inLanguage("The file %1 changed while it was read (is it still being written?): import it again when it is complete.",
+                      "Die lêer %1 het verander terwyl dit gelees is (word dit nog geskryf?): voer dit weer in wanneer dit klaar is.")
+        .arg(path);
+}
+
+qint64 modifiedOf(const struct stat &st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Opens `path` for reading without waiting for a writer (a pipe named as the file would wait).
+int openWithoutWaiting(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+bool ImportLines::unchanged(QString *error) const
+{
+    if (m_source.path.isEmpty())
+        return true;
+    *error = changedWhileRead(m_source.path);
+    const int fd = openWithoutWaiting(m_source.path);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && quint64(st.st_dev) == m_source.device
+                && quint64(st.st_ino) == m_source.inode && qint64(st.st_size) == m_bytes.size()
+                && modifiedOf(st) == m_source.modified;
+    // The bytes themselves, a part at a time, and nothing after them.
+    QByteArray part(qsizetype(1) << 20, Qt::Uninitialized);
+    for (qsizetype at = 0; same;) {
+        const ssize_t n = ::read(fd, part.data(), size_t(part.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == m_bytes.size();
+            break;
+        }
+        same = at + n <= m_bytes.size() && std::memcmp(m_bytes.constData() + at, part.constData(), size_t(n)) == 0;
+        at += n;
+    }
+    ::close(fd);
+    if (same)
+        error->clear();
+    return same;
+}
+
 bool openImportFile(QFile &file, const QString &path, QString *error)
 {
     file.setFileName(path);
-    if (path.trimmed().isEmpty() || !file.exists()) {
+    const QFileInfo info(path);
+    if (path.trimmed().isEmpty() || !info.exists()) {
         *error = inLanguage("The file %1 does not exist.", "Die lêer %1 bestaan nie.").arg(path);
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A device, a pipe or a folder is never read: it may have no end, and its size says nothing.
+    if (!info.isFile()) {
+        *error = notAFile(path);
+        return false;
+    }
+    const int fd = openWithoutWaiting(path);
+    if (fd < 0) {
+        *error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // replaced since it was looked at
+        ::close(fd);
+        *error = notAFile(path);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         *error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2").arg(path, file.errorString());
         return false;
     }
-    if (file.size() > MaxImportFileBytes) {
-        *error = inLanguage("The file %1 is too large to be a market-data file.", "Die lêer %1 is te groot vir 'n marksdatalêer.")
-                     .arg(path);
+    if (qint64(st.st_size) > MaxImportFileBytes) {
+        *error = tooLarge(path);
         file.close();
         return false;
     }
     return true;
 }
 
-ImportText readImportFile(const QString &path)
+ImportText readImportFile(const QString &path, bool checksum)
 {
     ImportText result;
     QFile file;
     if (!openImportFile(file, path, &result.error))
         return result;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() > MaxImportFileBytes) {
-        result.error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
-                           .arg(path, file.errorString());
+    struct stat before{};
+    (void)::fstat(file.handle(), &before);
+    // No more than the limit and a byte, whatever the file's size said: the buffer grows as the
+    // bytes come.
+    constexpr qint64 Most = MaxImportFileBytes + 1;
+    QByteArray bytes(qsizetype(qMin<qint64>(Most, qint64(before.st_size) + 1)), Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got >= Most)
+                break;
+            bytes.resize(qsizetype(qMin<qint64>(Most, qMax<qint64>(got * 2, 64 << 10))));
+        }
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            result.error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
+                               .arg(path, file.errorString());
+            return result;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(qsizetype(got));
+    struct stat after{};
+    const bool statted = ::fstat(file.handle(), &after) == 0;
+    file.close();
+    if (got > MaxImportFileBytes) {
+        result.error = tooLarge(path);
+        return result;
+    }
+    // A file that says it is empty and yet gives bytes is no file on a disk (a /proc file).
+    if (before.st_size == 0 && got > 0) {
+        result.error = notAFile(path);
+        return result;
+    }
+    if (!statted || got != qint64(before.st_size) || after.st_size != before.st_size || modifiedOf(after) != modifiedOf(before)) {
+        result.error = changedWhileRead(path);
         return result;
     }
     result.lines = ImportLines::fromBytes(bytes);
-    result.checksum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    result.lines.setSource({QFileInfo(path).absoluteFilePath(), modifiedOf(before), quint64(before.st_dev), quint64(before.st_ino)});
+    if (checksum)
+        result.checksum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     result.ok = true;
     return result;
 }

@@ -17,6 +17,8 @@ namespace zrv06::imports {
 // The most a market-data file may hold; a larger file is refused whole. An import holds the
 // file's bytes and not its lines, so what it needs follows the file's size, whatever its lines.
 constexpr qint64 MaxImportFileBytes = 256LL * 1024 * 1024;
+// The most characters a line of a sales or payment file may hold.
+constexpr int MaxLineLength = 255;
 
 // The lines of an import file, CR LF or LF ends removed (text after the last line end is a last
 // line), read one after another from the file's bytes: the whole file is UTF-8 when all of it
@@ -30,6 +32,20 @@ public:
     ImportLines(const QStringList &lines);   // NOLINT: lines already split stand for a file
     ImportLines(std::initializer_list<QString> lines) : ImportLines(QStringList(lines)) {}
     static ImportLines fromBytes(const QByteArray &bytes);
+
+    // Where the lines were read from, to tell later whether the file still holds them.
+    struct Source
+    {
+        QString path;
+        qint64 modified = 0;   // nanoseconds since the epoch
+        quint64 device = 0, inode = 0;
+    };
+    void setSource(const Source &source) { m_source = source; }
+    // True when the lines were not read from a file, or the file still is the one read and holds
+    // exactly the bytes read (its size, time and bytes); otherwise false, with the reason in the
+    // user's language in `error`: a file changed since it was read (one still being written) must
+    // be neither staged nor given its history name.
+    bool unchanged(QString *error) const;
 
     qsizetype size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
@@ -59,6 +75,7 @@ private:
     bool m_utf8 = true;
     qsizetype m_count = 0;
     QList<int> m_blank;   // ascending
+    Source m_source;
 };
 
 struct ImportText
@@ -70,11 +87,14 @@ struct ImportText
 };
 
 // Opens the file at `path` for reading: false, with the reason in the user's language in `error`,
-// when it is missing, cannot be read or is beyond MaxImportFileBytes.
+// when it is missing, is not a regular file (a device, a pipe or a folder, which may never end),
+// cannot be read or is beyond MaxImportFileBytes.
 ORVA_ZRV06_EXPORT bool openImportFile(QFile &file, const QString &path, QString *error);
-// Reads the file at `path` into its lines. A missing or unreadable file, or one beyond
-// MaxImportFileBytes, gives ok = false and the reason.
-ORVA_ZRV06_EXPORT ImportText readImportFile(const QString &path);
+// Reads the file at `path` into its lines, no more than MaxImportFileBytes and one byte whatever
+// the file claims. A missing or unreadable file, one that is not a regular file, one beyond
+// MaxImportFileBytes or one that changed while it was read gives ok = false and the reason. The
+// checksum is worked out when `checksum` is set.
+ORVA_ZRV06_EXPORT ImportText readImportFile(const QString &path, bool checksum = true);
 // The lines of bytes already read, as strings (for a small text: each line is held).
 ORVA_ZRV06_EXPORT QStringList importLines(const QByteArray &bytes);
 

@@ -151,7 +151,7 @@ PalletFileRead readPalletLines(const ImportLines &lines, const std::atomic<bool>
         QString text;
         PalletLine l;
         QString reason;
-        while (reader.next(&text))
+        while (reader.next(&text, MaxPalletLineLength))
             if (reader.number() == 1)
                 continue;
             else if (parsePalletLine(text, &l, &reason))
@@ -179,7 +179,7 @@ PalletFileRead readPalletLines(const ImportLines &lines, const std::atomic<bool>
     QString text;
     PalletLine l;
     QString reason;
-    for (qint64 i = 0; reader.next(&text);) {
+    for (qint64 i = 0; reader.next(&text, MaxPalletLineLength);) {
         if (reader.number() == 1 || !parsePalletLine(text, &l, &reason))
             continue;
         if (cancel && cancel->load()) {
@@ -247,6 +247,9 @@ PalletFileRead readPalletLines(const ImportLines &lines, const std::atomic<bool>
         r.ok = true;
         return r;
     }
+    // The file still holds what was read: a file still being written is not read in part.
+    if (QString changed; !lines.unchanged(&changed))
+        return failed(changed);
     if (!transaction.commit())
         return failed(rt::ThreadContext::current().errorText());
     if (progress)

@@ -8,6 +8,7 @@
 #include "production/imports/filereader.h"
 #include "production/imports/importwindows.h"
 #include "production/imports/palletimport.h"
+#include "production/imports/palletline.h"
 #include "production/imports/palletnotes.h"
 #include "runtime/core/language.h"
 #include "runtime/ui/window.h"
@@ -80,6 +81,16 @@ imports::StageOutcome importPallets(const imports::ImportText &text, imports::Re
         return outcome;
     outcome.staged = read.linesRead;
     outcome.known = read.linesKnown;
+    if (outcome.staged == 0 && outcome.known == 0) {
+        // Nothing is placed after a file that held no pallet.
+        if (text.lines.size() > 0)
+            outcome.nothing = text.lines.size() == 1
+                              ? inLanguage("Its first line names the columns, and no pallet line follows it.",
+                                           "Sy eerste reël noem die kolomme, en geen paletreël volg nie.")
+                              : inLanguage("The lines after its first (which names the columns) are empty.",
+                                           "Die reëls ná sy eerste (wat die kolomme noem) is leeg.");
+        return outcome;
+    }
     outcome.report << (read.palletsAdded == 1 ? inLanguage("1 new pallet.", "1 nuwe palet.")
                                               : inLanguage("%1 new pallets.", "%1 nuwe pallette.").arg(read.palletsAdded));
 
@@ -99,6 +110,7 @@ const imports::ReaderSettings &reader()
         r.startInSubscriberFolder = true;
         r.guarded = true;
         r.stage = importPallets;
+        r.lineLimit = imports::MaxPalletLineLength;
         return r;
     }();
     return s;

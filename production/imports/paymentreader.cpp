@@ -32,7 +32,7 @@ StagedPayments stagePaymentLines(MarketService service, const ImportLines &lines
 {
     return stageLines(
         lines, ACCESS_QzA93(),
-        [service](const QString &line, QString *reason) { return parsePaymentLine(service, line, &A93(), reason); }, cancel,
+        [service](const QString &line, QString *reason) { return parsePaymentLine(service, line, &A93(), reason); }, MaxLineLength + 1, cancel,
         done, remember);
 }
 
@@ -45,7 +45,7 @@ KnownLines paymentLinesImportedBefore(MarketService service, const ImportLines &
         QString text;
         QzA93Record line;
         QString reason;
-        while (reader.next(&text))
+        while (reader.next(&text, MaxLineLength + 1))
             if (parsePaymentLine(service, text, &line, &reason))
                 ++known.readable;
             else if (!reason.isEmpty())
@@ -78,7 +78,7 @@ KnownLines paymentLinesImportedBefore(MarketService service, const ImportLines &
     ImportLines::Reader reader(lines);
     QString text;
     QzA93Record line;
-    while (reader.next(&text)) {
+    while (reader.next(&text, MaxLineLength + 1)) {
         QString reason;
         if (!parsePaymentLine(service, text, &line, &reason))
             continue;

@@ -18,8 +18,23 @@ namespace {
 
 using rt::inLanguage;
 
+// Gives the file whose lines were staged its history name when it still is what was read; else
+// it keeps its name and `error` says why: what it holds beyond the lines read was not imported.
+bool moveAsRead(const QString &path, const ImportLines &read, QString *error)
+{
+    if (!read.unchanged(error)) {
+        *error = inLanguage("%1 changed after its lines were read and imported, and keeps its name: what was written to it since "
+                            "was not imported. Import that from a file of its own.",
+                            "%1 het verander nadat sy reëls gelees en ingevoer is, en behou sy naam: wat sedertdien daarin "
+                            "geskryf is, is nie ingevoer nie. Voer dit in uit 'n eie lêer.")
+                     .arg(path);
+        return false;
+    }
+    return moveToHistory(path, error);
+}
+
 // The closing message of a file whose lines were all read.
-QStringList importedReport(const QString &path, const QString &unstorable, ReaderRun &run)
+QStringList importedReport(const QString &path, const ImportLines &read, const QString &unstorable, ReaderRun &run)
 {
     const StageOutcome &outcome = run.outcome;
     QStringList report;
@@ -37,7 +52,7 @@ QStringList importedReport(const QString &path, const QString &unstorable, Reade
     // A file whose lines are all in the data set is done with, as much as one just imported.
     if (outcome.staged > 0 || outcome.known > 0) {
         QString error;
-        run.moved = moveToHistory(path, &error);
+        run.moved = moveAsRead(path, read, &error);
         if (!run.moved) {
             report << error;
             run.warning = true;
@@ -119,8 +134,13 @@ ReaderRun stagedBefore(const ReaderSettings &s, const QString &path, const FileL
         run.warning = true;
         return run;
     }
-    run.end = ReaderEnd::Imported;
     QString error;
+    if (!look.text.lines.unchanged(&error)) {
+        run.message = error;
+        run.warning = true;
+        return run;
+    }
+    run.end = ReaderEnd::Imported;
     run.moved = moveToHistory(path, &error);
     run.message = inLanguage("%1 was imported before, and its lines are in the data set: it is not imported again.",
                              "%1 is al voorheen ingevoer, en sy reëls is in die datastel: dit word nie weer ingevoer nie.")
@@ -176,8 +196,9 @@ std::optional<ReaderRun> leaveOutKnownLines(const KnownLines &before, const QStr
     return std::nullopt;
 }
 
-// The end of a run whose stage is done: cancelled, failed, lines refused or imported.
-void endStaged(const QString &path, const QString &unstorable, ReaderRun &run)
+// The end of a run whose stage is done: cancelled, failed, lines refused, nothing to import or
+// imported.
+void endStaged(const QString &path, const ImportLines &read, const QString &unstorable, ReaderRun &run)
 {
     const StageOutcome &outcome = run.outcome;
     if (outcome.cancelled) {
@@ -197,8 +218,21 @@ void endStaged(const QString &path, const QString &unstorable, ReaderRun &run)
         run.warning = true;
         return;
     }
+    if (outcome.staged == 0 && outcome.known == 0) {
+        // Not an import of 0 lines: the user is told why, and the file keeps its name.
+        run.end = ReaderEnd::NotRead;
+        run.message = inLanguage("Nothing was imported: %1 holds nothing to import.", "Niks is ingevoer nie: %1 bevat niks om in te voer nie.")
+                          .arg(path)
+                      + QLatin1Char('|')
+                      + (!outcome.nothing.isEmpty() ? outcome.nothing
+                         : read.size() == 0
+                             ? inLanguage("The file is empty.", "Die lêer is leeg.")
+                             : inLanguage("Its lines are empty.", "Sy reëls is leeg."));
+        run.warning = true;
+        return;
+    }
     run.end = ReaderEnd::Imported;
-    run.message = importedReport(path, unstorable, run).join(QLatin1Char('|'));
+    run.message = importedReport(path, read, unstorable, run).join(QLatin1Char('|'));
 }
 
 } // namespace
@@ -264,7 +298,7 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const W
         zrv01::UnstorableLines lines;
         ImportLines::Reader reader(look.text.lines);
         QString line;
-        while (reader.next(&line))
+        while (reader.next(&line, s.lineLimit))
             if (!plainAscii(line))   // every record stores plain ASCII
                 lines.check(reader.number(), line);
         unstorable = lines.text(path);
@@ -276,7 +310,7 @@ ReaderRun importReaderFile(const ReaderSettings &s, const QString &path, const W
         run.warning = true;
         return run;
     }
-    endStaged(path, unstorable, run);
+    endStaged(path, look.text.lines, unstorable, run);
     return run;
 }
 

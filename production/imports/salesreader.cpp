@@ -10,7 +10,7 @@ StagedSales stageSalesLines(MarketService service, const ImportLines &lines, con
 {
     return stageLines(
         lines, ACCESS_QzA91(),
-        [service](const QString &line, QString *reason) { return parseSalesLine(service, line, &A91(), reason); }, cancel, done,
+        [service](const QString &line, QString *reason) { return parseSalesLine(service, line, &A91(), reason); }, MaxLineLength + 1, cancel, done,
         remember);
 }
 

@@ -21,8 +21,6 @@ namespace zrv06::imports {
 
 enum class MarketService : quint8 { TechnoFresh, Agritel };
 
-// The most characters a line of a sales or payment file may hold.
-constexpr int MaxLineLength = 255;
 // How a date column orders its parts.
 enum class DateOrder : quint8 { YearFirst, DayFirst };
 struct FileDate

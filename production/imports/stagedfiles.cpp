@@ -133,7 +133,8 @@ bool StagedFiles::rowsGone(StagedKind kind, const std::vector<qint64> &posted, b
 }
 
 StagedLines stageLines(const ImportLines &lines, rt::FileManager &staging,
-                       const std::function<bool(const QString &, QString *)> &parse, const std::atomic<bool> *cancel,
+                       const std::function<bool(const QString &, QString *)> &parse, qsizetype most,
+                       const std::atomic<bool> *cancel,
                        std::atomic<qint64> *done, const StagedFile *remember)
 {
     StagedLines result;
@@ -164,7 +165,7 @@ StagedLines stageLines(const ImportLines &lines, rt::FileManager &staging,
     // whole or not at all.
     ImportLines::Reader reader(lines);
     QString line;
-    while (reader.next(&line)) {
+    while (reader.next(&line, most)) {
         if (cancel && cancel->load()) {
             result.cancelled = true;
             result.staged = 0;
@@ -196,6 +197,13 @@ StagedLines stageLines(const ImportLines &lines, rt::FileManager &staging,
         // Another station staged a file of this content meanwhile (its commit came first).
         result.stagedElsewhere = rt::ThreadContext::current().errorCode() == rt::fileerror::DuplicateKey;
         return failed();
+    }
+    // The file still holds what was read: a file still being written is not staged in part.
+    if (QString changed; !lines.unchanged(&changed)) {
+        result.ok = false;
+        result.staged = 0;
+        result.error = changed;
+        return result;
     }
     if (!transaction.commit())
         return failed();

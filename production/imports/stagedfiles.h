@@ -82,13 +82,15 @@ struct StagedLines
 };
 // Stages a file's lines in one transaction over `staging` (and the staged files, with `remember`
 // when given) when every one of them can be read, else none; rows already staged stay. `parse`
-// reads a line into the staging file's buffer: false for a blank line, or with the reason for a
-// line that cannot be read. A failed write rolls all of this file's rows back, and so does a
+// reads a line into the staging file's buffer (no more than its first `most` characters, the rest
+// never decoded: `parse` refuses a line that long): false for a blank line, or with the reason for
+// a line that cannot be read. A file changed since its lines were read (lines.unchanged()) stages
+// nothing, `error` saying so. A failed write rolls all of this file's rows back, and so does a
 // `cancel` set meanwhile; `done` counts the lines handled (both may be null, and may be shared
 // with another thread: the staging may run on a worker thread). Opens what it writes without the
 // file managers' messages.
 ORVA_ZRV06_EXPORT StagedLines stageLines(const ImportLines &lines, rt::FileManager &staging,
-                                         const std::function<bool(const QString &line, QString *reason)> &parse,
+                                         const std::function<bool(const QString &line, QString *reason)> &parse, qsizetype most,
                                          const std::atomic<bool> *cancel, std::atomic<qint64> *done,
                                          const StagedFile *remember);
 

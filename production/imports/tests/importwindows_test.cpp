@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -684,6 +685,78 @@ TEST_F(ImportWindows, AChosenFileIsListedWithoutABufferOfTheFileLimitPerLineAndN
         press(reader, "?CANCEL");   // the second window comes up with its file dialog
     }
     ASSERT_TRUE(waitEnded());
+}
+
+// The reader window answers while it lists a long file, in Afrikaans: Ctrl+End pressed as its first
+// page shows is kept (once every line is in, the last one is highlighted), and Kanselleer closes
+// the window long before the file could have been listed. /dev/zero typed as the file is refused
+// with the reason and nothing of it is read.
+TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
+{
+    GLO_LANGUAGENO() = 2;
+    constexpr int Lines = 300000;
+    const QString path = QDir::current().filePath(QStringLiteral("season_sales"));
+    const auto line = [](int i) { return QString(saleLine).replace(QStringLiteral("\"1\""), QStringLiteral("\"%1\"").arg(i)); };
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray part;
+        for (int i = 1; i <= Lines; ++i) {
+            part += line(i).toUtf8() + "\r\n";
+            if (part.size() > (1 << 20) || i == Lines) {
+                f.write(part);
+                part.clear();
+            }
+        }
+    }
+    const QString copy = QDir::current().filePath(QStringLiteral("copy_sales"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        TRANIMPORT();
+    });
+    ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+    QMetaObject::invokeMethod(fileDialog(), "reject");
+    rt::Window *reader = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto &[w, widget] : m_windows)
+            if (widget && widget->isVisible() && w->procedureName() == QLatin1String("TranImport"))
+                reader = w;
+        return reader != nullptr && fileDialog() == nullptr;
+    }));
+    settle();   // the dialog's empty answer is in the entry
+
+    reader->setValue(3, QStringLiteral("/dev/zero"));
+    reader->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    EXPECT_TRUE(boxes.shown().constFirst().contains(
+        QStringLiteral("/dev/zero is nie 'n lêer wat ingevoer kan word nie (dit is 'n toestel, 'n pyp of 'n vouer): kies 'n lêer.")))
+        << boxes.shown().constFirst().toStdString();
+    EXPECT_EQ(reader->rowCount(4), 0);
+
+    const auto highlighted = [&] { return reader->displayedRow(4, reader->value(4).toInt()).value(0); };
+    QElapsedTimer listing;
+    listing.start();
+    reader->setValue(3, path);
+    reader->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) > 0; }));
+    rt::test::pressIn(reader->controlWidget(4), Qt::Key_End, Qt::ControlModifier);
+    // However long the listing takes on a busy machine.
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return highlighted() == line(Lines); }, 120000)) << highlighted().toStdString();
+    const qint64 whole = listing.elapsed();
+    settle();
+    EXPECT_EQ(highlighted(), line(Lines));
+
+    reader->setValue(3, copy);
+    reader->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) > 0 && highlighted() == line(1); }));
+    QElapsedTimer cancelled;
+    cancelled.start();
+    press(reader, "?CANCEL");
+    ASSERT_TRUE(waitEnded());
+    EXPECT_LT(cancelled.elapsed(), whole / 2) << "the whole file listed in " << whole << " ms";
+    EXPECT_EQ(boxes.count(), 1) << boxes.shown().join("/").toStdString();
 }
 
 // A sales file zapped before any of its rows was transferred may be imported again; a file of

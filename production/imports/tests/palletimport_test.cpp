@@ -547,6 +547,63 @@ TEST_F(PalletImport, OneNewPalletIsCountedInTheSingular)
     GLO_LANGUAGENO() = 1;
 }
 
+// A pallet file with no pallet line to read (one line: the header, or a pallet line sent without
+// one) is not reported as "0 new pallets": the user is told why nothing was imported, in either
+// language, and the file keeps its name. One that changed after it was read (still being
+// written) stores nothing and keeps its name.
+TEST_F(PalletImport, AFileWithoutPalletLinesOrStillBeingWrittenStoresNothing)
+{
+    const struct
+    {
+        int language;
+        QString line;
+        const char *said;
+    } cases[] = {
+        {1, palletLine(Line{.pallet = "N1"}), "Nothing was imported: %1 holds nothing to import.|Its first line names the columns, and no pallet line follows it."},
+        {2, headerLine, "Niks is ingevoer nie: %1 bevat niks om in te voer nie.|Sy eerste reël noem die kolomme, en geen paletreël volg nie."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        GLO_LANGUAGENO() = c.language;
+        const QString path = QDir::current().filePath(QStringLiteral("one%1.csv").arg(c.language));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((c.line + QStringLiteral("\r\n")).toLatin1());
+        f.close();
+        const ReaderRun run = importReaderFile(palletReader(), path);
+        EXPECT_EQ(run.end, ReaderEnd::NotRead);
+        EXPECT_EQ(run.message, QString::fromUtf8(c.said).arg(path));
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    GLO_LANGUAGENO() = 1;
+
+    const QString path = QDir::current().filePath(QStringLiteral("growing.csv"));
+    const auto write = [&path](const QString &line, QIODevice::OpenMode mode) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(mode));
+        f.write((line + QStringLiteral("\r\n")).toLatin1());
+    };
+    write(headerLine, QIODevice::WriteOnly);
+    write(palletLine(Line{.pallet = "G1"}), QIODevice::Append);
+    int step = 0;
+    const WorkRunner writerGoesOn = [&](const std::function<void(ReaderWork &)> &work) {
+        if (++step == 2)
+            write(palletLine(Line{.pallet = "G2"}), QIODevice::Append);
+        ReaderWork here;
+        work(here);
+    };
+    ReaderRun run = importReaderFile(palletReader(), path, writerGoesOn);
+    EXPECT_NE(run.end, ReaderEnd::Imported);
+    EXPECT_TRUE(run.message.contains(QStringLiteral("changed while it was read (is it still being written?): import it again when it is complete")))
+        << run.message.toStdString();
+    EXPECT_EQ(records(ACCESS_MrPallet()), 0);
+    EXPECT_TRUE(QFile::exists(path));
+    run = importReaderFile(palletReader(), path);
+    EXPECT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    EXPECT_EQ(records(ACCESS_MrPallet()), 2);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(PalletImport, APalletBecomesLineOneOfNoteOneWithTheTariffValidOnTheNotesDate)
 {
     const qint32 packed7Nov = rt::dayNumber(2023, 11, 7);

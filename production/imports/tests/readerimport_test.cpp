@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include "base/dictionary/globals.h"
 #include "base/dictionary/importfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "masterdatafixture.h"
@@ -440,10 +443,14 @@ TEST_F(ReaderFiles, AnImportsMemoryFollowsItsFilesSizeWhateverItsLines)
         const char *name;
         QByteArray line;
         int exitCode;
+        qint64 cache;   // what the staging's page cache may add
     } cases[] = {
-        {"short_sales", "x\n", 4},
-        {"empty_sales", "\n", 0},
-        {"many_sales", sale, 0},
+        {"short_sales", "x\n", 4, PageCache},
+        {"empty_sales", "\n", 4, PageCache},   // nothing to import
+        {"many_sales", sale, 0, PageCache},
+        // One line as long as the file, refused for its length: nothing is staged, and the line
+        // is never decoded beyond what its length needs.
+        {"long_sales", QByteArray(Size, 'x'), 4, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,7 +458,7 @@ TEST_F(ReaderFiles, AnImportsMemoryFollowsItsFilesSizeWhateverItsLines)
         const qint64 size = QFileInfo(path).size();
         const qint64 peak = importersPeak(path, &exitCode);
         EXPECT_EQ(exitCode, c.exitCode);
-        EXPECT_LT(peak - base, 2 * size + PageCache) << "peak " << peak << " beside " << base << " for " << size << " bytes";
+        EXPECT_LT(peak - base, 2 * size + c.cache) << "peak " << peak << " beside " << base << " for " << size << " bytes";
     }
 }
 
@@ -558,6 +565,127 @@ TEST_F(ReaderFiles, TheWorkCountsEveryLineItReadsAndCancelStagesNothing)
     result = importReaderFile(salesReader(MarketService::Agritel), cancelled, run);
     EXPECT_EQ(result.end, ReaderEnd::Imported) << result.message.toStdString();
     EXPECT_EQ(count(ACCESS_QzA91()), 2);
+}
+
+// A file still being written when it is imported (a download, a copy over the network): what
+// was read is not staged in part, the file keeps its name, and the user is told to import it
+// again once it is complete; then every line is staged once. Between the reading and the staging,
+// and again between the staging and the rename, the writer goes on into the file.
+TEST_F(ReaderFiles, AFileStillBeingWrittenIsNeitherStagedInPartNorRenamed)
+{
+    const auto append = [](const QString &path, int lines) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        for (int i = 0; i < lines; ++i)
+            f.write("\"99\",x,\"2023-03-25\",12,a,b,150.50,PR01 DN12345,JHB,Johannesburg Agents,APPLES,GOLDEN,CLASS1,CARTON,LOOSE\r\n");
+    };
+    const auto changed = [](const QString &path) {
+        return QStringLiteral("The file %1 changed while it was read (is it still being written?): import it again when it is complete.")
+            .arg(QFileInfo(path).absoluteFilePath());
+    };
+    const QString path = writeSales("growing_sales", 3);
+    int step = 0;
+    const WorkRunner writerGoesOn = [&](const std::function<void(ReaderWork &)> &work) {
+        if (++step == 2)   // the staging: the file has grown since it was read
+            append(path, 2);
+        ReaderWork here;
+        work(here);
+    };
+    ReaderRun run = importReaderFile(salesReader(MarketService::TechnoFresh), path, writerGoesOn);
+    EXPECT_NE(run.end, ReaderEnd::Imported);
+    EXPECT_TRUE(run.message.contains(changed(path))) << run.message.toStdString();
+    EXPECT_TRUE(run.warning);
+    EXPECT_EQ(count(ACCESS_QzA91()), 0);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(historyName(path)));
+
+    // The file grows once its lines are staged, before its rename: it keeps its name.
+    ReaderSettings afterStaging = salesReader(MarketService::TechnoFresh);
+    const auto stage = afterStaging.stage;
+    afterStaging.stage = [&](const ImportText &text, ReaderWork &work, const StagedFile *remember) {
+        StageOutcome outcome = stage(text, work, remember);
+        append(path, 1);
+        return outcome;
+    };
+    run = importReaderFile(afterStaging, path);
+    EXPECT_FALSE(run.moved);
+    EXPECT_TRUE(run.warning);
+    EXPECT_TRUE(run.message.contains(QStringLiteral("changed after its lines were read and imported"))) << run.message.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(historyName(path)));
+    EXPECT_EQ(count(ACCESS_QzA91()), 5);
+
+    // Complete, the file's lines beyond those are imported from a file of their own, once.
+    const QString rest = writeSales("rest_sales", 1);
+    run = importReaderFile(salesReader(MarketService::TechnoFresh), rest);
+    EXPECT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    EXPECT_EQ(count(ACCESS_QzA91()), 6);
+
+    // A complete file is imported whole and takes its history name.
+    const QString whole = writeSales("whole_sales", 4);
+    run = importReaderFile(salesReader(MarketService::TechnoFresh), whole);
+    EXPECT_EQ(run.end, ReaderEnd::Imported) << run.message.toStdString();
+    EXPECT_TRUE(run.moved);
+    EXPECT_EQ(count(ACCESS_QzA91()), 10);
+}
+
+// A device, a pipe, a folder or a /proc file typed as the file is refused with the reason before
+// anything of it is read (a device or a pipe may never end, and its size says nothing), in the
+// user's language.
+TEST_F(ReaderFiles, OnlyARegularFileIsRead)
+{
+    const QString fifo = QDir::current().filePath(QStringLiteral("pipe_sales"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir::current().mkdir(QStringLiteral("folder_sales")));
+    const QString folder = QDir::current().filePath(QStringLiteral("folder_sales"));
+    for (const QString &path : {QStringLiteral("/dev/zero"), fifo, folder, QStringLiteral("/proc/self/status")}) {
+        SCOPED_TRACE(path.toStdString());
+        for (const int language : {1, 2}) {
+            GLO_LANGUAGENO() = language;
+            const ReaderRun run = importReaderFile(salesReader(MarketService::TechnoFresh), path);
+            EXPECT_EQ(run.end, ReaderEnd::NotRead);
+            EXPECT_EQ(run.message,
+                      language == 1 ? QStringLiteral("%1 is not a file that can be imported (it is a device, a pipe or a folder): choose a file.").arg(path)
+                                    : QStringLiteral("%1 is nie 'n lêer wat ingevoer kan word nie (dit is 'n toestel, 'n pyp of 'n vouer): kies 'n lêer.").arg(path));
+        }
+    }
+    GLO_LANGUAGENO() = 1;
+    EXPECT_EQ(count(ACCESS_QzA91()), 0);
+}
+
+// A file with nothing to stage is not reported as imported: the user is told there was nothing
+// to import and why, and the file keeps its name.
+TEST_F(ReaderFiles, AFileWithNothingToImportSaysSoAndKeepsItsName)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    } cases[] = {
+        {"empty_sales", "", "The file is empty."},
+        {"bom_sales", "\xEF\xBB\xBF", "Its lines are empty."},
+        {"blank_sales", "\r\n\r\n\n", "Its lines are empty."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir::current().filePath(QString::fromLatin1(c.name));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        for (const ReaderSettings &s : {salesReader(MarketService::TechnoFresh), paymentReader(MarketService::Agritel)}) {
+            const ReaderRun run = importReaderFile(s, path);
+            EXPECT_EQ(run.end, ReaderEnd::NotRead);
+            EXPECT_EQ(run.message, QStringLiteral("Nothing was imported: %1 holds nothing to import.|%2").arg(path, QString::fromLatin1(c.why)));
+            EXPECT_TRUE(run.warning);
+            EXPECT_TRUE(QFile::exists(path));
+            EXPECT_FALSE(QFile::exists(historyName(path)));
+        }
+    }
+    EXPECT_EQ(count(ACCESS_QzA91()), 0);
+    EXPECT_EQ(count(ACCESS_QzA93()), 0);
 }
 
 } // namespace
