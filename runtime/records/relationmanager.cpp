@@ -497,14 +497,18 @@ bool RelationManager::insert()
         return false;
     std::vector<RelationManager *> managers{this};
     Frame frame;
-    if (!frame.begin(managers, d->transactionOption, chosenFiles())) {
+    while (!frame.begin(managers, d->transactionOption, chosenFiles())) {
         ErrorArgs args;
         args.file = file().label();
         args.errorText = ThreadContext::current().errorText();
         args.errorCode = ThreadContext::current().errorCode();
-        d->files->errors().report(args.errorCode == fileerror::FileLocked ? ErrorId::SavingElsewhere
-                                                                          : ErrorId::TransactionCancelled,
-                                  args);
+        // Another station's write lock: the user may try again, as for any insert that meets one.
+        if (args.errorCode == fileerror::FileLocked) {
+            if (d->files->errors().ask(ErrorId::SavingElsewhere, args) == ErrorAnswer::Yes)
+                continue;
+            return false;
+        }
+        d->files->errors().report(ErrorId::TransactionCancelled, args);
         return false;
     }
     if (!chosenStillStored())
