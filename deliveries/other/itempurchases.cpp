@@ -538,6 +538,12 @@ bool receiveLine(const Opened &before, bool stored, const QString &itemText)
         reportTransactionError(reason());
         return false;
     }
+    // The item and VAT code shown in the form must still be the ones on file.
+    if (!RELATE_MrPurcD().chosenStillStored()) {
+        transaction.rollback();
+        rt::message(RELATE_MrPurcD().choiceRefused(), QString(), rt::MessageIcon::Exclamation);
+        return false;
+    }
     auto readItem = [](qint32 number) {
         ACCESS_MrItem().file().clearBuffer();
         ITEM().ItemNumber = number;

@@ -31,6 +31,7 @@
 #include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/figurecells.h"
@@ -1478,6 +1479,69 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
         EXPECT_TRUE(storedLines().empty());
         EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
         otherStationWrites("DELETE FROM MRDELNH");
+    }
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// The agent typed into a new note is checked again as the note is saved: station B deletes it
+// (no note names it yet) and, in one case, adds an agent that takes its number. A's OK saves
+// nothing and names the agent, in the user's language; the form keeps its entries, and Cancel
+// leaves no note.
+TEST_F(DeliveryWindows, ANoteIsNotSavedForAnAgentAnotherStationDeletedOrReplacedMeanwhile)
+{
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    struct Case { const char *agent; bool replaced; int language; const char *told; };
+    for (const Case c : {Case{"AG1", true, 1, "The agent AG1 was changed or deleted by another station."},
+                         Case{"AG2", false, 2, "Die agent AG2 is deur 'n ander werkstasie verander of geskrap."}}) {
+        SCOPED_TRACE(c.agent);
+        rt::Window *form = open(notes, browse::Insert);
+        ASSERT_TRUE(form);
+        enter(form, note::Market, QStringLiteral("JHB"));
+        enter(form, note::Agent, QString::fromLatin1(c.agent));
+        ASSERT_EQ(form->displayText(note::Agent).trimmed(), c.agent);
+        // Station B, on a procedure thread with a connection of its own.
+        bool done = false;
+        quint32 chosen = 0, theirs = 0;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+            EXPECT_TRUE(ACCESS_MrAgent().open());
+            ACCESS_MrAgent().file().clearBuffer();
+            setText(AGENT().AgentCode, c.agent);
+            EXPECT_TRUE(ACCESS_MrAgent().tryFetch(AGENT_AGENTCODEKEY));
+            chosen = AGENT().AgentNumber;
+            EXPECT_TRUE(RELATE_MrAgent().deleteRecord());
+            if (c.replaced) {
+                ACCESS_MrAgent().primeRecord();
+                setText(AGENT().AgentCode, "AG2");
+                setText(AGENT().Name, "Second Agent");
+                EXPECT_TRUE(ACCESS_MrAgent().insert());
+                theirs = AGENT().AgentNumber;
+            }
+            ACCESS_MrAgent().close();
+            done = true;
+        }));
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        if (c.replaced)
+            ASSERT_EQ(theirs, chosen) << "B's agent took the number";
+
+        GLO_LANGUAGENO() = c.language;
+        rt::setPictureLanguage(c.language);
+        const int shown = m_boxes.count();
+        form->post(rt::Event::Accepted, note::Ok);
+        const bool told = waitFor([&] { return m_boxes.count() > shown; });
+        settle();
+        GLO_LANGUAGENO() = 1;
+        rt::setPictureLanguage(1);
+        ASSERT_TRUE(told) << "OK said nothing";
+        EXPECT_TRUE(m_boxes.shown().last().endsWith(QString::fromUtf8(c.told))) << m_boxes.shown().last().toStdString();
+        EXPECT_TRUE(storedNotes().empty()) << "saved for agent " << rt::test::packed(storedNotes()[0].AgentNumber);
+        ASSERT_EQ(rt::Window::openWindows().back(), form);
+        EXPECT_EQ(form->displayText(note::Agent).trimmed(), c.agent);
+        form->post(rt::Event::Accepted, note::Cancel);
+        ASSERT_TRUE(back(notes));
+        EXPECT_TRUE(storedNotes().empty());
+        EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
     }
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());

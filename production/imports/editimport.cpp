@@ -260,6 +260,12 @@ int runForm()
                 zrv01::reportTransactionError(rt::ThreadContext::current().errorText());
                 return false;
             }
+            // The market, agent, crop, variety, grade and pack shown must still be the ones on file.
+            if (!RELATE_QzA91().chosenStillStored()) {
+                transaction.rollback();
+                rt::message(RELATE_QzA91().choiceRefused(), w.caption(), rt::MessageIcon::Exclamation);
+                return false;
+            }
             const QzA91Record row = A91();
             const bool learned = imports::learnMapping();
             A91() = row;

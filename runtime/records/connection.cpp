@@ -452,11 +452,27 @@ namespace {
 
 std::atomic<rt::WriteCheck> s_writeCheck{nullptr};
 
+// How many UndoingOwnWrites a procedure thread holds.
+struct Undoing : rt::ThreadData
+{
+    int depth = 0;
+};
+
+const char undoingKey = 0;
+
+bool undoingOwnWrites()
+{
+    const auto *undoing = static_cast<const Undoing *>(rt::ThreadContext::current().data(&undoingKey));
+    return undoing && undoing->depth > 0;
+}
+
 } // namespace
 
 bool Connection::mayWrite()
 {
     m_refusal.clear();
+    if (undoingOwnWrites())
+        return true;
     if (const rt::WriteCheck check = s_writeCheck.load(std::memory_order_acquire)) {
         QString why;
         if (!check(&why)) {
@@ -507,6 +523,26 @@ namespace rt {
 void setWriteCheck(WriteCheck check)
 {
     records::s_writeCheck.store(check, std::memory_order_release);
+}
+
+UndoingOwnWrites::UndoingOwnWrites()
+    : m_context(&ThreadContext::current())
+{
+    auto &context = *static_cast<ThreadContext *>(m_context);
+    auto *undoing = static_cast<records::Undoing *>(context.data(&records::undoingKey));
+    if (!undoing) {
+        auto fresh = std::make_unique<records::Undoing>();
+        undoing = fresh.get();
+        context.setData(&records::undoingKey, std::move(fresh));
+    }
+    ++undoing->depth;
+}
+
+UndoingOwnWrites::~UndoingOwnWrites()
+{
+    auto &context = *static_cast<ThreadContext *>(m_context);
+    if (auto *undoing = static_cast<records::Undoing *>(context.data(&records::undoingKey)))
+        --undoing->depth;
 }
 
 } // namespace rt

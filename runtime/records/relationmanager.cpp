@@ -9,7 +9,9 @@
 
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/filedescription.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/filedecl.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -32,6 +34,17 @@ struct Relation
 
 constexpr int RelationFrameSeconds = 2;
 
+// A record chosen for a field of the record written next (RelationManager::choose).
+struct Choice
+{
+    int field = -1;
+    FileManager *other = nullptr;
+    int otherKey = 0;
+    int otherField = 0;
+    QByteArray record;   // as it was read when chosen
+    QString name;
+};
+
 } // namespace
 
 struct RelationManager::Private
@@ -43,12 +56,14 @@ struct RelationManager::Private
     int opened = 0;
     std::vector<Relation> children;
     std::vector<RelationManager *> parents;
+    std::vector<Choice> choices;
+    QString refusal;   // why the last write or check refused for a choice
 };
 
 // One write under rules: what was touched, and the first failure.
 struct RelationWork
 {
-    enum class Failure : quint8 { None, Rule, Write, Open };
+    enum class Failure : quint8 { None, Rule, Write, Open, Choice };
     std::set<std::pair<const RecordFile *, qint64>> deleting; // records being deleted (cycles)
     Failure failure = Failure::None;
     ErrorId rule = ErrorId::RestrictDelete; // the rule's message
@@ -245,7 +260,8 @@ class Frame
 public:
     ~Frame() { end(false); }
 
-    bool begin(const std::vector<RelationManager *> &managers, int option)
+    bool begin(const std::vector<RelationManager *> &managers, int option,
+               const std::vector<RecordFile *> &alsoRead = {})
     {
         if (option == 0)
             return true;
@@ -253,6 +269,10 @@ public:
         for (RelationManager *m : managers) {
             if (m->file().decl().kind == FileKind::Keyed)
                 files.push_back(&m->file());
+        }
+        for (RecordFile *f : alsoRead) {
+            if (f->decl().kind == FileKind::Keyed)
+                files.push_back(f);
         }
         if (!inTransaction()) {
             m_own = logout(RelationFrameSeconds, files);
@@ -401,9 +421,104 @@ void RelationManager::close()
     }
 }
 
+void RelationManager::choose(int field, FileManager &other, int otherKey, int otherField, const QString &name)
+{
+    const RecordFile &chosen = other.file();
+    Choice c;
+    c.field = field;
+    c.other = &other;
+    c.otherKey = otherKey;
+    c.otherField = otherField;
+    c.record = QByteArray(reinterpret_cast<const char *>(chosen.buffer()), chosen.decl().recordSize);
+    c.name = name;
+    forgetChosen(field);
+    d->refusal.clear();
+    d->choices.push_back(std::move(c));
+}
+
+void RelationManager::forgetChosen(int field)
+{
+    std::erase_if(d->choices, [field](const Choice &c) { return c.field == field; });
+}
+
+std::vector<RecordFile *> RelationManager::chosenFiles() const
+{
+    std::vector<RecordFile *> files;
+    for (const Choice &c : d->choices) {
+        if (c.other->file().isOpen())
+            files.push_back(&c.other->file());
+    }
+    return files;
+}
+
+QString RelationManager::choiceRefused() const
+{
+    return d->refusal;
+}
+
+bool RelationManager::chosenStillStored()
+{
+    d->refusal.clear();
+    const RecordFile &own = file();
+    for (const Choice &c : d->choices) {
+        RecordFile &other = c.other->file();
+        if (!c.other->useFile())
+            return false;
+        const auto state = other.saveState();
+        std::memcpy(other.buffer(), c.record.constData(), size_t(c.record.size()));
+        other.assignField(c.otherField, &own, c.field);
+        // A field that no longer holds the chosen record's number was not set by this choice.
+        const bool numberChosen =
+            std::memcmp(other.buffer(), c.record.constData(), size_t(c.record.size())) == 0;
+        const bool still = !numberChosen
+                           || (c.other->tryFetch(c.otherKey)
+                               && sameRecord(other.decl(), other.buffer(),
+                                             reinterpret_cast<const unsigned char *>(c.record.constData())));
+        const QString label = other.label();
+        other.restoreState(*state);
+        if (!still) {
+            d->refusal = inLanguage("The %1 was changed or deleted by another station.",
+                                    "Die %1 is deur 'n ander werkstasie verander of geskrap.")
+                             .arg(c.name);
+            ThreadContext::current().setError(fileerror::ChangedByOther, d->refusal, label);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool RelationManager::insert()
 {
-    return d->files->insert();
+    d->refusal.clear();
+    if (d->choices.empty())
+        return d->files->insert();
+    // The records chosen for it are checked in the insert's own transaction.
+    if (!d->files->useFile())
+        return false;
+    std::vector<RelationManager *> managers{this};
+    Frame frame;
+    while (!frame.begin(managers, d->transactionOption, chosenFiles())) {
+        ErrorArgs args;
+        args.file = file().label();
+        args.errorText = ThreadContext::current().errorText();
+        args.errorCode = ThreadContext::current().errorCode();
+        // Another station's write lock: the user may try again, as for any insert that meets one.
+        if (args.errorCode == fileerror::FileLocked) {
+            if (d->files->errors().ask(ErrorId::SavingElsewhere, args) == ErrorAnswer::Yes)
+                continue;
+            return false;
+        }
+        d->files->errors().report(ErrorId::TransactionCancelled, args);
+        return false;
+    }
+    if (!chosenStillStored())
+        return false;   // the frame undoes nothing; the caller shows why
+    if (!d->files->insert())
+        return false;
+    if (frame.end(true))
+        return true;
+    d->files->reportWriteFailure(FileManager::Operation::Insert);
+    return false;
 }
 
 namespace {
@@ -431,7 +546,7 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
             return false;
     }
     Frame frame;
-    if (!frame.begin(managers, option)) {
+    if (!frame.begin(managers, option, rm.chosenFiles())) {
         ErrorArgs args;
         args.file = file.label();
         args.errorText = ThreadContext::current().errorText();
@@ -446,6 +561,11 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
     // The record must still be the one read before its relations' rules act on its children: one
     // that another station changed or deleted meanwhile is left, with all that hangs on it.
     bool ok = file.stillAsRead() || work.writeFailed(rm, operation);
+    // What the record refers to must still be what the user chose for it.
+    if (ok && kind == Write::Update && !rm.chosenStillStored()) {
+        ok = false;
+        work.failure = RelationWork::Failure::Choice;
+    }
     if (ok && kind == Write::Update) {
         ok = work.applyUpdate(rm) && (file.put() || work.writeFailed(rm, operation));
     } else if (ok) {
@@ -455,7 +575,9 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
     if (ok && frame.end(true))
         return true;
     frame.end(false);
-    if (work.failure == RelationWork::Failure::Rule) {
+    if (work.failure == RelationWork::Failure::Choice) {
+        // Said by the caller, which knows the window (choiceRefused()).
+    } else if (work.failure == RelationWork::Failure::Rule) {
         ErrorArgs args;
         args.file = work.ruleFile;
         setFileDescription(args.file, work.ruleFileDescription);
@@ -478,6 +600,7 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
 
 bool RelationManager::update()
 {
+    d->refusal.clear();
     return runUnderRules(*this, Write::Update, d->transactionOption);
 }
 

@@ -16,6 +16,10 @@
 // the change or deletion remains; the failure is reported through the file manager's error
 // handler ("Referential Integrity Delete Error" ...).
 //
+// The records of other files that the record written next refers to, as the user chose them in
+// its form (a look-up) or a rule read them, are checked by insert() and update() inside their
+// transaction: each must still be on file as chosen (see choose()).
+//
 // A file's class declares its relations:
 //
 //   class RelateMrFarm : public rt::RelationManager {
@@ -31,6 +35,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -74,6 +79,23 @@ public:
     [[nodiscard]] bool update();
     // Deletes the record read, applying the delete rules.
     [[nodiscard]] bool deleteRecord();
+
+    // The record now in `other`'s buffer is the one chosen for this file's field `field`, which
+    // holds its number (`other`'s field `otherField`, read by `otherKey`); `name` is how the user
+    // knows it ("agent A2"). While the field holds that number, insert() and update() check
+    // inside their transaction that the record on file under it is still the one chosen, by its
+    // unique keys as read (sameRecord): one deleted, or another that took its number, fails the
+    // write with nothing written and with "The agent A2 was changed or deleted by another
+    // station" in choiceRefused() and the thread's error status (fileerror::ChangedByOther), for
+    // the caller to show. A choice holds until another is made for the field or it is forgotten.
+    void choose(int field, FileManager &other, int otherKey, int otherField, const QString &name);
+    void forgetChosen(int field);
+    // The check of every choice, for a write whose caller frames it: inside its transaction, which
+    // covers chosenFiles().
+    [[nodiscard]] bool chosenStillStored();
+    std::vector<RecordFile *> chosenFiles() const;
+    // Why the last write or check refused (empty: it did not refuse for a choice).
+    QString choiceRefused() const;
 
     // How many relations this manager holds as parent, and as child (after the first need).
     int childRelationCount() const;

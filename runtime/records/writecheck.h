@@ -14,4 +14,20 @@ namespace rt {
 using WriteCheck = bool (*)(QString *why);
 ORVA_RUNTIME_EXPORT void setWriteCheck(WriteCheck check);
 
+// While one lives, the procedure thread it was made on is taking back what its own windows wrote
+// early (a Cancel, or a window closing, removing a record written before its OK and what was
+// written for it): those writes are not checked, since they only undo what the session wrote
+// while it could. Hold one around such a removal only.
+class ORVA_RUNTIME_EXPORT UndoingOwnWrites
+{
+public:
+    UndoingOwnWrites();
+    ~UndoingOwnWrites();
+    UndoingOwnWrites(const UndoingOwnWrites &) = delete;
+    UndoingOwnWrites &operator=(const UndoingOwnWrites &) = delete;
+
+private:
+    void *m_context;
+};
+
 } // namespace rt

@@ -1,9 +1,14 @@
 // The ds_… calls over the security service and the layer's windows; the layer's states are
-// drawn in the header. All calls run on the GUI thread (procedure threads are fibers on it), so
-// the layer's own state needs no lock; nothing here holds the service's lock across a window.
+// drawn in the header. The calls run on the GUI thread (procedure threads are fibers on it); the
+// write check runs on whichever thread writes, worker threads too, so what it reads and writes of
+// the layer (the service, the session, the removed user, the language) is kept under the layer's
+// lock or is atomic. Nothing here holds the service's lock across a window, nor the layer's lock
+// across anything but the check and plain assignments.
 #include "runtime/security/loginsecurity.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +40,7 @@ struct Layer
 {
     QString appName;
     QString directory;                           // empty: the program directory
-    int language = 1;
+    std::atomic<int> language{1};
     std::unique_ptr<SecurityService> service;
     std::int32_t handle = 0;                     // the login of ds_LoginText, 0 when none
     SecurityUi *ui = nullptr;                    // null: the layer's own windows
@@ -44,6 +49,9 @@ struct Layer
     QString removedUser;                         // the user of the session that ended as removed,
                                                  // until the next login: nothing is written
     int openResult = 0;                          // SQLite's result of the last ds_CreSec
+    // Held by the write check while it runs, and by the GUI thread to change `service`, `handle`
+    // or `removedUser` (which the GUI thread alone reads unlocked only for `service`).
+    std::mutex session;
 };
 
 Layer &layer()
@@ -135,7 +143,9 @@ int LoginSecurity::openResult()
 
 std::int32_t LoginSecurity::currentHandle()
 {
-    return layer().handle;
+    Layer &l = layer();
+    const std::lock_guard hold(l.session);
+    return l.handle;
 }
 
 SecurityService *LoginSecurity::service()
@@ -206,7 +216,10 @@ bool ds_CreSec()
     removeOthersAccess(QFileInfo(path).absolutePath());
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         removeOthersAccess(path + suffix);
-    l.service = std::make_unique<SecurityService>(std::move(store));
+    {
+        const std::lock_guard hold(l.session);
+        l.service = std::make_unique<SecurityService>(std::move(store));
+    }
     setWriteCheck(sessionMayWrite);
     // A database set up before the marker existed gets it now.
     if (l.service->hasUsers().value_or(false))
@@ -222,8 +235,9 @@ void ds_SetDefaultFont(const QString &, int, int, int, int, int, int, int)
 void ds_CloseTables()
 {
     Layer &l = layer();
-    if (l.service && l.handle)
-        logoutRecorded(*l.service, l.handle);
+    if (const std::int32_t handle = LoginSecurity::currentHandle(); l.service && handle)
+        logoutRecorded(*l.service, handle);
+    const std::lock_guard hold(l.session);
     l.handle = 0;
     l.removedUser.clear();
     l.service.reset();
@@ -266,6 +280,7 @@ std::int32_t ds_LoginText(int tries, const QString &title, const QString &, cons
     const std::int32_t handle =
         LoginSecurity::ui().login(*l.service, title, tries > 0 ? tries : 1, l.language);
     if (handle != 0 && l.service) {
+        const std::lock_guard hold(l.session);
         l.handle = handle;
         l.removedUser.clear();
     }
@@ -277,6 +292,7 @@ void ds_Logout(std::int32_t handle)
     Layer &l = layer();
     if (l.service)
         logoutRecorded(*l.service, handle);
+    const std::lock_guard hold(l.session);
     if (handle == l.handle)
         l.handle = 0;
 }
@@ -301,8 +317,8 @@ void closeWindowsOfEndedSession()
 }
 
 // The session `handle` has ended as its user `removed` was removed: nothing more is written under
-// it until the next login.
-void endRemovedSession(std::int32_t handle, const QString &removed)
+// it until the next login. The caller holds the layer's lock.
+void endRemovedSessionLocked(std::int32_t handle, const QString &removed)
 {
     Layer &l = layer();
     if (handle == l.handle) {
@@ -313,20 +329,24 @@ void endRemovedSession(std::int32_t handle, const QString &removed)
 
 // Every write asks first (rt::setWriteCheck): a session whose user was removed at another station
 // writes nothing more, however long a window has kept the focus. The user is told and the windows
-// close once the event loop turns again, never inside the write.
+// close once the event loop turns again, never inside the write. Any thread may write: the whole
+// check holds the layer's lock, so the session cannot end or the service go while it looks, and
+// of two threads that both find the user removed, the one that comes second finds it ended.
 bool sessionMayWrite(QString *why)
 {
     Layer &l = layer();
+    const std::lock_guard hold(l.session);
     SecurityService *service = l.service.get();
     const std::int32_t handle = l.handle;
     if (service && handle != 0 && service->sessionUserRemoved(handle)) {
         const QString removed = service->takeRemovedUser(handle);
-        endRemovedSession(handle, removed);
+        if (!removed.isEmpty())
+            endRemovedSessionLocked(handle, removed);
         AppFrame *frame = AppFrame::instance();
-        if (frame && frame->isOpen())
+        if (!removed.isEmpty() && frame && frame->isOpen())
             QMetaObject::invokeMethod(
                 frame->widget(),
-                [removed, language = l.language] {
+                [removed, language = l.language.load()] {
                     LoginSecurity::ui().message(
                         securityText(SecurityText::ErrorCaption, language),
                         securityText(SecurityText::RemovedWhileLoggedIn, language).arg(messageLiteral(removed)));
@@ -354,7 +374,10 @@ QString ds_UserAllowed(std::int32_t handle, const QString &rightsName, const QSt
     // now, once; the session has ended and its log-out is in the trail.
     if (flags.isEmpty())
         if (const QString removed = service->takeRemovedUser(handle); !removed.isEmpty()) {
-            endRemovedSession(handle, removed);
+            {
+                const std::lock_guard hold(l.session);
+                endRemovedSessionLocked(handle, removed);
+            }
             LoginSecurity::ui().message(securityText(SecurityText::ErrorCaption, l.language),
                                         securityText(SecurityText::RemovedWhileLoggedIn, l.language).arg(messageLiteral(removed)));
             closeWindowsOfEndedSession();

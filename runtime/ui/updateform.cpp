@@ -19,6 +19,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
+#include "runtime/records/writecheck.h"
 #include "runtime/ui/browse.h"
 #include "runtime/records/fieldvalue.h"
 #include "runtime/ui/message.h"
@@ -171,12 +172,50 @@ struct UpdateForm::Private
         const bool found = l.other->fetch(l.numberKey);
         const FieldDecl &code = other.decl().fields[size_t(l.codeField)];
         window->setValue(l.entry, found ? fieldValue(code, other.buffer()) : QVariant(QString()));
+        // What the user sees here is what the record is saved with, or nothing is saved.
+        if (found)
+            relate->choose(l.recordField, *l.other, l.numberKey, l.numberField,
+                           lookupName(l, fieldValue(code, other.buffer()).toString().trimmed()));
+        else
+            relate->forgetChosen(l.recordField);
         if (l.display) {
             QVariant description = QString();
             if (found && l.descriptionField >= 0)
                 description = fieldValue(other.decl().fields[size_t(l.descriptionField)], other.buffer());
             window->setValue(l.display, description);
         }
+    }
+
+    // How the user knows a looked-up record: what the entry's prompt calls it, and its code
+    // ("agent A2").
+    QString lookupName(const CodeLookup &l, const QString &code) const
+    {
+        QString noun;
+        if (l.entry > 1 && window->type(l.entry - 1) == ControlType::Prompt)
+            noun = window->text(l.entry - 1);
+        noun.remove(QLatin1Char('&'));
+        while (!noun.isEmpty() && QStringLiteral(" .:").contains(noun.back()))
+            noun.chop(1);
+        for (const QLatin1StringView word : {QLatin1StringView(" code"), QLatin1StringView("kode")})
+            if (noun.size() > word.size() && noun.endsWith(word, Qt::CaseInsensitive))
+                noun.chop(word.size());
+        noun = noun.trimmed();
+        if (noun.isEmpty())
+            noun = inLanguage("record", "rekord");
+        else if (noun.size() > 1 && noun.at(1).isLower())
+            noun[0] = noun.at(0).toLower();
+        return code.isEmpty() ? noun : noun + QLatin1Char(' ') + code;
+    }
+
+    // Tells the user when the last write refused because a record looked up in the form is no
+    // longer the one chosen; true when it did.
+    bool tellChoiceRefused() const
+    {
+        const QString why = relate->choiceRefused();
+        if (why.isEmpty())
+            return false;
+        message(why, window->caption(), MessageIcon::Exclamation);
+        return true;
     }
 
     void takeLookedUp(const CodeLookup &l)
@@ -291,8 +330,15 @@ struct UpdateForm::Private
         bool written = false;
         {
             Transaction transaction;
-            if (!transaction.begin(NumberingSeconds, {&f}))
+            std::vector<RecordFile *> framed{&f};
+            for (RecordFile *chosen : relate->chosenFiles())
+                framed.push_back(chosen);
+            if (!transaction.begin(NumberingSeconds, framed))
                 return relate->insert(); // the driver draws the number and reports what fails
+            if (!relate->chosenStillStored()) {
+                renumbered->clear();
+                return false;   // nothing written; tellChoiceRefused() says why
+            }
             const QByteArray entries = bufferOf(f);
             const bool taken = files.tryFetch(autoKey);
             std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
@@ -461,11 +507,14 @@ int UpdateForm::run()
     // A window closed without OK or Cancel (the thread ending) leaves no reserved record behind,
     // nor one without what was written for it.
     if (answer != response::Completed && d->reserved) {
+        const UndoingOwnWrites undoing;   // even for a session that may write nothing more
         if (d->removeWritten)
             (void)d->removeWritten();
         else
             removeReservedRecord(*d->relate, d->reserved, d->written);
     }
+    for (const auto &l : d->lookups)
+        d->relate->forgetChosen(l.recordField);
     for (FileManager *other : opened)
         other->close();
     d->relate->close();
@@ -535,6 +584,8 @@ void UpdateForm::completeForm(int vcrRequest)
             std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
             if (d->gone)
                 tellDeleted();
+            else
+                (void)d->tellChoiceRefused();
             return;   // the managers said why, or the user was told it is gone; the entries stay
         }
         d->reserved = 0;
@@ -584,6 +635,8 @@ void UpdateForm::completeForm(int vcrRequest)
         const QByteArray entriesMemo = f.memo();
         const QByteArray read = f.savedRecord();
         if (!(d->write ? d->write() : d->relate->update())) {
+            if (d->tellChoiceRefused())
+                return;   // the entries stay, for another choice
             if (f.errorCode() == fileerror::ChangedByOther)
                 takeOtherStationsChanges(entries, entriesMemo, read);
             return;   // the entries stay for another OK
@@ -650,6 +703,7 @@ bool UpdateForm::writeNewRecordNow()
     std::vector<int> renumbered;
     if (!d->insertNew(&renumbered)) {
         std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
+        (void)d->tellChoiceRefused();
         return false;
     }
     d->reserved = f.position();
@@ -699,6 +753,9 @@ void UpdateForm::tellRenumbered(const std::vector<int> &controls)
 void UpdateForm::cancelForm()
 {
     if (d->reserved) {
+        // Taking back what this form wrote early is no new write: it goes through even when the
+        // session may write nothing more (its user removed at another station).
+        const UndoingOwnWrites undoing;
         if (d->removeWritten && !d->removeWritten())
             return;   // it stays whole, and the form open; the user was told why
         if (!d->removeWritten)

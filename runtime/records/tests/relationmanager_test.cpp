@@ -7,6 +7,7 @@
 
 #include "recordsfixture.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/tempdir.h"
@@ -374,5 +375,78 @@ TEST_F(RelationManagerTest, CascadesReachEveryOneOfMoreChildrenThanAreReadAtOnce
         ASSERT_TRUE(f->blockFile.next());
         EXPECT_EQ(text(f->block.Description), "kept");
         f.reset();
+    }
+}
+
+// A record a form looked up (the farm of a land) is checked inside the write's transaction: when
+// another station deleted it, or deleted it and added another that took its number, the land is
+// neither added nor changed, and the caller learns which record it was.
+TEST_F(RelationManagerTest, ARecordChosenForTheWriteIsCheckedAgainInsideIt)
+{
+    build(Rules());
+    const int landFarm = landDecl().fieldIndex(QStringLiteral("Land:FarmNumber"));
+    const int farmNumber = farmDecl().fieldIndex(QStringLiteral("Farm:FarmNumber"));
+    ASSERT_TRUE(f->accessLand.open());
+    struct Case
+    {
+        const char *what;
+        bool replaced;     // another farm takes the chosen farm's number
+        bool insert;       // a new land, or a land changed to the farm
+    };
+    const Case cases[] = {
+        {"deleted, new land", false, true},
+        {"replaced, new land", true, true},
+        {"deleted, land changed", false, false},
+        {"replaced, land changed", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The highest farm, without lands, is the one chosen: its number is the next one given.
+        const quint32 chosen = f->addFarm("F9");
+        ASSERT_TRUE(fetchFarm(chosen));
+        if (c.insert) {
+            f->accessLand.primeRecord();
+            setText(f->land.LandCode, "LN");
+        } else {
+            f->land.LandNumber = land3;
+            ASSERT_TRUE(f->accessLand.fetch(landkey::Number));
+        }
+        f->land.FarmNumber = qint16(chosen);
+        f->relateLand->choose(landFarm, f->accessFarm, farmkey::Number, farmNumber, QStringLiteral("farm F9"));
+        {
+            // The other station: its own connection to the data set.
+            ThreadScope other(3);
+            FixtureFiles g(dir.path());
+            ASSERT_TRUE(g.accessFarm.open());
+            g.farm.FarmNumber = chosen;
+            ASSERT_TRUE(g.accessFarm.fetch(farmkey::Number));
+            ASSERT_TRUE(g.accessFarm.deleteRecord());
+            if (c.replaced)
+                EXPECT_EQ(g.addFarm("F7"), chosen);
+        }
+        const QStringList before = dumpAll(dir.path());
+        EXPECT_FALSE(c.insert ? f->relateLand->insert() : f->relateLand->update());
+        EXPECT_EQ(f->relateLand->choiceRefused(), "The farm F9 was changed or deleted by another station.");
+        EXPECT_EQ(dumpAll(dir.path()), before);
+        EXPECT_EQ(ThreadContext::current().errorCode(), fileerror::ChangedByOther);
+        EXPECT_TRUE(sink.messages().empty());   // the caller tells, in its window
+        f->relateLand->forgetChosen(landFarm);
+        // The farm it now names, chosen as it stands, is written.
+        if (c.replaced) {
+            ASSERT_TRUE(fetchFarm(chosen));
+            f->relateLand->choose(landFarm, f->accessFarm, farmkey::Number, farmNumber, QStringLiteral("farm F7"));
+            EXPECT_TRUE(c.insert ? f->relateLand->insert() : f->relateLand->update());
+            EXPECT_TRUE(f->relateLand->choiceRefused().isEmpty());
+            f->relateLand->forgetChosen(landFarm);
+            // Back as the case began: the land on F2, no farm F7.
+            if (!c.insert) {
+                f->land.FarmNumber = qint16(farm2);
+                ASSERT_TRUE(f->relateLand->update());
+            } else {
+                ASSERT_TRUE(f->relateLand->deleteRecord());
+            }
+            ASSERT_TRUE(fetchFarm(chosen));
+            ASSERT_TRUE(f->relateFarm->deleteRecord());
+        }
     }
 }

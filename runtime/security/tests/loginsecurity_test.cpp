@@ -1,12 +1,17 @@
 #include "runtime/security/loginsecurity.h"
 
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
 #include <set>
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -27,6 +32,7 @@
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/procedurethreads.h"
+#include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/message.h"
 
@@ -538,6 +544,140 @@ TEST_F(LoginSecurityTest, AUserRemovedAtAnotherStationWritesNothingMoreThoughNoW
     ASSERT_NE(loginAs(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")), 0);
     EXPECT_TRUE(files.accessFarm.tryInsert());
     EXPECT_EQ(files.farmFile.records(), 3);
+}
+
+// A user removed at another station while a form here holds a record it wrote early (a new
+// record written for what is typed under it): the session writes nothing more, yet the form's
+// Cancel, or its closing as the session ends, still takes that record back, and nothing else is
+// written. Before, the removal was refused as any write, and the half-entered record stayed.
+TEST_F(LoginSecurityTest, ARemovedUsersFormStillTakesBackWhatItWroteEarlyAndWritesNothingElse)
+{
+    const rt::test::TempDir data;
+    rt::test::FixtureFiles files(data.path());
+    files.addFarm(QStringLiteral("F1"));   // before any login
+    const std::int32_t boss = supervisorAndUser();
+    rt::ds_Logout(boss);
+    rt::SecurityService station(rt::openSqliteSecurityStore(rt::LoginSecurity::databasePath()));
+    const std::int32_t annelie = station.login(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")).handle;
+    ASSERT_NE(annelie, 0);
+    const rt::test::OnExit endThreads([] { rt::test::endProcedureThreads(); });
+    for (const bool byCancel : {true, false}) {
+        SCOPED_TRACE(byCancel ? "Cancel" : "the windows closing");
+        std::optional<rt::AppFrame> frame;
+        if (!byCancel) {
+            frame.emplace(QStringLiteral("Orva"));
+            frame->show();
+        }
+        if (pieterId == 0)
+            ASSERT_EQ(station.addUser(annelie, QStringLiteral("Pieter"), QStringLiteral("Pakhuis-2"), false, &pieterId),
+                      SecurityError::None);
+        ASSERT_NE(loginAs(QStringLiteral("Pieter"), QStringLiteral("Pakhuis-2")), 0);
+
+        enum { Write = 1, Ok, Cancel };
+        rt::Window *form = nullptr;
+        bool written = false, ended = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+            rt::test::FixtureFiles mine(data.path());   // the form's own procedure thread
+            mine.accessFarm.primeRecord();
+            rt::test::setText(mine.farm.FarmCode, QStringLiteral("F2"));
+            rt::test::setText(mine.farm.Tag, QStringLiteral("F2"));
+            rt::ThreadContext::current().globalRequest = rt::request::Insert;
+            rt::Window w(QStringLiteral("QuickWindow"), QStringLiteral("Farm"));
+            w.add({.type = rt::ControlType::Button, .text = QStringLiteral("Write")});
+            w.add({.type = rt::ControlType::Button, .text = QStringLiteral("OK")});
+            w.add({.type = rt::ControlType::Button, .text = QStringLiteral("Cancel")});
+            rt::UpdateForm updates(w, *mine.relateFarm);
+            updates.setOkControl(Ok);
+            updates.setCancelControl(Cancel);
+            w.on(rt::Event::Accepted, Write, [&] { written = updates.writeNewRecordNow(); });
+            form = &w;
+            (void)updates.run();
+            form = nullptr;
+            ended = true;
+        }));
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return form && form->isOpen(); }));
+        form->post(rt::Event::Accepted, Write);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return written; }));
+        ASSERT_EQ(files.farmFile.records(), 2);
+
+        ASSERT_EQ(station.removeUser(annelie, pieterId), SecurityError::None);
+        pieterId = 0;
+        ui.messages.clear();
+        files.accessFarm.primeRecord();
+        rt::test::setText(files.farm.FarmCode, QStringLiteral("F3"));
+        rt::test::setText(files.farm.Tag, QStringLiteral("F3"));
+        EXPECT_FALSE(files.accessFarm.tryInsert());   // the session has ended
+        if (byCancel)
+            form->post(rt::Event::Accepted, Cancel);
+        EXPECT_TRUE(rt::test::pumpUntil([&] { return ended; }));
+        EXPECT_EQ(files.farmFile.records(), 1) << "the farm written early stayed, or another was written";
+        EXPECT_EQ(rt::LoginSecurity::currentHandle(), 0);
+        EXPECT_FALSE(files.accessFarm.tryInsert());   // still nothing else
+        EXPECT_EQ(files.farmFile.records(), 1);
+        rt::test::pump(50);
+    }
+}
+
+// The write check runs on every thread that writes: worker threads writing side by side while
+// their user is removed and logged in again, and the layer is closed and opened again, never find
+// the session half changed. Each write is either made under a live session or refused in the
+// words for a removed user; nothing crashes.
+TEST_F(LoginSecurityTest, TheWriteCheckIsSafeOnEveryThreadThatWrites)
+{
+    const std::int32_t boss = supervisorAndUser();
+    rt::ds_Logout(boss);
+    const rt::test::TempDir data;
+    constexpr int Writers = 4;
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0}, refused{0}, wrong{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < Writers; ++t) {
+        writers.emplace_back([&, t] {
+            rt::test::ThreadScope scope(10 + t);
+            rt::test::TempDir own;   // a data set of its own: no writer waits for another
+            rt::test::FixtureFiles files(own.path());
+            bool added = false;   // the farm added last is still to be deleted
+            while (!stop.load()) {
+                bool written = false;
+                if (added) {
+                    written = files.accessFarm.tryDelete();
+                    added = !written;
+                } else {
+                    files.accessFarm.primeRecord();
+                    rt::test::setText(files.farm.FarmCode, QStringLiteral("F%1").arg(t));
+                    rt::test::setText(files.farm.Tag, QStringLiteral("F%1").arg(t));
+                    written = added = files.accessFarm.tryInsert();
+                }
+                if (written)
+                    ++made;
+                else if (rt::ThreadContext::current().errorText().contains(QStringLiteral("has been removed")))
+                    ++refused;
+                else
+                    ++wrong;
+            }
+        });
+    }
+    rt::SecurityService station(rt::openSqliteSecurityStore(rt::LoginSecurity::databasePath()));
+    const std::int32_t annelie = station.login(QStringLiteral("Annelie"), QStringLiteral("Sitrus-7")).handle;
+    ASSERT_NE(annelie, 0);
+    for (int round = 0; round < 6; ++round) {
+        if (pieterId == 0)
+            ASSERT_EQ(station.addUser(annelie, QStringLiteral("Pieter"), QStringLiteral("Pakhuis-2"), false, &pieterId),
+                      SecurityError::None);
+        ASSERT_NE(loginAs(QStringLiteral("Pieter"), QStringLiteral("Pakhuis-2")), 0);
+        QThread::msleep(5);
+        ASSERT_EQ(station.removeUser(annelie, pieterId), SecurityError::None);
+        pieterId = 0;
+        QThread::msleep(5);
+        rt::ds_CloseTables();
+        ASSERT_TRUE(rt::ds_CreSec());
+    }
+    stop = true;
+    for (std::thread &w : writers)
+        w.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(made.load(), 0);
+    EXPECT_GT(refused.load(), 0);
 }
 
 } // namespace
