@@ -101,11 +101,12 @@ protected:
         PAYD().NettAmount = nett;
         ASSERT_TRUE(ACCESS_MrPayD().insert());
     }
-    void cost(qint32 pay, const char *note, double amount, double vat)
+    void cost(qint32 pay, const char *note, double amount, double vat, qint32 link = 0)
     {
         ACCESS_MrPayC().primeRecord();
         PAYC().PayAutoNumber = pay;
         put(PAYC().DnNumber, note);
+        PAYC().DetailCostNumber = link;
         PAYC().CostAmount = amount;
         PAYC().VatPart = vat;
         ASSERT_TRUE(ACCESS_MrPayC().insert());
@@ -269,8 +270,8 @@ TEST_F(SalesTest, TheAccountingPackageGetsOneRowPerPaymentLineWithThatNotesCosts
     EXPECT_FALSE(lineWith(QStringLiteral("For period 2026/11/10 to 2026/11/10 and crop APP to APP")).isEmpty());
 }
 
-// Payments from an agent's payment file: N1's as the transfer links it (0), N2's numbered by a
-// conversion and marked as the file's. Each is gross 1,000.00 and nett 800.00 with a levy of 10.00
+// Payments from an agent's payment file: N1's as the transfer links it (0), N2's numbered 3 by a
+// conversion, with its costs, and marked as the file's. Each is gross 1,000.00 and nett 800.00 with a levy of 10.00
 // (VAT 1.40) and a commission of 50.00 (VAT 7.00): its row shows the deductions its form shows
 // with their VAT, 1,000.00 - 800.00 = 200.00, beside the 800.00 paid.
 TEST_F(SalesTest, AnImportedPaymentsRowDeductsWhatItsFormShows)
@@ -291,8 +292,8 @@ TEST_F(SalesTest, AnImportedPaymentsRowDeductsWhatItsFormShows)
         PAYD().AmountPaid = 1000;
         PAYD().NettAmount = 800;
         ASSERT_TRUE(ACCESS_MrPayD().insert());
-        cost(pay, note, 10, 1.40);
-        cost(pay, note, 50, 7.00);
+        cost(pay, note, 10, 1.40, link);
+        cost(pay, note, 50, 7.00, link);
         if (link != 0) {
             zrv01::trade::PaymentFileMarks marks;
             ASSERT_TRUE(marks.mark(pay, link));
