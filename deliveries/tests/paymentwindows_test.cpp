@@ -20,6 +20,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
+#include "base/trade/paymenttotals.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/tests/paymentstation.h"
@@ -827,8 +828,8 @@ TEST_F(PaymentWindows, ALineJustSavedIsTheHighlightedOneWhoseNettIsShown)
 
 // A payment made from an agent's payment file (gross 1000.00, VAT 140.00, nett 800.00, levy
 // 10.00 + 1.40 VAT and commission 50.00 + 7.00 VAT, as the transfer writes it: header costs
-// 1000.00 - 800.00 - 8.40 = 191.60), its line and costs numbered 1 as a conversion of an old data
-// set leaves them, with a line of 100.00 for D1 added in the form and a cost of 15.00 + 2.25 VAT
+// 1000.00 - 800.00 - 8.40 = 191.60), its line and costs numbered 1 and the line marked as the
+// file's, as a conversion of an old data set leaves them, with a line of 100.00 for D1 added in the form and a cost of 15.00 + 2.25 VAT
 // on it. Each line's Netto is the nett stored for it: D1's 100.00 - 15.00 - 2.25 = 82.75, D3's
 // the 800.00 its file gave (not 1000.00 - 60.00 - 8.40 = 931.60); D3's costs are what the file
 // deducted beyond its VAT paid, 191.60, so Betaal 1000.00 less them and the VAT is its Netto.
@@ -863,6 +864,10 @@ TEST_F(PaymentWindows, EachLinesNettIsTheOneStoredAndAFilesLineKeepsItsFilesNett
                 PAYC().CostAmount = amount;
                 PAYC().VatPart = vat;
                 EXPECT_TRUE(ACCESS_MrPayC().insert());
+            }
+            {
+                zrv01::trade::PaymentFileMarks marks;
+                EXPECT_TRUE(marks.mark(p, 1));
             }
             addLine(p, "D1", 100);
             addCost(15, 2.25);
