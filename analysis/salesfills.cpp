@@ -12,6 +12,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/fileerrors.h"
@@ -160,6 +161,7 @@ bool fillSalesPayments(const SalesRange &range, zrv01::WorkFileWriter &writer, c
     rt::RecordFile &payments = ACCESS_MrPayH().file();
     rt::RecordFile &lines = ACCESS_MrPayD().file();
     rt::RecordFile &costs = ACCESS_MrPayC().file();
+    zrv01::trade::PaymentFileMarks marks;
     payments.clearBuffer();
     PAYH().DatePaid = range.start;
     payments.setFromBuffer(PAYH_DATEPAIDKEY, 1);
@@ -177,6 +179,7 @@ bool fillSalesPayments(const SalesRange &range, zrv01::WorkFileWriter &writer, c
             continue;
         const qint32 pay = PAYH().PayAutoNumber;
         std::vector<MrW50Record> rows;
+        std::vector<MrPayDRecord> paid;
         lines.clearBuffer();
         PAYD().PayAutoNumber = pay;
         lines.setFromBuffer(PAYD_PAYAUTONUMBERKEY, 1);
@@ -193,6 +196,7 @@ bool fillSalesPayments(const SalesRange &range, zrv01::WorkFileWriter &writer, c
             row.TotalPaid = PAYD().NettAmount;
             row.ItemAutoNumber = pay;
             rows.push_back(row);
+            paid.push_back(PAYD());
         }
         if (failed)
             return false;
@@ -205,13 +209,23 @@ bool fillSalesPayments(const SalesRange &range, zrv01::WorkFileWriter &writer, c
             PAYC().PayAutoNumber = pay;
             copyField(PAYC().DnNumber, row.DnNumber);
             costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY);
-            double deductions = 0;
+            // The note's costs as the payment's form totals them: its cost rows and what an
+            // agent's payment file deducted beyond them, in cents.
+            zrv01::trade::PaymentTotals totals;
             while (nextOf(costs, failed) && PAYC().PayAutoNumber == pay
                    && std::memcmp(PAYC().DnNumber, row.DnNumber, sizeof row.DnNumber) == 0)
-                deductions += PAYC().CostAmount + PAYC().VatPart;
+                totals.addCost(PAYC());
             if (failed)
                 return false;
-            row.ProvDeductions = deductions;
+            for (const MrPayDRecord &line : paid) {
+                if (std::memcmp(line.DnNumber, row.DnNumber, sizeof row.DnNumber) != 0)
+                    continue;
+                bool fromFile = false;
+                if (!marks.fromFile(line, &fromFile))
+                    return false;
+                (void)totals.addLine(line, fromFile);
+            }
+            row.ProvDeductions = cents(totals.adjustments() + totals.vatPaid());
         }
         for (const MrW50Record &row : rows)
             writer.add(row);

@@ -367,6 +367,8 @@ private:
                 touched.push_back(payment);
             if (!removeAt(payLines, x.position))
                 return false;
+            if (!marks.forget(x.rec.PayAutoNumber, x.rec.DetailCostNumber))
+                return failedText(rt::ThreadContext::current().errorText()), false;
         }
         for (const qint32 payment : touched) {
             if (!removeAll(costs, PAYC_PAYAUTONUMBERKEY, 2,
@@ -409,13 +411,16 @@ private:
         if (!found)
             return true;
         MrPayHRecord &h = payments.rec;
-        zrv01::trade::PaymentTotals totals(h);
+        zrv01::trade::PaymentTotals totals;
         for (const auto &c : leftCosts)
             totals.addCost(c.rec);
         std::vector<MrPayDRecord> kept;
         for (const auto &x : left)
             kept.push_back(x.rec);
-        const std::vector<bool> fromFile = totals.fromPaymentFile(kept);
+        // A line from an agent's payment file keeps its nett, known by its mark.
+        std::vector<bool> fromFile;
+        if (!marks.fromFile(kept, &fromFile))
+            return failedText(rt::ThreadContext::current().errorText()), false;
         double vat = 0;
         for (size_t i = 0; i < kept.size(); ++i) {
             (void)totals.addLine(kept[i], fromFile[i]);
@@ -839,6 +844,7 @@ private:
     File<MrHistRecord> history{FileId::MrHist};
     File<MrSAdvRecord> advices{FileId::MrSAdv};
     File<MrPayDRecord> payLines{FileId::MrPayD};
+    zrv01::trade::PaymentFileMarks marks;   // which payment lines came from an agent's file
     File<MrPayHRecord> payments{FileId::MrPayH};
     File<MrPayCRecord> costs{FileId::MrPayC};
     File<MrPStoreRecord> stores{FileId::MrPStore};

@@ -136,9 +136,7 @@ private:
             for (const auto &[header, position] : batch) {
                 if (!step())
                     return Outcome::Cancelled;
-                // The header as last totalled tells, with the lines' figures, which lines came
-                // from an agent's payment file and keep its nett, however they are numbered.
-                zrv01::trade::PaymentTotals totals(header);
+                zrv01::trade::PaymentTotals totals;
                 const qint32 number = header.PayAutoNumber;
                 if (!positionsOf(
                         costs, PAYC_PAYAUTONUMBERKEY, [number](MrPayCRecord &c) { c.PayAutoNumber = number; },
@@ -165,7 +163,10 @@ private:
                         return failed(payLines.file);
                     paid.push_back(payLines.rec);
                 }
-                const std::vector<bool> fromFile = totals.fromPaymentFile(paid);
+                // A line from an agent's payment file keeps its nett, known by its mark.
+                std::vector<bool> fromFile;
+                if (!marks.fromFile(paid, &fromFile))
+                    return failedText(rt::ThreadContext::current().errorText());
                 for (size_t i = 0; i < paid.size(); ++i)
                     (void)totals.addLine(paid[i], fromFile[i]);
                 if (!payments.file.getPosition(position))
@@ -225,6 +226,7 @@ private:
     File<MrPayHRecord> payments{FileId::MrPayH};
     File<MrPayCRecord> costs{FileId::MrPayC};
     File<MrPayDRecord> payLines{FileId::MrPayD};
+    zrv01::trade::PaymentFileMarks marks;   // which payment lines came from an agent's file
     File<MrDelNDRecord> lines{FileId::MrDelND};
     File<MrSAdvRecord> advices{FileId::MrSAdv};
 };

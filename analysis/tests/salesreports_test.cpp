@@ -17,6 +17,7 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/services/workfilewriter.h"
 #include "runtime/core/daynumber.h"
+#include "base/trade/paymenttotals.h"
 #include "reportfixture.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
@@ -88,21 +89,24 @@ protected:
         EXPECT_TRUE(ACCESS_MrPayH().insert());
         return PAYH().PayAutoNumber;
     }
+    // A line entered in the payment form, which numbers its lines from 1.
     void paymentLine(qint32 pay, const char *note, double qty, double price, double nett)
     {
         ACCESS_MrPayD().primeRecord();
         PAYD().PayAutoNumber = pay;
+        PAYD().DetailCostNumber = ++m_lines;
         put(PAYD().DnNumber, note);
         PAYD().QtyPaid = qty;
         PAYD().UnitPrice = price;
         PAYD().NettAmount = nett;
         ASSERT_TRUE(ACCESS_MrPayD().insert());
     }
-    void cost(qint32 pay, const char *note, double amount, double vat)
+    void cost(qint32 pay, const char *note, double amount, double vat, qint32 link = 0)
     {
         ACCESS_MrPayC().primeRecord();
         PAYC().PayAutoNumber = pay;
         put(PAYC().DnNumber, note);
+        PAYC().DetailCostNumber = link;
         PAYC().CostAmount = amount;
         PAYC().VatPart = vat;
         ASSERT_TRUE(ACCESS_MrPayC().insert());
@@ -128,6 +132,7 @@ protected:
     static QString note(const MrW50Record &row) { return rt::clipString(rt::fromStringField(row.DnNumber, 10)); }
 
     bool m_ended = false;
+    qint32 m_lines = 0;
 };
 
 TEST_F(SalesTest, SalesBetweenDatesTakeThePeriodAndTheRangesAsTyped)
@@ -263,6 +268,50 @@ TEST_F(SalesTest, TheAccountingPackageGetsOneRowPerPaymentLineWithThatNotesCosts
               QStringLiteral("Report Totals .: 10.000 12.000 50.00 8.60 56.00"));
     EXPECT_FALSE(lineWith(QStringLiteral("Agent One")).isEmpty());
     EXPECT_FALSE(lineWith(QStringLiteral("For period 2026/11/10 to 2026/11/10 and crop APP to APP")).isEmpty());
+}
+
+// Payments from an agent's payment file: N1's as the transfer links it (0), N2's numbered 3 by a
+// conversion, with its costs, and marked as the file's. Each is gross 1,000.00 and nett 800.00 with a levy of 10.00
+// (VAT 1.40) and a commission of 50.00 (VAT 7.00): its row shows the deductions its form shows
+// with their VAT, 1,000.00 - 800.00 = 200.00, beside the 800.00 paid.
+TEST_F(SalesTest, AnImportedPaymentsRowDeductsWhatItsFormShows)
+{
+    const quint32 a1 = data().agent("A1", "Agent One");
+    const quint32 apples = data().crop("APP", "Apples");
+    const qint32 day = dayOf(2026, 11, 10);
+    for (const auto &[note, link] : {std::pair{"N1", 0}, std::pair{"N2", 3}}) {
+        data().note(a1, note, day);
+        advice({.note = note, .date = day, .crop = apples, .sold = 10, .price = 100, .income = 1000, .transferred = 1});
+        const qint32 pay = payment(a1, day, 1);
+        ACCESS_MrPayD().primeRecord();
+        PAYD().PayAutoNumber = pay;
+        put(PAYD().DnNumber, note);
+        PAYD().DetailCostNumber = link;
+        PAYD().QtyPaid = 10;
+        PAYD().UnitPrice = 100;
+        PAYD().AmountPaid = 1000;
+        PAYD().NettAmount = 800;
+        ASSERT_TRUE(ACCESS_MrPayD().insert());
+        cost(pay, note, 10, 1.40, link);
+        cost(pay, note, 50, 7.00, link);
+        if (link != 0) {
+            zrv01::trade::PaymentFileMarks marks;
+            ASSERT_TRUE(marks.mark(pay, link));
+        }
+    }
+    const zrv03::SalesRange range{.start = day, .end = day, .fromAgent = "A1", .toAgent = "A1", .fromCrop = "APP",
+                                  .toCrop = "APP"};
+    const auto rows = filled([&](zrv01::WorkFileWriter &w) { return zrv03::fillSalesPayments(range, w, {}); });
+    int payments = 0;
+    for (const MrW50Record &row : rows) {
+        if (copied(row.SalesIncome) != 0)
+            continue;   // the sale
+        SCOPED_TRACE(note(row).toStdString());
+        ++payments;
+        EXPECT_DOUBLE_EQ(copied(row.TotalPaid), 800.00);
+        EXPECT_DOUBLE_EQ(copied(row.ProvDeductions), 200.00);
+    }
+    EXPECT_EQ(payments, 2);
 }
 
 // "Sales between dates" opens on the first and the last agent and crop, as every report form

@@ -46,9 +46,21 @@ const rt::FileDecl &stagedRowsDecl()
     return decl;
 }
 
+const rt::FileDecl &paymentFileLinesDecl()
+{
+    static const rt::FileDecl decl = rt::FileDeclBuilder(QStringLiteral("QzPayF"), QStringLiteral("PayF"),
+                                                         QStringLiteral("Payment lines from agents' files"))
+                                         .diskName(QStringLiteral("QZPAYF"))
+                                         .field(QStringLiteral("PayF:PayAutoNumber"), rt::FieldType::Long)
+                                         .field(QStringLiteral("PayF:DetailCostNumber"), rt::FieldType::Long)
+                                         .key("PayF:LineKey", {"PayF:PayAutoNumber", "PayF:DetailCostNumber"}, rt::KeyUnique)
+                                         .build(sizeof(PaymentFileLineRecord));
+    return decl;
+}
+
 std::vector<const rt::FileDecl *> keepingFiles()
 {
-    return {&exportJournalDecl(), &stagedFilesDecl(), &stagedRowsDecl()};
+    return {&exportJournalDecl(), &stagedFilesDecl(), &stagedRowsDecl(), &paymentFileLinesDecl()};
 }
 
 } // namespace zrv01

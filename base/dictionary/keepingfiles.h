@@ -1,5 +1,6 @@
 // The files a data set's database keeps for the program's own runs beside the dictionary's record
-// files: the accounting export's journal and the market-data files staged with their rows. They
+// files: the accounting export's journal, the market-data files staged with their rows and the
+// payment lines from agents' files that a conversion numbered. They
 // are declared here, in the one place every program that judges a data set's database can reach.
 #pragma once
 
@@ -43,15 +44,26 @@ struct StagedRowsRecord
     qint32 LastRow;      // the position of its last staging row
 };
 
+// QzPayF "Payment lines from agents' files": one record per payment line that came from an agent's
+// payment file and is numbered as the payment form numbers its lines (a conversion of an older data
+// set numbered it); a line the transfer wrote keeps its link 0 and needs none.
+struct PaymentFileLineRecord
+{
+    qint32 PayAutoNumber;      // the line's payment
+    qint32 DetailCostNumber;   // the line's number within its payment
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(ExportJournalRecord) == 4);
 static_assert(sizeof(StagedFileRecord) == 69);
 static_assert(sizeof(StagedRowsRecord) == 73);
+static_assert(sizeof(PaymentFileLineRecord) == 8);
 
 ORVA_ZRV01_EXPORT const rt::FileDecl &exportJournalDecl();
 ORVA_ZRV01_EXPORT const rt::FileDecl &stagedFilesDecl();
 ORVA_ZRV01_EXPORT const rt::FileDecl &stagedRowsDecl();
+ORVA_ZRV01_EXPORT const rt::FileDecl &paymentFileLinesDecl();
 
 // Every one of them, for a check of what a data set's database may hold.
 ORVA_ZRV01_EXPORT std::vector<const rt::FileDecl *> keepingFiles();

@@ -1,7 +1,10 @@
 // A payment's totals from its lines and cost rows; see paymenttotals.h.
 #include "base/trade/paymenttotals.h"
 
+#include "base/dictionary/keepingfiles.h"
 #include "base/trade/pricingrules.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/recordfile.h"
 
 namespace zrv01::trade {
 namespace {
@@ -12,8 +15,6 @@ QString noteOf(const char (&number)[10])
 }
 
 } // namespace
-
-PaymentTotals::PaymentTotals(const MrPayHRecord &stored) : m_storedAdjustments(cents(stored.TotalAdjustments)) {}
 
 void PaymentTotals::addCost(const MrPayCRecord &cost)
 {
@@ -55,28 +56,99 @@ double PaymentTotals::nett() const
     return cents(m_gross - (adjustments() + m_vat));
 }
 
-std::vector<bool> PaymentTotals::fromPaymentFile(const std::vector<MrPayDRecord> &lines) const
+struct PaymentFileMarks::Private
 {
-    std::vector<bool> fromFile(lines.size(), false);
-    std::vector<size_t> numbered;   // lines numbered as the form's whose nett is not what it gives
-    double left = 0;                // what the file's lines leave beyond their costs
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const double rest = unitemised(lines[i]);
-        if (lines[i].DetailCostNumber == 0)
-            fromFile[i] = true;   // linked as the transfer links it
-        else if (rest != 0)
-            numbered.push_back(i);
-        else
-            continue;
-        left = cents(left + rest);
+    PaymentFileLineRecord record{};
+    rt::RecordFile file{paymentFileLinesDecl(), &record};
+    bool none = false;   // the data set never kept a mark: its file is not there
+
+    // Opens the marks, creating their file only to add one (a reader of a data set that never
+    // kept a mark writes nothing).
+    bool open(bool create)
+    {
+        if (file.isOpen())
+            return true;
+        if (none && !create)
+            return true;
+        file.setCreate(create);
+        if (file.open()) {
+            none = false;
+            return true;
+        }
+        none = !create && file.errorCode() == rt::fileerror::FileNotFound;
+        return none;
     }
-    // A form's line nets its own costs at every commit, and the form's payment's adjustments are
-    // its cost rows: the lines numbered as the form's that leave something over are the file's
-    // only when that is what the header's adjustments go beyond the cost rows.
-    if (!numbered.empty() && m_storedAdjustments && cents(*m_storedAdjustments - m_costs) == left)
-        for (const size_t i : numbered)
-            fromFile[i] = true;
-    return fromFile;
+};
+
+PaymentFileMarks::PaymentFileMarks() : d(std::make_unique<Private>()) {}
+
+PaymentFileMarks::~PaymentFileMarks() = default;
+
+bool PaymentFileMarks::fromFile(const MrPayDRecord &line, bool *fromFile)
+{
+    *fromFile = line.DetailCostNumber == 0;   // linked as the transfer links it
+    if (*fromFile)
+        return true;
+    if (!d->open(false))
+        return false;
+    if (d->none)
+        return true;
+    d->file.clearBuffer();
+    d->record.PayAutoNumber = line.PayAutoNumber;
+    d->record.DetailCostNumber = line.DetailCostNumber;
+    *fromFile = d->file.get(0);
+    return *fromFile || d->file.errorCode() == rt::fileerror::NotFound;
+}
+
+bool PaymentFileMarks::fromFile(const std::vector<MrPayDRecord> &lines, std::vector<bool> *fromFile)
+{
+    fromFile->assign(lines.size(), false);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        bool marked = false;
+        if (!this->fromFile(lines[i], &marked))
+            return false;
+        (*fromFile)[i] = marked;
+    }
+    return true;
+}
+
+bool PaymentFileMarks::mark(qint32 payment, qint32 link)
+{
+    if (!d->open(true))
+        return false;
+    d->file.clearBuffer();
+    d->record.PayAutoNumber = payment;
+    d->record.DetailCostNumber = link;
+    if (d->file.get(0))
+        return true;
+    return d->file.errorCode() == rt::fileerror::NotFound && d->file.add();
+}
+
+bool PaymentFileMarks::forget(qint32 payment, qint32 link)
+{
+    if (!d->open(false))
+        return false;
+    if (d->none)
+        return true;
+    d->file.clearBuffer();
+    d->record.PayAutoNumber = payment;
+    d->record.DetailCostNumber = link;
+    if (link >= 0) {
+        if (d->file.get(0))
+            return d->file.remove();
+        return d->file.errorCode() == rt::fileerror::NotFound;
+    }
+    std::vector<qint64> found;
+    d->file.setFromBuffer(0, 1);
+    while (d->file.next() && d->record.PayAutoNumber == payment)
+        found.push_back(d->file.position());
+    const int code = d->file.errorCode();
+    if (code != rt::fileerror::NoError && code != rt::fileerror::NoRecord)
+        return false;
+    for (const qint64 at : found)
+        if (!d->file.getPosition(at) || !d->file.remove())
+            return false;
+    return true;
 }
 
 } // namespace zrv01::trade

@@ -8,17 +8,14 @@
 // A line transferred from an agent's payment file keeps the nett amount the file gave. What the
 // file deducted beyond the costs it itemises (its adjustments less the cost rows) stays part of
 // the header's adjustments through every re-total, so the payment goes on saying what the agent
-// paid, however often it is opened. Such a line is told by the transfer's link 0 (the payment form
-// numbers its lines from 1) or, once a conversion of an old data set has numbered it like the
-// form's, by what its payment's stored figures still say: its nett is not its amount less its own
-// costs, and what such lines leave over is what the header's adjustments go beyond the cost rows.
-// (Lines whose nett an older version left behind their costs do not add up to the header so, and
-// net their costs.) Those figures tell only while the payment stands as last totalled: a rule that
-// changes a line or its costs tells its lines before the change and hands what it found to addLine.
+// paid, however often it is opened. Such a line is known by its mark, never by its figures: the
+// transfer links it 0 (the payment form numbers its lines from 1), and a conversion that numbers
+// it like the form's lines keeps its mark in the data set's file of such lines
+// (PaymentFileMarks).
 #pragma once
 
 #include <map>
-#include <optional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,16 +29,8 @@ namespace zrv01::trade {
 class ORVA_ZRV01_EXPORT PaymentTotals
 {
 public:
-    PaymentTotals() = default;
-    // The totals of a payment on file whose header, as last totalled, is `stored`.
-    explicit PaymentTotals(const MrPayHRecord &stored);
-
     // Every cost row of the payment first, then its lines.
     void addCost(const MrPayCRecord &cost);
-    // Which of the payment's lines `lines`, as stored, came from an agent's payment file (and so
-    // keep the nett amount it gave), told from the payment as it stands on file; every cost row
-    // added first.
-    std::vector<bool> fromPaymentFile(const std::vector<MrPayDRecord> &lines) const;
     // Adds the line and gives its nett amount, in cents: the nett it keeps when it came from an
     // agent's payment file (`fromFile`), else its amount less its own costs and their VAT.
     double addLine(const MrPayDRecord &line, bool fromFile);
@@ -57,9 +46,38 @@ private:
     // What the line leaves beyond its nett and its own costs, in cents.
     double unitemised(const MrPayDRecord &line) const;
 
-    std::optional<double> m_storedAdjustments;
     double m_costs = 0, m_vat = 0, m_gross = 0, m_items = 0, m_unitemised = 0;
     std::map<std::pair<QString, qint32>, double> m_perLine;   // (note, line number): costs with VAT
+};
+
+// The marks of a data set's payment lines from agents' payment files, read and kept on the calling
+// thread (inside its transaction, when one runs). A line linked 0 is the transfer's; a line
+// numbered from 1 is a file's only when its payment and number are kept in the data set's file of
+// such lines, which only a conversion adds to. A line that goes, or whose number the form gives
+// again, loses its mark.
+class ORVA_ZRV01_EXPORT PaymentFileMarks
+{
+public:
+    PaymentFileMarks();
+    ~PaymentFileMarks();
+    PaymentFileMarks(const PaymentFileMarks &) = delete;
+    PaymentFileMarks &operator=(const PaymentFileMarks &) = delete;
+
+    // Whether `line` (its payment and number) came from an agent's payment file, in `fromFile`.
+    // False when the marks cannot be read (the thread's error status says why).
+    [[nodiscard]] bool fromFile(const MrPayDRecord &line, bool *fromFile);
+    // The same for each of `lines`, in their order.
+    [[nodiscard]] bool fromFile(const std::vector<MrPayDRecord> &lines, std::vector<bool> *fromFile);
+
+    // Keeps the mark of line `link` of payment `payment`, numbered from an agent's file's link 0.
+    [[nodiscard]] bool mark(qint32 payment, qint32 link);
+    // Drops the mark of line `link` of payment `payment`, or of every line of it when `link` is
+    // negative; nothing to drop is no failure.
+    [[nodiscard]] bool forget(qint32 payment, qint32 link = -1);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zrv01::trade

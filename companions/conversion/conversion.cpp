@@ -8,6 +8,7 @@
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymenttotals.h"
 #include "companions/conversion/layoutversions.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/filenames.h"
@@ -203,11 +204,15 @@ bool repairDetailCostNumbers()
 {
     rt::RecordFile &lines = ACCESS_MrPayD().file();
     rt::RecordFile &costs = ACCESS_MrPayC().file();
+    // A line the transfer linked 0 came from an agent's payment file: numbered like the form's
+    // lines now, it keeps its mark in the data set's file of such lines.
+    zrv01::trade::PaymentFileMarks marks;
     qint32 lastPayment = 0;
     qint32 running = 0;
     lines.clearBuffer();
     lines.set(PAYD_KEYAUTONUMBER);
     while (lines.next()) {
+        const bool fromFile = PAYD().DetailCostNumber == 0;
         if (PAYD().PayAutoNumber == lastPayment) {
             PAYD().DetailCostNumber = ++running;
         } else {
@@ -228,6 +233,8 @@ bool repairDetailCostNumbers()
             }
         }
         if (!ACCESS_MrPayD().tryUpdate())
+            return false;
+        if (fromFile && !marks.mark(PAYD().PayAutoNumber, PAYD().DetailCostNumber))
             return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "base/trade/quantitypicture.h"
 #include "deliveries/frame/frame.h"
@@ -214,16 +215,19 @@ int run()
             if (linesRead && !reconcileNotePaid(paid))
                 reportTransactionError(rt::ThreadContext::current().errorText());
         });
+        // The costs of the highlighted line's payment as its form totals them: its cost rows and
+        // what an agent's payment file deducted beyond them.
         costs.addAfterRefreshHook([&] {
             std::vector<rt::BrowseRow> rows;
-            double cost = 0, vat = 0;
-            if (!lines.page().empty() && costsView.read(nullptr, true, 100000, &rows))
-                for (const rt::BrowseRow &row : rows) {
-                    cost = cents(cost + cents(recordOf<MrPayCRecord>(row).CostAmount));
-                    vat = cents(vat + cents(recordOf<MrPayCRecord>(row).VatPart));
-                }
-            w.setValue(CostTotal, amount(cost));
-            w.setValue(VatTotal, amount(vat));
+            zrv01::trade::PaymentTotals totals;
+            if (!lines.page().empty() && costsView.read(nullptr, true, 100000, &rows)) {
+                for (const rt::BrowseRow &row : rows)
+                    totals.addCost(recordOf<MrPayCRecord>(row));
+                if (!addPaymentLines(PAYD().PayAutoNumber, totals))
+                    reportTransactionError(rt::ThreadContext::current().errorText());
+            }
+            w.setValue(CostTotal, amount(totals.adjustments()));
+            w.setValue(VatTotal, amount(totals.vatPaid()));
         });
         bool open = false;
         auto followLine = [&] {

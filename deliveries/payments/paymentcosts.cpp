@@ -83,26 +83,14 @@ bool paymentfiles::totalHeader(qint32 payment, const std::set<qint64> *fromFile)
 
 namespace {
 
-// Payment `payment` as it stands on file, read through files of their own (so the thread's buffers,
-// and the records its files last read, which a write that follows acts on, stay as they are):
-// `visit` gets each of its lines with its position and whether it keeps its payment file's nett.
+// Payment `payment`'s lines as they stand on file, read through a file of their own (so the
+// thread's buffers, and the records its files last read, which a write that follows acts on, stay
+// as they are): `visit` gets each with its position and whether it came from an agent's payment
+// file, as its mark says.
 bool tellLines(qint32 payment, const std::function<void(const MrPayDRecord &, qint64, bool)> &visit)
 {
-    zrv01::OwnRecord<MrPayHRecord> header(zrv01::FileId::MrPayH);
     zrv01::OwnRecord<MrPayDRecord> lines(zrv01::FileId::MrPayD);
-    zrv01::OwnRecord<MrPayCRecord> costs(zrv01::FileId::MrPayC);
-    if (!header.file.open() || !lines.file.open() || !costs.file.open())
-        return false;
-    header.rec.PayAutoNumber = payment;
-    const bool found = header.file.get(PAYH_PAYAUTONUMBERKEY);
-    if (!found && header.file.errorCode() != rt::fileerror::NotFound)
-        return false;
-    zrv01::trade::PaymentTotals totals = found ? zrv01::trade::PaymentTotals(header.rec) : zrv01::trade::PaymentTotals();
-    costs.rec.PayAutoNumber = payment;
-    costs.file.setFromBuffer(PAYC_PAYAUTOKEY);
-    while (costs.file.next() && costs.rec.PayAutoNumber == payment)
-        totals.addCost(costs.rec);
-    if (readFailed(costs.file))
+    if (!lines.file.open())
         return false;
     std::vector<MrPayDRecord> read;
     std::vector<qint64> positions;
@@ -114,7 +102,10 @@ bool tellLines(qint32 payment, const std::function<void(const MrPayDRecord &, qi
     }
     if (readFailed(lines.file))
         return false;
-    const std::vector<bool> fromFile = totals.fromPaymentFile(read);
+    std::vector<bool> fromFile;
+    zrv01::trade::PaymentFileMarks marks;
+    if (!marks.fromFile(read, &fromFile))
+        return false;
     for (size_t i = 0; i < read.size(); ++i)
         visit(read[i], positions[i], fromFile[i]);
     return true;
@@ -140,6 +131,13 @@ bool keepsFilesNett(const MrPayDRecord &line)
             keeps = fromFile;
     });
     return keeps;
+}
+
+bool addPaymentLines(qint32 payment, zrv01::trade::PaymentTotals &totals)
+{
+    return tellLines(payment, [&totals](const MrPayDRecord &line, qint64, bool fromFile) {
+        (void)totals.addLine(line, fromFile);
+    });
 }
 
 namespace {

@@ -94,15 +94,13 @@ inline bool sameCostLine(const MrPayCRecord &cost, qint32 payment, const char (&
 }
 
 // The positions of payment `payment`'s lines that keep the nett their agent's payment file gave,
-// told from the payment as it stands on file (zrv01::trade::PaymentTotals). A rule that changes a
-// line or its costs reads them before its change, which would make the figures of a line the form
-// entered look like a file's until it is totalled, and hands them to totalHeader. The thread's
-// buffers and what its files last read are kept.
+// known by their marks (zrv01::trade::PaymentFileMarks). A rule that changes a line or its costs
+// reads them before its change and hands them to totalHeader. The thread's buffers and what its
+// files last read are kept.
 bool linesFromPaymentFile(qint32 payment, std::set<qint64> *positions);
 
 // The totals of payment `payment` from its lines and costs on file (see paymentcosts.cpp); the
-// lines that keep their file's nett are `fromFile`, or, without it, those the payment's figures
-// on file tell.
+// lines that keep their file's nett are `fromFile`, or, without it, those their marks tell.
 bool totalHeader(qint32 payment, const std::set<qint64> *fromFile = nullptr);
 
 } // namespace zrv05::paymentfiles

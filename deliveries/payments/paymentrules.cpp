@@ -11,6 +11,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/outstanding.h"
 #include "base/trade/paymententry.h"
+#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "deliveries/payments/paymentfiles.h"
 #include "runtime/core/decimal.h"
@@ -200,8 +201,16 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
                 *why = reason();
             return PaymentPosting::Failed;
         }
-        if (!before.stored)
+        if (!before.stored) {
+            // A number given again is a line of the form's: a mark left by a line that had it goes.
             PAYD().DetailCostNumber = highestCostLink(asCalled.PayAutoNumber) + 1;
+            zrv01::trade::PaymentFileMarks marks;
+            if (!marks.forget(asCalled.PayAutoNumber, PAYD().DetailCostNumber)) {
+                if (why)
+                    *why = reason();
+                return PaymentPosting::Failed;
+            }
+        }
         const MrPayDRecord line = PAYD();
         result = POSTPAYMENT(before);
         const qint64 written = ACCESS_MrPayD().file().position();
@@ -249,7 +258,10 @@ PaymentResult deletePaymentLine(const PaymentEntry *own)
     if (const PaymentHold hold = zrv01::trade::paymentBeingEntered(ACCESS_MrPayH().file(), line.PayAutoNumber, own, &why);
         hold != PaymentHold::Free)
         return refusalOf(hold, line.PayAutoNumber, why);
-    std::vector<qint64> costs;
+    // The lines are told before the change, as every rule here tells them.
+    std::set<qint64> fromFile;
+    if (!linesFromPaymentFile(line.PayAutoNumber, &fromFile))
+        return failed();
     if (!eachCost(line.PayAutoNumber, [&] {
             if (sameCostLine(PAYC(), line.PayAutoNumber, line.DnNumber, line.DetailCostNumber))
                 return ACCESS_MrPayC().tryDelete();
@@ -264,7 +276,9 @@ PaymentResult deletePaymentLine(const PaymentEntry *own)
     if (!ACCESS_MrPayD().tryFetch(PAYD_PAYAUTODNDETAILCOSTKEY))
         return failed();
     const PaymentPosting posted = REVERSEPAYMENT();
-    if (posted == PaymentPosting::Failed || !totalHeader(line.PayAutoNumber) || !transaction.commit())
+    zrv01::trade::PaymentFileMarks marks;
+    if (posted == PaymentPosting::Failed || !marks.forget(line.PayAutoNumber, line.DetailCostNumber)
+        || !totalHeader(line.PayAutoNumber, &fromFile) || !transaction.commit())
         return failed();
     if (posted == PaymentPosting::NoteMissing)
         r.notesMissing << textOf(line.DnNumber);
@@ -539,6 +553,9 @@ PaymentResult deleteWholePayment(qint32 payment, const PaymentEntry *own, const 
             r.notesMissing << number;
     }
     if (!eachCost(payment, [] { return ACCESS_MrPayC().tryDelete(); }))
+        return failed();
+    zrv01::trade::PaymentFileMarks marks;
+    if (!marks.forget(payment))
         return failed();
     if (fetchHeader(payment) && !ACCESS_MrPayH().tryDelete())
         return failed();

@@ -21,6 +21,7 @@
 namespace zrv01::trade {
 class PaymentEntry;
 class PaymentTaking;
+class PaymentTotals;
 }
 
 namespace zrv05 {
@@ -146,9 +147,14 @@ struct GeneratedCost
 [[nodiscard]] ORVA_ZRV05_EXPORT bool paymentAsWritten(const MrPayHRecord &asWritten, bool *same);
 
 // Whether payment line `line` (its payment, note and line number) keeps the nett its agent's
-// payment file gave, as the payment's figures on file tell (zrv01::trade::PaymentTotals). The
-// thread's buffers are kept.
+// payment file gave, as its mark says (zrv01::trade::PaymentFileMarks). The thread's buffers are
+// kept.
 [[nodiscard]] ORVA_ZRV05_EXPORT bool keepsFilesNett(const MrPayDRecord &line);
+
+// Adds payment `payment`'s lines on file to `totals`, whose cost rows were added first, each line
+// from an agent's payment file as its mark says: the costs and their VAT its form shows are then
+// totals.adjustments() and totals.vatPaid(). The thread's buffers are kept.
+[[nodiscard]] ORVA_ZRV05_EXPORT bool addPaymentLines(qint32 payment, zrv01::trade::PaymentTotals &totals);
 
 // The number of costs of payment `payment` that belong to no delivery note.
 [[nodiscard]] ORVA_ZRV05_EXPORT int costsWithoutNote(qint32 payment);

@@ -20,6 +20,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
+#include "base/trade/paymenttotals.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/tests/paymentstation.h"
@@ -666,6 +667,54 @@ TEST_F(PaymentWindows, ANotesPaymentsKeepItsPaidTotalAndDeleteAWholePayment)
     ASSERT_TRUE(waitEnded());
 }
 
+// A payment from an agent's payment file for D1 (as the transfer links it): gross 1,000.00, nett
+// 800.00, a levy of 10.00 (VAT 1.40) and a commission of 50.00 (VAT 7.00). The note's payments
+// show its costs as its form does: 1,000.00 - 800.00 - 8.40 = 191.60, VAT 8.40, nett 800.00.
+TEST_F(PaymentWindows, ANotesPaymentsShowAnImportedPaymentsCostsAsItsFormDoes)
+{
+    start([] {
+        seed();
+        withSeededFiles([] {
+            ACCESS_MrPayH().primeRecord();
+            setText(PAYH().Reference, "D1");
+            PAYH().GrossAmount = PAYH().TotalPaid = 1000;
+            PAYH().TotalAdjustments = 191.60;
+            PAYH().VatPaid = 8.40;
+            PAYH().NettIncome = 800;
+            EXPECT_TRUE(ACCESS_MrPayH().insert());
+            ACCESS_MrPayD().file().clearBuffer();
+            PAYD().PayAutoNumber = PAYH().PayAutoNumber;
+            setText(PAYD().DnNumber, "D1");
+            PAYD().AmountPaid = 1000;
+            PAYD().NettAmount = 800;
+            EXPECT_TRUE(ACCESS_MrPayD().insert());
+            for (const auto &[amount, vat] : {std::pair{10.0, 1.40}, std::pair{50.0, 7.00}}) {
+                ACCESS_MrPayC().file().clearBuffer();
+                PAYC().PayAutoNumber = PAYH().PayAutoNumber;
+                setText(PAYC().DnNumber, "D1");
+                PAYC().CostAmount = amount;
+                PAYC().VatPart = vat;
+                EXPECT_TRUE(ACCESS_MrPayC().insert());
+            }
+            ACCESS_MrDelNH().file().clearBuffer();
+            setText(DELNH().DNNumber, "D1");
+            EXPECT_TRUE(ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY));
+        });
+        DELIVERYNOTEPAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *w = m_window;
+    constexpr int Paid = 5, Nett = 7, CostsList = 8, Costs = 10, Vat = 12;
+    ASSERT_TRUE(waitFor([&] { return w->rowCount(CostsList) == 2; }));
+    settle();
+    EXPECT_DOUBLE_EQ(decimal(w, Paid), 1000.00);
+    EXPECT_DOUBLE_EQ(decimal(w, Nett), 800.00);
+    EXPECT_DOUBLE_EQ(decimal(w, Costs), 191.60);
+    EXPECT_DOUBLE_EQ(decimal(w, Vat), 8.40);
+    w->post(rt::Event::Accepted, w->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // An export note's line paid once on a payment cannot be paid again by a second line of it.
 TEST_F(PaymentWindows, ASecondLineForTheSameExportLineOfAPaymentIsRefused)
 {
@@ -779,8 +828,8 @@ TEST_F(PaymentWindows, ALineJustSavedIsTheHighlightedOneWhoseNettIsShown)
 
 // A payment made from an agent's payment file (gross 1000.00, VAT 140.00, nett 800.00, levy
 // 10.00 + 1.40 VAT and commission 50.00 + 7.00 VAT, as the transfer writes it: header costs
-// 1000.00 - 800.00 - 8.40 = 191.60), its line and costs numbered 1 as a conversion of an old data
-// set leaves them, with a line of 100.00 for D1 added in the form and a cost of 15.00 + 2.25 VAT
+// 1000.00 - 800.00 - 8.40 = 191.60), its line and costs numbered 1 and the line marked as the
+// file's, as a conversion of an old data set leaves them, with a line of 100.00 for D1 added in the form and a cost of 15.00 + 2.25 VAT
 // on it. Each line's Netto is the nett stored for it: D1's 100.00 - 15.00 - 2.25 = 82.75, D3's
 // the 800.00 its file gave (not 1000.00 - 60.00 - 8.40 = 931.60); D3's costs are what the file
 // deducted beyond its VAT paid, 191.60, so Betaal 1000.00 less them and the VAT is its Netto.
@@ -815,6 +864,10 @@ TEST_F(PaymentWindows, EachLinesNettIsTheOneStoredAndAFilesLineKeepsItsFilesNett
                 PAYC().CostAmount = amount;
                 PAYC().VatPart = vat;
                 EXPECT_TRUE(ACCESS_MrPayC().insert());
+            }
+            {
+                zrv01::trade::PaymentFileMarks marks;
+                EXPECT_TRUE(marks.mark(p, 1));
             }
             addLine(p, "D1", 100);
             addCost(15, 2.25);

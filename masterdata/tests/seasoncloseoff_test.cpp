@@ -13,6 +13,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymenttotals.h"
 #include "deliveries/tests/paymentstation.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/workerthread.h"
@@ -454,6 +455,64 @@ TEST_F(SeasonCloseOff, APaymentOfSeveralNotesLosesOnlyTheClosedNotesShare)
     EXPECT_TRUE(all<MrPayDRecord>(FileId::MrPayD).empty());
     EXPECT_TRUE(all<MrPayCRecord>(FileId::MrPayC).empty());
     EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
+}
+
+// A payment from an agent's payment file over notes 1001 (apples) and 1002 (pears), as a
+// conversion left it: its lines numbered 1 and 2 and marked as the file's. Each line is gross
+// 1,000.00 and nett 800.00 with a levy of 10.00 (VAT 1.40) and a commission of 50.00 (VAT 7.00):
+// the header's adjustments are 2 x (1,000.00 - 800.00 - 8.40) = 383.20, its VAT paid 16.80, its
+// nett 1,600.00. Closing off the apples leaves the pears' line as the agent paid it: nett 800.00,
+// adjustments 1,000.00 - 800.00 - 8.40 = 191.60 (of which the cost rows itemise 60.00).
+TEST_F(SeasonCloseOff, AConvertedPaymentFromAnAgentsFileKeepsWhatTheAgentPaidOnTheNoteLeft)
+{
+    note(1, Start);
+    line({.h = 1, .item = 1, .crop = Apples, .sold = 10, .income = 1000});
+    note(2, Start);
+    line({.h = 2, .item = 2, .crop = Pears, .sold = 10, .income = 1000});
+    auto h = blank<MrPayHRecord>(FileId::MrPayH);
+    h.PayAutoNumber = 1;
+    h.GrossAmount = h.TotalPaid = 2000;
+    h.TotalAdjustments = 383.20;
+    h.VatPaid = 16.80;
+    h.NettIncome = 1600;
+    add(FileId::MrPayH, h);
+    for (const quint32 n : {1u, 2u}) {
+        auto d = blank<MrPayDRecord>(FileId::MrPayD);
+        d.PayAutoNumber = 1;
+        d.DetailCostNumber = qint32(n);
+        setText(d.DnNumber, QByteArray::number(1000 + n).constData());
+        d.AmountPaid = 1000;
+        setMoney(d.VatAmount, "140.00");
+        d.NettAmount = 800;
+        add(FileId::MrPayD, d);
+        cost(1, n, 10, 1.40);
+        cost(1, n, 50, 7.00);
+    }
+    {
+        zrv01::trade::PaymentFileMarks marks;
+        ASSERT_TRUE(marks.mark(1, 1));
+        ASSERT_TRUE(marks.mark(1, 2));
+    }
+
+    ASSERT_EQ(run(crop(Apples)).outcome, CloseOffResult::Outcome::Completed);
+    const auto lines = all<MrPayDRecord>(FileId::MrPayD);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(QByteArray(lines[0].DnNumber, 4), QByteArray("1002"));
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].NettAmount), 800.00);
+    EXPECT_EQ(all<MrPayCRecord>(FileId::MrPayC).size(), 2u);
+    const auto headers = all<MrPayHRecord>(FileId::MrPayH);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(headers[0].GrossAmount), 1000.00);
+    EXPECT_DOUBLE_EQ(rt::test::packed(headers[0].TotalAdjustments), 191.60);
+    EXPECT_DOUBLE_EQ(rt::test::packed(headers[0].VatPaid), 8.40);
+    EXPECT_DOUBLE_EQ(rt::test::packed(headers[0].NettIncome), 800.00);
+    // The closed note's line lost its mark with it.
+    zrv01::trade::PaymentFileMarks marks;
+    bool fromFile = true;
+    MrPayDRecord gone = lines[0];
+    gone.DetailCostNumber = 1;
+    ASSERT_TRUE(marks.fromFile(gone, &fromFile));
+    EXPECT_FALSE(fromFile);
 }
 
 // Note 1 has an apples line sold for 200.00 and a pears line sold for 100.00 and is paid 300.00 by

@@ -32,6 +32,7 @@
 #include "base/dictionary/ownrecord.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymententry.h"
+#include "base/trade/pricingrules.h"
 #include "production/export/exportfiles.h"
 #include "production/export/exportformat.h"
 #include "production/export/exportjournal.h"
@@ -66,6 +67,13 @@ using zrv01::FileId;
 rt::Decimal money(double value)
 {
     return rt::Decimal::fromDouble(value, 6);
+}
+
+// An amount in cents as the reports take it (a sale stored before its income was kept in cents
+// included), so the rows add what every list and report adds.
+rt::Decimal inCents(double value)
+{
+    return money(zrv01::trade::cents(value));
 }
 
 class Exporter
@@ -409,7 +417,7 @@ private:
                     return false;
             }
             row->quantity += a.QtySold;
-            row->income += money(a.SalesIncome);
+            row->income += inCents(a.SalesIncome);
             row->vat += rt::Decimal::fromPackedBcd(a.VatAmount, int(sizeof a.VatAmount), 2);
             adviceMarks.positions.push_back(advices.file.position());
         }
@@ -495,7 +503,7 @@ private:
     // note would meet them), whichever order the lines come in.
     Gathered gatherTransport(const MrDelNDRecord &l)
     {
-        const rt::Decimal costs = money(l.TransportCosts);
+        const rt::Decimal costs = inCents(l.TransportCosts);
         if (l.TransportTransferred || costs.roundedTo(2).isZero())
             return Gathered::Skipped;
         if (!fetchNote(l.HAutoNumber))
@@ -513,7 +521,7 @@ private:
             copyPadded(row->vatCode, l.VatCode);
         }
         row->costAmount += costs;
-        row->vat += money(l.TransportVAT);
+        row->vat += inCents(l.TransportVAT);
         return Gathered::Taken;
     }
 

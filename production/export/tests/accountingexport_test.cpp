@@ -301,6 +301,22 @@ TEST_F(AccountingExport, ReferencesOfFixedWidthKeepCropsAndNotesApartInTheirOrde
                          "5" "20240304" "3         " "S/V" "2" "PE-L1               " "Sale-Pears                              " "2         " "0.00        " "200         " "0" "0    " "0" "\r\n"));
 }
 
+// Three advices of 12.5 at 110.555 stored before incomes were kept in cents (1381.9375 each):
+// every list and report adds 1381.94 three times, 4145.82, and so does the export.
+TEST_F(AccountingExport, AdvicesStoredBeforeCentsAddTheirCentsAsTheReportsDo)
+{
+    addNote(1, "D100", rt::dayNumber(2024, 3, 1), 1);
+    addLine(1, 11, "D100", 1);
+    for (int i = 0; i < 3; ++i)
+        addAdvice(11, "D100", rt::dayNumber(2024, 3, 4), 1, 12.5, 12.5 * 110.555);
+    ExportOptions o = options();
+    o.payments = false;
+    ASSERT_EQ(exportWith(o).outcome, Outcome::Written);
+    EXPECT_EQ(exported("OV2435.FVL"),
+              QByteArray("1" "Agent A1  " "Fresh Market Agents                " "SL" "20243" "\r\n"
+                         "5" "20240304" "D100      " "S/V" "2" "AP-L1               " "Sale-Apples                             " "37.5      " "0.00        " "4145.82     " "0" "0    " "0" "\r\n"));
+}
+
 TEST_F(AccountingExport, InvoiceDetailTransportAndAfrikaansPrefixes)
 {
     // With invoice detail two advices of one line make one row; an advice whose line is gone

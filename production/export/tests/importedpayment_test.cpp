@@ -9,6 +9,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "companions/conversion/conversion.h"
 #include "deliveries/paymentprocedures.h"
+#include "deliveries/payments/paymentrules.h"
 #include "exportfixture.h"
 #include "masterdatafixture.h"
 #include "production/deductiondates.h"
@@ -195,6 +196,149 @@ TEST_F(ImportedPayments, AConvertedDataSetStillSendsWhatTheAgentsPaid)
     ASSERT_EQ(updated.outcome, zrv06::DeductDatesResult::Outcome::Completed) << updated.error.toStdString();
     EXPECT_EQ(updated.payments, 2);
     expectTheBooksGetWhatWasPaid();
+}
+
+// Payment 1 of two lines from one agent's payment file, on notes D1 and D2, as an older version
+// stored it: each line linked 0, gross 1,000.00 (VAT 140.00) and nett 800.00, with a levy of
+// 10.00 (VAT 1.40) and a commission of 50.00 (VAT 7.00); the header's adjustments
+// 2 x (1,000.00 - 800.00 - 8.40) = 383.20, its VAT paid 16.80, its nett 1,600.00. The conversion
+// numbers the lines 1 and 2.
+static void addConvertedPaymentOfTwoLines()
+{
+    add<MrPayHRecord>(FileId::MrPayH, [](MrPayHRecord &h) {
+        h.PayAutoNumber = 1;
+        h.AgentNumber = 1;
+        h.DatePaid = rt::dayNumber(2021, 3, 5);
+        prodtest::putText(h.Reference, "REM-1");
+        h.GrossAmount = h.TotalPaid = 2000;
+        h.TotalAdjustments = 383.20;
+        h.VatPaid = 16.80;
+        h.NettIncome = 1600;
+    });
+    for (const char *note : {"D1", "D2"}) {
+        add<MrPayDRecord>(FileId::MrPayD, [note](MrPayDRecord &d) {
+            d.PayAutoNumber = 1;
+            prodtest::putText(d.DnNumber, note);
+            d.AmountPaid = 1000;
+            prodtest::putMoney(d.VatAmount, "140.00");
+            d.NettAmount = 800;
+        });
+        for (const auto &[amount, vat] : {std::pair{10.0, 1.40}, std::pair{50.0, 7.00}})
+            add<MrPayCRecord>(FileId::MrPayC, [&](MrPayCRecord &c) {
+                c.PayAutoNumber = 1;
+                prodtest::putText(c.DnNumber, note);
+                c.CostAmount = amount;
+                c.VatPart = vat;
+            });
+    }
+    orvaconv::RepairPlan plan;
+    plan.detailCostNumbers = true;
+    QString error;
+    ASSERT_TRUE(orvaconv::runRepairs(plan, &error)) << error.toStdString();
+}
+
+// Deletes the line of payment 1 on note `note` by the payment form's rule, on a thread of its own.
+static void deleteLine(const char *note)
+{
+    rt::runOnWorkerThread([note] {
+        ASSERT_TRUE(ACCESS_MrPayD().open());
+        ACCESS_MrPayD().file().clearBuffer();
+        PAYD().PayAutoNumber = 1;
+        prodtest::putText(PAYD().DnNumber, note);
+        ASSERT_TRUE(ACCESS_MrPayD().tryFetch(PAYD_PAYAUTONUMBERKEY));
+        const zrv05::PaymentResult deleted = zrv05::deletePaymentLine();
+        EXPECT_TRUE(deleted.ok) << deleted.reason.toStdString();
+        ACCESS_MrPayD().close();
+    }, {});
+}
+
+// Deleting D1 leaves D2 as the agent paid it: nett 800.00, the header's adjustments
+// 1,000.00 - 800.00 - 8.40 = 191.60 and VAT paid 8.40; the export sends
+// 1,000.00 - 191.60 - 8.40 + 140.00 = 940.
+TEST_F(ImportedPayments, ALineDeletedFromAConvertedPaymentLeavesTheOtherAsTheAgentPaidIt)
+{
+    addConvertedPaymentOfTwoLines();
+    deleteLine("D1");
+    const auto lines = prodtest::all<MrPayDRecord>(FileId::MrPayD);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(QByteArray(lines[0].DnNumber, 2), QByteArray("D2"));
+    EXPECT_DOUBLE_EQ(double(lines[0].NettAmount), 800.00);
+    EXPECT_EQ(prodtest::all<MrPayCRecord>(FileId::MrPayC).size(), 2u);
+    const auto headers = prodtest::all<MrPayHRecord>(FileId::MrPayH);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_DOUBLE_EQ(double(headers[0].GrossAmount), 1000.00);
+    EXPECT_DOUBLE_EQ(double(headers[0].TotalAdjustments), 191.60);
+    EXPECT_DOUBLE_EQ(double(headers[0].VatPaid), 8.40);
+    EXPECT_DOUBLE_EQ(double(headers[0].NettIncome), 800.00);
+    EXPECT_TRUE(exported().contains("PMT1A1                  Pay-Fresh Market Agents                 0.00      0.00        940 "));
+}
+
+// Payments entered in the payment form (lines numbered from 1, no mark) whose stored figures look
+// like a file's: each line nets its own costs when the form closes, and the export sends what the
+// lines add up to.
+TEST_F(ImportedPayments, APaymentEnteredInTheFormIsNeverTakenForAFilesByItsFigures)
+{
+    const struct Case
+    {
+        const char *what;
+        std::vector<std::pair<double, double>> lines;   // amount, stored nett
+        double storedAdjustments;
+        std::vector<double> nett;                       // each line's, once closed
+        double adjustments, headerNett;
+        const char *sent;
+    } cases[] = {
+        // 1,000.00 with a cost of 50.00 (no VAT) whose row went without a re-total, as the table
+        // tools' Delete leaves it: nothing is deducted any more.
+        {"a cost row gone", {{1000, 950}}, 50, {1000}, 0, 1000, "1000"},
+        // Two lines whose stale leftovers (100.00 and -100.00) cancel.
+        {"leftovers that cancel", {{1000, 900}, {500, 600}}, 0, {1000, 500}, 0, 1500, "1500"},
+    };
+    qint32 payment = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++payment;
+        add<MrPayHRecord>(FileId::MrPayH, [&](MrPayHRecord &h) {
+            h.PayAutoNumber = payment;
+            h.AgentNumber = 1;
+            h.DatePaid = rt::dayNumber(2021, 3, 5);
+            prodtest::putText(h.Reference, (QByteArray("EFT0") + QByteArray::number(payment)).constData());
+            double gross = 0, nett = 0;
+            for (const auto &[amount, stored] : c.lines) {
+                gross += amount;
+                nett += stored;
+            }
+            h.GrossAmount = h.TotalPaid = gross;
+            h.TotalAdjustments = c.storedAdjustments;
+            h.NettIncome = nett;
+        });
+        qint32 link = 0;
+        for (const auto &[amount, stored] : c.lines)
+            add<MrPayDRecord>(FileId::MrPayD, [&](MrPayDRecord &d) {
+                d.PayAutoNumber = payment;
+                prodtest::putText(d.DnNumber, "D1");
+                d.DetailCostNumber = ++link;
+                d.AmountPaid = amount;
+                d.NettAmount = stored;
+            });
+        rt::runOnWorkerThread([payment] {
+            const zrv05::PaymentResult settled = zrv05::settlePayment(payment, false);
+            EXPECT_TRUE(settled.ok) << settled.reason.toStdString();
+        }, {});
+        std::vector<double> nett;
+        for (const MrPayDRecord &d : prodtest::all<MrPayDRecord>(FileId::MrPayD))
+            if (d.PayAutoNumber == payment)
+                nett.push_back(d.NettAmount);
+        EXPECT_EQ(nett, c.nett);
+        for (const MrPayHRecord &h : prodtest::all<MrPayHRecord>(FileId::MrPayH))
+            if (h.PayAutoNumber == payment) {
+                EXPECT_DOUBLE_EQ(double(h.TotalAdjustments), c.adjustments);
+                EXPECT_DOUBLE_EQ(double(h.NettIncome), c.headerNett);
+            }
+        const QByteArray sent = exported();
+        EXPECT_TRUE(sent.contains(QByteArray("Pay-Fresh Market Agents                 0.00      0.00        ")
+                                  + QByteArray(c.sent).leftJustified(12, ' ')))
+            << sent.toStdString();
+    }
 }
 
 } // namespace
