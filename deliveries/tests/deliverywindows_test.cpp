@@ -1322,10 +1322,7 @@ void otherStationWrites(const char *sql)
     ASSERT_TRUE(ACCESS_MrDelNH().open());
     const QString path = ACCESS_MrDelNH().file().databasePath();
     ACCESS_MrDelNH().close();
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    EXPECT_EQ(rt::test::runAsAnotherStation(path, sql), QString());
 }
 
 // A payment another station posts to a new note while its line form is open stays when the
@@ -1434,7 +1431,7 @@ void insertNoteN6WithALine()
 {
     EXPECT_TRUE(ACCESS_MrDelNH().open());
     EXPECT_TRUE(ACCESS_MrDelND().open());
-    insertNote("N6", 0, [] { DELNH().DNDate = rt::dayNumber(2024, 3, 1); });
+    insertNote("N6", 0, [] {});
     ACCESS_MrDelND().primeRecord();
     DELND().HAutoNumber = DELNH().HAutoNumber;
     std::memcpy(DELND().DNNumber, DELNH().DNNumber, sizeof DELND().DNNumber);
@@ -1450,8 +1447,13 @@ void insertNoteN6WithALine()
 // A's Cancel closes the form.
 TEST_F(DeliveryWindows, ALineIsNotWrittenUnderANoteAnotherStationDeleted)
 {
-    rt::Window *notes = openNotes(insertNoteN6WithALine);
-    ASSERT_TRUE(notes);
+    start([this] {
+        m_seeded = seed();
+        insertNoteN6WithALine();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
     ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
     rt::Window *form = open(notes, browse::Change);
     ASSERT_TRUE(form);
@@ -1485,8 +1487,13 @@ TEST_F(DeliveryWindows, ALineIsNotWrittenUnderANoteAnotherStationDeleted)
 // N6 and both lines stay, and the user is told why. Asked again, with both lines read, N6 goes.
 TEST_F(DeliveryWindows, ANotesDeleteLeavesALineAddedWhileItWasAsked)
 {
-    rt::Window *notes = openNotes(insertNoteN6WithALine);
-    ASSERT_TRUE(notes);
+    start([this] {
+        m_seeded = seed();
+        insertNoteN6WithALine();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
     ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1 && notes->isEnabled(browse::Delete); }));
     m_boxes.setClick(QStringLiteral("&Yes"));
     bool added = false;
@@ -1522,8 +1529,13 @@ TEST_F(DeliveryWindows, ANotesDeleteLeavesALineAddedWhileItWasAsked)
 // closed, it opens here, and while it is open here B's form does not open it.
 TEST_F(DeliveryWindows, ANoteOpenInAFormAtAnotherStationNeitherOpensNorGoesHere)
 {
-    rt::Window *notes = openNotes(insertNoteN6WithALine);
-    ASSERT_TRUE(notes);
+    start([this] {
+        m_seeded = seed();
+        insertNoteN6WithALine();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
     ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1 && notes->isEnabled(browse::Delete); }));
     const quint32 n6 = storedNotes().at(0).HAutoNumber;
     paytest::Station b(m_dir.path(), {QStringLiteral("opennote"), QString::number(n6)});

@@ -20,6 +20,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/failingreads.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/restore.h"
 #include "deliveries/tests/notedelete.h"
@@ -75,10 +76,7 @@ protected:
     // Another station: `sql` run over a connection of its own.
     static void otherStation(const char *sql)
     {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(ACCESS_MrDelNH().file().databasePath().toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        EXPECT_EQ(rt::test::runAsAnotherStation(ACCESS_MrDelNH().file().databasePath(), sql), QString());
     }
     // The quantities loaded of every line on file.
     static QStringList lines()

@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "runtime/core/decimal.h"
 
@@ -98,10 +97,7 @@ protected:
     // Another station: `sql` run over a connection of its own.
     static void otherStation(const char *sql)
     {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(ACCESS_MrPayH().file().databasePath().toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        EXPECT_EQ(rt::test::runAsAnotherStation(ACCESS_MrPayH().file().databasePath(), sql), QString());
     }
 
     dicttest::DataSet m_dataSet;
@@ -416,7 +412,12 @@ TEST_F(PaymentStations, ACostsDeleteFindsItsCostByWhatItIs)
         PAYC().AccNumber = 1;
         PAYC().CostAmount = 20;
         ASSERT_TRUE(zrv05::writeCost(true).ok);
-        ASSERT_EQ(costs(), QStringList{"20"});   // read as the costs list reads it
+        ASSERT_EQ(costs(), QStringList{"20"});
+        // Read as the costs list reads it.
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = m_payment;
+        ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+        ASSERT_TRUE(ACCESS_MrPayC().next());
         otherStation(c.sql);
         const zrv05::PaymentResult r = zrv05::deleteCost();
         EXPECT_EQ(r.ok, c.deleted) << r.reason.toStdString();

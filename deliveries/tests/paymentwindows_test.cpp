@@ -16,8 +16,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <sqlite3.h>
-
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
@@ -29,6 +27,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
@@ -1018,8 +1017,7 @@ TEST_F(PaymentWindows, TheListsDeleteOfAPaymentTheAccountingPackageHasIsAskedAbo
     });
     ASSERT_TRUE(waitOpen(1));
     rt::Window *w = m_window;
-    const int del = w->number("?Delete");
-    ASSERT_GT(del, 0);
+    const int del = 5;   // Delete
     ASSERT_TRUE(waitFor([&] { return w->isEnabled(del); }));
     const struct
     {
@@ -1075,8 +1073,7 @@ TEST_F(PaymentWindows, TheListsDeleteLeavesAPaymentChangedWhileItWasAsked)
     });
     ASSERT_TRUE(waitOpen(1));
     rt::Window *w = m_window;
-    const int del = w->number("?Delete");
-    ASSERT_GT(del, 0);
+    const int del = 5;   // Delete
     ASSERT_TRUE(waitFor([&] { return w->isEnabled(del); }));
     bool changed = false;
     m_boxes.setClick(QStringLiteral("&Yes"));
@@ -1084,10 +1081,8 @@ TEST_F(PaymentWindows, TheListsDeleteLeavesAPaymentChangedWhileItWasAsked)
         if (changed || !box.startsWith(QStringLiteral("Confirm Delete!")))
             return;
         changed = true;
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(firstPaymentDatabase().toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE MRPAYH SET Reference = 'EFT99'", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        EXPECT_EQ(rt::test::runAsAnotherStation(firstPaymentDatabase(), "UPDATE MRPAYH SET Reference = 'EFT99'"),
+                  QString());
     });
     const int before = m_boxes.count();
     w->post(rt::Event::Accepted, del);

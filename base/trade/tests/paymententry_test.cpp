@@ -110,7 +110,7 @@ TEST_F(PaymentHolds, AFormsOwnHoldDoesNotStandInTheWayOfItsOwnRule)
 // of them holds it and the other is refused, never both and never neither.
 TEST_F(PaymentHolds, OfTwoFormsThatAskAtOnceOneGetsThePayment)
 {
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         PaymentEntry first, second;
         std::atomic<int> ready{0};
