@@ -338,6 +338,14 @@ private:
                                    "afsluiting:|%1")
                             .arg(result.heldPayments.join(QStringLiteral(", "))),
                         caption, rt::MessageIcon::Information);
+        if (!result.heldNotes.isEmpty())
+            rt::message(inLanguage("These delivery notes are open in a form at another window or station, so they "
+                                   "were left as they are, with all their lines; they go at a later close-off:|%1",
+                                   "Hierdie afleweringsbriewe is in 'n vorm by 'n ander venster of werkstasie oop, dus "
+                                   "is hulle gelaat soos hulle is, met al hul lyne; hulle gaan by 'n latere "
+                                   "afsluiting:|%1")
+                            .arg(result.heldNotes.join(QStringLiteral(", "))),
+                        caption, rt::MessageIcon::Information);
         rt::message(inLanguage("Season %1 is closed off.|History rows added: %2|Delivery lines removed: %3|"
                                "Delivery lines left as unpaid: %4|Delivery notes removed: %5|Payments removed: %6|"
                                "Purchases removed: %7",

@@ -483,6 +483,10 @@ private:
     bool removeNote(const MrDelNHRecord &n, qint64 position)
     {
         bool held = false;
+        if (!noteHeld(n, &held))
+            return false;
+        if (held)
+            return true;
         std::vector<Read<MrPayDRecord>> paid;
         if (!takePayments(n.DNNumber, paid, &held))
             return false;
@@ -553,7 +557,29 @@ private:
         Close,        // closed off; the note is re-posted from what it keeps, or goes when empty
         KeepUnpaid,   // left in place, as the note is unpaid
         KeepWhole,    // left in place with the whole note, as it is paid and holds lines still open
+        Held,         // left as it is, with all its lines, as a form at another window or station has it
     };
+
+    // Whether a form at another window or station holds note `n` open, in `held`; one that is not
+    // held is taken until the run ends, so no form opens it meanwhile. A held note is named in the
+    // result. False when that cannot be told.
+    bool noteHeld(const MrDelNHRecord &n, bool *held)
+    {
+        QString why;
+        const zrv01::trade::PaymentHold hold = m_takenNotes.take(note.file, qint32(n.HAutoNumber), nullptr, &why);
+        *held = hold == zrv01::trade::PaymentHold::Entered;
+        const QString number = QString::fromLatin1(n.DNNumber, int(sizeof n.DNNumber)).trimmed();
+        if (hold == zrv01::trade::PaymentHold::Unknown)
+            return failedText(rt::inLanguage("Whether delivery note %1 is open in a form at another window or station "
+                                             "cannot be told (%2).",
+                                             "Of afleweringsnota %1 in 'n vorm by 'n ander venster of werkstasie oop "
+                                             "is, kan nie bepaal word nie (%2).")
+                                  .arg(number, why)),
+                   false;
+        if (*held && !r.heldNotes.contains(number))
+            r.heldNotes << number;
+        return true;
+    }
 
     // Whether note `n` has been paid, in part or whole.
     bool paid(const MrDelNHRecord &n)
@@ -579,7 +605,12 @@ private:
             return true;
         }
         m_decidedValid = false;
-        if (unpaid(n)) {
+        bool held = false;
+        if (!noteHeld(n, &held))
+            return false;
+        if (held) {
+            *fate = Fate::Held;
+        } else if (unpaid(n)) {
             *fate = Fate::KeepUnpaid;
         } else {
             const quint32 h = n.HAutoNumber;
@@ -638,7 +669,7 @@ private:
     // kept with its paid note.
     bool closeStoreLine(const MrDelNDRecord &l, qint64 position, Fate fate)
     {
-        if (fate == Fate::KeepUnpaid)
+        if (fate == Fate::KeepUnpaid || fate == Fate::Held)
             return true;
         if (!o.discard && !addToHistory(l, m_note))
             return false;
@@ -679,6 +710,8 @@ private:
                 Fate fate = Fate::Close;
                 if (!decide(m_note, &fate))
                     return Outcome::Failed;
+                if (fate == Fate::Held)
+                    continue;
                 if (!o.discard && !addToHistory(l, m_note))
                     return Outcome::Failed;
                 if (fate == Fate::KeepUnpaid)
@@ -866,6 +899,7 @@ private:
     std::unordered_set<quint32> m_reconciledNotes;   // notes this run removed a reconciled line of
     std::set<qint32> m_reconciliations;              // the reconciliations of those notes
     zrv01::trade::PaymentTaking m_taken;             // payments the run removes or changes, until it ends
+    zrv01::trade::PaymentTaking m_takenNotes{zrv01::trade::HoldOn::DeliveryNote};   // notes likewise
 };
 
 } // namespace
@@ -883,6 +917,7 @@ CloseOffResult closeOffSeason(const CloseOffOptions &options, CloseOffProgress &
         result.paymentsRemoved = result.purchasesRemoved = 0;
         result.keptWhole.clear();
         result.heldPayments.clear();
+        result.heldNotes.clear();
     }
     return result;
 }

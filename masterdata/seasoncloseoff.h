@@ -28,6 +28,8 @@
 //    last lines: a note another user has only just started is never touched;
 //  - a payment being entered at a form (zrv01::trade::PaymentEntry) is left in place, with the
 //    notes it pays, and named in the result; they go at a later close-off.
+//  - a delivery note open in its form at another window or station is left as it is, with all its
+//    lines, and named in the result; it goes at a later close-off.
 #pragma once
 
 #include <atomic>
@@ -80,6 +82,8 @@ struct CloseOffResult
     QStringList keptWhole;    // paid notes left whole, as they hold lines still open (their numbers)
     QStringList heldPayments; // payments left in place with the notes they pay, as a form at another
                               // window or station holds them (each one's reference, or its number)
+    QStringList heldNotes;    // delivery notes left as they are, with all their lines, as a form at
+                              // another window or station has them open (their numbers)
     qint64 notesRemoved = 0;
     qint64 paymentsRemoved = 0;
     qint64 purchasesRemoved = 0;

@@ -6,7 +6,8 @@
 // stays quick. All locks are shared, since a directory opens for reading only; a form and a rule,
 // or two forms, exclude each other by each holding its own byte first and then asking whether the
 // other's is held, so at least one of two that meet sees the other and gives way (a form that gave
-// way tries again for a moment, so two that met exactly at once do not both stay refused).
+// way tries again for a moment, so two that met exactly at once do not both stay refused). A
+// delivery note's bytes are the same two above DirectoryLock::FreeFrom.
 #include "base/trade/paymententry.h"
 
 #include <cerrno>
@@ -28,14 +29,20 @@
 namespace zrv01::trade {
 namespace {
 
-qint64 entryByte(qint32 payment)
+// A delivery note's bytes lie as a payment's do, above the payments'.
+qint64 baseOf(HoldOn on)
 {
-    return qint64(quint32(payment));
+    return on == HoldOn::DeliveryNote ? DirectoryLock::FreeFrom : 0;
 }
 
-qint64 takenByte(qint32 payment)
+qint64 entryByte(qint32 payment, HoldOn on = HoldOn::Payment)
 {
-    return (qint64(1) << 32) + qint64(quint32(payment));
+    return baseOf(on) + qint64(quint32(payment));
+}
+
+qint64 takenByte(qint32 payment, HoldOn on = HoldOn::Payment)
+{
+    return baseOf(on) + (qint64(1) << 32) + qint64(quint32(payment));
 }
 
 struct flock rangeAt(qint64 at, short type)
@@ -48,12 +55,40 @@ struct flock rangeAt(qint64 at, short type)
     return range;
 }
 
-QString cannotHold(const QString &reason)
+QString cannotHold(HoldOn on, const QString &reason)
 {
+    if (on == HoldOn::DeliveryNote)
+        return rt::inLanguage("This delivery note cannot be held while it is open in its form (%1), so it cannot be "
+                              "changed now.",
+                              "Hierdie afleweringsnota kan nie gehou word terwyl dit in sy vorm oop is nie (%1), dus "
+                              "kan dit nie nou verander word nie.")
+            .arg(reason);
     return rt::inLanguage("This payment cannot be held while it is entered (%1), so it cannot be entered now.",
                           "Hierdie betaling kan nie gehou word terwyl dit ingevoer word nie (%1), dus kan dit nie "
                           "nou ingevoer word nie.")
         .arg(reason);
+}
+
+QString heldByForm(HoldOn on)
+{
+    if (on == HoldOn::DeliveryNote)
+        return rt::inLanguage("This delivery note is open in a form at another window or station.",
+                              "Hierdie afleweringsnota is in 'n vorm by 'n ander venster of werkstasie oop.");
+    return rt::inLanguage("This payment is being entered at another window or station.",
+                          "Hierdie betaling word by 'n ander venster of werkstasie ingevoer.");
+}
+
+QString takenByRule(HoldOn on)
+{
+    if (on == HoldOn::DeliveryNote)
+        return rt::inLanguage("This delivery note is being deleted at another window or station. Try again once that "
+                              "is done.",
+                              "Hierdie afleweringsnota word by 'n ander venster of werkstasie geskrap. Probeer weer "
+                              "wanneer dit klaar is.");
+    return rt::inLanguage("This payment is being exported or deleted at another window or station. Try "
+                          "again once that is done.",
+                          "Hierdie betaling word by 'n ander venster of werkstasie uitgevoer of geskrap. "
+                          "Probeer weer wanneer dit klaar is.");
 }
 
 } // namespace
@@ -142,35 +177,45 @@ bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString 
             *refused = cause;
         return false;
     };
+    auto refuseHeld = [&](DirectoryLock::Held form) {
+        return form == DirectoryLock::Held::Yes ? refuse(EntryRefused::Entered, heldByForm(m_on))
+                                                : refuse(EntryRefused::Taken, takenByRule(m_on));
+    };
     if (!m_lock.open(payments, &reason))
-        return refuse(EntryRefused::Unknown, cannotHold(reason));
-    // Another form's hold or a rule's take may be there for a moment only: two that meet exactly
-    // at once both give way, so the form tries again, at a random pace, before it gives up.
+        return refuse(EntryRefused::Unknown, cannotHold(m_on, reason));
+    const qint64 entry = entryByte(payment, m_on);
+    const qint64 taken = takenByte(payment, m_on);
+    // What holds the payment before this form holds its own byte holds it for good: the form is
+    // refused at once. Only two that meet exactly at once, each seeing the other after holding
+    // its own byte, both give way; then the form tries again, at a random pace, for a moment.
+    bool met = false;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (!m_lock.hold(entryByte(payment), &reason))
-            return refuse(EntryRefused::Unknown, cannotHold(reason));
-        const DirectoryLock::Held form = m_lock.heldElsewhere(entryByte(payment), &reason);
-        const DirectoryLock::Held rule =
-            form == DirectoryLock::Held::No ? m_lock.heldElsewhere(takenByte(payment), &reason) : DirectoryLock::Held::No;
-        if (form == DirectoryLock::Held::No && rule == DirectoryLock::Held::No) {
-            m_payment = payment;
-            return true;
-        }
-        m_lock.letGo(entryByte(payment));
-        if (form == DirectoryLock::Held::Unknown || rule == DirectoryLock::Held::Unknown)
-            return refuse(EntryRefused::Unknown, cannotHold(reason));
-        if (waited.elapsed() >= RetryMs) {
-            if (form == DirectoryLock::Held::Yes)
-                return refuse(EntryRefused::Entered,
-                              rt::inLanguage("This payment is being entered at another window or station.",
-                                             "Hierdie betaling word by 'n ander venster of werkstasie ingevoer."));
-            return refuse(EntryRefused::Taken,
-                          rt::inLanguage("This payment is being exported or deleted at another window or station. Try "
-                                         "again once that is done.",
-                                         "Hierdie betaling word by 'n ander venster of werkstasie uitgevoer of geskrap. "
-                                         "Probeer weer wanneer dit klaar is."));
+        const DirectoryLock::Held formBefore = m_lock.heldElsewhere(entry, &reason);
+        const DirectoryLock::Held ruleBefore =
+            formBefore == DirectoryLock::Held::No ? m_lock.heldElsewhere(taken, &reason) : DirectoryLock::Held::No;
+        if (formBefore == DirectoryLock::Held::Unknown || ruleBefore == DirectoryLock::Held::Unknown)
+            return refuse(EntryRefused::Unknown, cannotHold(m_on, reason));
+        const bool clear = formBefore == DirectoryLock::Held::No && ruleBefore == DirectoryLock::Held::No;
+        if (!clear && (!met || waited.elapsed() >= RetryMs))
+            return refuseHeld(formBefore);
+        if (clear) {
+            if (!m_lock.hold(entry, &reason))
+                return refuse(EntryRefused::Unknown, cannotHold(m_on, reason));
+            const DirectoryLock::Held form = m_lock.heldElsewhere(entry, &reason);
+            const DirectoryLock::Held rule =
+                form == DirectoryLock::Held::No ? m_lock.heldElsewhere(taken, &reason) : DirectoryLock::Held::No;
+            if (form == DirectoryLock::Held::No && rule == DirectoryLock::Held::No) {
+                m_payment = payment;
+                return true;
+            }
+            m_lock.letGo(entry);
+            if (form == DirectoryLock::Held::Unknown || rule == DirectoryLock::Held::Unknown)
+                return refuse(EntryRefused::Unknown, cannotHold(m_on, reason));
+            met = true;
+            if (waited.elapsed() >= RetryMs)
+                return refuseHeld(form);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(5, 40)));
     }
@@ -192,25 +237,26 @@ qint64 PaymentTaking::byteOf(qint32 payment)
 PaymentHold PaymentTaking::take(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own, QString *why)
 {
     QString reason;
-    if ((!m_lock.isOpen() && !m_lock.open(payments, &reason)) || !m_lock.hold(takenByte(payment), &reason)) {
+    const qint64 taken = takenByte(payment, m_on);
+    if ((!m_lock.isOpen() && !m_lock.open(payments, &reason)) || !m_lock.hold(taken, &reason)) {
         if (why)
             *why = reason;
         return PaymentHold::Unknown;
     }
     // The caller's own form asks through its own description, which its own hold does not stand
     // in the way of.
-    const bool fromOwn = own && own->m_payment == payment && own->m_lock.isOpen();
+    const bool fromOwn = own && own->m_on == m_on && own->m_payment == payment && own->m_lock.isOpen();
     const DirectoryLock &asker = fromOwn ? own->m_lock : m_lock;
-    switch (asker.heldElsewhere(entryByte(payment), &reason)) {
+    switch (asker.heldElsewhere(entryByte(payment, m_on), &reason)) {
     case DirectoryLock::Held::No:
         return PaymentHold::Free;
     case DirectoryLock::Held::Yes:
-        m_lock.letGo(takenByte(payment));
+        m_lock.letGo(taken);
         return PaymentHold::Entered;
     case DirectoryLock::Held::Unknown:
         break;
     }
-    m_lock.letGo(takenByte(payment));
+    m_lock.letGo(taken);
     if (why)
         *why = reason;
     return PaymentHold::Unknown;
@@ -221,17 +267,18 @@ void PaymentTaking::release()
     m_lock.close();
 }
 
-PaymentHold paymentBeingEntered(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own, QString *why)
+PaymentHold paymentBeingEntered(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own, QString *why,
+                                HoldOn on)
 {
     QString reason;
     DirectoryLock fresh;
-    const bool fromOwn = own && own->m_payment == payment && own->m_lock.isOpen();
+    const bool fromOwn = own && own->m_on == on && own->m_payment == payment && own->m_lock.isOpen();
     if (!fromOwn && !fresh.open(payments, &reason)) {
         if (why)
             *why = reason;
         return PaymentHold::Unknown;
     }
-    switch ((fromOwn ? own->m_lock : fresh).heldElsewhere(entryByte(payment), &reason)) {
+    switch ((fromOwn ? own->m_lock : fresh).heldElsewhere(entryByte(payment, on), &reason)) {
     case DirectoryLock::Held::No: return PaymentHold::Free;
     case DirectoryLock::Held::Yes: return PaymentHold::Entered;
     case DirectoryLock::Held::Unknown: break;

@@ -56,6 +56,10 @@ private:
     QString m_directory;
 };
 
+// What a hold is on. A delivery note open in its form is held as a payment being entered is, by
+// bytes of its own: a note's delete takes it as a payment's delete takes a payment.
+enum class HoldOn : quint8 { Payment, DeliveryNote };
+
 // Whether a form holds a payment as being entered.
 enum class PaymentHold : quint8 {
     Free,      // no form other than the asker's holds it (PaymentTaking::take: it is taken now)
@@ -70,20 +74,24 @@ enum class EntryRefused : quint8 {
     Unknown,   // the hold cannot be taken or told
 };
 
-// A payment form's hold. One form at a time enters a payment.
+// A payment form's hold (or, made with HoldOn::DeliveryNote, a delivery note form's). One form at
+// a time enters a payment.
 class ORVA_ZRV01_EXPORT PaymentEntry
 {
 public:
     // How long a form that met another form or a rule exactly at once, both giving way, tries
-    // again before it gives up.
+    // again before it gives up. One that finds the payment held already is refused at once.
     static constexpr int RetryMs = 1000;
+
+    explicit PaymentEntry(HoldOn on = HoldOn::Payment) : m_on(on) {}
 
     // Holds payment `payment` of the data set whose database holds `payments` (an open file) as
     // being entered, in place of any payment held before. False, holding nothing, with a sentence
     // in the user's language in `why` and the cause in `refused`, when a form at another window
     // or station holds it, when the export or a delete has taken it, or when the hold cannot be
-    // taken or told. One that meets another form or a rule tries again for up to RetryMs before
-    // it gives up.
+    // taken or told. One that finds another form's hold or a rule's take there before it holds
+    // its own is refused at once; one that meets another form or a rule exactly at once, both
+    // giving way, tries again for up to RetryMs before it gives up.
     [[nodiscard]] bool hold(const rt::RecordFile &payments, qint32 payment, QString *why,
                             EntryRefused *refused = nullptr);
     void release();
@@ -93,10 +101,11 @@ public:
 
 private:
     friend class PaymentTaking;
-    friend PaymentHold paymentBeingEntered(const rt::RecordFile &, qint32, const PaymentEntry *, QString *);
+    friend PaymentHold paymentBeingEntered(const rt::RecordFile &, qint32, const PaymentEntry *, QString *, HoldOn);
 
     DirectoryLock m_lock;
     qint32 m_payment = 0;
+    HoldOn m_on;
 };
 
 // The payments a rule that exports or deletes them has taken, kept until release() (after the
@@ -105,6 +114,7 @@ private:
 class ORVA_ZRV01_EXPORT PaymentTaking
 {
 public:
+    explicit PaymentTaking(HoldOn on = HoldOn::Payment) : m_on(on) {}
     // Takes payment `payment` of the data set whose database holds `payments`: Free when it is
     // taken now, Entered when a form other than `own` holds it (it is not taken), Unknown with
     // the system's reason in `why` when that cannot be told (it is not taken).
@@ -116,12 +126,15 @@ public:
 
 private:
     DirectoryLock m_lock;
+    HoldOn m_on;
 };
 
 // Whether a form other than `own` holds payment `payment` of the data set whose database holds
-// `payments`; Unknown with the system's reason in `why` when that cannot be told.
+// `payments`; Unknown with the system's reason in `why` when that cannot be told. With
+// HoldOn::DeliveryNote, whether a form holds delivery note `payment` (its auto-number).
 [[nodiscard]] ORVA_ZRV01_EXPORT PaymentHold paymentBeingEntered(const rt::RecordFile &payments, qint32 payment,
                                                                 const PaymentEntry *own = nullptr,
-                                                                QString *why = nullptr);
+                                                                QString *why = nullptr,
+                                                                HoldOn on = HoldOn::Payment);
 
 } // namespace zrv01::trade

@@ -2,6 +2,7 @@
 // so a pallet can be on one line of one note only; what the user ticked is read before it, so
 // that a pallet taken by another station in between is told, not silently dropped.
 #include "deliveries/notes/addbuiltpallets.h"
+#include "deliveries/notes/noterules.h"
 
 #include <cstring>
 #include <optional>
@@ -159,6 +160,11 @@ BuiltPalletsRun ADDBUILTPALLETS()
         run.palletsUsed = 0;
         return run;
     };
+    // The lines go only under the note as its form has it on file.
+    if (QString refusal, failure; !lineNoteOnFile(&refusal, &failure)) {
+        transaction.rollback();
+        return fail(failure.isEmpty() ? refusal : failure);
+    }
     for (const QByteArray &number : ticked) {
         MrPalletRecord &pallet = PALL();
         ACCESS_MrPallet().file().clearBuffer();

@@ -3,6 +3,7 @@
 // messages are the caller's, after the transaction has ended.
 #include "deliveries/notes/deliverydeletes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/packagingstock.h"
+#include "base/trade/paymententry.h"
 #include "base/trade/reconciliationdue.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
@@ -115,6 +117,29 @@ bool removeLine()
     return ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY) && ACCESS_MrDelND().tryDelete();
 }
 
+QString noteLabel(const MrDelNHRecord &note)
+{
+    return QString::fromLatin1(note.DNNumber, int(sizeof note.DNNumber)).trimmed();
+}
+
+bool byLine(const MrDelNDRecord &a, const MrDelNDRecord &b)
+{
+    return a.ItemAutoNumber < b.ItemAutoNumber;
+}
+
+// The lines of note `note` in the MrDelND buffer's file, in `lines` by their auto-numbers.
+void gatherLines(quint32 note, std::vector<MrDelNDRecord> *lines)
+{
+    lines->clear();
+    rt::RecordFile &file = ACCESS_MrDelND().file();
+    file.clearBuffer();
+    DELND().HAutoNumber = note;
+    file.setFromBuffer(DELND_HAUTONUMBERKEY);
+    while (ACCESS_MrDelND().next() && DELND().HAutoNumber == note)
+        lines->push_back(DELND());
+    std::sort(lines->begin(), lines->end(), byLine);
+}
+
 bool openFiles()
 {
     for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(), &ACCESS_MrPayD(),
@@ -172,14 +197,46 @@ DeleteResult deleteDeliveryLine()
     return {DeleteResult::Outcome::Deleted, QString(), QString()};
 }
 
-DeleteResult deleteDeliveryNote(const MrDelNHRecord *asWritten)
+bool readNoteLines(qint32 note, std::vector<MrDelNDRecord> *lines)
+{
+    if (!ACCESS_MrDelND().useFile())
+        return false;
+    const MrDelNDRecord kept = DELND();
+    gatherLines(quint32(note), lines);
+    const int code = ACCESS_MrDelND().file().errorCode();
+    const bool read = code == rt::fileerror::NoError || code == rt::fileerror::NoRecord || code == rt::fileerror::NotFound;
+    DELND() = kept;
+    return read;
+}
+
+DeleteResult deleteDeliveryNote(const std::vector<MrDelNDRecord> &linesRead, const MrDelNHRecord *asWritten,
+                                const zrv01::trade::PaymentEntry *own)
 {
     const MrDelNHRecord note = DELNH();
     if (!openFiles())
         return failed();
+    // Taken until the transaction has ended: no form opens the note while it goes, and a note
+    // open in a form at another window or station stays.
+    zrv01::trade::PaymentTaking taking(zrv01::trade::HoldOn::DeliveryNote);
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, writtenFiles()))
         return failed();
+    QString why;
+    switch (taking.take(ACCESS_MrDelNH().file(), note.HAutoNumber, own, &why)) {
+    case zrv01::trade::PaymentHold::Free: break;
+    case zrv01::trade::PaymentHold::Entered:
+        return refused(inLanguage(QStringLiteral("Delivery note %1 is open in a form at another window or station. It "
+                                                 "was not deleted."),
+                                  QStringLiteral("Afleweringsnota %1 is in 'n vorm by 'n ander venster of werkstasie "
+                                                 "oop. Dit is nie geskrap nie."))
+                           .arg(noteLabel(note)));
+    case zrv01::trade::PaymentHold::Unknown:
+        return refused(inLanguage(QStringLiteral("Whether delivery note %1 is open in a form at another window or "
+                                                 "station cannot be told (%2). It was not deleted."),
+                                  QStringLiteral("Of afleweringsnota %1 in 'n vorm by 'n ander venster of werkstasie oop "
+                                                 "is, kan nie bepaal word nie (%2). Dit is nie geskrap nie."))
+                           .arg(noteLabel(note), why));
+    }
     rt::RecordFile &notes = ACCESS_MrDelNH().file();
     notes.clearBuffer();
     DELNH().HAutoNumber = note.HAutoNumber;
@@ -199,13 +256,24 @@ DeleteResult deleteDeliveryNote(const MrDelNHRecord *asWritten)
     if (holds(ACCESS_MrPayD(), PAYD_DNNUMBERKEY, [&note] { std::memcpy(PAYD().DnNumber, note.DNNumber, sizeof note.DNNumber); }))
         return referencedFrom(QStringLiteral("MrPayD"));
 
+    // Only the lines read before the user was asked go: a line added, changed or deleted since
+    // (at another window or station) keeps the whole note as it is.
     std::vector<MrDelNDRecord> lines;
-    rt::RecordFile &file = ACCESS_MrDelND().file();
-    file.clearBuffer();
-    DELND().HAutoNumber = note.HAutoNumber;
-    file.setFromBuffer(DELND_HAUTONUMBERKEY);
-    while (ACCESS_MrDelND().next() && DELND().HAutoNumber == note.HAutoNumber)
-        lines.push_back(DELND());
+    gatherLines(note.HAutoNumber, &lines);
+    std::vector<MrDelNDRecord> read = linesRead;
+    std::sort(read.begin(), read.end(), byLine);
+    const bool same = lines.size() == read.size()
+                      && std::equal(lines.begin(), lines.end(), read.begin(), [](const auto &a, const auto &b) {
+                             return std::memcmp(&a, &b, sizeof a) == 0;
+                         });
+    if (!same)
+        return refused(inLanguage(QStringLiteral("The lines of delivery note %1 were changed at another window or "
+                                                 "station since they were read. Nothing was deleted: look at the note "
+                                                 "again and try again."),
+                                  QStringLiteral("Die lyne van afleweringsnota %1 is by 'n ander venster of werkstasie "
+                                                 "verander nadat hulle gelees is. Niks is geskrap nie: kyk weer na die "
+                                                 "nota en probeer weer."))
+                           .arg(noteLabel(note)));
     for (const MrDelNDRecord &line : lines) {
         if (lineHasAdvices(line.ItemAutoNumber))
             return referencedFrom(QStringLiteral("MrSAdv"));

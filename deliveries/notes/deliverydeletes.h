@@ -5,12 +5,19 @@
 // FCDELETE first and show what comes back.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 #include <QtGlobal>
 
 #include "zrv05_export.h"
 
 struct MrDelNHRecord;
+struct MrDelNDRecord;
+
+namespace zrv01::trade {
+class PaymentEntry;
+}
 
 namespace zrv05 {
 
@@ -29,13 +36,22 @@ struct DeleteResult
 // the line on file is no longer the one read (another station changed or deleted it).
 [[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryLine();
 
-// Deletes the note in the MrDelNH buffer with all its lines, giving each line's packaging back.
+// The lines of note `note` (its auto-number) as they stand on file, in `lines`; false when they
+// cannot be read. What a note's delete is given as the lines it read.
+[[nodiscard]] ORVA_ZRV05_EXPORT bool readNoteLines(qint32 note, std::vector<MrDelNDRecord> *lines);
+
+// Deletes the note in the MrDelNH buffer with its lines, giving each line's packaging back: the
+// lines `linesRead` (read before the user was asked), and only while they are the note's lines on
+// file as read; a line added, changed or deleted since refuses the delete, deleting nothing.
 // Refused while the note has notes, pallets, pallet movements or payment lines, or one of its
-// lines has sales advices, payment lines or pallets. The note is found by its auto-number: Gone,
-// deleting nothing, when another station deleted it or changed it since it was read, also when
-// another note took its auto-number since, whose lines carry that number now and stay. With
-// `asWritten` (the note as a form wrote it before its OK) the note on file must have every key as
-// written instead of every field as read.
-[[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryNote(const MrDelNHRecord *asWritten = nullptr);
+// lines has sales advices, payment lines or pallets, and while a form other than `own` holds the
+// note (zrv01::trade::PaymentEntry made for delivery notes): the note is taken for the delete.
+// The note is found by its auto-number: Gone, deleting nothing, when another station deleted it
+// or changed it since it was read, also when another note took its auto-number since, whose lines
+// carry that number now and stay. With `asWritten` (the note as a form wrote it before its OK)
+// the note on file must have every key as written instead of every field as read.
+[[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryNote(const std::vector<MrDelNDRecord> &linesRead,
+                                                                const MrDelNHRecord *asWritten = nullptr,
+                                                                const zrv01::trade::PaymentEntry *own = nullptr);
 
 } // namespace zrv05

@@ -178,7 +178,7 @@ private:
     void sumLines(rt::Browse &lines);
     void enableButtons(rt::Window &w, rt::Browse &notes, rt::Browse &lines);
     void chooseLimit(rt::Browse &notes, int tab);
-    void deleteNote();
+    void deleteNote(const std::vector<MrDelNDRecord> &lines);
     void printMenu();
     void exportMenu();
     void additionsMenu();
@@ -324,9 +324,9 @@ void DeliveryNotesWindow::chooseLimit(rt::Browse &notes, int tab)
     notes.refresh(true);
 }
 
-void DeliveryNotesWindow::deleteNote()
+void DeliveryNotesWindow::deleteNote(const std::vector<MrDelNDRecord> &lines)
 {
-    const DeleteResult result = deleteDeliveryNote();
+    const DeleteResult result = deleteDeliveryNote(lines);
     switch (result.outcome) {
     case DeleteResult::Outcome::Deleted: break;
     case DeleteResult::Outcome::Gone:   // changed or deleted at another station while asked
@@ -501,9 +501,13 @@ int DeliveryNotesWindow::run()
             return allowed(DeleteFlag, Delete);
         });
         // The note goes with its lines in one transaction of its own; the browse deletes nothing.
+        // Only the lines read before the question go with it.
         notes.setConfirmDelete([this] {
-            if (FCDELETE())
-                deleteNote();
+            std::vector<MrDelNDRecord> lines;
+            if (!readNoteLines(DELNH().HAutoNumber, &lines))
+                reportTransactionError(ACCESS_MrDelND().file().errorText());
+            else if (FCDELETE())
+                deleteNote(lines);
             ++m_generation;
             return false;
         });

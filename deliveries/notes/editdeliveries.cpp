@@ -22,6 +22,7 @@
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/deliverynumber.h"
+#include "base/trade/paymententry.h"
 #include "base/trade/quantitypicture.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/notes/linecodes.h"
@@ -244,7 +245,15 @@ private:
     bool m_written = false;           // a new note is on file (something was written for it)
     QByteArray m_storedNumber;        // the number the note has on file
     quint32 m_storedAuto = 0;         // the auto-number of the note written for its lines
+    // Held while the form is open on a stored note (or on the new note once written), so no
+    // other window or station opens it in its form or deletes it meanwhile.
+    zrv01::trade::PaymentEntry m_hold{zrv01::trade::HoldOn::DeliveryNote};
 };
+
+void tellNoteHeld(const QString &text)
+{
+    (void)rt::message(text, inLanguage("Edit Delivery Notes", "Wysig afleweringsnotas"), rt::MessageIcon::Exclamation);
+}
 
 void EditDeliveriesWindow::takeEntries()
 {
@@ -268,7 +277,13 @@ bool EditDeliveriesWindow::writeNewNote()
     m_written = true;
     m_storedNumber = QByteArray(DELNH().DNNumber, sizeof DELNH().DNNumber);
     m_storedAuto = DELNH().HAutoNumber;
-    return true;
+    QString why;
+    if (m_hold.hold(ACCESS_MrDelNH().file(), qint32(m_storedAuto), &why))
+        return true;
+    // Not held, so not to be entered: the new note goes again, and the form with it.
+    tellNoteHeld(why);
+    m_form->cancelForm();
+    return false;
 }
 
 void EditDeliveriesWindow::showEntries()
@@ -310,14 +325,20 @@ bool EditDeliveriesWindow::removeNewNote()
         return true;
     std::memcpy(&asWritten, written.constData(), sizeof asWritten);
     const MrDelNHRecord kept = DELNH();
+    std::vector<MrDelNDRecord> lines;
+    if (!readNoteLines(qint32(m_storedAuto), &lines)) {
+        reportTransactionError(ACCESS_MrDelND().file().errorText());
+        return false;
+    }
     DELNH().HAutoNumber = m_storedAuto;
     std::memcpy(DELNH().DNNumber, m_storedNumber.constData(), sizeof DELNH().DNNumber);
-    const DeleteResult result = deleteDeliveryNote(&asWritten);
+    const DeleteResult result = deleteDeliveryNote(lines, &asWritten, &m_hold);
     DELNH() = kept;
     switch (result.outcome) {
     case DeleteResult::Outcome::Deleted:
     case DeleteResult::Outcome::Gone:   // another station deleted it; a note in its place stays
         m_written = false;
+        m_hold.release();
         return true;
     case DeleteResult::Outcome::Refused:
         rt::message(result.text, result.caption, rt::MessageIcon::Exclamation);
@@ -346,6 +367,9 @@ void EditDeliveriesWindow::selectPallets()
     if (!writeNewNote())
         return;
     note = DELNH();
+    // The lines go under the note by the number it has on file, as a line typed in does.
+    if (!m_storedNumber.isEmpty())
+        std::memcpy(DELNH().DNNumber, m_storedNumber.constData(), sizeof DELNH().DNNumber);
     BuiltPalletsRun run;
     {
         rt::BusyCursor busy;
@@ -385,6 +409,18 @@ int EditDeliveriesWindow::run()
         m_taken = NEXTDELIVERYNUMBER();
     } else {
         m_storedNumber = QByteArray(DELNH().DNNumber, sizeof DELNH().DNNumber);
+    }
+    // One form at a time has a note open to change it: one open at another window or station is
+    // not opened.
+    if (m_request == RequestChange) {
+        QString why;
+        if (!ACCESS_MrDelNH().useFile() || !m_hold.hold(ACCESS_MrDelNH().file(), qint32(DELNH().HAutoNumber), &why)) {
+            if (why.isEmpty())
+                reportTransactionError(ACCESS_MrDelNH().file().errorText());
+            else
+                tellNoteHeld(why);
+            return files.close(ResponseCancelled);
+        }
     }
     // The transport of the note's lines was priced for these.
     const quint32 pricedTransporter = DELNH().TransportNumber;
@@ -493,6 +529,10 @@ int EditDeliveriesWindow::run()
                 return;
             takeEntries();
             const MrDelNHRecord note = DELNH();
+            // A line goes under the note as it stands on file, by the number it has there, which
+            // the line's write checks; OK carries a number typed since to every line.
+            if (!m_storedNumber.isEmpty())
+                std::memcpy(DELNH().DNNumber, m_storedNumber.constData(), sizeof DELNH().DNNumber);
             EDITDELIVERYDETAIL();
             DELNH() = note;
         });

@@ -25,6 +25,7 @@
 #include "base/trade/reconciliationdue.h"
 #include "deliveries/deliverywindows.h"
 #include "deliveries/frame/frame.h"
+#include "deliveries/notes/noterules.h"
 #include "deliveries/sales/advicerules.h"
 #include "deliveries/windowfiles.h"
 #include "lookups/lookupprocedures.h"
@@ -605,6 +606,18 @@ bool EditDeliveryDetailWindow::save(double typed)
     rt::Transaction transaction;
     if (!transaction.begin(1, {&ACCESS_MrDelND().file(), &ACCESS_MrItem().file()})) {
         reportTransactionError(rt::ThreadContext::current().errorText());
+        return false;
+    }
+    // The line goes only under its note as the note form has it on file: another station may have
+    // deleted the note, and another note may carry its auto-number since. The note is read, not
+    // written: the line's write leaves it as it is.
+    if (QString refusal, failure; !lineNoteOnFile(&refusal, &failure)) {
+        transaction.rollback();
+        DELND() = before;
+        if (!failure.isEmpty())
+            reportTransactionError(failure);
+        else
+            rt::message(refusal, inLanguage("Warning!", "Waarskuwing!"), rt::MessageIcon::Exclamation);
         return false;
     }
     const bool entered = m_request == RequestInsert || typed != m_openingQuantity

@@ -10,6 +10,7 @@
 #include "base/trade/pricingrules.h"
 #include "base/trade/reconciliationdue.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -200,6 +201,27 @@ bool noteHasDependants(quint32 hAutoNumber, const char (&dnNumber)[10])
         PAYD() = kept;
         return has;
     }
+    return false;
+}
+
+bool lineNoteOnFile(QString *refusal, QString *failure)
+{
+    const MrDelNHRecord note = DELNH();
+    ACCESS_MrDelNH().file().clearBuffer();
+    DELNH().HAutoNumber = note.HAutoNumber;
+    const bool found = ACCESS_MrDelNH().useFile() && ACCESS_MrDelNH().tryFetch(DELNH_HAUTONUMBERKEY);
+    const int error = ACCESS_MrDelNH().file().errorCode();
+    const bool same = found && std::memcmp(DELNH().DNNumber, note.DNNumber, sizeof note.DNNumber) == 0;
+    if (!found && error != rt::fileerror::NotFound)
+        *failure = ACCESS_MrDelNH().file().errorText();
+    DELNH() = note;
+    if (same || !failure->isEmpty())
+        return same;
+    *refusal = rt::inLanguage("Delivery note %1 is no longer on file: another window or station has deleted it. The "
+                              "line was not saved.",
+                              "Afleweringsnota %1 is nie meer op lêer nie: 'n ander venster of werkstasie het dit "
+                              "geskrap. Die lyn is nie gestoor nie.")
+                   .arg(QString::fromLatin1(note.DNNumber, int(sizeof note.DNNumber)).trimmed());
     return false;
 }
 

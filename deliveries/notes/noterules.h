@@ -39,4 +39,12 @@ namespace zrv05 {
 // a sales advice always hangs on a line. Such a note keeps its number.
 [[nodiscard]] ORVA_ZRV05_EXPORT bool noteHasDependants(quint32 hAutoNumber, const char (&dnNumber)[10]);
 
+// Inside the transaction of a line's write: whether the note in the MrDelNH buffer is on file as
+// the line's form has it (its auto-number with the number it has on file), so a line never goes
+// under a note another station deleted or under another note that took its auto-number since.
+// Reads the note and leaves the buffer as it was; writes nothing. False, with a sentence in the
+// user's language in `refusal` when the note is gone, or the driver's reason in `failure` when it
+// cannot be read.
+[[nodiscard]] ORVA_ZRV05_EXPORT bool lineNoteOnFile(QString *refusal, QString *failure);
+
 } // namespace zrv05

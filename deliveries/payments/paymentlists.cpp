@@ -81,8 +81,10 @@ private:
         // A payment goes only while no form holds it as being entered (one without lines yet is
         // a form's new payment): it is taken for its delete.
         browse.setDeleteAction([] {
-            // One the accounting package has already is asked about first, as a change is.
-            if (!mayChangeExported(PAYH().PayAutoNumber))
+            // What was read before "Are you sure?" is what goes: nothing is read again, so the
+            // delete's own check finds a change made meanwhile. One the accounting package has
+            // already is asked about first, as a change is.
+            if (!mayChangeExported(PAYH()))
                 return;
             zrv01::trade::PaymentTaking taking;
             const PaymentResult taken = takePayment(taking, PAYH().PayAutoNumber);

@@ -33,10 +33,16 @@ bool zrv05::mayChangeExported(qint32 payment, bool *exported)
     PAYH().PayAutoNumber = payment;
     const bool marked = ACCESS_MrPayH().useFile() && ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY)
                         && PAYH().Transferred != 0;
+    const MrPayHRecord read = PAYH();
     PAYH() = kept;
     if (exported)
         *exported = marked;
-    return !marked
+    return !marked || mayChangeExported(read);
+}
+
+bool zrv05::mayChangeExported(const MrPayHRecord &read)
+{
+    return read.Transferred == 0
            || rt::message(inLanguage("This payment has already been exported to the accounting package, which will "
                                      "not get this change.|Change it all the same?",
                                      "Hierdie betaling is reeds na die rekeningkundige pakket uitgevoer, wat nie "

@@ -377,7 +377,6 @@ PaymentResult writeCost(bool insert)
 PaymentResult deleteCost(const PaymentEntry *own)
 {
     const MrPayCRecord cost = PAYC();
-    const qint64 position = ACCESS_MrPayC().file().position();
     if (!openPaymentFiles())
         return failed();
     rt::Transaction transaction;
@@ -390,12 +389,28 @@ PaymentResult deleteCost(const PaymentEntry *own)
     std::set<qint64> fromFile;
     if (!linesFromPaymentFile(cost.PayAutoNumber, &fromFile))
         return failed();
-    // The cost is read again inside the transaction, and must still be the cost read: another
-    // station may have changed or deleted it, and added another in its place, meanwhile.
+    // The cost is found again inside the transaction by what it is, among the costs of its line,
+    // and must still hold every field as read: another station may have changed or deleted it,
+    // and added another in its place, meanwhile. The place it was read at proves nothing once the
+    // list that read it has let the file go.
     rt::RecordFile &costs = ACCESS_MrPayC().file();
-    if (!costs.getUnchanged(position, QByteArray(reinterpret_cast<const char *>(&cost), sizeof cost))) {
+    const QByteArray asRead(reinterpret_cast<const char *>(&cost), sizeof cost);
+    costs.clearBuffer();
+    PAYC().PayAutoNumber = cost.PayAutoNumber;
+    std::memcpy(PAYC().DnNumber, cost.DnNumber, sizeof cost.DnNumber);
+    PAYC().DetailCostNumber = cost.DetailCostNumber;
+    costs.setFromBuffer(PAYC_PAYAUTODNDETAILCOSTKEY);
+    bool found = false;
+    while (!found && ACCESS_MrPayC().next()
+           && sameCostLine(PAYC(), cost.PayAutoNumber, cost.DnNumber, cost.DetailCostNumber)) {
+        found = costs.getUnchanged(costs.position(), asRead);
+        if (!found && costs.errorCode() != rt::fileerror::ChangedByOther)
+            return failed();
+    }
+    if (!found) {
         const int code = costs.errorCode();
-        if (code != rt::fileerror::ChangedByOther && code != rt::fileerror::NotFound)
+        if (code != rt::fileerror::NoError && code != rt::fileerror::NoRecord && code != rt::fileerror::ChangedByOther
+            && code != rt::fileerror::NotFound)
             return failed();
         PaymentResult r;
         r.reason = rt::errorTemplate(rt::ErrorId::DeletedElsewhere);

@@ -9,6 +9,8 @@
 
 #include "zrv05_export.h"
 
+struct MrPayHRecord;
+
 namespace rt {
 class Window;
 }
@@ -25,6 +27,9 @@ void reportPaymentFailure(const PaymentResult &result);
 // (its header on file is marked exported, said in `exported`), the user is asked first, saying
 // that the package will not get the change (No by default). The thread's buffers are kept.
 bool mayChangeExported(qint32 payment, bool *exported = nullptr);
+// The same question for a payment already read (`read`, as the user saw it when asked): nothing
+// is read again. True when it is not marked exported or the user answers Yes.
+bool mayChangeExported(const MrPayHRecord &read);
 
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> paymentsWindow();
 ORVA_ZRV05_EXPORT std::unique_ptr<rt::Window> editPayHeaderWindow();

@@ -15,6 +15,7 @@
 #include "base/trade/palletcontent.h"
 #include "deliveries/notes/addbuiltpallets.h"
 #include "deliveries/notes/deliverydeletes.h"
+#include "deliveries/tests/notedelete.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -394,7 +395,7 @@ TEST_F(DeliveryDeletes, DeletingAReconciledLineOrNoteRewritesTheAmountsDue)
     ACCESS_MrDelNH().file().clearBuffer();
     DELNH().HAutoNumber = dn2;
     ASSERT_TRUE(ACCESS_MrDelNH().fetch(DELNH_HAUTONUMBERKEY));
-    ASSERT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    ASSERT_EQ(deliverytest::deleteNoteAsRead().outcome, zrv05::DeleteResult::Outcome::Deleted);
     EXPECT_EQ(due(1), QStringLiteral("0.00"));
     EXPECT_EQ(due(2), QStringLiteral("167.50"));
 }
@@ -434,7 +435,7 @@ TEST_F(DeliveryDeletes, ALineWithASalesAdviceOrAPaymentIsNotDeleted)
         EXPECT_EQ(zrv05::deleteDeliveryLine().outcome, zrv05::DeleteResult::Outcome::Refused);
     }
     storedNote();
-    const zrv05::DeleteResult note = zrv05::deleteDeliveryNote();
+    const zrv05::DeleteResult note = deliverytest::deleteNoteAsRead();
     EXPECT_EQ(note.outcome, zrv05::DeleteResult::Outcome::Refused);
     EXPECT_TRUE(note.text.contains(QStringLiteral("MrPallet"))) << note.text.toStdString();
     EXPECT_EQ(lines().size(), 2u);
@@ -472,7 +473,7 @@ TEST_F(DeliveryDeletes, DeletingANoteWithoutDependantsRemovesItsLinesAndGivesSto
         ASSERT_TRUE(ACCESS_MrDelND().insert());
     }
     storedNote();
-    ASSERT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    ASSERT_EQ(deliverytest::deleteNoteAsRead().outcome, zrv05::DeleteResult::Outcome::Deleted);
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(stock(), 1000 + 40);
     EXPECT_EQ(ACCESS_MrDelNH().file().records(), 0);

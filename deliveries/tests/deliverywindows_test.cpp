@@ -23,6 +23,8 @@
 #include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/deliveryprocedures.h"
 #include "deliveries/notes/deliverydeletes.h"
+#include "deliveries/tests/notedelete.h"
+#include "deliveries/tests/paymentstation.h"
 #include "deliveries/tests/recordgone.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
@@ -1380,10 +1382,7 @@ void otherStationWrites(const char *sql)
     ASSERT_TRUE(ACCESS_MrDelNH().open());
     const QString path = ACCESS_MrDelNH().file().databasePath();
     ACCESS_MrDelNH().close();
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    EXPECT_EQ(rt::test::runAsAnotherStation(path, sql), QString());
 }
 
 // A payment another station posts to a new note while its line form is open stays when the
@@ -1413,10 +1412,11 @@ TEST_F(DeliveryWindows, OkOnANewNoteKeepsAPaymentAnotherStationPostedToItMeanwhi
 }
 
 // A new note written early for its lines is found again by every key as written, never by its
-// place in the table: station B deletes it and saves its own note B-0099, or one under A's own
-// number (the number the counter gives again), which takes its auto-number and its place. A's OK
-// says the note was deleted and keeps the entries, a line is not written under B's note, and A's
-// Cancel closes; B's note stays as B saved it.
+// place in the table: station B, a program that heeds no hold, deletes it under A's form and
+// saves its own note B-0099, or one under A's own number (the number the counter gives again),
+// which takes its auto-number and its place. A's OK says the note was deleted and keeps the
+// entries, a line is not written under B's note, and A's Cancel closes; B's note stays as B saved
+// it.
 TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsPlaceStays)
 {
     const qint64 theirDate = rt::dayNumber(2024, 2, 1), myDate = rt::dayNumber(2024, 3, 1);
@@ -1437,15 +1437,17 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
         const quint32 mine = storedNotes()[0].HAutoNumber;
         const QString theirNumber = c.sameNumber ? text(storedNotes()[0].DNNumber) : QStringLiteral("B-0099");
         ASSERT_FALSE(theirNumber.isEmpty());
-        // Station B, on a procedure thread with a connection of its own, deletes the note as its
-        // notes list does and saves its own, which draws the auto-number after the highest.
+        // Station B, on a procedure thread with a connection of its own, deletes the note (its
+        // notes list would leave it, as A's form holds it) and saves its own, which draws the
+        // auto-number after the highest.
         bool replaced = false;
         ASSERT_TRUE(rt::ProcedureThreads::start([&] {
             EXPECT_TRUE(ACCESS_MrDelNH().open());
             ACCESS_MrDelNH().file().set(-1);
             EXPECT_TRUE(ACCESS_MrDelNH().next());
             const qint64 place = ACCESS_MrDelNH().file().position();
-            EXPECT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
+            EXPECT_EQ(deliverytest::deleteNoteAsRead().outcome, zrv05::DeleteResult::Outcome::Refused);
+            EXPECT_TRUE(ACCESS_MrDelNH().tryDelete());
             ACCESS_MrDelNH().primeRecord();
             setText(DELNH().DNNumber, theirNumber.toLatin1().constData());
             setText(DELNH().DeliverTo, "Theirs");
@@ -1543,6 +1545,152 @@ TEST_F(DeliveryWindows, ANoteIsNotSavedForAnAgentAnotherStationDeletedOrReplaced
         EXPECT_TRUE(storedNotes().empty());
         EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
     }
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Note N6 with a line of 5 (APL 1A CT 100).
+void insertNoteN6WithALine()
+{
+    EXPECT_TRUE(ACCESS_MrDelNH().open());
+    EXPECT_TRUE(ACCESS_MrDelND().open());
+    insertNote("N6", 0, [] {});
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = DELNH().HAutoNumber;
+    std::memcpy(DELND().DNNumber, DELNH().DNNumber, sizeof DELND().DNNumber);
+    DELND().QtyLoaded = 5;
+    EXPECT_TRUE(ACCESS_MrDelND().insert());
+    ACCESS_MrDelND().close();
+    ACCESS_MrDelNH().close();
+}
+
+// Note N6 is open in its form at station A; station B deletes it with its line, as a program that
+// heeds no hold does (a connection of its own). A's new line for N6 is refused at its OK, saying
+// the note is gone, and nothing is written: no line on file under no note, no packaging moved.
+// A's Cancel closes the form.
+TEST_F(DeliveryWindows, ALineIsNotWrittenUnderANoteAnotherStationDeleted)
+{
+    start([this] {
+        m_seeded = seed();
+        insertNoteN6WithALine();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+    rt::Window *form = open(notes, browse::Change);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
+    otherStationWrites("DELETE FROM MRDELND");
+    otherStationWrites("DELETE FROM MRDELNH");
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    const qint32 before = stock(m_seeded.itemOne);
+    typeLine(lineForm, 10, 0);
+    ASSERT_TRUE(waitFor([&] { return !m_boxes.shown().filter(QStringLiteral("Delivery note N6")).isEmpty(); }))
+        << m_boxes.shown().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(m_boxes.shown().filter(QStringLiteral("Delivery note N6")),
+              QStringList{QStringLiteral("Warning!: Delivery note N6 is no longer on file: another window or station "
+                                         "has deleted it. The line was not saved.")});
+    EXPECT_TRUE(storedLines().empty());
+    EXPECT_EQ(stock(m_seeded.itemOne), before);
+    EXPECT_TRUE(lineForm->isOpen());
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    EXPECT_TRUE(storedLines().empty());
+    EXPECT_TRUE(storedNotes().empty());
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Note N6 with its line, highlighted in the notes list. Delete asks; while the question is up
+// another station adds a line of 4 to N6 through a connection of its own. Yes deletes nothing:
+// N6 and both lines stay, and the user is told why. Asked again, with both lines read, N6 goes.
+TEST_F(DeliveryWindows, ANotesDeleteLeavesALineAddedWhileItWasAsked)
+{
+    start([this] {
+        m_seeded = seed();
+        insertNoteN6WithALine();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1 && notes->isEnabled(browse::Delete); }));
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    bool added = false;
+    m_boxes.setOnShown([&](const QString &box) {
+        if (!added && box.startsWith(QStringLiteral("Confirm Delete!"))) {
+            added = true;
+            otherStationWrites("INSERT INTO MRDELND (HAutoNumber, ItemAutoNumber, DNNumber, QtyLoaded) "
+                               "SELECT HAutoNumber, 99, DNNumber, 4 FROM MRDELNH");
+        }
+    });
+    const int before = m_boxes.count();
+    notes->post(rt::Event::Accepted, browse::Delete);
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 2; }))
+        << m_boxes.shown().join(QLatin1Char('/')).toStdString();
+    settle();
+    EXPECT_TRUE(added);
+    EXPECT_TRUE(m_boxes.shown().last().endsWith(
+        QStringLiteral("The lines of delivery note N6 were changed at another window or station since they were "
+                       "read. Nothing was deleted: look at the note again and try again.")))
+        << m_boxes.shown().last().toStdString();
+    EXPECT_EQ(storedNotes().size(), 1u);
+    EXPECT_EQ(storedLines().size(), 2u);
+
+    notes->post(rt::Event::Accepted, browse::Delete);
+    ASSERT_TRUE(waitFor([&] { return storedNotes().empty(); }));
+    EXPECT_TRUE(storedLines().empty());
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Note N6 is open in its form at station B (a program of its own). Here it does not open in its
+// form, and the user is told why; Delete leaves it with its line and says why. Once B's form has
+// closed, it opens here, and while it is open here B's form does not open it.
+TEST_F(DeliveryWindows, ANoteOpenInAFormAtAnotherStationNeitherOpensNorGoesHere)
+{
+    start([this] {
+        m_seeded = seed();
+        insertNoteN6WithALine();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1 && notes->isEnabled(browse::Delete); }));
+    const quint32 n6 = storedNotes().at(0).HAutoNumber;
+    paytest::Station b(m_dir.path(), {QStringLiteral("opennote"), QString::number(n6)});
+    ASSERT_EQ(b.line(), "HELD");
+
+    const int opened = m_opened, before = m_boxes.count();
+    notes->post(rt::Event::Accepted, browse::Change);
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
+    ASSERT_TRUE(back(notes));
+    settle();
+    EXPECT_EQ(m_opened, opened);
+    EXPECT_EQ(m_boxes.shown().last(), QStringLiteral("Edit Delivery Notes: This delivery note is open in a form at "
+                                                     "another window or station."));
+
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    notes->post(rt::Event::Accepted, browse::Delete);
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 3; }))
+        << m_boxes.shown().join(QLatin1Char('/')).toStdString();
+    settle();
+    EXPECT_TRUE(m_boxes.shown().last().endsWith(
+        QStringLiteral("Delivery note N6 is open in a form at another window or station. It was not deleted.")))
+        << m_boxes.shown().last().toStdString();
+    EXPECT_EQ(storedNotes().size(), 1u);
+    EXPECT_EQ(storedLines().size(), 1u);
+
+    b.kill();
+    rt::Window *form = open(notes, browse::Change);
+    ASSERT_TRUE(form);
+    paytest::Station c(m_dir.path(), {QStringLiteral("opennote"), QString::number(n6)});
+    EXPECT_EQ(c.line(), "REFUSED");
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

@@ -1,5 +1,6 @@
-// The notes' refresh of their outstanding amount and date string, and the carry of a note's number
-// and date to its lines and their sales advices.
+// The notes' refresh of their outstanding amount and date string, the carry of a note's number
+// and date to its lines and their sales advices, and a note's delete with another station: only
+// the note and lines read go, and never a note open in a form elsewhere.
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/farmfiles.h"
+#include "base/dictionary/globals.h"
+#include "base/trade/paymententry.h"
 #include "deliveries/notes/deliverydeletes.h"
 #include "deliveries/notes/noterules.h"
 #include "runtime/core/daynumber.h"
@@ -17,7 +20,11 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/failingreads.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/restore.h"
+#include "deliveries/tests/notedelete.h"
+#include "deliveries/tests/paymentstation.h"
 
 using dicttest::setText;
 
@@ -66,6 +73,20 @@ protected:
         return rt::Decimal::fromPackedBcd(n.TotalOutstanding, 7, 2).toDouble();
     }
 
+    // Another station: `sql` run over a connection of its own.
+    static void otherStation(const char *sql)
+    {
+        EXPECT_EQ(rt::test::runAsAnotherStation(ACCESS_MrDelNH().file().databasePath(), sql), QString());
+    }
+    // The quantities loaded of every line on file.
+    static QStringList lines()
+    {
+        ACCESS_MrDelND().file().set(-1);
+        QStringList all;
+        while (ACCESS_MrDelND().next())
+            all << QString::number(rt::test::packed(DELND().QtyLoaded));
+        return all;
+    }
     dicttest::DataSet m_dataSet;
 };
 
@@ -132,19 +153,6 @@ TEST_F(NoteRules, ANoteOrLineAnotherStationChangedAfterItWasReadIsNotDeleted)
     DELND().QtyLoaded = 10;
     ASSERT_TRUE(ACCESS_MrDelND().insert());
     const MrDelNDRecord line = DELND();
-    auto otherStation = [](const char *sql) {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(ACCESS_MrDelNH().file().databasePath().toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
-    auto lines = [] {
-        ACCESS_MrDelND().file().set(-1);
-        QStringList all;
-        while (ACCESS_MrDelND().next())
-            all << QString::number(rt::test::packed(DELND().QtyLoaded));
-        return all;
-    };
 
     DELND() = line;
     otherStation("UPDATE MRDELND SET QtyLoaded = 7");
@@ -153,13 +161,102 @@ TEST_F(NoteRules, ANoteOrLineAnotherStationChangedAfterItWasReadIsNotDeleted)
 
     DELNH() = n;
     otherStation("UPDATE MRDELNH SET DeliverTo = 'Theirs'");
-    EXPECT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Gone);
+    EXPECT_EQ(deliverytest::deleteNoteAsRead().outcome, zrv05::DeleteResult::Outcome::Gone);
     EXPECT_EQ(dicttest::text(note("D1").DeliverTo), "Theirs");
     EXPECT_EQ(lines(), QStringList{"7"});
 
     // Read again, they go.
     DELNH() = note("D1");
-    EXPECT_EQ(zrv05::deleteDeliveryNote().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    EXPECT_EQ(deliverytest::deleteNoteAsRead().outcome, zrv05::DeleteResult::Outcome::Deleted);
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+// Note N5 with a line of 10 is read with its lines and the user is asked. Meanwhile another station
+// (a connection of its own) adds a line of 4 to N5, or changes its line to 7: Yes deletes nothing,
+// N5 and every line stay, and the user is told why in English and in Afrikaans. Read again with
+// its lines, N5 goes whole.
+TEST_F(NoteRules, ANotesDeleteTakesOnlyTheLinesItRead)
+{
+    const struct
+    {
+        const char *what, *sql;
+        QStringList after;
+    } cases[] = {
+        {"a line added", "INSERT INTO MRDELND (HAutoNumber, ItemAutoNumber, DNNumber, QtyLoaded) "
+                         "SELECT HAutoNumber, 99, DNNumber, 4 FROM MRDELNH WHERE DNNumber = 'N5'",
+         {"10", "4"}},
+        {"its line changed", "UPDATE MRDELND SET QtyLoaded = 7", {"7"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        addNote("N5", rt::dayNumber(2024, 3, 1), 0, 0, 0, 0);
+        const MrDelNHRecord n = note("N5");
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = n.HAutoNumber;
+        setText(DELND().DNNumber, "N5");
+        DELND().QtyLoaded = 10;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+        std::vector<MrDelNDRecord> read;
+        ASSERT_TRUE(zrv05::readNoteLines(n.HAutoNumber, &read));
+        ASSERT_EQ(read.size(), 1u);
+        otherStation(c.sql);
+        for (const auto &[language, text] :
+             {std::pair{qint16(1), "The lines of delivery note N5 were changed at another window or station since they "
+                                   "were read. Nothing was deleted: look at the note again and try again."},
+              std::pair{qint16(2), "Die lyne van afleweringsnota N5 is by 'n ander venster of werkstasie verander "
+                                   "nadat hulle gelees is. Niks is geskrap nie: kyk weer na die nota en probeer weer."}}) {
+            const rt::test::Restore kept(GLO_LANGUAGENO());
+            GLO_LANGUAGENO() = language;
+            DELNH() = n;
+            const zrv05::DeleteResult r = zrv05::deleteDeliveryNote(read);
+            EXPECT_EQ(r.outcome, zrv05::DeleteResult::Outcome::Refused);
+            EXPECT_EQ(r.text, QString::fromUtf8(text));
+        }
+        EXPECT_EQ(dicttest::text(note("N5").DNNumber), "N5");
+        EXPECT_EQ(lines(), c.after);
+        DELNH() = note("N5");
+        EXPECT_EQ(deliverytest::deleteNoteAsRead().outcome, zrv05::DeleteResult::Outcome::Deleted);
+        EXPECT_TRUE(lines().isEmpty());
+        ACCESS_MrDelNH().file().set(-1);
+        EXPECT_FALSE(ACCESS_MrDelNH().next());
+    }
+}
+
+// Note N6 is open in its form at another station (a program of its own): a delete here, from the
+// list or a Cancel, leaves N6 and its line and says why. Once that form has closed, N6 goes.
+TEST_F(NoteRules, ANoteOpenInAFormAtAnotherStationIsNotDeleted)
+{
+    addNote("N6", rt::dayNumber(2024, 3, 1), 0, 0, 0, 0);
+    const MrDelNHRecord n = note("N6");
+    ACCESS_MrDelND().primeRecord();
+    DELND().HAutoNumber = n.HAutoNumber;
+    setText(DELND().DNNumber, "N6");
+    DELND().QtyLoaded = 10;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    paytest::Station b(m_dataSet.path(), {QStringLiteral("opennote"), QString::number(n.HAutoNumber)});
+    ASSERT_EQ(b.line(), "HELD");
+    DELNH() = n;
+    const zrv05::DeleteResult r = deliverytest::deleteNoteAsRead();
+    EXPECT_EQ(r.outcome, zrv05::DeleteResult::Outcome::Refused);
+    EXPECT_EQ(r.text, QStringLiteral("Delivery note N6 is open in a form at another window or station. It was not deleted."));
+    EXPECT_EQ(dicttest::text(note("N6").DNNumber), "N6");
+    EXPECT_EQ(lines(), QStringList{"10"});
+    // Nor does a form here open it meanwhile.
+    {
+        zrv01::trade::PaymentEntry here(zrv01::trade::HoldOn::DeliveryNote);
+        QString why;
+        EXPECT_FALSE(here.hold(ACCESS_MrDelNH().file(), qint32(n.HAutoNumber), &why));
+    }
+    // Once B's form has closed, a form here holds it, and its own delete (its Cancel) is not kept
+    // off by its own hold.
+    b.kill();
+    zrv01::trade::PaymentEntry own(zrv01::trade::HoldOn::DeliveryNote);
+    QString why;
+    ASSERT_TRUE(own.hold(ACCESS_MrDelNH().file(), qint32(n.HAutoNumber), &why)) << why.toStdString();
+    std::vector<MrDelNDRecord> read;
+    ASSERT_TRUE(zrv05::readNoteLines(n.HAutoNumber, &read));
+    DELNH() = n;
+    EXPECT_EQ(zrv05::deleteDeliveryNote(read, nullptr, &own).outcome, zrv05::DeleteResult::Outcome::Deleted);
     EXPECT_TRUE(lines().isEmpty());
 }
 

@@ -8,6 +8,9 @@
 //   enter <payment>
 //       holds the payment as being entered, says "HELD" (or "REFUSED" when it cannot) and waits
 //       for a line on its input;
+//   opennote <note>
+//       holds delivery note <note> (its auto-number) as the note's form does while it is open, says
+//       "HELD" (or "REFUSED" when it cannot) and waits for a line on its input;
 //   take <payment>
 //       takes the payment as the export or a delete does, says "TAKEN" (or "ENTERED" when a form
 //       holds it) and waits for a line on its input;
@@ -163,6 +166,18 @@ int enter(char **argv)
 {
     zrv01::trade::PaymentEntry entry;
     if (QString why; !entry.hold(ACCESS_MrPayH().file(), QByteArray(argv[3]).toInt(), &why)) {
+        say("REFUSED");
+        return 5;
+    }
+    say("HELD");
+    waitForInput();
+    return 0;
+}
+
+int openNote(char **argv)
+{
+    zrv01::trade::PaymentEntry form(zrv01::trade::HoldOn::DeliveryNote);
+    if (QString why; !form.hold(ACCESS_MrDelNH().file(), QByteArray(argv[3]).toInt(), &why)) {
         say("REFUSED");
         return 5;
     }
@@ -465,6 +480,8 @@ int main(int argc, char **argv)
         return markExported(argv);
     if (what == "enter" && argc >= 4)
         return enter(argv);
+    if (what == "opennote" && argc >= 4)
+        return openNote(argv);
     if (what == "take" && argc >= 4)
         return take(argv);
     if (what == "delete" && argc >= 4)

@@ -7,6 +7,12 @@
 #include <functional>
 #include <iterator>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "runtime/core/decimal.h"
@@ -86,6 +92,12 @@ protected:
         PAYH().PayAutoNumber = m_payment;
         EXPECT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
         return PAYH();
+    }
+
+    // Another station: `sql` run over a connection of its own.
+    static void otherStation(const char *sql)
+    {
+        EXPECT_EQ(rt::test::runAsAnotherStation(ACCESS_MrPayH().file().databasePath(), sql), QString());
     }
 
     dicttest::DataSet m_dataSet;
@@ -346,12 +358,85 @@ TEST_F(PaymentStations, APaymentAFormHoldsAtAnotherStationDoesNotOpenInAFormHere
     EXPECT_EQ(c.line(), "REFUSED");
 }
 
+// A second form on payment EFT9, which a form at station B holds, is refused at once: it does not
+// try again for a second, which is only for two forms that asked at the same moment.
+TEST_F(PaymentStations, AFormOnAPaymentHeldAtAnotherStationIsRefusedAtOnce)
+{
+    Station b(m_dataSet.path(), {QStringLiteral("enter"), QString::number(m_payment)});
+    ASSERT_EQ(b.line(), "HELD");
+    for (int time = 0; time < 3; ++time) {
+        zrv01::trade::PaymentEntry form;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_FALSE(zrv05::holdForEntry(form, m_payment).ok);
+        EXPECT_LT(took.elapsed(), zrv01::trade::PaymentEntry::RetryMs / 2);
+    }
+}
+
+// A cost of EFT9's line for N1 read by its list, then another station moves it to another place
+// in its file (as a rebuild of the file does), or changes its amount. Its delete finds the cost by
+// what it is, not by the place it was read at: moved, it goes; changed, it stays and nothing is
+// deleted.
+TEST_F(PaymentStations, ACostsDeleteFindsItsCostByWhatItIs)
+{
+    ACCESS_MrPayD().file().clearBuffer();
+    PAYD().PayAutoNumber = m_payment;
+    setText(PAYD().DnNumber, "N1");
+    PAYD().AmountPaid = 100;
+    QString why;
+    ASSERT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
+    const MrPayDRecord line = PAYD();
+    const struct
+    {
+        const char *what, *sql;
+        bool deleted;
+    } cases[] = {
+        {"moved", "UPDATE MRPAYC SET rowid = rowid + 100", true},
+        {"changed", "UPDATE MRPAYC SET CostAmount = 25", false},
+    };
+    auto costs = [this] {
+        QStringList all;
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = m_payment;
+        ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+        while (ACCESS_MrPayC().next() && PAYC().PayAutoNumber == m_payment)
+            all << QString::number(PAYC().CostAmount);
+        return all;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = m_payment;
+        std::memcpy(PAYC().DnNumber, line.DnNumber, sizeof line.DnNumber);
+        PAYC().DetailCostNumber = line.DetailCostNumber;
+        PAYC().AccNumber = 1;
+        PAYC().CostAmount = 20;
+        ASSERT_TRUE(zrv05::writeCost(true).ok);
+        ASSERT_EQ(costs(), QStringList{"20"});
+        // Read as the costs list reads it.
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = m_payment;
+        ACCESS_MrPayC().file().setFromBuffer(PAYC_PAYAUTOKEY);
+        ASSERT_TRUE(ACCESS_MrPayC().next());
+        otherStation(c.sql);
+        const zrv05::PaymentResult r = zrv05::deleteCost();
+        EXPECT_EQ(r.ok, c.deleted) << r.reason.toStdString();
+        EXPECT_EQ(costs(), c.deleted ? QStringList{} : QStringList{"25"});
+        if (!c.deleted) {
+            EXPECT_EQ(r.reason, QStringLiteral("This record was changed or deleted by another station."));
+        }
+        otherStation("DELETE FROM MRPAYC");
+    }
+}
+
 // Note K1's advices sell 10 at 123.45 and 10 at 493.85 (6,173.00) on a market taking 5 %
-// commission: 61.73 and 246.93, 308.66 deducted. EFT9 pays 3,000.00 of it and EFT10 3,173.00, so
-// each line completes the note's payment with the other on file. Station B's Auto on EFT10 has
-// worked its costs out (308.66, as EFT9 had booked nothing) and waits on its messages; meanwhile
-// Auto here books EFT9's 308.66. B's write finds that its figures no longer stand and writes
-// nothing: the note's payments book 308.66, not 617.32. B's Auto once more books nothing more.
+// commission: 61.73 and 246.93, 308.66 deducted; the market also names an account no longer on
+// file, which Auto says it cannot find. EFT9 pays 3,000.00 of it and EFT10 3,173.00, so each line
+// completes the note's payment with the other on file. The program's Auto here, on EFT10, has
+// worked its costs out (308.66, as EFT9 had booked nothing) and waits on its message; meanwhile
+// Auto at station B books EFT9's 308.66. The write here finds that its figures no longer stand,
+// writes nothing and says so: the note's payments book 308.66, not 617.32. Auto here once more
+// books nothing more.
 TEST_F(PaymentStations, TwoStationsAutoOnOneNoteBookItsDeductionsOnce)
 {
     ACCESS_MrAccs().primeRecord();
@@ -375,6 +460,16 @@ TEST_F(PaymentStations, TwoStationsAutoOnOneNoteBookItsDeductionsOnce)
     DELNH().MarketNumber = market;
     DELNH().TotalSales = 6173;
     ASSERT_TRUE(ACCESS_MrDelNH().insert());
+    // An account the market names that another station deleted since.
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, "GONE");
+    ACCS().TypeOfDeduction = 2;
+    ASSERT_TRUE(ACCESS_MrAccs().insert());
+    MDED().AccNumber = ACCS().AccNumber;
+    MDED().SequenceNumber = 2;
+    ASSERT_TRUE(ACCESS_MrMDed().insert());
+    const QString gone = QString::number(ACCS().AccNumber);
+    otherStation("DELETE FROM MRACCS WHERE AccCode = 'GONE'");
     const MrDelNHRecord note = DELNH();
     for (const double price : {123.45, 493.85}) {
         ACCESS_MrDelND().primeRecord();
@@ -395,7 +490,7 @@ TEST_F(PaymentStations, TwoStationsAutoOnOneNoteBookItsDeductionsOnce)
     setText(PAYH().Reference, "EFT10");
     ASSERT_TRUE(ACCESS_MrPayH().insert());
     const qint32 other = PAYH().PayAutoNumber;
-    MrPayDRecord line{};
+    MrPayDRecord otherLine{};
     for (const auto &[payment, amount] : {std::pair{m_payment, 3000.0}, std::pair{other, 3173.0}}) {
         ACCESS_MrPayD().file().clearBuffer();
         PAYD().PayAutoNumber = payment;
@@ -403,8 +498,8 @@ TEST_F(PaymentStations, TwoStationsAutoOnOneNoteBookItsDeductionsOnce)
         PAYD().AmountPaid = amount;
         QString why;
         ASSERT_EQ(zrv05::savePaymentLine({}, &why), PaymentPosting::Posted) << why.toStdString();
-        if (payment == m_payment)
-            line = PAYD();
+        if (payment == other)
+            otherLine = PAYD();
     }
     auto booked = [](qint32 payment) {
         double sum = 0;
@@ -416,21 +511,46 @@ TEST_F(PaymentStations, TwoStationsAutoOnOneNoteBookItsDeductionsOnce)
         return zrv01::trade::cents(sum);
     };
 
-    Station b(m_dataSet.path(), {QStringLiteral("auto"), QString::number(other)});
+    // B has worked EFT9's costs out (308.66, as EFT10 has booked nothing) and writes them once told.
+    Station b(m_dataSet.path(), {QStringLiteral("auto"), QString::number(m_payment)});
     ASSERT_EQ(b.line(), "WORKED");
-    (void)header();
-    PAYD() = line;
-    AUTOCOSTS();
+    // The user here reads each message; while the one about the missing account is up, B writes.
+    QStringList shown;
+    QString bSaid;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible())
+                continue;
+            shown << box->text();
+            if (bSaid.isEmpty() && box->text().contains(QStringLiteral("Unable to find Account"))) {
+                b.go();
+                bSaid = b.line();
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    user.start(5);
+    auto autoHere = [&] {
+        ACCESS_MrPayH().file().clearBuffer();
+        PAYH().PayAutoNumber = other;
+        ASSERT_TRUE(ACCESS_MrPayH().fetch(PAYH_PAYAUTONUMBERKEY));
+        PAYD() = otherLine;
+        AUTOCOSTS();
+    };
+    autoHere();
+    EXPECT_EQ(bSaid, "WRITTEN");
+    ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Unable to find Account # ") + gone);
+    EXPECT_EQ(shown[1], QStringLiteral("Payment EFT10 was changed by another window or station meanwhile. Nothing was "
+                                       "changed: look at it again and try again."));
     EXPECT_DOUBLE_EQ(booked(m_payment), 308.66);
-    b.go();
-    EXPECT_EQ(b.line(), "CHANGED");
     EXPECT_DOUBLE_EQ(booked(other), 0);
-    EXPECT_DOUBLE_EQ(booked(m_payment) + booked(other), 308.66);
 
-    Station again(m_dataSet.path(), {QStringLiteral("auto"), QString::number(other)});
-    ASSERT_EQ(again.line(), "WORKED");
-    again.go();
-    EXPECT_EQ(again.line(), "WRITTEN");
+    // Once more, with B's costs on file: nothing more to book.
+    autoHere();
+    user.stop();
     EXPECT_DOUBLE_EQ(booked(m_payment) + booked(other), 308.66);
 }
 

@@ -28,6 +28,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
@@ -175,6 +176,14 @@ protected:
         const MrDelNHRecord n = DELNH();
         ACCESS_MrDelNH().close();
         return n;
+    }
+    // The path of the database that holds the payments.
+    static QString firstPaymentDatabase()
+    {
+        EXPECT_TRUE(ACCESS_MrPayH().open());
+        const QString path = ACCESS_MrPayH().file().databasePath();
+        ACCESS_MrPayH().close();
+        return path;
     }
     // The first payment on file, read on the test's own thread.
     static MrPayHRecord firstPayment()
@@ -1041,6 +1050,105 @@ TEST_F(PaymentWindows, DeletingAWholePaymentTheAccountingPackageHasIsAskedAboutF
     EXPECT_EQ(records(ACCESS_MrPayH()), 0);
     EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 0);
     EXPECT_DOUBLE_EQ(double(storedNote("D2").TotalPaid), 0);
+    w->post(rt::Event::Accepted, w->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Payment EFT9, without lines, is in the Payments list and the accounting package has it already.
+// Delete asks whether to delete it, then says that the package will not get the change, in the
+// user's language, with No as the default: No deletes nothing. Yes to both deletes it.
+TEST_F(PaymentWindows, TheListsDeleteOfAPaymentTheAccountingPackageHasIsAskedAboutFirst)
+{
+    start([] {
+        seed();
+        withSeededFiles([] {
+            addPayment("EFT9", 80000);
+            PAYH().Transferred = 1;
+            EXPECT_TRUE(ACCESS_MrPayH().update());
+        });
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *w = m_window;
+    const int del = 5;   // Delete
+    ASSERT_TRUE(waitFor([&] { return w->isEnabled(del); }));
+    const struct
+    {
+        qint16 language;
+        const char *yes, *no, *text;
+    } cases[] = {
+        {1, "&Yes", "&No",
+         "Payment exported already: This payment has already been exported to the accounting package, which will "
+         "not get this change."},
+        {2, "&Ja", "&Nee",
+         "Betaling reeds uitgevoer: Hierdie betaling is reeds na die rekeningkundige pakket uitgevoer, wat nie "
+         "hierdie verandering sal kry nie."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        GLO_LANGUAGENO() = c.language;
+        // Yes to "Are you sure", No to the export's question.
+        m_boxes.setClick(QString::fromUtf8(c.yes));
+        m_boxes.setOnShown([&](const QString &box) {
+            if (box.startsWith(QStringLiteral("Betaling reeds")) || box.startsWith(QStringLiteral("Payment exported")))
+                m_boxes.setClick(QString::fromUtf8(c.no));
+        });
+        const int before = m_boxes.count();
+        w->post(rt::Event::Accepted, del);
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 2; }));
+        settle();
+        EXPECT_EQ(m_boxes.count(), before + 2) << m_boxes.shown().join('/').toStdString();
+        EXPECT_TRUE(m_boxes.shown().last().startsWith(QString::fromUtf8(c.text))) << m_boxes.shown().last().toStdString();
+        EXPECT_EQ(records(ACCESS_MrPayH()), 1);
+    }
+    GLO_LANGUAGENO() = 1;
+    m_boxes.setOnShown({});
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    const int before = m_boxes.count();
+    w->post(rt::Event::Accepted, del);
+    ASSERT_TRUE(waitFor([&] { return w->rowCount(1) == 0; }));
+    EXPECT_EQ(m_boxes.count(), before + 2) << m_boxes.shown().join('/').toStdString();
+    EXPECT_EQ(records(ACCESS_MrPayH()), 0);
+    w->post(rt::Event::Accepted, w->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Payment EFT9, without lines, highlighted in the Payments list; Delete asks "Are you sure", and
+// meanwhile another station (a connection of its own) changes its reference to EFT99. Yes deletes
+// nothing and says the record was changed or deleted by another station: the payment read before
+// the question is what the delete checks, not one read again after it.
+TEST_F(PaymentWindows, TheListsDeleteLeavesAPaymentChangedWhileItWasAsked)
+{
+    start([] {
+        seed();
+        withSeededFiles([] { (void)addPayment("EFT9", 80000); });
+        PAYMENTS();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *w = m_window;
+    const int del = 5;   // Delete
+    ASSERT_TRUE(waitFor([&] { return w->isEnabled(del); }));
+    bool changed = false;
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    m_boxes.setOnShown([&](const QString &box) {
+        if (changed || !box.startsWith(QStringLiteral("Confirm Delete!")))
+            return;
+        changed = true;
+        EXPECT_EQ(rt::test::runAsAnotherStation(firstPaymentDatabase(), "UPDATE MRPAYH SET Reference = 'EFT99'"),
+                  QString());
+    });
+    const int before = m_boxes.count();
+    w->post(rt::Event::Accepted, del);
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 2 || !m_errors.messages().empty(); }));
+    settle();
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(records(ACCESS_MrPayH()), 1);
+    EXPECT_EQ(text(firstPayment().Reference), "EFT99");
+    const QStringList told = m_boxes.shown().mid(before + 1);
+    ASSERT_EQ(m_errors.messages().size() + size_t(told.size()), 1u) << told.join('/').toStdString();
+    const QString said = m_errors.messages().empty() ? told[0] : m_errors.messages()[0].text;
+    EXPECT_TRUE(said.contains(QStringLiteral("changed or deleted by another station"))) << said.toStdString();
+    m_boxes.setOnShown({});
     w->post(rt::Event::Accepted, w->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

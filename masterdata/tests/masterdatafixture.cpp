@@ -34,6 +34,8 @@ MessageBoxes::MessageBoxes(const QString &click)
             if (!m_counted.contains(box)) {
                 m_counted << box;
                 m_shown << box->windowTitle() + QStringLiteral(": ") + box->text();
+                if (m_onShown)
+                    m_onShown(m_shown.last());
             }
             QAbstractButton *target = nullptr;
             for (QAbstractButton *b : box->buttons())

@@ -39,11 +39,15 @@ class MessageBoxes
 public:
     explicit MessageBoxes(const QString &click = QString());
     void setClick(const QString &click) { m_click = click; }
+    // Runs `shown` with each box's "caption: text" when it is first found, before it is answered
+    // (another station's write while the user reads the question).
+    void setOnShown(std::function<void(const QString &)> shown) { m_onShown = std::move(shown); }
     const QStringList &shown() const { return m_shown; }   // "caption: text"
     int count() const { return int(m_shown.size()); }
 
 private:
     QString m_click;
+    std::function<void(const QString &)> m_onShown;
     QTimer m_timer;
     QStringList m_shown;
     QList<QPointer<QWidget>> m_counted;

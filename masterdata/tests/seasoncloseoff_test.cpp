@@ -567,6 +567,44 @@ TEST_F(SeasonCloseOff, APaymentBeingEnteredIsLeftInPlaceWithItsNoteAndNamed)
     EXPECT_TRUE(all<MrDelNHRecord>(FileId::MrDelNH).empty());
 }
 
+// Notes 1001 and 1002 of apples are paid by payments 1 and 2. A form at another station has note
+// 1001 open. Closing off the apples takes note 1002 with payment 2 and leaves note 1001 as it is,
+// with its line and payment, naming it; once that form has gone, the next close-off takes it.
+TEST_F(SeasonCloseOff, ANoteOpenInAFormAtAnotherStationIsLeftAsItIsAndNamed)
+{
+    for (const quint32 n : {1u, 2u}) {
+        note(n, Start);
+        line({.h = n, .item = qint32(n), .crop = Apples, .sold = 10, .income = 100});
+        payment(qint32(n));
+        payLine(qint32(n), n, 100);
+    }
+    paytest::Station form(m_dir.path(), {QStringLiteral("opennote"), QStringLiteral("1")});
+    ASSERT_EQ(form.line(), "HELD");
+
+    CloseOffResult r = run(crop(Apples));
+    ASSERT_EQ(r.outcome, CloseOffResult::Outcome::Completed) << r.error.toStdString();
+    EXPECT_EQ(r.heldNotes, QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(r.notesRemoved, 1);
+    EXPECT_EQ(r.linesRemoved, 1);
+    const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(rt::test::packed(notes[0].HAutoNumber), 1u);
+    const auto lines = all<MrDelNDRecord>(FileId::MrDelND);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(rt::test::packed(lines[0].Posted), 0) << "not offered to the history";
+    const auto headers = all<MrPayHRecord>(FileId::MrPayH);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].PayAutoNumber, 1);
+
+    form.kill();
+    r = run(crop(Apples));
+    ASSERT_EQ(r.outcome, CloseOffResult::Outcome::Completed) << r.error.toStdString();
+    EXPECT_TRUE(r.heldNotes.isEmpty());
+    EXPECT_TRUE(all<MrDelNHRecord>(FileId::MrDelNH).empty());
+    EXPECT_TRUE(all<MrDelNDRecord>(FileId::MrDelND).empty());
+    EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
+}
+
 TEST_F(SeasonCloseOff, APaidNoteOfTwoCropsStaysWholeUntilItsLastCropIsClosedOff)
 {
     constexpr quint32 Plums = 3;

@@ -28,6 +28,16 @@ sqlite3 *openWithCollation(const QString &database)
 
 } // namespace
 
+QString runAsAnotherStation(const QString &database, const char *sql)
+{
+    sqlite3 *db = openWithCollation(database);
+    QString complaint;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        complaint = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return complaint;
+}
+
 QString integrityCheckOf(const QString &database)
 {
     sqlite3 *db = openWithCollation(database);

@@ -1,5 +1,6 @@
 // The database's own consistency check over a data set's record database, for the tests that
-// kill a writer and check what it left, and a table spoilt for the tests of read errors.
+// kill a writer and check what it left, a table spoilt for the tests of read errors, and another
+// station's raw write.
 #pragma once
 
 #include <QString>
@@ -17,5 +18,10 @@ QString integrityCheckOf(const QString &database);
 // so that every read of the file's records fails while the rest of the set stays readable: ""
 // when done, else the database's complaint.
 QString makeTableUnreadable(const QString &dir, const QString &table);
+
+// Another station writing to the database file `database` over a connection of its own, as a
+// program that heeds no hold does: `sql` run with the program's collation, which its indexes
+// name. "" when done, else the database's complaint.
+QString runAsAnotherStation(const QString &database, const char *sql);
 
 } // namespace rt::test

@@ -1,8 +1,10 @@
 // The rules of a payment's holds, between two holders in one program (two windows): one form at a
 // time enters a payment; a rule (the export, a delete) takes only a payment no form holds, and no
-// form holds one taken; rules share a payment; a form that meets a rule exactly at once, both
-// giving way, tries again for a moment before it gives up. The same rules between two programs
-// are tried in the payment station tests.
+// form holds one taken; rules share a payment; a form that finds the payment held is refused at
+// once, and of two forms that ask at once one gets it. A delivery note's holds follow the same
+// rules apart from a payment's of the same number. The same rules between two programs are tried
+// in the payment station tests.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -82,8 +84,8 @@ TEST_F(PaymentHolds, OneFormAtATimeAndNoRuleTakesWhatAFormHolds)
             continue;
         EXPECT_EQ(refused, c.refused) << why.toStdString();
         EXPECT_EQ(second.payment(), 0);
-        // It tried again for a moment before it gave up.
-        EXPECT_GE(took.elapsed(), PaymentEntry::RetryMs);
+        // Held before it asked: refused at once, not after trying again for a second.
+        EXPECT_LT(took.elapsed(), PaymentEntry::RetryMs / 2);
         // What it held while it tried stands in no one's way once it gave up.
         if (c.first == Holder::Form) {
             form.release();
@@ -104,22 +106,54 @@ TEST_F(PaymentHolds, AFormsOwnHoldDoesNotStandInTheWayOfItsOwnRule)
     EXPECT_EQ(zrv01::trade::paymentBeingEntered(file(), 7), PaymentHold::Entered);
 }
 
-// A form and a rule met exactly at once and both gave way: the rule's take is gone a moment later
-// (it left the payment), and the form that tried again holds it.
-TEST_F(PaymentHolds, AFormThatMetARuleAtOnceGetsThePaymentOnceTheRuleHasGivenWay)
+// Two forms (two windows) ask for one payment at the same moment, again and again: each time one
+// of them holds it and the other is refused, never both and never neither.
+TEST_F(PaymentHolds, OfTwoFormsThatAskAtOnceOneGetsThePayment)
 {
-    DirectoryLock rule;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        PaymentEntry first, second;
+        std::atomic<int> ready{0};
+        bool held[2] = {};
+        auto ask = [&](PaymentEntry &form, bool &got) {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            QString why;
+            got = form.hold(file(), 11, &why);
+        };
+        std::thread a([&] { ask(first, held[0]); });
+        std::thread b([&] { ask(second, held[1]); });
+        a.join();
+        b.join();
+        EXPECT_NE(held[0], held[1]);
+    }
+}
+
+// A delivery note's holds stand apart from a payment's of the same number: a form on note 5 keeps
+// another form off note 5 and the note's delete away from it, and leaves payment 5 free.
+TEST_F(PaymentHolds, ANotesHoldStandsApartFromAPaymentsOfTheSameNumber)
+{
+    using zrv01::trade::HoldOn;
+    PaymentEntry noteForm(HoldOn::DeliveryNote);
     QString why;
-    ASSERT_TRUE(rule.open(file(), &why) && rule.hold(PaymentTaking::byteOf(9), &why)) << why.toStdString();
-    std::thread givesWay([&rule] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(PaymentEntry::RetryMs / 5));
-        rule.letGo(PaymentTaking::byteOf(9));
-    });
-    PaymentEntry form;
-    const bool held = form.hold(file(), 9, &why);
-    givesWay.join();
-    EXPECT_TRUE(held) << why.toStdString();
-    EXPECT_EQ(form.payment(), 9);
+    ASSERT_TRUE(noteForm.hold(file(), 5, &why)) << why.toStdString();
+    PaymentEntry otherNoteForm(HoldOn::DeliveryNote);
+    EntryRefused refused = EntryRefused::Unknown;
+    EXPECT_FALSE(otherNoteForm.hold(file(), 5, &why, &refused));
+    EXPECT_EQ(refused, EntryRefused::Entered);
+    EXPECT_EQ(why, QStringLiteral("This delivery note is open in a form at another window or station."));
+    PaymentTaking noteDelete(HoldOn::DeliveryNote);
+    EXPECT_EQ(noteDelete.take(file(), 5, nullptr, &why), PaymentHold::Entered);
+    EXPECT_EQ(noteDelete.take(file(), 5, &noteForm, &why), PaymentHold::Free);
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(file(), 5, nullptr, &why, HoldOn::DeliveryNote), PaymentHold::Entered);
+
+    EXPECT_EQ(zrv01::trade::paymentBeingEntered(file(), 5), PaymentHold::Free);
+    PaymentTaking paymentDelete;
+    EXPECT_EQ(paymentDelete.take(file(), 5, nullptr, &why), PaymentHold::Free);
+    paymentDelete.release();
+    PaymentEntry paymentForm;
+    EXPECT_TRUE(paymentForm.hold(file(), 5, &why)) << why.toStdString();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -1969,6 +1970,16 @@ TEST_F(BrowseTest, ARecordReplacedWhileDeleteIsAskedIsNotDeleted)
     h.askDelete = true;
     rt::RecordingErrorSink errors;
     rt::ErrorHandler::setDefaultSink(errors.sink());
+    // However the test ends, the question and the list close and the sink goes back before
+    // `errors` and `h` are gone.
+    const auto cleanUp = qScopeGuard([&h] {
+        if (QMessageBox *open = rt::test::messageBox())
+            QTest::keyClick(open, Qt::Key_N, Qt::AltModifier);
+        (void)pumpUntil([] { return rt::test::messageBox() == nullptr; });
+        if (h.window && !h.ended)
+            closeFarms({&h});
+        rt::ErrorHandler::setDefaultSink({});
+    });
     ASSERT_TRUE(openFarms(h));
     QTest::keyClick(listOf(h.window), Qt::Key_End);   // GA, the newest farm
     settle();
@@ -1990,8 +2001,6 @@ TEST_F(BrowseTest, ARecordReplacedWhileDeleteIsAskedIsNotDeleted)
     EXPECT_EQ(other.text("SELECT COUNT(*) FROM FARM"), "8");
     EXPECT_TRUE(pumpUntil([&] { return !pageCodes(h).isEmpty() && !pageCodes(h).contains("GA"); }))
         << pageCodes(h).join(' ').toStdString();
-    closeFarms({&h});
-    rt::ErrorHandler::setDefaultSink({});
 }
 
 } // namespace
