@@ -21,6 +21,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
 
 namespace zrv05 {
@@ -211,6 +212,12 @@ PaymentPosting savePaymentLine(const PaymentLineBefore &before, QString *why)
                 return PaymentPosting::Failed;
             }
         }
+        // The account the form shows must still be the one on file.
+        if (!RELATE_MrPayD().chosenStillStored()) {
+            if (why)
+                *why = reason();
+            return PaymentPosting::Failed;
+        }
         const MrPayDRecord line = PAYD();
         result = POSTPAYMENT(before);
         const qint64 written = ACCESS_MrPayD().file().position();
@@ -363,6 +370,9 @@ PaymentResult writeCost(bool insert)
     if (!linesFromPaymentFile(cost.PayAutoNumber, &fromFile))
         return failed();
     PAYC() = cost;
+    // The account and VAT code the form shows must still be the ones on file.
+    if (!RELATE_MrPayC().chosenStillStored())
+        return failed();
     if (!(insert ? ACCESS_MrPayC().tryInsert() : ACCESS_MrPayC().tryUpdate()))
         return failed();
     const MrPayCRecord written = PAYC();
@@ -435,6 +445,9 @@ PaymentResult saveHeaderEntries(const MrPayHRecord &entries)
     PAYH().DatePaid = entries.DatePaid;
     PAYH().AgentNumber = entries.AgentNumber;
     std::memcpy(PAYH().Reference, entries.Reference, sizeof entries.Reference);
+    // The agent the form shows must still be the one on file.
+    if (!RELATE_MrPayH().chosenStillStored())
+        return failed();
     if (!ACCESS_MrPayH().tryUpdate() || !totalHeader(entries.PayAutoNumber))
         return failed();
     if (!fetchHeader(entries.PayAutoNumber))

@@ -476,6 +476,34 @@ TEST_F(PaymentWindows, EnterInTheAgentEntryLooksTheCodeUpAndKeepsTheNewPaymentOp
     ASSERT_TRUE(waitEnded());
 }
 
+// The agent shown in a payment's form is checked again as the payment is saved: while a stored
+// payment of AG1 is open for a change, another station gives AG1's code to another agent; OK of a
+// new reference saves nothing, names the agent and keeps the form open.
+TEST_F(PaymentWindows, APaymentIsNotSavedForAnAgentAnotherStationChangedMeanwhile)
+{
+    ASSERT_TRUE(storedPaymentWithLine());
+    const QString database = firstPaymentDatabase();
+    rt::Window *payment = open(m_window, 4);   // Change
+    ASSERT_TRUE(payment);
+    ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 1; }));
+    ASSERT_EQ(payment->value(header::AgentName).toString().trimmed(), "First Agent");
+    ASSERT_EQ(rt::test::runAsAnotherStation(database, "UPDATE MRAGENT SET AgentCode = 'AG7' WHERE AgentCode = 'AG1'"),
+              QString());
+    enter(payment, header::Reference, QStringLiteral("EFT5"));
+
+    const int boxes = m_boxes.count();
+    payment->post(rt::Event::Accepted, header::Ok);
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() > boxes || !m_errors.messages().empty() || !payment->isOpen(); }));
+    settle();
+    ASSERT_TRUE(payment->isOpen()) << "the payment was saved";
+    const QString said = m_errors.messages().empty() ? m_boxes.shown().last() : m_errors.messages()[0].text;
+    EXPECT_TRUE(said.contains(QStringLiteral("AG1 was changed or deleted by another station"))) << said.toStdString();
+    payment->post(rt::Event::Accepted, header::Cancel);
+    ASSERT_TRUE(back(m_window));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // Enter in a line's note entry proposes what the note is due, as leaving the entry does, and
 // leaves the line open for its account: the line is not saved without one.
 TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLineOpen)
