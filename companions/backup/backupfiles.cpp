@@ -17,6 +17,8 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "companions/backup/backupjournal.h"
@@ -69,6 +71,19 @@ QString notRenamedTo(const QString &from, const QString &to)
 {
     return rt::inLanguage("%1 could not be renamed to %2", "%1 kon nie na %2 hernoem word nie")
         .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+}
+
+bool heldByAnother(const QString &error)
+{
+    for (const int code : {SQLITE_BUSY, SQLITE_LOCKED})
+        if (error.endsWith(QString::fromUtf8(sqlite3_errstr(code))))
+            return true;
+    return false;
+}
+
+QString inUseReason()
+{
+    return rt::inLanguage("the database is in use by another program", "die databasis is in gebruik deur 'n ander program");
 }
 
 QString databaseIn(const QString &dir)
@@ -254,8 +269,16 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
         return false;
     }
     const QString snapshot = staging.filePath(rt::dataSetDatabaseName());
-    if (!rt::snapshotDatabase(database, snapshot, error))
+    if (!rt::snapshotDatabase(database, snapshot, error)) {
+        if (heldByAnother(*error))
+            *error = rt::inLanguage("The data set's database %1 is in use by another program, which held it longer "
+                                    "than the backup could wait. Close the other program, or wait until it is done.",
+                                    "Die datastel se databasis %1 is in gebruik deur 'n ander program, wat dit langer "
+                                    "gehou het as wat die rugsteun kon wag. Maak die ander program toe, of wag tot dit "
+                                    "klaar is.")
+                         .arg(QDir::toNativeSeparators(database));
         return false;
+    }
     std::vector<rt::zip::ArchiveEntry> entries{{rt::dataSetDatabaseName(), snapshot}};
     for (const QString &name : settingsFilesIn(dataSetDir))
         entries.push_back({name, QDir(dataSetDir).filePath(name)});

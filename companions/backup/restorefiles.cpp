@@ -408,14 +408,21 @@ bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *err
     const QString into = QDir(dataSetDir).filePath(former->folder);
     const QString database = databaseIn(dataSetDir);
     if (QFileInfo(database).isFile()) {
-        if (!rt::snapshotDatabase(database, QDir(into).filePath(rt::dataSetDatabaseName()), error))
+        const QString copy = QDir(into).filePath(rt::dataSetDatabaseName());
+        if (!rt::snapshotDatabase(database, copy, error)) {
+            if (!heldByAnother(*error))
+                *error = rt::inLanguage("A safety copy of %1 could not be made (%2).",
+                                        "'n Veiligheidskopie van %1 kon nie gemaak word nie (%2).")
+                             .arg(rt::dataSetDatabaseName(), reasonAbout(*error, copy));
             return false;
+        }
         former->database = true;
     }
     for (const QString &name : settingsFilesIn(dataSetDir)) {
         QString reason;
         if (!rt::copyWholeFile(QDir(dataSetDir).filePath(name), QDir(into).filePath(name), &reason)) {
-            *error = QStringLiteral("%1: a safety copy could not be made (%2)").arg(name, reason);
+            *error = rt::inLanguage("A safety copy of %1 could not be made (%2).", "'n Veiligheidskopie van %1 kon nie gemaak word nie (%2).")
+                         .arg(name, reasonAbout(reason, QDir(into).filePath(name)));
             return false;
         }
         former->settings.append(name);
@@ -528,20 +535,6 @@ void removeFolder(const QString &dataSetDir, const QString &name)
     QDir(QDir(dataSetDir).filePath(name)).removeRecursively();
 }
 
-// Whether `error`, a reason that SQLite gave, says that another connection holds the database.
-bool heldByAnother(const QString &error)
-{
-    for (const int code : {SQLITE_BUSY, SQLITE_LOCKED})
-        if (error.endsWith(QString::fromUtf8(sqlite3_errstr(code))))
-            return true;
-    return false;
-}
-
-QString inUseReason()
-{
-    return rt::inLanguage("the database is in use by another program", "die databasis is in gebruik deur 'n ander program");
-}
-
 QString inUseByAnother(const QString &dataSetDir)
 {
     return rt::inLanguage("The data set's database %1 is in use by another program, which held it longer than the "
@@ -573,7 +566,7 @@ Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, boo
 {
     const std::optional<std::pair<RestoreSide, RestoreSide>> sides = sidesOf(journal);
     if (!sides) {
-        *detail = QStringLiteral("%1 cannot be read").arg(restoreJournalPath(dataSetDir));
+        *detail = rt::inLanguage("%1 cannot be read", "%1 kan nie gelees word nie").arg(restoreJournalPath(dataSetDir));
         return Interrupted::RestoreLeft;
     }
     const auto &[restored, former] = *sides;
@@ -635,7 +628,8 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     const DataSetLock lock(dataSetDir);
     if (!lock.isLocked()) {
         result.outcome = RestoreOutcome::Busy;
-        result.detail = QStringLiteral("A backup or restore of this data set is already running.");
+        result.detail = rt::inLanguage("A backup or restore of this data set is already running.",
+                                       "'n Rugsteun of herstel van hierdie datastel loop reeds.");
         return result;
     }
     if (settleInterruptedRestore(dataSetDir, &result.detail) == Interrupted::RestoreLeft)
