@@ -162,7 +162,11 @@ void drawWrappedBetweenWords(QMessageBox *box, const QScreen *screen)
     for (const QString &line : own->text().split(QLatin1Char('\n')))
         widest = std::max(widest, own->fontMetrics().horizontalAdvance(line));
     const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
-    drawn->setWordWrap(widest > std::min(screenWidth / 2, 500));
+    const int softLimit = std::min(screenWidth / 2, 500);
+    drawn->setWordWrap(widest > softLimit);
+    // Wrapped, it is no narrower than the box makes its own: the box measures it as it is.
+    if (drawn->wordWrap())
+        drawn->setMinimumWidth(softLimit - grid->contentsMargins().left() - grid->contentsMargins().right());
     own->hide();
     grid->addWidget(drawn, row, column, rows, columns);
 }

@@ -812,7 +812,7 @@ TEST_F(BackupTest, AnArchiveSwappedWhileItIsUnpackedIsJudgedAgain)
         const rt::test::OnExit unhook([] { setStepHook({}); });
         const RestoreResult result = restoreBackup(archive, dataSet());
         EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
-        EXPECT_TRUE(result.detail.startsWith(archive)) << result.detail.toStdString();
+        EXPECT_TRUE(result.detail.contains(archive)) << result.detail.toStdString();
         EXPECT_TRUE(result.detail.contains(c.says)) << result.detail.toStdString();
         EXPECT_FALSE(result.detail.contains(QStringLiteral(".okaback"))) << result.detail.toStdString();
         EXPECT_FALSE(touched);

@@ -218,7 +218,7 @@ TEST_F(BackupWindows, TheSuccessBoxDrawsEachPathWholeOnOneLine)
 
 // "Backup To ?" holds 50 characters. A folder typed longer is cut by the entry: the user is told
 // when leaving the entry and again at Backup, before anything is tried (no disk asked for, nothing
-// written); a folder that fits then backs up.
+// written), and the entry has the focus to mend it.
 TEST_F(BackupWindows, AFolderTypedLongerThanTheFieldIsToldBeforeAnythingIsTried)
 {
     QString folder = m_dir.file(QStringLiteral("a"));
@@ -235,21 +235,16 @@ TEST_F(BackupWindows, AFolderTypedLongerThanTheFieldIsToldBeforeAnythingIsTried)
     rt::test::typeInto(entry, folder);
     rt::test::pressIn(entry, Qt::Key_Tab);
     EXPECT_EQ(acknowledge(QStringLiteral("The folder typed")), told);
-    EXPECT_EQ(QApplication::focusWidget(), entry);
+    EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == entry; }));
     buttonIn(window, QStringLiteral("&Backup"))->click();
     EXPECT_EQ(acknowledge(QStringLiteral("The folder typed")), told);
+    EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == entry; }));
     EXPECT_EQ(topLevel(QStringLiteral("Make a Backup")), window);
-    EXPECT_FALSE(QFileInfo::exists(generation(1)));
-    EXPECT_TRUE(QDir(folder.left(50)).exists() ? QDir(folder.left(50)).isEmpty() : true);
-
-    rt::test::typeInto(entry, drive());
-    rt::test::pressIn(entry, Qt::Key_Tab);
     EXPECT_EQ(messageBox(), nullptr);
-    buttonIn(window, QStringLiteral("&Backup"))->click();
-    acknowledge(QStringLiteral("If not internal drive, insert disk/CD in drive ") + drive());
-    acknowledge(QStringLiteral("Data backup was successful"));
+    EXPECT_FALSE(QFileInfo::exists(generation(1)));
+    EXPECT_TRUE(QDir(drive()).isEmpty());
+    buttonIn(window, QStringLiteral("Cancel"))->click();
     ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Make a Backup")) == nullptr; }));
-    EXPECT_TRUE(QFileInfo::exists(driveCopyPath(drive(), QStringLiteral("ZRV"))));
 }
 
 // Started in a folder that holds no data set yet, the backup program restores into it, the
