@@ -164,9 +164,11 @@ void drawWrappedBetweenWords(QMessageBox *box, const QScreen *screen)
     const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
     const int softLimit = std::min(screenWidth / 2, 500);
     drawn->setWordWrap(widest > softLimit);
-    // Wrapped, it is no narrower than the box makes its own: the box measures it as it is.
+    // Wrapped, it is no narrower than the box makes its own (the box measures it as it is), and
+    // wide enough for its widest word.
     if (drawn->wordWrap())
-        drawn->setMinimumWidth(softLimit - grid->contentsMargins().left() - grid->contentsMargins().right());
+        drawn->setMinimumWidth(std::max(softLimit - grid->contentsMargins().left() - grid->contentsMargins().right(),
+                                        drawn->minimumSizeHint().width()));
     own->hide();
     grid->addWidget(drawn, row, column, rows, columns);
 }
