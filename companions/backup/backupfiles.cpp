@@ -17,6 +17,8 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "companions/backup/backupjournal.h"
@@ -26,6 +28,7 @@
 #include "runtime/core/wholefile.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
+#include "runtime/core/systemreason.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -56,6 +59,31 @@ QStringList settingsFilesIn(const QString &dir)
 QString failedBecause(const QString &what, const QString &reason)
 {
     return reason.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, reason);
+}
+
+QString reasonAbout(const QString &reason, const QString &path)
+{
+    const QString named = path + QStringLiteral(": ");
+    return reason.startsWith(named) ? reason.mid(named.size()) : reason;
+}
+
+QString notRenamedTo(const QString &from, const QString &to)
+{
+    return rt::inLanguage("%1 could not be renamed to %2", "%1 kon nie na %2 hernoem word nie")
+        .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+}
+
+bool heldByAnother(const QString &error)
+{
+    for (const int code : {SQLITE_BUSY, SQLITE_LOCKED})
+        if (error.endsWith(QString::fromUtf8(sqlite3_errstr(code))))
+            return true;
+    return false;
+}
+
+QString inUseReason()
+{
+    return rt::inLanguage("the database is in use by another program", "die databasis is in gebruik deur 'n ander program");
 }
 
 QString databaseIn(const QString &dir)
@@ -136,7 +164,7 @@ namespace {
 bool toldWhy(QString *reason)
 {
     if (reason)
-        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        *reason = rt::systemReason(errno);
     return false;
 }
 } // namespace
@@ -214,23 +242,22 @@ std::vector<std::unique_ptr<GenerationsLock>> takeBackupFolders(const QString &d
 
 // ---- packing ----------------------------------------------------------------------------------
 
-namespace {
-
-// Why a folder is not backed up.
 QString noDataSetIn(const QString &dir)
 {
+    if (QFileInfo(databaseIn(dir)).isFile())
+        return QString();
     return rt::inLanguage("The folder %1 holds no data set (no %2 in it): nothing was backed up.",
                           "Die gids %1 bevat geen datastel nie (geen %2 daarin nie): niks is gerugsteun nie.")
         .arg(QDir::toNativeSeparators(dir), rt::dataSetDatabaseName());
 }
 
-} // namespace
-
 bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error)
 {
     QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-XXXXXX")));
     if (!staging.isValid()) {
-        *error = QStringLiteral("%1: no room for a snapshot of the data set").arg(dataSetDir);
+        *error = rt::inLanguage("There is no room in %1 for a snapshot of the data set",
+                                "Daar is nie plek in %1 vir 'n afskrif van die datastel nie")
+                     .arg(QDir::toNativeSeparators(dataSetDir));
         return false;
     }
     // A folder without the set's record database holds no data set, whatever settings files it
@@ -242,8 +269,16 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
         return false;
     }
     const QString snapshot = staging.filePath(rt::dataSetDatabaseName());
-    if (!rt::snapshotDatabase(database, snapshot, error))
+    if (!rt::snapshotDatabase(database, snapshot, error)) {
+        if (heldByAnother(*error))
+            *error = rt::inLanguage("The data set's database %1 is in use by another program, which held it longer "
+                                    "than the backup could wait. Close the other program, or wait until it is done.",
+                                    "Die datastel se databasis %1 is in gebruik deur 'n ander program, wat dit langer "
+                                    "gehou het as wat die rugsteun kon wag. Maak die ander program toe, of wag tot dit "
+                                    "klaar is.")
+                         .arg(QDir::toNativeSeparators(database));
         return false;
+    }
     std::vector<rt::zip::ArchiveEntry> entries{{rt::dataSetDatabaseName(), snapshot}};
     for (const QString &name : settingsFilesIn(dataSetDir))
         entries.push_back({name, QDir(dataSetDir).filePath(name)});
@@ -341,7 +376,7 @@ Interrupted steps::settleRotation(const QString &dataDir, const QString &baseNam
         // may be gone; the generations are whole either way.
         QString reason;
         if (!newDriveCopy.isEmpty() && ops.exists(newDriveCopy) && !ops.rename(newDriveCopy, driveCopy, &reason))
-            *detail = failedBecause(QStringLiteral("%1 could not be renamed to %2").arg(newDriveCopy, driveCopy), reason);
+            *detail = failedBecause(notRenamedTo(newDriveCopy, driveCopy), reason);
         (void)Journal::remove(journalPath);
         dropSafety();
         return Interrupted::BackupFinished;
@@ -359,10 +394,12 @@ Interrupted steps::settleRotation(const QString &dataDir, const QString &baseNam
         }
     }
     if (!whole) {
-        *detail = failedBecause(
-            QStringLiteral("the former backups could not all be put back from their copies ending in .Old in %1")
-                .arg(trimmedRight(dataDir)),
-            reason);
+        *detail = failedBecause(rt::inLanguage("the former backups could not all be put back from their copies "
+                                               "ending in .Old in %1",
+                                               "die vorige rugsteune kon nie almal vanaf hul kopieë wat op .Old "
+                                               "eindig in %1 teruggesit word nie")
+                                    .arg(QDir::toNativeSeparators(trimmedRight(dataDir))),
+                                reason);
         return Interrupted::BackupLeft;
     }
     dropNew();
@@ -378,7 +415,8 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
     const DataSetLock lock(dataSetDir);
     if (!lock.isLocked()) {
         result.outcome = BackupOutcome::Busy;
-        result.detail = QStringLiteral("A backup or restore of this data set is already running.");
+        result.detail = rt::inLanguage("A backup or restore of this data set is already running.",
+                                       "'n Rugsteun of herstel van hierdie datastel loop reeds.");
         return result;
     }
     // Another backup into the same generations (of another data set), or one that writes its copy
@@ -427,7 +465,10 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
     }
     QString reason;
     if (!ops.copy(newGeneration, newDriveCopy, &reason)) {
-        result.detail = failedBecause(QStringLiteral("%1 could not be written").arg(newDriveCopy), reason);
+        // Named as the copy the user looks for; the name it is written under first is the backup's own.
+        result.detail = failedBecause(rt::inLanguage("The copy %1 could not be written", "Die kopie %1 kon nie geskryf word nie")
+                                          .arg(QDir::toNativeSeparators(driveCopy)),
+                                      reasonAbout(reason, newDriveCopy));
         return abandon(BackupOutcome::DriveFailed);
     }
     if (!rt::zip::testArchive(newDriveCopy, &result.detail))
@@ -445,7 +486,9 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
             continue;
         remembered[n] = true;
         if (!ops.copy(generation[n], safety[n], &reason)) {
-            result.detail = failedBecause(QStringLiteral("%1 could not be copied to %2").arg(generation[n], safety[n]), reason);
+            result.detail = failedBecause(rt::inLanguage("%1 could not be copied to %2", "%1 kon nie na %2 gekopieer word nie")
+                                              .arg(QDir::toNativeSeparators(generation[n]), QDir::toNativeSeparators(safety[n])),
+                                          reasonAbout(reason, safety[n]));
             dropSafety();
             return abandon(BackupOutcome::HardDiskFailed);
         }
@@ -479,11 +522,13 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
         return result;
     };
     auto notRenamed = [&reason](const QString &from, const QString &to) {
-        return failedBecause(QStringLiteral("%1 could not be renamed to %2").arg(from, to), reason);
+        return failedBecause(notRenamedTo(from, to), reason);
     };
     if (ops.exists(generation[3]) && !ops.remove(generation[3], &reason))
         return putBack(BackupOutcome::HardDiskFailed,
-                       failedBecause(QStringLiteral("%1 could not be removed").arg(generation[3]), reason));
+                       failedBecause(rt::inLanguage("%1 could not be removed", "%1 kon nie verwyder word nie")
+                                         .arg(QDir::toNativeSeparators(generation[3])),
+                                     reason));
     reached("backup-dropped-3");
     for (int n = 2; n >= 1; --n) {
         if (ops.exists(generation[n]) && !ops.rename(generation[n], generation[n + 1], &reason))

@@ -49,6 +49,10 @@ public:
 // A folder without the record database holds no data set and is not packed.
 bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error);
 
+// Why the folder `dir` holds no data set to back up (no record database in it), in the user's
+// language; empty when it holds one.
+QString noDataSetIn(const QString &dir);
+
 // Holds a lock file of a folder while it lives, against every other holder in this process or
 // another; a holder that was killed holds nothing.
 class FolderLock

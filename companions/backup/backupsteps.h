@@ -19,6 +19,14 @@ QString trimmedRight(QString text);
 QStringList settingsFilesIn(const QString &dir);
 // "<what> (<reason>)", or `what` when the reason is not known.
 QString failedBecause(const QString &what, const QString &reason);
+// `reason` without the "<path>: " it may begin with, for a sentence that names the file already.
+QString reasonAbout(const QString &reason, const QString &path);
+// "<from> could not be renamed to <to>" in the user's language.
+QString notRenamedTo(const QString &from, const QString &to);
+// Whether `error`, a reason that SQLite gave, says that another connection holds the database.
+bool heldByAnother(const QString &error);
+// That reason in the user's language.
+QString inUseReason();
 // The data set's record database in `dir`.
 QString databaseIn(const QString &dir);
 // The file of `dir` whose name equals `name` without regard to case, or `dir`/`name`.

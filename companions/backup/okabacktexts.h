@@ -41,6 +41,10 @@ enum class Text : quint8 {
     BackupLeftOnOpen,
     ClosesWhenDone,
     NotStampedOnOpen,
+    FolderTooLong,
+    HardDiskAdvice,
+    DriveAdvice,
+    AskRestoreIntoEmpty,
 };
 
 // The text in the user's language (English until translation starts).

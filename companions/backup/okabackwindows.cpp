@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPrinter>
 
@@ -26,6 +27,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
+#include "runtime/ui/picturetext.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
 
@@ -40,20 +42,75 @@ QString trimmedRight(QString text)
     return text;
 }
 
+void tell(const QString &text, const QString &caption)
+{
+    rt::message(text, caption, rt::MessageIcon::None, QStringLiteral("OK"));
+}
+
+// The picture of the entry of the folder on a drive.
+const QString FolderPicture = QStringLiteral("@s50");
+
+// A folder or file as a message shows it: whole on its line where the box can hold it, its "|"
+// and its spaces as themselves.
+QString shownPath(const QString &path)
+{
+    return rt::messageLiteral(QDir::toNativeSeparators(path)).replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+}
+
+// The entry of the folder on a drive holds 50 characters: a folder typed or pasted longer is cut
+// by it. A key refused at the limit is remembered until the text is shorter again, and the folder
+// is not used until the user has mended it; a folder chosen with Drive shows whole.
+class FolderEntry
+{
+public:
+    FolderEntry(rt::Window &w, int entry)
+        : m_window(w)
+        , m_entry(entry)
+    {
+    }
+    // Once the window has opened.
+    void watch()
+    {
+        auto *edit = qobject_cast<QLineEdit *>(m_window.controlWidget(m_entry));
+        if (!edit)
+            return;
+        QObject::connect(edit, &QLineEdit::inputRejected, edit, [cut = m_cut] { *cut = true; });
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [cut = m_cut, edit] {
+            if (edit->text().size() < edit->maxLength())
+                *cut = false;
+        });
+    }
+    void chosen() { *m_cut = false; }
+    // True when the folder was cut: the user has been told and the entry has the focus.
+    bool refused(const QString &caption)
+    {
+        if (!*m_cut)
+            return false;
+        tell(programText(Text::FolderTooLong)
+                 .arg(QString::number(rt::picturetext::inputLength(FolderPicture)),
+                      shownPath(trimmedRight(m_window.value(m_entry).toString()))),
+             caption);
+        m_window.select(m_entry);
+        return true;
+    }
+
+private:
+    rt::Window &m_window;
+    int m_entry;
+    std::shared_ptr<bool> m_cut = std::make_shared<bool>(false);
+};
+
 // The folder choice of both windows: the chosen folder goes into `entry`. The dialog never
 // changes the program's current directory.
-void chooseFolder(rt::Window &w, int entry)
+void chooseFolder(rt::Window &w, int entry, FolderEntry &watched)
 {
     const QString current = QDir::currentPath();
     const std::optional<QString> folder = rt::directoryDialog(QString(), trimmedRight(w.value(entry).toString()));
     QDir::setCurrent(current);
-    if (folder)
+    if (folder) {
         w.setValue(entry, *folder);
-}
-
-void tell(const QString &text, const QString &caption)
-{
-    rt::message(text, caption, rt::MessageIcon::None, QStringLiteral("OK"));
+        watched.chosen();
+    }
 }
 
 QString formatted(const char *picture, qint64 value)
@@ -194,7 +251,7 @@ std::unique_ptr<rt::Window> declareMakeBackups(MakeBackupsControls *c)
     c->drive = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTON3"),
                        .text = QStringLiteral("Drive"), .at = QRect(60, 23, 40, 14)});
     c->driveEntry = w->add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?LOC:BACKUPTODRIVE"),
-                            .picture = QStringLiteral("@s50"), .at = QRect(104, 24, 114, 12)});
+                            .picture = FolderPicture, .at = QRect(104, 24, 114, 12)});
     c->backup = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BACKUP"),
                         .text = QStringLiteral("&Backup"), .icon = QStringLiteral("document-save"),
                         .at = QRect(114, 46, 50, 14), .defaultButton = true});
@@ -211,13 +268,17 @@ void MakeBackups()
     MakeBackupsControls c;
     const std::unique_ptr<rt::Window> window = declareMakeBackups(&c);
     rt::Window &w = *window;
+    FolderEntry folderEntry(w, c.driveEntry);
+    const QString caption = programText(Text::BackupCaption);
 
     w.on(rt::Event::OpenWindow, 0, [&] {
         w.setValue(c.dataEntry, settings().dataDir);
+        folderEntry.watch();
         zrv01::WindowPlacement::keep(w, QStringLiteral("MakeBackups"));
     });
     w.on(rt::Event::Accepted, c.dataEntry, [&] { settings().dataDir = w.value(c.dataEntry).toString(); });
-    w.on(rt::Event::Accepted, c.drive, [&] { chooseFolder(w, c.driveEntry); });
+    w.on(rt::Event::Accepted, c.drive, [&] { chooseFolder(w, c.driveEntry, folderEntry); });
+    w.on(rt::Event::Accepted, c.driveEntry, [&] { (void)folderEntry.refused(caption); });
     w.on(rt::Event::Accepted, c.cancel, [&] { w.close(rt::response::Cancelled); });
     w.on(rt::Event::Accepted, c.backup, [&] {
         settings().dataDir = w.value(c.dataEntry).toString();
@@ -226,7 +287,14 @@ void MakeBackups()
             w.select(c.drive);
             return;
         }
-        const QString caption = programText(Text::BackupCaption);
+        if (folderEntry.refused(caption))
+            return;
+        // A folder without a data set gets no backup: told before anything is tried.
+        if (const QString none = noDataSetIn(QDir::currentPath()); !none.isEmpty()) {
+            tell(rt::messageLiteral(none), caption);
+            w.close(rt::response::Cancelled);
+            return;
+        }
         tell(programText(Text::InsertForBackup).arg(rt::messageLiteral(folder)), caption);
         // A close asked for meanwhile waits until the user has read how the backup ended.
         const Working working;
@@ -245,24 +313,31 @@ void MakeBackups()
         switch (result.outcome) {
         case BackupOutcome::Success:
             tell(programText(Text::BackupDone)
-                     .arg(rt::messageLiteral(QDir::toNativeSeparators(generationPath(settings().dataDir, settings().baseName, 1))),
-                          rt::messageLiteral(QDir::toNativeSeparators(driveCopyPath(folder, settings().baseName)))),
+                     .arg(shownPath(generationPath(settings().dataDir, settings().baseName, 1)),
+                          shownPath(driveCopyPath(folder, settings().baseName))),
                  caption);
             if (!recordLastBackup())
                 tell(programText(Text::CountNotRecorded), caption);
             break;
         case BackupOutcome::HardDiskFailed:
-            tell(programText(Text::HardDiskFailed).arg(rt::messageLiteral(result.detail)), caption);
+            tell(programText(Text::HardDiskFailed).arg(rt::messageLiteral(result.detail))
+                     + (result.safetyKept ? QString()
+                                          : QLatin1Char('|') + programText(Text::HardDiskAdvice)
+                                                                   .arg(shownPath(trimmedRight(settings().dataDir)))),
+                 caption);
             break;
         case BackupOutcome::DriveFailed:
-            tell(programText(Text::DriveFailed).arg(rt::messageLiteral(folder), rt::messageLiteral(result.detail)), caption);
+            tell(programText(Text::DriveFailed).arg(rt::messageLiteral(folder), rt::messageLiteral(result.detail))
+                     + (result.safetyKept ? QString()
+                                          : QLatin1Char('|') + programText(Text::DriveAdvice).arg(shownPath(folder))),
+                 caption);
             break;
         case BackupOutcome::Busy:
             tell(programText(Text::Busy), caption);
             break;
         }
         if (result.safetyKept)
-            tell(programText(Text::SafetyKept).arg(rt::messageLiteral(trimmedRight(settings().dataDir))), caption);
+            tell(programText(Text::SafetyKept).arg(shownPath(trimmedRight(settings().dataDir))), caption);
         w.close(result.outcome == BackupOutcome::Success ? rt::response::Completed : rt::response::Cancelled);
     });
     (void)w.ask();
@@ -295,7 +370,7 @@ std::unique_ptr<rt::Window> declareRestoreBackups(RestoreBackupsControls *c)
     c->drive = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?BUTTON3"),
                        .text = QStringLiteral("Drive"), .at = QRect(70, 111, 40, 14)});
     c->driveEntry = w->add({.type = rt::ControlType::Entry, .useName = QStringLiteral("?LOC:BACKUPTODRIVE"),
-                            .picture = QStringLiteral("@s50"), .at = QRect(114, 112, 190, 12)});
+                            .picture = FolderPicture, .at = QRect(114, 112, 190, 12)});
     w->add({.type = rt::ControlType::Prompt, .text = QStringLiteral("Restore From ? .:"), .at = QRect(6, 113, 62, 10)});
     c->restore = w->add({.type = rt::ControlType::Button, .useName = QStringLiteral("?RESTORE"),
                          .text = QStringLiteral("&Restore"), .icon = QStringLiteral("document-revert"),
@@ -315,11 +390,15 @@ QString dataSetName(const QString &dataSetDir)
 }
 
 // Restoring replaces everything entered since the backup was made: the user says so first,
-// No being the answer that changes nothing.
+// No being the answer that changes nothing. A folder that holds no data set yet is named as such:
+// the backup becomes its data set.
 bool restoreWanted(const QString &dataSetDir, qint64 day, qint64 time)
 {
-    const QString question = programText(Text::AskRestore)
-                                 .arg(rt::messageLiteral(dataSetName(dataSetDir)), formatted("@d17", day), formatted("@t01", time));
+    const bool holdsSet = noDataSetIn(dataSetDir).isEmpty();
+    const QString question =
+        programText(holdsSet ? Text::AskRestore : Text::AskRestoreIntoEmpty)
+            .arg(holdsSet ? rt::messageLiteral(dataSetName(dataSetDir)) : shownPath(dataSetDir), formatted("@d17", day),
+                 formatted("@t01", time));
     return rt::message(question, programText(Text::RestoreCaption), rt::MessageIcon::Question,
                        programText(Text::YesNo), 2)
            == 1;
@@ -332,6 +411,7 @@ void RestoreBackups()
     RestoreBackupsControls c;
     const std::unique_ptr<rt::Window> window = declareRestoreBackups(&c);
     rt::Window &w = *window;
+    FolderEntry folderEntry(w, c.driveEntry);
 
     // The zip files of the data set's folder in the order of the listing, then "Ext drive".
     const QList<ZipFileEntry> zips = zipFilesIn(QDir::currentPath());
@@ -348,11 +428,13 @@ void RestoreBackups()
     w.on(rt::Event::OpenWindow, 0, [&] {
         w.setValue(c.list, 1);
         followRow();
+        folderEntry.watch();
         zrv01::WindowPlacement::keep(w, QStringLiteral("RestoreBackups"));
     });
     w.on(rt::Event::NewSelection, c.list, followRow);
     w.on(rt::Event::Accepted, c.list, [&] { w.post(rt::Event::Accepted, c.restore); });
-    w.on(rt::Event::Accepted, c.drive, [&] { chooseFolder(w, c.driveEntry); });
+    w.on(rt::Event::Accepted, c.drive, [&] { chooseFolder(w, c.driveEntry, folderEntry); });
+    w.on(rt::Event::Accepted, c.driveEntry, [&] { (void)folderEntry.refused(programText(Text::RestoreCaption)); });
     w.on(rt::Event::Accepted, c.cancel, [&] { w.close(rt::response::Cancelled); });
     w.on(rt::Event::Accepted, c.restore, [&] {
         const QString folder = trimmedRight(w.value(c.driveEntry).toString());
@@ -372,6 +454,8 @@ void RestoreBackups()
                 w.select(c.drive);
                 return;
             }
+            if (folderEntry.refused(caption))
+                return;
             tell(programText(Text::InsertForRestore).arg(rt::messageLiteral(folder)), caption);
             archive = driveCopyPath(folder, settings().baseName);
             const QDateTime at = QFileInfo(archive).lastModified();

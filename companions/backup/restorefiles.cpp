@@ -31,6 +31,7 @@
 #include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
+#include "runtime/core/systemreason.h"
 #include "runtime/core/wholefile.h"
 #include "runtime/records/connection.h"
 #include "runtime/records/databasecopy.h"
@@ -205,6 +206,20 @@ QString versionIn(const std::optional<QString> &stored)
 // The most a settings file of a data set holds.
 constexpr qint64 MaxSettingsBytes = 1 << 20;
 
+// Whether `name` may name a settings file of a data set: the program names them in plain
+// letters, never with a control character (a line feed among them), a hidden dot at the start, or
+// a character that a file name on a Windows disk cannot hold ("|" among them).
+bool isSettingsName(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format
+            || QStringView(u"|<>:\"\\?*").contains(c))
+            return false;
+    return true;
+}
+
 // The first entry of `names` (with the sizes they declare) that no data set holds: only the
 // record database and settings files of at most MaxSettingsBytes, in the archive's top folder;
 // empty when there is none.
@@ -217,14 +232,27 @@ QString strangeEntry(const QStringList &names, const QList<qint64> &sizes)
         if (name.compare(rt::dataSetDatabaseName(), Qt::CaseInsensitive) == 0)
             continue;
         if (QFileInfo(name).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) != 0
-            || (i < sizes.size() && sizes.at(i) > MaxSettingsBytes))
+            || (i < sizes.size() && sizes.at(i) > MaxSettingsBytes) || !isSettingsName(name))
             return name;
     }
     return QString();
 }
 
-QString strangeEntryProblem(const QString &archivePath, const QString &entry)
+QString noDatabaseProblem(const QString &archivePath)
 {
+    return rt::inLanguage("%1 holds no data set (no %2 in it). It was not restored and the data set is left as it is.",
+                          "%1 bevat geen datastel nie (geen %2 daarin nie). Dit is nie herstel nie en die datastel "
+                          "bly soos dit is.")
+        .arg(archivePath, rt::dataSetDatabaseName());
+}
+
+QString strangeEntryProblem(const QString &archivePath, const QString &name)
+{
+    // A control character of the name shows as a mark of its own, never as a break of the message.
+    QString entry = name;
+    for (QChar &c : entry)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar::ReplacementCharacter;
     return rt::inLanguage("%1 holds \"%2\", which no data set holds. It was not restored and the data set is left as it is.",
                           "%1 bevat \"%2\", wat geen datastel bevat nie. Dit is nie herstel nie en die datastel bly soos dit is.")
         .arg(archivePath, entry);
@@ -276,7 +304,7 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
     };
     const qsizetype database = entry(rt::dataSetDatabaseName());
     if (database < 0)
-        return QStringLiteral("%1 holds no data set (no %2 in it).").arg(archivePath, rt::dataSetDatabaseName());
+        return noDatabaseProblem(archivePath);
     if (const QString strange = strangeEntry(names, sizes); !strange.isEmpty())
         return strangeEntryProblem(archivePath, strange);
     QByteArray header;
@@ -326,24 +354,27 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
 }
 
 // Why the data set, with a restore's files in place, would not open in this program (a version
-// newer than its own, a database it does not read); empty when it opens.
-QString openProblem(const QString &dataSetDir)
+// newer than its own, a database it does not read); empty when it opens. The database put in
+// place is judged by `placedDatabase`, the restore's copy that it was made from page by page:
+// another program may hold the set's own meanwhile, and a database held is no database missing.
+QString openProblem(const QString &dataSetDir, const QString &placedDatabase)
 {
     const QString version =
         versionIn(rt::IniFile(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini"))).find(u"SPECS", u"Version"));
     if (!orvaconv::isVersion(version))
         return rt::inLanguage("With the backup in place the data set %1 would name the version \"%2\", which is no "
-                              "version of Orva: the restore was undone.",
+                              "version of Orva.",
                               "Met die rugsteun in plek sou die datastel %1 die weergawe \"%2\" noem, wat geen "
-                              "weergawe van Orva is nie: die herstel is ongedaan gemaak.")
+                              "weergawe van Orva is nie.")
             .arg(dataSetDir, orvaconv::versionShown(version));
     if (orvaconv::compareVersions(version, FCVERSION()) > 0)
         return rt::inLanguage("With the backup in place the data set %1 would be of Orva version %2, which is newer than "
-                              "this program (version %3): the restore was undone.",
+                              "this program (version %3).",
                               "Met die rugsteun in plek sou die datastel %1 van Orva weergawe %2 wees, wat nuwer as "
-                              "hierdie program (weergawe %3) is: die herstel is ongedaan gemaak.")
+                              "hierdie program (weergawe %3) is.")
             .arg(dataSetDir, version, FCVERSION());
-    if (const QString problem = layoutProblem(databaseIn(dataSetDir), orvaconv::compareVersions(version, FCVERSION()) < 0);
+    const QString database = QFileInfo(placedDatabase).isFile() ? placedDatabase : databaseIn(dataSetDir);
+    if (const QString problem = layoutProblem(database, orvaconv::compareVersions(version, FCVERSION()) < 0);
         !problem.isEmpty())
         return rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
                               "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
@@ -386,14 +417,21 @@ bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *err
     const QString into = QDir(dataSetDir).filePath(former->folder);
     const QString database = databaseIn(dataSetDir);
     if (QFileInfo(database).isFile()) {
-        if (!rt::snapshotDatabase(database, QDir(into).filePath(rt::dataSetDatabaseName()), error))
+        const QString copy = QDir(into).filePath(rt::dataSetDatabaseName());
+        if (!rt::snapshotDatabase(database, copy, error)) {
+            if (!heldByAnother(*error))
+                *error = rt::inLanguage("A safety copy of %1 could not be made (%2).",
+                                        "'n Veiligheidskopie van %1 kon nie gemaak word nie (%2).")
+                             .arg(rt::dataSetDatabaseName(), reasonAbout(*error, copy));
             return false;
+        }
         former->database = true;
     }
     for (const QString &name : settingsFilesIn(dataSetDir)) {
         QString reason;
         if (!rt::copyWholeFile(QDir(dataSetDir).filePath(name), QDir(into).filePath(name), &reason)) {
-            *error = QStringLiteral("%1: a safety copy could not be made (%2)").arg(name, reason);
+            *error = rt::inLanguage("A safety copy of %1 could not be made (%2).", "'n Veiligheidskopie van %1 kon nie gemaak word nie (%2).")
+                         .arg(name, reasonAbout(reason, QDir(into).filePath(name)));
             return false;
         }
         former->settings.append(name);
@@ -401,44 +439,64 @@ bool takeSafetyCopy(const QString &dataSetDir, RestoreSide *former, QString *err
     return true;
 }
 
-// Puts one side's files into the data set: the record database's content in one write
-// transaction, then each settings file by an atomic replace, while no station writes a settings
-// file of the set (a station's write of what it read before would put the side's file back).
-// `changed` tells whether anything of the data set was changed before a failure.
-bool putInPlace(const QString &dataSetDir, const RestoreSide &side, bool *changed, QString *error)
+// What putting one side in place has changed of the data set so far.
+struct Changed
+{
+    bool settings = false;
+    bool database = false;
+};
+
+// Puts one side's files into the data set: each settings file by an atomic replace, while no
+// station writes a settings file of the set (a station's write of what it read before would put
+// the side's file back), then the record database's content in one write transaction. The
+// database comes last: another program may hold it longer than the restore waits, and settings
+// files alone are put back without it.
+bool putInPlace(const QString &dataSetDir, const RestoreSide &side, Changed *changed, QString *error)
 {
     const QString from = QDir(dataSetDir).filePath(side.folder);
+    {
+        const rt::SettingsFolderLock settingsHeld(dataSetDir);
+        for (const QString &name : side.settings) {
+            const QString target = existingSpelling(dataSetDir, name);
+            if (!rt::copyWholeFile(QDir(from).filePath(name), target, error))
+                return false;
+            changed->settings = true;
+            reached("restore-setting");
+        }
+    }
     if (side.database) {
         if (!rt::replaceDatabaseContent(QDir(from).filePath(rt::dataSetDatabaseName()), databaseIn(dataSetDir), 10000,
                                         error))
             return false;
-        *changed = true;
+        changed->database = true;
         reached("restore-database");
-    }
-    const rt::SettingsFolderLock settingsHeld(dataSetDir);
-    for (const QString &name : side.settings) {
-        const QString target = existingSpelling(dataSetDir, name);
-        if (!rt::copyWholeFile(QDir(from).filePath(name), target, error))
-            return false;
-        *changed = true;
-        reached("restore-setting");
     }
     return true;
 }
 
-// Takes a restore back: the former files, and no settings file that only the backup had.
-bool putBack(const QString &dataSetDir, const RestoreSide &restored, const RestoreSide &former, QString *error)
+// Takes a restore back: the former files, and no settings file that only the backup had. Only
+// what `changed` names is put back; everything when it is null (a restore taken up again after a
+// kill does not know how far it got).
+bool putBack(const QString &dataSetDir, const RestoreSide &restored, const RestoreSide &former, const Changed *changed,
+             QString *error)
 {
-    bool changed = false;
-    if (!putInPlace(dataSetDir, former, &changed, error))
+    RestoreSide back = former;
+    if (changed && !changed->database)
+        back.database = false;
+    if (changed && !changed->settings)
+        back.settings.clear();
+    Changed again;
+    if (!putInPlace(dataSetDir, back, &again, error))
         return false;
+    if (changed && !changed->settings)
+        return true;
     const rt::SettingsFolderLock settingsHeld(dataSetDir);
     for (const QString &name : restored.settings) {
         if (former.settings.contains(name, Qt::CaseInsensitive))
             continue;
         const QString added = existingSpelling(dataSetDir, name);
         if (!QFile::remove(added) && QFileInfo::exists(added)) {
-            *error = QStringLiteral("%1: could not be removed").arg(added);
+            *error = rt::inLanguage("%1 could not be removed", "%1 kon nie verwyder word nie").arg(added);
             return false;
         }
     }
@@ -486,6 +544,29 @@ void removeFolder(const QString &dataSetDir, const QString &name)
     QDir(QDir(dataSetDir).filePath(name)).removeRecursively();
 }
 
+QString inUseByAnother(const QString &dataSetDir)
+{
+    return rt::inLanguage("The data set's database %1 is in use by another program, which held it longer than the "
+                          "restore could wait.",
+                          "Die datastel se databasis %1 is in gebruik deur 'n ander program, wat dit langer gehou het "
+                          "as wat die herstel kon wag.")
+        .arg(QDir::toNativeSeparators(databaseIn(dataSetDir)));
+}
+
+QString nothingRestored()
+{
+    return rt::inLanguage("Nothing was restored: the data set is as it was.",
+                          "Niks is herstel nie: die datastel is soos dit was.");
+}
+
+QString nothingRestoredTryAgain()
+{
+    return rt::inLanguage("Nothing was restored: the data set is as it was. Close the other program, or wait until it "
+                          "is done, and restore again.",
+                          "Niks is herstel nie: die datastel is soos dit was. Maak die ander program toe, of wag tot "
+                          "dit klaar is, en herstel weer.");
+}
+
 // Ends a restore whose journal is written: the backup's files are put in place, or, when that
 // fails, the former ones put back. A restore taken up again after a kill does not know how far it
 // got, so it puts every former file back; the first try only what it changed.
@@ -494,7 +575,7 @@ Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, boo
 {
     const std::optional<std::pair<RestoreSide, RestoreSide>> sides = sidesOf(journal);
     if (!sides) {
-        *detail = QStringLiteral("%1 cannot be read").arg(restoreJournalPath(dataSetDir));
+        *detail = rt::inLanguage("%1 cannot be read", "%1 kan nie gelees word nie").arg(restoreJournalPath(dataSetDir));
         return Interrupted::RestoreLeft;
     }
     const auto &[restored, former] = *sides;
@@ -503,22 +584,33 @@ Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, boo
         removeFolder(dataSetDir, restored.folder);
         removeFolder(dataSetDir, former.folder);
     };
-    bool changed = false;
+    Changed changed;
+    const QString placed =
+        restored.database ? QDir(QDir(dataSetDir).filePath(restored.folder)).filePath(rt::dataSetDatabaseName()) : QString();
     // The former files are kept until the set is known to open with the backup's.
-    if (putInPlace(dataSetDir, restored, &changed, detail) && (*detail = openProblem(dataSetDir)).isEmpty()) {
+    if (putInPlace(dataSetDir, restored, &changed, detail) && (*detail = openProblem(dataSetDir, placed)).isEmpty()) {
         QString unstamped;
         if (!writeRestoreStamp(dataSetDir, &unstamped) && stampProblem)
             *stampProblem = unstamped;
         clear();
         return Interrupted::RestoreFinished;
     }
+    const bool held = heldByAnother(*detail);
+    if (held)
+        *detail = inUseByAnother(dataSetDir);
     QString again;
-    if ((!resumed && !changed) || putBack(dataSetDir, restored, former, &again)) {
+    if ((!resumed && !changed.settings && !changed.database) || putBack(dataSetDir, restored, former, resumed ? nullptr : &changed, &again)) {
         clear();
+        *detail += QLatin1Char(' ') + (held ? nothingRestoredTryAgain() : nothingRestored());
         return Interrupted::RestoreUndone;
     }
-    *detail += QStringLiteral("\nThe data set could not be put back (%1); its former files are in %2.")
-                   .arg(again, QDir(dataSetDir).filePath(former.folder));
+    *detail += QLatin1Char(' ')
+               + rt::inLanguage("The data set could not be put back either (%1): it is put right the next time the "
+                                "data set is opened, in Orva or in this program. Its former files are kept in %2 until then.",
+                                "Die datastel kon ook nie teruggesit word nie (%1): dit word reggestel wanneer die "
+                                "datastel volgende keer oopgemaak word, in Orva of in hierdie program. Sy vorige lêers "
+                                "word tot dan in %2 gehou.")
+                     .arg(heldByAnother(again) ? inUseReason() : again, QDir(dataSetDir).filePath(former.folder));
     return Interrupted::RestoreLeft;
 }
 
@@ -545,7 +637,8 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     const DataSetLock lock(dataSetDir);
     if (!lock.isLocked()) {
         result.outcome = RestoreOutcome::Busy;
-        result.detail = QStringLiteral("A backup or restore of this data set is already running.");
+        result.detail = rt::inLanguage("A backup or restore of this data set is already running.",
+                                       "'n Rugsteun of herstel van hierdie datastel loop reeds.");
         return result;
     }
     if (settleInterruptedRestore(dataSetDir, &result.detail) == Interrupted::RestoreLeft)
@@ -558,7 +651,13 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-restore-XXXXXX")));
     QTemporaryDir safetyDir(QDir(dataSetDir).filePath(QStringLiteral(".okaback-safety-XXXXXX")));
     if (!staging.isValid() || !safetyDir.isValid()) {
-        result.detail = QStringLiteral("%1: no room to unpack the backup").arg(dataSetDir);
+        result.detail = rt::inLanguage("There is no room in %1 to unpack the backup: nothing was restored and the data "
+                                       "set is as it was. Make room on its disk, or see that the folder may be "
+                                       "written, and restore again.",
+                                       "Daar is nie plek in %1 om die rugsteun uit te pak nie: niks is herstel nie en "
+                                       "die datastel is soos dit was. Maak plek op sy skyf, of sorg dat daar in die "
+                                       "gids geskryf kan word, en herstel weer.")
+                            .arg(QDir::toNativeSeparators(dataSetDir));
         return result;
     }
     QStringList names;
@@ -584,9 +683,11 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
                 && std::rename(QFile::encodeName(staging.filePath(name)).constData(),
                                QFile::encodeName(staging.filePath(rt::dataSetDatabaseName())).constData())
                        != 0) {
-                result.detail = QStringLiteral("%1 could not be renamed to %2: %3")
-                                    .arg(staging.filePath(name), rt::dataSetDatabaseName(),
-                                         QString::fromLocal8Bit(std::strerror(errno)));
+                result.detail = rt::inLanguage("%1: its %2 could not be unpacked as %3 (%4). Nothing was restored: "
+                                               "the data set is as it was.",
+                                               "%1: sy %2 kon nie as %3 uitgepak word nie (%4). Niks is herstel "
+                                               "nie: die datastel is soos dit was.")
+                                    .arg(archivePath, name, rt::dataSetDatabaseName(), rt::systemReason(errno));
                 return result;
             }
             restored.database = true;
@@ -595,17 +696,36 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
         }
     }
     if (!restored.database) {
-        result.detail = QStringLiteral("%1 holds no data set (no %2 in it).").arg(archivePath, rt::dataSetDatabaseName());
+        result.detail = noDatabaseProblem(archivePath);
         return result;
     }
+    // The unpacked database is judged by its own bytes, and named as the archive's: the staging
+    // folder is the restore's own business.
     QStringList tables;
-    if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), &tables, &result.detail))
+    if (!rt::checkDatabase(staging.filePath(rt::dataSetDatabaseName()), &tables, &result.detail)) {
+        result.detail = rt::inLanguage("%1 holds no data set of this program: its %2 is damaged or holds no files. It "
+                                       "was not restored and the data set is left as it is.",
+                                       "%1 bevat geen datastel van hierdie program nie: sy %2 is beskadig of bevat "
+                                       "geen lêers nie. Dit is nie herstel nie en die datastel bly soos dit is.")
+                            .arg(archivePath, rt::dataSetDatabaseName());
         return result;
-    // An older layout only with an older version, as the backup's settings name it.
+    }
+    // So is the version its settings name; an older layout only with an older version.
     QString stagedSettings;
-    for (const QString &name : std::as_const(restored.settings))
-        if (name.compare(QLatin1String("Bramb.Ini"), Qt::CaseInsensitive) == 0)
-            stagedSettings = staging.filePath(name);
+    for (const QString &name : std::as_const(restored.settings)) {
+        if (name.compare(QLatin1String("Bramb.Ini"), Qt::CaseInsensitive) != 0)
+            continue;
+        stagedSettings = staging.filePath(name);
+        const QString version = versionIn(rt::IniFile(stagedSettings).find(u"SPECS", u"Version"));
+        if (!orvaconv::isVersion(version)) {
+            result.detail = noVersionBackup(archivePath, version);
+            return result;
+        }
+        if (orvaconv::compareVersions(version, FCVERSION()) > 0) {
+            result.detail = newerBackup(archivePath, version);
+            return result;
+        }
+    }
     const bool olderLayouts =
         orvaconv::compareVersions(versionIn(stagedSettings.isEmpty() ? std::nullopt
                                                                      : rt::IniFile(stagedSettings).find(u"SPECS", u"Version")),
@@ -625,8 +745,12 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     reached("restore-unpacked");
 
     RestoreSide former{QFileInfo(safetyDir.path()).fileName(), false, {}};
-    if (!takeSafetyCopy(dataSetDir, &former, &result.detail))
+    if (!takeSafetyCopy(dataSetDir, &former, &result.detail)) {
+        const bool held = heldByAnother(result.detail);
+        result.detail = held ? inUseByAnother(dataSetDir) + QLatin1Char(' ') + nothingRestoredTryAgain()
+                             : result.detail + QLatin1Char(' ') + nothingRestored();
         return result;
+    }
     const Journal journal = journalOf(restored, former);
     if (!journal.write(restoreJournalPath(dataSetDir), &result.detail))
         return result;

@@ -51,8 +51,10 @@ void registerGuardedProcedures()
 
 void reportTransactionError(const QString &reason)
 {
-    // A write refused before it began (the session's user was removed) says why whole.
-    const bool refused = rt::ThreadContext::current().errorCode() == rt::fileerror::AccessDenied;
+    // A write refused before it began (the session's user was removed) or for a record another
+    // station changed says why whole.
+    const int code = rt::ThreadContext::current().errorCode();
+    const bool refused = code == rt::fileerror::AccessDenied || code == rt::fileerror::ChangedByOther;
     zrv01::reportTransactionError(refused ? reason : reason.left(ReasonWidth));
 }
 

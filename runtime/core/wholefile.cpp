@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include "runtime/core/filenames.h"
+#include "runtime/core/systemreason.h"
 
 namespace rt {
 
@@ -23,7 +24,7 @@ namespace {
 
 QString reason(const QString &path, int error)
 {
-    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("%1: %2").arg(path, systemReason(error));
 }
 
 bool fail(QString *error, const QString &path, int number)

@@ -10,7 +10,9 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QSpacerItem>
+#include <QTextBoundaryFinder>
 #include <QFontDialog>
 #include <QMdiArea>
 #include <QMenu>
@@ -77,24 +79,44 @@ int waitForDialog(QDialog *dialog)
     return done ? result : QDialog::Rejected;
 }
 
-// A message wraps between words only: a word wider than `width` pixels (a long path) may also
-// break after each "/" or "\\" (an invisible break), so that the whole of it shows in a box no
-// wider than the screen. Texts without such a word are left exactly as they are.
+// A word of a message kept whole on its line: a word joiner at every place inside it where a line
+// could break (after a "/", a "-", before an opening bracket).
+QString unbreakable(const QString &word)
+{
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, word);
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = lines.toNextBoundary(); at > 0 && at < word.size(); at = lines.toNextBoundary()) {
+        out += QStringView(word).sliced(from, at - from);
+        out += QChar(0x2060);
+        from = at;
+    }
+    out += QStringView(word).sliced(from);
+    return out;
+}
+
+// A message wraps between words only: a path (a word with a "/" or "\\" in it) shows whole on one
+// line, the box growing to hold it. Only a word wider than `width` pixels, which no box could
+// hold, may break after each "/" or "\\" (an invisible break), so that the whole of it shows in a
+// box no wider than the screen. A no-break space joins a word as any other letter does.
 QString breakableText(const QString &text, const QFontMetrics &metrics, int width)
 {
+    auto breaksLine = [](QChar c) { return c.isSpace() && c != QChar::Nbsp; };
     QString out;
     qsizetype i = 0;
     while (i < text.size()) {
         qsizetype end = i;
-        while (end < text.size() && !text.at(end).isSpace())
+        while (end < text.size() && !breaksLine(text.at(end)))
             ++end;
         QString word = text.mid(i, end - i);
         if (metrics.horizontalAdvance(word) > width) {
             word.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
             word.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+        } else if (word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('\\'))) {
+            word = unbreakable(word);
         }
         out += word;
-        while (end < text.size() && text.at(end).isSpace())
+        while (end < text.size() && breaksLine(text.at(end)))
             out += text.at(end++);
         i = end;
     }
@@ -108,6 +130,47 @@ int widestMessageLine(const QScreen *screen)
 {
     const int width = screen ? screen->availableGeometry().width() : 1024;
     return (width <= 1024 ? width : std::min(width - 480, 1000)) - 120;
+}
+
+// A message box wraps its text by the rules of Unicode, which break a path after any "/". Its own
+// label keeps the text as given (the box's text()); a label of ours in its place draws it wrapped
+// between words only (see breakableText), wrapping where the box would wrap its own: when the
+// text's widest line is wider than half the screen (at most 500 pixels). The box then grows to
+// hold the widest word, as it does for its own label.
+void drawWrappedBetweenWords(QMessageBox *box, const QScreen *screen)
+{
+    auto *own = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    const int index = own && grid ? grid->indexOf(own) : -1;
+    if (index < 0)
+        return;   // the box draws its own label
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    auto *drawn = new QLabel(box);
+    drawn->setObjectName(QStringLiteral("orvaMessageText"));
+    drawn->setTextFormat(Qt::PlainText);
+    drawn->setText(breakableText(own->text(), own->fontMetrics(), widestMessageLine(screen)));
+    drawn->setAlignment(own->alignment());
+    drawn->setContentsMargins(own->contentsMargins());
+    drawn->setIndent(own->indent());
+    drawn->setTextInteractionFlags(own->textInteractionFlags());
+    drawn->setSizePolicy(own->sizePolicy());
+    int widest = 0;
+    for (const QString &line : own->text().split(QLatin1Char('\n')))
+        widest = std::max(widest, own->fontMetrics().horizontalAdvance(line));
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int softLimit = std::min(screenWidth / 2, 500);
+    drawn->setWordWrap(widest > softLimit);
+    // Wrapped, it is no narrower than the box makes its own (the box measures it as it is), and
+    // wide enough for its widest word.
+    if (drawn->wordWrap())
+        drawn->setMinimumWidth(std::max(softLimit - grid->contentsMargins().left() - grid->contentsMargins().right(),
+                                        drawn->minimumSizeHint().width()));
+    own->hide();
+    grid->addWidget(drawn, row, column, rows, columns);
 }
 
 QWidget *dialogParent()
@@ -223,8 +286,7 @@ int message(const QString &text, const QString &caption, MessageIcon icon, const
     box->setObjectName(QStringLiteral("orvaMessage"));
     box->setWindowTitle(caption);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    box->setText(breakableText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')).replace(LiteralBar, QLatin1Char('|')),
-                               box->fontMetrics(), widestMessageLine(screen)));
+    box->setText(QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')).replace(LiteralBar, QLatin1Char('|')));
     switch (icon) {
     case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
     case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
@@ -245,6 +307,7 @@ int message(const QString &text, const QString &caption, MessageIcon icon, const
         made.at(defaultButton - 1)->setFocus();
     }
     box->setEscapeButton(made.constLast());
+    drawWrappedBetweenWords(box, screen);
     keepTitleWhole(box);
     waitForDialog(box);
     return chosen ? chosen : int(names.size());

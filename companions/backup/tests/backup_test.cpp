@@ -478,52 +478,97 @@ TEST_F(BackupTest, ARestoreBesideAProgramOpeningTheDatabaseWaitsForIt)
     EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
 }
 
-// A restore whose stamp cannot be written still restores, and says why the stamp is missing, so
-// that the user can close the windows that would not learn of the restore.
-// A database held longer than a read waits, just as the backup's database was put in place, is
-// told as a database that cannot be read, never as a set that holds none of its files.
-TEST_F(BackupTest, ARestoreMeetingADatabaseHeldLongerThanItWaitsSaysItCannotBeRead)
+// Another program holds the set's database longer than a restore waits: just after the restore
+// has started, alone (no reader gets in) or as a writer (readers pass, the restore's write waits),
+// or just after the backup's database has taken its place. The restore says that the database is
+// in use by another program and leaves the set wholly as it was, saying so, or it is wholly
+// restored; it never says that the set's folder holds no data set.
+TEST_F(BackupTest, ADatabaseHeldByAnotherProgramLeavesTheSetWholeAndIsToldAsInUse)
 {
     const QString database = QDir(dataSet()).filePath(QStringLiteral("orva.vrx"));
+    const QString settings = QDir(dataSet()).filePath(QStringLiteral("orva.INI"));
     QString error;
     ASSERT_TRUE(packDataSet(dataSet(), m_dir.file(QStringLiteral("A.zip")), &error)) << error.toStdString();
-    pid_t holder = -1;
-    setStepHook([&](const char *step) {
-        if (std::strcmp(step, "restore-database") != 0 || holder >= 0)
-            return;
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        holder = ::fork();
-        if (holder == 0) {
-            // Another program takes the database alone for longer than any read of it waits.
-            sqlite3 *db = nullptr;
-            sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                            "CREATE TABLE held(x); DROP TABLE held;", nullptr, nullptr, nullptr);
-            const char answer = rc == SQLITE_OK ? '1' : '0';
-            (void)!::write(ready[1], &answer, 1);
-            ::sleep(6);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            ::_exit(0);
+    const QByteArray backupSettings = readAll(settings);
+    constexpr const char *Alone = "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE held(x); DROP TABLE held;";
+    constexpr const char *Writing = "BEGIN IMMEDIATE; CREATE TABLE held(x);";
+    const struct
+    {
+        const char *step;   // where the other program takes the database
+        const char *hold;
+        bool restored;
+    } cases[] = {
+        {"restore-unpacked", Alone, false},
+        {"restore-unpacked", Writing, false},
+        {"restore-database", Alone, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + c.hold);
+        // The set has changed since the backup: a note fewer, other settings.
+        addDeliveryNotes({"DN3"});
+        writeFile(settings, "[Main]\r\nXPos=2\r\n");
+        const QByteArray ownSettings = readAll(settings);
+        int release[2] = {-1, -1};
+        ASSERT_EQ(::pipe(release), 0);
+        pid_t holder = -1;
+        setStepHook([&](const char *step) {
+            if (std::strcmp(step, c.step) != 0 || holder >= 0)
+                return;
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            holder = ::fork();
+            if (holder == 0) {
+                // Another program takes the database and holds it until the restore has ended.
+                sqlite3 *db = nullptr;
+                sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+                const char answer = sqlite3_exec(db, c.hold, nullptr, nullptr, nullptr) == SQLITE_OK ? '1' : '0';
+                (void)!::write(ready[1], &answer, 1);
+                char done = 0;
+                (void)!::read(release[0], &done, 1);
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+                ::_exit(0);
+            }
+            char answer = 0;
+            ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+            ::close(ready[0]);
+            ::close(ready[1]);
+            ASSERT_EQ(answer, '1');
+        });
+        const rt::test::OnExit stop([&] {
+            setStepHook({});
+            (void)!::write(release[1], "x", 1);
+            if (holder > 0)
+                ::waitpid(holder, nullptr, 0);
+            ::close(release[0]);
+            ::close(release[1]);
+        });
+        const RestoreResult result = restoreBackup(m_dir.file(QStringLiteral("A.zip")), dataSet());
+        (void)!::write(release[1], "x", 1);
+        ::waitpid(holder, nullptr, 0);
+        holder = 0;
+        EXPECT_FALSE(result.detail.contains(QStringLiteral("no data set"))) << result.detail.toStdString();
+        if (c.restored) {
+            EXPECT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
+            EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+            EXPECT_EQ(readAll(settings), backupSettings);
+        } else {
+            EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+            EXPECT_TRUE(result.detail.startsWith(QStringLiteral("The data set's database %1 is in use by another program").arg(database)))
+                << result.detail.toStdString();
+            EXPECT_TRUE(result.detail.contains(QStringLiteral("Nothing was restored: the data set is as it was.")))
+                << result.detail.toStdString();
+            EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2"), QStringLiteral("DN3")}));
+            EXPECT_EQ(readAll(settings), ownSettings);
+            deleteDeliveryNote("DN3");
         }
-        char answer = 0;
-        ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
-        ASSERT_EQ(answer, '1');
-    });
-    const rt::test::OnExit stop([&holder] {
-        setStepHook({});
-        if (holder > 0)
-            ::waitpid(holder, nullptr, 0);
-    });
-    const RestoreResult result = restoreBackup(m_dir.file(QStringLiteral("A.zip")), dataSet());
-    EXPECT_NE(result.outcome, RestoreOutcome::Success);
-    EXPECT_TRUE(result.detail.contains(QStringLiteral("it cannot be read"))) << result.detail.toStdString();
-    EXPECT_FALSE(result.detail.contains(QStringLiteral("none of the data set's files"))) << result.detail.toStdString();
+        EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(QDir(dataSet()).filePath(QStringLiteral("okaback.restore"))));
+    }
 }
 
+// A restore whose stamp cannot be written still restores, and says why the stamp is missing, so
+// that the user can close the windows that would not learn of the restore.
 TEST_F(BackupTest, ARestoreThatCannotLeaveItsStampSaysSo)
 {
     FileOps ops;
@@ -701,6 +746,174 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
         EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
     (void)database;
+}
+
+// A settings file of the archive's top folder is restored only under a name that a data set's
+// settings file can have: one with a line feed, another control character or a "|" in it, or a
+// hidden one, is no set's file and the archive is refused before anything is unpacked, naming it
+// without breaking the message.
+TEST_F(BackupTest, ASettingsFileNamedAsNoSetsFileIsRefused)
+{
+    const QByteArray database = changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
+                                            m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
+    const QString archive = m_dir.file(QStringLiteral("odd.zip"));
+    const struct
+    {
+        QByteArray name;
+        QString shown;
+    } cases[] = {
+        {"two\nlines.ini", QStringLiteral("two\uFFFDlines.ini")},
+        {"tab\there.ini", QStringLiteral("tab\uFFFDhere.ini")},
+        {"a|b.ini", QStringLiteral("a|b.ini")},
+        {".hidden.ini", QStringLiteral(".hidden.ini")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        writeZip(archive, {{"orva.vrx", database, 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=6.0c\r\n", 0}, {c.name, "[x]\r\n", 0}});
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_EQ(result.detail, QStringLiteral("%1 holds \"%2\", which no data set holds. It was not restored and the data "
+                                                "set is left as it is.")
+                                     .arg(archive, c.shown));
+        EXPECT_FALSE(unpacking.seen());
+        EXPECT_FALSE(QFileInfo::exists(QDir(dataSet()).filePath(QString::fromUtf8(c.name))));
+    }
+}
+
+// What was judged before unpacking is judged again on what was unpacked: an archive swapped for
+// another meanwhile (an entry no set holds, a damaged database, a trigger, a newer version) is
+// refused before anything of the set is touched, naming the archive, never the folder it was
+// unpacked into.
+TEST_F(BackupTest, AnArchiveSwappedWhileItIsUnpackedIsJudgedAgain)
+{
+    const QString live = QDir(dataSet()).filePath(QStringLiteral("orva.vrx"));
+    const QByteArray sound = changedCopy(live, m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
+    const QByteArray trigger = changedCopy(live, m_dir.file(QStringLiteral("copy.vrx")),
+                                           "CREATE TRIGGER t AFTER INSERT ON MrDelNH BEGIN SELECT 1; END");
+    const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
+    const QString archive = m_dir.file(QStringLiteral("swapped.zip"));
+    using Entries = std::vector<std::tuple<QByteArray, QByteArray, mode_t>>;
+    const struct
+    {
+        Entries swappedFor;
+        QString says;
+    } cases[] = {
+        {{{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}, {"run.sh", "rm -rf ~", 0}}, QStringLiteral("\"run.sh\", which no data set holds")},
+        {{{"orva.vrx", QByteArray(sound.size(), 'x'), 0}, {"Bramb.Ini", settings, 0}}, QStringLiteral("holds no data set of this program: its orva.vrx is damaged")},
+        {{{"orva.vrx", trigger, 0}, {"Bramb.Ini", settings, 0}}, QStringLiteral("holds no data set of this program")},
+        {{{"orva.vrx", sound, 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=9.9z\r\n", 0}}, QStringLiteral("was made by Orva version 9.9z")},
+    };
+    deleteDeliveryNote("DN2");
+    const QByteArray before = readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says.toStdString());
+        writeZip(archive, {{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}});
+        bool touched = false;
+        setStepHook([&](const char *step) {
+            if (std::strcmp(step, "restore-unpacking") == 0)
+                writeZip(archive, c.swappedFor);
+            touched = touched || std::strcmp(step, "restore-journal") == 0;
+        });
+        const rt::test::OnExit unhook([] { setStepHook({}); });
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.contains(archive)) << result.detail.toStdString();
+        EXPECT_TRUE(result.detail.contains(c.says)) << result.detail.toStdString();
+        EXPECT_FALSE(result.detail.contains(QStringLiteral(".okaback"))) << result.detail.toStdString();
+        EXPECT_FALSE(touched);
+        EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+        EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"))), before);
+        EXPECT_FALSE(QFileInfo::exists(QDir(dataSet()).filePath(QStringLiteral("run.sh"))));
+        EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+// Writes a zip whose entries each hold `content` and then `zeros` zero bytes. The zeros are never
+// held or compressed whole: one block of them is deflated once, after a full flush, and repeated,
+// so that an entry of gigabytes takes a few megabytes and well under a second.
+void writeZipWithZeros(const QString &path, const std::vector<std::tuple<QByteArray, QByteArray, qint64>> &entries)
+{
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    auto number = [](QByteArray *to, quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to->append(char((value >> (8 * i)) & 0xFF));
+    };
+    constexpr qint64 Block = 1 << 20;
+    QByteArray directory;
+    for (const auto &[name, content, zeros] : entries) {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        auto deflated = [&z](const QByteArray &in, int flush) {
+            QByteArray packed;
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+            z.avail_in = uInt(in.size());
+            do {
+                char buffer[65536];
+                z.next_out = reinterpret_cast<Bytef *>(buffer);
+                z.avail_out = sizeof buffer;
+                deflate(&z, flush);
+                packed.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+            } while (z.avail_out == 0);
+            return packed;
+        };
+        const QByteArray head = deflated(content, Z_FULL_FLUSH);
+        const qint64 blocks = zeros / Block;
+        const QByteArray block = blocks > 0 ? deflated(QByteArray(Block, '\0'), Z_FULL_FLUSH) : QByteArray();
+        const QByteArray rest = deflated(QByteArray(zeros % Block, '\0'), Z_FULL_FLUSH);
+        const QByteArray end = deflated(QByteArray(), Z_FINISH);
+        deflateEnd(&z);
+        uLong crc = crc32(0, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size()));
+        if (blocks > 0) {
+            const QByteArray zeroBlock(Block, '\0');
+            const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef *>(zeroBlock.constData()), uInt(Block));
+            for (qint64 i = 0; i < blocks; ++i)
+                crc = crc32_combine(crc, blockCrc, Block);
+        }
+        const QByteArray restZeros(zeros % Block, '\0');
+        crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(restZeros.constData()), uInt(restZeros.size())),
+                            restZeros.size());
+        const quint64 size = quint64(content.size() + zeros);
+        const quint64 packedSize = quint64(head.size() + blocks * block.size() + rest.size() + end.size());
+        ASSERT_LT(size, 0xFFFFFFFFull);
+        const quint64 offset = quint64(out.pos());
+        QByteArray local;
+        number(&local, 0x04034b50, 4);
+        number(&local, 20, 2);
+        number(&local, 0, 2);
+        number(&local, 8, 2);
+        number(&local, 0, 2);
+        number(&local, 0x21, 2);
+        number(&local, crc, 4);
+        number(&local, packedSize, 4);
+        number(&local, size, 4);
+        number(&local, quint64(name.size()), 2);
+        number(&local, 0, 2);
+        out.write(local + name + head);
+        for (qint64 i = 0; i < blocks; ++i)
+            out.write(block);
+        out.write(rest + end);
+        number(&directory, 0x02014b50, 4);
+        number(&directory, 0x031e, 2);
+        directory.append(local.mid(4, 26));
+        number(&directory, 0, 2);   // comment
+        number(&directory, 0, 2);   // disk
+        number(&directory, 0, 2);   // internal attributes
+        number(&directory, quint64(S_IFREG | 0644) << 16, 4);
+        number(&directory, offset, 4);
+        directory.append(name);
+    }
+    QByteArray end;
+    number(&end, 0x06054b50, 4);
+    number(&end, 0, 4);
+    number(&end, entries.size(), 2);
+    number(&end, entries.size(), 2);
+    number(&end, quint64(directory.size()), 4);
+    number(&end, quint64(out.pos()), 4);
+    number(&end, 0, 2);
+    out.write(directory + end);
+    ASSERT_TRUE(out.flush());
 }
 
 // What a refused archive leaves: the set's database and settings byte for byte as they were, and

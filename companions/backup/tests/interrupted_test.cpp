@@ -21,6 +21,7 @@
 #include "companions/backup/okabacktexts.h"
 #include "companions/backup/okabackwindows.h"
 #include "companions/backup/tests/datasetfixture.h"
+#include "runtime/records/databasecopy.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -218,6 +219,35 @@ TEST_F(InterruptedTest, OpeningAnotherSetLeavesABackupAtWorkInTheSameFolderAlone
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(readAll(generation(n)), QByteArray("gen ") + QByteArray::number(n));
     expectNothingLeft();
+}
+
+// A backup cut short whose journal names its copy on a drive folder where another backup, of
+// another data set, now writes its copy under the same names: opening the first set settles its
+// own backup and leaves the other's new copy alone.
+TEST_F(InterruptedTest, SettlingABackupCutShortLeavesAnotherBackupsCopyOnTheSameDriveAlone)
+{
+    {
+        StoppedHelper first({dataSet(), QStringLiteral("backup"), drive(), QStringLiteral("backup-packed")});
+        ASSERT_EQ(first.line(), QStringLiteral("AT backup-packed"));
+    }
+    ASSERT_TRUE(QFileInfo::exists(driveCopy() + QStringLiteral(".new")));
+    const QString other = m_dir.file(QStringLiteral("DATA002"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QString error;
+    ASSERT_TRUE(rt::snapshotDatabase(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
+                                     QDir(other).filePath(QStringLiteral("orva.vrx")), &error))
+        << error.toStdString();
+    writeFile(QDir(other).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\nUser=Second\r\n");
+    StoppedHelper second({other, QStringLiteral("backup"), drive(), QStringLiteral("backup-packed")});
+    ASSERT_EQ(second.line(), QStringLiteral("AT backup-packed"));
+    const QByteArray secondsCopy = readAll(driveCopy() + QStringLiteral(".new"));
+    ASSERT_EQ(secondsCopy, readAll(QDir(other).filePath(QStringLiteral("ZRV01.Zip.new"))));
+
+    const Recovery recovery = recoverInterrupted(dataSet(), dataSet(), QStringLiteral("ZRV"));
+    EXPECT_EQ(recovery.backup, Interrupted::BackupUndone);
+    EXPECT_EQ(readAll(driveCopy() + QStringLiteral(".new")), secondsCopy);
+    EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".new")).isEmpty());
+    EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".Rotation")).isEmpty());
 }
 
 // A restore finished when the set is next opened tells when its mark for the programs that hold

@@ -35,6 +35,7 @@
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/messagelines.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -165,11 +166,13 @@ TEST_F(BackupWindows, AFolderWithOnlyTheProgramsSettingsIsNoDataSetAndGetsNoBack
     rt::test::typeInto(entry, drive());
     rt::test::pressIn(entry, Qt::Key_Tab);
     buttonIn(window, QStringLiteral("&Backup"))->click();
-    acknowledge(QStringLiteral("If not internal drive, insert disk/CD in drive ") + drive());
-    const QString failed = acknowledge(QStringLiteral("Error in ZIP file on harddisk\n"));
-    EXPECT_TRUE(failed.contains(QStringLiteral("The folder %1 holds no data set (no orva.vrx in it): nothing was backed up.")
-                                    .arg(home)))
-        << failed.toStdString();
+    // Told at once, as what it is: no disk is asked for and no zip file is blamed.
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Backup"));
+    EXPECT_EQ(box->text(),
+              QStringLiteral("The folder %1 holds no data set (no orva.vrx in it): nothing was backed up.").arg(home));
+    box->buttons().first()->click();
     ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Make a Backup")) == nullptr; }));
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("OkaBack.INI")});
@@ -177,6 +180,107 @@ TEST_F(BackupWindows, AFolderWithOnlyTheProgramsSettingsIsNoDataSetAndGetsNoBack
     // Nor does recording the count of notes make a database there.
     EXPECT_FALSE(recordLastBackup());
     EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath(QStringLiteral("orva.vrx"))));
+}
+
+// The word of success names the backup and its copy, each whole on one line of the box as drawn,
+// the box growing to hold them: a long folder of generations, with a space and hyphens in it.
+TEST_F(BackupWindows, TheSuccessBoxDrawsEachPathWholeOnOneLine)
+{
+    const QString generations = m_dir.file(QStringLiteral("Rugsteune-van-die-plaas vir-baie-jare-gehou"));
+    ASSERT_TRUE(QDir().mkpath(generations));
+    settings().dataDir = generations;
+    ASSERT_NE(rt::ProcedureThreads::start([] { MakeBackups(); }), 0);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Make a Backup"))) != nullptr; }));
+    QLineEdit *entry = window->findChildren<QLineEdit *>().value(1);
+    rt::test::typeInto(entry, drive());
+    rt::test::pressIn(entry, Qt::Key_Tab);
+    buttonIn(window, QStringLiteral("&Backup"))->click();
+    acknowledge(QStringLiteral("If not internal drive, insert disk/CD in drive ") + drive());
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr && box->text().startsWith(QStringLiteral("Data backup")); }));
+    ASSERT_TRUE(pumpUntil([&] { return box->isVisible(); }));
+    const QString backup = generationPath(generations, QStringLiteral("ZRV"), 1);
+    const QString copy = driveCopyPath(drive(), QStringLiteral("ZRV"));
+    // Wider than the box is at first: a box that does not grow must break it.
+    const QFontMetrics metrics(rt::test::messageTextLabel(box)->font());
+    ASSERT_GT(metrics.horizontalAdvance(backup), QGuiApplication::primaryScreen()->availableGeometry().width() / 2);
+    const QStringList lines = rt::test::messageLines(box);
+    for (const QString &path : {backup, copy}) {
+        bool whole = false;
+        for (const QString &line : lines)
+            whole = whole || line.contains(path);
+        EXPECT_TRUE(whole) << path.toStdString() << " in " << lines.join(QStringLiteral(" / ")).toStdString();
+    }
+    box->buttons().first()->click();
+    ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Make a Backup")) == nullptr; }));
+}
+
+// "Backup To ?" holds 50 characters. A folder typed longer is cut by the entry: the user is told
+// when leaving the entry and again at Backup, before anything is tried (no disk asked for, nothing
+// written), and the entry has the focus to mend it.
+TEST_F(BackupWindows, AFolderTypedLongerThanTheFieldIsToldBeforeAnythingIsTried)
+{
+    QString folder = m_dir.file(QStringLiteral("a"));
+    folder += QString(63 - folder.size(), QLatin1Char('b'));
+    ASSERT_EQ(folder.size(), 63);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_NE(rt::ProcedureThreads::start([] { MakeBackups(); }), 0);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Make a Backup"))) != nullptr; }));
+    QLineEdit *entry = window->findChildren<QLineEdit *>().value(1);
+    const QString told = QStringLiteral("The folder typed is longer than the 50 characters this field holds: only %1 was "
+                                        "taken.\nChoose the folder with Drive, or use a folder with a shorter name, and try again.")
+                             .arg(folder.left(50));
+    rt::test::typeInto(entry, folder);
+    rt::test::pressIn(entry, Qt::Key_Tab);
+    EXPECT_EQ(acknowledge(QStringLiteral("The folder typed")), told);
+    EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == entry; }));
+    buttonIn(window, QStringLiteral("&Backup"))->click();
+    EXPECT_EQ(acknowledge(QStringLiteral("The folder typed")), told);
+    EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == entry; }));
+    EXPECT_EQ(topLevel(QStringLiteral("Make a Backup")), window);
+    EXPECT_EQ(messageBox(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(generation(1)));
+    EXPECT_TRUE(QDir(drive()).isEmpty());
+    buttonIn(window, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Make a Backup")) == nullptr; }));
+}
+
+// Started in a folder that holds no data set yet, the backup program restores into it, the
+// current folder, only after a question that says so, No the default.
+TEST_F(BackupWindows, RestoringIntoAFolderWithoutASetSaysSoInItsQuestion)
+{
+    const QString home = m_dir.file(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    QString error;
+    ASSERT_TRUE(packDataSet(dataSet(), QDir(home).filePath(QStringLiteral("ZRV01.Zip")), &error)) << error.toStdString();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    settings() = {QStringLiteral("1"), QStringLiteral("QzSys"), home};
+    for (const QString &answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
+        ASSERT_NE(rt::ProcedureThreads::start([] { RestoreBackups(); }), 0);
+        QWidget *window = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Restore a Backup"))) != nullptr; }));
+        buttonIn(window, QStringLiteral("&Restore"))->click();
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
+        EXPECT_TRUE(box->text().startsWith(QStringLiteral("The folder %1 holds no data set yet.\nRestore the backup of ").arg(home)))
+            << box->text().toStdString();
+        EXPECT_TRUE(box->text().endsWith(QStringLiteral(" into it as a new data set?"))) << box->text().toStdString();
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("&No"));
+        buttonIn(box, answer)->click();
+        if (answer == QStringLiteral("&No")) {
+            rt::test::pump(50);
+            EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath(QStringLiteral("orva.vrx"))));
+            buttonIn(window, QStringLiteral("Cancel"))->click();
+        } else {
+            acknowledge(QStringLiteral("Restore was successful"));
+        }
+        ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Restore a Backup")) == nullptr; }));
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(home).filePath(QStringLiteral("orva.vrx"))));
+    EXPECT_EQ(okabacktest::readAll(QDir(home).filePath(QStringLiteral("Bramb.Ini"))), "[SPECS]\r\nVersion=6.0c\r\n");
 }
 
 TEST_F(BackupWindows, RestoreListsEveryZipThenExtDriveAndRestoresTheHighlightedOne)
@@ -374,8 +478,20 @@ TEST_F(BackupWindows, InAfrikaansTheWindowsFrameAndMessagesComeFromTheLanguageFi
     ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Maak 'n Rugsteun"))) != nullptr; }));
     EXPECT_NE(buttonIn(window, QStringLiteral("&Rugsteun")), nullptr);
     EXPECT_NE(buttonIn(window, QStringLiteral("Kanselleer")), nullptr);
-    buttonIn(window, QStringLiteral("Kanselleer"))->click();
+    // A backup that fails says why in Afrikaans, the system's reason too, and what to do.
+    const QString missing = m_dir.file(QStringLiteral("weg"));
+    QLineEdit *entry = window->findChildren<QLineEdit *>().value(1);
+    rt::test::typeInto(entry, missing);
+    rt::test::pressIn(entry, Qt::Key_Tab);
+    buttonIn(window, QStringLiteral("&Rugsteun"))->click();
+    acknowledge(QStringLiteral("Indien nie 'n interne skyf nie, plaas die skyf/CD in ") + missing);
+    EXPECT_EQ(acknowledge(QStringLiteral("Fout met die ZIP-lêer op skyf")),
+              QStringLiteral("Fout met die ZIP-lêer op skyf %1\nDie kopie %2 kon nie geskryf word nie (lêer of gids bestaan "
+                             "nie)\nDie vorige rugsteune is soos hulle was. Sorg dat die skyf in sy aandrywer is en dat die "
+                             "gids %1 bestaan, daarin geskryf kan word en plek het, en maak dan die rugsteun weer.")
+                  .arg(missing, driveCopyPath(missing, QStringLiteral("ZRV"))));
     ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Maak 'n Rugsteun")) == nullptr; }));
+    EXPECT_FALSE(QFileInfo::exists(generation(1)));
 
     ASSERT_NE(rt::ProcedureThreads::start([] { RestoreBackups(); }), 0);
     ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Herstel 'n Rugsteun"))) != nullptr; }));

@@ -44,6 +44,7 @@
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/message.h"
 #include "runtime/testsupport/restore.h"
+#include "runtime/testsupport/messagelines.h"
 #include "runtime/testsupport/windowhelpers.h"
 
 using rt::ControlType;
@@ -373,10 +374,11 @@ TEST_F(ThreadWindows, AMessageBoxShowsItsWholeCaption)
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
 }
 
-// A path in a message (a backup's copy) shows whole on its line wherever the box can grow to
+// A path in a message (a backup's copy) is drawn whole on one line wherever the box can grow to
 // hold it, and breaks after a "/" only where no box on the screen could: a path of 60 % of the
-// screen's width stays whole; one wider than the screen may break.
-TEST_F(ThreadWindows, AMessagesPathShowsWholeWhereTheBoxCanHoldIt)
+// screen's width stays whole, after words that fill more than a line of a box of its first width;
+// one wider than the screen breaks, every line within the box. The box's text stays as given.
+TEST_F(ThreadWindows, AMessagesPathIsDrawnWholeWhereTheBoxCanHoldIt)
 {
     const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
     const QFontMetrics metrics(QApplication::font("QMessageBox"));
@@ -386,18 +388,24 @@ TEST_F(ThreadWindows, AMessagesPathShowsWholeWhereTheBoxCanHoldIt)
             path += QStringLiteral("/Rugsteun");
         return path + QStringLiteral("/orva-1.zip");
     };
-    for (const auto &[width, breaks] : {std::pair{screen * 6 / 10, false}, std::pair{screen * 3 / 2, true}}) {
+    for (const auto &[width, whole] : {std::pair{screen * 6 / 10, true}, std::pair{screen * 3 / 2, false}}) {
         SCOPED_TRACE(width);
         const QString path = pathOf(width);
+        const QString text = QStringLiteral("Die data is suksesvol gerugsteun. Die rugsteun is %1 en sy kopie is %1.").arg(path);
         bool ended = false;
         ASSERT_TRUE(ProcedureThreads::start([&] {
-            (void)rt::message(QStringLiteral("The backup's copy is %1.").arg(path), QStringLiteral("Backup"));
+            (void)rt::message(text, QStringLiteral("Backup"));
             ended = true;
         }));
         QMessageBox *box = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (box = qobject_cast<QMessageBox *>(topLevel(QStringLiteral("Backup")))) && box->isVisible(); }));
-        EXPECT_EQ(box->text().contains(QChar(0x200B)), breaks) << box->text().toStdString();
-        EXPECT_EQ(QString(box->text()).remove(QChar(0x200B)), QStringLiteral("The backup's copy is %1.").arg(path));
+        EXPECT_EQ(box->text(), text);
+        int widest = 0;
+        const QStringList lines = rt::test::messageLines(box, &widest);
+        EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+        EXPECT_EQ(lines.filter(path).size(), whole ? 2 : 0) << lines.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_LE(widest, rt::test::messageTextLabel(box)->contentsRect().width());
+        EXPECT_LE(box->width(), screen);
         box->buttons().constFirst()->click();
         ASSERT_TRUE(pumpUntil([&] { return ended; }));
     }
