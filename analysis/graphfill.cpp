@@ -134,6 +134,7 @@ std::vector<MrW50Record> markedRows(bool agents)
     rt::RecordFile &file = agents ? ACCESS_MrAgent().file() : ACCESS_MrMark().file();
     file.clearBuffer();
     file.set(agents ? AGENT_AGENTNUMBERKEY : MARK_MARKETNUMBERKEY);
+    file.readAhead(MaxGraphRows);
     while (int(rows.size()) < MaxGraphRows && file.next()) {
         const QString code = agents ? text(AGENT().AgentCode) : text(MARK().MarketCode);
         const quint8 mark = agents ? AGENT().Mark : MARK().Mark;

@@ -108,6 +108,7 @@ PalletShown palletAsShown(const MrPalletRecord &pallet)
     rows.clearBuffer();
     std::memcpy(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber);
     rows.setFromBuffer(PALC_KEYPALLETNUMBER, 1);
+    rows.readAhead(2);   // one content row or more than one: two rows tell
     int count = 0;
     MrPallCRecord first{};
     while (count < 2 && rows.next() && std::memcmp(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber) == 0) {

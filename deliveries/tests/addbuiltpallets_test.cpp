@@ -4,6 +4,7 @@
 // pallets and the amounts due of the reconciliations that held them).
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,30 @@ TEST_F(AddBuiltPallets, AMixedPalletOfThreeContentsMakesThreeLines)
         EXPECT_EQ(dicttest::text(l.PalletNo), QStringLiteral("M1"));
     EXPECT_EQ(all[0].QtyLoaded + all[1].QtyLoaded + all[2].QtyLoaded, 60);
     EXPECT_EQ(rt::test::packed(pallet("M1").MarkRecord), 2);
+}
+
+// A mixed pallet is shown as its content when it holds one row, else as mixed: two content rows
+// tell, and they are asked for in one read of the contents, not one read and then another.
+TEST_F(AddBuiltPallets, AMixedPalletIsShownFromOneReadOfItsContents)
+{
+    addPallet("M1", "", "", 0, true);
+    addRow("M1", "GS", "1A", 10);
+    addRow("M1", "PL", "1A", 20);
+    addRow("M1", "RD", "1A", 30);
+    addPallet("M2", "", "", 0, true);
+    addRow("M2", "GS", "1A", 10);
+    addRow("M3", "GS", "1A", 10);
+    rt::RecordFile &contents = ACCESS_MrPallC().file();
+    for (const auto &[number, mixed, pack] : {std::tuple{"M1", true, ""}, {"M2", false, "CT"}}) {
+        SCOPED_TRACE(number);
+        const MrPalletRecord p = pallet(number);
+        const qint64 before = contents.readQueries();
+        const zrv01::trade::PalletShown shown = zrv01::trade::palletAsShown(p);
+        EXPECT_EQ(contents.readQueries() - before, 1);
+        EXPECT_EQ(shown.mixed, mixed);
+        if (!mixed)
+            EXPECT_EQ(shown.pack, QString::fromLatin1(pack));
+    }
 }
 
 TEST_F(AddBuiltPallets, APalletWithABadGradeIsSkippedWithAWarningAndStaysTicked)

@@ -56,6 +56,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/report/progresswindow.h"
 #include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -688,13 +689,13 @@ TEST_F(ImportWindows, AChosenFileIsListedWithoutABufferOfTheFileLimitPerLineAndN
 }
 
 // The reader window answers while it lists a long file, in Afrikaans: Ctrl+End pressed as its first
-// page shows is kept (once every line is in, the last one is highlighted), and Kanselleer closes
-// the window long before the file could have been listed. /dev/zero typed as the file is refused
-// with the reason and nothing of it is read.
+// page shows is kept (once every line is in, the last one is highlighted), Kanselleer closes the
+// window and Werk by starts the import long before the file could have been listed. /dev/zero
+// typed as the file is refused with the reason and nothing of it is read.
 TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
 {
     GLO_LANGUAGENO() = 2;
-    constexpr int Lines = 300000;
+    constexpr int Lines = 500000;
     const QString path = QDir::current().filePath(QStringLiteral("season_sales"));
     const auto line = [](int i) { return QString(saleLine).replace(QStringLiteral("\"1\""), QStringLiteral("\"%1\"").arg(i)); };
     {
@@ -715,17 +716,24 @@ TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
     start([] {
         prepareData();
         TRANIMPORT();
+        TRANIMPORT();
     });
-    ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
-    QMetaObject::invokeMethod(fileDialog(), "reject");
-    rt::Window *reader = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto &[w, widget] : m_windows)
-            if (widget && widget->isVisible() && w->procedureName() == QLatin1String("TranImport"))
-                reader = w;
-        return reader != nullptr && fileDialog() == nullptr;
-    }));
-    settle();   // the dialog's empty answer is in the entry
+    // The reader window, its file dialog answered with no file.
+    const auto openReader = [&] {
+        rt::Window *reader = nullptr;
+        EXPECT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+        QMetaObject::invokeMethod(fileDialog(), "reject");
+        EXPECT_TRUE(waitFor([&] {
+            for (const auto &[w, widget] : m_windows)
+                if (widget && widget->isVisible() && w->procedureName() == QLatin1String("TranImport"))
+                    reader = w;
+            return reader != nullptr && fileDialog() == nullptr;
+        }));
+        settle();   // the dialog's empty answer is in the entry
+        return reader;
+    };
+    rt::Window *reader = openReader();
+    ASSERT_TRUE(reader);
 
     reader->setValue(3, QStringLiteral("/dev/zero"));
     reader->post(rt::Event::Accepted, 3);
@@ -753,10 +761,37 @@ TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
     ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) > 0 && highlighted() == line(1); }));
     QElapsedTimer cancelled;
     cancelled.start();
+    const QPointer<QWidget> first = reader->widget();
     press(reader, "?CANCEL");
-    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(waitFor([&] { return first.isNull() || !first->isVisible(); }));
     EXPECT_LT(cancelled.elapsed(), whole / 2) << "the whole file listed in " << whole << " ms";
     EXPECT_EQ(boxes.count(), 1) << boxes.shown().join("/").toStdString();
+
+    // Werk by pressed as the first page shows: the import starts (its progress window shows) at
+    // once, not once the whole file is listed.
+    reader = openReader();
+    ASSERT_TRUE(reader);
+    reader->setValue(3, path);
+    reader->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) > 0; }));
+    const auto progress = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<rt::ProgressWindow *>(w); p && p->isVisible())
+                return p;
+        return static_cast<rt::ProgressWindow *>(nullptr);
+    };
+    QElapsedTimer updated;
+    updated.start();
+    press(reader, "?UPDATETRAN");
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return progress() != nullptr; }, 120000));
+    EXPECT_LT(updated.elapsed(), whole / 3) << "the whole file listed in " << whole << " ms";
+    // The import cancelled, its message answered, the window stays open until Kanselleer.
+    const QPointer<QWidget> shown = reader->widget();
+    QMetaObject::invokeMethod(progress(), "reject");
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return boxes.count() == 2; }, 120000)) << boxes.shown().join("/").toStdString();
+    if (shown && shown->isVisible())
+        press(reader, "?CANCEL");
+    ASSERT_TRUE(waitEnded()) << boxes.shown().join("/").toStdString();
 }
 
 // A sales file zapped before any of its rows was transferred may be imported again; a file of

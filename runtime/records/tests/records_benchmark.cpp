@@ -2,7 +2,8 @@
 // backwards from any position, a pass over the whole file in key order, 100,000 inserts in one
 // transaction, a cascade delete through two levels, and a rebuild of every key. The *_Driver_* /
 // *_RawSql_* pairs read the same rows through RecordFile and through one plain SQLite statement
-// on the same table, to show what the driver adds. The file of 1,000,000 lands (three keys) is generated once into
+// on the same table, to show what the driver adds; Page30_Browse_* reads the page as a list fills
+// it (the browse's keyset read). The file of 1,000,000 lands (three keys) is generated once into
 // $TMPDIR/orva-records-benchmark and reused by later runs.
 #include <random>
 
@@ -13,6 +14,7 @@
 
 #include "rawsql.h"
 #include "recordsfixture.h"
+#include "runtime/records/browseview.h"
 #include "runtime/records/keybuild.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/tempdir.h"
@@ -174,6 +176,24 @@ void Page30_Driver_TextKey(benchmark::State &state)
     state.counters["records/page"] = double(read) / double(state.iterations());
 }
 BENCHMARK(Page30_Driver_TextKey)->Unit(benchmark::kMicrosecond);
+
+// The same page as a list fills it: the browse's keyset read of 30 rows from the typed code.
+void Page30_Browse_TextKey(benchmark::State &state)
+{
+    FixtureFiles &f = *bigFile().files;
+    BrowseView view(f.landFile);
+    view.setOrder(BrowseView::keyOrder(landDecl(), landkey::Code));
+    std::mt19937 random(17);
+    std::vector<BrowseRow> rows;
+    int read = 0;
+    for (auto _ : state) {
+        if (!view.readFrom(randomCode(random), 30, &rows))
+            state.SkipWithError("the page was not read");
+        read += int(rows.size());
+    }
+    state.counters["records/page"] = double(read) / double(state.iterations());
+}
+BENCHMARK(Page30_Browse_TextKey)->Unit(benchmark::kMicrosecond);
 
 void Page30_RawSql_TextKey(benchmark::State &state)
 {
