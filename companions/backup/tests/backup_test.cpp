@@ -1167,17 +1167,8 @@ TEST_F(BackupTest, ADatabaseReadBackwardsIsInflatedOnce)
     const quint32 root = rootPage(base, "OrvaLayouts");
     const quint32 leaves = quint32(std::min<size_t>(500, PageFile::interiorCells(size)));
     const qint64 zeros = qint64(512) << 20;
-    const quint32 zeroPages = quint32(zeros / size);
     // Row 1 on the last page, row 2 on the one before it, and so on.
-    QByteArray tail(qsizetype(leaves) * size, '\0');
-    std::vector<quint32> children;
-    for (quint32 row = 1; row <= leaves; ++row) {
-        const quint32 at = leaves - row;
-        PageFile::layoutLeaf(tail.data() + qsizetype(at) * size, size, row, "L" + QByteArray::number(row));
-        children.push_back(head.pages() + zeroPages + at + 1);
-    }
-    PageFile::interior(head.page(root), size, children);
-    head.tellPages(head.pages() + zeroPages + leaves);
+    const QByteArray tail = okabacktest::backwardsLayoutPages(head, root, leaves, zeros);
     const QString archive = m_dir.file(QStringLiteral("backwards.zip"));
     ASSERT_TRUE(writeZipWithZeros(archive, {{"orva.vrx", head.bytes(), zeros, tail}, {"Bramb.Ini", "[SPECS]\r\nVersion=6.0c\r\n", 0}}));
     ASSERT_LT(QFileInfo(archive).size(), 1 << 20);

@@ -205,4 +205,23 @@ inline quint32 rootPage(const QString &path, const char *table)
     return root;
 }
 
+// Puts rows 1 to `leaves` of the layout table on pages behind `zeros` zero bytes after `head`'s
+// pages, in descending order (row 1 on the last page), with the table's root page pointing at each;
+// `head` is told its new page count. Returns those pages, to follow the zeros.
+inline QByteArray backwardsLayoutPages(PageFile &head, quint32 root, quint32 leaves, qint64 zeros)
+{
+    const int size = head.pageSize();
+    const quint32 zeroPages = quint32(zeros / size);
+    QByteArray tail(qsizetype(leaves) * size, '\0');
+    std::vector<quint32> children;
+    for (quint32 row = 1; row <= leaves; ++row) {
+        const quint32 at = leaves - row;
+        PageFile::layoutLeaf(tail.data() + qsizetype(at) * size, size, row, "L" + QByteArray::number(row));
+        children.push_back(head.pages() + zeroPages + at + 1);
+    }
+    PageFile::interior(head.page(root), size, children);
+    head.tellPages(head.pages() + zeroPages + leaves);
+    return tail;
+}
+
 } // namespace okabacktest

@@ -124,16 +124,7 @@ QString backwards()
     const quint32 root = okabacktest::rootPage(path, "OrvaLayouts");
     const quint32 leaves = quint32(PageFile::interiorCells(size));
     const qint64 zeros = qint64(1) << 30;
-    const quint32 zeroPages = quint32(zeros / size);
-    QByteArray tail(qsizetype(leaves) * size, '\0');
-    std::vector<quint32> children;
-    for (quint32 row = 1; row <= leaves; ++row) {
-        const quint32 at = leaves - row;
-        PageFile::layoutLeaf(tail.data() + qsizetype(at) * size, size, row, "L" + QByteArray::number(row));
-        children.push_back(head.pages() + zeroPages + at + 1);
-    }
-    PageFile::interior(head.page(root), size, children);
-    head.tellPages(head.pages() + zeroPages + leaves);
+    const QByteArray tail = okabacktest::backwardsLayoutPages(head, root, leaves, zeros);
     const QString archive = file(QStringLiteral("backwards.zip"));
     if (!okabacktest::writeZipWithZeros(archive, {{"orva.vrx", head.bytes(), zeros, tail}}))
         qFatal("cannot write");
