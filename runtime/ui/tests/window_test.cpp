@@ -1079,21 +1079,23 @@ TEST_F(WindowTest, WhileAMessageBoxHasTheKeysNoWindowOfTheFrameLooksActive)
         QWidget *window = frame.widget();
         return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0).name();
     };
+    // The frame paints its title bars a moment after the activation it was told of.
+    ASSERT_TRUE(pumpUntil([&] { return titleColour(noteSub) != titleColour(setsSub); }));
     const QString active = titleColour(noteSub), inactive = titleColour(setsSub);
-    ASSERT_NE(active, inactive);
 
     note.window->post(Event::Accepted, 1);
     QMessageBox *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-    EXPECT_EQ(titleColour(noteSub), titleColour(setsSub)) << "the asking window still looks active";
+    EXPECT_TRUE(pumpUntil([&] { return titleColour(noteSub) == titleColour(setsSub); }))
+        << "the asking window still looks active";
 
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return answered == 2; }));
     frame.widget()->activateWindow();   // as the window manager does once the box has gone
     ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow(); }));
-    EXPECT_EQ(titleColour(noteSub), active);
-    EXPECT_EQ(titleColour(setsSub), inactive);
+    EXPECT_TRUE(pumpUntil([&] { return titleColour(noteSub) == active && titleColour(setsSub) == inactive; }))
+        << titleColour(noteSub).toStdString() << " " << titleColour(setsSub).toStdString();
     sets.window->post(Event::CloseWindow);
     note.window->post(Event::CloseWindow);
     ASSERT_TRUE(pumpUntil([&] { return sets.ended && note.ended; }));
