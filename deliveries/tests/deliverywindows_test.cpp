@@ -1564,6 +1564,57 @@ void insertNoteN6WithALine()
     ACCESS_MrDelNH().close();
 }
 
+// Lines added in series to a note of more lines than its list shows: the line added last is the
+// highlighted one once the series ends, so a Delete next removes that line, not one the list
+// showed first.
+TEST_F(DeliveryWindows, AfterLinesAddedInSeriesToALongNoteDeleteRemovesTheLastAdded)
+{
+    start([this] {
+        m_seeded = seed();
+        insertNoteN6WithALine();
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        for (int i = 0; i < 14; ++i) {
+            ACCESS_MrDelND().primeRecord();
+            DELND().HAutoNumber = DELNH().HAutoNumber;
+            std::memcpy(DELND().DNNumber, DELNH().DNNumber, sizeof DELND().DNNumber);
+            DELND().QtyLoaded = 5;
+            EXPECT_TRUE(ACCESS_MrDelND().insert());
+        }
+        ACCESS_MrDelND().close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+    rt::Window *form = open(notes, browse::Change);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) > 0; }));
+    rt::Window *lineForm = open(form, note::LineInsert);
+    ASSERT_TRUE(lineForm);
+    typeLine(lineForm, 1, 0);
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 16; }));
+    typeLine(lineForm, 2, 0);
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 17; }));
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    settle();
+
+    constexpr int LineDelete = note::LineChange + 1;
+    m_boxes.setClick(QStringLiteral("&Yes"));
+    form->post(rt::Event::Accepted, LineDelete);
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 16; }));
+    std::vector<double> loaded;
+    for (const MrDelNDRecord &l : storedLines())
+        loaded.push_back(rt::test::packed(l.QtyLoaded));
+    EXPECT_EQ(std::count(loaded.begin(), loaded.end(), 2.0), 0) << "the line added last is still on file";
+    EXPECT_EQ(std::count(loaded.begin(), loaded.end(), 1.0), 1);
+    EXPECT_EQ(std::count(loaded.begin(), loaded.end(), 5.0), 15);
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // Note N6 is open in its form at station A; station B deletes it with its line, as a program that
 // heeds no hold does (a connection of its own). A's new line for N6 is refused at its OK, saying
 // the note is gone, and nothing is written: no line on file under no note, no packaging moved.

@@ -493,6 +493,20 @@ void Browse::refreshAt(qint64 position)
     d->view->forgetBounds();
     RecordFile &f = d->file();
     std::vector<BrowseRow> rows;
+    if (position > 0 && f.getPosition(position)) {
+        // The page starts at the record itself, by its order values and its place among equal
+        // ones (the lines of one note share their whole key), then fills up from before.
+        BrowseRow at;
+        at.position = position;
+        at.record = QByteArray(reinterpret_cast<const char *>(f.buffer()), f.decl().recordSize);
+        if (d->view->readAt(at, d->rowsPerPage(), &rows) && !rows.empty() && rows.front().position == position) {
+            d->page = std::move(rows);
+            d->sel = 0;
+            d->topUp();
+            d->refreshed();
+            return;
+        }
+    }
     if (position > 0 && f.getPosition(position) && d->view->readFromBuffer(d->rowsPerPage(), &rows)) {
         auto it = std::find_if(rows.begin(), rows.end(), [position](const BrowseRow &r) { return r.position == position; });
         if (it != rows.end()) {
