@@ -20,6 +20,7 @@
 #include "runtime/core/daynumber.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/filemanager.h"
+#include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
@@ -327,7 +328,7 @@ TEST_F(ImportedPayments, APaymentEnteredInTheFormIsNeverTakenForAFilesByItsFigur
         std::vector<double> nett;
         for (const MrPayDRecord &d : prodtest::all<MrPayDRecord>(FileId::MrPayD))
             if (d.PayAutoNumber == payment)
-                nett.push_back(d.NettAmount);
+                nett.push_back(rt::test::packed(d.NettAmount));
         EXPECT_EQ(nett, c.nett);
         for (const MrPayHRecord &h : prodtest::all<MrPayHRecord>(FileId::MrPayH))
             if (h.PayAutoNumber == payment) {
