@@ -293,6 +293,10 @@ protected:
         settle();
     }
 
+    // Opens the delivery notes over note N6 with `lines` lines of 5 (APL 1A CT 100), N6
+    // highlighted; nullptr when the list did not show it.
+    rt::Window *notesOverN6(int lines = 1);
+
     MessageBoxes m_boxes;
     Seeded m_seeded;
 };
@@ -1549,19 +1553,35 @@ TEST_F(DeliveryWindows, ANoteIsNotSavedForAnAgentAnotherStationDeletedOrReplaced
     ASSERT_TRUE(waitEnded());
 }
 
-// Note N6 with a line of 5 (APL 1A CT 100).
-void insertNoteN6WithALine()
+// Note N6 with `lines` lines of 5 (APL 1A CT 100).
+void insertNoteN6(int lines)
 {
     EXPECT_TRUE(ACCESS_MrDelNH().open());
     EXPECT_TRUE(ACCESS_MrDelND().open());
     insertNote("N6", 0, [] {});
-    ACCESS_MrDelND().primeRecord();
-    DELND().HAutoNumber = DELNH().HAutoNumber;
-    std::memcpy(DELND().DNNumber, DELNH().DNNumber, sizeof DELND().DNNumber);
-    DELND().QtyLoaded = 5;
-    EXPECT_TRUE(ACCESS_MrDelND().insert());
+    for (int i = 0; i < lines; ++i) {
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        std::memcpy(DELND().DNNumber, DELNH().DNNumber, sizeof DELND().DNNumber);
+        DELND().QtyLoaded = 5;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+    }
     ACCESS_MrDelND().close();
     ACCESS_MrDelNH().close();
+}
+
+rt::Window *DeliveryWindows::notesOverN6(int lines)
+{
+    start([this, lines] {
+        m_seeded = seed();
+        insertNoteN6(lines);
+        DELIVERYNOTES();
+    });
+    if (!waitOpen(1))
+        return nullptr;
+    rt::Window *notes = m_window;
+    return waitFor([&] { return notes->rowCount(browse::Notes) == 1 && notes->isEnabled(browse::Delete); }) ? notes
+                                                                                                          : nullptr;
 }
 
 // Lines added in series to a note of more lines than its list shows: the line added last is the
@@ -1569,23 +1589,8 @@ void insertNoteN6WithALine()
 // showed first.
 TEST_F(DeliveryWindows, AfterLinesAddedInSeriesToALongNoteDeleteRemovesTheLastAdded)
 {
-    start([this] {
-        m_seeded = seed();
-        insertNoteN6WithALine();
-        EXPECT_TRUE(ACCESS_MrDelND().open());
-        for (int i = 0; i < 14; ++i) {
-            ACCESS_MrDelND().primeRecord();
-            DELND().HAutoNumber = DELNH().HAutoNumber;
-            std::memcpy(DELND().DNNumber, DELNH().DNNumber, sizeof DELND().DNNumber);
-            DELND().QtyLoaded = 5;
-            EXPECT_TRUE(ACCESS_MrDelND().insert());
-        }
-        ACCESS_MrDelND().close();
-        DELIVERYNOTES();
-    });
-    ASSERT_TRUE(waitOpen(1));
-    rt::Window *notes = m_window;
-    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+    rt::Window *notes = notesOverN6(15);
+    ASSERT_TRUE(notes);
     rt::Window *form = open(notes, browse::Change);
     ASSERT_TRUE(form);
     ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) > 0; }));
@@ -1621,14 +1626,8 @@ TEST_F(DeliveryWindows, AfterLinesAddedInSeriesToALongNoteDeleteRemovesTheLastAd
 // A's Cancel closes the form.
 TEST_F(DeliveryWindows, ALineIsNotWrittenUnderANoteAnotherStationDeleted)
 {
-    start([this] {
-        m_seeded = seed();
-        insertNoteN6WithALine();
-        DELIVERYNOTES();
-    });
-    ASSERT_TRUE(waitOpen(1));
-    rt::Window *notes = m_window;
-    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1; }));
+    rt::Window *notes = notesOverN6();
+    ASSERT_TRUE(notes);
     rt::Window *form = open(notes, browse::Change);
     ASSERT_TRUE(form);
     ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
@@ -1661,14 +1660,8 @@ TEST_F(DeliveryWindows, ALineIsNotWrittenUnderANoteAnotherStationDeleted)
 // N6 and both lines stay, and the user is told why. Asked again, with both lines read, N6 goes.
 TEST_F(DeliveryWindows, ANotesDeleteLeavesALineAddedWhileItWasAsked)
 {
-    start([this] {
-        m_seeded = seed();
-        insertNoteN6WithALine();
-        DELIVERYNOTES();
-    });
-    ASSERT_TRUE(waitOpen(1));
-    rt::Window *notes = m_window;
-    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1 && notes->isEnabled(browse::Delete); }));
+    rt::Window *notes = notesOverN6();
+    ASSERT_TRUE(notes);
     m_boxes.setClick(QStringLiteral("&Yes"));
     bool added = false;
     m_boxes.setOnShown([&](const QString &box) {
@@ -1703,14 +1696,8 @@ TEST_F(DeliveryWindows, ANotesDeleteLeavesALineAddedWhileItWasAsked)
 // closed, it opens here, and while it is open here B's form does not open it.
 TEST_F(DeliveryWindows, ANoteOpenInAFormAtAnotherStationNeitherOpensNorGoesHere)
 {
-    start([this] {
-        m_seeded = seed();
-        insertNoteN6WithALine();
-        DELIVERYNOTES();
-    });
-    ASSERT_TRUE(waitOpen(1));
-    rt::Window *notes = m_window;
-    ASSERT_TRUE(waitFor([&] { return notes->rowCount(browse::Notes) == 1 && notes->isEnabled(browse::Delete); }));
+    rt::Window *notes = notesOverN6();
+    ASSERT_TRUE(notes);
     const quint32 n6 = storedNotes().at(0).HAutoNumber;
     paytest::Station b(m_dir.path(), {QStringLiteral("opennote"), QString::number(n6)});
     ASSERT_EQ(b.line(), "HELD");
