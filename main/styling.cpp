@@ -8,6 +8,7 @@
 #include "main/settingsfiles.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/wholefile.h"
 
 namespace orva {
 
@@ -21,10 +22,13 @@ QString configureStyling(const QString &programOwnDir)
     const StyleSettings settings = readStyleSettings(rt::IniFile(desktopProfile()), programOwnDir);
     if (!settings.enabled)
         return QStringLiteral("Basic0");
-    QFile file(rt::findFileNoCase(rt::posixName(settings.styleFile)));
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Read as every file named in a setting: a pipe or a device named as the style file is
+    // passed over as a missing one is, and the program starts with the plain style.
+    constexpr qint64 MaxStyleFileBytes = 1024 * 1024;
+    const rt::WholeFileRead style = rt::readWholeFile(rt::findFileNoCase(rt::posixName(settings.styleFile)), MaxStyleFileBytes);
+    if (style.ok()) {
         if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            app->setStyleSheet(QString::fromUtf8(file.readAll()));
+            app->setStyleSheet(QString::fromUtf8(style.bytes));
     }
     return QStringLiteral("Basic1");
 }

@@ -416,9 +416,8 @@ bool installLanguageFile(const QString &programDir, const QString &shareDir, std
                 return true;
             QFile stampFile(target + QStringLiteral(".shipped"));
             const QString stamp = stampOf(info);
-            if (stampFile.open(QIODevice::ReadOnly) && QString::fromUtf8(stampFile.readAll()) == stamp)
+            if (QString::fromUtf8(rt::readWholeFile(stampFile.fileName(), 64 * 1024).bytes) == stamp)
                 return true;
-            stampFile.close();
             // A stamp that cannot be written only makes the next start merge once more.
             if (mergeShippedRows(target, source, previousShippedPath(target))
                 && rt::copyWholeFile(source, previousShippedPath(target)))

@@ -114,7 +114,7 @@ public:
                                inLanguage("All Files (%1)", "Alle lêers (%1)").arg(patterns));
         w.setValue(FileName, chosen.value_or(QString()));
         if (chosen && !chosen->isEmpty()) {
-            showLines();
+            showLines(Reread::Always);
             w.select(List);
         }
     }
@@ -123,10 +123,13 @@ public:
     // and decoded by the same rules), each line cut to what the list shows: the first page at
     // once, the rest a part at a time on the window's timer, so that the window answers every key
     // and button meanwhile (Update and Cancel are answered at once; a move to the end is kept).
-    void showLines()
+    // A file chosen or entered is read again, as it may have changed since it was shown (or
+    // refused); the list coming into focus reads only a name not shown yet.
+    enum class Reread : quint8 { Always, WhenNew };
+    void showLines(Reread reread)
     {
         const QString path = w.value(FileName).toString().trimmed();
-        if (path == m_shown)
+        if (reread == Reread::WhenNew && path == m_shown)
             return;
         m_shown = path;
         stopListing();
@@ -335,8 +338,8 @@ void runReader(const ReaderSettings &s)
         w.post(rt::Event::Accepted, LookupFile);
     });
     w.on(rt::Event::Accepted, LookupFile, [&reader] { reader.choose(); });
-    w.on(rt::Event::Accepted, FileName, [&reader] { reader.showLines(); });
-    w.on(rt::Event::Selected, List, [&reader] { reader.showLines(); });
+    w.on(rt::Event::Accepted, FileName, [&reader] { reader.showLines(Reader::Reread::Always); });
+    w.on(rt::Event::Selected, List, [&reader] { reader.showLines(Reader::Reread::WhenNew); });
     w.on(rt::Event::Accepted, Update, [&reader] { reader.update(); });
     w.on(rt::Event::Accepted, Cancel, [&w, &reader] {
         reader.stopListing();

@@ -19,6 +19,7 @@
 #include "base/dictionary/globals.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/core/language.h"
+#include "runtime/core/wholefile.h"
 
 namespace zrv06::imports {
 using rt::inLanguage;
@@ -121,11 +122,6 @@ QString notAFile(const QString &path)
         .arg(path);
 }
 
-QString tooLarge(const QString &path)
-{
-    return inLanguage("The file %1 is too large to be a market-data file.", "Die lêer %1 is te groot vir 'n marksdatalêer.").arg(path);
-}
-
 QString changedWhileRead(const QString &path)
 {
     return inLanguage("The file %1 changed while it was read (is it still being written?): import it again when it is complete.",
@@ -133,6 +129,7 @@ QString changedWhileRead(const QString &path)
         .arg(path);
 }
 
+// The file's time as readWholeFile gives it.
 qint64 modifiedOf(const struct stat &st)
 {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -180,94 +177,27 @@ bool ImportLines::unchanged(QString *error) const
     return same;
 }
 
-bool openImportFile(QFile &file, const QString &path, QString *error)
-{
-    file.setFileName(path);
-    const QFileInfo info(path);
-    if (path.trimmed().isEmpty() || !info.exists()) {
-        *error = inLanguage("The file %1 does not exist.", "Die lêer %1 bestaan nie.").arg(path);
-        return false;
-    }
-    // A device, a pipe or a folder is never read: it may have no end, and its size says nothing.
-    if (!info.isFile()) {
-        *error = notAFile(path);
-        return false;
-    }
-    const int fd = openWithoutWaiting(path);
-    if (fd < 0) {
-        *error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // replaced since it was looked at
-        ::close(fd);
-        *error = notAFile(path);
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (qint64(st.st_size) > MaxImportFileBytes) {
-        *error = tooLarge(path);
-        file.close();
-        return false;
-    }
-    return true;
-}
-
 ImportText readImportFile(const QString &path, bool checksum)
 {
     ImportText result;
-    QFile file;
-    if (!openImportFile(file, path, &result.error))
-        return result;
-    struct stat before{};
-    (void)::fstat(file.handle(), &before);
-    // No more than the limit and a byte, whatever the file's size said: the buffer grows as the
-    // bytes come.
-    constexpr qint64 Most = MaxImportFileBytes + 1;
-    QByteArray bytes(qsizetype(qMin<qint64>(Most, qint64(before.st_size) + 1)), Qt::Uninitialized);
-    qint64 got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got >= Most)
-                break;
-            bytes.resize(qsizetype(qMin<qint64>(Most, qMax<qint64>(got * 2, 64 << 10))));
-        }
-        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            result.error = inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2")
-                               .arg(path, file.errorString());
-            return result;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    bytes.resize(qsizetype(got));
-    struct stat after{};
-    const bool statted = ::fstat(file.handle(), &after) == 0;
-    file.close();
-    if (got > MaxImportFileBytes) {
-        result.error = tooLarge(path);
-        return result;
-    }
-    // A file that says it is empty and yet gives bytes is no file on a disk (a /proc file).
-    if (before.st_size == 0 && got > 0) {
+    const rt::WholeFileRead read = rt::readWholeFile(path, MaxImportFileBytes);
+    switch (read.refusal) {
+    case rt::ReadRefusal::None:
+        break;
+    case rt::ReadRefusal::NotAFile:
         result.error = notAFile(path);
         return result;
-    }
-    if (!statted || got != qint64(before.st_size) || after.st_size != before.st_size || modifiedOf(after) != modifiedOf(before)) {
+    case rt::ReadRefusal::Changed:
         result.error = changedWhileRead(path);
         return result;
+    default:
+        result.error = rt::readRefusalText(read, path, MaxImportFileBytes);
+        return result;
     }
-    result.lines = ImportLines::fromBytes(bytes);
-    result.lines.setSource({QFileInfo(path).absoluteFilePath(), modifiedOf(before), quint64(before.st_dev), quint64(before.st_ino)});
+    result.lines = ImportLines::fromBytes(read.bytes);
+    result.lines.setSource({QFileInfo(path).absoluteFilePath(), read.modified, read.device, read.inode});
     if (checksum)
-        result.checksum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+        result.checksum = QCryptographicHash::hash(read.bytes, QCryptographicHash::Sha256).toHex();
     result.ok = true;
     return result;
 }

@@ -86,13 +86,11 @@ struct ImportText
     QByteArray checksum;    // SHA-256 of the file's bytes, as hex
 };
 
-// Opens the file at `path` for reading: false, with the reason in the user's language in `error`,
-// when it is missing, is not a regular file (a device, a pipe or a folder, which may never end),
-// cannot be read or is beyond MaxImportFileBytes.
-ORVA_ZRV06_EXPORT bool openImportFile(QFile &file, const QString &path, QString *error);
-// Reads the file at `path` into its lines, no more than MaxImportFileBytes and one byte whatever
-// the file claims. A missing or unreadable file, one that is not a regular file, one beyond
-// MaxImportFileBytes or one that changed while it was read gives ok = false and the reason. The
+// Reads the file at `path` into its lines as the program reads every file it is named (see
+// rt::readWholeFile), no more than MaxImportFileBytes and one byte whatever the file claims. A
+// missing or unreadable file, one that is not a regular file on a disk (a device, a pipe, a
+// folder, a /proc or /sys file), one beyond MaxImportFileBytes or one that changed while it was
+// read gives ok = false and the reason for its case. The
 // checksum is worked out when `checksum` is set.
 ORVA_ZRV06_EXPORT ImportText readImportFile(const QString &path, bool checksum = true);
 // The lines of bytes already read, as strings (for a small text: each line is held).

@@ -29,11 +29,20 @@ struct IniText
     };
     QList<Line> lines;
     QString newline = QStringLiteral("\n");
+    // Why the file on the disk was not read; empty when it was, or is missing.
+    QString refused;
 
+    // The file as the program reads every file it is named: a device, a pipe, a file of the
+    // system or one beyond the limit is read as a missing one, and named in `refused`.
     static IniText read(const QString &path)
     {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? parse(file.readAll()) : IniText();
+        const WholeFileRead file = readWholeFile(path, MaxSettingsFileBytes);
+        if (file.ok())
+            return parse(file.bytes);
+        IniText ini;
+        if (file.refusal != ReadRefusal::Missing)
+            ini.refused = readRefusalText(file, path, MaxSettingsFileBytes);
+        return ini;
     }
 
     static IniText parse(const QByteArray &bytes)
@@ -268,6 +277,11 @@ bool IniFile::change(const std::function<bool(IniText &)> &edit)
     const QString file = path();
     const SettingsFolderLock lock(QFileInfo(file).absolutePath());
     IniText ini = IniText::read(file);
+    // What could not be read is not replaced by what a write would make of nothing.
+    if (!ini.refused.isEmpty()) {
+        m_error = ini.refused;
+        return false;
+    }
     if (!edit(ini))
         return true;
     return ini.write(file, &m_error);

@@ -5,6 +5,10 @@
 // name) and reads the file afresh, so several IniFile objects and programs may share one file.
 // A write keeps every other line, comments and order included, and replaces the file only by a
 // whole new one: on a full disk the old file stays as it was and the write returns false.
+// A settings file is read as the program reads every file it is named (wholefile.h): one that is
+// no regular file on a disk (a device, a pipe, a link to either) or is beyond
+// MaxSettingsFileBytes is read as a missing one, with the defaults, and is never written over:
+// a write to it fails with the reason.
 // Writers of the settings files of one folder, in any process, take turns from reading a file to
 // replacing it, so that none loses another's keys.
 #pragma once
@@ -21,6 +25,10 @@
 namespace rt {
 
 struct IniText;
+
+// The most a settings file may hold. The program's largest, with a section for the position of
+// every window, holds some tens of kilobytes.
+constexpr qint64 MaxSettingsFileBytes = 1024 * 1024;
 
 class ORVA_RUNTIME_EXPORT IniFile
 {
@@ -68,7 +76,8 @@ public:
     // Removes one key, or a whole section with its keys. True also when there was nothing to remove.
     [[nodiscard]] bool removeKey(QStringView section, QStringView key);
     [[nodiscard]] bool removeSection(QStringView section);
-    // Why the last write of this object failed ("<path>: No space left on device").
+    // Why the last write of this object failed ("<path>: No space left on device", or why the
+    // file it was to change could not be read).
     const QString &errorString() const { return m_error; }
 
 private:

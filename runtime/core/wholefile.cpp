@@ -1,4 +1,5 @@
-// Whole-file replacement by a temporary file, fsync and rename; see wholefile.h.
+// Whole-file reads of a regular file within a limit, and whole-file replacement by a temporary
+// file, fsync and rename; see wholefile.h.
 #include "runtime/core/wholefile.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QRandomGenerator>
 
 #include "runtime/core/filenames.h"
+#include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
 
 namespace rt {
@@ -170,7 +173,191 @@ bool replaceWith(const QString &path, QString *error, Fill fill)
     return true;
 }
 
+qint64 modifiedOf(const struct stat &st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Whether the open file lives on a file system that the kernel makes up as it is read (proc,
+// sysfs and their kin): its files claim a size (0, 4096) that says nothing of what they give.
+bool onASystemFileSystem(int fd)
+{
+    struct statfs fs{};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    static constexpr unsigned long Kinds[] = {
+        0x9fa0,       // proc
+        0x62656572,   // sysfs
+        0x64626720,   // debugfs
+        0x74726163,   // tracefs
+        0x73636673,   // securityfs
+        0x27e0eb,     // cgroup
+        0x63677270,   // cgroup2
+        0x62656570,   // configfs
+        0x6165676c,   // pstore
+        0xde5e81e4,   // efivarfs
+        0xcafe4a11,   // bpf
+        0x65735543,   // fusectl
+    };
+    for (const unsigned long kind : Kinds)
+        if ((unsigned long)(fs.f_type) == kind)
+            return true;
+    return false;
+}
+
+WholeFileRead refused(ReadRefusal refusal, int error = 0)
+{
+    WholeFileRead read;
+    read.refusal = refusal;
+    read.error = error;
+    return read;
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024)
+        return QStringLiteral("%1 kB").arg(bytes / 1024);
+    return inLanguage("%1 bytes", "%1 grepe").arg(bytes);
+}
+
 } // namespace
+
+namespace {
+
+// `path` opened for reading when it is a regular file on a disk (fd >= 0, `*st` its state);
+// otherwise -1 and why in `*read`.
+int openNamedFile(const QString &path, struct stat *st, WholeFileRead *read)
+{
+    if (path.trimmed().isEmpty()) {
+        *read = refused(ReadRefusal::Missing);
+        return -1;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    // A device, a pipe or a folder is never opened: opening some of them does something.
+    if (::stat(name.constData(), st) != 0) {
+        *read = refused(errno == ENOENT || errno == ENOTDIR ? ReadRefusal::Missing : ReadRefusal::Unreadable, errno);
+        return -1;
+    }
+    if (!S_ISREG(st->st_mode)) {
+        *read = refused(ReadRefusal::NotAFile);
+        return -1;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *read = refused(errno == ENOENT ? ReadRefusal::Missing : ReadRefusal::Unreadable, errno);
+        return -1;
+    }
+    if (::fstat(fd, st) != 0)
+        *read = refused(ReadRefusal::Unreadable, errno);
+    else if (!S_ISREG(st->st_mode))   // replaced since it was looked at
+        *read = refused(ReadRefusal::NotAFile);
+    else if (onASystemFileSystem(fd))
+        *read = refused(ReadRefusal::SystemFile);
+    else
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+ReadRefusal namedFileRefusal(const QString &path)
+{
+    struct stat st{};
+    WholeFileRead read;
+    const int fd = openNamedFile(path, &st, &read);
+    if (fd >= 0)
+        ::close(fd);
+    return read.refusal;
+}
+
+WholeFileRead readWholeFile(const QString &path, qint64 limit)
+{
+    struct stat before{};
+    WholeFileRead refusal;
+    const int fd = openNamedFile(path, &before, &refusal);
+    if (fd < 0)
+        return refusal;
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (qint64(before.st_size) > limit)
+        return refused(ReadRefusal::TooLarge);
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // No more than the limit and a byte, whatever the file's size said: the buffer grows as the
+    // bytes come.
+    const qint64 most = limit + 1;
+    QByteArray bytes(qsizetype(qMin<qint64>(most, qint64(before.st_size) + 1)), Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got >= most)
+                break;
+            bytes.resize(qsizetype(qMin<qint64>(most, qMax<qint64>(got * 2, 64 << 10))));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return refused(ReadRefusal::Unreadable, errno);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > limit)
+        return refused(ReadRefusal::TooLarge);
+    struct stat after{};
+    if (::fstat(fd, &after) != 0)
+        return refused(ReadRefusal::Unreadable, errno);
+    const bool same = after.st_size == before.st_size && modifiedOf(after) == modifiedOf(before);
+    // A file that says it is empty, and still is, and yet gives bytes is no file on a disk.
+    if (same && before.st_size == 0 && got > 0)
+        return refused(ReadRefusal::SystemFile);
+    if (!same || got != qint64(before.st_size))
+        return refused(ReadRefusal::Changed);
+    bytes.resize(qsizetype(got));
+    WholeFileRead read;
+    read.bytes = std::move(bytes);
+    read.modified = modifiedOf(before);
+    read.device = quint64(before.st_dev);
+    read.inode = quint64(before.st_ino);
+    return read;
+}
+
+QString readRefusalText(const WholeFileRead &read, const QString &path, qint64 limit)
+{
+    switch (read.refusal) {
+    case ReadRefusal::None:
+        return QString();
+    case ReadRefusal::Missing:
+        return inLanguage("The file %1 does not exist.", "Die lêer %1 bestaan nie.").arg(path);
+    case ReadRefusal::NotAFile:
+        return inLanguage("%1 is not a file that can be read (it is a device, a pipe or a folder): choose a file.",
+                          "%1 is nie 'n lêer wat gelees kan word nie (dit is 'n toestel, 'n pyp of 'n vouer): kies 'n lêer.")
+            .arg(path);
+    case ReadRefusal::SystemFile:
+        return inLanguage("%1 is a file that the system makes up as it is read (under /proc or /sys), not one that holds "
+                          "data: choose a file.",
+                          "%1 is 'n lêer wat die stelsel opmaak terwyl dit gelees word (onder /proc of /sys), nie een wat "
+                          "data bevat nie: kies 'n lêer.")
+            .arg(path);
+    case ReadRefusal::TooLarge:
+        return inLanguage("The file %1 is too large to be read: it holds more than %2.",
+                          "Die lêer %1 is te groot om gelees te word: dit bevat meer as %2.")
+            .arg(path, sizeText(limit));
+    case ReadRefusal::Changed:
+        return inLanguage("The file %1 changed while it was read (is it still being written?): try again when it is complete.",
+                          "Die lêer %1 het verander terwyl dit gelees is (word dit nog geskryf?): probeer weer wanneer dit klaar is.")
+            .arg(path);
+    case ReadRefusal::Unreadable:
+        break;
+    }
+    return inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2").arg(path, systemReason(read.error));
+}
 
 bool replaceWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {

@@ -1,4 +1,5 @@
-// Replacing a file only by a whole new one: the new content is written under a temporary name
+// Reading a file that the program is named (by a setting or by the user) only as a whole regular
+// file within a limit, and replacing a file only by a whole new one: the new content is written under a temporary name
 // beside the target, every write checked, flushed to the disk, renamed over the target, and the
 // folder's entry flushed too. A full disk, a file-size limit or a power cut leaves the target
 // either as it was or whole and new, never empty or half written. On failure the temporary file
@@ -13,6 +14,41 @@
 #include "runtime_export.h"
 
 namespace rt {
+
+// Why a file named to the program was not read.
+enum class ReadRefusal : quint8 {
+    None,         // read whole
+    Missing,      // no file of that name (a link to nothing among them)
+    NotAFile,     // a device, a pipe, a socket or a folder: it may have no end, and its size says nothing
+    SystemFile,   // a file the system makes as it is read (under /proc or /sys): its size says
+                  // nothing of what it gives
+    TooLarge,     // more than the limit
+    Changed,      // it changed while it was read (it is still being written)
+    Unreadable,   // the system refused to open or read it (`error`)
+};
+
+struct WholeFileRead
+{
+    ReadRefusal refusal = ReadRefusal::None;
+    int error = 0;          // the errno of an Unreadable file
+    QByteArray bytes;       // the file's bytes when it was read
+    qint64 modified = 0;    // the file read: its time in nanoseconds since the epoch, device and inode
+    quint64 device = 0, inode = 0;
+    bool ok() const { return refusal == ReadRefusal::None; }
+};
+
+// The one way the program reads a file it is named: only a regular file on a disk, no more than
+// `limit` bytes and one whatever its size claims, opened without waiting for a writer (a pipe
+// named as the file would wait) and read whole, or not at all with the reason. Never hangs on a
+// pipe, never reads a device without end.
+[[nodiscard]] ORVA_RUNTIME_EXPORT WholeFileRead readWholeFile(const QString &path, qint64 limit);
+// Why `path` would be refused before anything of it is read (Missing, NotAFile, SystemFile,
+// Unreadable), for what reads a named file its own way (a zip archive); None for a regular file
+// on a disk that can be opened.
+[[nodiscard]] ORVA_RUNTIME_EXPORT ReadRefusal namedFileRefusal(const QString &path);
+// Why the read of `path` within `limit` was refused, in the user's language ("The file X does
+// not exist."); empty when it was read.
+ORVA_RUNTIME_EXPORT QString readRefusalText(const WholeFileRead &read, const QString &path, qint64 limit);
 
 // Puts `bytes` in place of the file `path` (created when missing; an existing file keeps its
 // permissions). False with the reason in `error` ("<path>: No space left on device").

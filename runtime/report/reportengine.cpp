@@ -15,6 +15,7 @@
 
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/report/page.h"
 #include "runtime/report/pagefile.h"
 #include "runtime/report/pagequeue.h"
@@ -27,6 +28,10 @@
 namespace rt {
 
 namespace {
+
+// The most a picture file of a report may hold (a letterhead's logo holds some hundreds of
+// kilobytes).
+constexpr qint64 MaxPictureBytes = 32 * 1024 * 1024;
 
 enum class State : quint8 { New, Open, Closed, Cancelled, Failed };
 
@@ -283,9 +288,9 @@ void ReportEngine::Private::layoutBand(int bandId, qint32 originX, qint32 origin
                 continue;
             auto it = images.find(spec.imageFile);
             if (it == images.end()) {
-                QFile file(spec.imageFile);
-                // A picture that cannot be read prints nothing, as an empty picture control does.
-                it = images.insert(spec.imageFile, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+                // Read as every file the program is named: a picture that cannot be read (a pipe,
+                // a device, one beyond the limit) prints nothing, as an empty picture control does.
+                it = images.insert(spec.imageFile, readWholeFile(spec.imageFile, MaxPictureBytes).bytes);
             }
             if (it->isEmpty())
                 continue;

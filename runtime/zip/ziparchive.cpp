@@ -22,6 +22,7 @@
 #include <QTemporaryFile>
 
 #include "runtime/core/language.h"
+#include "runtime/core/wholefile.h"
 
 namespace rt::zip {
 
@@ -51,6 +52,14 @@ void setError(QString *error, const QString &text)
 
 Archive openForReading(const QString &path, QString *error)
 {
+    // A device, a pipe or a folder named as the archive is refused in words before the zip
+    // library opens it (it would wait on a pipe, and call a device no zip archive).
+    rt::WholeFileRead named;
+    named.refusal = rt::namedFileRefusal(path);
+    if (named.refusal == rt::ReadRefusal::NotAFile || named.refusal == rt::ReadRefusal::SystemFile) {
+        setError(error, rt::readRefusalText(named, path, 0));
+        return Archive();
+    }
     int rc = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &rc);
     if (!z) {

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +20,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTest>
 #include <QPointer>
 #include <QDeadlineTimer>
@@ -689,9 +694,11 @@ TEST_F(ImportWindows, AChosenFileIsListedWithoutABufferOfTheFileLimitPerLineAndN
 }
 
 // The reader window answers while it lists a long file, in Afrikaans: Ctrl+End pressed as its first
-// page shows is kept (once every line is in, the last one is highlighted), Kanselleer closes the
-// window and Werk by starts the import long before the file could have been listed. /dev/zero
-// typed as the file is refused with the reason and nothing of it is read.
+// page shows is answered at once, before the last line is listed, and is kept (once every line is
+// in, the last one is highlighted); Kanselleer closes the window before the listing ends, and Werk
+// by starts the import while the file is still being listed. No clock is read: what each key did
+// is seen, on the window's own thread, after the event that carried it. /dev/zero typed as the
+// file is refused with the reason and nothing of it is read.
 TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
 {
     GLO_LANGUAGENO() = 2;
@@ -712,6 +719,33 @@ TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
     }
     const QString copy = QDir::current().filePath(QStringLiteral("copy_sales"));
     ASSERT_TRUE(QFile::copy(path, copy));
+    // The line highlighted after each event of the reader window, as its thread handled it: after
+    // each move to the end, and whether the last line of the file was ever highlighted.
+    struct Seen
+    {
+        QMutex mutex;
+        QStringList atEnd;
+        bool lastHighlighted = false;
+    };
+    const auto seen = std::make_shared<Seen>();
+    const QString last = line(Lines);
+    rt::Window::addGlobalAfterEventHook([seen, last](rt::Window &w) {
+        if (w.procedureName() != QLatin1String("TranImport"))
+            return;
+        const QString highlighted = w.displayedRow(4, w.value(4).toInt()).value(0);
+        const QMutexLocker lock(&seen->mutex);
+        if (w.currentEvent().event == rt::Event::ScrollBottom && w.currentEvent().control == 4)
+            seen->atEnd << highlighted;
+        seen->lastHighlighted = seen->lastHighlighted || highlighted == last;
+    });
+    const auto atEnd = [&] {
+        const QMutexLocker lock(&seen->mutex);
+        return seen->atEnd;
+    };
+    const auto lastHighlighted = [&] {
+        const QMutexLocker lock(&seen->mutex);
+        return seen->lastHighlighted;
+    };
     mdtest::MessageBoxes boxes;
     start([] {
         prepareData();
@@ -743,32 +777,38 @@ TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
         << boxes.shown().constFirst().toStdString();
     EXPECT_EQ(reader->rowCount(4), 0);
 
+    // Ctrl+End as the first page shows: answered before the last line is in, and kept.
     const auto highlighted = [&] { return reader->displayedRow(4, reader->value(4).toInt()).value(0); };
-    QElapsedTimer listing;
-    listing.start();
     reader->setValue(3, path);
     reader->post(rt::Event::Accepted, 3);
     ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) > 0; }));
     rt::test::pressIn(reader->controlWidget(4), Qt::Key_End, Qt::ControlModifier);
-    // However long the listing takes on a busy machine.
-    ASSERT_TRUE(rt::test::pumpUntil([&] { return highlighted() == line(Lines); }, 120000)) << highlighted().toStdString();
-    const qint64 whole = listing.elapsed();
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return atEnd().size() == 1; }, 120000));
+    EXPECT_NE(atEnd().constFirst(), last);
+    EXPECT_TRUE(atEnd().constFirst().startsWith(QLatin1Char('"'))) << atEnd().constFirst().toStdString();
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return highlighted() == last; }, 120000)) << highlighted().toStdString();
     settle();
-    EXPECT_EQ(highlighted(), line(Lines));
+    EXPECT_EQ(highlighted(), last);
 
+    // Kanselleer right after Ctrl+End: the window closes before the listing ends (once it ended,
+    // the kept move would have highlighted the last line).
     reader->setValue(3, copy);
     reader->post(rt::Event::Accepted, 3);
     ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) > 0 && highlighted() == line(1); }));
-    QElapsedTimer cancelled;
-    cancelled.start();
+    {
+        const QMutexLocker lock(&seen->mutex);
+        seen->lastHighlighted = false;
+    }
     const QPointer<QWidget> first = reader->widget();
+    rt::test::pressIn(reader->controlWidget(4), Qt::Key_End, Qt::ControlModifier);
     press(reader, "?CANCEL");
     ASSERT_TRUE(waitFor([&] { return first.isNull() || !first->isVisible(); }));
-    EXPECT_LT(cancelled.elapsed(), whole / 2) << "the whole file listed in " << whole << " ms";
+    settle();
+    EXPECT_FALSE(lastHighlighted());
     EXPECT_EQ(boxes.count(), 1) << boxes.shown().join("/").toStdString();
 
-    // Werk by pressed as the first page shows: the import starts (its progress window shows) at
-    // once, not once the whole file is listed.
+    // Werk by pressed as the first page shows: the import starts (its progress window shows)
+    // while the file is still being listed; the listing waits for it.
     reader = openReader();
     ASSERT_TRUE(reader);
     reader->setValue(3, path);
@@ -780,17 +820,87 @@ TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
                 return p;
         return static_cast<rt::ProgressWindow *>(nullptr);
     };
-    QElapsedTimer updated;
-    updated.start();
+    const qsizetype movesBefore = atEnd().size();
+    rt::test::pressIn(reader->controlWidget(4), Qt::Key_End, Qt::ControlModifier);
     press(reader, "?UPDATETRAN");
     ASSERT_TRUE(rt::test::pumpUntil([&] { return progress() != nullptr; }, 120000));
-    EXPECT_LT(updated.elapsed(), whole / 3) << "the whole file listed in " << whole << " ms";
+    ASSERT_EQ(atEnd().size(), movesBefore + 1);
+    EXPECT_NE(atEnd().constLast(), last);
+    EXPECT_NE(highlighted(), last);
     // The import cancelled, its message answered, the window stays open until Kanselleer.
     const QPointer<QWidget> shown = reader->widget();
     QMetaObject::invokeMethod(progress(), "reject");
     ASSERT_TRUE(rt::test::pumpUntil([&] { return boxes.count() == 2; }, 120000)) << boxes.shown().join("/").toStdString();
     if (shown && shown->isVisible())
         press(reader, "?CANCEL");
+    ASSERT_TRUE(waitEnded()) << boxes.shown().join("/").toStdString();
+}
+
+// A file chosen again is read again: the list shows what it holds now, not what it held when it
+// was shown before, and a file refused once (a pipe then) is listed once it is a file.
+TEST_F(ImportWindows, TheSameFileChosenAgainIsReadAgainAlsoAfterItWasRefused)
+{
+    GLO_LANGUAGENO() = 2;
+    const QString path = QDir::current().filePath(QStringLiteral("season_sales"));
+    const auto write = [&](int lines, const QString &product) {
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < lines; ++i)
+            f.write(QString(saleLine).replace(QStringLiteral("APPLES"), product).toUtf8() + "\r\n");
+    };
+    mdtest::MessageBoxes boxes;
+    start([] {
+        prepareData();
+        TRANIMPORT();
+    });
+    const QString caption = QStringLiteral("Import TechnoFresh Electronic Sales Data");
+    // The file chosen in the file dialog, as a user chooses it: its name typed and Enter.
+    const auto choose = [&] {
+        ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+        auto *name = fileDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        rt::test::typeInto(name, path);
+        rt::test::pressIn(name, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([] { return fileDialog() == nullptr; }));
+    };
+    const auto product = [](rt::Window *reader) { return reader->displayedRow(4, 1).value(0).section(QLatin1Char(','), 10, 10); };
+
+    write(3, QStringLiteral("APPLES"));
+    choose();
+    rt::Window *reader = waitWindow(caption);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 3; }));
+    EXPECT_EQ(product(reader), "APPLES");
+
+    write(5, QStringLiteral("PEARS"));
+    press(reader, "?LOOKUPFILE");
+    choose();
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 5 && product(reader) == "PEARS"; }))
+        << reader->rowCount(4) << " " << product(reader).toStdString();
+
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    press(reader, "?LOOKUPFILE");
+    choose();
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    EXPECT_TRUE(boxes.shown().constFirst().contains(QStringLiteral("is nie 'n lêer wat ingevoer kan word nie")))
+        << boxes.shown().constFirst().toStdString();
+    settle();
+    EXPECT_EQ(reader->rowCount(4), 0);
+
+    write(2, QStringLiteral("PLUMS"));
+    press(reader, "?LOOKUPFILE");
+    choose();
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 2 && product(reader) == "PLUMS"; }))
+        << reader->rowCount(4) << " " << product(reader).toStdString();
+    // The name typed into the window's entry again reads it again too.
+    write(4, QStringLiteral("FIGS"));
+    reader->setValue(3, path);
+    reader->post(rt::Event::Accepted, 3);
+    ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 4 && product(reader) == "FIGS"; }))
+        << reader->rowCount(4) << " " << product(reader).toStdString();
+    press(reader, "?CANCEL");
     ASSERT_TRUE(waitEnded()) << boxes.shown().join("/").toStdString();
 }
 

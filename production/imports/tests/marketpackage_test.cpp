@@ -2,12 +2,15 @@
 // of the zip, the result files and the package moved aside.
 #include "production/imports/marketpackage.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/language.h"
 #include "runtime/zip/ziparchive.h"
 
 using namespace zrv06::imports;
@@ -131,6 +134,27 @@ TEST_F(Package, RefusesBadIdsAndPackagesWithoutTheirEntryChangingNothing)
     const UnpackedPackage none = unpackMarketPackage(dir.path(), QStringLiteral("ID3"));
     EXPECT_EQ(none.outcome, UnpackedPackage::Outcome::NoPackage);
     EXPECT_EQ(read("_Sales"), "earlier\r\n");
+}
+
+// A pipe or a device named as the package is refused in words of its own case, in the user's
+// language, before the zip library opens it (it waited on a pipe without end, and told a device
+// in its own English); nothing is written.
+TEST_F(Package, APipeOrADeviceNamedAsThePackageIsRefusedInWords)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("ID4.zip")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("ID5.zip")));
+    for (const int language : {1, 2}) {
+        rt::languageNumber() = qint16(language);
+        for (const char *id : {"ID4", "ID5"}) {
+            const UnpackedPackage result = unpackMarketPackage(dir.path(), QString::fromLatin1(id));
+            EXPECT_EQ(result.outcome, UnpackedPackage::Outcome::Refused) << id;
+            EXPECT_TRUE(result.message.contains(language == 1 ? QStringLiteral("(it is a device, a pipe or a folder)")
+                                                              : QStringLiteral("(dit is 'n toestel, 'n pyp of 'n vouer)")))
+                << qPrintable(result.message);
+        }
+    }
+    rt::languageNumber() = 1;
+    EXPECT_FALSE(QFile::exists(path("_Sales")));
 }
 
 } // namespace

@@ -629,24 +629,61 @@ TEST_F(ReaderFiles, AFileStillBeingWrittenIsNeitherStagedInPartNorRenamed)
     EXPECT_EQ(count(ACCESS_QzA91()), 10);
 }
 
-// A device, a pipe, a folder or a /proc file typed as the file is refused with the reason before
-// anything of it is read (a device or a pipe may never end, and its size says nothing), in the
-// user's language.
+// A device, a pipe, a folder, a file the system makes up as it is read (/proc, /sys) or a file
+// beyond the limit typed as the file is refused with a reason of its own case before anything
+// of it is read (a device or a pipe may never end, and the size of any of them but the last says
+// nothing), in the user's language, by every reader: a pallet file is not called a market-data
+// file.
 TEST_F(ReaderFiles, OnlyARegularFileIsRead)
 {
     const QString fifo = QDir::current().filePath(QStringLiteral("pipe_sales"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_TRUE(QDir::current().mkdir(QStringLiteral("folder_sales")));
     const QString folder = QDir::current().filePath(QStringLiteral("folder_sales"));
-    for (const QString &path : {QStringLiteral("/dev/zero"), fifo, folder, QStringLiteral("/proc/self/status")}) {
-        SCOPED_TRACE(path.toStdString());
+    // Beyond the limit by a byte, and holding nothing on the disk.
+    const QString large = QDir::current().filePath(QStringLiteral("large_pallets.csv"));
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MaxImportFileBytes + 1));
+    }
+    const auto device = [](const QString &path) {
+        return std::pair{QStringLiteral("%1 is not a file that can be imported (it is a device, a pipe or a folder): choose a file.").arg(path),
+                         QStringLiteral("%1 is nie 'n lêer wat ingevoer kan word nie (dit is 'n toestel, 'n pyp of 'n vouer): kies 'n lêer.").arg(path)};
+    };
+    const auto system = [](const QString &path) {
+        return std::pair{QStringLiteral("%1 is a file that the system makes up as it is read (under /proc or /sys), not one that "
+                                        "holds data: choose a file.").arg(path),
+                         QStringLiteral("%1 is 'n lêer wat die stelsel opmaak terwyl dit gelees word (onder /proc of /sys), nie "
+                                        "een wat data bevat nie: kies 'n lêer.").arg(path)};
+    };
+    struct Case
+    {
+        QString path;
+        const ReaderSettings *reader;
+        std::pair<QString, QString> reason;
+    };
+    const ReaderSettings *sales = &salesReader(MarketService::TechnoFresh);
+    QList<Case> cases{
+        {QStringLiteral("/dev/zero"), sales, device(QStringLiteral("/dev/zero"))},
+        {fifo, sales, device(fifo)},
+        {folder, sales, device(folder)},
+        {QStringLiteral("/proc/self/status"), sales, system(QStringLiteral("/proc/self/status"))},
+        {large, &palletReader(),
+         {QStringLiteral("The file %1 is too large to be read: it holds more than 256 MB.").arg(large),
+          QStringLiteral("Die lêer %1 is te groot om gelees te word: dit bevat meer as 256 MB.").arg(large)}},
+    };
+    // A sysfs file claims 4096 bytes and gives fewer (it was told it changed while it was read).
+    for (const QString &sys : {QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"), QStringLiteral("/sys/devices/system/cpu/online")})
+        if (QFileInfo(sys).isFile())
+            cases.append({sys, sales, system(sys)});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         for (const int language : {1, 2}) {
             GLO_LANGUAGENO() = language;
-            const ReaderRun run = importReaderFile(salesReader(MarketService::TechnoFresh), path);
+            const ReaderRun run = importReaderFile(*c.reader, c.path);
             EXPECT_EQ(run.end, ReaderEnd::NotRead);
-            EXPECT_EQ(run.message,
-                      language == 1 ? QStringLiteral("%1 is not a file that can be imported (it is a device, a pipe or a folder): choose a file.").arg(path)
-                                    : QStringLiteral("%1 is nie 'n lêer wat ingevoer kan word nie (dit is 'n toestel, 'n pyp of 'n vouer): kies 'n lêer.").arg(path));
+            EXPECT_EQ(run.message, language == 1 ? c.reason.first : c.reason.second);
         }
     }
     GLO_LANGUAGENO() = 1;

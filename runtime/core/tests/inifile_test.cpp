@@ -1,10 +1,12 @@
 #include "runtime/core/inifile.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -199,3 +201,32 @@ TEST(IniFile, StationsWritingAtOnceKeepEachOthersKeys)
 }
 
 } // namespace
+
+// A settings file that is no regular file (a link to /dev/zero, which made the program read
+// without end, or a pipe, which made it wait for a writer for ever) or that is beyond the limit
+// reads as a missing one, with the defaults, at once; a write to it fails with the reason and
+// leaves it as it was, so that nothing a user keeps there is lost.
+TEST(IniFile, ASettingsFileThatIsNoRegularFileOrTooLargeReadsAsMissingAndIsNotWrittenOver)
+{
+    rt::test::TempDir dir;
+    const QString zero = dir.file(QStringLiteral("zero.INI"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString pipe = dir.file(QStringLiteral("pipe.INI"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString large = dir.file(QStringLiteral("large.INI"));
+    const QByteArray largeText = "[USER]\nLastUsed=3\n" + QByteArray(rt::MaxSettingsFileBytes, ';');
+    writeFile(large, largeText);
+
+    for (const QString &path : {zero, pipe, large}) {
+        rt::IniFile ini(path);
+        EXPECT_EQ(ini.intValue(u"USER", u"LastUsed", 1), 1) << path.toStdString();
+        EXPECT_EQ(ini.sections(), QStringList()) << path.toStdString();
+        EXPECT_FALSE(ini.setValue(u"USER", u"LastUsed", QStringLiteral("4"))) << path.toStdString();
+        EXPECT_TRUE(ini.errorString().contains(path)) << ini.errorString().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(zero).symLinkTarget(), QStringLiteral("/dev/zero"));
+    EXPECT_EQ(QFileInfo(pipe).isFile(), false);
+    EXPECT_TRUE(QFileInfo(pipe).exists());
+    EXPECT_EQ(readFile(large), largeText);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+}

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/language.h"
 #include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/smallfilesystem.h"
@@ -327,3 +328,86 @@ TEST(WholeFile, TheTemporaryIsClosedOnExecAndTheUmaskNeverChanges)
 }
 
 } // namespace
+
+namespace {
+
+// A FIFO, a link and a folder made where a file is expected.
+QString fifo(const rt::test::TempDir &dir, const char *name)
+{
+    const QString path = dir.file(QString::fromLatin1(name));
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+QString link(const rt::test::TempDir &dir, const char *name, const char *target)
+{
+    const QString path = dir.file(QString::fromLatin1(name));
+    return QFile::link(QString::fromLatin1(target), path) ? path : QString();
+}
+
+} // namespace
+
+// The one way a file named to the program is read: a regular file within the limit is read whole;
+// a device (also through a link), a pipe (which would wait for a writer without end), a folder,
+// a file the system makes up as it is read and a file beyond the limit are refused at once, each
+// with a reason of its own in both languages.
+TEST(WholeFile, OnlyARegularFileWithinTheLimitIsRead)
+{
+    rt::test::TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("ten"), "0123456789"));
+    ASSERT_TRUE(writeFile(dir.file("eleven"), "0123456789A"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const QString pipe = fifo(dir, "pipe");
+    const QString zero = link(dir, "zero.ini", "/dev/zero");
+    const QString nowhere = link(dir, "nowhere.ini", "/nonexistent/orva.ini");
+    ASSERT_FALSE(pipe.isEmpty());
+    ASSERT_FALSE(zero.isEmpty());
+    ASSERT_FALSE(nowhere.isEmpty());
+
+    const rt::WholeFileRead ten = rt::readWholeFile(dir.file("ten"), 10);
+    EXPECT_EQ(ten.refusal, rt::ReadRefusal::None);
+    EXPECT_EQ(ten.bytes, QByteArray("0123456789"));
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.file("ten")).constData(), &st), 0);
+    EXPECT_EQ(ten.inode, quint64(st.st_ino));
+    EXPECT_TRUE(rt::readRefusalText(ten, dir.file("ten"), 10).isEmpty());
+
+    struct Case
+    {
+        QString path;
+        rt::ReadRefusal refusal;
+    };
+    QList<Case> cases{
+        {dir.file("absent"), rt::ReadRefusal::Missing},
+        {nowhere, rt::ReadRefusal::Missing},
+        {dir.file("eleven"), rt::ReadRefusal::TooLarge},
+        {dir.file("folder"), rt::ReadRefusal::NotAFile},
+        {pipe, rt::ReadRefusal::NotAFile},
+        {zero, rt::ReadRefusal::NotAFile},
+        {QStringLiteral("/dev/zero"), rt::ReadRefusal::NotAFile},
+        {QStringLiteral("/proc/self/status"), rt::ReadRefusal::SystemFile},
+    };
+    // A sysfs file claims 4096 bytes and gives fewer.
+    for (const char *sys : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online"})
+        if (QFileInfo(QString::fromLatin1(sys)).isFile())
+            cases.append({QString::fromLatin1(sys), rt::ReadRefusal::SystemFile});
+    for (const int language : {1, 2}) {
+        rt::languageNumber() = qint16(language);
+        QSet<QString> reasons;
+        for (const Case &c : cases) {
+            const rt::WholeFileRead read = rt::readWholeFile(c.path, 10);
+            EXPECT_EQ(read.refusal, c.refusal) << c.path.toStdString();
+            EXPECT_TRUE(read.bytes.isEmpty()) << c.path.toStdString();
+            const QString reason = rt::readRefusalText(read, QStringLiteral("X"), 10);
+            EXPECT_TRUE(reason.contains(QLatin1Char('X'))) << reason.toStdString();
+            reasons.insert(reason);
+        }
+        // One reason per kind of refusal: a pipe is not told it changed, a /proc file not that
+        // it is a device.
+        EXPECT_EQ(reasons.size(), 4) << language;
+    }
+    EXPECT_EQ(rt::readRefusalText(rt::readWholeFile(dir.file("eleven"), 10), QStringLiteral("X"), 10),
+              QStringLiteral("Die lêer X is te groot om gelees te word: dit bevat meer as 10 grepe."));
+    rt::languageNumber() = 1;
+    EXPECT_EQ(rt::readRefusalText(rt::readWholeFile(pipe, 10), QStringLiteral("X"), 10),
+              QStringLiteral("X is not a file that can be read (it is a device, a pipe or a folder): choose a file."));
+}

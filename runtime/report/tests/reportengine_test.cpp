@@ -1,5 +1,7 @@
 #include "runtime/report/reportengine.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -478,7 +480,7 @@ TEST(ReportEngine, LandscapeTurnsThePaperAndTheDefaultAreasFollow)
     EXPECT_EQ(pages[1].items.back().y, 7468);
 }
 
-TEST(ReportEngine, ImagesAreCarriedInThePageAndAMissingPictureIsLeftEmpty)
+TEST(ReportEngine, ImagesAreCarriedInThePageAndAMissingOrUnreadablePictureIsLeftEmpty)
 {
     test::TempDir dir;
     QFile picture(dir.file("logo.png"));
@@ -492,6 +494,13 @@ TEST(ReportEngine, ImagesAreCarriedInThePageAndAMissingPictureIsLeftEmpty)
                                            .imageFile = dir.file("logo.png")});
     const int missing = s.addControl(detail, {.kind = ControlKind::Image, .x = 5158, .width = 1792, .height = 1823,
                                               .imageFile = dir.file("absent.png")});
+    // A pipe named as the picture (which would wait for a writer for ever and freeze every
+    // window) and a link to a device that never ends are left empty as a missing one is, at once.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.bmp")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.file("zero.bmp")));
+    for (const char *name : {"pipe.bmp", "zero.bmp"})
+        s.addControl(detail, {.kind = ControlKind::Image, .x = 5158, .width = 1792, .height = 1823,
+                              .imageFile = dir.file(name)});
     ListSource rows({QStringLiteral("N")});
     rows.addRow({1});
     ReportEngine engine(s);
