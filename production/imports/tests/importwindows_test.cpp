@@ -784,7 +784,7 @@ TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
     ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) > 0; }));
     rt::test::pressIn(reader->controlWidget(4), Qt::Key_End, Qt::ControlModifier);
     ASSERT_TRUE(rt::test::pumpUntil([&] { return atEnd().size() == 1; }, 120000));
-    EXPECT_NE(atEnd().constFirst(), last);
+    EXPECT_NE(atEnd().constFirst().toStdString(), last.toStdString());
     EXPECT_TRUE(atEnd().constFirst().startsWith(QLatin1Char('"'))) << atEnd().constFirst().toStdString();
     ASSERT_TRUE(rt::test::pumpUntil([&] { return highlighted() == last; }, 120000)) << highlighted().toStdString();
     settle();
@@ -825,8 +825,8 @@ TEST_F(ImportWindows, TheReaderWindowAnswersWhileItListsAndRefusesADevice)
     press(reader, "?UPDATETRAN");
     ASSERT_TRUE(rt::test::pumpUntil([&] { return progress() != nullptr; }, 120000));
     ASSERT_EQ(atEnd().size(), movesBefore + 1);
-    EXPECT_NE(atEnd().constLast(), last);
-    EXPECT_NE(highlighted(), last);
+    EXPECT_NE(atEnd().constLast().toStdString(), last.toStdString());
+    EXPECT_NE(highlighted().toStdString(), last.toStdString());
     // The import cancelled, its message answered, the window stays open until Kanselleer.
     const QPointer<QWidget> shown = reader->widget();
     QMetaObject::invokeMethod(progress(), "reject");
