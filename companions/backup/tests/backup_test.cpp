@@ -780,7 +780,7 @@ TEST_F(BackupTest, ASettingsFileNamedAsNoSetsFileIsRefused)
         {"a|b.ini", QStringLiteral("a|b.ini")},
         {".hidden.ini", QStringLiteral(".hidden.ini")},
         {"notes.ini", QStringLiteral("notes.ini")},
-        {"a\x01b.ini", QStringLiteral("a\uFFFDb.ini")},
+        {"a\x01" "b.ini", QStringLiteral("a\uFFFDb.ini")},
         {"caf\x82.ini", QStringLiteral("caf\uFFFD.ini")},
         {"BRAMB.INI", QStringLiteral("BRAMB.INI")},
     };

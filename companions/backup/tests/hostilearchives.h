@@ -77,6 +77,8 @@ inline bool writeZipWithZeros(const QString &path, const std::vector<ZerosEntry>
         crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(restZeros.constData()), uInt(restZeros.size())),
                             restZeros.size());
         crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())), tail.size());
+        if (cutFrom > 0)
+            crc = ~crc;   // the whole's, not what is there
         const quint64 size = cutFrom > 0 ? quint64(cutFrom) : quint64(content.size() + zeros + tail.size());
         const quint64 packedSize = quint64(head.size() + blocks * block.size() + rest.size() + end.size());
         if (size >= 0xFFFFFFFFull)
