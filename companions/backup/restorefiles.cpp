@@ -304,7 +304,9 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
     QList<qint64> sizes;
     QString error;
     if (!rt::zip::listArchive(archivePath, &names, &error, &sizes))
-        return error;
+        return rt::inLanguage("%1. It was not restored and the data set is left as it is.",
+                              "%1. Dit is nie herstel nie en die datastel bly soos dit is.")
+            .arg(error);
     // An entry of the archive's top folder by its name in any case; -1 when there is none.
     auto entry = [&names](const QString &name) -> qsizetype {
         for (qsizetype i = 0; i < names.size(); ++i)

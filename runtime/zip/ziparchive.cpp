@@ -68,8 +68,8 @@ QString openProblem(const QString &path, int code)
 {
     switch (code) {
     case ZIP_ER_EXISTS:
-        return inLanguage("%1 holds one name twice, as no archive of this program does",
-                          "%1 bevat een naam twee keer, soos geen argief van hierdie program nie")
+        return inLanguage("%1 holds one name twice, which no archive of this program does",
+                          "%1 bevat een naam twee keer, wat geen argief van hierdie program doen nie")
             .arg(path);
     case ZIP_ER_NOENT:
         return inLanguage("%1 does not exist", "%1 bestaan nie").arg(path);

@@ -861,6 +861,19 @@ void expectSetAsItWas(const QString &set, const QByteArray &database, const QByt
     EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// A restore of `archive` into `set` refused, saying `says`, before anything of it was unpacked,
+// and the set as it was.
+void expectRefusedBeforeUnpacking(const QString &archive, const QString &set, const QString &says,
+                                  const QByteArray &database, const QByteArray &settings)
+{
+    const UnpackingSeen unpacking;
+    const RestoreResult result = restoreBackup(archive, set);
+    EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+    EXPECT_TRUE(result.detail.contains(says)) << result.detail.toStdString();
+    EXPECT_FALSE(unpacking.seen());
+    expectSetAsItWas(set, database, settings);
+}
+
 // Nothing of a backup runs in the live data set: a database that holds anything but the set's own
 // tables and indexes as the program makes them (a trigger, a view, a table or index of its own, a
 // view in place of a file, a key made otherwise) is refused before anything is unpacked, naming
@@ -972,12 +985,7 @@ TEST_F(BackupTest, ABackupsJunkIsRefusedBeforeAnythingIsUnpacked)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(writeZipWithZeros(archive, c.entries));
         ASSERT_LT(QFileInfo(archive).size(), 8 << 20);
-        const UnpackingSeen unpacking;
-        const RestoreResult result = restoreBackup(archive, dataSet());
-        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
-        EXPECT_TRUE(result.detail.contains(c.says)) << result.detail.toStdString();
-        EXPECT_FALSE(unpacking.seen());
-        expectSetAsItWas(dataSet(), database, settings);
+        expectRefusedBeforeUnpacking(archive, dataSet(), c.says, database, settings);
     }
 }
 
@@ -1257,12 +1265,7 @@ TEST_F(BackupTest, ABackupThatCouldOnlyFailLateIsRefusedInWordsBeforeAnythingIsU
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(writeZipWithZeros(archive, c.entries));
-        const UnpackingSeen unpacking;
-        const RestoreResult result = restoreBackup(archive, dataSet());
-        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
-        EXPECT_TRUE(result.detail.contains(c.says)) << result.detail.toStdString();
-        EXPECT_FALSE(unpacking.seen());
-        expectSetAsItWas(dataSet(), database, settings);
+        expectRefusedBeforeUnpacking(archive, dataSet(), c.says, database, settings);
         EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
 }
