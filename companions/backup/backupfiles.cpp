@@ -2,6 +2,7 @@
 // packing a data set and making a backup; see backupfiles.h. Restoring is restorefiles.cpp.
 #include "companions/backup/backupfiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,13 +46,24 @@ QString trimmedRight(QString text)
     return text;
 }
 
-// The settings files of a folder: every "*.ini" whatever the case of its name.
+bool isDataSetSettingsFile(const QString &name)
+{
+    // The set's own settings, the main program's window positions (and each library's before its
+    // start), what the imports remember of the files they staged, and the window positions of
+    // the conversion and of this program: every settings file the programs keep in a set's folder.
+    static const char *const names[] = {"Bramb.Ini",  "orva.INI",  "OkaBack.INI", "orvaconv.INI", "imports.INI",
+                                        "zrv01.INI",  "zrv02.INI", "zrv03.INI",   "zrv04.INI",    "zrv05.INI",
+                                        "zrv06.INI",  "zrv1a.INI"};
+    return std::any_of(std::begin(names), std::end(names),
+                       [&name](const char *own) { return name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0; });
+}
+
 QStringList settingsFilesIn(const QString &dir)
 {
     QStringList names;
     const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &f : files)
-        if (f.suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0)
+        if (isDataSetSettingsFile(f.fileName()) && !names.contains(f.fileName(), Qt::CaseInsensitive))
             names.append(f.fileName());
     return names;
 }

@@ -15,7 +15,10 @@ enum class Interrupted : quint8;
 namespace steps {
 
 QString trimmedRight(QString text);
-// The settings files of a folder: every "*.ini" whatever the case of its name.
+// Whether `name` names, in any case, a settings file that the programs keep in a data set's
+// folder: only these are backed up and restored, never another "*.ini" that lies there.
+bool isDataSetSettingsFile(const QString &name);
+// The settings files of a data set's folder, each once whatever the case of its name.
 QStringList settingsFilesIn(const QString &dir);
 // "<what> (<reason>)", or `what` when the reason is not known.
 QString failedBecause(const QString &what, const QString &reason);

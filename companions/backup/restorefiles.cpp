@@ -156,6 +156,25 @@ QString layoutProblem(const QString &path, bool olderLayouts)
                : rt::inLanguage("it holds none of the data set's files", "dit bevat geen van die datastel se lêers nie");
 }
 
+// The size of the pages of a record database whose first bytes are `header`; 0 when it tells none.
+quint32 pageSizeOf(const QByteArray &header)
+{
+    if (header.size() < 18)
+        return 0;
+    const quint32 size = quint32(quint8(header.at(16))) << 8 | quint8(header.at(17));
+    return size == 1 ? 65536 : size;
+}
+
+// The same of the record database at `path`; 0 when there is none or it cannot be read.
+quint32 pageSizeOf(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = file.read(18);
+    return header.startsWith(QByteArrayView("SQLite format 3\0", 16)) ? pageSizeOf(header) : 0;
+}
+
 // Why a record database whose first bytes are `header`, and which unpacks to `size` bytes, is no
 // database this program reads; empty when its header is sound. Such a file begins with a header
 // of 100 bytes: its mark, its page size, the versions of its format and, when the two counters
@@ -170,7 +189,7 @@ QString headerProblem(const QByteArray &header, qint64 size)
     };
     if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         return rt::inLanguage("it is no database", "dit is geen databasis nie");
-    const quint32 pageSize = number(16, 2) == 1 ? 65536 : number(16, 2);
+    const quint32 pageSize = pageSizeOf(header);
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || number(19, 1) < 1 || number(19, 1) > 2
         || number(44, 4) > 4 || number(56, 4) > 3)
         return rt::inLanguage("it is a database of a form that this program does not read",
@@ -206,33 +225,24 @@ QString versionIn(const std::optional<QString> &stored)
 // The most a settings file of a data set holds.
 constexpr qint64 MaxSettingsBytes = 1 << 20;
 
-// Whether `name` may name a settings file of a data set: the program names them in plain
-// letters, never with a control character (a line feed among them), a hidden dot at the start, or
-// a character that a file name on a Windows disk cannot hold ("|" among them).
-bool isSettingsName(const QString &name)
-{
-    if (name.startsWith(QLatin1Char('.')))
-        return false;
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format
-            || QStringView(u"|<>:\"\\?*").contains(c))
-            return false;
-    return true;
-}
-
 // The first entry of `names` (with the sizes they declare) that no data set holds: only the
-// record database and settings files of at most MaxSettingsBytes, in the archive's top folder;
-// empty when there is none.
+// record database and the settings files a data set's folder holds, each of at most
+// MaxSettingsBytes and each once, in the archive's top folder; empty when there is none. Names
+// are judged as their bytes say: a byte that is not UTF-8 matches none of them.
 QString strangeEntry(const QStringList &names, const QList<qint64> &sizes)
 {
+    QSet<QString> seen;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
         if (name.contains(QLatin1Char('/')))
             return name;
+        if (const QString key = name.toLower(); seen.contains(key))
+            return name;
+        else
+            seen.insert(key);
         if (name.compare(rt::dataSetDatabaseName(), Qt::CaseInsensitive) == 0)
             continue;
-        if (QFileInfo(name).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) != 0
-            || (i < sizes.size() && sizes.at(i) > MaxSettingsBytes) || !isSettingsName(name))
+        if (!isDataSetSettingsFile(name) || (i < sizes.size() && sizes.at(i) > MaxSettingsBytes))
             return name;
     }
     return QString();
@@ -251,7 +261,7 @@ QString strangeEntryProblem(const QString &archivePath, const QString &name)
     // A control character of the name shows as a mark of its own, never as a break of the message.
     QString entry = name;
     for (QChar &c : entry)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format)
             c = QChar::ReplacementCharacter;
     return rt::inLanguage("%1 holds \"%2\", which no data set holds. It was not restored and the data set is left as it is.",
                           "%1 bevat \"%2\", wat geen datastel bevat nie. Dit is nie herstel nie en die datastel bly soos dit is.")
@@ -294,7 +304,9 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
     QList<qint64> sizes;
     QString error;
     if (!rt::zip::listArchive(archivePath, &names, &error, &sizes))
-        return error;
+        return rt::inLanguage("%1. It was not restored and the data set is left as it is.",
+                              "%1. Dit is nie herstel nie en die datastel bly soos dit is.")
+            .arg(error);
     // An entry of the archive's top folder by its name in any case; -1 when there is none.
     auto entry = [&names](const QString &name) -> qsizetype {
         for (qsizetype i = 0; i < names.size(); ++i)
@@ -324,27 +336,51 @@ QString archiveProblem(const QString &archivePath, const QString &dataSetDir)
         return noVersionBackup(archivePath, version);
     if (orvaconv::compareVersions(version, FCVERSION()) > 0)
         return newerBackup(archivePath, version);
-    // Room for the unpacked archive and the safety copy of the data set together.
+    // Room for the unpacked archive, the safety copy of the data set and the write-ahead log that
+    // takes the backup's database into the set, together.
     qint64 needed = dataSetSize(dataSetDir);
     for (const qint64 size : std::as_const(sizes))
         needed = size > std::numeric_limits<qint64>::max() - needed ? std::numeric_limits<qint64>::max() : needed + size;
+    needed = sizes.at(database) > std::numeric_limits<qint64>::max() - needed ? std::numeric_limits<qint64>::max()
+                                                                              : needed + sizes.at(database);
     const QStorageInfo disk(dataSetDir);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && needed > disk.bytesAvailable())
-        return rt::inLanguage("Restoring %1 needs %2 bytes, to unpack it and to keep a safety copy of the data set, but "
-                              "the disk that holds %3 has only %4 bytes free: the disk is too full.",
-                              "Om %1 te herstel is %2 grepe nodig, om dit uit te pak en 'n veiligheidskopie van die "
-                              "datastel te hou, maar die skyf met %3 het net %4 grepe vry: die skyf is te vol.")
+        return rt::inLanguage("Restoring %1 needs %2 bytes, to unpack it, to keep a safety copy of the data set and to "
+                              "write its database into the data set, but the disk that holds %3 has only %4 bytes free: "
+                              "the disk is too full.",
+                              "Om %1 te herstel is %2 grepe nodig, om dit uit te pak, 'n veiligheidskopie van die "
+                              "datastel te hou en sy databasis in die datastel te skryf, maar die skyf met %3 het net "
+                              "%4 grepe vry: die skyf is te vol.")
             .arg(archivePath)
             .arg(needed)
             .arg(dataSetDir)
             .arg(disk.bytesAvailable());
+    // The database is put in place page by page through its write-ahead log, which holds the whole
+    // of it before it is folded into the set's file: the restore can change the size of the set's
+    // pages no more than that log can.
+    if (const quint32 own = pageSizeOf(databaseIn(dataSetDir)), theirs = pageSizeOf(header); own != 0 && own != theirs)
+        return rt::inLanguage("%1 holds a data set stored in pages of %2 bytes, but the data set %3 is stored in pages "
+                              "of %4 bytes, which a restore cannot change. It was not restored and the data set is left "
+                              "as it is.",
+                              "%1 bevat 'n datastel wat in bladsye van %2 grepe gestoor is, maar die datastel %3 is in "
+                              "bladsye van %4 grepe gestoor, wat 'n herstel nie kan verander nie. Dit is nie herstel "
+                              "nie en die datastel bly soos dit is.")
+            .arg(archivePath)
+            .arg(theirs)
+            .arg(QDir::toNativeSeparators(dataSetDir))
+            .arg(own);
     // Nothing of the backup may run in the live data set: its database's schema is judged where
     // it lies in the archive. What the judging reads of it is inflated once into a folder of the
     // data set, which the next open removes if the program is cut short meanwhile.
     QTemporaryDir judging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-judging-XXXXXX")));
     if (!judging.isValid())
-        return QStringLiteral("%1: no room to judge the backup").arg(dataSetDir);
-    if (const QString problem = foreignSchemaInArchive(archivePath, names.at(database), judging.path(),
+        return rt::inLanguage("There is no room in %1 to judge the backup: make room on its disk, or see that the folder "
+                              "may be written, and restore again. It was not restored and the data set is left as it is.",
+                              "Daar is nie plek in %1 om die rugsteun te beoordeel nie: maak plek op sy skyf, of sorg dat "
+                              "daar in die gids geskryf kan word, en herstel weer. Dit is nie herstel nie en die datastel "
+                              "bly soos dit is.")
+            .arg(QDir::toNativeSeparators(dataSetDir));
+    if (const QString problem = schemaProblemInArchive(archivePath, names.at(database), judging.path(),
                                                        orvaconv::compareVersions(version, FCVERSION()) < 0);
         !problem.isEmpty())
         return rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
@@ -731,7 +767,7 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
                                                                      : rt::IniFile(stagedSettings).find(u"SPECS", u"Version")),
                                   FCVERSION())
         < 0;
-    QString problem = foreignSchemaIn(staging.filePath(rt::dataSetDatabaseName()), olderLayouts);
+    QString problem = schemaProblemIn(staging.filePath(rt::dataSetDatabaseName()), olderLayouts);
     if (problem.isEmpty())
         problem = layoutProblem(staging.filePath(rt::dataSetDatabaseName()), olderLayouts);
     if (!problem.isEmpty()) {

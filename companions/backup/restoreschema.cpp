@@ -38,7 +38,7 @@ std::vector<rt::StoredFile> dataSetFiles()
 // The schema judged through `db`.
 QString judged(sqlite3 *db, bool olderLayouts)
 {
-    return rt::foreignSchemaObject(db, {dataSetFiles(), int(orvaconv::layoutVersions().size()), olderLayouts});
+    return rt::schemaProblem(db, {dataSetFiles(), int(orvaconv::layoutVersions().size()), olderLayouts});
 }
 
 QString unreadable(const QString &reason)
@@ -48,7 +48,7 @@ QString unreadable(const QString &reason)
 
 } // namespace
 
-QString foreignSchemaInArchive(const QString &archivePath, const QString &entry, const QString &spillDir,
+QString schemaProblemInArchive(const QString &archivePath, const QString &entry, const QString &spillDir,
                                bool olderLayouts)
 {
     QString problem;
@@ -60,7 +60,7 @@ QString foreignSchemaInArchive(const QString &archivePath, const QString &entry,
     return problem;
 }
 
-QString foreignSchemaIn(const QString &path, bool olderLayouts)
+QString schemaProblemIn(const QString &path, bool olderLayouts)
 {
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);

@@ -16,11 +16,11 @@ namespace okaback {
 // an older layout is let in only with `olderLayouts` (a backup of an older version). The database
 // is read in place: what the judging reads of the entry is inflated once into a temporary file
 // in `spillDir`.
-QString foreignSchemaInArchive(const QString &archivePath, const QString &entry, const QString &spillDir,
+QString schemaProblemInArchive(const QString &archivePath, const QString &entry, const QString &spillDir,
                                bool olderLayouts);
 
 // The same for the record database at `path`.
-QString foreignSchemaIn(const QString &path, bool olderLayouts);
+QString schemaProblemIn(const QString &path, bool olderLayouts);
 
 // The layout versions that the database `db` records, by label in lower case, read within the
 // bounds of a judging; false with the reason in `problem` when it cannot be so read.

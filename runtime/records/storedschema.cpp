@@ -156,19 +156,33 @@ QString schemaSizeProblem(sqlite3 *db, qint64 maxObjects, qint64 maxBytes)
     // A sound b-tree has at least one cell on each page below its root, and fewer pages above its
     // leaves than leaves.
     const qint64 maxPages = 2 * maxObjects + 2;
-    QSet<quint32> seen;
+    // Every page the walk is to visit is named once, and checked as it is named: a b-tree names
+    // each of its pages once, so the list of pages to visit never holds more than `maxPages`,
+    // whatever a page's cells name.
+    QSet<quint32> named{1};
     std::vector<quint32> toVisit{1};
+    bool tooMany = false;
+    QString problem;
+    auto name = [&](quint32 child) {
+        if (child < 1 || child > pages)
+            problem = damaged;
+        else if (named.contains(child))
+            problem = inLanguage("its schema is damaged: it names one of its pages more than once",
+                                 "sy skema is beskadig: dit noem een van sy bladsye meer as een keer");
+        else if (named.size() >= maxPages)
+            tooMany = true;
+        else {
+            named.insert(child);
+            toVisit.push_back(child);
+        }
+        return problem.isEmpty() && !tooMany;
+    };
     qint64 objects = 0;
     qint64 bytes = 0;
     QByteArray page(int(pageSize), '\0');
-    while (!toVisit.empty()) {
+    while (!toVisit.empty() && !tooMany) {
         const quint32 at = toVisit.back();
         toVisit.pop_back();
-        if (at < 1 || at > pages || seen.contains(at))
-            return damaged;
-        if (seen.size() >= maxPages)
-            break;   // told as too many objects below
-        seen.insert(at);
         if (file->pMethods->xRead(file, page.data(), int(pageSize), sqlite3_int64(at - 1) * pageSize) != SQLITE_OK)
             return damaged;
         const qsizetype head = at == 1 ? 100 : 0;
@@ -180,14 +194,15 @@ QString schemaSizeProblem(sqlite3 *db, qint64 maxObjects, qint64 maxBytes)
         const qsizetype pointers = head + (interior ? 12 : 8);
         if (pointers + 2 * qsizetype(cells) > qsizetype(usable))
             return damaged;
-        if (interior)
-            toVisit.push_back(number(page, head + 8, 4));
+        if (interior && !name(number(page, head + 8, 4)))
+            break;
         for (quint32 i = 0; i < cells; ++i) {
             const qsizetype cell = number(page, pointers + 2 * i, 2);
             if (cell < pointers || cell + 4 > qsizetype(usable))
                 return damaged;
             if (interior) {
-                toVisit.push_back(number(page, cell, 4));
+                if (!name(number(page, cell, 4)))
+                    break;
                 continue;
             }
             // The cell starts with the size of its row as a variable-length number.
@@ -206,10 +221,12 @@ QString schemaSizeProblem(sqlite3 *db, qint64 maxObjects, qint64 maxBytes)
             if (objects > maxObjects || bytes > maxBytes)
                 break;
         }
-        if (objects > maxObjects || bytes > maxBytes)
+        if (objects > maxObjects || bytes > maxBytes || !problem.isEmpty() || tooMany)
             break;
     }
-    if (objects > maxObjects || seen.size() >= maxPages)
+    if (!problem.isEmpty())
+        return problem;
+    if (objects > maxObjects || tooMany)
         return inLanguage("its schema holds more than the %1 objects that this program makes",
                           "sy skema bevat meer as die %1 voorwerpe wat hierdie program maak")
             .arg(maxObjects);
@@ -341,7 +358,7 @@ bool recordedLayouts(sqlite3 *db, int maxRows, QHash<QString, int> *versions, QS
     return true;
 }
 
-QString foreignSchemaObject(sqlite3 *db, const SchemaJudging &judging)
+QString schemaProblem(sqlite3 *db, const SchemaJudging &judging)
 {
     // No row the program writes in a schema or a layout comes near 1 MiB.
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);

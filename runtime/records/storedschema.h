@@ -58,12 +58,14 @@ private:
     long long m_left;
 };
 
-// What of the schema of the open database `db` the record driver would not make for the files
+// Why the schema of the open database `db` is not one that the record driver makes for the files
 // (each stored in the database of its directory under its disk name) and for the table of their
-// layout versions, named in the user's language; empty when there is nothing else. Every stored
+// layout versions, in the user's language: an object the driver does not make, named; an object
+// twice; text not in UTF-8; a schema larger, or damaged; an older layout where none may be; a
+// judging past its budget. Empty when the schema is the program's. Every stored
 // object is one that the driver makes, one to one (no name twice); the text is UTF-8; the schema
 // is no larger than the program's would be. Only the schema and the layout table are read.
-ORVA_RUNTIME_EXPORT QString foreignSchemaObject(sqlite3 *db, const SchemaJudging &judging);
+ORVA_RUNTIME_EXPORT QString schemaProblem(sqlite3 *db, const SchemaJudging &judging);
 
 // The layout versions that the layout table of `db` records, by label in lower case, read without
 // keeping more than `maxRows` rows: false with the reason in `problem` (in the user's language)

@@ -1,6 +1,7 @@
 // Zip archives over libzip; see ziparchive.h.
 #include "runtime/zip/ziparchive.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -19,9 +20,11 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 #include "runtime/core/language.h"
+#include "runtime/core/systemreason.h"
 #include "runtime/core/wholefile.h"
 
 namespace rt::zip {
@@ -33,6 +36,16 @@ constexpr zip_uint32_t DeflateLevel = 6;
 // The most bytes a connection reads of a database entry: many times what judging a data set's
 // schema and layouts reads.
 constexpr qint64 EntryReadBudget = qint64(64) << 20;
+// The most bytes of a database entry inflated to reach what the connection reads: the pages it
+// reads may lie at the end of the file, so the whole of the largest data set (a few hundred MB)
+// may have to be inflated, once; four times that inflates in a few seconds.
+constexpr qint64 EntryInflateBudget = qint64(1) << 30;
+// A data set's database packs to no less than a fiftieth of its size once it is large (its pages
+// are full of records); only pages of zeros pack to near a thousandth. An entry that declares a
+// size of more than `PackedRatioFrom` bytes from fewer than 1/`MaxPackedRatio` as many packed is
+// no data set: inflating it would only cost time and the disk.
+constexpr qint64 PackedRatioFrom = qint64(64) << 20;
+constexpr qint64 MaxPackedRatio = 100;
 
 struct Discard
 {
@@ -50,6 +63,31 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+// Why the archive at `path` cannot be opened, from the zip library's code for it, in the user's
+// language: the library words its reasons in English only.
+QString openProblem(const QString &path, int code)
+{
+    switch (code) {
+    case ZIP_ER_EXISTS:
+        return inLanguage("%1 holds one name twice, which no archive of this program does",
+                          "%1 bevat een naam twee keer, wat geen argief van hierdie program doen nie")
+            .arg(path);
+    case ZIP_ER_NOENT:
+        return inLanguage("%1 does not exist", "%1 bestaan nie").arg(path);
+    case ZIP_ER_NOZIP:
+        return inLanguage("%1 is no zip archive", "%1 is geen zip-argief nie").arg(path);
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return inLanguage("%1 cannot be read (%2)", "%1 kan nie gelees word nie (%2)").arg(path, systemReason(errno));
+    case ZIP_ER_MEMORY:
+        return inLanguage("%1 cannot be read: there is not enough memory", "%1 kan nie gelees word nie: daar is nie genoeg geheue nie")
+            .arg(path);
+    default:
+        return inLanguage("%1 is a damaged zip archive", "%1 is 'n beskadigde zip-argief").arg(path);
+    }
+}
+
 Archive openForReading(const QString &path, QString *error)
 {
     // A device, a pipe or a folder named as the archive is refused in words before the zip
@@ -61,14 +99,36 @@ Archive openForReading(const QString &path, QString *error)
         return Archive();
     }
     int rc = 0;
+    errno = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &rc);
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, rc);
-        setError(error, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(zip_error_strerror(&e))));
-        zip_error_fini(&e);
-    }
+    if (!z)
+        setError(error, openProblem(path, rc));
     return Archive(z);
+}
+
+// The packed data of entry `name` of `path` cannot be inflated: the library's reason is told as
+// damage, in the user's language.
+QString damagedEntry(const QString &path, const QString &name)
+{
+    return inLanguage("%1: %2: its packed data is damaged or cut short",
+                      "%1: %2: sy ingepakte data is beskadig of afgekap")
+        .arg(path, name);
+}
+
+// The name of entry `index` as its bytes say, never a guess at another encoding: a name that is
+// not UTF-8 keeps a replacement mark where its bytes are not (and `valid` is set false).
+QString entryName(zip_t *z, zip_uint64_t index, bool *valid = nullptr)
+{
+    const char *raw = zip_get_name(z, index, ZIP_FL_ENC_RAW);
+    if (valid)
+        *valid = raw != nullptr;
+    if (!raw)
+        return QString();
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString name = decode(QByteArrayView(raw));
+    if (valid && decode.hasError())
+        *valid = false;
+    return name;
 }
 
 QString archiveError(zip_t *z, const QString &path)
@@ -97,16 +157,14 @@ bool readEntry(zip_t *z, zip_uint64_t index, const QString &path, Sink &&sink, Q
 {
     std::unique_ptr<zip_file_t, CloseFile> file(zip_fopen_index(z, index, 0));
     if (!file) {
-        setError(error, archiveError(z, path));
+        setError(error, damagedEntry(path, entryName(z, index)));
         return false;
     }
     char buffer[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
         if (n < 0) {
-            setError(error, QStringLiteral("%1: %2: %3")
-                                .arg(path, QString::fromUtf8(zip_get_name(z, index, 0)),
-                                     QString::fromUtf8(zip_file_strerror(file.get()))));
+            setError(error, damagedEntry(path, entryName(z, index)));
             return false;
         }
         if (n == 0)
@@ -205,7 +263,7 @@ OpenedEntry openEntry(const QString &archivePath, const QString &name, QString *
     if (!opened.archive)
         return opened;
     const QByteArray wanted = name.toUtf8();
-    opened.index = zip_name_locate(opened.archive.get(), wanted.constData(), ZIP_FL_ENC_GUESS);
+    opened.index = zip_name_locate(opened.archive.get(), wanted.constData(), ZIP_FL_ENC_RAW);
     if (opened.index < 0)
         setError(error, QStringLiteral("%1: no entry %2").arg(archivePath, name));
     return opened;
@@ -284,14 +342,15 @@ bool listArchive(const QString &archivePath, QStringList *names, QString *error,
         sizes->clear();
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *name = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        bool named = true;
+        const QString name = entryName(z.get(), zip_uint64_t(i), &named);
         zip_stat_t st;
         zip_stat_init(&st);
-        if (!name || (sizes && zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0)) {
-            setError(error, archiveError(z.get(), archivePath));
+        if ((!named && name.isNull()) || (sizes && zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0)) {
+            setError(error, inLanguage("%1 is a damaged zip archive", "%1 is 'n beskadigde zip-argief").arg(archivePath));
             return false;
         }
-        names->append(QString::fromUtf8(name));
+        names->append(name);
         if (sizes)
             sizes->append((st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(std::numeric_limits<qint64>::max())
                               ? qint64(st.size)
@@ -325,9 +384,9 @@ bool extractArchive(const QString &archivePath, const QString &targetDir, QStrin
     QStringList all;
     std::set<QString> seen;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *raw = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString name = raw ? QString::fromUtf8(raw) : QString();
-        if (!isSafeEntryName(name) || isSpecialEntry(z.get(), zip_uint64_t(i))) {
+        bool utf8 = true;
+        const QString name = entryName(z.get(), zip_uint64_t(i), &utf8);
+        if (!utf8 || !isSafeEntryName(name) || isSpecialEntry(z.get(), zip_uint64_t(i))) {
             setError(error, QStringLiteral("%1: the entry \"%2\" cannot be unpacked safely").arg(archivePath, name));
             return false;
         }
@@ -429,8 +488,11 @@ struct EntrySource
     qint64 size = 0;
     QFile *spill = nullptr;
     qint64 readBudget = 0;
-    bool overBudget = false;
-    bool failed = false;
+    qint64 inflateBudget = 0;   // bytes that may still be inflated
+    bool overBudget = false;    // the connection read more than readBudget
+    bool overInflated = false;  // reaching what it read took more than inflateBudget
+    QString failure;            // why a read failed, told when it happens: the file is reset before
+                                // the connection is closed, and its error with it
     std::unique_ptr<zip_file_t, CloseFile> file;
     qint64 inflated = 0;   // bytes of the entry in the spill file
 
@@ -443,47 +505,59 @@ struct EntrySource
         }
         readBudget -= bytes;
         const qint64 end = std::min(size, offset + bytes);
+        if (end - inflated > inflateBudget) {
+            overInflated = true;
+            return -1;
+        }
         if (inflated < end) {
             if (!file) {
                 file.reset(zip_fopen_index(archive, index, 0));
-                if (!file || !spill->seek(0))
-                    return fail();
+                if (!file)
+                    return fail(QString());
+                if (!spill->seek(0))
+                    return fail(spill->errorString());
             }
             static thread_local std::vector<char> block(1 << 18);
             while (inflated < end) {
                 const zip_int64_t n = zip_fread(file.get(), block.data(), zip_uint64_t(block.size()));
-                if (n < 0 || (n > 0 && spill->write(block.data(), n) != n))
-                    return fail();
+                if (n < 0)
+                    return fail(QString());
+                if (n > 0 && spill->write(block.data(), n) != n)
+                    return fail(spill->errorString());
                 if (n == 0)
                     break;
                 inflated += n;
+                inflateBudget -= n;
             }
             if (!spill->flush())
-                return fail();
+                return fail(spill->errorString());
         }
         if (offset >= inflated)
             return 0;
         const qint64 wanted = std::min(bytes, inflated - offset);
         qint64 done = 0;
         if (!spill->seek(offset))
-            return fail();
+            return fail(spill->errorString());
         while (done < wanted) {
             const qint64 n = spill->read(into + done, wanted - done);
             if (n <= 0)
-                return fail();
+                return fail(spill->errorString());
             done += n;
         }
         // Further inflating goes on at the spill file's end.
         if (!spill->seek(inflated))
-            return fail();
+            return fail(spill->errorString());
         return done;
     }
 
-    qint64 fail()
+    // A failed read: `reason` is the spill file's; a null one says the packed data is damaged.
+    qint64 fail(const QString &reason)
     {
-        failed = true;
+        if (failure.isNull())
+            failure = reason.isNull() ? QStringLiteral("") : reason;
         return -1;
     }
+    bool failed() const { return !failure.isNull(); }
 };
 
 // The sources that connections of the entry file system may open, by the name they open.
@@ -622,6 +696,19 @@ bool readEntryDatabase(const QString &archivePath, const QString &name, const QS
         setError(error, QStringLiteral("%1: %2: not a plain file").arg(archivePath, name));
         return false;
     }
+    const qint64 declared = qint64(st.size);
+    const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < zip_uint64_t(declared) ? qint64(st.comp_size)
+                                                                                                   : declared;
+    if (declared > PackedRatioFrom && declared / MaxPackedRatio > packed) {
+        setError(error, inLanguage("%1: %2: it declares %3 bytes packed into %4, which no data set of this program "
+                                   "packs into: only empty pages pack so tightly",
+                                   "%1: %2: dit gee %3 grepe op, ingepak in %4, waarin geen datastel van hierdie "
+                                   "program inpak nie: net leë bladsye pak so dig in")
+                            .arg(archivePath, name)
+                            .arg(declared)
+                            .arg(packed));
+        return false;
+    }
     QTemporaryFile spill(QDir(spillDir).filePath(QStringLiteral("entry-XXXXXX")));
     if (!spill.open()) {
         setError(error, QStringLiteral("%1: %2").arg(spill.fileName(), spill.errorString()));
@@ -633,6 +720,7 @@ bool readEntryDatabase(const QString &archivePath, const QString &name, const QS
     source.size = qint64(st.size);
     source.spill = &spill;
     source.readBudget = EntryReadBudget;
+    source.inflateBudget = EntryInflateBudget;
     const QByteArray fileName = "orva-archive-entry-" + QByteArray::number(quintptr(&source), 16);
     const char *fileSystem = entryFileSystem();
     {
@@ -660,11 +748,18 @@ bool readEntryDatabase(const QString &archivePath, const QString &name, const QS
                             .arg(EntryReadBudget));
         return false;
     }
-    if (source.failed) {
-        setError(error, QStringLiteral("%1: %2: %3").arg(archivePath, name,
-                                                         spill.error() != QFileDevice::NoError
-                                                             ? spill.errorString()
-                                                             : QString::fromUtf8(zip_strerror(entry.archive.get()))));
+    if (source.overInflated) {
+        setError(error, inLanguage("%1: %2: judging it inflates more than %3 bytes of it, more than any data set of "
+                                   "this program needs",
+                                   "%1: %2: om dit te beoordeel word meer as %3 grepe daarvan uitgepak, meer as wat "
+                                   "enige datastel van hierdie program nodig het")
+                            .arg(archivePath, name)
+                            .arg(EntryInflateBudget));
+        return false;
+    }
+    if (source.failed()) {
+        setError(error, source.failure.isEmpty() ? damagedEntry(archivePath, name)
+                                                 : QStringLiteral("%1: %2").arg(spill.fileName(), source.failure));
         return false;
     }
     return rc == SQLITE_OK;

@@ -32,8 +32,9 @@ ORVA_RUNTIME_EXPORT bool writeArchive(const QString &archivePath, const std::vec
 // cannot be opened, holds nothing, or any entry fails.
 ORVA_RUNTIME_EXPORT bool testArchive(const QString &archivePath, QString *error);
 
-// The names of the archive's entries in archive order; false when it cannot be read. `sizes`
-// gets the size each entry declares it unpacks to.
+// The names of the archive's entries in archive order, each as its bytes say in UTF-8 (a byte
+// that is not UTF-8 shows as a replacement mark, never as a guess at another encoding); false
+// when it cannot be read. `sizes` gets the size each entry declares it unpacks to.
 ORVA_RUNTIME_EXPORT bool listArchive(const QString &archivePath, QStringList *names, QString *error,
                                      QList<qint64> *sizes = nullptr);
 
@@ -54,13 +55,15 @@ ORVA_RUNTIME_EXPORT bool readArchiveEntryStart(const QString &archivePath, const
 // Lets `use` read the database stored as the one entry named exactly `name`, in place, through a
 // read-only connection of its own. The entry is inflated once, as far as the connection reads,
 // into a temporary file in `spillDir` (removed afterwards); the connection reads at most 64 MiB in
-// all, past which reads fail and so does this. False as readArchiveEntry, or when the connection
-// cannot be opened or the temporary file written.
+// all and at most 1 GiB of the entry is inflated to reach it, past which reads fail and so does
+// this. An entry that declares more than 64 MiB packed a hundred times tighter is refused
+// unread, as no database of the program packs so. False as readArchiveEntry, or when the
+// connection cannot be opened or the temporary file written; the reason in the user's language.
 ORVA_RUNTIME_EXPORT bool readEntryDatabase(const QString &archivePath, const QString &name, const QString &spillDir,
                                            const std::function<void(sqlite3 *db)> &use, QString *error);
 
 // Unpacks every entry of the archive into the existing folder `targetDir`. Refuses the whole
-// archive, before writing anything, when an entry name is not safe, an entry is a link or a
+// archive, before writing anything, when an entry name is not safe or not UTF-8, an entry is a link or a
 // folder tree entry other than a plain folder, or two entries share a name; every entry is
 // checked against its CRC while it is written. `names` gets the unpacked names.
 ORVA_RUNTIME_EXPORT bool extractArchive(const QString &archivePath, const QString &targetDir, QStringList *names,

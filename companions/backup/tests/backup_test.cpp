@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTest>
 
 #include "base/dictionary/agentfiles.h"
@@ -640,6 +641,16 @@ TEST(RestoreTest, AnArchiveIsJudgedByItsDirectoryAndHeaderBeforeAnythingIsUnpack
     const QByteArray sound = sqliteFile(elsewhere.file(QStringLiteral("sound.db")),
                                         "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(2000000))");
     ASSERT_GT(sound.size(), 2000000);
+    // A database that fits beside the safety copy, but not once more in the write-ahead log that
+    // takes it into the set.
+    const qint64 free = QStorageInfo(set).bytesAvailable() - (1536 << 10) - (64 << 10);
+    const QByteArray fitsOnce = sqliteFile(elsewhere.file(QStringLiteral("once.db")),
+                                           QByteArray("CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(")
+                                               .append(QByteArray::number(free * 3 / 4))
+                                               .append("))")
+                                               .constData());
+    ASSERT_LT(fitsOnce.size(), free);
+    ASSERT_GT(2 * fitsOnce.size(), free + (128 << 10));
     const struct
     {
         const char *what;
@@ -649,6 +660,7 @@ TEST(RestoreTest, AnArchiveIsJudgedByItsDirectoryAndHeaderBeforeAnythingIsUnpack
         {"zeros", QByteArray(8 << 20, '\0'), "holds no data set of this program: it is no database (in its orva.vrx)"},
         {"cut short", sound.left(8192), "holds no data set of this program: it is cut short (in its orva.vrx)"},
         {"no room beside the safety copy", sound, "the disk is too full"},
+        {"no room for the write-ahead log", fitsOnce, "the disk is too full"},
     };
     const QString archive = elsewhere.file(QStringLiteral("backup.zip"));
     for (const auto &c : cases) {
@@ -748,10 +760,11 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
     (void)database;
 }
 
-// A settings file of the archive's top folder is restored only under a name that a data set's
-// settings file can have: one with a line feed, another control character or a "|" in it, or a
-// hidden one, is no set's file and the archive is refused before anything is unpacked, naming it
-// without breaking the message.
+// Only the settings files a data set's folder holds are restored, each once: any other name (one
+// with a line feed, another control character or a "|" in it, a hidden one, a name judged by its
+// bytes that are not UTF-8, or one the programs never write) is no set's file and the archive is
+// refused before anything is unpacked, naming it without breaking the message. The set's own
+// settings files are restored.
 TEST_F(BackupTest, ASettingsFileNamedAsNoSetsFileIsRefused)
 {
     const QByteArray database = changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
@@ -766,6 +779,10 @@ TEST_F(BackupTest, ASettingsFileNamedAsNoSetsFileIsRefused)
         {"tab\there.ini", QStringLiteral("tab\uFFFDhere.ini")},
         {"a|b.ini", QStringLiteral("a|b.ini")},
         {".hidden.ini", QStringLiteral(".hidden.ini")},
+        {"notes.ini", QStringLiteral("notes.ini")},
+        {"a\x01" "b.ini", QStringLiteral("a\uFFFDb.ini")},
+        {"caf\x82.ini", QStringLiteral("caf\uFFFD.ini")},
+        {"BRAMB.INI", QStringLiteral("BRAMB.INI")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -779,6 +796,12 @@ TEST_F(BackupTest, ASettingsFileNamedAsNoSetsFileIsRefused)
         EXPECT_FALSE(unpacking.seen());
         EXPECT_FALSE(QFileInfo::exists(QDir(dataSet()).filePath(QString::fromUtf8(c.name))));
     }
+    writeZip(archive, {{"orva.vrx", database, 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=6.0c\r\n", 0},
+                       {"OkaBack.INI", "[Main]\r\nX=1\r\n", 0}, {"ZRV05.ini", "[Main]\r\nX=2\r\n", 0}});
+    const RestoreResult own = restoreBackup(archive, dataSet());
+    EXPECT_EQ(own.outcome, RestoreOutcome::Success) << own.detail.toStdString();
+    EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("OkaBack.INI"))), "[Main]\r\nX=1\r\n");
+    EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("ZRV05.ini"))), "[Main]\r\nX=2\r\n");
 }
 
 // What was judged before unpacking is judged again on what was unpacked: an archive swapped for
@@ -836,6 +859,19 @@ void expectSetAsItWas(const QString &set, const QByteArray &database, const QByt
     EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("orva.vrx"))), database);
     EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("Bramb.Ini"))), settings);
     EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A restore of `archive` into `set` refused, saying `says`, before anything of it was unpacked,
+// and the set as it was.
+void expectRefusedBeforeUnpacking(const QString &archive, const QString &set, const QString &says,
+                                  const QByteArray &database, const QByteArray &settings)
+{
+    const UnpackingSeen unpacking;
+    const RestoreResult result = restoreBackup(archive, set);
+    EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+    EXPECT_TRUE(result.detail.contains(says)) << result.detail.toStdString();
+    EXPECT_FALSE(unpacking.seen());
+    expectSetAsItWas(set, database, settings);
 }
 
 // Nothing of a backup runs in the live data set: a database that holds anything but the set's own
@@ -949,12 +985,7 @@ TEST_F(BackupTest, ABackupsJunkIsRefusedBeforeAnythingIsUnpacked)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(writeZipWithZeros(archive, c.entries));
         ASSERT_LT(QFileInfo(archive).size(), 8 << 20);
-        const UnpackingSeen unpacking;
-        const RestoreResult result = restoreBackup(archive, dataSet());
-        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
-        EXPECT_TRUE(result.detail.contains(c.says)) << result.detail.toStdString();
-        EXPECT_FALSE(unpacking.seen());
-        expectSetAsItWas(dataSet(), database, settings);
+        expectRefusedBeforeUnpacking(archive, dataSet(), c.says, database, settings);
     }
 }
 
@@ -1106,12 +1137,30 @@ TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsU
         sqlite3_close(to);
         return readAll(path);
     }();
+    // Schema pages whose every cell names one page, whose every cell names one more: a walk that
+    // checked a page only when it came to it would list thousands of pages to visit.
+    const QByteArray fanningOut = [&] {
+        PageFile file(readAll(base));
+        const quint32 middle = file.pages() + 1;
+        file.grow(2);
+        PageFile::fanOut(file.page(1), 100, file.pageSize(), middle);
+        PageFile::fanOut(file.page(middle), 0, file.pageSize(), middle + 1);
+        file.page(middle + 1)[0] = 0x0D;   // a leaf without cells
+        return file.bytes();
+    }();
+    // A table of layouts whose one row lies behind 128 MiB of zero pages, packed a thousand times
+    // tighter: judging it would inflate them all.
+    PageFile farHead(readAll(base));
+    const qint64 farZeros = qint64(128) << 20;
+    const QByteArray farTail = okabacktest::backwardsLayoutPages(farHead, rootPage(base, "OrvaLayouts"), 1, farZeros);
     const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
     const struct
     {
         const char *what;
         QByteArray database;
         QString says;
+        qint64 zeros = 0;
+        QByteArray tail = {};
     } cases[] = {
         {"a table of layouts whose pages loop", looping,
          QStringLiteral("its table of layouts holds more than the 62 rows that this program writes there")},
@@ -1132,13 +1181,23 @@ TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsU
                      "INSERT INTO sqlite_schema SELECT s.* FROM sqlite_schema AS s, n WHERE s.name = 'sqlite_autoindex_OrvaLayouts_1'"),
          QStringLiteral("its schema holds more than the")},
         {"text stored as UTF-16", utf16, QStringLiteral("its text is stored as UTF-16le, but this program stores text as UTF-8")},
+        {"schema pages that each name one page over and over", fanningOut,
+         QStringLiteral("its schema is damaged: it names one of its pages more than once")},
+        {"a row behind pages of zeros", farHead.bytes(),
+         QStringLiteral("it cannot be read (%1: orva.vrx: it declares %2 bytes packed into")
+             .arg(m_dir.file(QStringLiteral("hostile.zip")))
+             .arg(farHead.bytes().size() + farZeros + farTail.size()),
+         farZeros, farTail},
     };
     const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
     const QString archive = m_dir.file(QStringLiteral("hostile.zip"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        writeZip(archive, {{"orva.vrx", c.database, 0}, {"Bramb.Ini", settings, 0}});
-        EXPECT_LT(QFileInfo(archive).size(), 64 << 10);
+        if (c.zeros > 0)
+            ASSERT_TRUE(writeZipWithZeros(archive, {{"orva.vrx", c.database, c.zeros, c.tail}, {"Bramb.Ini", settings}}));
+        else
+            writeZip(archive, {{"orva.vrx", c.database, 0}, {"Bramb.Ini", settings, 0}});
+        EXPECT_LT(QFileInfo(archive).size(), 256 << 10);
         const UnpackingSeen unpacking;
         const RestoreResult result = restoreBackup(archive, dataSet());
         EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
@@ -1151,6 +1210,64 @@ TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsU
     writeZip(archive, {{"orva.vrx", readAll(base), 0}, {"Bramb.Ini", settings, 0}});
     const RestoreResult own = restoreBackup(archive, dataSet());
     EXPECT_EQ(own.outcome, RestoreOutcome::Success) << own.detail.toStdString();
+}
+
+// What would fail only once the set is changed, or be told in the zip library's English, is
+// refused before anything is unpacked in words of the program: a sound set stored in pages of
+// another size (which the swap into the set's write-ahead log cannot take), a database whose
+// packed data is cut short, and an archive that holds one name twice.
+TEST_F(BackupTest, ABackupThatCouldOnlyFailLateIsRefusedInWordsBeforeAnythingIsUnpacked)
+{
+    const QString base = m_dir.file(QStringLiteral("base.vrx"));
+    (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base,
+                      LAYOUT_TABLE "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 15)");
+    auto inPagesOf = [&](int size) {
+        const QString path = m_dir.file(QStringLiteral("pages%1.vrx").arg(size));
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(base, path));
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        // The statements only need the program's collation to be there.
+        sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
+                                 [](void *, int a, const void *x, int b, const void *y) {
+                                     const int c = std::memcmp(x, y, size_t(std::min(a, b)));
+                                     return c != 0 ? c : a - b;
+                                 });
+        EXPECT_EQ(sqlite3_exec(db, QByteArray("PRAGMA page_size = " + QByteArray::number(size) + "; VACUUM").constData(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return readAll(path);
+    };
+    const QByteArray sound = readAll(base);
+    const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
+    const QString archive = m_dir.file(QStringLiteral("late.zip"));
+    const QString set = QDir::toNativeSeparators(dataSet());
+    const struct
+    {
+        const char *what;
+        std::vector<ZerosEntry> entries;
+        QString says;
+    } cases[] = {
+        {"pages of 512 bytes", {{"orva.vrx", inPagesOf(512)}, {"Bramb.Ini", settings}},
+         QStringLiteral("%1 holds a data set stored in pages of 512 bytes, but the data set %2 is stored in pages of "
+                        "4096 bytes, which a restore cannot change.")
+             .arg(archive, set)},
+        {"pages of 65536 bytes", {{"orva.vrx", inPagesOf(65536)}, {"Bramb.Ini", settings}},
+         QStringLiteral("%1 holds a data set stored in pages of 65536 bytes").arg(archive)},
+        {"a deflate stream cut after its first pages", {{"orva.vrx", sound.left(8192), 0, {}, sound.size()}, {"Bramb.Ini", settings}},
+         QStringLiteral("%1: orva.vrx: its packed data is damaged or cut short").arg(archive)},
+        {"a name twice", {{"orva.vrx", sound}, {"Bramb.Ini", settings}, {"Bramb.Ini", settings}},
+         QStringLiteral("%1 holds one name twice").arg(archive)},
+    };
+    const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeZipWithZeros(archive, c.entries));
+        expectRefusedBeforeUnpacking(archive, dataSet(), c.says, database, settings);
+        EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
 }
 
 // A database whose pages are read from the end backwards, behind 512 MiB of zero pages, is read

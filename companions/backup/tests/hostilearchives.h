@@ -23,9 +23,13 @@ struct ZerosEntry
     QByteArray content;
     qint64 zeros = 0;
     QByteArray tail = {};
+    // More than 0: the entry declares this size, and its deflate stream ends, without its last
+    // block, after what it holds: a stream cut short.
+    qint64 cutFrom = 0;
 };
 
-// Writes a zip whose entries each hold `content`, then `zeros` zero bytes, then `tail`. The zeros
+// Writes a zip whose entries each hold `content`, then `zeros` zero bytes, then `tail`, under any
+// name (twice too, as no zip library writes). The zeros
 // are never held or compressed whole: one block of them is deflated once, after a full flush, and
 // repeated, so that an entry of gigabytes takes a few megabytes and well under a second.
 inline bool writeZipWithZeros(const QString &path, const std::vector<ZerosEntry> &entries)
@@ -39,7 +43,7 @@ inline bool writeZipWithZeros(const QString &path, const std::vector<ZerosEntry>
     };
     constexpr qint64 Block = 1 << 20;
     QByteArray directory;
-    for (const auto &[name, content, zeros, tail] : entries) {
+    for (const auto &[name, content, zeros, tail, cutFrom] : entries) {
         z_stream z{};
         if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             return false;
@@ -60,7 +64,7 @@ inline bool writeZipWithZeros(const QString &path, const std::vector<ZerosEntry>
         const qint64 blocks = zeros / Block;
         const QByteArray block = blocks > 0 ? deflated(QByteArray(Block, '\0'), Z_FULL_FLUSH) : QByteArray();
         const QByteArray rest = deflated(QByteArray(zeros % Block, '\0'), Z_FULL_FLUSH);
-        const QByteArray end = deflated(tail, Z_FINISH);
+        const QByteArray end = deflated(tail, cutFrom > 0 ? Z_FULL_FLUSH : Z_FINISH);
         deflateEnd(&z);
         uLong crc = crc32(0, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size()));
         if (blocks > 0) {
@@ -73,7 +77,9 @@ inline bool writeZipWithZeros(const QString &path, const std::vector<ZerosEntry>
         crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(restZeros.constData()), uInt(restZeros.size())),
                             restZeros.size());
         crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())), tail.size());
-        const quint64 size = quint64(content.size() + zeros + tail.size());
+        if (cutFrom > 0)
+            crc = ~crc;   // the whole's, not what is there
+        const quint64 size = cutFrom > 0 ? quint64(cutFrom) : quint64(content.size() + zeros + tail.size());
         const quint64 packedSize = quint64(head.size() + blocks * block.size() + rest.size() + end.size());
         if (size >= 0xFFFFFFFFull)
             return false;
@@ -174,6 +180,23 @@ public:
     }
     // Most cells an interior page of `size` bytes holds.
     static size_t interiorCells(int size) { return size_t(size - 12) / 8; }
+    // Makes the page `p` of `size` bytes, its b-tree header at `head` (100 on the first page), an
+    // interior page of a table's b-tree whose every cell names the one page `child`, as does its
+    // right-most pointer: all its cell pointers point at one cell, so it holds as many as fit.
+    static void fanOut(char *p, int head, int size, quint32 child)
+    {
+        std::memset(p + head, 0, size_t(size - head));
+        const int cell = size - 6;
+        const quint32 cells = quint32(size - head - 12 - 6) / 2;
+        p[head] = 0x05;
+        put(p + head + 3, cells, 2);
+        put(p + head + 5, quint32(cell), 2);
+        put(p + head + 8, child, 4);
+        put(p + cell, child, 4);
+        put(p + cell + 4, 0x8101, 2);   // the key 129
+        for (quint32 i = 0; i < cells; ++i)
+            put(p + head + 12 + 2 * i, quint32(cell), 2);
+    }
 
 private:
     static quint32 number(const char *at, int bytes)

@@ -1,7 +1,8 @@
 // How long judging a backup's record database takes, and how much memory at its peak, for the
 // hostile backups of a few kilobytes or megabytes (a table of layouts whose b-tree points at one
 // page over and over, two levels and three; 3,000,000 rows of layouts; the pages read backwards
-// behind 1 GiB of zero pages; 300 views of about 1 MB; a schema row repeated 200,000 times), and
+// behind 1 GiB of zero pages; 300 views of about 1 MB; a schema row repeated 200,000 times;
+// schema pages of 64 KiB a thousand deep whose every cell names the next page), and
 // for the floor: the set's own backup, judged the same way. Run one case per process under
 // /usr/bin/time -v, e.g. --benchmark_filter=Judge/Looping; the counter peak_MiB is the peak
 // resident memory of the judging alone (the process's high-water mark is reset before it).
@@ -131,6 +132,34 @@ QString backwards()
     return archive;
 }
 
+// Schema pages of 64 KiB, a thousand deep, whose every cell names the next page: 85 kB packed. A
+// walk that listed every page a cell names before it checked it would list 32 million.
+QString fanningOut()
+{
+    constexpr int Size = 65536;
+    constexpr quint32 Depth = 1000;
+    QByteArray bytes(qsizetype(Size) * Depth, '\0');
+    std::memcpy(bytes.data(), readAll(baseCopy(QStringLiteral("fanout.vrx"), "SELECT 1")).constData(), 100);
+    auto put = [&bytes](qsizetype at, quint32 value) {
+        for (int i = 3; i >= 0; --i, value >>= 8)
+            bytes[at + i] = char(value & 0xFF);
+    };
+    bytes[16] = 0;
+    bytes[17] = 1;   // pages of 65536 bytes
+    put(28, Depth);
+    put(92, quint32(quint8(bytes[24])) << 24 | quint32(quint8(bytes[25])) << 16 | quint32(quint8(bytes[26])) << 8
+                | quint8(bytes[27]));
+    for (quint32 page = 1; page < Depth; ++page)
+        PageFile::fanOut(bytes.data() + qsizetype(page - 1) * Size, page == 1 ? 100 : 0, Size, page + 1);
+    bytes[qsizetype(Depth - 1) * Size] = 0x0D;
+    const QString path = file(QStringLiteral("fanout.vrx"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        qFatal("cannot write");
+    out.close();
+    return zipped(path);
+}
+
 QString viewsOfAMegabyte()
 {
     QByteArray sql = "SELECT 1";
@@ -166,7 +195,7 @@ void judge(benchmark::State &state, const QString &archive, bool refused)
     state.counters["zip_bytes"] = double(QFileInfo(archive).size());
     for (auto _ : state) {
         resetPeak();
-        const QString problem = okaback::foreignSchemaInArchive(archive, QStringLiteral("orva.vrx"), spill, true);
+        const QString problem = okaback::schemaProblemInArchive(archive, QStringLiteral("orva.vrx"), spill, true);
         state.counters["peak_MiB"] = peakMiB();
         if (problem.isEmpty() == refused) {
             state.SkipWithError(("unexpected: " + problem.left(300)).toUtf8().constData());
@@ -201,6 +230,12 @@ void Judge_Backwards(benchmark::State &state)
     judge(state, archive, true);
 }
 
+void Judge_FanningOut(benchmark::State &state)
+{
+    static const QString archive = fanningOut();
+    judge(state, archive, true);
+}
+
 void Judge_Views(benchmark::State &state)
 {
     static const QString archive = viewsOfAMegabyte();
@@ -223,6 +258,7 @@ BENCHMARK(Judge_Looping)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_Looping)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_ManyLayoutRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_Backwards)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Judge_FanningOut)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_Views)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_RepeatedRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
