@@ -178,15 +178,19 @@ void EDITAGENTTARGETS()
 
     // A new target proposes its dates once, with the first crop taken.
     bool proposed = form.request() != RequestInsert;
-    w.addAfterEventHook([&proposed](rt::Window &window) {
+    // Shown through the form, so that the date the crop's lookup moved the focus to shows its
+    // proposal selected, and a date typed replaces it.
+    w.addAfterEventHook([&proposed, &form](rt::Window &window) {
         const rt::WindowEvent &e = window.currentEvent();
         const bool cropTaken = e.event == rt::Event::Accepted && (e.control == W::CropCode || e.control == W::LookupCrop);
         if (proposed || !cropTaken || ATRGT().CropNumber == 0)
             return;
         proposed = true;
+        (void)form.takeRecord();
         const qint32 day = zrv06::dayAfterLatestTarget(ATRGT().AgentNumber, ATRGT().CropNumber);
-        window.setValue(W::FromDate, qint64(day ? day : rt::today()));
-        window.setValue(W::ToDate, qint64(rt::today()));
+        ATRGT().FromDate = day ? day : rt::today();
+        ATRGT().ToDate = rt::today();
+        form.showRecord();
     });
     w.addAfterOpenHook([&form](rt::Window &window) {
         if (form.request() != RequestInsert)

@@ -649,6 +649,40 @@ TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
     EXPECT_DOUBLE_EQ(vat, 15);
 }
 
+// An amount typed after an account that proposes none replaces the 0.00 the form shows again
+// once the account is taken: account MK (no proposal, no VAT), Tab, "10" is a cost of 10.00.
+TEST_F(PaymentWindows, AnAmountTypedAfterItsAccountIsTheCostSaved)
+{
+    rt::Window *form = newCost();
+    ASSERT_TRUE(form);
+    // An account without a proposal; it is read when its code is looked up.
+    ASSERT_TRUE(ACCESS_MrAccs().open());
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, "MK");
+    setText(ACCS().Description, "Market levy");
+    ACCS().TypeOfDeduction = 5;
+    ASSERT_TRUE(ACCESS_MrAccs().insert());
+    ACCESS_MrAccs().close();
+    const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(form->controlWidget(cost::AccountCode));
+    const QPointer<QLineEdit> amount = qobject_cast<QLineEdit *>(form->controlWidget(cost::Amount));
+    rt::test::typeInto(account, QStringLiteral("MK"));
+    rt::test::pressIn(account, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return !amount || QApplication::focusWidget() == amount; }));
+    ASSERT_TRUE(amount) << "the cost closed";
+    ASSERT_TRUE(drain(form));
+    EXPECT_EQ(amount->text(), "0.00");
+    QTest::keyClicks(amount, QStringLiteral("10"));
+    EXPECT_EQ(amount->text(), "10");
+    QTest::mouseClick(form->controlWidget(cost::Ok), Qt::LeftButton);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_TRUE(ACCESS_MrPayC().open());
+    ACCESS_MrPayC().file().set(PAYC_PAYAUTOKEY);
+    ASSERT_TRUE(ACCESS_MrPayC().next());
+    const double saved = PAYC().CostAmount;
+    ACCESS_MrPayC().close();
+    EXPECT_DOUBLE_EQ(saved, 10);
+}
+
 // Enter in a cost's account and VAT code entries looks each code up, as leaving the entry does,
 // and leaves the cost open: the account proposes its amount, the VAT code asks for its status.
 TEST_F(PaymentWindows, EnterInACostsCodeEntriesLooksThemUpAndKeepsTheCostOpen)

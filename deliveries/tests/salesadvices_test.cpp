@@ -349,10 +349,12 @@ qint32 addMarket(const char *code)
 // - price 120 typed over 12.5 @ 110.55: 1,500.00, deducting 18.50 + 75.00 = 93.50;
 // - income 5,200 typed over 50 @ 100.00: price 104.00, deducting 18.50 + 260.00 = 278.50;
 // - price 130 typed over 50 @ 100.00: 6,500.00, deducting 18.50 + 325.00 = 343.50.
-// The note's sales follow: the other advice's income and the new one's.
+// The note's sales follow: the other advice's income and the new one's. A window closed over the
+// row (its close box, or Close pressed by its key while the focus stays in the row) saves it so
+// too. A click on another row leaves the highlight there: Change opens the advice clicked.
 TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
 {
-    enum class Out { Tab, Enter, OtherRow, OtherCell, OtherWindow };
+    enum class Out { Tab, Enter, OtherRow, OtherCell, OtherWindow, CloseBox, CloseKey };
     constexpr int Sold = 2, Destroyed = 3, Price = 5, Income = 6, Vat = 8;
     const struct
     {
@@ -371,6 +373,9 @@ TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
         {"a price, another window, another row", Out::OtherWindow, 1, Price, "120", 120, 1500, 93.50},
         {"a price, Tab, Enter", Out::Tab, 1, Price, "120", 120, 1500, 93.50},
         {"an income, Enter", Out::Enter, 0, Income, "5200", 104, 5200, 278.50},
+        {"a price, the close box", Out::CloseBox, 1, Price, "120", 120, 1500, 93.50},
+        {"a price, Close by its key", Out::CloseKey, 1, Price, "120", 120, 1500, 93.50},
+        {"a new advice, Close by its key", Out::CloseKey, -1, Price, "110.50", 110.50, 1381.25, 87.56},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -434,8 +439,24 @@ TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
             settle();
             clickRow(edited == 0 ? 1 : 0);
             break;
+        case Out::CloseBox: top->close(); break;
+        case Out::CloseKey: m_window->post(rt::Event::Accepted, m_window->number("?Close")); break;
         }
         ASSERT_TRUE(waitFor([&] { return m_ended || cell(1, Sold) == nullptr; }));
+        if (c.out == Out::CloseBox || c.out == Out::CloseKey)
+            EXPECT_TRUE(waitEnded());
+        if (c.out == Out::OtherRow || c.out == Out::OtherWindow) {
+            // The row clicked is the other stored advice: 12.5 after a click away from 50, else 50.
+            const int clicked = edited == 0 ? 1 : 0;
+            ASSERT_TRUE(drain(m_window));
+            EXPECT_TRUE(waitFor([&] { return m_window->value(1).toInt() == clicked + 1; }))
+                << "highlighted " << m_window->value(1).toInt();
+            m_window->post(rt::Event::Accepted, 4);
+            ASSERT_TRUE(waitFor([&] { return cell(1, Sold) != nullptr; }));
+            EXPECT_EQ(shown(1, Sold), c.row == 0 ? "12.500" : "50.000");
+            press(1, Sold, Qt::Key_Escape);
+            ASSERT_TRUE(waitFor([&] { return cell(1, Sold) == nullptr; }));
+        }
         if (!m_ended) {
             m_window->post(rt::Event::Accepted, m_window->number("?Close"));
             ASSERT_TRUE(waitEnded());
@@ -456,6 +477,50 @@ TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
             }
         }
     }
+}
+
+// A window closed over a row that cannot be saved stays open with the row: destroyed 60 on the
+// advice of 12.5 beside one of 50 on a line of 100 is more than the line has left (50), however
+// the sold quantity is cut. Esc then drops the row and the window closes with the advice as it was.
+TEST_F(SalesAdvices, AWindowClosedOverARowThatCannotBeSavedStaysOpen)
+{
+    start([] {
+        addNote({"D5", 100, {{50, 0, 0, 5000}, {12.5, 0, 0, 1381.88}}});
+        SALESADVICE();
+        closeFiles();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    QWidget *top = m_window->widget()->window();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    m_window->setValue(1, 2);
+    m_window->post(rt::Event::NewSelection, 1);
+    settle();
+    m_window->post(rt::Event::Accepted, 4);
+    ASSERT_TRUE(waitFor([&] { return cell(1, 3) != nullptr; }));
+    ASSERT_EQ(shown(1, 2), "12.500");
+    type(1, 3, "60");
+    for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Close");
+        const int boxes = m_boxes.count();
+        if (closeBox)
+            top->close();
+        else
+            m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() > boxes; }));
+        EXPECT_TRUE(boxSeen("Quantity Problems!"));
+        ASSERT_TRUE(drain(m_window));
+        EXPECT_FALSE(m_ended);
+        EXPECT_NE(cell(1, 3), nullptr);
+    }
+    press(1, 3, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return cell(1, 3) == nullptr; }));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    const auto all = advices();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(rt::test::packed(all[1].QtySold), 12.5);
+    EXPECT_EQ(rt::test::packed(all[1].Destroyed), 0);
 }
 
 // Editing a stored advice: the others of the line are counted, the advice itself is not.

@@ -1,6 +1,8 @@
 // The stock items of a pack (edited in place, an item number looked up or chosen, never stored
 // as 0), the action types with their actions (two lists edited in place) and the land selection
 // with each land's own farm.
+#include <functional>
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -302,6 +304,64 @@ TEST_F(ItemsActionsAndLands, LandSelectionShowsAndTakesEachLandsFarm)
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(response, ResponseCompleted);
     EXPECT_EQ(chosen, "X3");
+}
+
+// Leaving an edited land row asks whether to save it, in the user's language; Cancel keeps the
+// row open and the list on it and writes nothing, whether the row was left by a click on another
+// land or by the window's close box. Esc then drops the row.
+TEST_F(ItemsActionsAndLands, CancelOnTheLandRowsQuestionKeepsTheRowAndWritesNothing)
+{
+    logIn({{"Select4Lands", "1111"}});
+    GLO_LANGUAGENO() = 2;
+    mdtest::MessageBoxes boxes(QStringLiteral("&Kanselleer"));
+    start([] {
+        ASSERT_TRUE(RELATE_MrLand().open());
+        for (const char *code : {"L1", "L2"}) {
+            ACCESS_MrLand().primeRecord();
+            setText(LAND().LandCode, code);
+            setText(LAND().Description, code);
+            ASSERT_TRUE(RELATE_MrLand().insert());
+        }
+        RELATE_MrLand().close();
+        ACCESS_MrFarm().file().clearBuffer();
+        GLOBALREQUEST() = RequestSelect;
+        SELECT4LANDS();
+    });
+    ASSERT_TRUE(waitOpen(2));
+    QWidget *top = m_window->widget()->window();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    list()->setCurrentItem(list()->topLevelItem(0));
+    settle();
+    m_window->post(rt::Event::Accepted, 4);   // Edit
+    ASSERT_TRUE(waitFor([&] { return editor(1) != nullptr; }));
+    type(1, 1, "Changed");
+    const QPoint second = list()->visualItemRect(list()->topLevelItem(1)).center();
+    const std::function<void()> ways[] = {
+        [&] { QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, second); },
+        [&] { top->close(); },
+    };
+    for (const auto &leave : ways) {
+        const int asked = boxes.count();
+        leave();
+        ASSERT_TRUE(waitFor([&] { return boxes.count() > asked; }));
+        ASSERT_TRUE(drain(m_window));
+        EXPECT_TRUE(boxes.shown().back().endsWith(QStringLiteral(": Wil u die veranderinge aan hierdie ry stoor?")))
+            << boxes.shown().back().toStdString();
+        EXPECT_FALSE(m_ended);
+        ASSERT_NE(editor(1), nullptr);
+        EXPECT_EQ(editor(1)->text(), "Changed");
+        EXPECT_EQ(m_window->value(1).toInt(), 1);
+    }
+    press(1, 1, Qt::Key_Escape);
+    ASSERT_EQ(editor(1), nullptr);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(ACCESS_MrLand().open());
+    setText(LAND().LandCode, "L1");
+    ASSERT_TRUE(ACCESS_MrLand().tryFetch(LAND_LANDCODEKEY));
+    EXPECT_EQ(text(LAND().Description), "L1");
+    ACCESS_MrLand().close();
 }
 
 } // namespace

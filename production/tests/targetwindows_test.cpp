@@ -1,7 +1,10 @@
 // The agent-target and evaluation windows offscreen: a new target's proposed dates and its period
 // units kept right when only the dates change, the evaluation list's Update running a target
 // evaluation for the crop typed, and Zap asking before it deletes.
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include "base/dictionary/agentfiles.h"
@@ -11,6 +14,7 @@
 #include "production/productionprocedures.h"
 #include "productionfixture.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
 namespace {
@@ -19,7 +23,7 @@ using prodtest::FileId;
 
 // EDITAGENTTARGETS's controls (see editagenttargets.cpp).
 enum TargetControl : int { AgentCode = 2, CropCode = 6, FromDate = 10, ToDate = 12, Units = 14, Period = 15,
-                           WeeklyUnits = 18, PeriodUnits = 19, Ok = 20 };
+                           WeeklyUnits = 18, PeriodUnits = 19, Ok = 20, Cancel = 21 };
 
 class TargetWindows : public mdtest::MasterTest
 {
@@ -121,6 +125,36 @@ TEST_F(TargetWindows, ANewTargetProposesItsDatesAndSavedUnitsFollowTheDates)
     added = stored[1];
     periodUnits = added.PeriodUnits;
     EXPECT_DOUBLE_EQ(periodUnits, 250);
+}
+
+// The crop typed and Tab: the focus goes on to the start date the form proposes, shown selected
+// whole, so that a date typed replaces it rather than being added to it.
+TEST_F(TargetWindows, TheProposedDateTheFocusGoesOnToIsSelectedWhole)
+{
+    start([] { AGENTTARGETS(); });
+    ASSERT_TRUE(waitOpen(0));
+    m_window->post(rt::Event::Accepted, m_window->number("?Insert:3"));
+    ASSERT_TRUE(nestedOpens(1));
+    rt::Window *form = m_last;
+    QWidget *top = form->widget()->window();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    const QPointer<QLineEdit> agent = qobject_cast<QLineEdit *>(form->controlWidget(AgentCode));
+    const QPointer<QLineEdit> crop = qobject_cast<QLineEdit *>(form->controlWidget(CropCode));
+    const QPointer<QLineEdit> from = qobject_cast<QLineEdit *>(form->controlWidget(FromDate));
+    rt::test::typeInto(agent, QStringLiteral("AG1"));
+    rt::test::pressIn(agent, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return crop && QApplication::focusWidget() == crop; }));
+    rt::test::typeInto(crop, QStringLiteral("AP"));
+    rt::test::pressIn(crop, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return from && QApplication::focusWidget() == from; }));
+    ASSERT_TRUE(drain(form));
+    EXPECT_EQ(form->value(FromDate).toLongLong(), rt::today());
+    EXPECT_FALSE(from->text().isEmpty());
+    EXPECT_EQ(from->selectedText(), from->text());
+    ASSERT_TRUE(closes(form, Cancel));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 TEST_F(TargetWindows, UpdateEvaluatesTheCropTypedAndZapAsksFirst)

@@ -654,6 +654,13 @@ bool Browse::filterEvent(const WindowEvent &event)
     // it holds.
     if (event.event == Event::GainFocus && d->changedSinceRead() && !(d->eip && d->eip->isEditing()))
         refresh();
+    // The window closing (its close box, Close, or Select when choosing) leaves the row under
+    // edit first, whichever control has the focus; a row that stays open keeps the window open.
+    const bool closing = event.event == Event::CloseWindow
+        || (event.event == Event::Accepted && event.control != 0
+            && (event.control == d->closeControl || (d->selecting() && event.control == d->selectControl)));
+    if (closing && d->eip && !d->eip->leave())
+        return false;
     if (event.control != d->list)
         return true;
     if (d->eip && !d->eip->filterEvent(event))

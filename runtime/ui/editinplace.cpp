@@ -266,6 +266,49 @@ struct EditInPlace::Private
         return true;
     }
 
+    // The record of the row the list shows as its current one when that is another row than the
+    // one under edit (a click on another row); 0 when none.
+    qint64 movedTo() const
+    {
+        const int shown = window().value(browse->list()).toInt() - 1;
+        if (shown == row || shown < 0 || shown >= int(browse->page().size()))
+            return 0;
+        return browse->page()[size_t(shown)].position;
+    }
+
+    // The highlight follows the row the user moved to once the row left is saved or abandoned,
+    // so that what the list shows highlighted is what Change opens.
+    void follow(qint64 position)
+    {
+        if (position == 0)
+            return;
+        const auto &page = browse->page();
+        for (size_t r = 0; r < page.size(); ++r)
+            if (page[r].position == position) {
+                browse->highlight(int(r));
+                return;
+            }
+        browse->refreshAt(position);
+    }
+
+    // The row stays open: it is the list's current row again and its cell has the focus.
+    void keepRow()
+    {
+        if (!editing)
+            return;
+        window().setValue(browse->list(), row + 1);
+        focusCell(column);
+    }
+
+    // The question whether to save the row: 1 Yes, 2 No, 3 Cancel.
+    int askSave() const
+    {
+        return message(inLanguage("Do you want to save the changes to this row?",
+                                  "Wil u die veranderinge aan hierdie ry stoor?"),
+                       window().caption(), MessageIcon::Question, inLanguage("&Yes|&No|&Cancel", "&Ja|&Nee|&Kanselleer"),
+                       1);
+    }
+
     QString textOf(int c) const
     {
         if (c < int(entries.size()) && entries[size_t(c)])
@@ -373,6 +416,7 @@ bool EditInPlace::save()
         return false;
     Browse &b = *d->browse;
     RecordFile &f = d->file();
+    const qint64 movedTo = d->movedTo();
     for (int c = 0; c < b.columnCount(); ++c) {
         if (!d->isEditable(c) || b.columnJoin(c) >= 0)
             continue;
@@ -409,6 +453,7 @@ bool EditInPlace::save()
         return false;   // reported by the managers; the row stays open with its entries
     d->closeEditors();
     b.refreshAt(f.position());
+    d->follow(movedTo);
     if (d->afterSave)
         d->afterSave();
     return true;
@@ -420,12 +465,35 @@ void EditInPlace::abandon()
         return;
     Browse &b = *d->browse;
     RecordFile &f = d->file();
+    const qint64 movedTo = d->movedTo();
     d->closeEditors();
     if (d->isNew) {
         b.removePageRow(d->row);
     }
     std::memcpy(f.buffer(), d->before.constData(), size_t(d->before.size()));
     b.refresh();
+    d->follow(movedTo);
+}
+
+bool EditInPlace::leave()
+{
+    if (!d->editing)
+        return true;
+    if (asksFirst(d->focusAction)) {
+        const int answer = d->askSave();
+        if (answer == 3) {
+            d->keepRow();
+            return false;
+        }
+        if (answer == 2) {
+            abandon();
+            return true;
+        }
+    }
+    if (save())
+        return true;
+    d->keepRow();
+    return false;
 }
 
 void EditInPlace::key(Key key)
@@ -484,17 +552,18 @@ void EditInPlace::key(Key key)
                 d->column = int(c);
                 return;
             }
-        action = d->focusAction;
-        break;
+        (void)leave();
+        return;
     }
     case Key::Up: action = d->arrowAction; move = -1; break;
     case Key::Down: action = d->arrowAction; move = 1; break;
     }
     if (asksFirst(action)) {
-        const int answer = message(QStringLiteral("Do you want to save the changes to this row?"), d->window().caption(),
-                                   MessageIcon::Question, QStringLiteral("&Yes|&No|&Cancel"), 1);
-        if (answer == 3)
+        const int answer = d->askSave();
+        if (answer == 3) {
+            d->keepRow();
             return;
+        }
         action = (answer == 1 ? eipaction::Always : eipaction::Never) | (action & ~7);
     }
     const int column = (action & eipaction::RetainColumn) ? d->column : d->firstEditable();
@@ -502,7 +571,7 @@ void EditInPlace::key(Key key)
         abandon();
     else if (!save())
         return;
-    if (!(action & eipaction::Remain) || key == Key::FocusLoss || move == 0)
+    if (!(action & eipaction::Remain) || move == 0)
         return;
     Browse &b = *d->browse;
     auto current = [&b]() -> qint64 { return b.highlighted() >= 0 ? b.page()[size_t(b.highlighted())].position : 0; };
@@ -522,10 +591,10 @@ bool EditInPlace::filterEvent(const WindowEvent &event)
     }
     if (!d->editing)
         return true;
-    // A click on another row leaves the row: it is saved first, as focus leaving it does. (A
-    // new current cell in the same row is only the entries taking the focus.)
+    // A click on another row leaves the row as focus leaving it does: saved, or asked about first
+    // where that asks. (A new current cell in the same row is only the entries taking the focus.)
     if (event.event == Event::NewSelection)
-        return d->window().value(d->browse->list()).toInt() - 1 == d->row || save();
+        return d->window().value(d->browse->list()).toInt() - 1 == d->row || leave();
     // The list's own moves while a row is open save it first.
     if (event.event == Event::ScrollUp || event.event == Event::ScrollDown || event.event == Event::PageUp
         || event.event == Event::PageDown || event.event == Event::ScrollTop || event.event == Event::ScrollBottom)

@@ -7,8 +7,9 @@
 //
 //     IDLE --edit(Insert): a new primed row (auto-number reserved) --> EDITING (new)
 //     IDLE --edit(Change): the highlighted row --> EDITING (existing)
-//     EDITING --save (Enter, Tab past the last column, focus leaving the row, Up/Down)--> IDLE,
-//             or EDITING on the row above/below with "remain editing"
+//     EDITING --save (Enter, Tab past the last column, focus leaving the row, a click on another
+//             row, the window closing, Up/Down)--> IDLE, or EDITING on the row above/below with
+//             "remain editing"; the highlight goes to the row clicked
 //     EDITING --Esc--> IDLE (a new row disappears and its reserved record is removed)
 #pragma once
 
@@ -100,6 +101,11 @@ public:
     // Saves the row (false: the write failed and the row stays open) or abandons it.
     [[nodiscard]] bool save();
     void abandon();
+    // Leaves the row other than by one of its keys (focus going elsewhere, a click on another
+    // row, its window closing): saved, or asked about first where the focus-loss action asks (No
+    // abandons it). False when the row stays open (Cancel, or a save that failed): it is the
+    // list's current row again and its cell has the focus. True when no row is open.
+    [[nodiscard]] bool leave();
 
     bool filterEvent(const WindowEvent &event);   // called by the browse
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include <QByteArray>
+#include <QLineEdit>
 #include <QStringList>
 
 #include "runtime/ui/picturetext.h"
@@ -535,7 +536,24 @@ void UpdateForm::showRecord()
         QVariant v = fieldValue(fd, f.buffer());
         if (d->window->type(control) == ControlType::Check)
             v = v.metaType() == QMetaType::fromType<Decimal>() ? !v.value<Decimal>().isZero() : v.toBool();
+        auto *edit = qobject_cast<QLineEdit *>(d->window->controlWidget(control));
+        if (!edit || edit->window()->focusWidget() != edit) {
+            d->window->setValue(control, v);
+            continue;
+        }
+        // The entry the focus has reached shows a value put into it selected whole, as Tab leaves
+        // it, so that what the user types next replaces it; one whose text stays as it was keeps
+        // its cursor and selection.
+        const QString was = edit->text();
+        const bool whole = edit->hasSelectedText() && edit->selectedText() == was;
+        const int cursor = edit->cursorPosition(), from = edit->selectionStart(), length = edit->selectionLength();
         d->window->setValue(control, v);
+        if (whole || edit->text() != was)
+            edit->selectAll();
+        else if (from >= 0)
+            edit->setSelection(from, length);
+        else
+            edit->setCursorPosition(cursor);
     }
     if (d->memoControl)
         d->window->setValue(d->memoControl, fromWindows1252(f.memo()));
