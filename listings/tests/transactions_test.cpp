@@ -455,6 +455,36 @@ TEST_F(TransactionsTest, AgentDeliveryNotesCostsAddUpToWhatTheLinesPrint)
         EXPECT_TRUE(sum.endsWith(QStringLiteral("300.00 99.99"))) << sum.toStdString();
 }
 
+// The detail report's note sums add its lines' costs as they print: 3 x 33.33 = 99.99 deducted,
+// and 300.00 - 99.99 = 200.01 paid.
+TEST_F(TransactionsTest, DeliveryDetailNoteSumsAddWhatTheLinesPrint)
+{
+    const quint32 agent = data().agent("AA", "Alpha");
+    const quint32 crop = data().crop("APP", "Apples");
+    const quint32 n = note({.agent = agent, .number = "D3", .date = m_day, .sales = 300, .paid = 300,
+                            .unitsLoaded = 3});
+    for (int i = 0; i < 3; ++i) {
+        const qint32 item = line(n, {.crop = crop, .loaded = 1, .sold = 1, .income = 100});
+        add(ACCESS_MrSAdv(), [&] {
+            SADV().ItemAutoNumber = item;
+            put(SADV().DNNumber, "D3");
+            SADV().SalesDate = m_day;
+            SADV().QtySold = 1;
+            SADV().PriceSold = 100;
+            SADV().SalesIncome = 100;
+        });
+    }
+    const qint32 p = payment(agent, m_day, "P1");
+    payLine(p, "D3");
+    cost(p, "D3", 100);
+
+    printRange(PRNDELIVERYDETAIL, m_day - 30, m_day);
+    ASSERT_EQ(m_previews.size(), 1u);
+    EXPECT_EQ(linesStarting(QStringLiteral("APP ")).size(), 3) << lastText().toStdString();
+    EXPECT_TRUE(lineWith(QStringLiteral("Total Deductions .:")).endsWith(QStringLiteral("99.99"))) << lastText().toStdString();
+    EXPECT_TRUE(lineWith(QStringLiteral("Total Payment .:")).endsWith(QStringLiteral("200.01")));
+}
+
 // A payment transferred from an agent's payment file costs its note what the file kept back, as
 // its form totals it: gross 1,000.00, nett 800.00, a levy of 10.00 (VAT 1.40) and a commission of
 // 50.00 (VAT 7.00) cost 200.00, not the 60.00 of its cost rows, and the ten units sold fetch
