@@ -170,6 +170,17 @@ protected:
             zrv01::recordFile(id).close();
         QDir::setCurrent(m_previous);
     }
+    // A payment header with its number and nett income only.
+    static void addPaymentHeader(qint32 number, double nett)
+    {
+        rt::FileManager &heads = ACCESS_MrPayH();
+        ASSERT_TRUE(heads.open());
+        heads.file().clearBuffer();
+        PAYH().PayAutoNumber = number;
+        PAYH().NettIncome = nett;
+        ASSERT_TRUE(heads.file().add());
+        heads.close();
+    }
     QString dataSet() const { return m_dir.file(QStringLiteral("DATA001")); }
     QString programDir() const { return m_dir.file(QStringLiteral("prog")); }
     QString database() const { return dataSet() + QStringLiteral("/orva.vrx"); }
@@ -347,13 +358,7 @@ protected:
     }
     static void addPayment(qint32 number, double nett, std::initializer_list<const char *> notes)
     {
-        rt::FileManager &heads = ACCESS_MrPayH();
-        ASSERT_TRUE(heads.open());
-        heads.file().clearBuffer();
-        PAYH().PayAutoNumber = number;
-        PAYH().NettIncome = nett;
-        ASSERT_TRUE(heads.file().add());
-        heads.close();
+        addPaymentHeader(number, nett);
         rt::FileManager &lines = ACCESS_MrPayD();
         ASSERT_TRUE(lines.open());
         for (const char *note : notes) {
@@ -508,13 +513,7 @@ TEST_F(ConversionTest, EachLineTakesItsShareOfWhatItsPaymentDeducts)
     ASSERT_TRUE(convertFiles(m_settings, &error)) << error.toStdString();
     auto addPayment = [](qint32 number, double nett, std::initializer_list<std::tuple<const char *, qint32, double>> lines,
                          double cost, double vat) {
-        rt::FileManager &heads = ACCESS_MrPayH();
-        ASSERT_TRUE(heads.open());
-        heads.file().clearBuffer();
-        PAYH().PayAutoNumber = number;
-        PAYH().NettIncome = nett;
-        ASSERT_TRUE(heads.file().add());
-        heads.close();
+        addPaymentHeader(number, nett);
         rt::FileManager &f = ACCESS_MrPayD();
         ASSERT_TRUE(f.open());
         for (const auto &[note, link, amount] : lines) {

@@ -103,6 +103,9 @@ protected:
 
     static void transferTwoPayments();
     void expectTheBooksGetWhatWasPaid();
+    // Opens the payments browse and each payment in turn (in the browse's order) in its form by
+    // Change, closes the form by the button `closes` gives for it, then closes the browse.
+    void closeEachPayment(std::initializer_list<int> closes);
 
     // Every payment header, line and cost on file, byte for byte.
     static QByteArray payments()
@@ -155,12 +158,19 @@ void ImportedPayments::expectTheBooksGetWhatWasPaid()
     ASSERT_EQ(unmarked.outcome, zrv06::accounting::UnmarkResult::Outcome::Completed);
     const QByteArray before = payments();
 
+    closeEachPayment({FormOk, FormCancel});
+    EXPECT_EQ(payments(), before);
+    EXPECT_EQ(exported().toStdString(), unopened.toStdString());
+}
+
+void ImportedPayments::closeEachPayment(std::initializer_list<int> closes)
+{
     start([] { PAYMENTS(); });
-    ASSERT_TRUE(waitOpen(2));
-    for (const int close : {FormOk, FormCancel}) {
+    ASSERT_TRUE(waitOpen(int(closes.size())));
+    for (const int close : closes) {
         rt::Window *payment = open(m_window, Change);
         ASSERT_TRUE(payment);
-        ASSERT_TRUE(waitFor([&] { return payment->rowCount(12) == 1; }));
+        ASSERT_TRUE(waitFor([&] { return payment->rowCount(12) > 0; }));
         payment->post(rt::Event::Accepted, close);
         ASSERT_TRUE(back(m_window));
         settle();
@@ -169,9 +179,6 @@ void ImportedPayments::expectTheBooksGetWhatWasPaid()
     }
     m_window->post(rt::Event::Accepted, m_window->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
-
-    EXPECT_EQ(payments(), before);
-    EXPECT_EQ(exported().toStdString(), unopened.toStdString());
 }
 
 TEST_F(ImportedPayments, OpeningAndClosingThemInThePaymentFormChangesNothingTheBooksGet)
@@ -444,20 +451,8 @@ TEST_F(ImportedPayments, PaymentsOfAnOlderVersionKeepTheirFiguresThroughTheConve
     expectOldFigures("the deduction-date update");
     const QByteArray before = payments();
 
-    start([] { PAYMENTS(); });
-    ASSERT_TRUE(waitOpen(int(oldPayments().size())));
-    for (size_t i = 0; i < oldPayments().size(); ++i) {
-        rt::Window *payment = open(m_window, Change);
-        ASSERT_TRUE(payment);
-        ASSERT_TRUE(waitFor([&] { return payment->rowCount(12) > 0; }));
-        payment->post(rt::Event::Accepted, FormOk);
-        ASSERT_TRUE(back(m_window));
-        settle();
-        rt::test::pressIn(list(), Qt::Key_Down);
-        settle();
-    }
-    m_window->post(rt::Event::Accepted, m_window->number(QStringLiteral("?Close")));
-    ASSERT_TRUE(waitEnded());
+    ASSERT_EQ(oldPayments().size(), 4u);
+    closeEachPayment({FormOk, FormOk, FormOk, FormOk});
     expectOldFigures("the form's OK");
     EXPECT_EQ(payments(), before);
 }
