@@ -10,6 +10,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/services/workfilewriter.h"
 #include "base/trade/notecosts.h"
+#include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/fileerrors.h"
@@ -81,13 +82,16 @@ bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
     // Note by note costs about two reads per note; a pass reads every payment line once.
     if (wanted.empty() || qint64(wanted.size()) * 4 < lines.records())
         return true;
-    std::unordered_set<std::pair<qint32, Number>, NumberHash> pairs;
+    // Each payment of a wanted note with its lines on the note, then its cost rows for the note.
+    std::unordered_map<std::pair<qint32, Number>, std::pair<std::vector<MrPayCRecord>, std::vector<MrPayDRecord>>,
+                       NumberHash>
+        pairs;
     lines.clearBuffer();
     lines.set(PAYD_DNNUMBERKEY);
     while (lines.next()) {
         const std::pair<qint32, Number> pair{qint32(PAYD().PayAutoNumber), folded(PAYD().DnNumber)};
         if (wanted.count(pair.second) && !m_payments.count(pair))
-            pairs.insert(pair);
+            pairs[pair].second.push_back(PAYD());
     }
     if (!endedCleanly(lines))
         return false;
@@ -97,14 +101,25 @@ bool DeliveryNoteCosts::gather(const std::vector<Wanted> &notes)
         costs.clearBuffer();
         costs.set(PAYC_PAYAUTONUMBERKEY);
         while (costs.next()) {
-            const std::pair<qint32, Number> pair{qint32(PAYC().PayAutoNumber), folded(PAYC().DnNumber)};
-            if (pairs.count(pair))
-                sums[pair.second] += PAYC().CostAmount;
+            const auto pair = pairs.find({qint32(PAYC().PayAutoNumber), folded(PAYC().DnNumber)});
+            if (pair != pairs.end())
+                pair->second.first.push_back(PAYC());
         }
         if (!endedCleanly(costs))
             return false;
+        // Each payment costs its note as its form totals it (an agent's file's lines what the
+        // file kept back of them).
+        zrv01::trade::PaymentFileMarks marks;
+        for (const auto &[pair, paid] : pairs) {
+            double cost = 0;
+            if (!zrv01::trade::paymentCostsOfNote(paid.first, paid.second, false, marks, &cost))
+                return false;
+            double &sum = sums[pair.second];
+            sum = zrv01::trade::cents(sum + cost);
+        }
     }
-    m_payments.insert(pairs.begin(), pairs.end());
+    for (const auto &[pair, paid] : pairs)
+        m_payments.insert(pair);
     m_notes.reserve(m_notes.size() + wanted.size());
     for (const auto &[number, totalSales] : wanted) {
         const auto sum = sums.find(number);

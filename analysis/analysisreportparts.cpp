@@ -83,7 +83,7 @@ void GroupSums::addRow(qint64 owner, double area)
     for (Sums &s : m_sums) {
         s.income = zrv01::trade::cents(s.income + zrv01::trade::cents(w.SalesIncome));
         s.units += units;
-        s.costs += w.CostAmount;
+        s.costs = zrv01::trade::cents(s.costs + zrv01::trade::cents(w.CostAmount));
         if (area == 0)
             continue;
         s.yieldUnits += units;

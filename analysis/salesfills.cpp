@@ -12,6 +12,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/dictionary/workfile.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/notecosts.h"
 #include "base/trade/paymenttotals.h"
 #include "base/trade/pricingrules.h"
 #include "runtime/core/fixedstring.h"
@@ -209,23 +210,22 @@ bool fillSalesPayments(const SalesRange &range, zrv01::WorkFileWriter &writer, c
             PAYC().PayAutoNumber = pay;
             copyField(PAYC().DnNumber, row.DnNumber);
             costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY);
-            // The note's costs as the payment's form totals them: its cost rows and what an
-            // agent's payment file deducted beyond them, in cents.
-            zrv01::trade::PaymentTotals totals;
+            // The note's costs as the payment's form totals them, with their VAT: its cost rows
+            // and what an agent's payment file deducted beyond them, in cents.
+            std::vector<MrPayCRecord> noteCosts;
             while (nextOf(costs, failed) && PAYC().PayAutoNumber == pay
                    && std::memcmp(PAYC().DnNumber, row.DnNumber, sizeof row.DnNumber) == 0)
-                totals.addCost(PAYC());
+                noteCosts.push_back(PAYC());
             if (failed)
                 return false;
-            for (const MrPayDRecord &line : paid) {
-                if (std::memcmp(line.DnNumber, row.DnNumber, sizeof row.DnNumber) != 0)
-                    continue;
-                bool fromFile = false;
-                if (!marks.fromFile(line, &fromFile))
-                    return false;
-                (void)totals.addLine(line, fromFile);
-            }
-            row.ProvDeductions = cents(totals.adjustments() + totals.vatPaid());
+            std::vector<MrPayDRecord> noteLines;
+            for (const MrPayDRecord &line : paid)
+                if (std::memcmp(line.DnNumber, row.DnNumber, sizeof row.DnNumber) == 0)
+                    noteLines.push_back(line);
+            double deducted = 0;
+            if (!zrv01::trade::paymentCostsOfNote(noteCosts, noteLines, true, marks, &deducted))
+                return false;
+            row.ProvDeductions = deducted;
         }
         for (const MrW50Record &row : rows)
             writer.add(row);

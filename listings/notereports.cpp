@@ -684,13 +684,15 @@ void printAdvices(bool detail, const QString &name, std::function<QString()> ran
                 totals.note = note;
                 totals.line = -1;
                 totals.sales = zrv01::trade::cents(DELNH().TotalSales);
-                totals.payments = DELNH().TotalPaid;
+                totals.payments = zrv01::trade::cents(DELNH().TotalPaid);
                 totals.cost = 0;
             }
             if (w.ItemAutoNumber != totals.line) {
                 totals.line = w.ItemAutoNumber;
-                totals.cost += w.CostAmount;
-                totals.payments -= w.CostAmount;
+                // As the line's costs print, so that the note's sums add up to its lines.
+                const double cost = zrv01::trade::cents(w.CostAmount);
+                totals.cost = zrv01::trade::cents(totals.cost + cost);
+                totals.payments = zrv01::trade::cents(totals.payments - cost);
             }
         },
         {});

@@ -141,6 +141,35 @@ TEST(Accumulation, NoteCostsAreSharedByIncome)
     EXPECT_DOUBLE_EQ(second->AveIncome, (400 - 24.0) / 40);
 }
 
+// A payment transferred from an agent's payment file costs its note what the file kept back, as
+// its form totals it: gross 1,000.00, nett 800.00, a levy of 10.00 (VAT 1.40) and a commission of
+// 50.00 (VAT 7.00) cost 200.00, not the 60.00 of its cost rows; ten units sold of 1,000.00 then
+// fetch (1,000.00 - 200.00) / 10 = 80.00 each. Gathered or read note by note alike.
+TEST(Accumulation, APaymentFromAnAgentsFileCostsWhatTheFileKeptBack)
+{
+    antest::DataSet data;
+    const quint32 agent = data.agent("A1", "Agent one");
+    const quint32 crop = data.crop("APP", "Apples");
+    const quint32 n = data.note(agent, "F1", Day, 1000);
+    data.line(n, {.crop = crop, .loaded = 10, .sold = 10, .income = 1000});
+    data.fileLine(1, "F1", 1000, 800);
+    data.cost(1, "F1", 10, 1.40);
+    data.cost(1, "F1", 50, 7.00);
+
+    const auto rows = accumulate(agent, zrv03::AgentLevel::Crop);
+    ASSERT_EQ(rows.rowCount(), 1u);
+    const MrW50Record *row = rows.row(key(agent, crop));
+    ASSERT_TRUE(row);
+    EXPECT_DOUBLE_EQ(row->CostAmount, 200.00);
+    EXPECT_DOUBLE_EQ(row->AveIncome, 80.00);
+
+    char number[10];
+    put(number, "F1");
+    zrv03::DeliveryNoteCosts gathered;
+    ASSERT_TRUE(gathered.gather({{number, 1000}}));
+    EXPECT_DOUBLE_EQ(gathered.forNote(number, 1000).costs, 200.00);
+}
+
 TEST(Accumulation, EachLevelKeysItsRows)
 {
     antest::DataSet data;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <map>
 
 #include <QDir>
 
@@ -234,14 +235,29 @@ public:
     // A payment line of payment `pay` for note `number`, and a cost line of `amount`.
     void paymentLine(qint32 pay, const char *number)
     {
-        insert(ACCESS_MrPayD(), [&] { PAYD().PayAutoNumber = pay; put(PAYD().DnNumber, number); });
+        insert(ACCESS_MrPayD(), [&] {
+            PAYD().PayAutoNumber = pay;
+            put(PAYD().DnNumber, number);
+            PAYD().DetailCostNumber = ++m_links[pay];   // a line of the payment form
+        });
     }
-    void cost(qint32 pay, const char *number, double amount)
+    // A line of payment `pay` for note `number` transferred from an agent's payment file (linked 0).
+    void fileLine(qint32 pay, const char *number, double amount, double nett)
+    {
+        insert(ACCESS_MrPayD(), [&] {
+            PAYD().PayAutoNumber = pay;
+            put(PAYD().DnNumber, number);
+            PAYD().AmountPaid = amount;
+            PAYD().NettAmount = nett;
+        });
+    }
+    void cost(qint32 pay, const char *number, double amount, double vat = 0)
     {
         insert(ACCESS_MrPayC(), [&] {
             PAYC().PayAutoNumber = pay;
             put(PAYC().DnNumber, number);
             PAYC().CostAmount = amount;
+            PAYC().VatPart = vat;
         });
     }
 
@@ -260,6 +276,7 @@ private:
     rt::test::TempDir m_dir;
     QString m_previousDir;
     rt::RecordingErrorSink m_errors;
+    std::map<qint32, qint32> m_links;   // the last line number given in each payment
 };
 
 } // namespace antest

@@ -22,6 +22,7 @@ void PaymentTotals::addCost(const MrPayCRecord &cost)
     m_costs = cents(m_costs + amount);
     m_vat = cents(m_vat + vat);
     m_perLine[{noteOf(cost.DnNumber), qint32(cost.DetailCostNumber)}] += amount + vat;
+    m_perLineVat[{noteOf(cost.DnNumber), qint32(cost.DetailCostNumber)}] += vat;
 }
 
 double PaymentTotals::own(const MrPayDRecord &line) const
@@ -43,6 +44,9 @@ double PaymentTotals::addLine(const MrPayDRecord &line, bool fromFile)
     if (!fromFile)
         return cents(amount - own(line));
     m_unitemised = cents(m_unitemised + unitemised(line));
+    const auto vat = m_perLineVat.find({noteOf(line.DnNumber), qint32(line.DetailCostNumber)});
+    if (vat != m_perLineVat.end())
+        m_fileVat = cents(m_fileVat + cents(vat->second));
     return cents(line.NettAmount);
 }
 
@@ -54,6 +58,11 @@ double PaymentTotals::adjustments() const
 double PaymentTotals::nett() const
 {
     return cents(m_gross - (adjustments() + m_vat));
+}
+
+double PaymentTotals::noteCosts(bool withVat) const
+{
+    return cents(adjustments() + (withVat ? m_vat : m_fileVat));
 }
 
 struct PaymentFileMarks::Private

@@ -40,6 +40,11 @@ public:
     double adjustments() const;   // the costs and what a payment file deducted beyond them
     double vatPaid() const { return m_vat; }
     double nett() const;
+    // What the payment costs the notes it pays, as the reports set it against their sales: its
+    // adjustments, with the VAT of its costs (`withVat`) or without. A line from an agent's file
+    // costs what the file kept back of it, its amount less the nett it keeps, VAT and all: the
+    // file does not tell its unitemised deductions from their VAT.
+    double noteCosts(bool withVat) const;
 
 private:
     double own(const MrPayDRecord &line) const;   // the line's costs with their VAT, in cents
@@ -47,7 +52,9 @@ private:
     double unitemised(const MrPayDRecord &line) const;
 
     double m_costs = 0, m_vat = 0, m_gross = 0, m_items = 0, m_unitemised = 0;
-    std::map<std::pair<QString, qint32>, double> m_perLine;   // (note, line number): costs with VAT
+    double m_fileVat = 0;   // the VAT of the costs of the lines from agents' files, in cents
+    std::map<std::pair<QString, qint32>, double> m_perLine;      // (note, line number): costs with VAT
+    std::map<std::pair<QString, qint32>, double> m_perLineVat;   // (note, line number): their VAT
 };
 
 // The marks of a data set's payment lines from agents' payment files, read and kept on the calling

@@ -1,6 +1,12 @@
 // The conversion program's work without windows; see conversion.h.
 #include "companions/conversion/conversion.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,6 +15,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/paymenttotals.h"
+#include "base/trade/pricingrules.h"
 #include "companions/conversion/layoutversions.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/filenames.h"
@@ -204,15 +211,11 @@ bool repairDetailCostNumbers()
 {
     rt::RecordFile &lines = ACCESS_MrPayD().file();
     rt::RecordFile &costs = ACCESS_MrPayC().file();
-    // A line the transfer linked 0 came from an agent's payment file: numbered like the form's
-    // lines now, it keeps its mark in the data set's file of such lines.
-    zrv01::trade::PaymentFileMarks marks;
     qint32 lastPayment = 0;
     qint32 running = 0;
     lines.clearBuffer();
     lines.set(PAYD_KEYAUTONUMBER);
     while (lines.next()) {
-        const bool fromFile = PAYD().DetailCostNumber == 0;
         if (PAYD().PayAutoNumber == lastPayment) {
             PAYD().DetailCostNumber = ++running;
         } else {
@@ -234,8 +237,105 @@ bool repairDetailCostNumbers()
         }
         if (!ACCESS_MrPayD().tryUpdate())
             return false;
-        if (fromFile && !marks.mark(PAYD().PayAutoNumber, PAYD().DetailCostNumber))
-            return false;
+    }
+    return true;
+}
+
+// Cents, as whole numbers, of a figure already held in cents.
+qint64 wholeCents(double amount)
+{
+    return std::llround(zrv01::trade::cents(amount) * 100.0);
+}
+
+// The parts of `total` (cents) in proportion to `weights`, in whole cents that add up to it: each
+// part is the rounded running share less the parts before it. Weights that are all 0 share alike.
+std::vector<qint64> sharedOut(qint64 total, std::vector<qint64> weights)
+{
+    qint64 sum = 0;
+    for (const qint64 w : weights)
+        sum += w;
+    if (sum == 0) {
+        std::fill(weights.begin(), weights.end(), 1);
+        sum = qint64(weights.size());
+    }
+    std::vector<qint64> parts;
+    qint64 running = 0, given = 0;
+    for (const qint64 w : weights) {
+        running += w;
+        const qint64 upTo = std::llround(static_cast<long double>(total) * running / sum);
+        parts.push_back(upTo - given);
+        given = upTo;
+    }
+    return parts;
+}
+
+// The lines of every payment after repairs A and D, so that totalling the payment again, as the
+// form and the deduction-date update do, gives the figures its header holds. Repair A gave each
+// line the whole payment's nett, which totals to the nett times the number of lines. A line takes
+// its own amount less its own costs and their VAT; what the header deducts beyond its cost rows
+// (an agent's payment file deducts more than it itemises) is shared over the lines that may have
+// come from such a file, in proportion to their amounts, and those lines keep the nett so
+// worked out. Below 5.0d every line was linked 0, a line typed in the form like a line of a file,
+// so every line of such a payment may be a file's (`allUnnumbered`); its mark is kept only when
+// the header deducts more than its cost rows, and a payment whose header its cost rows explain
+// totals as the form's payments do. From 5.0d on, the lines linked 0 (or marked) are the files'.
+bool repairLineNetts(bool allUnnumbered)
+{
+    using zrv01::trade::cents;
+    zrv01::trade::PaymentFileMarks marks;
+    rt::RecordFile &heads = ACCESS_MrPayH().file();
+    rt::RecordFile &lines = ACCESS_MrPayD().file();
+    rt::RecordFile &costs = ACCESS_MrPayC().file();
+    heads.clearBuffer();
+    heads.set(PAYH_PAYAUTONUMBERKEY);
+    while (heads.next()) {
+        const qint32 payment = PAYH().PayAutoNumber;
+        const double headerNett = PAYH().NettIncome;
+        zrv01::trade::PaymentTotals totals;
+        costs.clearBuffer();
+        PAYC().PayAutoNumber = payment;
+        costs.setFromBuffer(PAYC_PAYAUTONUMBERKEY, 1);
+        while (costs.next() && PAYC().PayAutoNumber == payment)
+            totals.addCost(PAYC());
+        struct Line
+        {
+            qint64 position;
+            qint32 link;
+            double own;        // its amount less its own costs and their VAT, in cents
+            qint64 weight;     // its amount in cents, when it may be a file's; else -1
+        };
+        std::vector<Line> read;
+        lines.clearBuffer();
+        PAYD().PayAutoNumber = payment;
+        lines.setFromBuffer(PAYD_KEYAUTONUMBER, 1);
+        while (lines.next() && PAYD().PayAutoNumber == payment) {
+            bool marked = false;
+            if (!allUnnumbered && !marks.fromFile(PAYD(), &marked))
+                return false;
+            const bool mayBeFiles = allUnnumbered || marked;
+            read.push_back({lines.position(), qint32(PAYD().DetailCostNumber), totals.addLine(PAYD(), false),
+                            mayBeFiles ? std::llabs(wholeCents(PAYD().AmountPaid)) : -1});
+        }
+        std::vector<qint64> weights;
+        for (const Line &l : read)
+            if (l.weight >= 0)
+                weights.push_back(l.weight);
+        const qint64 beyond = wholeCents(totals.nett()) - wholeCents(headerNett);
+        const bool files = beyond != 0 && !weights.empty();
+        const std::vector<qint64> parts = files ? sharedOut(beyond, weights) : std::vector<qint64>(weights.size(), 0);
+        size_t part = 0;
+        for (const Line &l : read) {
+            const double nett = l.weight >= 0 ? cents(l.own - double(parts[part++]) / 100.0) : l.own;
+            if (!lines.getPosition(l.position))
+                return false;
+            if (PAYD().NettAmount != nett) {
+                PAYD().NettAmount = nett;
+                if (!ACCESS_MrPayD().tryUpdate())
+                    return false;
+            }
+            if (allUnnumbered && !(files ? marks.mark(payment, l.link) : marks.forget(payment, l.link)))
+                return false;
+        }
     }
     return true;
 }
@@ -252,10 +352,13 @@ bool runRepairs(const RepairPlan &plan, QString *error)
                                      });
     if (!first)
         return false;
-    if (!plan.detailCostNumbers)
+    if (!plan.detailCostNumbers && !plan.paymentNettAmounts)
         return true;
-    return inTransaction({&ACCESS_MrPayD(), &ACCESS_MrPayC()}, QStringLiteral("the payments' detail-cost numbers"), error,
-                         [] { return repairDetailCostNumbers(); });
+    return inTransaction({&ACCESS_MrPayH(), &ACCESS_MrPayD(), &ACCESS_MrPayC()},
+                         QStringLiteral("the payments' lines"), error, [&] {
+                             return (!plan.detailCostNumbers || repairDetailCostNumbers())
+                                    && repairLineNetts(plan.detailCostNumbers);
+                         });
 }
 
 } // namespace orvaconv

@@ -546,6 +546,7 @@ protected:
             add(ACCESS_MrPayD(), [&] {
                 PAYD().PayAutoNumber = 9;
                 setText(PAYD().DnNumber, "SD1");
+                PAYD().DetailCostNumber = i + 1;   // lines of the payment form
                 PAYD().ItemAutoNumber = m_lines[size_t(i)];
             });
         struct C { const char *dn; double amount; };

@@ -3,6 +3,8 @@
 // cost shares, the sales detail, and pallet movements with their balances; the sort texts that
 // keep numbers and note numbers apart; the pallet window's codes, and Enter in a report's code
 // entries.
+#include <map>
+
 #include <QLabel>
 #include <QLineEdit>
 
@@ -134,6 +136,7 @@ protected:
         add(ACCESS_MrPayD(), [&] {
             PAYD().PayAutoNumber = pay;
             put(PAYD().DnNumber, note);
+            PAYD().DetailCostNumber = ++m_links[pay];   // a line of the payment form
             PAYD().AccNumber = quint32(account);
             PAYD().AmountPaid = amount;
             packed(PAYD().VatAmount, 7, vat);
@@ -208,6 +211,7 @@ protected:
 
     rt::Window *m_window = nullptr;
     const qint32 m_day = rt::today();
+    std::map<qint32, qint32> m_links;   // the last line number given in each payment
 };
 
 TEST(SortText, PiecesKeepTheirWidthsSoNumbersNeverInterleave)
@@ -422,6 +426,93 @@ TEST_F(TransactionsTest, AgentDeliveryNotesShareCostsByUnitsLoadedAndKeepNotesAp
     EXPECT_TRUE(linesStarting(QStringLiteral("APP ")).isEmpty());
     EXPECT_FALSE(lineWith(QStringLiteral("Summarised")).isEmpty());
     EXPECT_TRUE(lineWith(QStringLiteral("Sales Amount")).isEmpty());
+}
+
+// Three lines of one unit each share a cost of 100.00: each prints 33.33, and the agent's and the
+// report's sums of the costs print 99.99, what the column shows, not the 100.00 of the unrounded
+// shares.
+TEST_F(TransactionsTest, AgentDeliveryNotesCostsAddUpToWhatTheLinesPrint)
+{
+    const quint32 agent = data().agent("AA", "Alpha");
+    const quint32 crop = data().crop("APP", "Apples");
+    const quint32 n = note({.agent = agent, .number = "T1", .date = m_day, .sales = 300, .unitsLoaded = 3,
+                            .unitsSold = 3});
+    for (int i = 0; i < 3; ++i)
+        line(n, {.crop = crop, .loaded = 1, .sold = 1, .income = 100});
+    const qint32 p = payment(agent, m_day, "P1");
+    payLine(p, "T1");
+    cost(p, "T1", 100);
+
+    printRange(PRNAGENTDELIVERYNOTES, m_day - 30, m_day);
+    ASSERT_EQ(m_previews.size(), 1u);
+    const QStringList rows = linesStarting(QStringLiteral("APP "));
+    ASSERT_EQ(rows.size(), 3) << lastText().toStdString();
+    for (const QString &row : rows)
+        EXPECT_TRUE(row.endsWith(QStringLiteral("100.00 33.33 66.67"))) << row.toStdString();
+    const QStringList sums = linesStarting(QStringLiteral("3 3 "));
+    ASSERT_EQ(sums.size(), 2) << lastText().toStdString();   // the agent's and the report's
+    for (const QString &sum : sums)
+        EXPECT_TRUE(sum.endsWith(QStringLiteral("300.00 99.99"))) << sum.toStdString();
+}
+
+// The detail report's note sums add its lines' costs as they print: 3 x 33.33 = 99.99 deducted,
+// and 300.00 - 99.99 = 200.01 paid.
+TEST_F(TransactionsTest, DeliveryDetailNoteSumsAddWhatTheLinesPrint)
+{
+    const quint32 agent = data().agent("AA", "Alpha");
+    const quint32 crop = data().crop("APP", "Apples");
+    const quint32 n = note({.agent = agent, .number = "D3", .date = m_day, .sales = 300, .paid = 300,
+                            .unitsLoaded = 3});
+    for (int i = 0; i < 3; ++i) {
+        const qint32 item = line(n, {.crop = crop, .loaded = 1, .sold = 1, .income = 100});
+        add(ACCESS_MrSAdv(), [&] {
+            SADV().ItemAutoNumber = item;
+            put(SADV().DNNumber, "D3");
+            SADV().SalesDate = m_day;
+            SADV().QtySold = 1;
+            SADV().PriceSold = 100;
+            SADV().SalesIncome = 100;
+        });
+    }
+    const qint32 p = payment(agent, m_day, "P1");
+    payLine(p, "D3");
+    cost(p, "D3", 100);
+
+    printRange(PRNDELIVERYDETAIL, m_day - 30, m_day);
+    ASSERT_EQ(m_previews.size(), 1u);
+    EXPECT_EQ(linesStarting(QStringLiteral("APP ")).size(), 3) << lastText().toStdString();
+    EXPECT_TRUE(lineWith(QStringLiteral("Total Deductions .:")).endsWith(QStringLiteral("99.99"))) << lastText().toStdString();
+    EXPECT_TRUE(lineWith(QStringLiteral("Total Payment .:")).endsWith(QStringLiteral("200.01")));
+}
+
+// A payment transferred from an agent's payment file costs its note what the file kept back, as
+// its form totals it: gross 1,000.00, nett 800.00, a levy of 10.00 (VAT 1.40) and a commission of
+// 50.00 (VAT 7.00) cost 200.00, not the 60.00 of its cost rows, and the ten units sold fetch
+// (1,000.00 - 200.00) / 10 = 80.00 each.
+TEST_F(TransactionsTest, AgentDeliveryNotesTakeAPaymentFromAFileAtWhatItKeptBack)
+{
+    const quint32 agent = data().agent("AA", "Alpha");
+    const quint32 crop = data().crop("APP", "Apples");
+    const quint32 n = note({.agent = agent, .number = "F1", .date = m_day, .sales = 1000, .paid = 800,
+                            .unitsLoaded = 10, .unitsSold = 10});
+    line(n, {.crop = crop, .loaded = 10, .sold = 10, .income = 1000});
+    const qint32 p = payment(agent, m_day, "F1", 1000, 800);
+    add(ACCESS_MrPayD(), [&] {   // linked 0, as the transfer writes it
+        PAYD().PayAutoNumber = p;
+        put(PAYD().DnNumber, "F1");
+        PAYD().AmountPaid = 1000;
+        PAYD().NettAmount = 800;
+    });
+    cost(p, "F1", 10, 1.40);
+    cost(p, "F1", 50, 7.00);
+
+    printRange(PRNAGENTDELIVERYNOTES, m_day - 30, m_day);
+    ASSERT_EQ(m_previews.size(), 1u);
+    const QString noteRow = lineWith(QStringLiteral("F1 1,000.00"));
+    EXPECT_TRUE(noteRow.simplified().endsWith(QStringLiteral("800.00 200.00 0.00 80.00"))) << lastText().toStdString();
+    const QStringList rows = linesStarting(QStringLiteral("APP "));
+    ASSERT_EQ(rows.size(), 1) << lastText().toStdString();
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral("1,000.00 200.00 80.00"))) << rows[0].toStdString();
 }
 
 TEST_F(TransactionsTest, DeliveryDetailCountsCostsWithTheirVatOncePerLine)

@@ -101,6 +101,7 @@ struct ReportEngine::Private
     bool anyRecord = false;
     int detailBand = 0;
     std::vector<ReportTotal> totals;               // index = control number - 1
+    QHash<qint64, int> columns;                    // (total, band): the field printing its column there, 0 none
     std::optional<Page> page;
     int pageNumber = 0;
     qint32 cursor = 0;                             // next free y in the body
@@ -120,6 +121,7 @@ struct ReportEngine::Private
     ShownValue show(int number, const ControlSpec &spec, BandKind kind);
     void layoutBand(int bandId, qint32 originX, qint32 originY);
     void tally(int bandId);
+    int printedPlaces(int number, const ControlSpec &total, int bandId, const QVariant &value);
     void resetTotals(TotalReset reset, int breakId);
     void startPage(bool byClosingBand);
     bool endPage();
@@ -311,9 +313,36 @@ void ReportEngine::Private::tally(int bandId)
         const bool counts = spec.tallyBands.empty()
                                 ? kind == BandKind::Detail
                                 : std::find(spec.tallyBands.begin(), spec.tallyBands.end(), bandId) != spec.tallyBands.end();
-        if (counts)
-            totals[number - 1].add(fieldValue(spec, current));
+        if (counts) {
+            const QVariant value = fieldValue(spec, current);
+            totals[number - 1].add(value, printedPlaces(number, spec, bandId, value));
+        }
     }
+}
+
+// A column adds up to what it prints: a tallied value counts as the places its column shows
+// it with, the field of the tallied band in the total's column (its left edge and width), or,
+// without one, the total's own picture. -1: no number picture, the value counts whole.
+int ReportEngine::Private::printedPlaces(int number, const ControlSpec &total, int bandId, const QVariant &value)
+{
+    const qint64 key = (qint64(number) << 32) | quint32(bandId);
+    auto column = columns.find(key);
+    if (column == columns.end()) {
+        int found = 0;
+        for (int n : rs.bandControls(bandId)) {
+            const ControlSpec &c = *rs.control(n);
+            if (c.kind == ControlKind::Field && c.total == TotalKind::None && c.x == total.x && c.width == total.width) {
+                found = n;
+                break;
+            }
+        }
+        column = columns.insert(key, found);
+    }
+    const ControlSpec &shown = *column ? *rs.control(*column) : total;
+    QString picture = shown.pictureRule ? shown.pictureRule(value) : QString();
+    if (picture.isEmpty())
+        picture = shown.picture;
+    return values.places(picture);
 }
 
 void ReportEngine::Private::resetTotals(TotalReset reset, int breakId)

@@ -63,7 +63,7 @@ int compareReportValues(const QVariant &a, const QVariant &b)
     return order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
 }
 
-void ReportTotal::add(const QVariant &value)
+void ReportTotal::add(const QVariant &value, int places)
 {
     ++m_count;
     if (!value.isValid() || value.isNull())
@@ -71,7 +71,11 @@ void ReportTotal::add(const QVariant &value)
     ++m_numbers;
     if (isWholeType(value) || isDecimal(value)) {
         m_decimal = m_decimal || isDecimal(value);
-        m_exact += exactOf(value);
+        const Decimal exact = exactOf(value);
+        m_exact += places >= 0 && exact.places() > places ? exact.roundedTo(places) : exact;
+    } else if (places >= 0 && isReal(value) && std::isfinite(value.toDouble())) {
+        m_real = true;
+        m_exact += Decimal::fromDouble(value.toDouble(), places);
     } else {
         m_real = true;
         const double x = value.toDouble();

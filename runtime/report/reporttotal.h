@@ -1,6 +1,7 @@
 // One running total of a report control (SUM, CNT, AVE, MIN, MAX). Internal to the engine.
-// Whole numbers and Decimal values are summed exactly; REAL (double) values with compensated
-// summation, so that thousands of rows of amounts add up without drift.
+// Whole numbers and Decimal values are summed exactly; a value that its column prints to some
+// places counts as printed, rounded to them, so that a column adds up to its total; other REAL
+// (double) values with compensated summation, so that thousands of rows add up without drift.
 #pragma once
 
 #include <QVariant>
@@ -13,7 +14,9 @@ namespace rt {
 class ReportTotal
 {
 public:
-    void add(const QVariant &value);
+    // `places`: the places the value is printed with (rounded half away from zero to them, as
+    // pictures round); -1 adds it as it is.
+    void add(const QVariant &value, int places = -1);
     void reset() { *this = ReportTotal(); }
     // The total shown for `kind`. With nothing tallied every kind gives 0; an average of
     // nothing is 0, never a division by zero. A sum of whole numbers is a qint64, of whole

@@ -43,11 +43,25 @@ QString ReportValueFormat::format(const QVariant &value, const QString &picture)
 {
     if (m_formatter)
         return m_formatter(value, picture);
+    const std::optional<Picture> &p = parsed(picture);
+    // A picture the layout got wrong still shows the value rather than nothing.
+    return p ? formatWith(*p, value) : plainText(value);
+}
+
+const std::optional<Picture> &ReportValueFormat::parsed(const QString &picture)
+{
     auto it = m_pictures.find(picture);
     if (it == m_pictures.end())
         it = m_pictures.insert(picture, Picture::parse(picture));
-    // A picture the layout got wrong still shows the value rather than nothing.
-    return *it ? formatWith(**it, value) : plainText(value);
+    return *it;
+}
+
+int ReportValueFormat::places(const QString &picture)
+{
+    if (picture.isEmpty())
+        return -1;
+    const std::optional<Picture> &p = parsed(picture);
+    return p && p->kind() == Picture::Kind::Number ? p->places() : -1;
 }
 
 ShownValue ReportValueFormat::show(const QVariant &value, const QString &picture, bool mayBeNumber)

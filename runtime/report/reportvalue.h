@@ -31,9 +31,12 @@ public:
     // `value` in `picture` (empty: plain text). `mayBeNumber`: the control shows values, so a
     // number shown in a number picture or plainly is marked as one.
     ShownValue show(const QVariant &value, const QString &picture, bool mayBeNumber);
+    // The places a number picture shows; -1 for any other picture or none.
+    int places(const QString &picture);
 
 private:
     QString format(const QVariant &value, const QString &picture);
+    const std::optional<Picture> &parsed(const QString &picture);
 
     ValueFormatter m_formatter;
     QHash<QString, std::optional<Picture>> m_pictures;   // parsed once per picture text

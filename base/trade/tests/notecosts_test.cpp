@@ -1,6 +1,7 @@
 // The market costs of a delivery note: every payment that pays the note adds its cost lines for
-// the note once, however many lines it has for it; VAT parts only when asked; note numbers
-// compare without letter case, as the payment files' keys do.
+// the note once, however many lines it has for it, and what an agent's file kept back beyond
+// them; VAT parts only when asked; note numbers compare without letter case, as the payment
+// files' keys do.
 #include "base/trade/notecosts.h"
 #include "tradefixture.h"
 
@@ -21,18 +22,23 @@ protected:
         ACCESS_MrPayC().close();
         TradeTest::TearDown();
     }
-    static void addPaymentLine(qint32 payment, const char *note)
+    // A line of the payment form (numbered from 1; link 0 is a line from an agent's file).
+    static void addPaymentLine(qint32 payment, const char *note, qint32 link = 1, double amount = 0, double nett = 0)
     {
         ACCESS_MrPayD().primeRecord();
         PAYD().PayAutoNumber = payment;
         setText(PAYD().DnNumber, note);
+        PAYD().DetailCostNumber = link;
+        PAYD().AmountPaid = amount;
+        PAYD().NettAmount = nett;
         ASSERT_TRUE(ACCESS_MrPayD().insert());
     }
-    static void addCost(qint32 payment, const char *note, double amount, double vat)
+    static void addCost(qint32 payment, const char *note, double amount, double vat, qint32 link = 0)
     {
         ACCESS_MrPayC().primeRecord();
         PAYC().PayAutoNumber = payment;
         setText(PAYC().DnNumber, note);
+        PAYC().DetailCostNumber = link;
         PAYC().CostAmount = amount;
         PAYC().VatPart = vat;
         ASSERT_TRUE(ACCESS_MrPayC().insert());
@@ -49,11 +55,11 @@ TEST_F(NoteCosts, EachPayingPaymentAddsItsCostLinesForTheNoteOnce)
 {
     // Payment 1 pays N1 on two lines and N2 on one; payment 2 pays N1 with its line typed "n1";
     // payment 3 pays only N2, so its cost line for N1 is not N1's.
-    addPaymentLine(1, "N1");
-    addPaymentLine(1, "N1");
-    addPaymentLine(2, "n1");
-    addPaymentLine(1, "N2");
-    addPaymentLine(3, "N2");
+    addPaymentLine(1, "N1", 1);
+    addPaymentLine(1, "N1", 2);
+    addPaymentLine(2, "n1", 1);
+    addPaymentLine(1, "N2", 3);
+    addPaymentLine(3, "N2", 1);
     addCost(1, "N1", 30, 4.5);
     addCost(1, "N1", 20, 3);
     addCost(1, "N2", 99, 1);
@@ -69,6 +75,37 @@ TEST_F(NoteCosts, EachPayingPaymentAddsItsCostLinesForTheNoteOnce)
     };
     for (const Case &c : {Case{"N1", false, 60}, Case{"N1", true, 69}, Case{"n1", false, 60}, Case{"N2", false, 104},
                           Case{"N2", true, 105.5}, Case{"N3", true, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.note << (c.withVat ? " with VAT" : ""));
+        EXPECT_DOUBLE_EQ(costsOf(c.note, c.withVat), c.costs);
+    }
+}
+
+// A payment made from an agent's payment file costs its note what the file kept back: the line of
+// 1,000.00 with nett 800.00, a levy of 10.00 (VAT 1.40) and a commission of 50.00 (VAT 7.00) costs
+// 1,000.00 - 800.00 = 200.00, with or without VAT, as its form's costs 191.60 and VAT 8.40 make
+// it; a form's line of 1,000.00 with a cost of 50.00 (VAT 7.00) costs 50.00, or 57.00 with VAT.
+TEST_F(NoteCosts, APaymentCostsItsNoteWhatItsFormDeducts)
+{
+    addPaymentLine(1, "F1", 0, 1000, 800);
+    addCost(1, "F1", 10, 1.40);
+    addCost(1, "F1", 50, 7.00);
+    addPaymentLine(2, "P1", 1, 1000, 943);
+    addCost(2, "P1", 50, 7.00, 1);
+    // Both on one note, and two lines of the file's payment on another: 2 x 200.00.
+    addPaymentLine(3, "B1", 0, 1000, 800);
+    addCost(3, "B1", 60, 8.40);
+    addPaymentLine(4, "B1", 1, 1000, 943);
+    addCost(4, "B1", 50, 7.00, 1);
+    addPaymentLine(5, "T1", 0, 1000, 800);
+    addPaymentLine(5, "T1", 0, 1000, 800);
+    struct Case
+    {
+        const char *note;
+        bool withVat;
+        double costs;
+    };
+    for (const Case &c : {Case{"F1", false, 200}, Case{"F1", true, 200}, Case{"P1", false, 50}, Case{"P1", true, 57},
+                          Case{"B1", false, 250}, Case{"B1", true, 257}, Case{"T1", false, 400}}) {
         SCOPED_TRACE(testing::Message() << c.note << (c.withVat ? " with VAT" : ""));
         EXPECT_DOUBLE_EQ(costsOf(c.note, c.withVat), c.costs);
     }

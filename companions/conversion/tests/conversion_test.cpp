@@ -2,6 +2,8 @@
 // layout brought to the current one with their values, refusals that change nothing, and the
 // repairs on data.
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -17,6 +19,7 @@
 #include "base/dictionary/farmfiles.h"
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "base/trade/paymenttotals.h"
 #include "companions/conversion/conversion.h"
 #include "companions/conversion/conversionwindow.h"
 #include "runtime/core/daynumber.h"
@@ -166,6 +169,17 @@ protected:
                                  zrv01::FileId::MrItBUp})
             zrv01::recordFile(id).close();
         QDir::setCurrent(m_previous);
+    }
+    // A payment header with its number and nett income only.
+    static void addPaymentHeader(qint32 number, double nett)
+    {
+        rt::FileManager &heads = ACCESS_MrPayH();
+        ASSERT_TRUE(heads.open());
+        heads.file().clearBuffer();
+        PAYH().PayAutoNumber = number;
+        PAYH().NettIncome = nett;
+        ASSERT_TRUE(heads.file().add());
+        heads.close();
     }
     QString dataSet() const { return m_dir.file(QStringLiteral("DATA001")); }
     QString programDir() const { return m_dir.file(QStringLiteral("prog")); }
@@ -344,13 +358,7 @@ protected:
     }
     static void addPayment(qint32 number, double nett, std::initializer_list<const char *> notes)
     {
-        rt::FileManager &heads = ACCESS_MrPayH();
-        ASSERT_TRUE(heads.open());
-        heads.file().clearBuffer();
-        PAYH().PayAutoNumber = number;
-        PAYH().NettIncome = nett;
-        ASSERT_TRUE(heads.file().add());
-        heads.close();
+        addPaymentHeader(number, nett);
         rt::FileManager &lines = ACCESS_MrPayD();
         ASSERT_TRUE(lines.open());
         for (const char *note : notes) {
@@ -456,8 +464,9 @@ TEST_F(RepairTest, AllFourRepairsOnDataOfAnOldVersion)
 {
     QString error;
     ASSERT_TRUE(runRepairs(repairPlan(QStringLiteral("1")), &error)) << error.toStdString();
-    // A: every line of a payment gets its nett income; D: lines numbered 1, 2, 3 per payment.
-    const std::vector<std::pair<double, qint32>> expected = {{90.0, 1}, {90.0, 2}, {90.0, 3}, {40.0, 1}};
+    // D: lines numbered 1, 2, 3 per payment. A: the lines of a payment share its nett income,
+    // which its lines' amounts (all 0 here) and costs do not explain, alike: 30.00 each.
+    const std::vector<std::pair<double, qint32>> expected = {{30.0, 1}, {30.0, 2}, {30.0, 3}, {40.0, 1}};
     EXPECT_EQ(lines(), expected);
     // The costs of payment 1: DN1 takes the first DN1 line's number, DN2 the third line's.
     EXPECT_EQ(costNumbers(), (std::vector<qint32>{1, 3}));
@@ -488,6 +497,69 @@ TEST_F(RepairTest, AFailureInsideARepairLeavesEveryFileUnchanged)
     EXPECT_EQ(lines(), untouched);
     EXPECT_EQ(palletAgents(), (std::vector<quint32>{0, 0}));
     EXPECT_EQ(costNumbers(), (std::vector<qint32>{0, 0}));
+}
+
+// What a payment's header deducts beyond its cost rows is shared over the lines that may have come
+// from an agent's payment file, in proportion to their amounts, and each keeps the nett so worked
+// out. Below 5.0d every line may be a file's: payment 10 of 1,500.00 and 500.00, without cost
+// rows, paid 1,800.00, deducts 200.00 beyond them: 150.00 and 50.00, netts 1,350.00 and 450.00,
+// both marked as a file's. From 5.0d on only the lines still linked 0 are: payment 11's file line
+// of 1,000.00 with costs of 60.00 (VAT 8.40) beside a form's line of 500.00, totalled by the old
+// closing to 1,431.60, deducts nothing beyond them: 931.60 and 500.00. A second run leaves
+// payment 10 as the first left it.
+TEST_F(ConversionTest, EachLineTakesItsShareOfWhatItsPaymentDeducts)
+{
+    QString error;
+    ASSERT_TRUE(convertFiles(m_settings, &error)) << error.toStdString();
+    auto addPayment = [](qint32 number, double nett, std::initializer_list<std::tuple<const char *, qint32, double>> lines,
+                         double cost, double vat) {
+        addPaymentHeader(number, nett);
+        rt::FileManager &f = ACCESS_MrPayD();
+        ASSERT_TRUE(f.open());
+        for (const auto &[note, link, amount] : lines) {
+            f.file().clearBuffer();
+            PAYD().PayAutoNumber = number;
+            setText(PAYD().DnNumber, note);
+            PAYD().DetailCostNumber = link;
+            PAYD().AmountPaid = amount;
+            ASSERT_TRUE(f.file().add());
+        }
+        f.close();
+        if (cost == 0)
+            return;
+        rt::FileManager &costs = ACCESS_MrPayC();
+        ASSERT_TRUE(costs.open());
+        costs.file().clearBuffer();
+        PAYC().PayAutoNumber = number;
+        setText(PAYC().DnNumber, std::get<0>(*lines.begin()));
+        PAYC().CostAmount = cost;
+        PAYC().VatPart = vat;
+        ASSERT_TRUE(costs.file().add());
+        costs.close();
+    };
+    // Each line's payment, nett and whether it is marked as a file's, in key order.
+    auto netts = [] {
+        std::vector<std::tuple<qint32, double, bool>> all;
+        rt::FileManager &f = ACCESS_MrPayD();
+        EXPECT_TRUE(f.open());
+        zrv01::trade::PaymentFileMarks marks;
+        f.file().set(PAYD_KEYAUTONUMBER);
+        while (f.file().next()) {
+            bool marked = false;
+            EXPECT_TRUE(marks.fromFile(PAYD(), &marked));
+            all.emplace_back(rt::test::packed(PAYD().PayAutoNumber), rt::test::packed(PAYD().NettAmount), marked);
+        }
+        f.close();
+        return all;
+    };
+    addPayment(10, 1800, {{"DN1", 0, 1500}, {"DN2", 0, 500}}, 0, 0);
+    ASSERT_TRUE(runRepairs(repairPlan(QStringLiteral("5.0c")), &error)) << error.toStdString();
+    using Row = std::tuple<qint32, double, bool>;
+    EXPECT_EQ(netts(), (std::vector<Row>{{10, 1350, true}, {10, 450, true}}));
+
+    addPayment(11, 1431.60, {{"DN3", 0, 1000}, {"DN4", 1, 500}}, 60, 8.40);
+    ASSERT_TRUE(runRepairs(repairPlan(QStringLiteral("5.0f")), &error)) << error.toStdString();
+    EXPECT_EQ(netts(), (std::vector<Row>{{10, 1350, true}, {10, 450, true}, {11, 931.60, true}, {11, 500, false}}));
 }
 
 // ---- the program as the main program runs it --------------------------------------------------
@@ -541,7 +613,7 @@ TEST_F(ProgramRunTest, ASetWithoutAStoredVersionGetsEveryRepairWithoutAQuestion)
     writeFile(dataSet() + QStringLiteral("/Bramb.Ini"), QStringLiteral("[Specs]\nPath=%1\n").arg(programDir()).toUtf8());
     ASSERT_EQ(runProgram(), 0);
     EXPECT_TRUE(columnsOf(database(), QStringLiteral("MrTranCo")).contains(QStringLiteral("VatStatus")));
-    const std::vector<std::pair<double, qint32>> expected = {{90.0, 1}, {90.0, 2}, {90.0, 3}, {40.0, 1}};
+    const std::vector<std::pair<double, qint32>> expected = {{30.0, 1}, {30.0, 2}, {30.0, 3}, {40.0, 1}};
     EXPECT_EQ(lines(), expected);
     EXPECT_EQ(costNumbers(), (std::vector<qint32>{1, 3}));
     EXPECT_EQ(palletAgents(), (std::vector<quint32>{7, 0}));

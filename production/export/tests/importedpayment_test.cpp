@@ -1,5 +1,8 @@
 // Payments made from an agent's payment file, opened and closed in the payment form and exported:
 // the books get what the agent paid, whether or not anybody opened them.
+#include <tuple>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QTreeWidget>
@@ -100,6 +103,9 @@ protected:
 
     static void transferTwoPayments();
     void expectTheBooksGetWhatWasPaid();
+    // Opens the payments browse and each payment in turn (in the browse's order) in its form by
+    // Change, closes the form by the button `closes` gives for it, then closes the browse.
+    void closeEachPayment(std::initializer_list<int> closes);
 
     // Every payment header, line and cost on file, byte for byte.
     static QByteArray payments()
@@ -152,12 +158,19 @@ void ImportedPayments::expectTheBooksGetWhatWasPaid()
     ASSERT_EQ(unmarked.outcome, zrv06::accounting::UnmarkResult::Outcome::Completed);
     const QByteArray before = payments();
 
+    closeEachPayment({FormOk, FormCancel});
+    EXPECT_EQ(payments(), before);
+    EXPECT_EQ(exported().toStdString(), unopened.toStdString());
+}
+
+void ImportedPayments::closeEachPayment(std::initializer_list<int> closes)
+{
     start([] { PAYMENTS(); });
-    ASSERT_TRUE(waitOpen(2));
-    for (const int close : {FormOk, FormCancel}) {
+    ASSERT_TRUE(waitOpen(int(closes.size())));
+    for (const int close : closes) {
         rt::Window *payment = open(m_window, Change);
         ASSERT_TRUE(payment);
-        ASSERT_TRUE(waitFor([&] { return payment->rowCount(12) == 1; }));
+        ASSERT_TRUE(waitFor([&] { return payment->rowCount(12) > 0; }));
         payment->post(rt::Event::Accepted, close);
         ASSERT_TRUE(back(m_window));
         settle();
@@ -166,9 +179,6 @@ void ImportedPayments::expectTheBooksGetWhatWasPaid()
     }
     m_window->post(rt::Event::Accepted, m_window->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
-
-    EXPECT_EQ(payments(), before);
-    EXPECT_EQ(exported().toStdString(), unopened.toStdString());
 }
 
 TEST_F(ImportedPayments, OpeningAndClosingThemInThePaymentFormChangesNothingTheBooksGet)
@@ -199,11 +209,11 @@ TEST_F(ImportedPayments, AConvertedDataSetStillSendsWhatTheAgentsPaid)
     expectTheBooksGetWhatWasPaid();
 }
 
-// Payment 1 of two lines from one agent's payment file, on notes D1 and D2, as an older version
-// stored it: each line linked 0, gross 1,000.00 (VAT 140.00) and nett 800.00, with a levy of
+// Payment 1 of two lines from one agent's payment file, on notes D1 and D2, as a version below
+// 5.0d stored it: each line linked 0, gross 1,000.00 (VAT 140.00) and nett 800.00, with a levy of
 // 10.00 (VAT 1.40) and a commission of 50.00 (VAT 7.00); the header's adjustments
 // 2 x (1,000.00 - 800.00 - 8.40) = 383.20, its VAT paid 16.80, its nett 1,600.00. The conversion
-// numbers the lines 1 and 2.
+// gives each line the payment's nett, then numbers the lines 1 and 2.
 static void addConvertedPaymentOfTwoLines()
 {
     add<MrPayHRecord>(FileId::MrPayH, [](MrPayHRecord &h) {
@@ -232,10 +242,8 @@ static void addConvertedPaymentOfTwoLines()
                 c.VatPart = vat;
             });
     }
-    orvaconv::RepairPlan plan;
-    plan.detailCostNumbers = true;
     QString error;
-    ASSERT_TRUE(orvaconv::runRepairs(plan, &error)) << error.toStdString();
+    ASSERT_TRUE(orvaconv::runRepairs(orvaconv::repairPlan(QStringLiteral("5.0c")), &error)) << error.toStdString();
 }
 
 // Deletes the line of payment 1 on note `note` by the payment form's rule, on a thread of its own.
@@ -340,6 +348,138 @@ TEST_F(ImportedPayments, APaymentEnteredInTheFormIsNeverTakenForAFilesByItsFigur
                                   + QByteArray(c.sent).leftJustified(12, ' ')))
             << sent.toStdString();
     }
+}
+
+// Payments as a version below 5.0d stored them, every line linked 0 whether it was typed in the
+// form or came from an agent's payment file, each with the figures its header holds (gross, costs,
+// VAT paid, nett):
+//  1. a form's payment: D1 1,000.00 with a cost of 50.00, D2 500.00: 1,500.00 / 50.00 / 0 / 1,450.00;
+//  2. two lines from an agent's file, each gross 1,000.00 and nett 800.00 with a levy of 10.00 (VAT
+//     1.40) and a commission of 50.00 (VAT 7.00): 2,000.00 / 383.20 / 16.80 / 1,600.00;
+//  3. a form's payment of one line of 1,000.00 without costs: 1,000.00 / 0 / 0 / 1,000.00;
+//  4. one line from an agent's file, gross 1,000.00 and nett 800.00 with the same levy and
+//     commission: 1,000.00 / 191.60 / 8.40 / 800.00.
+struct OldPayment
+{
+    std::vector<std::pair<const char *, double>> lines;              // note, amount
+    std::vector<std::tuple<const char *, double, double>> costs;     // note, cost, VAT
+    double gross, adjustments, vat, nett;
+    std::vector<double> lineNett;                                    // each line's, once converted
+};
+
+const std::vector<OldPayment> &oldPayments()
+{
+    static const std::vector<OldPayment> payments = {
+        {{{"D1", 1000}, {"D2", 500}}, {{"D1", 50, 0}}, 1500, 50, 0, 1450, {950, 500}},
+        {{{"D1", 1000}, {"D2", 1000}},
+         {{"D1", 10, 1.40}, {"D1", 50, 7.00}, {"D2", 10, 1.40}, {"D2", 50, 7.00}},
+         2000, 383.20, 16.80, 1600, {800, 800}},
+        {{{"D1", 1000}}, {}, 1000, 0, 0, 1000, {1000}},
+        {{{"D1", 1000}}, {{"D1", 10, 1.40}, {"D1", 50, 7.00}}, 1000, 191.60, 8.40, 800, {800}},
+    };
+    return payments;
+}
+
+void addOldPayments()
+{
+    qint32 number = 0;
+    for (const OldPayment &p : oldPayments()) {
+        ++number;
+        add<MrPayHRecord>(FileId::MrPayH, [&](MrPayHRecord &h) {
+            h.PayAutoNumber = number;
+            h.AgentNumber = 1;
+            h.DatePaid = rt::dayNumber(2021, 3, 5);
+            prodtest::putText(h.Reference, (QByteArray("OLD") + QByteArray::number(number)).constData());
+            h.GrossAmount = h.TotalPaid = p.gross;
+            h.TotalAdjustments = p.adjustments;
+            h.VatPaid = p.vat;
+            h.NettIncome = p.nett;
+        });
+        for (const auto &[note, amount] : p.lines)
+            add<MrPayDRecord>(FileId::MrPayD, [&](MrPayDRecord &d) {
+                d.PayAutoNumber = number;
+                prodtest::putText(d.DnNumber, note);
+                d.AmountPaid = amount;
+            });
+        for (const auto &[note, cost, vat] : p.costs)
+            add<MrPayCRecord>(FileId::MrPayC, [&](MrPayCRecord &c) {
+                c.PayAutoNumber = number;
+                prodtest::putText(c.DnNumber, note);
+                c.CostAmount = cost;
+                c.VatPart = vat;
+            });
+    }
+}
+
+// Every payment's header holds the figures it held before the conversion, and its lines the nett
+// each is worth.
+void expectOldFigures(const char *after)
+{
+    SCOPED_TRACE(after);
+    const auto headers = prodtest::all<MrPayHRecord>(FileId::MrPayH);
+    const auto lines = prodtest::all<MrPayDRecord>(FileId::MrPayD);
+    ASSERT_EQ(headers.size(), oldPayments().size());
+    for (size_t i = 0; i < headers.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const OldPayment &p = oldPayments()[i];
+        const MrPayHRecord &h = headers[i];
+        EXPECT_DOUBLE_EQ(double(h.GrossAmount), p.gross);
+        EXPECT_DOUBLE_EQ(double(h.TotalAdjustments), p.adjustments);
+        EXPECT_DOUBLE_EQ(double(h.VatPaid), p.vat);
+        EXPECT_DOUBLE_EQ(double(h.NettIncome), p.nett);
+        std::vector<double> nett;
+        for (const MrPayDRecord &d : lines)
+            if (d.PayAutoNumber == h.PayAutoNumber)
+                nett.push_back(rt::test::packed(d.NettAmount));
+        EXPECT_EQ(nett, p.lineNett);
+    }
+}
+
+// Converted, totalled again by the deduction-date update and each opened in the payment form and
+// closed with OK, no payment nobody changed changes its figures, nor what the export sends.
+TEST_F(ImportedPayments, PaymentsOfAnOlderVersionKeepTheirFiguresThroughTheConversion)
+{
+    addOldPayments();
+    QString error;
+    ASSERT_TRUE(orvaconv::runRepairs(orvaconv::repairPlan(QStringLiteral("5.0c")), &error)) << error.toStdString();
+    expectOldFigures("the conversion");
+
+    zrv06::DeductDatesProgress progress;
+    zrv06::DeductDatesResult updated;
+    rt::runOnWorkerThread([&] { updated = zrv06::updateDeductionDates(progress); }, {});
+    ASSERT_EQ(updated.outcome, zrv06::DeductDatesResult::Outcome::Completed) << updated.error.toStdString();
+    expectOldFigures("the deduction-date update");
+    const QByteArray before = payments();
+
+    ASSERT_EQ(oldPayments().size(), 4u);
+    closeEachPayment({FormOk, FormOk, FormOk, FormOk});
+    expectOldFigures("the form's OK");
+    EXPECT_EQ(payments(), before);
+}
+
+// A cost the user adds afterwards to the converted one-line payment of the form (payment 3,
+// 1,000.00) totals as the form's payments do: costs 50.00, nett 950.00.
+TEST_F(ImportedPayments, ACostAddedToAConvertedFormsPaymentIsDeducted)
+{
+    addOldPayments();
+    QString error;
+    ASSERT_TRUE(orvaconv::runRepairs(orvaconv::repairPlan(QStringLiteral("5.0c")), &error)) << error.toStdString();
+    rt::runOnWorkerThread([] {
+        ASSERT_TRUE(ACCESS_MrPayC().open());
+        ACCESS_MrPayC().file().clearBuffer();
+        PAYC().PayAutoNumber = 3;
+        prodtest::putText(PAYC().DnNumber, "D1");
+        PAYC().DetailCostNumber = 1;
+        PAYC().CostAmount = 50;
+        const zrv05::PaymentResult written = zrv05::writeCost(true);
+        EXPECT_TRUE(written.ok) << written.reason.toStdString();
+        ACCESS_MrPayC().close();
+    }, {});
+    const auto headers = prodtest::all<MrPayHRecord>(FileId::MrPayH);
+    ASSERT_EQ(headers.size(), 4u);
+    EXPECT_DOUBLE_EQ(double(headers[2].GrossAmount), 1000.00);
+    EXPECT_DOUBLE_EQ(double(headers[2].TotalAdjustments), 50.00);
+    EXPECT_DOUBLE_EQ(double(headers[2].NettIncome), 950.00);
 }
 
 } // namespace

@@ -298,6 +298,58 @@ TEST(ReportEngine, PicturesCanChangeForEachPrintAsTheFractionRuleNeeds)
     EXPECT_FALSE(loaded->grouped);
 }
 
+// A column of money adds up to the total printed under it: three shares of 100.00 print 33.33
+// each, and their sum 99.99, not the 100.00 the unrounded shares make. A value counts as its own
+// column prints it (three places there: 99.999, shown as 100.00), or, with no column in the
+// tallied band, as the total's picture shows it.
+TEST(ReportEngine, AColumnAddsUpToWhatItPrints)
+{
+    ReportStructure s;
+    const int detail = s.addBand({.kind = BandKind::Detail, .height = 200});
+    const auto column = [&](qint32 x, const char *picture) {
+        return s.addControl(detail, {.kind = ControlKind::Field, .x = x, .width = 900, .field = QStringLiteral("V"),
+                                     .picture = QString::fromLatin1(picture), .align = TextAlign::Right});
+    };
+    const int cents = column(0, "@n13.2");
+    (void)column(1000, "@n13.3");
+    const int footer = s.addBand({.kind = BandKind::ReportFooter, .height = 200});
+    const auto total = [&](qint32 x, TotalKind kind) {
+        return s.addControl(footer, {.kind = ControlKind::Field, .x = x, .width = 900, .field = QStringLiteral("V"),
+                                     .picture = QStringLiteral("@n13.2"), .align = TextAlign::Right, .total = kind});
+    };
+    const struct
+    {
+        const char *what;
+        int control;
+        const char *expected;
+    } cases[] = {
+        {"under its column", total(0, TotalKind::Sum), "99.99"},
+        {"under a column of three places", total(1000, TotalKind::Sum), "100.00"},
+        {"under no column", total(2000, TotalKind::Sum), "99.99"},
+        {"the average under its column", total(0, TotalKind::Average), "33.33"},
+    };
+    ListSource rows({QStringLiteral("V")});
+    for (int i = 0; i < 3; ++i)
+        rows.addRow({100.0 / 3});
+
+    test::TempDir dir;
+    ReportEngine engine(s);
+    engine.setPageFolder(dir.path());
+    ASSERT_EQ(engine.run(rows), ProcessResult::Completed);
+    const std::vector<Page> pages = readPages(engine.pageQueue());
+    ASSERT_EQ(pages.size(), 1u);
+    QStringList shares = printed(pages, cents);
+    for (QString &share : shares)
+        share = share.trimmed();
+    EXPECT_EQ(shares, QStringList({"33.33", "33.33", "33.33"}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList shown = printed(pages, c.control);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].trimmed(), QString::fromLatin1(c.expected));
+    }
+}
+
 TEST(ReportEngine, PageNumbersAndTextsFollowTheDesignOrItsTranslation)
 {
     const struct {
