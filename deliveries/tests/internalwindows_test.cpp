@@ -350,7 +350,7 @@ TEST_F(InternalDeliveryWindows, TheListsDeleteLeavesALoadAddedWhileItWasAsked)
         ACCESS_MrDelNH().close();
         INTERNALDELIVERIES();
     });
-    ASSERT_TRUE(waitOpen(0));
+    ASSERT_TRUE(waitOpen(1));
     rt::Window *browse = m_window;
     ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
     bool added = false;
@@ -394,7 +394,7 @@ TEST_F(InternalDeliveryWindows, ALoadIsNotWrittenUnderADeliveryAnotherStationDel
         ACCESS_MrDelNH().close();
         INTERNALDELIVERIES();
     });
-    ASSERT_TRUE(waitOpen(0));
+    ASSERT_TRUE(waitOpen(1));
     rt::Window *browse = m_window;
     ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
     constexpr int Change = 5;
