@@ -24,6 +24,7 @@
 #include "deliveries/deliveryprocedures.h"
 #include "deliveries/notes/deliverydeletes.h"
 #include "deliveries/tests/notedelete.h"
+#include "deliveries/tests/otherstation.h"
 #include "deliveries/tests/paymentstation.h"
 #include "deliveries/tests/recordgone.h"
 #include "masterdata/tests/masterdatafixture.h"
@@ -43,6 +44,7 @@
 #include "runtime/testsupport/windowhelpers.h"
 
 using namespace mdtest;
+using deliverytest::otherStationWrites;
 
 namespace {
 
@@ -1378,16 +1380,6 @@ TEST_F(DeliveryWindows, TheNotesTotalsAddTheRowsOfTheTabAndItsLimitToTheCent)
 } // namespace
 
 namespace {
-
-// Another station writes the delivery notes through a connection of its own to the data set,
-// outside this process's record files.
-void otherStationWrites(const char *sql)
-{
-    ASSERT_TRUE(ACCESS_MrDelNH().open());
-    const QString path = ACCESS_MrDelNH().file().databasePath();
-    ACCESS_MrDelNH().close();
-    EXPECT_EQ(rt::test::runAsAnotherStation(path, sql), QString());
-}
 
 // Line of D3 (loaded 100) open in its form; meanwhile another station's sales advice posts 70 sold
 // for 640.00 to it. OK with 12 loaded writes 12 and leaves the advice's sold and income on the line.

@@ -16,6 +16,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/other/otherwindows.h"
+#include "deliveries/tests/otherstation.h"
 #include "deliveries/tests/recordgone.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
@@ -29,6 +30,7 @@
 #include "runtime/ui/window.h"
 
 using namespace mdtest;
+using deliverytest::otherStationWrites;
 using rt::test::packed;
 
 namespace {
@@ -318,15 +320,6 @@ TEST_F(InternalDeliveryWindows, ADeliveryAnotherStationReplacedIsNeitherWrittenO
     }
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
-}
-
-// Another station writes through a connection of its own to the data set.
-void otherStationWrites(const char *sql)
-{
-    ASSERT_TRUE(ACCESS_MrDelNH().open());
-    const QString path = ACCESS_MrDelNH().file().databasePath();
-    ACCESS_MrDelNH().close();
-    EXPECT_EQ(rt::test::runAsAnotherStation(path, sql), QString());
 }
 
 // Delivery INT2 with one load of 10, in the list. The list's Delete asks; while the question is up
