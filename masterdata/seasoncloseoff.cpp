@@ -453,9 +453,13 @@ private:
         for (const auto &x : lines)
             numbers.insert(x.rec.PayAutoNumber);
         for (const qint32 payment : numbers) {
+            if (m_heldPayments.count(payment)) {   // held once found, held for the run
+                *held = true;
+                continue;
+            }
             QString why;
-            const zrv01::trade::PaymentHold hold = m_taken.take(payments.file, payment, nullptr, &why);
-            if (hold == zrv01::trade::PaymentHold::Free)
+            const zrv01::trade::HoldState hold = m_taken.take(payments.file, payment, nullptr, &why);
+            if (hold == zrv01::trade::HoldState::Free)
                 continue;
             payments.file.clearBuffer();
             payments.rec.PayAutoNumber = payment;
@@ -463,7 +467,7 @@ private:
                                           ? QString::fromLatin1(payments.rec.Reference, int(sizeof payments.rec.Reference)).trimmed()
                                           : QString();
             const QString name = reference.isEmpty() ? QString::number(payment) : reference;
-            if (hold == zrv01::trade::PaymentHold::Unknown)
+            if (hold == zrv01::trade::HoldState::Unknown)
                 return failedText(rt::inLanguage("Whether payment %1 is being entered at another window or station "
                                                  "cannot be told (%2).",
                                                  "Of betaling %1 by 'n ander venster of werkstasie ingevoer word, kan "
@@ -471,6 +475,7 @@ private:
                                       .arg(name, why)),
                        false;
             *held = true;
+            m_heldPayments.insert(payment);
             if (!r.heldPayments.contains(name))
                 r.heldPayments << name;
         }
@@ -565,19 +570,28 @@ private:
     // result. False when that cannot be told.
     bool noteHeld(const MrDelNHRecord &n, bool *held)
     {
+        // Held once found, held for the run: a form closed meanwhile does not let the run take
+        // a note the result names as left as it is.
+        if (m_heldNotes.count(n.HAutoNumber)) {
+            *held = true;
+            return true;
+        }
         QString why;
-        const zrv01::trade::PaymentHold hold = m_takenNotes.take(note.file, qint32(n.HAutoNumber), nullptr, &why);
-        *held = hold == zrv01::trade::PaymentHold::Entered;
+        const zrv01::trade::HoldState hold = m_takenNotes.take(note.file, qint32(n.HAutoNumber), nullptr, &why);
+        *held = hold == zrv01::trade::HoldState::Entered;
         const QString number = QString::fromLatin1(n.DNNumber, int(sizeof n.DNNumber)).trimmed();
-        if (hold == zrv01::trade::PaymentHold::Unknown)
+        if (hold == zrv01::trade::HoldState::Unknown)
             return failedText(rt::inLanguage("Whether delivery note %1 is open in a form at another window or station "
                                              "cannot be told (%2).",
                                              "Of afleweringsnota %1 in 'n vorm by 'n ander venster of werkstasie oop "
                                              "is, kan nie bepaal word nie (%2).")
                                   .arg(number, why)),
                    false;
-        if (*held && !r.heldNotes.contains(number))
-            r.heldNotes << number;
+        if (*held) {
+            m_heldNotes.insert(n.HAutoNumber);
+            if (!r.heldNotes.contains(number))
+                r.heldNotes << number;
+        }
         return true;
     }
 
@@ -899,7 +913,9 @@ private:
     std::unordered_set<quint32> m_reconciledNotes;   // notes this run removed a reconciled line of
     std::set<qint32> m_reconciliations;              // the reconciliations of those notes
     zrv01::trade::PaymentTaking m_taken;             // payments the run removes or changes, until it ends
-    zrv01::trade::PaymentTaking m_takenNotes{zrv01::trade::HoldOn::DeliveryNote};   // notes likewise
+    zrv01::trade::NoteTaking m_takenNotes{zrv01::trade::TakenFor::CloseOff};   // notes likewise
+    std::unordered_set<quint32> m_heldNotes;   // notes found open in a form: left for the whole run
+    std::set<qint32> m_heldPayments;           // payments found being entered, likewise
 };
 
 } // namespace

@@ -1,13 +1,14 @@
-// Payments held, as open-file-description locks on bytes of the data set's directory (not process
-// locks, which two windows of one program would share and which any close of the directory by
-// the program would drop). Payment p has two bytes: p, which forms hold while they enter it, and
-// 2^32 + p, which rules hold while they take it; the bytes of payments taken one after another
-// lie side by side, so the kernel keeps a rule's many takes as a few ranges and each lock or test
-// stays quick. All locks are shared, since a directory opens for reading only; a form and a rule,
-// or two forms, exclude each other by each holding its own byte first and then asking whether the
-// other's is held, so at least one of two that meet sees the other and gives way (a form that gave
-// way tries again for a moment, so two that met exactly at once do not both stay refused). A
-// delivery note's bytes are the same two above DirectoryLock::FreeFrom.
+// Payments and delivery notes held, as open-file-description locks on bytes of the data set's
+// directory (not process locks, which two windows of one program would share and which any close
+// of the directory by the program would drop). Payment p has two bytes: p in the range forms hold
+// while they enter it, and p in the range rules hold while they take it; the bytes of payments
+// taken one after another lie side by side, so the kernel keeps a rule's many takes as a few
+// ranges and each lock or test stays quick. All locks are shared, since a directory opens for
+// reading only; a form and a rule, or two forms, exclude each other by each holding its own byte
+// first and then asking whether the other's is held, so at least one of two that meet sees the
+// other and gives way (a form that gave way tries again for a moment, so two that met exactly at
+// once do not both stay refused). A delivery note's bytes lie in ranges of their own, with one
+// more for the close-off, so that a form refused a note can say what took it.
 #include "base/trade/paymententry.h"
 
 #include <cerrno>
@@ -29,20 +30,27 @@
 namespace zrv01::trade {
 namespace {
 
-// A delivery note's bytes lie as a payment's do, above the payments'.
-qint64 baseOf(HoldOn on)
+// The range a form of `on` holds, and those rules taking it hold.
+LockRange heldRange(HoldOn on)
 {
-    return on == HoldOn::DeliveryNote ? DirectoryLock::FreeFrom : 0;
+    return on == HoldOn::DeliveryNote ? LockRange::NoteHeld : LockRange::PaymentEntered;
 }
 
-qint64 entryByte(qint32 payment, HoldOn on = HoldOn::Payment)
+LockRange takenRange(HoldOn on, TakenFor reason)
 {
-    return baseOf(on) + qint64(quint32(payment));
+    if (on == HoldOn::Payment)
+        return LockRange::PaymentTaken;
+    return reason == TakenFor::CloseOff ? LockRange::NoteClosingOff : LockRange::NoteTaken;
 }
 
-qint64 takenByte(qint32 payment, HoldOn on = HoldOn::Payment)
+qint64 entryByte(qint32 number, HoldOn on)
 {
-    return baseOf(on) + (qint64(1) << 32) + qint64(quint32(payment));
+    return lockByte(heldRange(on), quint32(number));
+}
+
+qint64 takenByte(qint32 number, HoldOn on, TakenFor reason)
+{
+    return lockByte(takenRange(on, reason), quint32(number));
 }
 
 struct flock rangeAt(qint64 at, short type)
@@ -78,8 +86,13 @@ QString heldByForm(HoldOn on)
                           "Hierdie betaling word by 'n ander venster of werkstasie ingevoer.");
 }
 
-QString takenByRule(HoldOn on)
+QString takenByRule(HoldOn on, TakenFor reason)
 {
+    if (on == HoldOn::DeliveryNote && reason == TakenFor::CloseOff)
+        return rt::inLanguage("This delivery note is being closed off with the season at another window or station. "
+                              "Try again once that is done.",
+                              "Hierdie afleweringsnota word by 'n ander venster of werkstasie saam met die seisoen "
+                              "afgesluit. Probeer weer wanneer dit klaar is.");
     if (on == HoldOn::DeliveryNote)
         return rt::inLanguage("This delivery note is being deleted at another window or station. Try again once that "
                               "is done.",
@@ -92,6 +105,17 @@ QString takenByRule(HoldOn on)
 }
 
 } // namespace
+
+qint64 lockByte(LockRange range, quint64 offset)
+{
+    for (const LockSpan &span : LockSpans)
+        if (span.range == range) {
+            Q_ASSERT(offset < quint64(span.size));
+            return span.first + qint64(offset);
+        }
+    Q_ASSERT_X(false, "lockByte", "a range not in the table");
+    return -1;
+}
 
 // ---- DirectoryLock ----
 
@@ -159,14 +183,14 @@ void DirectoryLock::close()
     m_fd = -1;
 }
 
-// ---- PaymentEntry ----
+// ---- FormHold ----
 
 qint64 PaymentEntry::byteOf(qint32 payment)
 {
-    return entryByte(payment);
+    return entryByte(payment, HoldOn::Payment);
 }
 
-bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString *why, EntryRefused *refused)
+bool FormHold::hold(const rt::RecordFile &file, qint32 number, QString *why, EntryRefused *refused)
 {
     release();
     QString reason;
@@ -177,14 +201,26 @@ bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString 
             *refused = cause;
         return false;
     };
+    const qint64 entry = entryByte(number, m_on);
+    const qint64 taken = takenByte(number, m_on, TakenFor::Delete);
+    const qint64 closing = m_on == HoldOn::DeliveryNote ? takenByte(number, m_on, TakenFor::CloseOff) : -1;
+    // Whether a rule has taken it, and for what (a delete, or the close-off).
+    TakenFor takenFor = TakenFor::Delete;
+    auto ruleHolds = [&]() {
+        DirectoryLock::Held held = m_lock.heldElsewhere(taken, &reason);
+        if (held == DirectoryLock::Held::No && closing >= 0) {
+            held = m_lock.heldElsewhere(closing, &reason);
+            if (held == DirectoryLock::Held::Yes)
+                takenFor = TakenFor::CloseOff;
+        }
+        return held;
+    };
     auto refuseHeld = [&](DirectoryLock::Held form) {
         return form == DirectoryLock::Held::Yes ? refuse(EntryRefused::Entered, heldByForm(m_on))
-                                                : refuse(EntryRefused::Taken, takenByRule(m_on));
+                                                : refuse(EntryRefused::Taken, takenByRule(m_on, takenFor));
     };
-    if (!m_lock.open(payments, &reason))
+    if (!m_lock.open(file, &reason))
         return refuse(EntryRefused::Unknown, cannotHold(m_on, reason));
-    const qint64 entry = entryByte(payment, m_on);
-    const qint64 taken = takenByte(payment, m_on);
     // What holds the payment before this form holds its own byte holds it for good: the form is
     // refused at once. Only two that meet exactly at once, each seeing the other after holding
     // its own byte, both give way; then the form tries again, at a random pace, for a moment.
@@ -194,7 +230,7 @@ bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString 
     for (;;) {
         const DirectoryLock::Held formBefore = m_lock.heldElsewhere(entry, &reason);
         const DirectoryLock::Held ruleBefore =
-            formBefore == DirectoryLock::Held::No ? m_lock.heldElsewhere(taken, &reason) : DirectoryLock::Held::No;
+            formBefore == DirectoryLock::Held::No ? ruleHolds() : DirectoryLock::Held::No;
         if (formBefore == DirectoryLock::Held::Unknown || ruleBefore == DirectoryLock::Held::Unknown)
             return refuse(EntryRefused::Unknown, cannotHold(m_on, reason));
         const bool clear = formBefore == DirectoryLock::Held::No && ruleBefore == DirectoryLock::Held::No;
@@ -204,10 +240,9 @@ bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString 
             if (!m_lock.hold(entry, &reason))
                 return refuse(EntryRefused::Unknown, cannotHold(m_on, reason));
             const DirectoryLock::Held form = m_lock.heldElsewhere(entry, &reason);
-            const DirectoryLock::Held rule =
-                form == DirectoryLock::Held::No ? m_lock.heldElsewhere(taken, &reason) : DirectoryLock::Held::No;
+            const DirectoryLock::Held rule = form == DirectoryLock::Held::No ? ruleHolds() : DirectoryLock::Held::No;
             if (form == DirectoryLock::Held::No && rule == DirectoryLock::Held::No) {
-                m_payment = payment;
+                m_number = number;
                 return true;
             }
             m_lock.letGo(entry);
@@ -221,71 +256,70 @@ bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString 
     }
 }
 
-void PaymentEntry::release()
+void FormHold::release()
 {
     m_lock.close();
-    m_payment = 0;
+    m_number = 0;
 }
 
-// ---- PaymentTaking ----
+// ---- RuleTake ----
 
 qint64 PaymentTaking::byteOf(qint32 payment)
 {
-    return takenByte(payment);
+    return takenByte(payment, HoldOn::Payment, TakenFor::Delete);
 }
 
-PaymentHold PaymentTaking::take(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own, QString *why)
+HoldState RuleTake::take(const rt::RecordFile &file, qint32 number, const FormHold *own, QString *why)
 {
     QString reason;
-    const qint64 taken = takenByte(payment, m_on);
-    if ((!m_lock.isOpen() && !m_lock.open(payments, &reason)) || !m_lock.hold(taken, &reason)) {
+    const qint64 taken = takenByte(number, m_on, m_for);
+    if ((!m_lock.isOpen() && !m_lock.open(file, &reason)) || !m_lock.hold(taken, &reason)) {
         if (why)
             *why = reason;
-        return PaymentHold::Unknown;
+        return HoldState::Unknown;
     }
     // The caller's own form asks through its own description, which its own hold does not stand
     // in the way of.
-    const bool fromOwn = own && own->m_on == m_on && own->m_payment == payment && own->m_lock.isOpen();
+    const bool fromOwn = own && own->m_on == m_on && own->m_number == number && own->m_lock.isOpen();
     const DirectoryLock &asker = fromOwn ? own->m_lock : m_lock;
-    switch (asker.heldElsewhere(entryByte(payment, m_on), &reason)) {
+    switch (asker.heldElsewhere(entryByte(number, m_on), &reason)) {
     case DirectoryLock::Held::No:
-        return PaymentHold::Free;
+        return HoldState::Free;
     case DirectoryLock::Held::Yes:
         m_lock.letGo(taken);
-        return PaymentHold::Entered;
+        return HoldState::Entered;
     case DirectoryLock::Held::Unknown:
         break;
     }
     m_lock.letGo(taken);
     if (why)
         *why = reason;
-    return PaymentHold::Unknown;
+    return HoldState::Unknown;
 }
 
-void PaymentTaking::release()
+void RuleTake::release()
 {
     m_lock.close();
 }
 
-PaymentHold paymentBeingEntered(const rt::RecordFile &payments, qint32 payment, const PaymentEntry *own, QString *why,
-                                HoldOn on)
+HoldState heldInForm(const rt::RecordFile &file, qint32 number, const FormHold *own, QString *why, HoldOn on)
 {
     QString reason;
     DirectoryLock fresh;
-    const bool fromOwn = own && own->m_on == on && own->m_payment == payment && own->m_lock.isOpen();
-    if (!fromOwn && !fresh.open(payments, &reason)) {
+    const bool fromOwn = own && own->m_on == on && own->m_number == number && own->m_lock.isOpen();
+    if (!fromOwn && !fresh.open(file, &reason)) {
         if (why)
             *why = reason;
-        return PaymentHold::Unknown;
+        return HoldState::Unknown;
     }
-    switch ((fromOwn ? own->m_lock : fresh).heldElsewhere(entryByte(payment, on), &reason)) {
-    case DirectoryLock::Held::No: return PaymentHold::Free;
-    case DirectoryLock::Held::Yes: return PaymentHold::Entered;
+    switch ((fromOwn ? own->m_lock : fresh).heldElsewhere(entryByte(number, on), &reason)) {
+    case DirectoryLock::Held::No: return HoldState::Free;
+    case DirectoryLock::Held::Yes: return HoldState::Entered;
     case DirectoryLock::Held::Unknown: break;
     }
     if (why)
         *why = reason;
-    return PaymentHold::Unknown;
+    return HoldState::Unknown;
 }
 
 } // namespace zrv01::trade

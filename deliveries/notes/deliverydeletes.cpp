@@ -210,27 +210,27 @@ bool readNoteLines(qint32 note, std::vector<MrDelNDRecord> *lines)
 }
 
 DeleteResult deleteDeliveryNote(const std::vector<MrDelNDRecord> &linesRead, const MrDelNHRecord *asWritten,
-                                const zrv01::trade::PaymentEntry *own)
+                                const zrv01::trade::NoteHold *own)
 {
     const MrDelNHRecord note = DELNH();
     if (!openFiles())
         return failed();
     // Taken until the transaction has ended: no form opens the note while it goes, and a note
     // open in a form at another window or station stays.
-    zrv01::trade::PaymentTaking taking(zrv01::trade::HoldOn::DeliveryNote);
+    zrv01::trade::NoteTaking taking;
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, writtenFiles()))
         return failed();
     QString why;
     switch (taking.take(ACCESS_MrDelNH().file(), note.HAutoNumber, own, &why)) {
-    case zrv01::trade::PaymentHold::Free: break;
-    case zrv01::trade::PaymentHold::Entered:
+    case zrv01::trade::HoldState::Free: break;
+    case zrv01::trade::HoldState::Entered:
         return refused(inLanguage(QStringLiteral("Delivery note %1 is open in a form at another window or station. It "
                                                  "was not deleted."),
                                   QStringLiteral("Afleweringsnota %1 is in 'n vorm by 'n ander venster of werkstasie "
                                                  "oop. Dit is nie geskrap nie."))
                            .arg(noteLabel(note)));
-    case zrv01::trade::PaymentHold::Unknown:
+    case zrv01::trade::HoldState::Unknown:
         return refused(inLanguage(QStringLiteral("Whether delivery note %1 is open in a form at another window or "
                                                  "station cannot be told (%2). It was not deleted."),
                                   QStringLiteral("Of afleweringsnota %1 in 'n vorm by 'n ander venster of werkstasie oop "

@@ -16,7 +16,7 @@ struct MrDelNHRecord;
 struct MrDelNDRecord;
 
 namespace zrv01::trade {
-class PaymentEntry;
+class NoteHold;
 }
 
 namespace zrv05 {
@@ -45,13 +45,13 @@ struct DeleteResult
 // file as read; a line added, changed or deleted since refuses the delete, deleting nothing.
 // Refused while the note has notes, pallets, pallet movements or payment lines, or one of its
 // lines has sales advices, payment lines or pallets, and while a form other than `own` holds the
-// note (zrv01::trade::PaymentEntry made for delivery notes): the note is taken for the delete.
+// note (zrv01::trade::NoteHold): the note is taken for the delete.
 // The note is found by its auto-number: Gone, deleting nothing, when another station deleted it
 // or changed it since it was read, also when another note took its auto-number since, whose lines
 // carry that number now and stay. With `asWritten` (the note as a form wrote it before its OK)
 // the note on file must have every key as written instead of every field as read.
 [[nodiscard]] ORVA_ZRV05_EXPORT DeleteResult deleteDeliveryNote(const std::vector<MrDelNDRecord> &linesRead,
                                                                 const MrDelNHRecord *asWritten = nullptr,
-                                                                const zrv01::trade::PaymentEntry *own = nullptr);
+                                                                const zrv01::trade::NoteHold *own = nullptr);
 
 } // namespace zrv05

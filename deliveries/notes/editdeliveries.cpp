@@ -247,7 +247,7 @@ private:
     quint32 m_storedAuto = 0;         // the auto-number of the note written for its lines
     // Held while the form is open on a stored note (or on the new note once written), so no
     // other window or station opens it in its form or deletes it meanwhile.
-    zrv01::trade::PaymentEntry m_hold{zrv01::trade::HoldOn::DeliveryNote};
+    zrv01::trade::NoteHold m_hold;
 };
 
 void tellNoteHeld(const QString &text)

@@ -32,6 +32,7 @@
 #include "masterdata/masterprocedures.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -195,6 +196,8 @@ private:
     quint32 m_openingPack = 0;
     float m_openingMoisture = 0;
     double m_carried = 0;   // the quantity the next line of the series starts with
+    QByteArray m_read;      // a changed line as the form read it, and its place in the file
+    qint64 m_readAt = 0;
 };
 
 // The code entry's record: read by its code key (count and pack by their crop too).
@@ -634,6 +637,7 @@ bool EditDeliveryDetailWindow::save(double typed)
             DELND().QtyLoaded = mass;
         }
     }
+    QString why;
     bool written = zrv01::trade::movePackagingStock(m_openingPack, m_openingQuantity, +1)
                    && zrv01::trade::movePackagingStock(DELND().PackNumber, DELND().QtyLoaded, -1);
     if (written && m_request != RequestInsert) {
@@ -646,22 +650,28 @@ bool EditDeliveryDetailWindow::save(double typed)
     }
     if (written) {
         TRANSPORTTARIFF();
-        const MrDelNDRecord line = DELND();
+        MrDelNDRecord line = DELND();
         rt::RecordFile &file = ACCESS_MrDelND().file();
         if (m_request == RequestInsert) {
             DELND() = line;
             written = ACCESS_MrDelND().tryInsert();
         } else {
-            file.clearBuffer();
-            DELND().ItemAutoNumber = line.ItemAutoNumber;
-            written = ACCESS_MrDelND().tryFetch(DELND_ITEMAUTONUMBERKEY);
+            // Over the line as this form read it: what another station's sales advice posted to
+            // it meanwhile (sold, income) stays, and only what this form changed is written.
             DELND() = line;
+            written = rt::takeStoredChanges(file, m_readAt, m_read);
+            if (!written && file.errorCode() == rt::fileerror::NotFound)
+                why = inLanguage("Another station deleted this line, so your entries cannot be saved to it. Choose "
+                                 "Cancel to close the form.",
+                                 "'n Ander werkstasie het hierdie lyn geskrap, dus kan u inskrywings nie daarin gestoor "
+                                 "word nie. Kies Kanselleer om die vorm toe te maak.");
             written = written && ACCESS_MrDelND().tryUpdate();
+            if (written)
+                line = DELND();
         }
         DELND() = line;
     }
     // A line a transport reconciliation links: its new transport is in that one's amount due.
-    QString why;
     if (written && DELND().ReconNumber != 0)
         written = zrv01::trade::rewriteAmountsDue({qint32(DELND().ReconNumber)}, &why);
     if (!written || !transaction.commit()) {
@@ -753,6 +763,8 @@ int EditDeliveryDetailWindow::run()
     rt::Window &w = *window;
     m_window = &w;
     if (m_request != RequestInsert) {
+        m_read = QByteArray(reinterpret_cast<const char *>(&DELND()), sizeof(MrDelNDRecord));
+        m_readAt = ACCESS_MrDelND().file().position();
         m_openingQuantity = DELND().QtyLoaded;
         m_openingPack = DELND().PackNumber;
         m_openingMoisture = DELND().OwnMoisture;

@@ -28,6 +28,7 @@
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -265,7 +266,14 @@ int runForm()
         // A new delivery is written when its first load is about to be, so that the load carries
         // its auto-number; Cancel then removes it with its loads.
         bool written = false;   // a new delivery is on file
-        FormLines{LineInsert, LineChange, LineDelete}.attach(form, loads, view, written, DELNH, EDITINTDELVDETAIL);
+        const rt::FileDecl &ld = ACCESS_MrDelND().file().decl();
+        const HeaderLink link{&RELATE_MrDelND(), ld.fieldIndex(QStringLiteral("DelND:HAutoNumber")), &ACCESS_MrDelNH(),
+                              DELNH_HAUTONUMBERKEY, nd.fieldIndex(QStringLiteral("DelnH:HAutoNumber")), [] {
+                                  const MrDelNHRecord &h = DELNH();
+                                  return rt::inLanguage("delivery %1", "aflewering %1")
+                                      .arg(QString::fromLatin1(h.DNNumber, int(sizeof h.DNNumber)).trimmed());
+                              }};
+        FormLines{LineInsert, LineChange, LineDelete}.attach(form, loads, view, written, DELNH, EDITINTDELVDETAIL, link);
         // Cancel of a new delivery written for its loads removes it with them. One another station
         // deleted is gone already: a delivery or note that took its auto-number since stays.
         w.addEventFilter([&written, &form](rt::Window &, const rt::WindowEvent &e) {

@@ -29,6 +29,7 @@
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
@@ -388,7 +389,12 @@ int runForm()
         // A new purchase is written when its first line is about to be, so that the line
         // carries its number; the line form takes the supplier and date as they stand.
         bool written = false;   // a new purchase is on file
-        FormLines{LineInsert, LineChange, LineDelete}.attach(form, lines, view, written, PURCH, EDITPURCHASESDETAIL);
+        const HeaderLink link{&RELATE_MrPurcD(),
+                              ACCESS_MrPurcD().file().decl().fieldIndex(QStringLiteral("PurcD:PurchaseNumber")),
+                              &ACCESS_MrPurcH(), PURCH_PURCHASENUMBERKEY, field("PurcH:PurchaseNumber"),
+                              [] { return rt::inLanguage("purchase %1", "aankoop %1").arg(PURCH().PurchaseNumber); }};
+        FormLines{LineInsert, LineChange, LineDelete}.attach(form, lines, view, written, PURCH, EDITPURCHASESDETAIL,
+                                                             link);
         // The line goes with its stock in the confirmation; the list deletes nothing more.
         lines.setConfirmDelete([] {
             if (FCDELETE()) {

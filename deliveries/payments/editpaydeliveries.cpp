@@ -444,7 +444,9 @@ int EditPayDeliveriesWindow::run()
                 w.post(rt::Event::Accepted, Cancel);
                 return false;
             case PaymentPosting::Failed:
-                reportTransactionError(why);
+                // An account gone since it was chosen is said by the form, once, in its own words.
+                if (RELATE_MrPayD().choiceRefused().isEmpty())
+                    reportTransactionError(why);
                 return false;
             }
             return false;

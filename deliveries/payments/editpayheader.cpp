@@ -213,7 +213,9 @@ bool EditPayHeaderWindow::saveHeader()
     const PaymentResult saved = saveHeaderEntries(entries);
     if (!saved.ok) {
         PAYH() = entries;
-        reportTransactionError(saved.reason);
+        // An agent gone since it was chosen is said by the form, once, in its own words.
+        if (RELATE_MrPayH().choiceRefused().isEmpty())
+            reportTransactionError(saved.reason);
         return false;
     }
     return true;

@@ -348,7 +348,8 @@ int EditPaymentDeductionsWindow::run()
             const MrPayHRecord header = PAYH();
             const PaymentResult written = writeCost(request == RequestInsert);
             PAYH() = header;
-            if (!written.ok)
+            // An account gone since it was chosen is said by the form, once, in its own words.
+            if (!written.ok && RELATE_MrPayC().choiceRefused().isEmpty())
                 reportPaymentFailure(written);
             return written.ok;
         });

@@ -24,6 +24,7 @@
 #include "deliveries/deliveryprocedures.h"
 #include "deliveries/notes/deliverydeletes.h"
 #include "deliveries/tests/notedelete.h"
+#include "deliveries/tests/otherstation.h"
 #include "deliveries/tests/paymentstation.h"
 #include "deliveries/tests/recordgone.h"
 #include "masterdata/tests/masterdatafixture.h"
@@ -43,6 +44,7 @@
 #include "runtime/testsupport/windowhelpers.h"
 
 using namespace mdtest;
+using deliverytest::otherStationWrites;
 
 namespace {
 
@@ -1379,14 +1381,54 @@ TEST_F(DeliveryWindows, TheNotesTotalsAddTheRowsOfTheTabAndItsLimitToTheCent)
 
 namespace {
 
-// Another station writes the delivery notes through a connection of its own to the data set,
-// outside this process's record files.
-void otherStationWrites(const char *sql)
+// Line of D3 (loaded 100) open in its form; meanwhile another station's sales advice posts 70 sold
+// for 640.00 to it. OK with 12 loaded writes 12 and leaves the advice's sold and income on the line.
+TEST_F(DeliveryWindows, ALineChangedInItsFormKeepsWhatAnAdviceAtAnotherStationPostedToIt)
 {
-    ASSERT_TRUE(ACCESS_MrDelNH().open());
-    const QString path = ACCESS_MrDelNH().file().databasePath();
-    ACCESS_MrDelNH().close();
-    EXPECT_EQ(rt::test::runAsAnotherStation(path, sql), QString());
+    start([this] {
+        m_seeded = seed();
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
+                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND()})
+            EXPECT_TRUE(f->open());
+        readSeededLineCodes();
+        insertNote("D3", 0, [] {});
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        setText(DELND().DNNumber, "D3");
+        DELND().CropNumber = CROP().CropNumber;
+        DELND().GradeNumber = GRADE().GradeNumber;
+        DELND().PackNumber = PACK().PackNumber;
+        DELND().CountNumber = CNT().CountNumber;
+        DELND().QtyLoaded = 100;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
+                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND()})
+            f->close();
+        DELIVERYNOTES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *notes = m_window;
+    rt::Window *form = open(notes, browse::Change);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
+    rt::Window *lineForm = open(form, note::LineChange);
+    ASSERT_TRUE(lineForm);
+    otherStationWrites("INSERT INTO MRSADV (DNNumber, ItemAutoNumber, QtySold, SalesIncome) "
+                       "SELECT DNNumber, ItemAutoNumber, 70, 640 FROM MRDELND");
+    otherStationWrites("UPDATE MRDELND SET QtySold = 70, SalesIncome = 640, QtyShort = 30");
+    lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromInt(12)));
+    lineForm->post(rt::Event::Accepted, line::Ok);
+    ASSERT_TRUE(back(form));
+    const std::vector<MrDelNDRecord> lines = storedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtyLoaded), 12);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtySold), 70);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].SalesIncome), 640);
+    EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtyShort), -58);   // loaded less what the advice accounts for
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 // A payment another station posts to a new note while its line form is open stays when the

@@ -16,6 +16,7 @@
 #include "base/dictionary/stockfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/other/otherwindows.h"
+#include "deliveries/tests/otherstation.h"
 #include "deliveries/tests/recordgone.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
@@ -23,11 +24,13 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
 using namespace mdtest;
+using deliverytest::otherStationWrites;
 using rt::test::packed;
 
 namespace {
@@ -315,6 +318,99 @@ TEST_F(InternalDeliveryWindows, ADeliveryAnotherStationReplacedIsNeitherWrittenO
         }));
         ASSERT_TRUE(waitFor([&] { return removed; }));
     }
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Delivery INT2 with one load of 10, in the list. The list's Delete asks; while the question is up
+// another station adds a load of 4 to INT2. Yes deletes nothing and says why: INT2 and both loads
+// stay. Asked again, with both loads read, INT2 goes with them.
+TEST_F(InternalDeliveryWindows, TheListsDeleteLeavesALoadAddedWhileItWasAsked)
+{
+    start([] {
+        seed();
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        EXPECT_TRUE(ACCESS_MrDelND().open());
+        ACCESS_MrDelNH().primeRecord();
+        DELNH().DeliveryType = 1;
+        setText(DELNH().DNNumber, "INT2");
+        EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        DELND().OwnQty = 10;
+        EXPECT_TRUE(ACCESS_MrDelND().insert());
+        ACCESS_MrDelND().close();
+        ACCESS_MrDelNH().close();
+        INTERNALDELIVERIES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *browse = m_window;
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
+    bool added = false;
+    m_boxes.setOnShown([&](const QString &box) {
+        if (!added && box.contains(QStringLiteral("Are you sure"))) {
+            added = true;
+            otherStationWrites("INSERT INTO MRDELND (HAutoNumber, ItemAutoNumber, OwnQty) "
+                               "SELECT HAutoNumber, 99, 4 FROM MRDELNH WHERE DeliveryType = 1");
+        }
+    });
+    constexpr int Delete = 6;
+    browse->post(rt::Event::Accepted, Delete);
+    ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
+    EXPECT_TRUE(added);
+    EXPECT_TRUE(m_errors.messages()[0].text.endsWith(
+        QStringLiteral("were changed at another window or station since they were read. Nothing was deleted: look "
+                       "at the record again and try again.")))
+        << m_errors.messages()[0].text.toStdString();
+    EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 2u);
+    EXPECT_EQ(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size(), 2u);
+
+    browse->post(rt::Event::Accepted, Delete);
+    ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size() == 1; }));
+    EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+    EXPECT_EQ(m_errors.messages().size(), 1u);
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A delivery open in its form that another station deletes (with its loads) takes no new load:
+// the load's OK names the delivery and writes nothing.
+TEST_F(InternalDeliveryWindows, ALoadIsNotWrittenUnderADeliveryAnotherStationDeleted)
+{
+    start([] {
+        seed();
+        EXPECT_TRUE(ACCESS_MrDelNH().open());
+        ACCESS_MrDelNH().primeRecord();
+        DELNH().DeliveryType = 1;
+        setText(DELNH().DNNumber, "INT2");
+        EXPECT_TRUE(ACCESS_MrDelNH().insert());
+        ACCESS_MrDelNH().close();
+        INTERNALDELIVERIES();
+    });
+    ASSERT_TRUE(waitOpen(1));
+    rt::Window *browse = m_window;
+    ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
+    constexpr int Change = 5;
+    rt::Window *form = open(browse, Change);
+    ASSERT_TRUE(form);
+    rt::Window *load = open(form, internal::LineInsert);
+    ASSERT_TRUE(load);
+    otherStationWrites("DELETE FROM MRDELNH WHERE DeliveryType = 1");
+    typeCodes(load, "NOM");
+    enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+    const int shown = m_boxes.count();
+    load->post(rt::Event::Accepted, internal::LoadOk);
+    ASSERT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
+    settle();
+    EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(m_boxes.shown().last().endsWith(QStringLiteral("The delivery INT2 was changed or deleted by another station.")))
+        << m_boxes.shown().last().toStdString();
+    EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+    ASSERT_TRUE(load->isOpen());
+    load->post(rt::Event::Accepted, internal::LoadCancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, internal::Cancel);
+    ASSERT_TRUE(back(browse));
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
 }

@@ -243,14 +243,14 @@ TEST_F(NoteRules, ANoteOpenInAFormAtAnotherStationIsNotDeleted)
     EXPECT_EQ(lines(), QStringList{"10"});
     // Nor does a form here open it meanwhile.
     {
-        zrv01::trade::PaymentEntry here(zrv01::trade::HoldOn::DeliveryNote);
+        zrv01::trade::NoteHold here;
         QString why;
         EXPECT_FALSE(here.hold(ACCESS_MrDelNH().file(), qint32(n.HAutoNumber), &why));
     }
     // Once B's form has closed, a form here holds it, and its own delete (its Cancel) is not kept
     // off by its own hold.
     b.kill();
-    zrv01::trade::PaymentEntry own(zrv01::trade::HoldOn::DeliveryNote);
+    zrv01::trade::NoteHold own;
     QString why;
     ASSERT_TRUE(own.hold(ACCESS_MrDelNH().file(), qint32(n.HAutoNumber), &why)) << why.toStdString();
     std::vector<MrDelNDRecord> read;

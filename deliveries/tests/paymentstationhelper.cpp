@@ -176,7 +176,7 @@ int enter(char **argv)
 
 int openNote(char **argv)
 {
-    zrv01::trade::PaymentEntry form(zrv01::trade::HoldOn::DeliveryNote);
+    zrv01::trade::NoteHold form;
     if (QString why; !form.hold(ACCESS_MrDelNH().file(), QByteArray(argv[3]).toInt(), &why)) {
         say("REFUSED");
         return 5;

@@ -478,7 +478,7 @@ TEST_F(PaymentWindows, EnterInTheAgentEntryLooksTheCodeUpAndKeepsTheNewPaymentOp
 
 // The agent shown in a payment's form is checked again as the payment is saved: while a stored
 // payment of AG1 is open for a change, another station gives AG1's code to another agent; OK of a
-// new reference saves nothing, names the agent and keeps the form open.
+// new reference saves nothing, names the agent in one box of its own words and keeps the form open.
 TEST_F(PaymentWindows, APaymentIsNotSavedForAnAgentAnotherStationChangedMeanwhile)
 {
     ASSERT_TRUE(storedPaymentWithLine());
@@ -496,8 +496,12 @@ TEST_F(PaymentWindows, APaymentIsNotSavedForAnAgentAnotherStationChangedMeanwhil
     ASSERT_TRUE(waitFor([&] { return m_boxes.count() > boxes || !m_errors.messages().empty() || !payment->isOpen(); }));
     settle();
     ASSERT_TRUE(payment->isOpen()) << "the payment was saved";
-    const QString said = m_errors.messages().empty() ? m_boxes.shown().last() : m_errors.messages()[0].text;
-    EXPECT_TRUE(said.contains(QStringLiteral("AG1 was changed or deleted by another station"))) << said.toStdString();
+    EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages()[0].text.toStdString();
+    ASSERT_EQ(m_boxes.count(), boxes + 1) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
+    const QString said = m_boxes.shown().last();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("The agent AG1 was changed or deleted by another station.")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Transaction Error"))) << said.toStdString();
     payment->post(rt::Event::Accepted, header::Cancel);
     ASSERT_TRUE(back(m_window));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));

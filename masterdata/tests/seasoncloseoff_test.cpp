@@ -605,6 +605,38 @@ TEST_F(SeasonCloseOff, ANoteOpenInAFormAtAnotherStationIsLeftAsItIsAndNamed)
     EXPECT_TRUE(all<MrPayHRecord>(FileId::MrPayH).empty());
 }
 
+// A note found open in a form at another station stays held for the whole run, though its form
+// closes half-way: the pack-store pass, which meets pack store 5's note 1 again, leaves it with its
+// line as the result says.
+TEST_F(SeasonCloseOff, ANoteFoundOpenInAFormStaysHeldForTheRestOfTheRun)
+{
+    auto store = blank<MrPStoreRecord>(FileId::MrPStore);
+    store.StoreNumber = 5;
+    add(FileId::MrPStore, store);
+    for (const quint32 n : {1u, 2u}) {
+        note(n, Start + 2, 1, "0", 5);
+        line({.h = n, .item = qint32(n), .crop = Pears});
+    }
+    paytest::Station form(m_dir.path(), {QStringLiteral("opennote"), QStringLiteral("1")});
+    ASSERT_EQ(form.line(), "HELD");
+
+    CloseOffProgress progress;
+    progress.onStep = [&form](qint64 done) {   // the form closes once note 1 was found held
+        if (done == 2)
+            form.kill();
+    };
+    const CloseOffResult r = zrv04::closeOffSeason(crop(Pears), progress);
+    ASSERT_EQ(r.outcome, CloseOffResult::Outcome::Completed) << r.error.toStdString();
+    EXPECT_EQ(r.heldNotes, QStringList{QStringLiteral("1001")});
+    const auto notes = all<MrDelNHRecord>(FileId::MrDelNH);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(rt::test::packed(notes[0].HAutoNumber), 1u);
+    const auto lines = all<MrDelNDRecord>(FileId::MrDelND);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(rt::test::packed(lines[0].ItemAutoNumber), 1);
+    EXPECT_EQ(rt::test::packed(lines[0].Posted), 0) << "not offered to the history";
+}
+
 TEST_F(SeasonCloseOff, APaidNoteOfTwoCropsStaysWholeUntilItsLastCropIsClosedOff)
 {
     constexpr quint32 Plums = 3;

@@ -45,7 +45,7 @@ qint64 runByte(const QString &temporary)
         hash ^= quint8(c);
         hash *= 1099511628211ull;
     }
-    return zrv01::trade::DirectoryLock::FreeFrom + qint64(hash & ((quint64(1) << 40) - 1));
+    return zrv01::trade::lockByte(zrv01::trade::LockRange::ExportRun, hash & ((quint64(1) << 40) - 1));
 }
 
 bool sameInode(const QString &a, const QString &b)

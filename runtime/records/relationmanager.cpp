@@ -58,12 +58,16 @@ struct RelationManager::Private
     std::vector<RelationManager *> parents;
     std::vector<Choice> choices;
     QString refusal;   // why the last write or check refused for a choice
+    // What a delete asked about would take with the record (readChildren()): the record as read
+    // (empty: nothing kept) and every record its Cascade delete rules reach, in the order found.
+    QByteArray childrenOf;
+    std::vector<std::pair<const RecordFile *, QByteArray>> childrenRead;
 };
 
 // One write under rules: what was touched, and the first failure.
 struct RelationWork
 {
-    enum class Failure : quint8 { None, Rule, Write, Open, Choice };
+    enum class Failure : quint8 { None, Rule, Write, Open, Choice, Children };
     std::set<std::pair<const RecordFile *, qint64>> deleting; // records being deleted (cycles)
     Failure failure = Failure::None;
     ErrorId rule = ErrorId::RestrictDelete; // the rule's message
@@ -109,6 +113,65 @@ struct RelationWork
             if (r.onUpdate != RelationRule::None || r.onDelete != RelationRule::None)
                 collect(*r.child, out);
         }
+    }
+
+    // Every record the Cascade delete rules would take with `rm`'s saved record, to any depth,
+    // appended to `out` in the order the delete finds them; writes nothing. False on a read error
+    // (the failing manager noted).
+    bool readCascade(RelationManager &rm, std::vector<std::pair<const RecordFile *, QByteArray>> &out)
+    {
+        ensureRelations(rm);
+        RecordFile &parent = rm.file();
+        const QByteArray old = parent.savedRecord();
+        for (const Relation &r : rm.d->children) {
+            if (r.onDelete != RelationRule::Cascade)
+                continue;
+            RecordFile &child = r.child->file();
+            if (!r.child->fileManager().useFile())
+                return writeFailed(*r.child, FileManager::Operation::Delete);
+            RecordFile::Private::LinkedRecords found;
+            if (!child.internals().findLinked(r.childKey, r.childFields, parent.decl(),
+                                              reinterpret_cast<const unsigned char *>(old.constData()),
+                                              r.parentFields, &found))
+                return writeFailed(*r.child, FileManager::Operation::Delete);
+            for (size_t i = 0; i < found.positions.size(); ++i) {
+                const auto state = child.saveState();
+                bool ok = child.internals().takeLinked(child, found, i, false);
+                if (ok) {
+                    out.emplace_back(&child, child.savedRecord() + child.memo());
+                    ok = readCascade(*r.child, out);
+                } else if (child.errorCode() == fileerror::NotFound) {
+                    ok = true;   // gone between the two reads: not there to take
+                } else {
+                    writeFailed(*r.child, FileManager::Operation::Delete);
+                }
+                child.restoreState(*state);
+                if (!ok)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether what `rm`'s delete would take with its record is what readChildren() read before
+    // the user was asked (true when nothing was read for that record); else the refusal is noted.
+    bool childrenAsRead(RelationManager &rm)
+    {
+        const RecordFile &file = rm.file();
+        if (rm.d->childrenOf.isEmpty() || rm.d->childrenOf != file.savedRecord())
+            return true;
+        std::vector<std::pair<const RecordFile *, QByteArray>> now;
+        if (!readCascade(rm, now))
+            return false;
+        const auto &read = rm.d->childrenRead;
+        if (now == read)
+            return true;
+        size_t i = 0;
+        while (i < now.size() && i < read.size() && now[i] == read[i])
+            ++i;
+        (void)refused(ErrorId::ChildrenChanged, *(i < now.size() ? now[i] : read[i]).first);
+        failure = Failure::Children;
+        return false;
     }
 
     bool writeFailed(RelationManager &rm, FileManager::Operation operation)
@@ -561,6 +624,11 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
     // The record must still be the one read before its relations' rules act on its children: one
     // that another station changed or deleted meanwhile is left, with all that hangs on it.
     bool ok = file.stillAsRead() || work.writeFailed(rm, operation);
+    // A delete asked about takes only what the user was shown would go with the record.
+    if (ok && kind == Write::Delete)
+        ok = work.childrenAsRead(rm);
+    if (kind == Write::Delete)
+        rm.forgetChildren();
     // What the record refers to must still be what the user chose for it.
     if (ok && kind == Write::Update && !rm.chosenStillStored()) {
         ok = false;
@@ -577,6 +645,12 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
     frame.end(false);
     if (work.failure == RelationWork::Failure::Choice) {
         // Said by the caller, which knows the window (choiceRefused()).
+    } else if (work.failure == RelationWork::Failure::Children) {
+        ThreadContext::current().setError(fileerror::ChangedByOther, fileErrorText(fileerror::ChangedByOther));
+        ErrorArgs args;
+        args.file = work.ruleFile;
+        setFileDescription(args.file, work.ruleFileDescription);
+        files.errors().report(ErrorId::ChildrenChanged, args);
     } else if (work.failure == RelationWork::Failure::Rule) {
         ErrorArgs args;
         args.file = work.ruleFile;
@@ -607,6 +681,30 @@ bool RelationManager::update()
 bool RelationManager::deleteRecord()
 {
     return runUnderRules(*this, Write::Delete, d->transactionOption);
+}
+
+bool RelationManager::readChildren()
+{
+    forgetChildren();
+    RecordFile &f = file();
+    if (f.position() == 0 || !d->files->useFile())
+        return true;   // nothing read: the delete says so itself
+    RelationWork work;
+    std::vector<std::pair<const RecordFile *, QByteArray>> read;
+    if (!work.readCascade(*this, read)) {
+        if (work.failedManager)
+            work.failedManager->fileManager().reportWriteFailure(work.failedOperation);
+        return false;
+    }
+    d->childrenOf = f.savedRecord();
+    d->childrenRead = std::move(read);
+    return true;
+}
+
+void RelationManager::forgetChildren()
+{
+    d->childrenOf.clear();
+    d->childrenRead.clear();
 }
 
 } // namespace rt

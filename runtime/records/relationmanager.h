@@ -77,8 +77,17 @@ public:
     // Writes the buffer over the record read, applying the update rules of every relation whose
     // linking fields changed.
     [[nodiscard]] bool update();
-    // Deletes the record read, applying the delete rules.
+    // Deletes the record read, applying the delete rules. After readChildren() for that record,
+    // the records its rules would delete with it (Cascade, to any depth) must be those read, each
+    // with every field as read: one added, changed or deleted since (at another window or
+    // station) refuses the delete, nothing deleted, with ErrorId::ChildrenChanged said and
+    // fileerror::ChangedByOther on the thread.
     [[nodiscard]] bool deleteRecord();
+    // A delete that asks the user first reads, before asking, what it would take with the record
+    // read (see deleteRecord()); false, keeping nothing, when they cannot be read (said by the
+    // error handler). Kept for that record until the next deleteRecord() or forgetChildren().
+    [[nodiscard]] bool readChildren();
+    void forgetChildren();
 
     // The record now in `other`'s buffer is the one chosen for this file's field `field`, which
     // holds its number (`other`'s field `otherField`, read by `otherKey`); `name` is how the user

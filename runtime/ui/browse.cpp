@@ -365,7 +365,8 @@ void Browse::deleteHighlighted()
     const int action = d->eip ? d->eip->deleteAction() & 7 : eipaction::Prompted;
     if (action == eipaction::Never)
         return;
-    if (fetchHighlighted()) {
+    // What goes with the record is read before the user is asked: the delete takes only that.
+    if (fetchHighlighted() && d->relate->readChildren()) {
         const bool yes = action == eipaction::Always ? true
                          : d->confirmDelete
                              ? d->confirmDelete()
@@ -376,6 +377,7 @@ void Browse::deleteHighlighted()
             d->deleteAction();
         else if (yes)
             (void)d->relate->deleteRecord();
+        d->relate->forgetChildren();
     }
     refresh();
 }

@@ -29,10 +29,12 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/language.h"
+#include "runtime/core/threadcontext.h"
 #include "runtime/ui/accesskeys.h"
 #include "runtime/ui/filedialogwords.h"
 #include "runtime/ui/procedurethreads.h"
@@ -280,8 +282,36 @@ QString messageLiteral(const QString &value)
     return QString(value).replace(QLatin1Char('|'), LiteralBar);
 }
 
+namespace {
+
+struct MessagesShown : ThreadData
+{
+    quint64 count = 0;
+};
+
+const char messagesShownKey = 0;
+
+MessagesShown &shownOnThread()
+{
+    auto &ctx = ThreadContext::current();
+    if (auto *data = static_cast<MessagesShown *>(ctx.data(&messagesShownKey)))
+        return *data;
+    auto fresh = std::make_unique<MessagesShown>();
+    auto *raw = fresh.get();
+    ctx.setData(&messagesShownKey, std::move(fresh));
+    return *raw;
+}
+
+} // namespace
+
+quint64 messagesShown()
+{
+    return shownOnThread().count;
+}
+
 int message(const QString &text, const QString &caption, MessageIcon icon, const QString &buttons, int defaultButton)
 {
+    ++shownOnThread().count;
     auto *box = new QMessageBox(dialogParent());
     box->setObjectName(QStringLiteral("orvaMessage"));
     box->setWindowTitle(caption);

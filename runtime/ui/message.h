@@ -29,6 +29,10 @@ ORVA_RUNTIME_EXPORT int message(const QString &text, const QString &caption = QS
                                 MessageIcon icon = MessageIcon::None, const QString &buttons = QString(),
                                 int defaultButton = 1);
 
+// How many message boxes this procedure thread has shown since it started: a caller that lets
+// a step tell the user why it failed tells the user itself only when the step told nothing.
+ORVA_RUNTIME_EXPORT quint64 messagesShown();
+
 // `value` (a folder's or file's name) to stand in a message text as it is: its "|" shows as
 // itself, not as a new line. For message texts only: other displays would show the stand-in.
 ORVA_RUNTIME_EXPORT QString messageLiteral(const QString &value);

@@ -136,6 +136,21 @@ void removeReservedRecord(RelationManager &relate, qint64 position, const QByteA
         reservations().positions.erase(&file);
 }
 
+bool takeStoredChanges(RecordFile &file, qint64 position, const QByteArray &read)
+{
+    if (position <= 0 || read.size() != file.decl().recordSize)
+        return false;
+    const QByteArray entries = bufferOf(file);
+    const QByteArray memo = file.memo();
+    if (!file.getPosition(position, read))
+        return false;   // the buffer and the current record as they were
+    const QByteArray stored = bufferOf(file);
+    std::memcpy(file.buffer(), entries.constData(), size_t(entries.size()));
+    keepOthersChanges(file.decl(), read, stored, file.buffer());
+    file.setMemo(memo);
+    return true;
+}
+
 struct UpdateForm::Private
 {
     Window *window = nullptr;
@@ -463,6 +478,11 @@ int UpdateForm::run()
     auto &ctx = ThreadContext::current();
     int answer = response::Cancelled;
     if (d->request == request::Delete) {
+        // What goes with the record is read before the user is asked: the delete takes only that.
+        if (!d->relate->readChildren()) {
+            ctx.globalResponse = answer;
+            return answer;
+        }
         const bool yes = d->confirmDelete
                              ? d->confirmDelete()
                              : message(QStringLiteral("Are you sure you want to delete the highlighted record?"),
@@ -470,6 +490,7 @@ int UpdateForm::run()
                                        QStringLiteral("&Yes|&No"), 2) == 1;
         if (yes && d->relate->deleteRecord())
             answer = response::Completed;
+        d->relate->forgetChildren();
         ctx.globalResponse = answer;
         return answer;
     }
@@ -597,12 +618,13 @@ void UpdateForm::completeForm(int vcrRequest)
         std::vector<int> renumbered;
         const QByteArray entries = bufferOf(f);
         const bool reserving = d->reserved != 0;
+        const quint64 told = messagesShown();
         const bool written = d->write ? d->write() : reserving ? d->writeReserved() : d->insertNew(&renumbered);
         if (!written) {
             std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
             if (d->gone)
                 tellDeleted();
-            else
+            else if (messagesShown() == told)
                 (void)d->tellChoiceRefused();
             return;   // the managers said why, or the user was told it is gone; the entries stay
         }
@@ -652,8 +674,10 @@ void UpdateForm::completeForm(int vcrRequest)
         const QByteArray entries = bufferOf(f);
         const QByteArray entriesMemo = f.memo();
         const QByteArray read = f.savedRecord();
+        const quint64 told = messagesShown();
         if (!(d->write ? d->write() : d->relate->update())) {
-            if (d->tellChoiceRefused())
+            // A choice gone is said once: by the write when it told the user why, else here.
+            if (messagesShown() == told ? d->tellChoiceRefused() : !d->relate->choiceRefused().isEmpty())
                 return;   // the entries stay, for another choice
             if (f.errorCode() == fileerror::ChangedByOther)
                 takeOtherStationsChanges(entries, entriesMemo, read);

@@ -76,7 +76,9 @@ public:
     void setConfirmDelete(std::function<bool()> confirm);
     // Writes the record on OK in place of the relation manager's insert or update, for a record
     // that is written in one transaction with others. It returns false after telling the user
-    // why (what it wrote rolled back); the form then stays open with the user's entries.
+    // why (what it wrote rolled back); the form then stays open with the user's entries. A record
+    // chosen in the form and gone since (RelationManager::choiceRefused()) may be left for the
+    // form to tell: it does when the write showed no message.
     void setWrite(std::function<bool()> write);
     // Removes a new record that was written before OK (writeNewRecordNow) and is not to be
     // saved, together with what was written for it (a note's lines, their stock given back), in
@@ -170,5 +172,17 @@ ORVA_RUNTIME_EXPORT qint64 takeReservedRecord(const RecordFile &file);
 // is still the one `written` (as the reservation wrote it) by what identifies it; a record
 // another station added at its position after deleting it stays. The buffer is left as it was.
 ORVA_RUNTIME_EXPORT void removeReservedRecord(RelationManager &relate, qint64 position, const QByteArray &written);
+
+
+// ---- a change written over the record as its form read it ----
+// For a form whose write of its own reads its record again inside the write's transaction (a
+// delivery line, written with the stock and transport it moves): the buffer holds what the user
+// made of `read`, the record as the form read it at `position`. The record on file there is
+// found again by what identifies it (sameRecord), and every field the form left as read takes
+// what is stored now, so that the put() that follows writes only the form's own changes over
+// what another station's rule stored meanwhile (a sales advice's sold and income on its line).
+// False, with the buffer as it was, when the record is gone (NotFound: another station deleted
+// it, or another record took its place) or could not be read.
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool takeStoredChanges(RecordFile &file, qint64 position, const QByteArray &read);
 
 } // namespace rt

@@ -2,8 +2,9 @@
 // time enters a payment; a rule (the export, a delete) takes only a payment no form holds, and no
 // form holds one taken; rules share a payment; a form that finds the payment held is refused at
 // once, and of two forms that ask at once one gets it. A delivery note's holds follow the same
-// rules apart from a payment's of the same number. The same rules between two programs are tried
-// in the payment station tests.
+// rules apart from a payment's of the same number, and a form refused one says what took it. Every
+// range of the lock stands apart from the others. The same rules between two programs are tried in
+// the payment station tests.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "base/trade/paymententry.h"
 #include "base/trade/tests/tradefixture.h"
+#include "runtime/core/language.h"
 
 namespace {
 
@@ -134,19 +136,19 @@ TEST_F(PaymentHolds, OfTwoFormsThatAskAtOnceOneGetsThePayment)
 // another form off note 5 and the note's delete away from it, and leaves payment 5 free.
 TEST_F(PaymentHolds, ANotesHoldStandsApartFromAPaymentsOfTheSameNumber)
 {
-    using zrv01::trade::HoldOn;
-    PaymentEntry noteForm(HoldOn::DeliveryNote);
+    zrv01::trade::NoteHold noteForm;
     QString why;
     ASSERT_TRUE(noteForm.hold(file(), 5, &why)) << why.toStdString();
-    PaymentEntry otherNoteForm(HoldOn::DeliveryNote);
+    zrv01::trade::NoteHold otherNoteForm;
     EntryRefused refused = EntryRefused::Unknown;
     EXPECT_FALSE(otherNoteForm.hold(file(), 5, &why, &refused));
     EXPECT_EQ(refused, EntryRefused::Entered);
     EXPECT_EQ(why, QStringLiteral("This delivery note is open in a form at another window or station."));
-    PaymentTaking noteDelete(HoldOn::DeliveryNote);
+    zrv01::trade::NoteTaking noteDelete;
     EXPECT_EQ(noteDelete.take(file(), 5, nullptr, &why), PaymentHold::Entered);
     EXPECT_EQ(noteDelete.take(file(), 5, &noteForm, &why), PaymentHold::Free);
-    EXPECT_EQ(zrv01::trade::paymentBeingEntered(file(), 5, nullptr, &why, HoldOn::DeliveryNote), PaymentHold::Entered);
+    EXPECT_EQ(zrv01::trade::heldInForm(file(), 5, nullptr, &why, zrv01::trade::HoldOn::DeliveryNote),
+              PaymentHold::Entered);
 
     EXPECT_EQ(zrv01::trade::paymentBeingEntered(file(), 5), PaymentHold::Free);
     PaymentTaking paymentDelete;
@@ -154,6 +156,70 @@ TEST_F(PaymentHolds, ANotesHoldStandsApartFromAPaymentsOfTheSameNumber)
     paymentDelete.release();
     PaymentEntry paymentForm;
     EXPECT_TRUE(paymentForm.hold(file(), 5, &why)) << why.toStdString();
+}
+
+// A form refused a note that a rule took says which rule took it, in the user's language.
+TEST_F(PaymentHolds, ANoteTakenSaysWhetherItIsBeingDeletedOrClosedOff)
+{
+    using zrv01::trade::TakenFor;
+    const struct
+    {
+        TakenFor taker;
+        int language;
+        const char *said;
+    } cases[] = {
+        {TakenFor::Delete, 1, "This delivery note is being deleted at another window or station. Try again once that "
+                              "is done."},
+        {TakenFor::CloseOff, 1, "This delivery note is being closed off with the season at another window or station. "
+                                "Try again once that is done."},
+        {TakenFor::CloseOff, 2, "Hierdie afleweringsnota word by 'n ander venster of werkstasie saam met die seisoen "
+                                "afgesluit. Probeer weer wanneer dit klaar is."},
+    };
+    const qint16 was = rt::languageNumber();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        rt::languageNumber() = qint16(c.language);
+        zrv01::trade::NoteTaking rule(c.taker);
+        QString why;
+        ASSERT_EQ(rule.take(file(), 9, nullptr, &why), PaymentHold::Free) << why.toStdString();
+        zrv01::trade::NoteHold form;
+        EntryRefused refused = EntryRefused::Unknown;
+        EXPECT_FALSE(form.hold(file(), 9, &why, &refused));
+        EXPECT_EQ(refused, EntryRefused::Taken);
+        EXPECT_EQ(why, QString::fromUtf8(c.said));
+    }
+    rt::languageNumber() = was;
+}
+
+// Every range of the directory lock stands apart from every other, so that an export running and
+// a note held (or a payment entered) never stand in each other's way whatever their numbers.
+TEST_F(PaymentHolds, TheLocksRangesDoNotOverlapAndAnExportAndAHeldNoteLeaveEachOtherAlone)
+{
+    using zrv01::trade::LockSpans;
+    for (const auto &a : LockSpans) {
+        for (const auto &b : LockSpans) {
+            if (&a != &b) {
+                EXPECT_TRUE(a.first + a.size <= b.first || b.first + b.size <= a.first)
+                    << int(a.range) << " overlaps " << int(b.range);
+            }
+        }
+    }
+
+    using zrv01::trade::LockRange;
+    for (const qint32 n : {0, 5, 123456}) {
+        SCOPED_TRACE(n);
+        QString why;
+        DirectoryLock exportRun;   // an export whose temporary name hashes to n
+        ASSERT_TRUE(exportRun.open(file(), &why) && exportRun.hold(zrv01::trade::lockByte(LockRange::ExportRun, quint64(n)), &why))
+            << why.toStdString();
+        zrv01::trade::NoteHold note;
+        EXPECT_TRUE(note.hold(file(), n, &why)) << why.toStdString();
+        DirectoryLock journal;   // the export's recovery asks whether that run still goes
+        ASSERT_TRUE(journal.open(file(), &why));
+        exportRun.close();
+        EXPECT_EQ(journal.heldElsewhere(zrv01::trade::lockByte(LockRange::ExportRun, quint64(n)), &why),
+                  DirectoryLock::Held::No);
+    }
 }
 
 } // namespace
