@@ -60,6 +60,10 @@ QString shownPath(const QString &path)
 // The entry of the folder on a drive holds 50 characters: a folder typed or pasted longer is cut
 // by it. A key refused at the limit is remembered until the text is shorter again, and the folder
 // is not used until the user has mended it; a folder chosen with Drive shows whole.
+//
+// One press of a button by its letter or the mouse first takes the focus out of the entry, then
+// presses the button, and both check the folder: the user is told once per thing done in the
+// window (a key or a click), not once per check.
 class FolderEntry
 {
 public:
@@ -79,6 +83,7 @@ public:
             if (edit->text().size() < edit->maxLength())
                 *cut = false;
         });
+        qApp->installEventFilter(new InputCounter(edit, m_inputs));
     }
     void chosen() { *m_cut = false; }
     // True when the folder was cut: the user has been told and the entry has the focus.
@@ -86,18 +91,49 @@ public:
     {
         if (!*m_cut)
             return false;
-        tell(programText(Text::FolderTooLong)
-                 .arg(QString::number(rt::picturetext::inputLength(FolderPicture)),
-                      shownPath(trimmedRight(m_window.value(m_entry).toString()))),
-             caption);
+        if (m_toldAt != *m_inputs) {
+            m_toldAt = *m_inputs;
+            tell(programText(Text::FolderTooLong)
+                     .arg(QString::number(rt::picturetext::inputLength(FolderPicture)),
+                          shownPath(trimmedRight(m_window.value(m_entry).toString()))),
+                 caption);
+        }
         m_window.select(m_entry);
         return true;
     }
 
 private:
+    // Counts the keys pressed and the mouse buttons pressed in the entry's window (a message box
+    // over it is a window of its own); it lives as long as the entry.
+    class InputCounter : public QObject
+    {
+    public:
+        InputCounter(QWidget *edit, std::shared_ptr<qint64> inputs)
+            : QObject(edit)
+            , m_edit(edit)
+            , m_inputs(std::move(inputs))
+        {
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+                auto *widget = qobject_cast<QWidget *>(watched);
+                if (widget && widget->window() == m_edit->window())
+                    ++*m_inputs;
+            }
+            return false;
+        }
+
+    private:
+        QWidget *m_edit;
+        std::shared_ptr<qint64> m_inputs;
+    };
+
     rt::Window &m_window;
     int m_entry;
     std::shared_ptr<bool> m_cut = std::make_shared<bool>(false);
+    std::shared_ptr<qint64> m_inputs = std::make_shared<qint64>(0);
+    qint64 m_toldAt = -1;   // the input count when the user was last told
 };
 
 // The folder choice of both windows: the chosen folder goes into `entry`. The dialog never
@@ -429,6 +465,20 @@ void RestoreBackups()
         w.setValue(c.list, 1);
         followRow();
         folderEntry.watch();
+        // Tab from the list reaches the folder's entry before the Drive button, so a folder typed
+        // after it is not lost on the button; the folder typed is the "Ext drive" row's.
+        QWidget *list = w.controlWidget(c.list);
+        QWidget *drive = w.controlWidget(c.drive);
+        if (auto *entry = qobject_cast<QLineEdit *>(w.controlWidget(c.driveEntry)); entry && list && drive) {
+            QWidget::setTabOrder(list, entry);
+            QWidget::setTabOrder(entry, drive);
+            QObject::connect(entry, &QLineEdit::textEdited, entry, [&w, &c, extDrive = int(zips.size()) + 1] {
+                if (w.value(c.list).toInt() != extDrive) {
+                    w.setValue(c.list, extDrive);
+                    w.post(rt::Event::NewSelection, c.list);
+                }
+            });
+        }
         zrv01::WindowPlacement::keep(w, QStringLiteral("RestoreBackups"));
     });
     w.on(rt::Event::NewSelection, c.list, followRow);
@@ -451,6 +501,7 @@ void RestoreBackups()
             time = zip.time;
         } else {
             if (folder.isEmpty()) {
+                tell(programText(Text::ChooseFolderForRestore), caption);
                 w.select(c.drive);
                 return;
             }
