@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDateTime>
@@ -61,15 +62,17 @@ QString shownPath(const QString &path)
 // by it. A key refused at the limit is remembered until the text is shorter again, and the folder
 // is not used until the user has mended it; a folder chosen with Drive shows whole.
 //
-// One press of a button by its letter or the mouse first takes the focus out of the entry, then
-// presses the button, and both check the folder: the user is told once per thing done in the
-// window (a key or a click), not once per check.
+// Leaving the entry checks the folder, and so does the window's button that uses it: a press of
+// that button by its letter or the mouse first takes the focus out of the entry and then presses
+// the button. The button's check then tells the user, once; leaving the entry otherwise (Tab, a
+// click elsewhere) tells at once.
 class FolderEntry
 {
 public:
-    FolderEntry(rt::Window &w, int entry)
+    FolderEntry(rt::Window &w, int entry, int button)
         : m_window(w)
         , m_entry(entry)
+        , m_button(button)
     {
     }
     // Once the window has opened.
@@ -83,57 +86,57 @@ public:
             if (edit->text().size() < edit->maxLength())
                 *cut = false;
         });
-        qApp->installEventFilter(new InputCounter(edit, m_inputs));
+        if (QWidget *button = m_window.controlWidget(m_button))
+            button->installEventFilter(new PressWatch(button, m_pressing));
     }
     void chosen() { *m_cut = false; }
-    // True when the folder was cut: the user has been told and the entry has the focus.
+    // True when the folder was cut: the user has been told (or is about to be, by the button
+    // being pressed) and the entry has the focus.
     bool refused(const QString &caption)
     {
         if (!*m_cut)
             return false;
-        if (m_toldAt != *m_inputs) {
-            m_toldAt = *m_inputs;
+        const bool left = m_window.currentEvent().control == m_entry;
+        if (!(left && *m_pressing))
             tell(programText(Text::FolderTooLong)
                      .arg(QString::number(rt::picturetext::inputLength(FolderPicture)),
                           shownPath(trimmedRight(m_window.value(m_entry).toString()))),
                  caption);
-        }
         m_window.select(m_entry);
         return true;
     }
 
 private:
-    // Counts the keys pressed and the mouse buttons pressed in the entry's window (a message box
-    // over it is a window of its own); it lives as long as the entry.
-    class InputCounter : public QObject
+    // Whether the button has the focus because it is being pressed (by its letter or the mouse),
+    // rather than reached with Tab.
+    class PressWatch : public QObject
     {
     public:
-        InputCounter(QWidget *edit, std::shared_ptr<qint64> inputs)
-            : QObject(edit)
-            , m_edit(edit)
-            , m_inputs(std::move(inputs))
+        PressWatch(QObject *button, std::shared_ptr<bool> pressing)
+            : QObject(button)
+            , m_pressing(std::move(pressing))
         {
         }
-        bool eventFilter(QObject *watched, QEvent *event) override
+        bool eventFilter(QObject *, QEvent *event) override
         {
-            if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
-                auto *widget = qobject_cast<QWidget *>(watched);
-                if (widget && widget->window() == m_edit->window())
-                    ++*m_inputs;
+            if (event->type() == QEvent::FocusIn) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+                *m_pressing = reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+            } else if (event->type() == QEvent::FocusOut) {
+                *m_pressing = false;
             }
             return false;
         }
 
     private:
-        QWidget *m_edit;
-        std::shared_ptr<qint64> m_inputs;
+        std::shared_ptr<bool> m_pressing;
     };
 
     rt::Window &m_window;
     int m_entry;
+    int m_button;
     std::shared_ptr<bool> m_cut = std::make_shared<bool>(false);
-    std::shared_ptr<qint64> m_inputs = std::make_shared<qint64>(0);
-    qint64 m_toldAt = -1;   // the input count when the user was last told
+    std::shared_ptr<bool> m_pressing = std::make_shared<bool>(false);
 };
 
 // The folder choice of both windows: the chosen folder goes into `entry`. The dialog never
@@ -304,7 +307,7 @@ void MakeBackups()
     MakeBackupsControls c;
     const std::unique_ptr<rt::Window> window = declareMakeBackups(&c);
     rt::Window &w = *window;
-    FolderEntry folderEntry(w, c.driveEntry);
+    FolderEntry folderEntry(w, c.driveEntry, c.backup);
     const QString caption = programText(Text::BackupCaption);
 
     w.on(rt::Event::OpenWindow, 0, [&] {
@@ -447,7 +450,7 @@ void RestoreBackups()
     RestoreBackupsControls c;
     const std::unique_ptr<rt::Window> window = declareRestoreBackups(&c);
     rt::Window &w = *window;
-    FolderEntry folderEntry(w, c.driveEntry);
+    FolderEntry folderEntry(w, c.driveEntry, c.restore);
 
     // The zip files of the data set's folder in the order of the listing, then "Ext drive".
     const QList<ZipFileEntry> zips = zipFilesIn(QDir::currentPath());
@@ -466,25 +469,26 @@ void RestoreBackups()
         followRow();
         folderEntry.watch();
         // Tab from the list reaches the folder's entry before the Drive button, so a folder typed
-        // after it is not lost on the button; the folder typed is the "Ext drive" row's.
+        // after it is not lost on the button.
         QWidget *list = w.controlWidget(c.list);
         QWidget *drive = w.controlWidget(c.drive);
-        if (auto *entry = qobject_cast<QLineEdit *>(w.controlWidget(c.driveEntry)); entry && list && drive) {
+        if (QWidget *entry = w.controlWidget(c.driveEntry); entry && list && drive) {
             QWidget::setTabOrder(list, entry);
             QWidget::setTabOrder(entry, drive);
-            QObject::connect(entry, &QLineEdit::textEdited, entry, [&w, &c, extDrive = int(zips.size()) + 1] {
-                if (w.value(c.list).toInt() != extDrive) {
-                    w.setValue(c.list, extDrive);
-                    w.post(rt::Event::NewSelection, c.list);
-                }
-            });
         }
         zrv01::WindowPlacement::keep(w, QStringLiteral("RestoreBackups"));
     });
     w.on(rt::Event::NewSelection, c.list, followRow);
     w.on(rt::Event::Accepted, c.list, [&] { w.post(rt::Event::Accepted, c.restore); });
     w.on(rt::Event::Accepted, c.drive, [&] { chooseFolder(w, c.driveEntry, folderEntry); });
-    w.on(rt::Event::Accepted, c.driveEntry, [&] { (void)folderEntry.refused(programText(Text::RestoreCaption)); });
+    w.on(rt::Event::Accepted, c.driveEntry, [&] {
+        // A folder typed is restored from: the "Ext drive" row, the last, shows it.
+        if (!trimmedRight(w.value(c.driveEntry).toString()).isEmpty() && onZipRow()) {
+            w.setValue(c.list, int(rows.size()));
+            followRow();
+        }
+        (void)folderEntry.refused(programText(Text::RestoreCaption));
+    });
     w.on(rt::Event::Accepted, c.cancel, [&] { w.close(rt::response::Cancelled); });
     w.on(rt::Event::Accepted, c.restore, [&] {
         const QString folder = trimmedRight(w.value(c.driveEntry).toString());

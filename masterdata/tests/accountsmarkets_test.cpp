@@ -159,14 +159,15 @@ TEST_F(AccountsMarketsTest, AccountCodesKeepTheirCaseAndTheFormChecksTypeAndStat
 
     // The type is typed: its prompt's letter and Tab from the description reach its entry, not
     // its look-up button.
-    ASSERT_TRUE(waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }));
+    form->widget()->window()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return form->widget()->isActiveWindow(); }));
     QWidget *typeEntry = form->controlWidget(Type);
     QTest::keyClick(form->controlWidget(Code), Qt::Key_Y, Qt::AltModifier);
-    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == typeEntry; }));
+    EXPECT_TRUE(waitFor([&] { return form->widget()->focusWidget() == typeEntry; }));
     form->select(Description);
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == form->controlWidget(Description); }));
+    ASSERT_TRUE(waitFor([&] { return form->widget()->focusWidget() == form->controlWidget(Description); }));
     QTest::keyClick(form->controlWidget(Description), Qt::Key_Tab);
-    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == typeEntry; }));
+    EXPECT_TRUE(waitFor([&] { return form->widget()->focusWidget() == typeEntry; }));
 
     // A lower-case status is taken in upper case.
     form->setValue(Type, number(2));

@@ -237,7 +237,7 @@ TEST_F(BackupWindows, AFolderTypedLongerThanTheFieldIsToldBeforeAnythingIsTried)
     rt::test::pressIn(entry, Qt::Key_Tab);
     EXPECT_EQ(acknowledge(QStringLiteral("The folder typed")), told);
     EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == entry; }));
-    buttonIn(window, QStringLiteral("&Backup"))->click();
+    QTest::mouseClick(buttonIn(window, QStringLiteral("&Backup")), Qt::LeftButton);
     EXPECT_EQ(acknowledge(QStringLiteral("The folder typed")), told);
     EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == entry; }));
     EXPECT_EQ(topLevel(QStringLiteral("Make a Backup")), window);
@@ -249,8 +249,9 @@ TEST_F(BackupWindows, AFolderTypedLongerThanTheFieldIsToldBeforeAnythingIsTried)
 }
 
 // Backup and Restore pressed by their letter from a folder cut by its entry: the focus leaves the
-// entry, then the button is pressed, and the user is told once; a later press tells again.
-TEST_F(BackupWindows, AFolderTooLongIsToldOncePerPressOfTheButtonsLetter)
+// entry, then the button is pressed, and the user is told once (a later press tells again, as
+// the test above shows). Cancel, pressed next, closes the window with no second word before it.
+TEST_F(BackupWindows, AFolderTooLongIsToldOnceWhenTheButtonIsPressedByItsLetter)
 {
     QString folder = m_dir.file(QStringLiteral("a"));
     folder += QString(63 - folder.size(), QLatin1Char('b'));
@@ -259,11 +260,10 @@ TEST_F(BackupWindows, AFolderTooLongIsToldOncePerPressOfTheButtonsLetter)
     {
         void (*procedure)();
         const char *title;
-        const char *button;
         Qt::Key letter;
     } windows[] = {
-        {MakeBackups, "Make a Backup", "&Backup", Qt::Key_B},
-        {RestoreBackups, "Restore a Backup", "&Restore", Qt::Key_R},
+        {MakeBackups, "Make a Backup", Qt::Key_B},
+        {RestoreBackups, "Restore a Backup", Qt::Key_R},
     };
     for (const auto &c : windows) {
         SCOPED_TRACE(c.title);
@@ -272,20 +272,23 @@ TEST_F(BackupWindows, AFolderTooLongIsToldOncePerPressOfTheButtonsLetter)
         const QString title = QString::fromLatin1(c.title);
         ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(title)) != nullptr; }));
         QLineEdit *entry = window->findChildren<QLineEdit *>().back();
+        window->activateWindow();
+        ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }));
         rt::test::typeInto(entry, folder);
         QTest::keyClick(entry, c.letter, Qt::AltModifier);
         acknowledge(QStringLiteral("The folder typed"));
-        rt::test::pump(100);
+        ASSERT_TRUE(pumpUntil([&] { return messageBox() != nullptr || (window->isEnabled() && window->focusWidget() == entry); }));
+        QTest::mouseClick(buttonIn(window, QStringLiteral("Cancel")), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return messageBox() != nullptr || topLevel(title) == nullptr; }));
         EXPECT_EQ(messageBox(), nullptr) << "told twice";
-        EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == entry; }));
-        buttonIn(window, QString::fromLatin1(c.button))->click();
-        acknowledge(QStringLiteral("The folder typed"));
-        rt::test::pump(100);
-        EXPECT_EQ(messageBox(), nullptr) << "told twice";
-        EXPECT_EQ(topLevel(title), window);
+        while (messageBox() || topLevel(title)) {
+            if (messageBox())
+                acknowledge(QString());
+            else
+                buttonIn(window, QStringLiteral("Cancel"))->click();
+            rt::test::pump(20);
+        }
         EXPECT_FALSE(QFileInfo::exists(generation(1)));
-        buttonIn(window, QStringLiteral("Cancel"))->click();
-        ASSERT_TRUE(pumpUntil([&] { return topLevel(title) == nullptr; }));
     }
 }
 
@@ -308,11 +311,13 @@ TEST_F(BackupWindows, RestoreTakesTheFolderTypedAfterTabFromTheListAndAsksForOne
     list->setCurrentItem(list->topLevelItem(1));
     QPushButton *driveButton = buttonIn(window, QStringLiteral("Drive"));
     ASSERT_TRUE(pumpUntil([&] { return driveButton->isEnabled(); }));
-    buttonIn(window, QStringLiteral("&Restore"))->click();
+    QTest::mouseClick(buttonIn(window, QStringLiteral("&Restore")), Qt::LeftButton);
     acknowledge(QStringLiteral("\"Ext drive\" restores the backup of a drive or folder: choose it with Drive, or type it"));
-    EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && QApplication::focusWidget() == driveButton; }));
+    EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == driveButton; }));
 
     // From a zip row, Tab lands on the entry, and the folder typed highlights "Ext drive".
+    window->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }));
     list->setCurrentItem(list->topLevelItem(0));
     ASSERT_TRUE(pumpUntil([&] { return !driveButton->isEnabled(); }));
     for (int row : {0, 1}) {
@@ -320,15 +325,16 @@ TEST_F(BackupWindows, RestoreTakesTheFolderTypedAfterTabFromTheListAndAsksForOne
         list->setCurrentItem(list->topLevelItem(row));
         list->setFocus();
         rt::test::pressIn(list, Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), entry);
+        EXPECT_EQ(window->focusWidget(), entry);
     }
     list->setCurrentItem(list->topLevelItem(0));
     list->setFocus();
     rt::test::pressIn(list, Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), drive());
+    QTest::keyClicks(window->focusWidget(), drive());
     EXPECT_EQ(entry->text().trimmed(), drive());
+    rt::test::pressIn(entry, Qt::Key_Tab);
     EXPECT_TRUE(pumpUntil([&] { return list->currentItem() == list->topLevelItem(1) && driveButton->isEnabled(); }));
-    buttonIn(window, QStringLiteral("&Restore"))->click();
+    QTest::mouseClick(buttonIn(window, QStringLiteral("&Restore")), Qt::LeftButton);
     acknowledge(QStringLiteral("If not internal drive, insert disk/CD in drive ") + drive());
     QMessageBox *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
@@ -398,10 +404,10 @@ TEST_F(BackupWindows, RestoreListsEveryZipThenExtDriveAndRestoresTheHighlightedO
     EXPECT_FALSE(drive->isEnabled());
     list->setCurrentItem(list->topLevelItem(2));
     ASSERT_TRUE(pumpUntil([&] { return drive->isEnabled(); }));
-    // "Ext drive" without a folder: only the focus moves.
+    // "Ext drive" without a folder: told how to give one, and the focus goes to Drive.
     buttonIn(window, QStringLiteral("&Restore"))->click();
-    rt::test::pump(50);
-    EXPECT_EQ(QApplication::focusWidget(), drive);
+    acknowledge(QStringLiteral("\"Ext drive\" restores the backup of a drive or folder"));
+    EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == drive; }));
     EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
 
     list->setCurrentItem(list->topLevelItem(1));
