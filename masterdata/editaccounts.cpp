@@ -1,6 +1,7 @@
 // EDITACCOUNTS: the form of one account. The type and the VAT code are the account's own fields,
-// each with a lookup button beside it and the description of what it names. A type must be one of
-// the five the deduction rules know, and the VAT status "I" or "E" (blank only without a VAT code).
+// each typed or chosen with the lookup button after it, and the description of what it names. A
+// type must be one of the five the deduction rules know, and the VAT status "I" or "E" (blank
+// only without a VAT code).
 #include "masterdata/masterform.h"
 #include "masterdata/masterprocedures.h"
 
@@ -30,7 +31,7 @@ using rt::inLanguage;
 
 // Controls in their order.
 enum : int {
-    CodePrompt = 1, Code, DescriptionPrompt, Description, TypePrompt, TypeButton, Type, TypeDescription,
+    CodePrompt = 1, Code, DescriptionPrompt, Description, TypePrompt, Type, TypeButton, TypeDescription,
     DefaultValues, VatPrompt, VatCode, VatButton, VatDescription, StatusPrompt, Status, Ok, Cancel, Help,
 };
 
@@ -48,7 +49,6 @@ public:
             rt::ControlDecl b{rt::ControlType::Button, {}, QStringLiteral("...")};
             b.icon = QStringLiteral("Find.ico");
             b.tip = QString::fromLatin1(tip);
-            b.beside = true;   // on its entry's line
             return add(b);
         };
         auto display = [this](const char *picture) {
@@ -60,9 +60,11 @@ public:
         entry("?Accs:AccCode", "@s4");
         add({rt::ControlType::Prompt, {}, QStringLiteral("&Description .:")});
         entry("?Accs:Description", "@s25");
+        // The type is typed, as its prompt's letter and Tab from the description reach it first,
+        // or chosen from its look-up.
         add({rt::ControlType::Prompt, {}, QStringLiteral("Account T&ype .:")});
-        lookupButton("Look up the account types");
         entry("?Accs:TypeOfDeduction", "@n2");
+        lookupButton("Look up the account types");
         display("@s40");
         add({rt::ControlType::String, {}, QStringLiteral("Default Values")});
         add({rt::ControlType::Prompt, {}, QStringLiteral("&Vat Code .:")});

@@ -1,8 +1,8 @@
 // EDITMARKETACCOUNTS: one deduction of the market in MrMark's buffer: its account and crop chosen
 // by code or from their lists, the amount or percentage, the VAT code and status (the account's
 // defaults when the deduction has none), the base it is taken from and its place in the sequence.
-// A deduction is written only with an account, a VAT status the VAT rule understands and a
-// sequence number no other deduction of the market and crop holds.
+// A deduction is written only with an account, an amount, a VAT status the VAT rule understands
+// and a sequence number no other deduction of the market and crop holds.
 #include "masterdata/masterprocedures.h"
 
 #include <cstring>
@@ -182,6 +182,10 @@ public:
         ACCS().AccNumber = MDED().AccNumber;
         if (MDED().AccNumber == 0 || !ACCESS_MrAccs().tryFetch(keyOf(ACCESS_MrAccs(), "Accs:AccNumberKey")))
             return refuse(AccountCode, inLanguage("A deduction needs an account.", "'n Aftrekking het 'n rekening nodig."));
+        // However the form was left (a look-up chosen with Enter included), no deduction of nothing.
+        if (const rt::Decimal amount = w.value(Amount).value<rt::Decimal>(); !amount.isValid() || amount.isZero())
+            return refuse(Amount, inLanguage("Type the deduction's amount or percentage.",
+                                             "Tik die aftrekking se bedrag of persentasie in."));
         const QString status = w.text(Status).toUpper();
         w.setValue(Status, status);
         const QString code = w.text(VatCode);

@@ -1,6 +1,8 @@
 // Parsing the translation sources and translating a captured structure with them.
 #include "base/services/languagesource.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -26,6 +28,12 @@ const ControlType *switchesOf(int code)
     return nullptr;
 }
 
+QRegularExpression wordPattern(const char *pattern)
+{
+    return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption
+                                                              | QRegularExpression::UseUnicodePropertiesOption);
+}
+
 // One word per thing: Afrikaans words for a thing that the system names otherwise ("Variëteit",
 // "Var" in a narrow column; "Afleweringsbriewe"), so that no window calls it by another name.
 struct OtherWord
@@ -36,16 +44,44 @@ struct OtherWord
 
 const QList<OtherWord> &otherWords()
 {
-    const auto words = [](const char *pattern) {
-        return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption
-                                                                  | QRegularExpression::UseUnicodePropertiesOption);
-    };
     static const QList<OtherWord> list = {
-        {words("\\bkultivar"), "Variëteit"},
-        {words("\\bvarieteit"), "Variëteit"},
-        {words("^(vars|vart|kult)$"), "Var"},
-        {words("\\bafleweringsnotas\\b"), "Afleweringsbriewe"},
-        {words("\\baflewerings gestuur\\b"), "Afleweringsbriewe Gestuur"},
+        {wordPattern("\\bkultivar"), "Variëteit"},
+        {wordPattern("\\bvarieteit"), "Variëteit"},
+        {wordPattern("^(vars|vart|kult)$"), "Var"},
+        {wordPattern("\\bafleweringsnotas\\b"), "Afleweringsbriewe"},
+        {wordPattern("\\bafleweringsnota\\b"), "Afleweringsbrief"},
+        {wordPattern("\\baflewerings gestuur\\b"), "Afleweringsbriewe Gestuur"},
+        {wordPattern("\\bafl(nota|brf|brief)#"), "Afl.brief#"},
+        {wordPattern("voorskouer|drukvoorskou"), "Verslagvoorskou"},
+        {wordPattern("\\(i\\)nsl\\b"), "(I)ngesl."},
+        {wordPattern("verkoopdata"), "verkoopsdata"},
+        {wordPattern("^&?p&?a&?k$"), "Verp"},
+        {wordPattern("^&?items$"), "Voorraaditems"},
+    };
+    return list;
+}
+
+// One word per thing across every library and window: a text whose English names the thing
+// (`english`) calls it by the system's word in Afrikaans (`afrikaans`, the word `word`), however
+// the rest of the text reads.
+struct Thing
+{
+    QRegularExpression english;
+    QRegularExpression afrikaans;
+    const char *word;
+};
+
+const QList<Thing> &things()
+{
+    const auto exact = [](const char *pattern) { return QRegularExpression(QString::fromUtf8(pattern)); };
+    static const QList<Thing> list = {
+        {exact("\\bDelNote#"), exact("^Afl\\.brief#"), "Afl.brief#"},
+        {wordPattern("\\bdelivery note\\b"), wordPattern("afleweringsbrief"), "Afleweringsbrief"},
+        {wordPattern("\\breport preview\\b"), wordPattern("verslagvoorskou"), "Verslagvoorskou"},
+        {exact("^\\(I\\)nc"), exact("^\\(I\\)ngesl"), "(I)ngesl."},
+        {wordPattern("\\bsales data\\b"), wordPattern("verkoopsdata"), "verkoopsdata"},
+        {exact("^&?P&?ack( \\.:| #)?$"), exact("^Ver&?p(akking)?( \\.:| #)?$"), "Verp"},
+        {exact("^Accounts$"), exact("^Markrekeninge$"), "Markrekeninge"},
     };
     return list;
 }
@@ -88,11 +124,20 @@ bool LanguageSource::parse(const QString &libraryKey, const QString &text, const
         for (QString &f : fields)
             f = f.trimmed();
         if (fields.size() == 2 || fields.size() == 3) {
+            // One line is told once, by the first rule it breaks.
+            const QString english = fields.size() == 3 ? fields[1] : fields[0];
             const QString afrikaans = QString(fields.back()).remove(QLatin1Char('&'));
-            for (const OtherWord &other : otherWords())
-                if (other.pattern.match(afrikaans).hasMatch())
-                    m_conflicts.append(QStringLiteral("%1:%2: \"%3\" where the system says \"%4\"")
-                                           .arg(fileName).arg(i + 1).arg(fields.back(), QString::fromUtf8(other.word)));
+            const auto thing = std::find_if(things().begin(), things().end(), [&](const Thing &t) {
+                return t.english.match(english).hasMatch() && !t.afrikaans.match(fields.back()).hasMatch();
+            });
+            const auto other = std::find_if(otherWords().begin(), otherWords().end(),
+                                            [&](const OtherWord &o) { return o.pattern.match(afrikaans).hasMatch(); });
+            if (thing != things().end())
+                m_conflicts.append(QStringLiteral("%1:%2: \"%3\" is translated as \"%4\" where the system says \"%5\"")
+                                       .arg(fileName).arg(i + 1).arg(english, fields.back(), QString::fromUtf8(thing->word)));
+            else if (other != otherWords().end())
+                m_conflicts.append(QStringLiteral("%1:%2: \"%3\" where the system says \"%4\"")
+                                       .arg(fileName).arg(i + 1).arg(fields.back(), QString::fromUtf8(other->word)));
         }
         if (fields.size() == 2) {
             const auto known = section->byText.constFind(fields[0]);

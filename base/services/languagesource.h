@@ -25,7 +25,9 @@ public:
     // has none keeps its English text and adds a line to `problems` (as does a numbered line
     // whose English no longer matches the design text).
     // English texts given two different Afrikaans texts in one section or library ("file:line"),
-    // and Afrikaans texts that call a thing by another word than the system's own.
+    // and Afrikaans texts that call a thing by another word than the system's own: a word the
+    // system never uses, or a thing named in English whose Afrikaans in any library or window is
+    // not the system's one word for it. Every source read into this object is checked.
     const QStringList &conflicts() const { return m_conflicts; }
 
     QList<FieldEntry> translate(const QString &libraryKey, const QString &procedure, const QString &structure,

@@ -9,9 +9,11 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include "base/services/languagefile.h"
 #include "base/services/languagesetup.h"
@@ -20,6 +22,7 @@
 #include "base/services/structuretranslation.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/systemreason.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/recordfile.h"
@@ -385,6 +388,27 @@ bool storeDefinition(const QString &appKey, const QString &procName, const QStri
     return changed;
 }
 
+// The runtime tells the system's reasons from any thread, so it gets their Afrikaans once, as the
+// file opens: read without the engine's warnings, since a language file of an older build has
+// none and leaves them in English.
+void handOverSystemReasons()
+{
+    EngineState &s = state();
+    const quint8 structureWarning = std::exchange(s.structureWarning, quint8(0));
+    const quint8 languageWarning = std::exchange(s.languageWarning, quint8(0));
+    QHash<QString, QString> afrikaans;
+    for (const rt::SystemReasonText &t : rt::systemReasonTexts()) {
+        const QString name = QString::fromLatin1(t.name);
+        const std::optional<QByteArray> definition =
+            lookUp(QStringLiteral("zrv01"), QString::fromLatin1(zrv01::SystemReasonProcedure), name, 2);
+        if (definition)
+            afrikaans.insert(name, rt::clipString(PackedDefinition::unpackText(*definition)));
+    }
+    s.structureWarning = structureWarning;
+    s.languageWarning = languageWarning;
+    rt::setSystemReasonsInAfrikaans(afrikaans);
+}
+
 QString fitted(const QString &text)
 {
     return text.left(TextResultSize).leftJustified(TextResultSize, QLatin1Char(' '));
@@ -411,6 +435,8 @@ QString PROTAALCLASS::INIT(const QString &prefix, const QString &path, quint8 mo
     STELTAAL(mode != ModeOff ? language : 1);
     if (s.controlTypes.isEmpty())
         loadControlTypes();
+    if (mode == ModeTranslate)
+        handOverSystemReasons();
     return s.keptName;
 }
 

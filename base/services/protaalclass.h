@@ -20,6 +20,9 @@ struct PRO100Record;
 
 namespace zrv01 {
 class TranslationTarget;
+// The procedure under which the system's reasons for failed file operations are single texts of
+// the language file, each named as its error ("ENOENT"; see runtime/core/systemreason.h).
+inline constexpr const char *SystemReasonProcedure = "SystemReason";
 }
 
 // One row of pro110 as the engine keeps it in memory (ControlTypeQ).

@@ -11,6 +11,7 @@
 #include "base/services/previewer/premierewriters.h"
 #include "base/services/previewer/previewertexts.h"
 #include "base/services/queueviewer.h"
+#include "base/services/protaalclass.h"
 #include "base/support/proattributeclass.h"
 #include "base/support/prodictionaryclass.h"
 #include "base/support/proonetimepasswordclass.h"
@@ -20,6 +21,7 @@
 #include "base/support/cfilterlist.h"
 #include "base/support/browsewindow_p.h"
 #include "base/support/probrowseclass.h"
+#include "runtime/core/systemreason.h"
 #include "runtime/ui/window.h"
 
 extern "C" void ZRV01_registerStructures()
@@ -44,6 +46,9 @@ extern "C" void ZRV01_registerStructures()
                             }});
     StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("PremiereGetData"), QStringLiteral("Window"),
                             [] { return OpenedStructure::window(zrv01::getDataWindow()); }});
+    for (const rt::SystemReasonText &t : rt::systemReasonTexts())
+        StructureRegistry::add({QStringLiteral("zrv01"), QString::fromLatin1(zrv01::SystemReasonProcedure),
+                                QString::fromLatin1(t.name), {}, QString::fromLatin1(t.english)});
     for (const QString &text : zrv01::previewerTexts())
         StructureRegistry::add({QStringLiteral("zrv01"), QStringLiteral("Premiere"), zrv01::previewerTextName(text), {},
                                 text});

@@ -77,6 +77,8 @@ constexpr TextEntry Texts[] = {
      "The former backups are as they were. See that the disk is in its drive and that the folder %1 exists, may be written and has room, then make the backup again."},
     {Text::AskRestoreIntoEmpty, "AskRestoreIntoEmpty",
      "The folder %1 holds no data set yet.|Restore the backup of %2 at %3 into it as a new data set?"},
+    {Text::ChooseFolderForRestore, "ChooseFolderForRestore",
+     "\"Ext drive\" restores the backup of a drive or folder: choose it with Drive, or type it, then press Restore."},
     {Text::ClosesWhenDone, "ClosesWhenDone",
      "A backup or restore is still running and cannot be stopped halfway.|The program closes by itself as soon as it has ended."},
 };

@@ -45,6 +45,7 @@ enum class Text : quint8 {
     HardDiskAdvice,
     DriveAdvice,
     AskRestoreIntoEmpty,
+    ChooseFolderForRestore,
 };
 
 // The text in the user's language (English until translation starts).

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDateTime>
@@ -60,12 +61,18 @@ QString shownPath(const QString &path)
 // The entry of the folder on a drive holds 50 characters: a folder typed or pasted longer is cut
 // by it. A key refused at the limit is remembered until the text is shorter again, and the folder
 // is not used until the user has mended it; a folder chosen with Drive shows whole.
+//
+// Leaving the entry checks the folder, and so does the window's button that uses it: a press of
+// that button by its letter or the mouse first takes the focus out of the entry and then presses
+// the button. The button's check then tells the user, once; leaving the entry otherwise (Tab, a
+// click elsewhere) tells at once.
 class FolderEntry
 {
 public:
-    FolderEntry(rt::Window &w, int entry)
+    FolderEntry(rt::Window &w, int entry, int button)
         : m_window(w)
         , m_entry(entry)
+        , m_button(button)
     {
     }
     // Once the window has opened.
@@ -79,25 +86,57 @@ public:
             if (edit->text().size() < edit->maxLength())
                 *cut = false;
         });
+        if (QWidget *button = m_window.controlWidget(m_button))
+            button->installEventFilter(new PressWatch(button, m_pressing));
     }
     void chosen() { *m_cut = false; }
-    // True when the folder was cut: the user has been told and the entry has the focus.
+    // True when the folder was cut: the user has been told (or is about to be, by the button
+    // being pressed) and the entry has the focus.
     bool refused(const QString &caption)
     {
         if (!*m_cut)
             return false;
-        tell(programText(Text::FolderTooLong)
-                 .arg(QString::number(rt::picturetext::inputLength(FolderPicture)),
-                      shownPath(trimmedRight(m_window.value(m_entry).toString()))),
-             caption);
+        const bool left = m_window.currentEvent().control == m_entry;
+        if (!(left && *m_pressing))
+            tell(programText(Text::FolderTooLong)
+                     .arg(QString::number(rt::picturetext::inputLength(FolderPicture)),
+                          shownPath(trimmedRight(m_window.value(m_entry).toString()))),
+                 caption);
         m_window.select(m_entry);
         return true;
     }
 
 private:
+    // Whether the button has the focus because it is being pressed (by its letter or the mouse),
+    // rather than reached with Tab.
+    class PressWatch : public QObject
+    {
+    public:
+        PressWatch(QObject *button, std::shared_ptr<bool> pressing)
+            : QObject(button)
+            , m_pressing(std::move(pressing))
+        {
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::FocusIn) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+                *m_pressing = reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+            } else if (event->type() == QEvent::FocusOut) {
+                *m_pressing = false;
+            }
+            return false;
+        }
+
+    private:
+        std::shared_ptr<bool> m_pressing;
+    };
+
     rt::Window &m_window;
     int m_entry;
+    int m_button;
     std::shared_ptr<bool> m_cut = std::make_shared<bool>(false);
+    std::shared_ptr<bool> m_pressing = std::make_shared<bool>(false);
 };
 
 // The folder choice of both windows: the chosen folder goes into `entry`. The dialog never
@@ -268,7 +307,7 @@ void MakeBackups()
     MakeBackupsControls c;
     const std::unique_ptr<rt::Window> window = declareMakeBackups(&c);
     rt::Window &w = *window;
-    FolderEntry folderEntry(w, c.driveEntry);
+    FolderEntry folderEntry(w, c.driveEntry, c.backup);
     const QString caption = programText(Text::BackupCaption);
 
     w.on(rt::Event::OpenWindow, 0, [&] {
@@ -411,7 +450,7 @@ void RestoreBackups()
     RestoreBackupsControls c;
     const std::unique_ptr<rt::Window> window = declareRestoreBackups(&c);
     rt::Window &w = *window;
-    FolderEntry folderEntry(w, c.driveEntry);
+    FolderEntry folderEntry(w, c.driveEntry, c.restore);
 
     // The zip files of the data set's folder in the order of the listing, then "Ext drive".
     const QList<ZipFileEntry> zips = zipFilesIn(QDir::currentPath());
@@ -429,12 +468,27 @@ void RestoreBackups()
         w.setValue(c.list, 1);
         followRow();
         folderEntry.watch();
+        // Tab from the list reaches the folder's entry before the Drive button, so a folder typed
+        // after it is not lost on the button.
+        QWidget *list = w.controlWidget(c.list);
+        QWidget *drive = w.controlWidget(c.drive);
+        if (QWidget *entry = w.controlWidget(c.driveEntry); entry && list && drive) {
+            QWidget::setTabOrder(list, entry);
+            QWidget::setTabOrder(entry, drive);
+        }
         zrv01::WindowPlacement::keep(w, QStringLiteral("RestoreBackups"));
     });
     w.on(rt::Event::NewSelection, c.list, followRow);
     w.on(rt::Event::Accepted, c.list, [&] { w.post(rt::Event::Accepted, c.restore); });
     w.on(rt::Event::Accepted, c.drive, [&] { chooseFolder(w, c.driveEntry, folderEntry); });
-    w.on(rt::Event::Accepted, c.driveEntry, [&] { (void)folderEntry.refused(programText(Text::RestoreCaption)); });
+    w.on(rt::Event::Accepted, c.driveEntry, [&] {
+        // A folder typed is restored from: the "Ext drive" row, the last, shows it.
+        if (!trimmedRight(w.value(c.driveEntry).toString()).isEmpty() && onZipRow()) {
+            w.setValue(c.list, int(rows.size()));
+            followRow();
+        }
+        (void)folderEntry.refused(programText(Text::RestoreCaption));
+    });
     w.on(rt::Event::Accepted, c.cancel, [&] { w.close(rt::response::Cancelled); });
     w.on(rt::Event::Accepted, c.restore, [&] {
         const QString folder = trimmedRight(w.value(c.driveEntry).toString());
@@ -451,6 +505,7 @@ void RestoreBackups()
             time = zip.time;
         } else {
             if (folder.isEmpty()) {
+                tell(programText(Text::ChooseFolderForRestore), caption);
                 w.select(c.drive);
                 return;
             }

@@ -227,7 +227,7 @@ DeleteResult deleteDeliveryNote(const std::vector<MrDelNDRecord> &linesRead, con
     case zrv01::trade::HoldState::Entered:
         return refused(inLanguage(QStringLiteral("Delivery note %1 is open in a form at another window or station. It "
                                                  "was not deleted."),
-                                  QStringLiteral("Afleweringsnota %1 is in 'n vorm by 'n ander venster of werkstasie "
+                                  QStringLiteral("Afleweringsbrief %1 is in 'n vorm by 'n ander venster of werkstasie "
                                                  "oop. Dit is nie geskrap nie."))
                            .arg(noteLabel(note)));
     case zrv01::trade::HoldState::Unknown:

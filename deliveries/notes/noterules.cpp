@@ -219,7 +219,7 @@ bool lineNoteOnFile(QString *refusal, QString *failure)
         return same;
     *refusal = rt::inLanguage("Delivery note %1 is no longer on file: another window or station has deleted it. The "
                               "line was not saved.",
-                              "Afleweringsnota %1 is nie meer op lêer nie: 'n ander venster of werkstasie het dit "
+                              "Afleweringsbrief %1 is nie meer op lêer nie: 'n ander venster of werkstasie het dit "
                               "geskrap. Die lyn is nie gestoor nie.")
                    .arg(QString::fromLatin1(note.DNNumber, int(sizeof note.DNNumber)).trimmed());
     return false;

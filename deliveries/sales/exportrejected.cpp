@@ -313,7 +313,7 @@ void ExportRejected::closing()
         break;
     case RejectedOutcome::NumberTaken:
         (void)rt::message(inLanguage("Delivery note %1 already exists. Type another number for the new note.",
-                                     "Afleweringsnota %1 bestaan reeds. Tik 'n ander nommer vir die nuwe nota in.")
+                                     "Afleweringsbrief %1 bestaan reeds. Tik 'n ander nommer vir die nuwe brief in.")
                               .arg(to.dnNumber),
                           inLanguage("Rejected Produce", "Afgekeurde Produkte"), rt::MessageIcon::Exclamation);
         break;

@@ -338,13 +338,13 @@ TEST_F(WindowTexts, TheUnitDescriptionHasOneNameInEveryWindow)
 
 // A code entry's look-up button ("...") stands on the entry's line, right after it, in both
 // languages: the transport costs' market, crop, packaging and VAT code, a delivery address's
-// market, and an account's type (its button declared before its entry) and VAT code.
+// market, an account's type and VAT code, and a market deduction's account, crop and VAT code.
 TEST_F(WindowTexts, ALookUpButtonStandsOnItsCodeEntrysLine)
 {
     for (const qint16 language : {qint16(1), qint16(2)}) {
         setLanguage(language);
         for (const auto &[procedure, buttons] : {std::pair{"EditTransporterCosts", 4}, std::pair{"EditDeliveryAddress", 1},
-                                               std::pair{"EditAccounts", 2}}) {
+                                               std::pair{"EditAccounts", 2}, std::pair{"EditMarketAccounts", 3}}) {
             SCOPED_TRACE(std::string(procedure) + (language == 2 ? " in Afrikaans" : " in English"));
             QMdiSubWindow *sub = open(QString::fromLatin1(procedure));
             ASSERT_NE(sub, nullptr);

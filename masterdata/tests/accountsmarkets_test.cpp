@@ -124,7 +124,7 @@ protected:
 
 TEST_F(AccountsMarketsTest, AccountCodesKeepTheirCaseAndTheFormChecksTypeAndStatus)
 {
-    enum { Code = 2, Description = 4, Type = 7, VatCode = 11, Status = 15 };
+    enum { Code = 2, Description = 4, Type = 6, VatCode = 11, Status = 15 };
     logIn({{"MarketAccounts", "1111"}});
     start([] {
         addVat("S", "Standard", 15.0F);
@@ -156,6 +156,18 @@ TEST_F(AccountsMarketsTest, AccountCodesKeepTheirCaseAndTheFormChecksTypeAndStat
         EXPECT_TRUE(form->isOpen());
         EXPECT_EQ(records(ACCESS_MrAccs()), 0);   // a refused account writes nothing
     }
+
+    // The type is typed: its prompt's letter and Tab from the description reach its entry, not
+    // its look-up button.
+    form->widget()->window()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return form->widget()->isActiveWindow(); }));
+    QWidget *typeEntry = form->controlWidget(Type);
+    QTest::keyClick(form->controlWidget(Code), Qt::Key_Y, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([&] { return form->widget()->focusWidget() == typeEntry; }));
+    form->select(Description);
+    ASSERT_TRUE(waitFor([&] { return form->widget()->focusWidget() == form->controlWidget(Description); }));
+    QTest::keyClick(form->controlWidget(Description), Qt::Key_Tab);
+    EXPECT_TRUE(waitFor([&] { return form->widget()->focusWidget() == typeEntry; }));
 
     // A lower-case status is taken in upper case.
     form->setValue(Type, number(2));
@@ -288,6 +300,14 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
     ASSERT_TRUE(waitFor([&] { return form->isEnabled(Status); }));
     form->setValue(Status, QString("E"));
 
+    // No amount or percentage: refused, with the form open and the amount to type.
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 2; }));
+    settle();
+    EXPECT_TRUE(boxes.shown().back().contains("amount or percentage")) << qPrintable(boxes.shown().back());
+    EXPECT_TRUE(form->isOpen());
+    EXPECT_EQ(records(ACCESS_MrMDed()), 1);
+
     // Type 2 takes a sequence number; back to type 1 it is 0 again.
     form->setValue(DeductType, 2);
     form->post(rt::Event::Accepted, DeductType);
@@ -305,7 +325,7 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
     form->setValue(Sequence, number(1));
     form->setValue(Amount, QVariant::fromValue(rt::Decimal::fromScaled(250, 2)));
     form->post(rt::Event::Accepted, form->number("?OK"));
-    ASSERT_TRUE(waitFor([&] { return boxes.count() == 2; })) << qPrintable(boxes.shown().join(" / "));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 3; })) << qPrintable(boxes.shown().join(" / "));
     settle();
     EXPECT_TRUE(boxes.shown().back().contains("sequence number 1")) << qPrintable(boxes.shown().back());
 
@@ -323,7 +343,7 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
     change->setValue(Amount, QVariant::fromValue(rt::Decimal::fromScaled(5, 0)));
     change->post(rt::Event::Accepted, change->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return shownRow(1).value(3).contains("5.000"); })) << qPrintable(shownRow(1).join("|"));
-    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.count(), 3);
     settle();
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());

@@ -111,7 +111,7 @@ public:
         const QString patterns = variants.join(QLatin1Char(' '));
         const std::optional<QString> chosen =
             rt::openFileDialog(inLanguage("Select the Import file", "Kies die invoerlêer"), startDirectory(s),
-                               inLanguage("All Files (%1)", "Alle lêers (%1)").arg(patterns));
+                               inLanguage("Import files (%1)", "Invoerlêers (%1)").arg(patterns));
         w.setValue(FileName, chosen.value_or(QString()));
         if (chosen && !chosen->isEmpty()) {
             showLines(Reread::Always);

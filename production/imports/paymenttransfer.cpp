@@ -126,7 +126,7 @@ RowTransfer transferStagedPayment(QList<TransferWarning> *warnings, QString *err
     std::memcpy(DELNH().DNNumber, line.OrvaDeliveryNo, sizeof line.OrvaDeliveryNo);
     if (!ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY)) {
         warnings->append({inLanguage("Warning! Missing data", "Waarskuwing! Data tekort"),
-                          inLanguage("Cannot find delivery note # %1", "Kry nie Afleweringsnota # %1").arg(dnNumber)});
+                          inLanguage("Cannot find delivery note # %1", "Kry nie Afleweringsbrief # %1").arg(dnNumber)});
         return RowTransfer::NotPosted;
     }
     const quint32 agent = DELNH().AgentNumber;

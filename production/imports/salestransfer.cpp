@@ -224,7 +224,7 @@ RowTransfer transferStagedRow(QList<TransferWarning> *warnings, QString *error, 
     std::memcpy(DELNH().DNNumber, row.DelNoteNumber, sizeof row.DelNoteNumber);
     if (!ACCESS_MrDelNH().fetch(DELNH_DNNUMBERKEY)) {
         warnings->append({inLanguage("Warning! Missing data", "Waarskuwing! Data tekort"),
-                          inLanguage("Cannot find delivery note # %1", "Kry nie Afleweringsnota # %1").arg(dnNumber)});
+                          inLanguage("Cannot find delivery note # %1", "Kry nie Afleweringsbrief # %1").arg(dnNumber)});
         return RowTransfer::NotPosted;
     }
     if (row.QtySold == 0) {
@@ -292,7 +292,7 @@ RowTransfer transferStagedRow(QList<TransferWarning> *warnings, QString *error, 
                                   .arg(dnNumber)});
         if (!ACCESS_MrSAdv().tryInsert()) {
             *error = inLanguage("Problems adding the sale on Delivery # %1 ...|Error %2",
-                                "Probleme met die bywerk van Afleweringsnota %1 ...|Fout %2")
+                                "Probleme met die bywerk van Afleweringsbrief %1 ...|Fout %2")
                          .arg(text(note.DNNumber), rt::ThreadContext::current().errorText());
             return RowTransfer::Failed;
         }

@@ -3,48 +3,85 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "runtime/core/language.h"
 
 namespace rt {
+
+namespace {
+
+struct AfrikaansReasons
+{
+    std::mutex lock;   // set by the thread that opens the language file, read by any thread
+    QHash<QString, QString> byName;
+};
+
+AfrikaansReasons &afrikaansReasons()
+{
+    static AfrikaansReasons reasons;
+    return reasons;
+}
+
+QString afrikaansOf(const char *name)
+{
+    AfrikaansReasons &r = afrikaansReasons();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    return r.byName.value(QString::fromLatin1(name));
+}
+
+} // namespace
+
+const std::vector<SystemReasonText> &systemReasonTexts()
+{
+    static const std::vector<SystemReasonText> texts = {
+        {ENOENT, "ENOENT", "No such file or directory"},
+        {EACCES, "EACCES", "Permission denied"},
+        {EPERM, "EPERM", "Operation not permitted"},
+        {ENOSPC, "ENOSPC", "No space left on device"},
+        {EDQUOT, "EDQUOT", "Disk quota exceeded"},
+        {EROFS, "EROFS", "Read-only file system"},
+        {EFBIG, "EFBIG", "File too large"},
+        {EIO, "EIO", "Input/output error"},
+        {ENOTDIR, "ENOTDIR", "Not a directory"},
+        {EISDIR, "EISDIR", "Is a directory"},
+        {EEXIST, "EEXIST", "File exists"},
+        {ENOTEMPTY, "ENOTEMPTY", "Directory not empty"},
+        {ENAMETOOLONG, "ENAMETOOLONG", "File name too long"},
+        {EXDEV, "EXDEV", "Invalid cross-device link"},
+        {EBUSY, "EBUSY", "Device or resource busy"},
+        {EMFILE, "EMFILE", "Too many open files"},
+        {ENFILE, "ENFILE", "Too many open files in system"},
+        {ENODEV, "ENODEV", "No such device"},
+        {ENXIO, "ENXIO", "No such device or address"},
+        {ELOOP, "ELOOP", "Too many levels of symbolic links"},
+        {EINVAL, "EINVAL", "Invalid argument"},
+        {0, "OtherError", "system error %1 (%2)"},
+    };
+    return texts;
+}
+
+void setSystemReasonsInAfrikaans(const QHash<QString, QString> &texts)
+{
+    AfrikaansReasons &r = afrikaansReasons();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    r.byName = texts;
+}
 
 QString systemReason(int error)
 {
     const QString english = QString::fromLocal8Bit(std::strerror(error));
     if (!inAfrikaans())
         return english;
-    struct Reason
-    {
-        int error;
-        const char *afrikaans;
-    };
-    static constexpr Reason Reasons[] = {
-        {ENOENT, "lêer of gids bestaan nie"},
-        {EACCES, "toegang geweier"},
-        {EPERM, "bewerking nie toegelaat nie"},
-        {ENOSPC, "geen plek oor op die skyf nie"},
-        {EDQUOT, "skyfkwota oorskry"},
-        {EROFS, "die skyf kan net gelees word"},
-        {EFBIG, "lêer te groot"},
-        {EIO, "invoer-/afvoerfout"},
-        {ENOTDIR, "nie 'n gids nie"},
-        {EISDIR, "is 'n gids"},
-        {EEXIST, "lêer bestaan reeds"},
-        {ENOTEMPTY, "gids is nie leeg nie"},
-        {ENAMETOOLONG, "lêernaam te lank"},
-        {EXDEV, "kan nie van een skyf na 'n ander hernoem word nie"},
-        {EBUSY, "toestel of hulpbron is besig"},
-        {EMFILE, "te veel oop lêers"},
-        {ENFILE, "te veel oop lêers in die stelsel"},
-        {ENODEV, "toestel bestaan nie"},
-        {ENXIO, "toestel of adres bestaan nie"},
-        {ELOOP, "te veel vlakke van simboliese skakels"},
-        {EINVAL, "ongeldige argument"},
-    };
-    for (const Reason &r : Reasons)
-        if (r.error == error)
-            return QString::fromUtf8(r.afrikaans);
-    return QStringLiteral("stelselfout %1 (%2)").arg(error).arg(english);
+    const std::vector<SystemReasonText> &texts = systemReasonTexts();
+    for (const SystemReasonText &t : texts) {
+        if (t.error != 0 && t.error == error) {
+            const QString afrikaans = afrikaansOf(t.name);
+            return afrikaans.isEmpty() ? english : afrikaans;
+        }
+    }
+    const QString other = afrikaansOf(texts.back().name);
+    return other.isEmpty() ? english : other.arg(error).arg(english);
 }
 
 } // namespace rt

@@ -237,6 +237,18 @@ void Window::Private::build()
         return state(decl.parent)->page;
     };
 
+    // A look-up's "..." button stands on the line of its code entry, after it, in every window the
+    // layout places: declared right after its entry, or between the entry's prompt and the entry.
+    auto lookUpBeside = [&](std::size_t i) {
+        const ControlDecl &button = controls[i].decl;
+        const auto is = [&](std::size_t at, ControlType type) {
+            return at < controls.size() && controls[at].decl.type == type && controls[at].decl.parent == button.parent
+                   && controls[at].decl.at.isEmpty();
+        };
+        if (button.type != ControlType::Button || button.text != QLatin1String("...") || i == 0)
+            return false;
+        return is(i - 1, ControlType::Entry) || (is(i - 1, ControlType::Prompt) && is(i + 1, ControlType::Entry));
+    };
     for (std::size_t i = 0; i < controls.size(); ++i) {
         ControlState &c = controls[i];
         const int number = int(i + 1);
@@ -255,7 +267,7 @@ void Window::Private::build()
             Flow &flow = flows[host];
             if (!flow.grid)
                 flow.grid = new QGridLayout(host);
-            flow.place(made, c.decl.type, stretches(number), c.decl.hidden, c.decl.beside);
+            flow.place(made, c.decl.type, stretches(number), c.decl.hidden, c.decl.beside || lookUpBeside(i));
         }
         applyText(number);
         applyFlags(number);

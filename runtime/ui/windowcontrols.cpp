@@ -70,6 +70,13 @@ public:
         }
         QStyleOptionViewItem indented(option);
         const int indent = dialogunits::toPixelsX(col->indent, option.font);
+        if (indent > 0) {
+            // The indent moves the text, not the cell: the row's highlight fills the whole cell.
+            QStyleOptionViewItem cell(option);
+            initStyleOption(&cell, index);
+            const QWidget *view = option.widget;
+            (view ? view->style() : QApplication::style())->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
+        }
         if (col->align == ListAlign::Left)
             indented.rect.adjust(indent, 0, 0, 0);
         else if (col->align != ListAlign::Centre)

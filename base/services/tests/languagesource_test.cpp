@@ -88,6 +88,46 @@ TEST(LanguageSource, NotesAThingCalledByAnotherWord)
     EXPECT_TRUE(conflicts[3].contains(QStringLiteral("where the system says \"Afleweringsbriewe\"")));
 }
 
+// One thing, one Afrikaans word in every library and window: each line that calls a thing by
+// another word than the system's is reported, wherever it stands; the system's word is not.
+TEST(LanguageSource, NotesAThingGivenTwoWordsAcrossTheTree)
+{
+    const struct
+    {
+        const char *library;
+        const char *line;
+        bool conflict;
+    } cases[] = {
+        {"zrv05", "DelNote#\tAflNota#", true},
+        {"zrv06", "DelNote#\tAfl.brief#", false},
+        {"zrv05", "[DeliveryNotes QuickWindow]\nDelNote# .:\tAflBrief# .:", true},
+        {"zrv05", "Delivery Note\tAfleweringsnota", true},
+        {"zrv06", "1\tDelivery Note Number .:\tAfleweringsbriefnommer .:", false},
+        {"zrv01", "Report Preview\tDrukvoorskou", true},
+        {"zrv01", "Report Preview\tVerslagvoorskou", false},
+        {"zrv05", "(I)ncl / (E)&xcl .:\t(I)nsl / (E)ks&l .:", true},
+        {"zrv04", "(I)ncl/(E)xcl .:\t(I)ngesl./(E)ksl. .:", false},
+        {"zrv06", "Import Agritel Sales Data\tVoer Agritel-verkoopdata in", true},
+        {"zrv06", "Import Agritel Sales Data\tVoer Agritel-verkoopsdata in", false},
+        {"zrv05", "Pack\tPak", true},
+        {"zrv05", "&Pack\tVer&pak", true},
+        {"zrv05", "Pack\tVerp", false},
+        {"zrv05", "&Pack .:\tVer&pakking .:", false},
+        {"zrv05", "[SelectSalesAccounts QuickWindow]\nAccounts\tRekeninge", true},
+        {"zrv04", "[MarketAccounts QuickWindow]\nAccounts\tMarkrekeninge", false},
+        {"orva", "&Items\t&Items", true},
+        {"orva", "&Items\tVoorraad&items", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        LanguageSource source;
+        QString error;
+        ASSERT_TRUE(source.parse(QString::fromLatin1(c.library), QString::fromUtf8(c.line), QStringLiteral("a.af.txt"), &error))
+            << error.toStdString();
+        EXPECT_EQ(source.conflicts().size(), c.conflict ? 1 : 0) << source.conflicts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST(LanguageSource, RefusesMalformedLines)
 {
     const struct

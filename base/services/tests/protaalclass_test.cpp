@@ -1,5 +1,8 @@
 #include "base/services/protaalclass.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 
@@ -10,6 +13,8 @@
 #include "base/services/languagefile.h"
 #include "base/services/packeddefinition.h"
 #include "messagecatcher.h"
+#include "runtime/core/language.h"
+#include "runtime/core/systemreason.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/restore.h"
@@ -291,6 +296,36 @@ TEST_F(PROTAALCLASSTest, TextsAreTranslatedFromTheirDefinitions)
 
     EXPECT_EQ(translate(QStringLiteral("LanguageMenu"), 3), QStringLiteral("Language").leftJustified(255));
     EXPECT_EQ(messages.messages().last().title, QStringLiteral("Not Afrikaans"));
+}
+
+// The system's reasons for a failed file operation are texts of the language file like any other:
+// opening it hands their Afrikaans to the runtime, quietly, and a reason the file lacks stays in
+// the C library's English.
+TEST_F(PROTAALCLASSTest, TheSystemsReasonsComeInAfrikaansFromTheLanguageFile)
+{
+    const rt::test::Restore<qint16> language(rt::languageNumber());
+    const rt::test::OnExit forget([] { rt::setSystemReasonsInAfrikaans({}); });
+    addLanguage(1, QStringLiteral("English"));
+    addLanguage(2, QStringLiteral("Afrikaans"));
+    open(2);
+    engine.VERTAALSTRING(QStringLiteral("zrv01"), QStringLiteral("SystemReason"), QStringLiteral("ENOENT"),
+                         QStringLiteral("No such file or directory"), 0);
+    engine.VERTAALSTRING(QStringLiteral("zrv01"), QStringLiteral("SystemReason"), QStringLiteral("OtherError"),
+                         QStringLiteral("system error %1 (%2)"), 0);
+    addDefinition(1, 2, PackedDefinition::packText(QString::fromUtf8("lêer of gids bestaan nie")));
+    addDefinition(2, 2, PackedDefinition::packText(QStringLiteral("stelselfout %1 (%2)")));
+    engine.KILL();
+
+    MessageCatcher messages;
+    open(1, 2, 1);
+    EXPECT_TRUE(messages.empty());
+    rt::languageNumber() = 2;
+    EXPECT_EQ(rt::systemReason(ENOENT), QString::fromUtf8("lêer of gids bestaan nie"));
+    EXPECT_EQ(rt::systemReason(EACCES), QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(rt::systemReason(EHOSTDOWN),
+              QStringLiteral("stelselfout %1 (%2)").arg(EHOSTDOWN).arg(QString::fromLocal8Bit(std::strerror(EHOSTDOWN))));
+    rt::languageNumber() = 1;
+    EXPECT_EQ(rt::systemReason(ENOENT), QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "base/dictionary/systemfiles.h"
@@ -236,7 +237,7 @@ TEST_F(BackupWindows, AFolderTypedLongerThanTheFieldIsToldBeforeAnythingIsTried)
     rt::test::pressIn(entry, Qt::Key_Tab);
     EXPECT_EQ(acknowledge(QStringLiteral("The folder typed")), told);
     EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == entry; }));
-    buttonIn(window, QStringLiteral("&Backup"))->click();
+    QTest::mouseClick(buttonIn(window, QStringLiteral("&Backup")), Qt::LeftButton);
     EXPECT_EQ(acknowledge(QStringLiteral("The folder typed")), told);
     EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == entry; }));
     EXPECT_EQ(topLevel(QStringLiteral("Make a Backup")), window);
@@ -245,6 +246,102 @@ TEST_F(BackupWindows, AFolderTypedLongerThanTheFieldIsToldBeforeAnythingIsTried)
     EXPECT_TRUE(QDir(drive()).isEmpty());
     buttonIn(window, QStringLiteral("Cancel"))->click();
     ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Make a Backup")) == nullptr; }));
+}
+
+// Backup and Restore pressed by their letter from a folder cut by its entry: the focus leaves the
+// entry, then the button is pressed, and the user is told once (a later press tells again, as
+// the test above shows). Cancel, pressed next, closes the window with no second word before it.
+TEST_F(BackupWindows, AFolderTooLongIsToldOnceWhenTheButtonIsPressedByItsLetter)
+{
+    QString folder = m_dir.file(QStringLiteral("a"));
+    folder += QString(63 - folder.size(), QLatin1Char('b'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct
+    {
+        void (*procedure)();
+        const char *title;
+        Qt::Key letter;
+    } windows[] = {
+        {MakeBackups, "Make a Backup", Qt::Key_B},
+        {RestoreBackups, "Restore a Backup", Qt::Key_R},
+    };
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.title);
+        ASSERT_NE(rt::ProcedureThreads::start([p = c.procedure] { p(); }), 0);
+        QWidget *window = nullptr;
+        const QString title = QString::fromLatin1(c.title);
+        ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(title)) != nullptr; }));
+        QLineEdit *entry = window->findChildren<QLineEdit *>().back();
+        window->activateWindow();
+        ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }));
+        rt::test::typeInto(entry, folder);
+        QTest::keyClick(entry, c.letter, Qt::AltModifier);
+        acknowledge(QStringLiteral("The folder typed"));
+        ASSERT_TRUE(pumpUntil([&] { return messageBox() != nullptr || (window->isEnabled() && window->focusWidget() == entry); }));
+        QTest::mouseClick(buttonIn(window, QStringLiteral("Cancel")), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return messageBox() != nullptr || topLevel(title) == nullptr; }));
+        EXPECT_EQ(messageBox(), nullptr) << "told twice";
+        while (messageBox() || topLevel(title)) {
+            if (messageBox())
+                acknowledge(QString());
+            else
+                buttonIn(window, QStringLiteral("Cancel"))->click();
+            rt::test::pump(20);
+        }
+        EXPECT_FALSE(QFileInfo::exists(generation(1)));
+    }
+}
+
+// In the restore window Tab from the list reaches the folder's entry, and a folder typed there
+// is the "Ext drive" row's; "Ext drive" without a folder says how to give one.
+TEST_F(BackupWindows, RestoreTakesTheFolderTypedAfterTabFromTheListAndAsksForOneWhenEmpty)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    ASSERT_NE(rt::ProcedureThreads::start([] { RestoreBackups(); }), 0);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(QStringLiteral("Restore a Backup"))) != nullptr; }));
+    auto *list = window->findChild<QTreeWidget *>();
+    QLineEdit *entry = window->findChild<QLineEdit *>();
+    ASSERT_TRUE(list && entry);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+
+    // "Ext drive" highlighted, no folder: told, and the focus goes to Drive.
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(1));
+    QPushButton *driveButton = buttonIn(window, QStringLiteral("Drive"));
+    ASSERT_TRUE(pumpUntil([&] { return driveButton->isEnabled(); }));
+    QTest::mouseClick(buttonIn(window, QStringLiteral("&Restore")), Qt::LeftButton);
+    acknowledge(QStringLiteral("\"Ext drive\" restores the backup of a drive or folder: choose it with Drive, or type it"));
+    EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == driveButton; }));
+
+    // From a zip row, Tab lands on the entry, and the folder typed highlights "Ext drive".
+    window->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }));
+    list->setCurrentItem(list->topLevelItem(0));
+    ASSERT_TRUE(pumpUntil([&] { return !driveButton->isEnabled(); }));
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        list->setCurrentItem(list->topLevelItem(row));
+        list->setFocus();
+        rt::test::pressIn(list, Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), entry);
+    }
+    list->setCurrentItem(list->topLevelItem(0));
+    list->setFocus();
+    rt::test::pressIn(list, Qt::Key_Tab);
+    QTest::keyClicks(window->focusWidget(), drive());
+    EXPECT_EQ(entry->text().trimmed(), drive());
+    rt::test::pressIn(entry, Qt::Key_Tab);
+    EXPECT_TRUE(pumpUntil([&] { return list->currentItem() == list->topLevelItem(1) && driveButton->isEnabled(); }));
+    QTest::mouseClick(buttonIn(window, QStringLiteral("&Restore")), Qt::LeftButton);
+    acknowledge(QStringLiteral("If not internal drive, insert disk/CD in drive ") + drive());
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
+    buttonIn(box, QStringLiteral("&No"))->click();
+    rt::test::pump(50);
+    buttonIn(window, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(pumpUntil([] { return topLevel(QStringLiteral("Restore a Backup")) == nullptr; }));
 }
 
 // Started in a folder that holds no data set yet, the backup program restores into it, the
@@ -307,10 +404,10 @@ TEST_F(BackupWindows, RestoreListsEveryZipThenExtDriveAndRestoresTheHighlightedO
     EXPECT_FALSE(drive->isEnabled());
     list->setCurrentItem(list->topLevelItem(2));
     ASSERT_TRUE(pumpUntil([&] { return drive->isEnabled(); }));
-    // "Ext drive" without a folder: only the focus moves.
+    // "Ext drive" without a folder: told how to give one, and the focus goes to Drive.
     buttonIn(window, QStringLiteral("&Restore"))->click();
-    rt::test::pump(50);
-    EXPECT_EQ(QApplication::focusWidget(), drive);
+    acknowledge(QStringLiteral("\"Ext drive\" restores the backup of a drive or folder"));
+    EXPECT_TRUE(pumpUntil([&] { return window->isEnabled() && window->focusWidget() == drive; }));
     EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
 
     list->setCurrentItem(list->topLevelItem(1));

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QHeaderView>
+#include <QImage>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -1143,6 +1145,30 @@ TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
     EXPECT_EQ(pressedBehind, 0);
     farms.window->post(Event::CloseWindow);
     ASSERT_TRUE(pumpUntil([&] { return farms.ended; }));
+}
+
+// A column's indent moves its text, not its cell: the highlighted row is highlighted from the
+// cell's left edge, with no blank before the code.
+TEST_F(WindowTest, AnIndentedColumnIsHighlightedAcrossItsWholeCell)
+{
+    Running r;
+    int list = 0;
+    run(r, QStringLiteral("Indented"), [&list](Window &w) {
+        list = w.add({.type = ControlType::List,
+                      .format = QStringLiteral("48L(16)|M~Market Code~L(2)@s4@106L(2)|M~Description~@s25@")});
+        w.setRows(list, {{QStringLiteral("M1"), QStringLiteral("Market One")}});
+        w.setValue(list, 1);
+    });
+    auto *tree = widgetOf<QTreeWidget>(r, list);
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(tree->topLevelItem(0)->isSelected());
+    const QRect code = tree->visualItemRect(tree->topLevelItem(0));
+    const QImage shown = tree->viewport()->grab().toImage();
+    const int y = code.center().y();
+    const QColor highlight = shown.pixelColor(tree->header()->sectionPosition(1) + tree->header()->sectionSize(1) - 4, y);
+    EXPECT_EQ(shown.pixelColor(tree->header()->sectionPosition(0) + 3, y), highlight);
+    r.window->close(rt::response::Cancelled);
+    ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
 }
 
 // OK, Cancel and Close answer their own letters, which other texts give up; a button without
