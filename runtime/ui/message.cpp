@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QSpacerItem>
 #include <QTextBoundaryFinder>
@@ -61,6 +63,8 @@ int waitForDialog(QDialog *dialog)
     QObject::connect(dialog, &QDialog::finished, dialog, [&done, &result, thread](int r) {
         done = true;
         result = r;
+        // What the user types on from here is for the window the dialog returns to.
+        detail::holdTypedKeys(thread);
         ProcedureThreads::wake(thread);
     });
     detail::showThreadDialog(dialog);
@@ -232,6 +236,27 @@ void detail::endThreadDialog(QWidget *dialog)
                   dialogs.end());
 }
 
+bool detail::answersMessage(QObject *watched, const QKeyEvent *ke, bool press)
+{
+    // The box's own handling animates the button and closes a tenth of a second later; a key
+    // typed meanwhile went to the box, which took nothing. Answered at once, the box is gone and
+    // that key is held for the window the box returns to.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    auto *box = widget ? qobject_cast<QMessageBox *>(widget->window()) : nullptr;
+    const Qt::KeyboardModifiers modifiers = ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (!box || box->objectName() != QLatin1String("orvaMessage") || !box->isVisible()
+        || (modifiers != Qt::AltModifier && modifiers != Qt::NoModifier) || ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z)
+        return false;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(ke->key())));
+    for (QAbstractButton *button : box->buttons())
+        if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == wanted) {
+            if (press)
+                button->click();
+            return true;
+        }
+    return false;
+}
+
 QWidget *detail::threadDialog(int thread)
 {
     const auto &dialogs = threadDialogs();
@@ -396,6 +421,7 @@ int popup(const QString &items)
     QObject::connect(menu.get(), &QMenu::triggered, menu.get(), [&chosen](QAction *a) { chosen = a->data().toInt(); });
     // A menu hides before it reports the chosen action, so finish one turn later.
     QObject::connect(menu.get(), &QMenu::aboutToHide, menu.get(), [&done, thread, m = menu.get()] {
+        detail::holdTypedKeys(thread);
         QTimer::singleShot(0, m, [&done, thread] {
             done = true;
             ProcedureThreads::wake(thread);
