@@ -191,7 +191,9 @@ bool PaymentEntry::hold(const rt::RecordFile &payments, qint32 payment, QString 
     bool met = false;
     QElapsedTimer waited;
     waited.start();
+    m_looks = 0;
     for (;;) {
+        ++m_looks;
         const DirectoryLock::Held formBefore = m_lock.heldElsewhere(entry, &reason);
         const DirectoryLock::Held ruleBefore =
             formBefore == DirectoryLock::Held::No ? m_lock.heldElsewhere(taken, &reason) : DirectoryLock::Held::No;

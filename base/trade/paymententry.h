@@ -96,6 +96,9 @@ public:
                             EntryRefused *refused = nullptr);
     void release();
     qint32 payment() const { return m_payment; }   // 0 while none is held
+    // How many times the last hold() looked for the payment's other holders: 1 when it was
+    // taken or refused at once, more when it tried again.
+    int looks() const { return m_looks; }
     // The byte of the data set's directory that forms entering payment `payment` hold.
     static qint64 byteOf(qint32 payment);
 
@@ -105,6 +108,7 @@ private:
 
     DirectoryLock m_lock;
     qint32 m_payment = 0;
+    int m_looks = 0;
     HoldOn m_on;
 };
 
