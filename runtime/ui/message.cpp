@@ -239,13 +239,26 @@ void detail::endThreadDialog(QWidget *dialog)
 bool detail::answersMessage(QObject *watched, const QKeyEvent *ke, bool press)
 {
     // The box's own handling animates the button and closes a tenth of a second later; a key
-    // typed meanwhile went to the box, which took nothing. Answered at once, the box is gone and
-    // that key is held for the window the box returns to.
+    // typed meanwhile went to the box, which took nothing (or answered it twice). Answered at
+    // once, the box is gone and that key is held for the window the box returns to.
     auto *widget = qobject_cast<QWidget *>(watched);
     auto *box = widget ? qobject_cast<QMessageBox *>(widget->window()) : nullptr;
     const Qt::KeyboardModifiers modifiers = ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (!box || box->objectName() != QLatin1String("orvaMessage") || !box->isVisible()
-        || (modifiers != Qt::AltModifier && modifiers != Qt::NoModifier) || ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z)
+        || (modifiers != Qt::AltModifier && modifiers != Qt::NoModifier))
+        return false;
+    // Enter: the button with the focus, else the default one, as the box would press it.
+    if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (!button || button->window() != box)
+            button = box->defaultButton();
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return false;
+        if (press)
+            button->click();
+        return true;
+    }
+    if (ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z)
         return false;
     const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(ke->key())));
     for (QAbstractButton *button : box->buttons())
