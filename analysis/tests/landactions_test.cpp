@@ -10,6 +10,7 @@
 #include "reportfixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/hang.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ double topOf(const QString &pdf, const QString &word)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(rt::test::HangMs))
         return -1;
     static const QRegularExpression box(QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\"[^>]*>([^<]*)</word>"));
     for (const QRegularExpressionMatch &m : box.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))

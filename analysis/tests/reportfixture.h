@@ -77,7 +77,7 @@ protected:
     }
 
     // Pumps until `ended`, answering message boxes with their first button and keeping their text.
-    bool finish(const bool &ended, int ms = 20000)
+    bool finish(const bool &ended, int ms = rt::test::HangMs)
     {
         return rt::test::pumpUntil([&] {
             if (QMessageBox *box = rt::test::messageBox()) {
@@ -95,7 +95,7 @@ protected:
             return QString();
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_previews.back().pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(30000))
+        if (!p.waitForFinished(rt::test::HangMs))
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }

@@ -21,6 +21,7 @@
 #include "reportfixture.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/hang.h"
 
 namespace {
 
@@ -445,7 +446,7 @@ TEST_F(SalesTest, TheAgentSalesAnalysisPrintsEachAgentsOnHandAndStaysOpen)
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         buttonIn(w->widget(), QStringLiteral("Print"))->click();
-        ASSERT_TRUE(pumpUntil([&] { return m_previews.size() == size_t(run); }, 20000));
+        ASSERT_TRUE(pumpUntil([&] { return m_previews.size() == size_t(run); }));
         ASSERT_TRUE(pumpUntil([&] { return ACCESS_MrW50().file().records() == 0; }));
         EXPECT_TRUE(w->isOpen());
         EXPECT_EQ(m_previews.back().options.REPORTNAME, QStringLiteral("PrintSalesAnalysis"));

@@ -227,7 +227,9 @@ bool FormHold::hold(const rt::RecordFile &file, qint32 number, QString *why, Ent
     bool met = false;
     QElapsedTimer waited;
     waited.start();
+    m_looks = 0;
     for (;;) {
+        ++m_looks;
         const DirectoryLock::Held formBefore = m_lock.heldElsewhere(entry, &reason);
         const DirectoryLock::Held ruleBefore =
             formBefore == DirectoryLock::Held::No ? ruleHolds() : DirectoryLock::Held::No;

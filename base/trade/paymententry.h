@@ -137,6 +137,9 @@ public:
     [[nodiscard]] bool hold(const rt::RecordFile &file, qint32 number, QString *why, EntryRefused *refused = nullptr);
     void release();
     qint32 held() const { return m_number; }   // 0 while none is held
+    // How many times the last hold() looked for the record's other holders: 1 when it was
+    // taken or refused at once, more when it tried again.
+    int looks() const { return m_looks; }
 
 protected:
     explicit FormHold(HoldOn on) : m_on(on) {}
@@ -147,6 +150,7 @@ private:
 
     DirectoryLock m_lock;
     qint32 m_number = 0;
+    int m_looks = 0;
     HoldOn m_on;
 };
 

@@ -13,6 +13,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/integrity.h"
+#include "runtime/testsupport/hang.h"
 
 using dicttest::setText;
 
@@ -77,16 +78,16 @@ TEST_F(AdviceWrites, AnAdviceAndItsNotesTotalsAreStoredTogetherOrNotAtAll)
                           + QStringLiteral("/deliveries_advice_helper"));
         helper.setArguments({m_dataSet.path(), QString::number(header), QString::number(item)});
         helper.start();
-        ASSERT_TRUE(helper.waitForStarted(10000));
+        ASSERT_TRUE(helper.waitForStarted(rt::test::HangMs));
         while (!helper.canReadLine())
-            ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+            ASSERT_TRUE(helper.waitForReadyRead(rt::test::HangMs)) << helper.readAllStandardError().toStdString();
         ASSERT_EQ(helper.readLine().trimmed(), "WRITTEN");
         if (c.killed) {
             helper.kill();   // SIGKILL, between the advice and the re-post of its note
             ASSERT_TRUE(helper.waitForFinished(10000));
         } else {
             helper.write("go\n");
-            ASSERT_TRUE(helper.waitForFinished(10000));
+            ASSERT_TRUE(helper.waitForFinished(rt::test::HangMs));
             ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
         }
 

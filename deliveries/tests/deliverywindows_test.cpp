@@ -1311,7 +1311,7 @@ TEST_F(DeliveryWindows, TheNotesTotalsFollowAPaymentPostedFromAnotherWindow)
         posted = true;
     }));
     ASSERT_TRUE(waitFor([&] { return posted; }));
-    EXPECT_TRUE(rt::test::pumpUntil([&] { return notes->value(PaidTotal).toString().trimmed() == "12,750.00"; }, 2000))
+    EXPECT_TRUE(rt::test::pumpUntil([&] { return notes->value(PaidTotal).toString().trimmed() == "12,750.00"; }))
         << notes->value(PaidTotal).toString().toStdString();
     EXPECT_EQ(notes->value(DueTotal).toString().trimmed().toStdString(), "0.00");
     EXPECT_TRUE(notes->displayedRow(browse::Notes, 1).contains(QStringLiteral("12,750.00")))

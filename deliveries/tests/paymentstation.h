@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include "runtime/testsupport/hang.h"
 
 namespace paytest {
 
@@ -23,11 +24,11 @@ public:
     Station &operator=(const Station &) = delete;
 
     // The next line the station says; what it wrote to its error output when it says nothing
-    // within 10 s.
+    // before the hang time.
     QString line()
     {
         while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(10000))
+            if (!m_process.waitForReadyRead(rt::test::HangMs))
                 return QString::fromUtf8(m_process.readAllStandardError());
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }

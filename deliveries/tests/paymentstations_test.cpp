@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -366,10 +365,8 @@ TEST_F(PaymentStations, AFormOnAPaymentHeldAtAnotherStationIsRefusedAtOnce)
     ASSERT_EQ(b.line(), "HELD");
     for (int time = 0; time < 3; ++time) {
         zrv01::trade::PaymentEntry form;
-        QElapsedTimer took;
-        took.start();
         EXPECT_FALSE(zrv05::holdForEntry(form, m_payment).ok);
-        EXPECT_LT(took.elapsed(), zrv01::trade::PaymentEntry::RetryMs / 2);
+        EXPECT_EQ(form.looks(), 1) << "it tried again";
     }
 }
 

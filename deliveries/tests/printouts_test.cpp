@@ -133,7 +133,7 @@ protected:
         QProcess p;
         p.start(QStringLiteral("pdftotext"),
                 {QStringLiteral("-layout"), index < 0 ? m_pdfs.back() : m_pdfs[index], QStringLiteral("-")});
-        if (!p.waitForFinished(30000))
+        if (!p.waitForFinished(rt::test::HangMs))
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }
@@ -151,7 +151,7 @@ protected:
             return out;
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_pdfs.back(), QStringLiteral("-")});
-        if (!p.waitForFinished(30000))
+        if (!p.waitForFinished(rt::test::HangMs))
             return out;
         static const QRegularExpression word(QStringLiteral(
             R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));

@@ -23,6 +23,7 @@
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/figurecells.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/hang.h"
 
 using namespace mdtest;
 using namespace zrv05;
@@ -394,7 +395,7 @@ TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
         ASSERT_TRUE(waitOpen(2));
         QWidget *top = m_window->widget()->window();
         top->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top, rt::test::HangMs));
         auto *tree = qobject_cast<QTreeWidget *>(m_window->controlWidget(1));
         ASSERT_TRUE(tree);
         auto clickRow = [&](int row) {
@@ -432,10 +433,10 @@ TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
             // Back from the other window by a click on another row.
             elsewhere.show();
             elsewhere.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, rt::test::HangMs));
             settle();
             top->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(top, rt::test::HangMs));
             settle();
             clickRow(edited == 0 ? 1 : 0);
             break;

@@ -137,7 +137,7 @@ protected:
             return QString();
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_previews.back().pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(30000))
+        if (!p.waitForFinished(rt::test::HangMs))
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }
@@ -445,7 +445,7 @@ TEST_F(ListingsTest, ThePreviewerProposesTheListsOwnPdfName)
         ended = true;
     }));
     QWidget *preview = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (preview = topLevel(QStringLiteral("Report Preview"))) != nullptr; }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return (preview = topLevel(QStringLiteral("Report Preview"))) != nullptr; }));
     buttonIn(preview, QStringLiteral("SaveAs (PDF)"))->click();
     QWidget *get = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (get = topLevel(QStringLiteral("Get Filename"))) != nullptr; }));
@@ -458,7 +458,7 @@ TEST_F(ListingsTest, ThePreviewerProposesTheListsOwnPdfName)
     buttonIn(get, QStringLiteral("OK"))->click();
     QWidget *writer = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (writer = topLevel(QStringLiteral("Save As PDF File"))) != nullptr; }));
-    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(m_dir.file(QStringLiteral("List of Inventory Items.pdf"))); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(m_dir.file(QStringLiteral("List of Inventory Items.pdf"))); }));
     pump(50);
     if (QPushButton *close = buttonIn(writer, QStringLiteral("Close")))
         close->click();
@@ -468,7 +468,7 @@ TEST_F(ListingsTest, ThePreviewerProposesTheListsOwnPdfName)
     // The page files are gone once the preview closed.
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {m_dir.file(QStringLiteral("List of Inventory Items.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(rt::test::HangMs));
     EXPECT_TRUE(p.readAllStandardOutput().contains("List of Inventory Items"));
 }
 

@@ -552,7 +552,7 @@ QByteArray restoreStoppedAtItsDatabase(QProcess &helper, const QString &dir)
     helper.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/okaback_stophelper"),
                  {dir, QStringLiteral("restore"), okaback::generationPath(dir, QStringLiteral("ZRV"), 1),
                   QStringLiteral("restore-database")});
-    return helper.waitForReadyRead(20000) ? helper.readLine().trimmed() : QByteArray();
+    return helper.waitForReadyRead(rt::test::HangMs) ? helper.readLine().trimmed() : QByteArray();
 }
 
 // A restore killed (SIGKILL) after it began to put the backup in place is finished when the

@@ -26,6 +26,7 @@
 #include "runtime/ui/help.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/hang.h"
 
 namespace maintest {
 namespace {
@@ -163,15 +164,15 @@ TEST_F(HelpTest, F1AndTheHelpButtonOpenTheWindowsPageInTheCurrentLanguage)
             ASSERT_TRUE(window->init());
             window->ask();
         });
-        QTRY_VERIFY(window->isOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(window->isOpen(), rt::test::HangMs);
         if (c.button)
             QTest::mouseClick(window->controlWidget(window->number(QStringLiteral("?Help"))), Qt::LeftButton);
         else
             QTest::keyClick(window->controlWidget(1), Qt::Key_F1);
-        QTRY_VERIFY(shownText().contains(QString::fromUtf8(c.title)));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText().contains(QString::fromUtf8(c.title)), rt::test::HangMs);
         window->post(rt::Event::CloseWindow);
-        QTRY_VERIFY(!window->isOpen());
-        QTRY_COMPARE(rt::ProcedureThreads::runningCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isOpen(), rt::test::HangMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rt::ProcedureThreads::runningCount(), 0, rt::test::HangMs);
     }
 }
 
@@ -207,13 +208,13 @@ TEST_F(HelpTest, TheHelpButtonOfFormsAndTheLanguageWindowOpensTheirPage)
             ASSERT_TRUE(window->init());
             window->ask();
         });
-        QTRY_VERIFY(window->isOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(window->isOpen(), rt::test::HangMs);
         QTest::mouseClick(window->controlWidget(help), Qt::LeftButton);
-        QTRY_VERIFY(shownText().contains(QString::fromUtf8(c.page)));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText().contains(QString::fromUtf8(c.page)), rt::test::HangMs);
         EXPECT_TRUE(window->isOpen());   // the form stays open behind its help
         window->post(rt::Event::CloseWindow);
-        QTRY_VERIFY(!window->isOpen());
-        QTRY_COMPARE(rt::ProcedureThreads::runningCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isOpen(), rt::test::HangMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rt::ProcedureThreads::runningCount(), 0, rt::test::HangMs);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "main/tests/mainfixture.h"
 #include "runtime/security/guardedprocedures.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/hang.h"
 #include "runtime/ui/accesskeys.h"
 #include "runtime/ui/appframe.h"
 
@@ -146,13 +147,13 @@ TEST_F(MainFrameTest, HelpStaysAboveTheMaximisedFrameWhenTheFrameIsClicked)
     orva::MainFrame &f = openFrame();
     QMainWindow *window = frame().widget();
     window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, rt::test::HangMs));
     ASSERT_TRUE(f.accept(-156));
     QWidget *help = orva::helpWindow();
     ASSERT_TRUE(help);
     EXPECT_EQ(help->parentWidget(), window);
     EXPECT_EQ(help->windowType(), Qt::Tool);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help, rt::test::HangMs));
     EXPECT_EQ(help->windowHandle()->transientParent(), window->windowHandle());
     window->activateWindow();
     QTest::mouseClick(window->centralWidget(), Qt::LeftButton, {}, QPoint(5, 5));

@@ -23,6 +23,7 @@
 #include "runtime/ui/accesskeys.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/hang.h"
 
 namespace maintest {
 namespace {
@@ -171,7 +172,7 @@ protected:
     {
         vatRates = nullptr;
         ASSERT_TRUE(program->frame()->accept(VatRatesCommand));
-        ASSERT_TRUE(pumpUntil([&] { return vatRates && vatRates->isOpen() && vatRates->rowCount(1) == rows; }, 10000))
+        ASSERT_TRUE(pumpUntil([&] { return vatRates && vatRates->isOpen() && vatRates->rowCount(1) == rows; }))
             << (vatRates ? vatRates->rowCount(1) : -1);
     }
 

@@ -28,6 +28,7 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/report/progresswindow.h"
 #include "runtime/testsupport/smallfilesystem.h"
+#include "runtime/testsupport/hang.h"
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/window.h"
 
@@ -163,7 +164,7 @@ TEST_F(ProgramStartTest, ExitEndsTheRunningProgramWhileAWindowRefusesToClose)
         stuck = true;
         QCoreApplication::exit(1);
     });
-    watchdog.start(5000);
+    watchdog.start(rt::test::HangMs);
     EXPECT_EQ(p.run(), 0);
     EXPECT_FALSE(stuck);
     EXPECT_EQ(p.frame(), nullptr);
@@ -575,7 +576,7 @@ QString firstDialogOfAStartIn(const QString &programDir, const std::function<voi
     if (beforeStart)
         probe.setChildProcessModifier(beforeStart);
     probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orva_start_probe"), QStringList());
-    if (!probe.waitForFinished(60000)) {
+    if (!probe.waitForFinished(rt::test::HangMs)) {
         probe.kill();
         probe.waitForFinished();
     }

@@ -430,7 +430,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(30000))
+        if (!p.waitForFinished(rt::test::HangMs))
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }
@@ -473,7 +473,7 @@ TEST_F(PrintedRecon, TheStatementPrintsWholeQuantitiesWithoutDecimalsInBothLangu
             zrv06::printRecon(rec);
             ended = true;
         }));
-        ASSERT_TRUE(rt::test::pumpUntil([&] { return ended; }, 20000));
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return ended; }));
         ASSERT_FALSE(m_pdf.isEmpty());
         // Saving proposes the statement under its name as the user reads it.
         EXPECT_EQ(rt::test::packed(m_options.PDFFILENAME),

@@ -18,13 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/testsupport/hang.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
 
 namespace rt::test {
 
 // Processes events until `done` holds or `ms` pass; returns whether it held.
-inline bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
+inline bool pumpUntil(const std::function<bool()> &done, int ms = HangMs)
 {
     QElapsedTimer t;
     t.start();

@@ -126,7 +126,8 @@ struct Browse::Private
     QString locator;
     struct SortColumn { int column; bool descending; };
     std::vector<SortColumn> headerSort;
-    QStringList baseHeaders;
+    QStringList baseHeaders;          // the list's headers without the order marks
+    QStringList markedHeaders;        // what setHeaders() last showed, marks and all
     QByteArray savedBuffer;           // the buffer as the caller left it (lookups put it back)
     QPointer<QScrollBar> thumbBar;    // the list's scroll bar (a ThumbBar)
     std::vector<QByteArray> marks;    // the primary and joined files' data marks when the page

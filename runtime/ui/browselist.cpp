@@ -293,6 +293,10 @@ void Browse::Private::updateButtons()
 
 void Browse::Private::setHeaders()
 {
+    // Headers the list shows now that it did not put there are its headers from now on: a
+    // language switch translated them since (the marks were taken off for it).
+    if (const QStringList shown = window->headers(list); shown != markedHeaders)
+        baseHeaders = shown;
     if (baseHeaders.isEmpty())
         return;
     QStringList headers = baseHeaders;
@@ -305,6 +309,7 @@ void Browse::Private::setHeaders()
             headers[s.column] += mark;
     }
     window->setHeaders(list, headers);
+    markedHeaders = headers;
 }
 
 void Browse::Private::headerClicked(int column, int modifiers)
@@ -398,6 +403,7 @@ void Browse::Private::open()
     }
     auto *tree = qobject_cast<QTreeWidget *>(window->controlWidget(list));
     baseHeaders = window->headers(list);
+    markedHeaders = baseHeaders;
     if (tree) {
         watchListKeys(*window, list, tree, insertControl, deleteControl, bool(rowClick));
         tree->header()->setSectionsClickable(true);

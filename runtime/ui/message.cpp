@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QSpacerItem>
 #include <QTextBoundaryFinder>
@@ -63,6 +65,8 @@ int waitForDialog(QDialog *dialog)
     QObject::connect(dialog, &QDialog::finished, dialog, [&done, &result, thread](int r) {
         done = true;
         result = r;
+        // What the user types on from here is for the window the dialog returns to.
+        detail::holdTypedKeys(thread);
         ProcedureThreads::wake(thread);
     });
     detail::showThreadDialog(dialog);
@@ -232,6 +236,40 @@ void detail::endThreadDialog(QWidget *dialog)
     dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(),
                                  [dialog](const ThreadDialog &t) { return !t.dialog || t.dialog == dialog; }),
                   dialogs.end());
+}
+
+bool detail::answersMessage(QObject *watched, const QKeyEvent *ke, bool press)
+{
+    // The box's own handling animates the button and closes a tenth of a second later; a key
+    // typed meanwhile went to the box, which took nothing (or answered it twice). Answered at
+    // once, the box is gone and that key is held for the window the box returns to.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    auto *box = widget ? qobject_cast<QMessageBox *>(widget->window()) : nullptr;
+    const Qt::KeyboardModifiers modifiers = ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (!box || box->objectName() != QLatin1String("orvaMessage") || !box->isVisible()
+        || (modifiers != Qt::AltModifier && modifiers != Qt::NoModifier))
+        return false;
+    // Enter: the button with the focus, else the default one, as the box would press it.
+    if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (!button || button->window() != box)
+            button = box->defaultButton();
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return false;
+        if (press)
+            button->click();
+        return true;
+    }
+    if (ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z)
+        return false;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(ke->key())));
+    for (QAbstractButton *button : box->buttons())
+        if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == wanted) {
+            if (press)
+                button->click();
+            return true;
+        }
+    return false;
 }
 
 QWidget *detail::threadDialog(int thread)
@@ -426,6 +464,7 @@ int popup(const QString &items)
     QObject::connect(menu.get(), &QMenu::triggered, menu.get(), [&chosen](QAction *a) { chosen = a->data().toInt(); });
     // A menu hides before it reports the chosen action, so finish one turn later.
     QObject::connect(menu.get(), &QMenu::aboutToHide, menu.get(), [&done, thread, m = menu.get()] {
+        detail::holdTypedKeys(thread);
         QTimer::singleShot(0, m, [&done, thread] {
             done = true;
             ProcedureThreads::wake(thread);

@@ -202,6 +202,15 @@ bool redirectToFront(Window::Private *p, QObject *watched, QKeyEvent *ke)
     return true;
 }
 
+// Alt with a character that no control of the window answers, and that is no alert key of it:
+// the frame's menus, whose letters come before the key press, did not take it either. It does
+// nothing: an entry, a list or a drop list would take the character as typed.
+bool strayAltCharacter(const QKeyEvent *ke)
+{
+    return (ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::AltModifier
+        && ke->key() > Qt::Key_Space && ke->key() <= Qt::Key_ydiaeresis;
+}
+
 // While a list, a text or a button is given its Enter (and the windows it stands in after it),
 // not zero: the key is theirs alone.
 int g_enterTakenBelow = 0;
@@ -228,7 +237,7 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
         p->enqueue({Event::AlertKey, control, combined, false});
         return true;
     }
-    if (shutsFrameMenus(p, ke))
+    if (shutsFrameMenus(p, ke) || strayAltCharacter(ke))
         return true;
     if (ke->key() == Qt::Key_F1 && ke->modifiers() == Qt::NoModifier) {
         showHelp(helpTopic(*p->q));
@@ -319,6 +328,13 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::KeyPress)
         g_keyboardInput = true;
+    if (detail::holdsTypedKey(watched, event))
+        return true;
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType()
+        && detail::answersMessage(watched, static_cast<QKeyEvent *>(event), type == QEvent::KeyPress)) {
+        event->accept();
+        return true;
+    }
     if (type == QEvent::WindowActivate && watched->isWidgetType()) {
         // The frame (or a window) came to the front: the dialog of its active window comes over it.
         QMdiArea *area = detail::frameArea();

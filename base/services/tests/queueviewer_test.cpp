@@ -11,6 +11,7 @@
 #include "runtime/core/daynumber.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/hang.h"
 
 using zrv01::FieldQueue;
 using zrv01::QueueFieldKind;
@@ -100,7 +101,7 @@ TEST(QueueViewer, ViewShowsTheQueueUnderItsTitleUntilClosed)
     }));
     QElapsedTimer t;
     t.start();
-    while (!ended && t.elapsed() < 5000)
+    while (!ended && t.elapsed() < rt::test::HangMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(ended);
     EXPECT_EQ(caption, QStringLiteral("VeldQ"));
@@ -135,7 +136,7 @@ TEST(QueueViewer, RightClickOnAColumnLetsTheUserChangeItsPicture)
     }));
     QElapsedTimer t;
     t.start();
-    while (!ended && t.elapsed() < 5000)
+    while (!ended && t.elapsed() < rt::test::HangMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(ended);
     EXPECT_EQ(shown.trimmed(), QStringLiteral("7.00"));

@@ -241,7 +241,7 @@ TEST_F(GateTest, AWrongCodeIsRefusedInTheUsersLanguageAndARightOneOpensTheList)
         typeInto(entry, QStringLiteral("999999"));
         pressIn(entry, Qt::Key_Return);
         QMessageBox *box = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }, 8000));
+        ASSERT_TRUE(pumpUntil([&] { return (box = messageBox()) != nullptr; }));
         EXPECT_EQ(box->windowTitle(), QLatin1String(l.caption));
         EXPECT_EQ(box->text(), QLatin1String(l.text));
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().front()->click();
@@ -259,7 +259,7 @@ TEST_F(GateTest, AWrongCodeIsRefusedInTheUsersLanguageAndARightOneOpensTheList)
     pressIn(gate->findChild<QLineEdit *>(), Qt::Key_Tab);
     buttonIn(gate, QStringLiteral("&OK"))->click();
     QWidget *list = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (list = topLevel(QStringLiteral("Browse Any Dictionary Table"))) != nullptr; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return (list = topLevel(QStringLiteral("Browse Any Dictionary Table"))) != nullptr; }));
     pump();
     EXPECT_EQ(topLevel(QStringLiteral("Password to protect Browse Any Table")), nullptr) << "the code window stays behind the list";
     auto *tree = list->findChild<QTreeWidget *>();

@@ -25,6 +25,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/integrity.h"
+#include "runtime/testsupport/hang.h"
 
 namespace {
 
@@ -308,9 +309,9 @@ TEST(MassUpdate, KillInTheMiddleLeavesEveryRecordAsItWas)
     child.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     child.setArguments({QStringLiteral("--gtest_filter=MassUpdate.KilledChild")});
     child.start();
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(rt::test::HangMs));
     bool halfway = false;
-    while (!halfway && child.waitForReadyRead(30000))
+    while (!halfway && child.waitForReadyRead(rt::test::HangMs))
         while (child.canReadLine())
             halfway = halfway || child.readLine().trimmed() == "HALFWAY";
     ASSERT_TRUE(halfway) << child.readAllStandardError().toStdString();

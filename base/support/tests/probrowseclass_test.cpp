@@ -1125,7 +1125,7 @@ TEST_F(BrowseWindowTest, BuildKeysShowsItsProgressAndStopLeavesTheFileAsItWas)
             return;
         QElapsedTimer waited;   // held at the first report until the test has pressed Stop
         waited.start();
-        while (!released.load() && waited.elapsed() < 10000)
+        while (!released.load() && waited.elapsed() < rt::test::HangMs)
             QThread::msleep(5);
     });
     struct Unhook

@@ -17,6 +17,7 @@
 #include "runtime/core/picture.h"
 #include "tradefixture.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/hang.h"
 
 using dicttest::MessageBoxes;
 
@@ -160,7 +161,7 @@ TEST_F(DeliveryNumber, TwoProcessesTakingNumbersAtOnceNeverShareOne)
     std::set<QString> numbers;
     int taken = 0;
     for (QProcess *p : {&a, &b}) {
-        ASSERT_TRUE(p->waitForFinished(60000));
+        ASSERT_TRUE(p->waitForFinished(rt::test::HangMs));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         for (const QByteArray &line : p->readAllStandardOutput().split('\n')) {
             if (line.isEmpty())

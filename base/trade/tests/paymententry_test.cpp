@@ -10,7 +10,6 @@
 #include <memory>
 #include <thread>
 
-#include <QElapsedTimer>
 
 #include "base/trade/paymententry.h"
 #include "base/trade/tests/tradefixture.h"
@@ -78,16 +77,14 @@ TEST_F(PaymentHolds, OneFormAtATimeAndNoRuleTakesWhatAFormHolds)
         }
         PaymentEntry second;
         EntryRefused refused = EntryRefused::Unknown;
-        QElapsedTimer took;
-        took.start();
         const bool held = second.hold(file(), P, &why, &refused);
         EXPECT_EQ(held, c.secondGets) << why.toStdString();
         if (held)
             continue;
         EXPECT_EQ(refused, c.refused) << why.toStdString();
         EXPECT_EQ(second.payment(), 0);
-        // Held before it asked: refused at once, not after trying again for a second.
-        EXPECT_LT(took.elapsed(), PaymentEntry::RetryMs / 2);
+        // Held before it asked: refused at the first look, not after trying again for a second.
+        EXPECT_EQ(second.looks(), 1);
         // What it held while it tried stands in no one's way once it gave up.
         if (c.first == Holder::Form) {
             form.release();

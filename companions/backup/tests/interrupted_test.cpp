@@ -48,11 +48,11 @@ public:
         m_process.start();
     }
     ~StoppedHelper() { kill(); }
-    // The first line the helper says; empty when it says nothing within 20 s.
+    // The first line the helper says; empty when it says nothing before the hang time.
     QString line()
     {
         while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(20000))
+            if (!m_process.waitForReadyRead(rt::test::HangMs))
                 return QString();
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
@@ -360,7 +360,7 @@ TEST_F(InterruptedTest, ARestoreCutShortIsFinishedBehindThePaintedFrameWithTheBu
     EXPECT_TRUE(frame.widget()->isVisible());
     EXPECT_FALSE(ended);
     release = true;
-    ASSERT_TRUE(rt::test::pumpUntil([&] { return ended; }, 20000));
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return ended; }));
     EXPECT_EQ(told, QStringList{programText(Text::RestoreFinishedOnOpen)});
     EXPECT_FALSE(busy());
     EXPECT_EQ(rt::test::integrityCheck(dataSet()), QStringLiteral("ok"));

@@ -546,7 +546,7 @@ TEST_F(BackupWindows, ClosingTheFrameWhileABackupWorksWaitsForItWithAWord)
             ASSERT_NE(box, nullptr);
             EXPECT_TRUE(box->text().startsWith(QStringLiteral("A backup or restore is still running"))) << box->text().toStdString();
             release = true;
-            ASSERT_TRUE(pumpUntil([&] { return !frame.isOpen(); }, 20000));
+            ASSERT_TRUE(pumpUntil([&] { return !frame.isOpen(); }));
             EXPECT_TRUE(ended);
             EXPECT_EQ(result, 0);
         }

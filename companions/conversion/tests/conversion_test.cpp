@@ -29,6 +29,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/hang.h"
 
 namespace {
 
@@ -599,7 +600,7 @@ protected:
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvaconv"), {});
-        if (!program.waitForFinished(60000)) {
+        if (!program.waitForFinished(rt::test::HangMs)) {
             program.kill();
             program.waitForFinished();
             return -1;

@@ -29,6 +29,7 @@
 #include "runtime/records/filedecl.h"
 #include "runtime/testsupport/smallfilesystem.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/hang.h"
 
 namespace {
 
@@ -177,14 +178,14 @@ protected:
                           + QStringLiteral("/accountingexport_kill_helper"));
         helper.setArguments({dataSet, QString::number(step), folder, QString::fromLatin1(mode)});
         helper.start();
-        ASSERT_TRUE(helper.waitForStarted(10000));
+        ASSERT_TRUE(helper.waitForStarted(rt::test::HangMs));
         if (step >= 0) {
             while (!helper.canReadLine())
-                ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+                ASSERT_TRUE(helper.waitForReadyRead(rt::test::HangMs)) << helper.readAllStandardError().toStdString();
             ASSERT_EQ(helper.readLine().trimmed(), "AT");
             ASSERT_EQ(::kill(pid_t(helper.processId()), SIGKILL), 0);
         }
-        ASSERT_TRUE(helper.waitForFinished(10000));
+        ASSERT_TRUE(helper.waitForFinished(rt::test::HangMs));
     }
     void killAt(zrv06::accounting::ExportStep step, const char *mode = "") const
     {
@@ -506,7 +507,7 @@ TEST_F(AccountingExport, WhereHoldsCannotBeReadAFormIsToldAtOnceAndTheExportStop
             ::_exit(9);
     });
     station.start();
-    const bool finished = station.waitForFinished(60000);
+    const bool finished = station.waitForFinished(rt::test::HangMs);
     ASSERT_TRUE(QFile::setPermissions(m_dir.path(), kept));
     ASSERT_TRUE(finished);
     ASSERT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
@@ -720,12 +721,12 @@ TEST_F(AccountingExport, ARecoveryLeavesARunThatHasStillToMakeItsFile)
     run.setArguments({m_dir.path(), QString::number(int(zrv06::accounting::ExportStep::Reserved))});
     run.start();
     while (!run.canReadLine())
-        ASSERT_TRUE(run.waitForReadyRead(10000)) << run.readAllStandardError().toStdString();
+        ASSERT_TRUE(run.waitForReadyRead(rt::test::HangMs)) << run.readAllStandardError().toStdString();
     ASSERT_EQ(run.readLine().trimmed(), "AT");
 
     EXPECT_FALSE(zrv06::accounting::recoverCutShortExports().any());
     run.write("\n");
-    ASSERT_TRUE(run.waitForFinished(10000));
+    ASSERT_TRUE(run.waitForFinished(rt::test::HangMs));
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     EXPECT_EQ(simFiniFiles(), QStringList{QStringLiteral("OV2435.FVL")});
     EXPECT_EQ(exported("OV2435.FVL"), GoldenLines);

@@ -36,6 +36,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/hang.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ public:
         m_process.setArguments({dir, m_role, QString::number(seed), QString::number(Notes)});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
-        m_process.waitForStarted(10000);
+        m_process.waitForStarted(rt::test::HangMs);
     }
     void kill()
     {
@@ -230,7 +231,7 @@ int main(int argc, char **argv)
             ++exportsKilled;
             return false;
         }
-        run.waitForFinished(60000);
+        run.waitForFinished(rt::test::HangMs);
         const QByteArray said = run.readAllStandardOutput().trimmed();
         if (said.startsWith("WRITTEN ")) {
             ++written;

@@ -333,7 +333,7 @@ TEST_F(ImportWindows, TheSalesBrowseStaysInFrontOfThePackageWindowAfterTheFileIs
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     auto *area = frame.widget()->findChild<QMdiArea *>();
     ASSERT_TRUE(area);
     auto subOf = [](rt::Window *w) { return w && w->widget() ? qobject_cast<QMdiSubWindow *>(w->widget()->parentWidget()) : nullptr; };

@@ -24,6 +24,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/hang.h"
 
 using namespace zrv06::imports;
 using mdtest::setText;
@@ -340,7 +341,7 @@ TEST_F(PaymentCore, AReadErrorInTheSearchForLinesImportedBeforeStopsTheImport)
     // Another connection takes the table away.
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(ACCESS_QzA93().file().databasePath()).constData(), &other), SQLITE_OK);
-    sqlite3_busy_timeout(other, 2000);
+    sqlite3_busy_timeout(other, rt::test::HangMs);
     const int dropped = sqlite3_exec(other, "DROP TABLE QZA93", nullptr, nullptr, nullptr);
     const std::string why = sqlite3_errmsg(other);
     sqlite3_close(other);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "production/imports/filereader.h"
+#include "runtime/testsupport/hang.h"
 
 namespace importtest {
 
@@ -60,7 +61,7 @@ bool startStation(QProcess &helper, const QStringList &arguments)
     helper.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/imports_stage_helper"));
     helper.setArguments(QStringList{QDir::currentPath()} + arguments);
     helper.start();
-    return helper.waitForStarted(10000);
+    return helper.waitForStarted(rt::test::HangMs);
 }
 
 } // namespace importtest

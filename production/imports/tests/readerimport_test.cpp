@@ -24,6 +24,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/hang.h"
 
 using namespace zrv06::imports;
 using importtest::FileCase;
@@ -72,7 +73,7 @@ void stageAtAnotherStation(QProcess &helper, const QString &path)
 {
     ASSERT_TRUE(importtest::startStation(helper, {path}));
     while (!helper.canReadLine())
-        ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+        ASSERT_TRUE(helper.waitForReadyRead(rt::test::HangMs)) << helper.readAllStandardError().toStdString();
 }
 
 class ReaderFiles : public mdtest::MasterTest
@@ -510,7 +511,7 @@ TEST_F(ReaderFiles, TheSecondOfTwoStationsImportingOneFileIsToldItWasImportedBef
             QProcess other;
             ASSERT_NO_FATAL_FAILURE(stageAtAnotherStation(other, path));
             other.write("\n");
-            ASSERT_TRUE(other.waitForFinished(10000));
+            ASSERT_TRUE(other.waitForFinished(rt::test::HangMs));
             ASSERT_EQ(other.exitCode(), 0);
         }
         ReaderWork here;

@@ -23,6 +23,7 @@
 #include "runtime/office/tests/reportpdf.h"
 #include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/hang.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(PdfProtection, CommandLineToolSeesPasswordAesAndPermissions)
     auto run = [&](const QStringList &args, QByteArray *out = nullptr) {
         QProcess p;
         p.start(qpdf, args);
-        p.waitForFinished(30000);
+        p.waitForFinished(rt::test::HangMs);
         if (out)
             *out = p.readAllStandardOutput();
         return p.exitCode();
@@ -167,7 +168,7 @@ TEST(PdfProtection, APasswordLongerThanReadersTakeOpensTypedWhole)
         GTEST_SKIP() << "the qpdf program is not installed";
     QProcess p;
     p.start(qpdf, {QStringLiteral("--check"), QStringLiteral("--password=") + password, target});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(rt::test::HangMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
 }
 

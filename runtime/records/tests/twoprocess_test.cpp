@@ -12,6 +12,7 @@
 #include "runtime/core/fixedstring.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/tempdir.h"
+#include "runtime/testsupport/hang.h"
 
 using namespace rt;
 using namespace rt::test;
@@ -36,22 +37,22 @@ public:
             m_process.waitForFinished(5000);
         }
     }
-    // The next line the helper says; empty when it says nothing within 10 s.
+    // The next line the helper says; empty when it says nothing before the hang time.
     QString line()
     {
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000))
+            if (!m_process.waitForReadyRead(rt::test::HangMs))
                 return QString();
         }
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
-    void go() { m_process.write("go\n"); m_process.waitForBytesWritten(5000); }
+    void go() { m_process.write("go\n"); m_process.waitForBytesWritten(rt::test::HangMs); }
     void kill()
     {
         m_process.kill(); // SIGKILL
         m_process.waitForFinished(5000);
     }
-    bool finish() { return m_process.waitForFinished(10000) && m_process.exitCode() == 0; }
+    bool finish() { return m_process.waitForFinished(rt::test::HangMs) && m_process.exitCode() == 0; }
 
 private:
     QProcess m_process;

@@ -582,6 +582,48 @@ TEST_F(BrowseTest, HeaderClicksSortByColumnsAndShiftClickGoesBackToTheKey)
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
 }
 
+// A language switch translates the headers of an open list; a tab, a header click or a sort
+// cleared later orders the list under those headers, never under the ones it opened with.
+TEST_F(BrowseTest, HeadersTranslatedWhileOpenStayThroughTabsAndHeaderSorts)
+{
+    Harness h;
+    ASSERT_TRUE(openFarms(h));
+    const int list = h.window->number("?Browse:1");
+    const int sheet = h.window->number("?CurrentTab");
+    QHeaderView *header = listOf(h.window)->header();
+    auto click = [&](int section, Qt::KeyboardModifiers mods) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, mods, at);
+        settle();
+    };
+    // The switch puts the headers as designed back, then the translated ones in their place.
+    auto translate = [&](const QStringList &words) {
+        h.window->setHeaders(list, h.window->designedHeaders(list));
+        h.window->setHeaders(list, words);
+    };
+    const QStringList afrikaans{"Kode", "Beskrywing", "Etiket"};
+    translate(afrikaans);
+    h.window->setValue(sheet, 2);
+    h.window->post(Event::NewSelection, sheet);
+    settle();
+    EXPECT_EQ(h.browse->headers(), afrikaans) << "after another tab";
+    click(1, Qt::NoModifier);
+    EXPECT_EQ(h.browse->headers(), QStringList({"Kode", "Beskrywing [+]", "Etiket"}));
+
+    // Sorted by a header while the language changes back: the marks go with the old words.
+    translate({"Code", "Description", "Tag"});
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(h.browse->headers(), QStringList({"Code", "Description [+1]", "Tag [+2]"}));
+    translate(afrikaans);
+    click(0, Qt::ShiftModifier);
+    EXPECT_EQ(h.browse->headers(), afrikaans) << "after the header order was cleared";
+    h.window->setValue(sheet, 1);
+    h.window->post(Event::NewSelection, sheet);
+    settle();
+    EXPECT_EQ(h.browse->headers(), afrikaans) << "back on the first tab";
+    closeFarms({&h});
+}
+
 TEST_F(BrowseTest, LookupLeavesTheChosenRecordOrPutsTheBufferBack)
 {
     for (const bool choose : {true, false}) {
@@ -1434,7 +1476,7 @@ TEST_F(BrowseTest, AListOnScreenFollowsCommitsWithoutTheFocusAndAnIdleListReadsN
     QWidget elsewhere;
     elsewhere.show();
     elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, rt::test::HangMs));
     ASSERT_FALSE(h.window->widget()->isActiveWindow());
     ASSERT_FALSE(tree->hasFocus());
     const int idle = h.reads;
@@ -1443,14 +1485,14 @@ TEST_F(BrowseTest, AListOnScreenFollowsCommitsWithoutTheFocusAndAnIdleListReadsN
 
     // Another thread of this program, on its connection of its own.
     ASSERT_TRUE(anotherThreadAddsPlum(h));
-    EXPECT_TRUE(pumpUntil([&] { return pageCodes(h) == QStringList({"AB", "BA", "BB", "CA"}); }, 2000))
+    EXPECT_TRUE(pumpUntil([&] { return pageCodes(h) == QStringList({"AB", "BA", "BB", "CA"}); }))
         << pageCodes(h).join(' ').toStdString();
     EXPECT_EQ(highlightedCode(h), "BA");
 
     // Another station.
     OtherStation other(h);
     other.exec("UPDATE FARM SET Tag = 'pear' WHERE FarmCode = 'CA'");
-    EXPECT_TRUE(pumpUntil([&] { return shownTag(h, "CA") == "pear"; }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return shownTag(h, "CA") == "pear"; }));
     EXPECT_EQ(highlightedCode(h), "BA");
     EXPECT_EQ(h.reads, idle + 2) << "one read for each commit";
     QTest::qWait(1500);
@@ -1473,7 +1515,7 @@ TEST_F(BrowseTest, AListUnderAFormOfItsThreadFollowsCommitsAndLeavesTheFormsReco
     const qint64 position = h.files->farmFile.position();
 
     ASSERT_TRUE(anotherThreadAddsPlum(h));
-    EXPECT_TRUE(pumpUntil([&] { return pageCodes(h) == QStringList({"AB", "BA", "BB", "CA"}); }, 2500))
+    EXPECT_TRUE(pumpUntil([&] { return pageCodes(h) == QStringList({"AB", "BA", "BB", "CA"}); }))
         << pageCodes(h).join(' ').toStdString();
     ASSERT_TRUE(h.form && h.form->isOpen());
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&h.files->farm), sizeof h.files->farm), record);
@@ -1492,7 +1534,7 @@ TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
     const int edit = frame.addMenu(QStringLiteral("&Edit"));
     frame.addMenuItem(edit, QStringLiteral("&Copy"), [&menuEdits] { ++menuEdits; });
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     Harness h;
     start(h, [&h](FixtureFiles &f) {
         seedFarms(f);
@@ -1568,7 +1610,7 @@ TEST_F(BrowseTest, AnAnsweredMessageBoxGivesTheKeysBackToTheWindowThatAsked)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     Harness asking, other;
     int answer = -1;
     ASSERT_TRUE(openFarms(other));
@@ -1603,7 +1645,7 @@ TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasO
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     Harness notes, payments, preview;
     ASSERT_TRUE(openFarms(notes));
     ASSERT_TRUE(openFarms(payments));
@@ -1663,7 +1705,7 @@ TEST_F(BrowseTest, AClosingFormLeavesTheWindowsBehindInTheirOrder)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     Harness oldest, notes, payments;
     for (Harness *h : {&oldest, &notes, &payments})
         ASSERT_TRUE(openFarms(*h));

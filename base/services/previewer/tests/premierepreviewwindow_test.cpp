@@ -1116,7 +1116,7 @@ TEST_F(PreviewWindowTest, HiddenModeSavesAnExcelWorkbookPrintsAndCloses)
     RunningPreview run;
     const QString printed = dir.file(QStringLiteral("printed.pdf"));
     start(run, printed);
-    ASSERT_TRUE(pumpUntil([&] { return run.ended; }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
     EXPECT_EQ(run.result, 0);
     const auto zip = rt::test::zipFileEntries(dir.file(QStringLiteral("PrintCropDeliveries.xlsx")));
     ASSERT_TRUE(zip);
@@ -1137,7 +1137,7 @@ TEST_F(PreviewWindowTest, HiddenModeWritesBesideAnExistingFile)
     options.DESTINATION = QStringLiteral("X");
     RunningPreview run;
     start(run);
-    ASSERT_TRUE(pumpUntil([&] { return run.ended; }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "kept");
     const QStringList written = QDir(dir.path()).entryList({QStringLiteral("PrintCropDeliveries-*.xlsx")});

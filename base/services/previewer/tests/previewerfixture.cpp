@@ -7,6 +7,7 @@
 
 #include "runtime/report/page.h"
 #include "runtime/report/pagefile.h"
+#include "runtime/testsupport/hang.h"
 
 namespace zrv01::test {
 
@@ -76,7 +77,7 @@ int runTool(const QString &program, const QStringList &arguments, QByteArray *ou
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(30000))
+    if (!process.waitForStarted() || !process.waitForFinished(rt::test::HangMs))
         return -1;
     if (output)
         *output = process.readAllStandardOutput();
