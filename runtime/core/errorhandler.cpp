@@ -57,6 +57,7 @@ const Standard Messages[] = {
      "Another window or user is saving. Try again."},
     {ErrorId::DeletedElsewhere, ErrorKind::Error, "Record was not deleted",
      "This record was changed or deleted by another station."},
+    {ErrorId::ReferenceGone, ErrorKind::Error, "Record was not saved", "%Message"},
 };
 
 // The same messages in Afrikaans, line for line.
@@ -97,6 +98,7 @@ const Standard AfrikaansMessages[] = {
      "'n Ander venster of gebruiker is besig om te stoor. Probeer weer."},
     {ErrorId::DeletedElsewhere, ErrorKind::Error, "Rekord is nie geskrap nie",
      "Hierdie rekord is deur 'n ander werkstasie verander of geskrap."},
+    {ErrorId::ReferenceGone, ErrorKind::Error, "Rekord is nie gestoor nie", "%Message"},
 };
 static_assert(std::size(AfrikaansMessages) == std::size(Messages));
 
