@@ -6,8 +6,8 @@
 // The relations that carry money or stock rows (accounts, markets and VAT codes to market
 // deductions; packagings and stock items to packaging items) have rules, so that no child is left
 // behind under a parent gone; every other relation is as the dictionary has always declared it.
-// Every relation is also a reference of the child's records, checked wherever one is written
-// (rt::addReference): a record is never written under a parent another station deleted.
+// The relations kChecked lists are also references of the child's records, checked wherever one
+// is written (rt::addReference): such a record is never written under a parent gone.
 #include "base/dictionary/dictionary.h"
 
 #include <QByteArray>
@@ -392,6 +392,29 @@ QString codeFieldOf(const rt::FileDecl &decl)
     return text;
 }
 
+// The references checked where a record is written: those under which a record written for a
+// parent another station deleted (or deleted and entered again) is saved into the wrong place by
+// a form, a grid or a rule: a line's land and grade, an advice's line, a land's farm, a delivery
+// address's agent and market.
+struct CheckedReference
+{
+    FileId parent;
+    FileId child;
+};
+
+const CheckedReference kChecked[] = {
+    {F::MrLand, F::MrDelND},  {F::MrGrade, F::MrDelND}, {F::MrDelND, F::MrSAdv},
+    {F::MrFarm, F::MrLand},   {F::MrAgent, F::MrAgnDel}, {F::MrMark, F::MrAgnDel},
+};
+
+bool checked(const RelationDecl &r)
+{
+    for (const CheckedReference &c : kChecked)
+        if (c.parent == r.parent && c.child == r.child)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void detail::declareReferences()
@@ -402,6 +425,8 @@ void detail::declareReferences()
             rt::nameRecords(fileDecl(n.file), QString::fromUtf8(n.english), QString::fromUtf8(n.afrikaans),
                             n.code ? QString::fromLatin1(n.code) : codeFieldOf(fileDecl(n.file)));
         for (const RelationDecl &r : kRelations) {
+            if (!checked(r))
+                continue;
             std::vector<std::pair<QString, QString>> pairs;
             for (int i = 0; i < r.linkCount(); ++i)
                 pairs.emplace_back(QString::fromLatin1(r.links[i].parentField), QString::fromLatin1(r.links[i].childField));

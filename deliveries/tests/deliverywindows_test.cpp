@@ -1692,16 +1692,19 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeAnotherStationDeletedWhileItsSa
     rt::setPictureLanguage(2);
     const int shown = m_boxes.count();
     typeLine(lineForm, 10, 0);
-    const bool told = waitFor([&] { return m_boxes.count() >= shown + 2; });
+    // The refusal is the record layer's standard message (a box in the program).
+    const bool told = waitFor([&] { return !m_errors.messages().empty(); });
     settle();
     GLO_LANGUAGENO() = 1;
     rt::setPictureLanguage(1);
     m_boxes.setOnShown({});
     ASSERT_TRUE(replaced);
-    ASSERT_TRUE(told) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
-    EXPECT_EQ(m_boxes.count(), shown + 2) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
-    EXPECT_TRUE(m_boxes.shown().last().endsWith(QStringLiteral("Die graad 1A is deur 'n ander werkstasie geskrap.")))
-        << m_boxes.shown().last().toStdString();
+    ASSERT_TRUE(told) << "the line was saved: " << storedLines().size();
+    ASSERT_EQ(m_errors.messages().size(), 1u);
+    EXPECT_EQ(m_errors.messages()[0].title, QStringLiteral("Rekord is nie gestoor nie"));
+    EXPECT_EQ(m_errors.messages()[0].text, QStringLiteral("Die graad 1A is deur 'n ander werkstasie geskrap."));
+    EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
+    m_errors.clear();
     EXPECT_TRUE(storedLines().empty());
     EXPECT_TRUE(lineForm->isOpen());
     lineForm->post(rt::Event::Accepted, line::Cancel);
