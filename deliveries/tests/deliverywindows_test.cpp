@@ -1456,7 +1456,9 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
             setText(DELNH().DNNumber, theirNumber.toLatin1().constData());
             setText(DELNH().DeliverTo, "Theirs");
             DELNH().DNDate = qint32(theirDate);
-            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            // Under its number, as a program that heeds no numbering writes it.
+            DELNH().HAutoNumber = mine;
+            EXPECT_TRUE(ACCESS_MrDelNH().file().add());
             EXPECT_EQ(ACCESS_MrDelNH().file().position(), place) << "B's note took the place";
             ACCESS_MrDelNH().close();
             replaced = true;
