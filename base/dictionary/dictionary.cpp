@@ -35,6 +35,8 @@ void declareImportFiles(std::vector<rt::FileDecl> &decls);
 void declareSystemFiles(std::vector<rt::FileDecl> &decls);
 void declareWorkFiles(std::vector<rt::FileDecl> &decls);
 void registerAfrikaansDescriptions();
+// What each file's records refer to (relations.cpp), checked where every record is written.
+void declareReferences();
 } // namespace detail
 
 namespace {
@@ -103,6 +105,7 @@ public:
 
     ThreadDictionary()
     {
+        detail::declareReferences();
         const auto &decls = declarations();
         for (int i = 0; i < FileCount; ++i) {
             Slot &slot = m_slots[i];

@@ -3,19 +3,26 @@
 // each file, the parents it makes reachable. The relation managers (dictionary.cpp) add them at
 // their first need.
 //
-// Auto-numbers are reused after the highest record is deleted, so a child left behind under a
-// relation without rules would silently belong to the next record that takes the number. The
-// relations that carry money or stock rows (accounts, markets and VAT codes to market deductions;
-// packagings and stock items to packaging items) therefore have rules; every other relation is as
-// the dictionary has always declared it.
+// The relations that carry money or stock rows (accounts, markets and VAT codes to market
+// deductions; packagings and stock items to packaging items) have rules, so that no child is left
+// behind under a parent gone; every other relation is as the dictionary has always declared it.
+// The relations kChecked lists are also references of the child's records, checked wherever one
+// is written (rt::addReference): such a record is never written under a parent gone.
 #include "base/dictionary/dictionary.h"
 
 #include <QByteArray>
 
 #include "runtime/records/filedecl.h"
+#include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 
+#include <mutex>
+
 namespace zrv01 {
+
+namespace detail {
+void declareReferences();
+} // namespace detail
 
 namespace {
 
@@ -319,7 +326,114 @@ const ParentList kParents[FileCount] = {
 
 static_assert(sizeof(kRelations) / sizeof(kRelations[0]) == 147);
 
+// How the user knows a record of each file that records refer to, in each language.
+struct RecordNoun
+{
+    FileId file;
+    const char *english;
+    const char *afrikaans;
+    const char *code = nullptr;   // the field that names it, where no code of its own does
+};
+
+const RecordNoun kNouns[] = {
+    {F::MrFarm, "farm", "plaas"},
+    {F::MrLand, "land", "land"},
+    {F::MrCrop, "crop", "gewas"},
+    {F::MrCropV, "variety", "variëteit"},
+    {F::MrGrade, "grade", "graad"},
+    {F::MrPack, "packaging", "verpakking"},
+    {F::MrCount, "count", "telling"},
+    {F::MrPStore, "pack store", "pakstoor"},
+    {F::MrPick, "picker", "plukker"},
+    {F::MrSeas, "season", "seisoen"},
+    {F::MrActHd, "action", "aksie"},
+    {F::MrActDt, "action detail", "aksiebesonderheid"},
+    {F::MrAgent, "agent", "agent"},
+    {F::MrMark, "market", "mark"},
+    {F::MrAccs, "account", "rekening"},
+    {F::MrAcSale, "sales account", "verkooprekening"},
+    {F::MrVat, "VAT code", "BTW-kode"},
+    {F::MrTrans, "transporter", "vervoerder"},
+    {F::MrSupp, "supplier", "verskaffer"},
+    {F::MrItem, "stock item", "voorraaditem"},
+    {F::MrItBUp, "stock item", "voorraaditem"},
+    {F::MrPurcH, "purchase", "aankoop"},
+    {F::MrPurcD, "purchase line", "aankoopreël"},
+    {F::MrPalH, "pallet type", "palettipe"},
+    {F::MrPallet, "pallet", "palet"},
+    {F::MrDelNH, "delivery note", "afleweringsbrief"},
+    {F::MrDelND, "line of delivery note", "reël van afleweringsbrief", "DelND:DNNumber"},
+    {F::MrPayH, "payment", "betaling"},
+    {F::MrPayD, "line of payment", "reël van betaling", "PayD:PayAutoNumber"},
+    {F::MrNotes, "note", "nota"},
+    {F::MrMemo, "memo", "memo"},
+    {F::MrRecon, "reconciliation", "rekonsiliasie"},
+};
+
+// The field that shows a record of `decl` to its user: a code of a unique key, else any text of
+// one; empty when its number is all that names it.
+QString codeFieldOf(const rt::FileDecl &decl)
+{
+    QString text;
+    for (const rt::KeyDecl &key : decl.keys) {
+        if (!key.unique)
+            continue;
+        for (const rt::KeyComponent &c : key.components) {
+            const rt::FieldDecl &f = decl.fields[size_t(c.field)];
+            if (f.type != rt::FieldType::String)
+                continue;
+            if (f.column.contains(QLatin1String("Code"), Qt::CaseInsensitive)
+                || f.column.contains(QLatin1String("Number"), Qt::CaseInsensitive))
+                return f.name;
+            if (text.isEmpty())
+                text = f.name;
+        }
+    }
+    return text;
+}
+
+// The references checked where a record is written: those under which a record written for a
+// parent another station deleted (or deleted and entered again) is saved into the wrong place by
+// a form, a grid or a rule: a line's land and grade, an advice's line, a land's farm, a delivery
+// address's agent and market.
+struct CheckedReference
+{
+    FileId parent;
+    FileId child;
+};
+
+const CheckedReference kChecked[] = {
+    {F::MrLand, F::MrDelND},  {F::MrGrade, F::MrDelND}, {F::MrDelND, F::MrSAdv},
+    {F::MrFarm, F::MrLand},   {F::MrAgent, F::MrAgnDel}, {F::MrMark, F::MrAgnDel},
+};
+
+bool checked(const RelationDecl &r)
+{
+    for (const CheckedReference &c : kChecked)
+        if (c.parent == r.parent && c.child == r.child)
+            return true;
+    return false;
+}
+
 } // namespace
+
+void detail::declareReferences()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const RecordNoun &n : kNouns)
+            rt::nameRecords(fileDecl(n.file), QString::fromUtf8(n.english), QString::fromUtf8(n.afrikaans),
+                            n.code ? QString::fromLatin1(n.code) : codeFieldOf(fileDecl(n.file)));
+        for (const RelationDecl &r : kRelations) {
+            if (!checked(r))
+                continue;
+            std::vector<std::pair<QString, QString>> pairs;
+            for (int i = 0; i < r.linkCount(); ++i)
+                pairs.emplace_back(QString::fromLatin1(r.links[i].parentField), QString::fromLatin1(r.links[i].childField));
+            rt::addReference(fileDecl(r.child), fileDecl(r.parent), pairs);
+        }
+    });
+}
 
 const RelationDecl *relations(int *count)
 {

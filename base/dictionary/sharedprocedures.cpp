@@ -114,6 +114,15 @@ void reportTransactionError(const QString &reason)
         (void)handler.report(rt::ErrorId::SavingElsewhere);
         return;
     }
+    // A record the write refers to is gone: the record layer's words name it, said whole.
+    if (rt::ThreadContext::current().errorCode() == rt::fileerror::ReferenceGone) {
+        rt::beep();
+        rt::ErrorHandler handler;
+        rt::ErrorArgs args;
+        args.message = rt::ThreadContext::current().errorText();
+        (void)handler.report(rt::ErrorId::ReferenceGone, args);
+        return;
+    }
     const bool af = inAfrikaans();
     rt::beep();
     (void)rt::message((af ? QStringLiteral("Transaksiefout - %1") : QStringLiteral("Transaction Error - %1")).arg(reason),

@@ -54,7 +54,8 @@ void reportTransactionError(const QString &reason)
     // A write refused before it began (the session's user was removed) or for a record another
     // station changed says why whole.
     const int code = rt::ThreadContext::current().errorCode();
-    const bool refused = code == rt::fileerror::AccessDenied || code == rt::fileerror::ChangedByOther;
+    const bool refused = code == rt::fileerror::AccessDenied || code == rt::fileerror::ChangedByOther
+                         || code == rt::fileerror::ReferenceGone;
     zrv01::reportTransactionError(refused ? reason : reason.left(ReasonWidth));
 }
 

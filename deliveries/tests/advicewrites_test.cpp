@@ -10,8 +10,11 @@
 #include "base/dictionary/tests/dictionarytestsupport.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/sales/advicerules.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/hang.h"
 
@@ -104,6 +107,60 @@ TEST_F(AdviceWrites, AnAdviceAndItsNotesTotalsAreStoredTogetherOrNotAtAll)
         EXPECT_DOUBLE_EQ(double(n.UnitsSold), advices.sold);
         EXPECT_DOUBLE_EQ(double(n.TotalSales), advices.sales);
     }
+}
+
+// Line of note D1 open in the sales advices at this station; another station, a connection of its
+// own, deletes the line. The advice's save writes nothing and says which line is gone, once, in
+// the user's language; no advice is left under no line.
+TEST_F(AdviceWrites, AnAdviceForALineAnotherStationDeletedIsNotWritten)
+{
+    rt::RecordingErrorSink sink;
+    rt::ErrorHandler handler;
+    handler.setSink(sink.sink());
+    rt::ErrorHandler *before = ACCESS_MrSAdv().errorHandler();
+    ACCESS_MrSAdv().setErrorHandler(&handler);
+    const qint16 language = rt::languageNumber();
+    for (const auto &[number, words] :
+         {std::pair{"D1", "The line of delivery note D1 was deleted by another station."},
+          std::pair{"D2", "Die reël van afleweringsbrief D2 is deur 'n ander werkstasie geskrap."}}) {
+        SCOPED_TRACE(number);
+        sink.clear();
+        ACCESS_MrDelNH().primeRecord();
+        setText(DELNH().DNNumber, number);
+        ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        ACCESS_MrDelND().primeRecord();
+        DELND().HAutoNumber = DELNH().HAutoNumber;
+        setText(DELND().DNNumber, number);
+        DELND().QtyLoaded = 100;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+        const MrDelNDRecord shown = DELND();
+        {
+            dicttest::ProcedureThread other(3);
+            ASSERT_TRUE(RELATE_MrDelND().open());
+            ACCESS_MrDelND().file().clearBuffer();
+            DELND().ItemAutoNumber = shown.ItemAutoNumber;
+            ASSERT_TRUE(ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY));
+            ASSERT_TRUE(RELATE_MrDelND().deleteRecord());
+            RELATE_MrDelND().close();
+        }
+        rt::languageNumber() = qint16(std::string(number) == "D1" ? 1 : 2);
+        ACCESS_MrSAdv().primeRecord();
+        std::memcpy(SADV().DNNumber, shown.DNNumber, sizeof SADV().DNNumber);
+        SADV().ItemAutoNumber = shown.ItemAutoNumber;
+        SADV().QtySold = 70;
+        SADV().SalesIncome = 640;
+        DELND() = shown;
+        const bool written = zrv05::writeAdviceRow(0);
+        rt::languageNumber() = language;
+        EXPECT_FALSE(written);
+        ASSERT_EQ(sink.messages().size(), 1u);
+        EXPECT_EQ(sink.messages()[0].text, QString::fromUtf8(words));
+        zrv05::AdviceTotals advices;
+        ASSERT_TRUE(zrv05::sumAdvices(shown.ItemAutoNumber, &advices));
+        EXPECT_EQ(advices.count, 0);
+        EXPECT_EQ(ACCESS_MrSAdv().file().records(), 0);
+    }
+    ACCESS_MrSAdv().setErrorHandler(before);
 }
 
 } // namespace

@@ -1498,7 +1498,9 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
             setText(DELNH().DNNumber, theirNumber.toLatin1().constData());
             setText(DELNH().DeliverTo, "Theirs");
             DELNH().DNDate = qint32(theirDate);
-            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            // Under its number, as a program that heeds no numbering writes it.
+            DELNH().HAutoNumber = mine;
+            EXPECT_TRUE(ACCESS_MrDelNH().file().add());
             EXPECT_EQ(ACCESS_MrDelNH().file().position(), place) << "B's note took the place";
             ACCESS_MrDelNH().close();
             replaced = true;
@@ -1571,7 +1573,7 @@ TEST_F(DeliveryWindows, ANoteIsNotSavedForAnAgentAnotherStationDeletedOrReplaced
         }));
         ASSERT_TRUE(waitFor([&] { return done; }));
         if (c.replaced)
-            ASSERT_EQ(theirs, chosen) << "B's agent took the number";
+            ASSERT_NE(theirs, chosen) << "B's agent took the number of the agent deleted";
 
         GLO_LANGUAGENO() = c.language;
         rt::setPictureLanguage(c.language);
@@ -1693,6 +1695,67 @@ TEST_F(DeliveryWindows, ALineIsNotWrittenUnderANoteAnotherStationDeleted)
     ASSERT_TRUE(back(notes));
     EXPECT_TRUE(storedLines().empty());
     EXPECT_TRUE(storedNotes().empty());
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A new line of grade 1A is typed; while "This record is now going to be saved" is up, another
+// station (a procedure thread with a connection of its own) deletes grade 1A and adds grade 2B,
+// which once would have taken its number. The line is not saved: the user is told, once and in
+// the user's language, that grade 1A is gone; the form stays open.
+TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeAnotherStationDeletedWhileItsSaveWasAnnounced)
+{
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    rt::Window *form = nullptr;
+    rt::Window *lineForm = newNoteLine(notes, &form);
+    ASSERT_TRUE(lineForm);
+    bool replaced = false;
+    m_boxes.setOnShown([&](const QString &box) {
+        if (replaced || !box.contains(QStringLiteral("gestoor word")))
+            return;
+        replaced = true;
+        bool done = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+            EXPECT_TRUE(RELATE_MrGrade().open());
+            ACCESS_MrGrade().file().clearBuffer();
+            setText(GRADE().GradeCode, "1A");
+            EXPECT_TRUE(ACCESS_MrGrade().tryFetch(GRADE_GRADECODEKEY));
+            const quint32 crop = GRADE().CropNumber;
+            EXPECT_TRUE(RELATE_MrGrade().deleteRecord());
+            ACCESS_MrGrade().primeRecord();
+            setText(GRADE().GradeCode, "2B");
+            GRADE().CropNumber = crop;
+            EXPECT_TRUE(ACCESS_MrGrade().insert());
+            RELATE_MrGrade().close();
+            done = true;
+        }));
+        EXPECT_TRUE(waitFor([&] { return done; }));
+    });
+    GLO_LANGUAGENO() = 2;
+    rt::setPictureLanguage(2);
+    const int shown = m_boxes.count();
+    typeLine(lineForm, 10, 0);
+    // The refusal is the record layer's standard message (a box in the program).
+    const bool told = waitFor([&] { return !m_errors.messages().empty(); });
+    settle();
+    GLO_LANGUAGENO() = 1;
+    rt::setPictureLanguage(1);
+    m_boxes.setOnShown({});
+    ASSERT_TRUE(replaced);
+    ASSERT_TRUE(told) << "the line was saved: " << storedLines().size();
+    ASSERT_EQ(m_errors.messages().size(), 1u);
+    EXPECT_EQ(m_errors.messages()[0].title, QStringLiteral("Rekord is nie gestoor nie"));
+    EXPECT_EQ(m_errors.messages()[0].text, QStringLiteral("Die graad 1A is deur 'n ander werkstasie geskrap."));
+    EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
+    m_errors.clear();
+    EXPECT_TRUE(storedLines().empty());
+    EXPECT_TRUE(lineForm->isOpen());
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    EXPECT_TRUE(storedLines().empty());
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }

@@ -282,7 +282,9 @@ TEST_F(InternalDeliveryWindows, ADeliveryAnotherStationReplacedIsNeitherWrittenO
             DELNH().DeliveryType = 1;
             DELNH().DNDate = theirDate;
             std::memcpy(DELNH().DNNumber, mine.DNNumber, sizeof mine.DNNumber);   // made from the number
-            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            // Under its number, as a program that heeds no numbering writes it.
+            DELNH().HAutoNumber = mine.HAutoNumber;
+            EXPECT_TRUE(ACCESS_MrDelNH().file().add());
             EXPECT_EQ(packed(DELNH().HAutoNumber), packed(mine.HAutoNumber));
             EXPECT_EQ(ACCESS_MrDelNH().file().position(), place);
             ACCESS_MrDelNH().close();
@@ -581,7 +583,10 @@ TEST_F(PurchaseWindows, CancelOfANewPurchaseLeavesThePurchaseAnotherStationSaved
         EXPECT_TRUE(RELATE_MrPurcH().deleteRecord());
         ACCESS_MrPurcH().primeRecord();
         PURCH().PurchaseDate = theirDate;
-        EXPECT_TRUE(ACCESS_MrPurcH().insert());
+        // Under its number, as a program that heeds no numbering writes it.
+        const qint32 number = mine;
+        std::memcpy(&PURCH().PurchaseNumber, &number, sizeof number);
+        EXPECT_TRUE(ACCESS_MrPurcH().file().add());
         EXPECT_EQ(packed(PURCH().PurchaseNumber), mine);
         EXPECT_EQ(ACCESS_MrPurcH().file().position(), place);
         ACCESS_MrPurcH().close();

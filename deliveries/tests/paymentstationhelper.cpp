@@ -241,7 +241,10 @@ int takeover(char **argv)
     ACCESS_MrPayH().primeRecord();
     PAYH().AgentNumber = 1;
     putText(PAYH().Reference, argv[4]);
-    if (!ACCESS_MrPayH().tryInsert() || !saveLine(PAYH().PayAutoNumber, argv[5], 100, 1))
+    // Under the number it deleted, as a program that heeds no numbering writes it (the program's
+    // own numbering never gives a number twice).
+    PAYH().PayAutoNumber = payment;
+    if (!ACCESS_MrPayH().file().add() || !saveLine(PAYH().PayAutoNumber, argv[5], 100, 1))
         return 4;
     std::printf("TAKEN %d\n", int(PAYH().PayAutoNumber));
     std::fflush(stdout);

@@ -57,6 +57,7 @@ const Standard Messages[] = {
      "Another window or user is saving. Try again."},
     {ErrorId::DeletedElsewhere, ErrorKind::Error, "Record was not deleted",
      "This record was changed or deleted by another station."},
+    {ErrorId::ReferenceGone, ErrorKind::Error, "Record was not saved", "%Message"},
     {ErrorId::ChildrenChanged, ErrorKind::Error, "Record was not deleted",
      "The records of the %File file that go with this record were changed at another window or station since "
      "they were read. Nothing was deleted: look at the record again and try again."},
@@ -100,6 +101,7 @@ const Standard AfrikaansMessages[] = {
      "'n Ander venster of gebruiker is besig om te stoor. Probeer weer."},
     {ErrorId::DeletedElsewhere, ErrorKind::Error, "Rekord is nie geskrap nie",
      "Hierdie rekord is deur 'n ander werkstasie verander of geskrap."},
+    {ErrorId::ReferenceGone, ErrorKind::Error, "Rekord is nie gestoor nie", "%Message"},
     {ErrorId::ChildrenChanged, ErrorKind::Error, "Rekord is nie geskrap nie",
      "Die rekords van die lêer %File wat saam met hierdie rekord gaan, is by 'n ander venster of werkstasie "
      "verander nadat hulle gelees is. Niks is geskrap nie: kyk weer na die rekord en probeer weer."},

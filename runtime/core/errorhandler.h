@@ -36,6 +36,8 @@ enum class ErrorId : int {
     InvalidRequestDelete = 16,  // "Invalid Request": the form cannot delete
     SavingElsewhere = 17,       // a write waited past its lock time for another writer
     DeletedElsewhere = 18,      // "Record was not deleted": changed or deleted by another station
+    ReferenceGone = 19,         // "Record was not saved": %Message names the record it refers to,
+                                // which is gone ("The grade G1 was deleted by another station.")
     ChildrenChanged = 20,       // "Record was not deleted": what it would take with it changed since
                                 // the user was asked (%File: the file they are in)
 };

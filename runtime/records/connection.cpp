@@ -460,13 +460,13 @@ struct Undoing : rt::ThreadData
 
 const char undoingKey = 0;
 
+} // namespace
+
 bool undoingOwnWrites()
 {
     const auto *undoing = static_cast<const Undoing *>(rt::ThreadContext::current().data(&undoingKey));
     return undoing && undoing->depth > 0;
 }
-
-} // namespace
 
 bool Connection::mayWrite()
 {
@@ -489,6 +489,7 @@ bool Connection::begin(int timeoutMs)
     if (!mayWrite())
         return false;
     setBusyTimeout(timeoutMs);
+    ++m_transactions;
     const bool ok = exec("BEGIN IMMEDIATE");
     setBusyTimeout(DefaultBusyMs);
     m_inTransaction = ok;

@@ -77,6 +77,10 @@ public:
     bool refusedWrite() const { return !m_refusal.isEmpty(); }
     bool commit(QString *error);
     void rollback();
+    // Counts the transactions begun on this connection: what one transaction found stays true
+    // while this number and the rollbacks (Stamp::undone) stay the same.
+    quint64 transactionSerial() const { return m_transactions; }
+    quint64 rollbacks() const { return m_undone; }
 
     // Counts writes made through this connection; read-ahead and caches compare it.
     quint64 writeCount() const { return m_writes; }
@@ -108,11 +112,16 @@ private:
     int m_busyMs = 0;
     quint64 m_writes = 0;
     quint64 m_undone = 0;
+    quint64 m_transactions = 0;
     const volatile unsigned char *m_walIndex = nullptr; // read-only view of the -shm file
     void mapWalIndex();
     QHash<QByteArray, sqlite3_stmt *> m_statements;
     QString m_refusal;   // why the write check refused the last begin(), until the next statement
 };
+
+// Whether the calling procedure thread is taking back what its own windows wrote early
+// (rt::UndoingOwnWrites).
+bool undoingOwnWrites();
 
 // The default wait of a single write outside a transaction for another process's writer.
 constexpr int DefaultBusyMs = 2000;

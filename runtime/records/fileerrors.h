@@ -24,6 +24,8 @@ constexpr int AlreadyOpen = 52;       // the file is open already
 constexpr int TransactionActive = 56; // a transaction is running on the thread already
 constexpr int ChangedByOther = 89;    // the stored record differs from the one read
 constexpr int SystemError = 90;       // the database reported an error; its text follows
+constexpr int ReferenceGone = 91;     // a record the record written refers to is not on file;
+                                      // the text names it (references.h)
 } // namespace fileerror
 
 // The driver's text for an error number ("Record Not Found"); empty for 0.

@@ -149,6 +149,14 @@ const std::vector<FileManager::Key> &FileManager::keys() const
 
 int FileManager::autoNumberKey() const
 {
+    // Before the first use registers the keys, the declaration's.
+    if (!d->initialised) {
+        const FileDecl &decl = d->file->decl();
+        for (size_t k = 0; k < decl.keys.size(); ++k)
+            if (decl.keys[k].autoNumber)
+                return int(k);
+        return -1;
+    }
     for (const Key &k : d->keys) {
         if (k.autoNumber)
             return k.index;
@@ -253,20 +261,11 @@ bool FileManager::tryInsert()
     const int key = autoNumberKey();
     if (key < 0)
         return f.add();
-    // A number shown at priming is kept while it is free, so records already linked to it stay
-    // linked; when another station took it meanwhile the record takes the next free one.
+    // A number shown at priming is kept while it was never given, so records already linked to
+    // it stay linked; when another station took it meanwhile the record takes the next.
     if (d->primedNumber >= 0) {
-        const KeyDecl &k = f.decl().keys[size_t(key)];
-        const FieldDecl &field = f.decl().fields[size_t(k.components.back().field)];
-        qint64 now = 0;
-        std::memcpy(&now, f.buffer() + field.offset, size_t(qMin(field.size, 8)));
         d->primedNumber = -1;
-        if (now != 0) {
-            if (f.add())
-                return true;
-            if (f.errorCode() != fileerror::DuplicateKey || f.duplicateKey() != key)
-                return false;
-        }
+        return f.addKeepingNumber(key);
     }
     return f.add(key);
 }
@@ -329,6 +328,11 @@ void FileManager::reportWriteFailure(Operation operation)
     RecordFile &f = *d->file;
     if (f.errorCode() == fileerror::FileLocked) {
         d->report(ErrorId::SavingElsewhere);
+        return;
+    }
+    if (f.errorCode() == fileerror::ReferenceGone) {
+        // What the record refers to is gone: said once, naming it as its user knows it.
+        d->report(ErrorId::ReferenceGone, f.errorText());
         return;
     }
     if (f.errorCode() == fileerror::DuplicateKey) {

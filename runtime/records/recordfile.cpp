@@ -60,6 +60,7 @@ QString fileErrorText(int code)
     case fileerror::TransactionActive: return QStringLiteral("Transaction Already Active");
     case fileerror::ChangedByOther: return QStringLiteral("Record Changed By Another Station");
     case fileerror::SystemError: return QStringLiteral("File System Error");
+    case fileerror::ReferenceGone: return QStringLiteral("Referenced Record Not Found");
     }
     return QStringLiteral("Error %1").arg(code);
 }
@@ -70,7 +71,8 @@ bool RecordFile::Private::fail(int code, const QString &dbText)
 {
     error = code;
     databaseText = dbText;
-    errorText = dbText.isEmpty() || code != fileerror::SystemError ? fileErrorText(code) : dbText;
+    errorText = dbText.isEmpty() || (code != fileerror::SystemError && code != fileerror::ReferenceGone)
+                    ? fileErrorText(code) : dbText;
     ThreadContext::current().setError(code, errorText, decl->label);
     return false;
 }

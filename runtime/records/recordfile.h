@@ -171,8 +171,14 @@ public:
     // ---- writing ----
     // Adds the buffer as a new record. With `autoNumberKey` >= 0 that key's last component is
     // first set, inside the same write, to one more than the highest stored for the buffer's
-    // leading components (1 when none). Fails with DuplicateKey (see duplicateKey()).
+    // leading components (1 when none); a file's own number (a key of one component) is one
+    // more than the highest it ever gave in the data set, so a number is never given twice.
+    // Every record the buffer refers to (references.h) must be on file, else it fails with
+    // ReferenceGone. Fails with DuplicateKey (see duplicateKey()).
     [[nodiscard]] bool add(int autoNumberKey = -1);
+    // add(autoNumberKey), keeping the number in the buffer when it was never given (one a form
+    // showed): else the record takes the next.
+    [[nodiscard]] bool addKeepingNumber(int autoNumberKey);
     // Adds `count` records laid out one after another in `records` (each a record buffer, its
     // memo empty) in one write, for filling a file with many rows at once. Fails with
     // DuplicateKey or a database error: what was added stays for the caller's transaction to

@@ -137,7 +137,7 @@ struct RecordFile::Private
     // Statements of this file, by what they do (see sqlCode()); they stay valid while the file
     // holds its connection and are forgotten when it closes.
     QHash<quint32, sqlite3_stmt *> statements;
-    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet, InsertMany };
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet, InsertMany, NumberGiven, NoteGiven, ReferenceFound };
     static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
     {
         return quint32(kind) | (quint32(key + 1) << 4) | (extra << 12);
@@ -184,6 +184,7 @@ struct RecordFile::Private
     QString databaseText;
     bool creationFailed = false; // the last open failed while creating the table or an index
     int duplicate = -1;
+    int referenceGone = -1; // the reference (referencesOf(*decl)) the last write found gone
 
     // ---- errors ----
     bool fail(int code, const QString &dbText = QString());
@@ -238,6 +239,11 @@ bool storageLocation(const QString &diskName, QString *databaseFile, QString *ta
 // `withTable`, and the index of each key not among `haveIndexes`, as a file's open makes them.
 std::vector<QByteArray> creationStatements(const FileDecl &decl, const QByteArray &schema, const QString &table,
                                            bool withTable, const std::vector<QString> &haveIndexes);
+// The table of the highest number each file's own auto-number gave (by table name), kept in the
+// data set's database, and the statement that makes it.
+QByteArray numbersTableStatement();
+// The key whose one component numbers the file's records, or -1.
+int ownNumberKey(const FileDecl &decl);
 } // namespace records
 
 } // namespace rt

@@ -1,9 +1,12 @@
 // RecordFile's writes: add (with auto-numbering), put and remove (each with the "changed by another
 // station" check), empty, bulk-write mode and the record count.
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <mutex>
 
 #include <QHash>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -12,6 +15,7 @@
 #include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/recordfile_p.h"
+#include "runtime/records/references.h"
 
 namespace rt {
 
@@ -132,6 +136,254 @@ const QString &invalidValueText()
 
 } // namespace
 
+// ---- numbers given ----
+
+QByteArray records::numbersTableStatement()
+{
+    return "CREATE TABLE IF NOT EXISTS " + quoteIdentifier(QStringLiteral("OrvaNumbers"))
+           + " (Label TEXT PRIMARY KEY COLLATE NOCASE, Highest INTEGER NOT NULL)";
+}
+
+int records::ownNumberKey(const FileDecl &decl)
+{
+    if (decl.threadPrivate || decl.kind != FileKind::Keyed)
+        return -1;
+    for (size_t k = 0; k < decl.keys.size(); ++k)
+        if (decl.keys[k].autoNumber && decl.keys[k].components.size() == 1)
+            return int(k);
+    return -1;
+}
+
+namespace {
+
+// Whether the last statement failed for want of the table of numbers given (made by the first
+// number given, it goes again with a transaction rolled back).
+bool numbersTableMissing(const RecordFile::Private &d)
+{
+    return (d.connection->lastResult() & 0xFF) == SQLITE_ERROR
+           && d.connection->errorText().startsWith(QLatin1String("no such table"));
+}
+
+// The highest number the file's own auto-number has given in its data set, as its database keeps
+// it (0 when it keeps none: a set from before, which starts from its highest on file).
+bool highestGiven(RecordFile::Private &d, qint64 *highest)
+{
+    *highest = 0;
+    Statement q = d.cached(RecordFile::Private::sqlCode(RecordFile::Private::NumberGiven), [] {
+        return "SELECT Highest FROM main." + records::quoteIdentifier(QStringLiteral("OrvaNumbers"))
+               + " WHERE Label = ?1";
+    });
+    if (!q)
+        return true;   // no number given since the table of numbers came
+    const QByteArray label = d.tableName.toUtf8();
+    sqlite3_bind_text(q.get(), 1, label.constData(), int(label.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(q.get());
+    if (rc == SQLITE_ROW)
+        *highest = sqlite3_column_int64(q.get(), 0);
+    else if (rc != SQLITE_DONE && !numbersTableMissing(d))
+        return d.failDatabase();
+    return true;
+}
+
+// Keeps `number` as given for the file when it is higher than any given before; inside the
+// write's transaction, so it goes and stays with the record.
+bool noteGiven(RecordFile::Private &d, qint64 number)
+{
+    if (number <= 0)
+        return true;
+    auto prepare = [&d] {
+        return d.cached(RecordFile::Private::sqlCode(RecordFile::Private::NoteGiven), [] {
+            return "INSERT INTO main." + records::quoteIdentifier(QStringLiteral("OrvaNumbers"))
+                   + " (Label, Highest) VALUES (?1, ?2) ON CONFLICT (Label) DO UPDATE SET Highest = "
+                     "excluded.Highest WHERE excluded.Highest > Highest";
+        });
+    };
+    const QByteArray label = d.tableName.toUtf8();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            Statement q = prepare();
+            if (q) {
+                sqlite3_bind_text(q.get(), 1, label.constData(), int(label.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(q.get(), 2, number);
+                if (sqlite3_step(q.get()) == SQLITE_DONE)
+                    return true;
+            }
+            if (attempt > 0 || (q && !numbersTableMissing(d)))
+                return d.failDatabase();
+        }
+        if (!d.connection->exec(records::numbersTableStatement().constData()))
+            return d.failDatabase();
+    }
+    return d.failDatabase();
+}
+
+qint64 numberIn(const RecordFile::Private &d, int key, const unsigned char *record)
+{
+    const FieldDecl &f = d.decl->fields[size_t(d.decl->keys[size_t(key)].components.back().field)];
+    return records::encodeField(f, record).i;
+}
+
+// The highest value a numbering field can hold.
+qint64 highestOf(const FieldDecl &f)
+{
+    switch (f.type) {
+    case FieldType::Byte: return 0xFF;
+    case FieldType::Short: return 0x7FFF;
+    case FieldType::UShort: return 0xFFFF;
+    case FieldType::Long: return 0x7FFFFFFF;
+    case FieldType::ULong: return 0xFFFFFFFFLL;
+    default: return std::numeric_limits<qint64>::max();
+    }
+}
+
+// ---- references ----
+
+// What the references of one transaction found on file, for the thread: valid while its
+// connection runs the same transaction and rolled nothing back.
+struct FoundReferences
+{
+    const records::Connection *connection = nullptr;
+    quint64 serial = 0;
+    quint64 rollbacks = 0;
+    QSet<QByteArray> found;
+};
+
+thread_local FoundReferences t_found;
+thread_local int t_rulesWriting = 0;
+
+const FileDecl &original(const FileDecl &decl)
+{
+    return decl.aliasOf ? *decl.aliasOf : decl;
+}
+
+QByteArray tableOf(const FileDecl &decl)
+{
+    QString database;
+    QString table;
+    if (!records::storageLocation(decl.diskName, &database, &table))
+        return QByteArray();
+    return "main." + records::quoteIdentifier(table);
+}
+
+// A record of this thread's files of `parent` that holds the values `record` refers to it by,
+// as last read or written there: the record gone, as its user saw it.
+const unsigned char *knownRecord(const RecordFile::Private &d, const Reference &r, const unsigned char *record,
+                                 QByteArray *copy)
+{
+    if (!d.threadFiles)
+        return nullptr;
+    const std::lock_guard<std::mutex> hold(d.threadFiles->lock);
+    for (RecordFile *f : d.threadFiles->files) {
+        const FileDecl &decl = f->decl();
+        if (&decl != r.parent && decl.aliasOf != r.parent && r.parent->aliasOf != &decl)
+            continue;
+        const unsigned char *candidates[] = {
+            f->buffer(), f->internals().saved.size() == decl.recordSize
+                             ? reinterpret_cast<const unsigned char *>(f->internals().saved.constData()) : nullptr};
+        for (const unsigned char *candidate : candidates) {
+            if (!candidate)
+                continue;
+            bool same = true;
+            for (size_t i = 0; i < r.parentFields.size() && same; ++i)
+                same = records::encodeField(decl.fields[size_t(r.parentFields[i])], candidate)
+                       == records::encodeField(d.decl->fields[size_t(r.childFields[i])], record);
+            if (same) {
+                *copy = QByteArray(reinterpret_cast<const char *>(candidate), decl.recordSize);
+                return reinterpret_cast<const unsigned char *>(copy->constData());
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Whether every record that `record` refers to is on file (inside the write's transaction);
+// `before`, when given, is the record as read: only the references it changes are looked for.
+bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const unsigned char *before = nullptr)
+{
+    d.referenceGone = -1;
+    if (t_rulesWriting > 0)
+        return true;   // see ReferencesNotChecked
+    const std::vector<Reference> &references = referencesOf(*d.decl);
+    if (references.empty())
+        return true;
+    records::Connection &c = *d.connection;
+    if (t_found.connection != &c || t_found.serial != c.transactionSerial() || t_found.rollbacks != c.rollbacks()
+        || !c.inTransaction()) {
+        t_found.connection = &c;
+        t_found.serial = c.transactionSerial();
+        t_found.rollbacks = c.rollbacks();
+        t_found.found.clear();
+    }
+    for (size_t i = 0; i < references.size(); ++i) {
+        const Reference &r = references[i];
+        bool changed = before == nullptr;
+        for (size_t p = 0; p < r.childFields.size() && !changed; ++p) {
+            const FieldDecl &f = d.decl->fields[size_t(r.childFields[p])];
+            changed = std::memcmp(record + f.offset, before + f.offset, size_t(f.size)) != 0;
+        }
+        if (!changed)
+            continue;
+        std::vector<records::Value> values;
+        bool none = false;
+        QByteArray seen = QByteArray::number(qulonglong(quintptr(&original(*r.parent))));
+        for (const int f : r.parentFields)
+            seen += '/' + QByteArray::number(f);
+        for (size_t p = 0; p < r.childFields.size() && !none; ++p) {
+            records::Value v = records::encodeField(d.decl->fields[size_t(r.childFields[p])], record);
+            none = v.kind == records::Value::Kind::Text ? v.bytes.trimmed().isEmpty()
+                   : v.kind == records::Value::Kind::Real ? v.r == 0
+                                                           : v.i == 0;
+            seen += '\0' + (v.kind == records::Value::Kind::Text ? v.bytes.toLower() : QByteArray::number(v.i) + '/' + QByteArray::number(v.r));
+            values.push_back(std::move(v));
+        }
+        if (none || t_found.found.contains(seen))
+            continue;
+        Statement q = d.cached(RecordFile::Private::sqlCode(RecordFile::Private::ReferenceFound, int(i)), [&] {
+            const QByteArray table = tableOf(*r.parent);
+            if (table.isEmpty())
+                return QByteArray();
+            QByteArray sql = "SELECT 1 FROM " + table + " WHERE ";
+            for (size_t p = 0; p < r.parentFields.size(); ++p) {
+                const FieldDecl &f = r.parent->fields[size_t(r.parentFields[p])];
+                sql += (p ? " AND " : "") + records::quoteIdentifier(f.column);
+                if (f.type == FieldType::String)
+                    sql += QByteArray(" COLLATE ") + records::NoCaseCollation;
+                sql += " = ?" + QByteArray::number(qulonglong(p + 1));
+            }
+            return sql + " LIMIT 1";
+        });
+        if (!q)
+            continue;   // the parent's table is not made yet: nothing of it can be gone
+        for (size_t p = 0; p < values.size(); ++p)
+            records::bindValue(q.get(), int(p) + 1, values[p]);
+        const int rc = sqlite3_step(q.get());
+        if (rc == SQLITE_ROW) {
+            if (c.inTransaction())
+                t_found.found.insert(seen);
+            continue;
+        }
+        if (rc != SQLITE_DONE)
+            return d.failDatabase();
+        d.referenceGone = int(i);
+        QByteArray copy;
+        return d.fail(fileerror::ReferenceGone,
+                      referenceGoneText(*d.decl, r, record, knownRecord(d, r, record, &copy)));
+    }
+    return true;
+}
+
+} // namespace
+
+ReferencesNotChecked::ReferencesNotChecked()
+{
+    ++t_rulesWriting;
+}
+
+ReferencesNotChecked::~ReferencesNotChecked()
+{
+    --t_rulesWriting;
+}
+
 bool RecordFile::primeAutoNumber(int key)
 {
     if (!d->requireOpen())
@@ -153,9 +405,21 @@ bool RecordFile::primeAutoNumber(int key)
     const int rc = sqlite3_step(q.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return d->failDatabase();
+    qint64 highest = rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+    sqlite3_reset(q.get());
+    // A file's own number is never given twice: not even the highest, once its record is gone.
+    if (leading == 0 && key == records::ownNumberKey(*d->decl)) {
+        qint64 given = 0;
+        if (!highestGiven(*d, &given))
+            return false;
+        highest = std::max(highest, given);
+    }
+    const FieldDecl &field = d->decl->fields[size_t(last)];
+    if (highest >= highestOf(field))
+        return d->fail(fileerror::SystemError, QStringLiteral("No number is left for %1").arg(field.name));
     Value next;
-    next.i = (rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0) + 1;
-    records::decodeField(d->decl->fields[size_t(last)], next, d->buf);
+    next.i = highest + 1;
+    records::decodeField(field, next, d->buf);
     return true;
 }
 
@@ -215,45 +479,73 @@ int findDuplicate(RecordFile::Private &p, qint64 self)
 
 } // namespace
 
-bool RecordFile::add(int autoNumberKey)
+namespace {
+
+bool addRecord(RecordFile &file, int autoNumberKey, bool keepNew)
 {
-    d->duplicate = -1;
-    if (!d->requireWritable())
+    RecordFile::Private &d = file.internals();
+    d.duplicate = -1;
+    d.referenceGone = -1;
+    if (!d.requireWritable())
         return false;
-    if (d->decl->kind == FileKind::TextLine)
-        return d->addLine();
-    Connection &c = *d->connection;
+    if (d.decl->kind == FileKind::TextLine)
+        return d.addLine();
+    Connection &c = *d.connection;
+    const int ownKey = records::ownNumberKey(*d.decl);
     WriteScope scope(c);
-    if (autoNumberKey >= 0) {
+    if (autoNumberKey >= 0 || ownKey >= 0 || !referencesOf(*d.decl).empty()) {
         if (!scope.begin())
-            return d->failDatabase();
-        if (!primeAutoNumber(autoNumberKey))
-            return false;
+            return d.failDatabase();
     }
+    if (autoNumberKey >= 0) {
+        // A number in the buffer that was never given is kept (one shown on a form); else the next.
+        const QByteArray entered(reinterpret_cast<const char *>(d.buf), d.decl->recordSize);
+        const qint64 number = numberIn(d, autoNumberKey, d.buf);
+        if (!file.primeAutoNumber(autoNumberKey))
+            return false;
+        if (keepNew && number > 0 && number >= numberIn(d, autoNumberKey, d.buf))
+            std::memcpy(d.buf, entered.constData(), size_t(entered.size()));
+    }
+    if (!referencesOnFile(d, d.buf))
+        return false;
     {
-        Statement q = d->cached(Private::sqlCode(Private::Insert), [&] { return d->insertSql(1); });
+        Statement q = d.cached(RecordFile::Private::sqlCode(RecordFile::Private::Insert), [&] { return d.insertSql(1); });
         if (!q)
-            return d->failDatabase();
-        if (!bindRecord(q.get(), *d->decl, d->buf, d->memo))
-            return d->fail(fileerror::SystemError, invalidValueText());
+            return d.failDatabase();
+        if (!bindRecord(q.get(), *d.decl, d.buf, d.memo))
+            return d.fail(fileerror::SystemError, invalidValueText());
         if (sqlite3_step(q.get()) != SQLITE_DONE) {
             if (c.lastResult() == SQLITE_CONSTRAINT_UNIQUE) {
-                d->duplicate = findDuplicate(*d, 0);
-                return d->fail(fileerror::DuplicateKey);
+                d.duplicate = findDuplicate(d, 0);
+                return d.fail(fileerror::DuplicateKey);
             }
-            return d->failDatabase();
+            return d.failDatabase();
         }
     }
     const qint64 rowid = sqlite3_last_insert_rowid(c.db());
+    if (ownKey >= 0 && !noteGiven(d, numberIn(d, ownKey, d.buf)))
+        return false;
     QString commitError;
     if (!scope.commit(&commitError))
-        return d->fail(fileerror::SystemError, commitError);
-    noteWritten(*d);
-    d->current = rowid;
-    d->saved = QByteArray(reinterpret_cast<const char *>(d->buf), d->decl->recordSize);
-    d->savedMemo = d->memo;
-    d->succeed();
+        return d.fail(fileerror::SystemError, commitError);
+    noteWritten(d);
+    d.current = rowid;
+    d.saved = QByteArray(reinterpret_cast<const char *>(d.buf), d.decl->recordSize);
+    d.savedMemo = d.memo;
+    d.succeed();
     return true;
+}
+
+} // namespace
+
+bool RecordFile::add(int autoNumberKey)
+{
+    return addRecord(*this, autoNumberKey, false);
+}
+
+bool RecordFile::addKeepingNumber(int autoNumberKey)
+{
+    return addRecord(*this, autoNumberKey, true);
 }
 
 bool RecordFile::addRecords(const unsigned char *records, size_t count)
@@ -278,6 +570,17 @@ bool RecordFile::addRecords(const unsigned char *records, size_t count)
     const size_t perStatement = size_t(std::clamp(variables / columns, 1, 256));
     const size_t size = d->decl->recordSize;
     const QByteArray noMemo;
+    // What they refer to is on file; the highest own number among them is kept as given.
+    const int ownKey = records::ownNumberKey(*d->decl);
+    qint64 highest = 0;
+    for (size_t r = 0; r < count; ++r) {
+        if (!referencesOnFile(*d, records + r * size))
+            return false;
+        if (ownKey >= 0)
+            highest = std::max(highest, numberIn(*d, ownKey, records + r * size));
+    }
+    if (ownKey >= 0 && !noteGiven(*d, highest))
+        return false;
     auto insert = [&](Statement &q, size_t from, size_t rows) {
         for (size_t r = 0; r < rows; ++r)
             if (!bindRecord(q.get(), *d->decl, records + (from + r) * size, noMemo, int(r) * columns + 1))
@@ -328,6 +631,13 @@ bool RecordFile::put()
     if (!scope.begin())
         return d->failDatabase();
     if (!storedAsRead(*d))
+        return false;
+    const auto *before = reinterpret_cast<const unsigned char *>(d->saved.constData());
+    if (!referencesOnFile(*d, d->buf, before))
+        return false;
+    if (const int ownKey = records::ownNumberKey(*d->decl);
+        ownKey >= 0 && numberIn(*d, ownKey, d->buf) != numberIn(*d, ownKey, before)
+        && !noteGiven(*d, numberIn(*d, ownKey, d->buf)))
         return false;
     // Only the fields that differ from the record read are written, so that SQLite keeps the
     // keys of the others as they are (a total written into a line of many keys touches the keys
@@ -492,6 +802,20 @@ bool RecordFile::remove()
             return d->failDatabase();
         if (sqlite3_changes(c.db()) == 0)
             return d->fail(fileerror::NotFound);
+    }
+    // A record its own window wrote early and now takes back (a Cancel) gives its number back,
+    // as a number shown and never written is: while it is still the highest given.
+    if (const int ownKey = records::ownNumberKey(*d->decl); ownKey >= 0 && records::undoingOwnWrites()) {
+        const qint64 number = numberIn(*d, ownKey, reinterpret_cast<const unsigned char *>(d->saved.constData()));
+        Statement q = c.prepare("UPDATE main." + records::quoteIdentifier(QStringLiteral("OrvaNumbers"))
+                                + " SET Highest = ?2 - 1 WHERE Label = ?1 AND Highest = ?2");
+        if (q) {
+            const QByteArray label = d->tableName.toUtf8();
+            sqlite3_bind_text(q.get(), 1, label.constData(), int(label.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(q.get(), 2, number);
+            if (sqlite3_step(q.get()) != SQLITE_DONE)
+                return d->failDatabase();
+        }
     }
     QString commitError;
     if (!scope.commit(&commitError))

@@ -16,6 +16,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/recordfile_p.h"
+#include "runtime/records/references.h"
 #include "runtime/records/transaction.h"
 
 namespace rt {
@@ -634,11 +635,21 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
         ok = false;
         work.failure = RelationWork::Failure::Choice;
     }
+    // The children the rules write follow the record, which is written after them in the frame:
+    // what they refer to is the record's business, not theirs.
     if (ok && kind == Write::Update) {
-        ok = work.applyUpdate(rm) && (file.put() || work.writeFailed(rm, operation));
+        {
+            const ReferencesNotChecked rules;
+            ok = work.applyUpdate(rm);
+        }
+        ok = ok && (file.put() || work.writeFailed(rm, operation));
     } else if (ok) {
         work.deleting.insert({&file, file.position()});
-        ok = work.applyDelete(rm) && (file.remove() || work.writeFailed(rm, operation));
+        {
+            const ReferencesNotChecked rules;
+            ok = work.applyDelete(rm);
+        }
+        ok = ok && (file.remove() || work.writeFailed(rm, operation));
     }
     if (ok && frame.end(true))
         return true;

@@ -363,7 +363,7 @@ QString schemaProblem(sqlite3 *db, const SchemaJudging &judging)
     // No row the program writes in a schema or a layout comes near 1 MiB.
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
     // What the driver makes for the files, and the file each table is of, by its name.
-    std::vector<QByteArray> statements{LayoutUpgrade::versionTableStatement()};
+    std::vector<QByteArray> statements{LayoutUpgrade::versionTableStatement(), records::numbersTableStatement()};
     QHash<QString, const StoredFile *> fileOf;
     for (const StoredFile &file : judging.files) {
         const QString diskName = file.decl->diskNameSource ? file.decl->diskNameSource() : file.decl->diskName;

@@ -22,6 +22,7 @@
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 
 using zrv01::FileId;
@@ -148,6 +149,9 @@ struct LinkedRecords
         parentLinked = shown(parentField, parent.file().buffer());
         linked = shownAs(relation.child, childField, linkedValue);
         unlinked = shownAs(relation.child, childField, unlinkedValue);
+        // The second child names a parent that is not on file, and both name others by values of
+        // their own: stored as data from before may hold them.
+        const rt::ReferencesNotChecked unchecked;
         addChild(linkedValue, 1);
         addChild(unlinkedValue, 2);
         ASSERT_EQ(column(relation.child, childField), (QStringList{linked, unlinked}));

@@ -16,6 +16,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/testsupport/packed.h"
 
 namespace rt {
@@ -81,8 +82,10 @@ protected:
         return DELND().ItemAutoNumber;
     }
 
+    // Stored as data from before may hold them: an advice may name a line that is gone.
     void addAdvice(const char *number, const Advice &a)
     {
+        const rt::ReferencesNotChecked fromBefore;
         ACCESS_MrSAdv().primeRecord();
         setText(SADV().DNNumber, number);
         SADV().ItemAutoNumber = a.line;

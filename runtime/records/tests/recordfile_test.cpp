@@ -15,6 +15,7 @@
 #include "runtime/core/yield.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/transaction.h"
+#include "runtime/records/writecheck.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/packed.h"
 
@@ -313,14 +314,29 @@ TEST_F(RecordFileTest, RecordsAddedManyAtOnceAreStoredAsGivenOrNotAtAll)
     }
 }
 
-TEST_F(RecordFileTest, AutoNumberStartsAtOneAndReusesTheHighestAfterItsDelete)
+TEST_F(RecordFileTest, AutoNumberStartsAtOneAndNeverGivesANumberTwice)
 {
     ASSERT_TRUE(f.accessLand.open());
     EXPECT_EQ(f.addLand(1, "a"), 1);
     EXPECT_EQ(f.addLand(1, "b"), 2);
     EXPECT_EQ(f.addLand(1, "c"), 3);
     ASSERT_TRUE(f.landFile.remove()); // the highest, just added
-    EXPECT_EQ(f.addLand(1, "d"), 3);
+    EXPECT_EQ(f.addLand(1, "d"), 4);
+    // Numbers written by a bulk write count as given.
+    LandRecord bulk{};
+    bulk.LandNumber = 9;
+    setText(bulk.LandCode, "E");
+    ASSERT_TRUE(f.landFile.addRecords(reinterpret_cast<const unsigned char *>(&bulk), 1));
+    f.land.LandNumber = 9;
+    ASSERT_TRUE(f.landFile.get(landkey::Number));
+    ASSERT_TRUE(f.landFile.remove());
+    EXPECT_EQ(f.addLand(1, "f"), 10);
+    // A record its own window wrote early and takes back gives its number back.
+    {
+        const UndoingOwnWrites undoing;
+        ASSERT_TRUE(f.landFile.remove());
+    }
+    EXPECT_EQ(f.addLand(1, "g"), 10);
     // Numbered per leading components: each land's blocks count from 1.
     EXPECT_EQ(f.addBlock(7), 1);
     EXPECT_EQ(f.addBlock(7), 2);

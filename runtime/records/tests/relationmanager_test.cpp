@@ -379,7 +379,7 @@ TEST_F(RelationManagerTest, CascadesReachEveryOneOfMoreChildrenThanAreReadAtOnce
 }
 
 // A record a form looked up (the farm of a land) is checked inside the write's transaction: when
-// another station deleted it, or deleted it and added another that took its number, the land is
+// another station deleted it, or deleted it and wrote another under its number, the land is
 // neither added nor changed, and the caller learns which record it was.
 TEST_F(RelationManagerTest, ARecordChosenForTheWriteIsCheckedAgainInsideIt)
 {
@@ -421,8 +421,14 @@ TEST_F(RelationManagerTest, ARecordChosenForTheWriteIsCheckedAgainInsideIt)
             g.farm.FarmNumber = chosen;
             ASSERT_TRUE(g.accessFarm.fetch(farmkey::Number));
             ASSERT_TRUE(g.accessFarm.deleteRecord());
-            if (c.replaced)
-                EXPECT_EQ(g.addFarm("F7"), chosen);
+            if (c.replaced) {
+                // Numbers are never given twice: another farm under the number is one written
+                // with it, as a program that heeds no numbering would.
+                g.farmFile.clearBuffer();
+                g.farm.FarmNumber = chosen;
+                setText(g.farm.FarmCode, "F7");
+                EXPECT_TRUE(g.farmFile.add());
+            }
         }
         const QStringList before = dumpAll(dir.path());
         EXPECT_FALSE(c.insert ? f->relateLand->insert() : f->relateLand->update());

@@ -1,0 +1,278 @@
+// Two stations on one data set, each a procedure thread with its own connection: a file's own
+// number is never given twice, and a record whose reference another station deleted (or deleted
+// and entered again under its code) is refused wherever it is written, naming what is gone.
+#include <functional>
+
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/dictionary.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/tradefiles.h"
+#include "dictionarytestsupport.h"
+#include "runtime/core/errorhandler.h"
+#include "runtime/core/language.h"
+#include "runtime/records/databasecopy.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
+#include "runtime/records/transaction.h"
+
+using dicttest::setText;
+
+namespace {
+
+class ReferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (dicttest::ProcedureThread *station : {&m_other, &m_thread}) {
+            station->enter();
+            for (int i = 0; i < zrv01::FileCount; ++i)
+                zrv01::access(zrv01::FileId(i)).setErrorHandler(&m_handler);
+        }
+        m_handler.setSink(m_sink.sink());
+    }
+    void TearDown() override { rt::languageNumber() = m_language; }
+
+    // On the station now current.
+    static quint32 addCrop(const char *code)
+    {
+        EXPECT_TRUE(ACCESS_MrCrop().useFile());
+        ACCESS_MrCrop().primeRecord();
+        setText(CROP().CropCode, code);
+        EXPECT_TRUE(ACCESS_MrCrop().insert());
+        return CROP().CropNumber;
+    }
+    static quint32 addGrade(const char *code, quint32 crop)
+    {
+        EXPECT_TRUE(ACCESS_MrGrade().useFile());
+        ACCESS_MrGrade().primeRecord();
+        setText(GRADE().GradeCode, code);
+        GRADE().CropNumber = crop;
+        EXPECT_TRUE(ACCESS_MrGrade().insert());
+        return GRADE().GradeNumber;
+    }
+    static quint32 addAgent(const char *code, const char *name)
+    {
+        EXPECT_TRUE(ACCESS_MrAgent().useFile());
+        ACCESS_MrAgent().primeRecord();
+        setText(AGENT().AgentCode, code);
+        setText(AGENT().Name, name);
+        EXPECT_TRUE(ACCESS_MrAgent().insert());
+        return AGENT().AgentNumber;
+    }
+    static qint32 addMarket(const char *code)
+    {
+        EXPECT_TRUE(ACCESS_MrMark().useFile());
+        ACCESS_MrMark().primeRecord();
+        setText(MARK().MarketCode, code);
+        setText(MARK().Description, code);
+        EXPECT_TRUE(ACCESS_MrMark().insert());
+        return MARK().MarketNumber;
+    }
+    template<typename Record>
+    static bool deleteWhere(rt::RelationManager &relate, Record &buffer, int key, const Record &values)
+    {
+        buffer = values;
+        return relate.open() && relate.fileManager().fetch(key) && relate.deleteRecord();
+    }
+    static int count(rt::FileManager &files)
+    {
+        EXPECT_TRUE(files.useFile());
+        return int(files.file().records());
+    }
+
+    rt::RecordingErrorSink m_sink;
+    rt::ErrorHandler m_handler;
+    dicttest::DataSet m_dataSet;
+    dicttest::ProcedureThread m_other{3};   // the other station
+    dicttest::ProcedureThread m_thread{2};  // this station, current
+    qint16 m_language = rt::languageNumber();
+};
+
+TEST_F(ReferencesTest, AFilesOwnNumberIsNeverGivenTwice)
+{
+    const quint32 crop = addCrop("C1");
+    EXPECT_EQ(addGrade("G1", crop), 1u);
+    EXPECT_EQ(addGrade("G2", crop), 2u);
+    MrGradeRecord g2{};
+    g2.GradeNumber = 2;
+    ASSERT_TRUE(deleteWhere(RELATE_MrGrade(), GRADE(), GRADE_GRADENUMBERKEY, g2));
+    // Shown and given: one more than the highest ever given, not the highest on file.
+    ACCESS_MrGrade().primeRecord();
+    EXPECT_EQ(GRADE().GradeNumber, 3u);
+    EXPECT_EQ(addGrade("G3", crop), 3u);
+
+    // The other station deletes its highest agent; this one's next agent does not take its number.
+    m_other.enter();
+    EXPECT_EQ(addAgent("A1", "Agent One"), 1u);
+    EXPECT_EQ(addAgent("A2", "Agent Two"), 2u);
+    m_thread.enter();
+    ACCESS_MrAgent().primeRecord();   // shown while the other station deletes and adds
+    EXPECT_EQ(AGENT().AgentNumber, 3u);
+    m_other.enter();
+    MrAgentRecord a2{};
+    a2.AgentNumber = 2;
+    ASSERT_TRUE(deleteWhere(RELATE_MrAgent(), AGENT(), AGENT_AGENTNUMBERKEY, a2));
+    EXPECT_EQ(addAgent("A3", "Agent Three"), 3u);
+    m_thread.enter();
+    // The number shown was given meanwhile: the record takes the next, never 2 again.
+    setText(AGENT().AgentCode, "A4");
+    ASSERT_TRUE(ACCESS_MrAgent().insert());
+    EXPECT_EQ(AGENT().AgentNumber, 4u);
+    EXPECT_TRUE(m_sink.messages().empty());
+}
+
+TEST_F(ReferencesTest, ASetWithoutItsNumbersStartsFromItsHighestOnFileAndARestoreKeepsThem)
+{
+    const quint32 crop = addCrop("C1");
+    for (const char *code : {"G1", "G2", "G3"})
+        addGrade(code, crop);
+    const QString database = m_dataSet.path() + QStringLiteral("/") + rt::dataSetDatabaseName();
+    const QString backup = m_dataSet.path() + QStringLiteral("/backup.db");
+    QString error;
+    ASSERT_TRUE(rt::snapshotDatabase(database, backup, &error)) << error.toStdString();
+
+    // Grade 3 goes, and grade 4 is given and goes too: the set has given 4.
+    for (quint32 number : {3u, 0u}) {
+        MrGradeRecord g{};
+        g.GradeNumber = number ? number : addGrade("G4", crop);
+        ASSERT_TRUE(deleteWhere(RELATE_MrGrade(), GRADE(), GRADE_GRADENUMBERKEY, g));
+    }
+    const QString given = m_dataSet.path() + QStringLiteral("/given.db");
+    ASSERT_TRUE(rt::snapshotDatabase(database, given, &error)) << error.toStdString();
+
+    // The backup taken before: restored, it gives 4 (its highest, 3, was given and is on file).
+    ASSERT_TRUE(rt::replaceDatabaseContent(backup, database, 2000, &error)) << error.toStdString();
+    ACCESS_MrGrade().primeRecord();
+    EXPECT_EQ(GRADE().GradeNumber, 4u);
+    // The backup taken after: restored, it keeps what it had given (4), though only 2 are on file.
+    ASSERT_TRUE(rt::replaceDatabaseContent(given, database, 2000, &error)) << error.toStdString();
+    ACCESS_MrGrade().primeRecord();
+    EXPECT_EQ(GRADE().GradeNumber, 5u);
+
+    // A set from before, without the table of numbers given: from its highest on file.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE OrvaNumbers", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ACCESS_MrGrade().file().close();
+    EXPECT_EQ(addGrade("G5", crop), 3u);
+    EXPECT_EQ(addGrade("G6", crop), 4u);
+}
+
+TEST_F(ReferencesTest, ARecordWhoseReferenceIsGoneIsNotWritten)
+{
+    // A delivery line of grade G1 (crop C1), begun while the other station deletes grade G1 and
+    // adds G9, which once would have taken its number.
+    const quint32 crop = addCrop("C1");
+    const quint32 g1 = addGrade("G1", crop);
+    addGrade("G0", crop);
+    m_other.enter();
+    MrGradeRecord g{};
+    g.GradeNumber = g1;
+    ASSERT_TRUE(deleteWhere(RELATE_MrGrade(), GRADE(), GRADE_GRADENUMBERKEY, g));
+    addGrade("G9", 1);
+    m_thread.enter();
+
+    struct Writer
+    {
+        const char *name;
+        std::function<bool()> write;
+    };
+    const std::vector<Writer> writers{
+        {"file manager", [] { return ACCESS_MrDelND().insert(); }},
+        {"relation manager", [] { return RELATE_MrDelND().insert(); }},
+        {"record file", [] { return ACCESS_MrDelND().file().add(); }},
+        {"bulk write", [] {
+             MrDelNDRecord line = DELND();
+             return ACCESS_MrDelND().file().addRecords(reinterpret_cast<const unsigned char *>(&line), 1);
+         }},
+    };
+    for (const qint16 language : {1, 2}) {
+        rt::languageNumber() = language;
+        for (const Writer &w : writers) {
+            SCOPED_TRACE(w.name);
+            m_sink.clear();
+            ASSERT_TRUE(ACCESS_MrDelND().useFile());
+            ACCESS_MrDelND().primeRecord();
+            setText(DELND().DNNumber, "D1");
+            DELND().CropNumber = crop;
+            DELND().GradeNumber = g1;
+            // The grade as this station read it for the line's form.
+            GRADE().GradeNumber = g1;
+            setText(GRADE().GradeCode, "G1");
+            EXPECT_FALSE(w.write());
+            const QString words = language == 1 ? QStringLiteral("The grade G1 was deleted by another station.")
+                                                : QStringLiteral("Die graad G1 is deur 'n ander werkstasie geskrap.");
+            EXPECT_EQ(ACCESS_MrDelND().file().errorCode(), rt::fileerror::ReferenceGone);
+            EXPECT_EQ(ACCESS_MrDelND().file().errorText(), words);
+            const bool reports = std::string(w.name) != "record file" && std::string(w.name) != "bulk write";
+            ASSERT_EQ(m_sink.messages().size(), reports ? 1u : 0u);
+            if (reports)
+                EXPECT_EQ(m_sink.messages()[0].text, words);
+            EXPECT_EQ(count(ACCESS_MrDelND()), 0);
+        }
+    }
+
+    // With the grade on file the same line is written; a 0 reference is none.
+    DELND().GradeNumber = 2;
+    DELND().CropNumber = 0;
+    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    // A change that leaves its references is written; one that names a record gone is not.
+    setText(DELND().DNNumber, "D2");
+    EXPECT_TRUE(ACCESS_MrDelND().update());
+    DELND().GradeNumber = g1;
+    EXPECT_FALSE(ACCESS_MrDelND().tryUpdate());
+    EXPECT_EQ(ACCESS_MrDelND().file().errorCode(), rt::fileerror::ReferenceGone);
+}
+
+TEST_F(ReferencesTest, ARecordDeletedAndEnteredAgainUnderItsCodeIsNotTheOneChosen)
+{
+    // An agent's delivery address for market KM, typed while the other station deletes agent A2
+    // and market KM and enters both again under their codes, with other names.
+    const quint32 agent = addAgent("A2", "Agent Two");
+    const qint32 market = addMarket("KM");
+    m_other.enter();
+    MrAgentRecord a{};
+    a.AgentNumber = agent;
+    ASSERT_TRUE(deleteWhere(RELATE_MrAgent(), AGENT(), AGENT_AGENTNUMBERKEY, a));
+    addAgent("A2", "Another Agent");
+    MrMarkRecord m{};
+    m.MarketNumber = market;
+    ASSERT_TRUE(deleteWhere(RELATE_MrMark(), MARK(), MARK_MARKETNUMBERKEY, m));
+    addMarket("KM");
+    m_thread.enter();
+
+    ASSERT_TRUE(ACCESS_MrAgnDel().useFile());
+    ACCESS_MrAgnDel().primeRecord();
+    AGNDEL().AgentNumber = agent;
+    AGNDEL().MarketNumber = market;
+    setText(AGNDEL().ToWhom, "Depot");
+    EXPECT_FALSE(RELATE_MrAgnDel().insert());
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_EQ(m_sink.messages()[0].text, QStringLiteral("The agent A2 was deleted by another station."));
+    EXPECT_EQ(count(ACCESS_MrAgnDel()), 0);
+
+    // Inside one transaction: refused there too, and the transaction's other writes are the
+    // caller's to roll back.
+    ASSERT_TRUE(rt::logout(1, {&ACCESS_MrAgnDel().file(), &ACCESS_MrAgent().file(), &ACCESS_MrMark().file()}));
+    AGNDEL().AgentNumber = agent + 1;
+    EXPECT_FALSE(ACCESS_MrAgnDel().file().add());
+    EXPECT_EQ(ACCESS_MrAgnDel().file().errorText(), QStringLiteral("The market KM was deleted by another station."));
+    AGNDEL().MarketNumber = market + 1;
+    EXPECT_TRUE(ACCESS_MrAgnDel().file().add());
+    EXPECT_TRUE(rt::commit());
+    EXPECT_EQ(count(ACCESS_MrAgnDel()), 1);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// The references of each file's records, as the dictionary declares them, and how a record gone
+// is named to its user; see references.h. The checks themselves run in recordwrite.cpp.
+#include "runtime/records/references.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "runtime/core/filedescription.h"
+#include "runtime/core/language.h"
+#include "runtime/records/fieldvalue.h"
+#include "runtime/records/filedecl.h"
+
+namespace rt {
+
+namespace {
+
+struct RecordName
+{
+    QString english;
+    QString afrikaans;
+    int codeField = -1;
+};
+
+struct Registry
+{
+    std::mutex lock;
+    std::unordered_map<const FileDecl *, std::vector<Reference>> references;
+    std::unordered_map<const FileDecl *, RecordName> names;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+const FileDecl &original(const FileDecl &decl)
+{
+    return decl.aliasOf ? *decl.aliasOf : decl;
+}
+
+bool inOwnDatabase(const FileDecl &decl)
+{
+    return decl.kind == FileKind::Keyed && !decl.threadPrivate && !decl.diskNameSource
+           && !decl.diskName.contains(QLatin1Char('/')) && !decl.diskName.contains(QLatin1Char('\\'));
+}
+
+QString valueText(const FieldDecl &field, const unsigned char *record)
+{
+    return fieldValue(field, record).toString().trimmed();
+}
+
+} // namespace
+
+void addReference(const FileDecl &child, const FileDecl &parent,
+                  const std::vector<std::pair<QString, QString>> &pairs)
+{
+    if (!inOwnDatabase(child) || !inOwnDatabase(parent) || pairs.empty())
+        return;
+    Reference r;
+    r.parent = &parent;
+    for (const auto &[parentField, childField] : pairs) {
+        const int p = parent.fieldIndex(parentField);
+        const int c = child.fieldIndex(childField);
+        Q_ASSERT_X(p >= 0 && c >= 0, "rt::addReference", "unknown linking field");
+        if (p < 0 || c < 0)
+            return;
+        r.parentFields.push_back(p);
+        r.childFields.push_back(c);
+    }
+    Registry &reg = registry();
+    const std::lock_guard<std::mutex> hold(reg.lock);
+    std::vector<Reference> &list = reg.references[&child];
+    for (const Reference &have : list)
+        if (have.parent == r.parent && have.parentFields == r.parentFields && have.childFields == r.childFields)
+            return;
+    list.push_back(std::move(r));
+}
+
+void nameRecords(const FileDecl &parent, const QString &english, const QString &afrikaans,
+                 const QString &codeField)
+{
+    Registry &reg = registry();
+    const std::lock_guard<std::mutex> hold(reg.lock);
+    reg.names[&original(parent)] = RecordName{english, afrikaans, parent.fieldIndex(codeField)};
+}
+
+const std::vector<Reference> &referencesOf(const FileDecl &child)
+{
+    static const std::vector<Reference> none;
+    Registry &reg = registry();
+    const std::lock_guard<std::mutex> hold(reg.lock);
+    auto found = reg.references.find(&child);
+    // An alias's records are its file's, with the same fields.
+    if (found == reg.references.end() && child.aliasOf)
+        found = reg.references.find(child.aliasOf);
+    return found == reg.references.end() ? none : found->second;
+}
+
+QString referenceGoneText(const FileDecl &child, const Reference &reference, const unsigned char *record,
+                          const unsigned char *known)
+{
+    const FileDecl &parent = *reference.parent;
+    RecordName name;
+    {
+        Registry &reg = registry();
+        const std::lock_guard<std::mutex> hold(reg.lock);
+        const auto found = reg.names.find(&original(parent));
+        if (found != reg.names.end())
+            name = found->second;
+    }
+    QString noun = name.english.isEmpty() ? QString() : inLanguage(name.english, name.afrikaans);
+    if (noun.isEmpty()) {
+        noun = descriptionForUser(parent.description);
+        if (noun.size() > 1 && noun.at(1).isLower())
+            noun[0] = noun.at(0).toLower();
+    }
+    // What names the record: its code, where the record written or one read holds it; else the
+    // values the record written names it by.
+    QString identity;
+    for (size_t i = 0; i < reference.parentFields.size() && identity.isEmpty(); ++i)
+        if (reference.parentFields[i] == name.codeField)
+            identity = valueText(child.fields[size_t(reference.childFields[i])], record);
+    if (identity.isEmpty() && known && name.codeField >= 0)
+        identity = valueText(parent.fields[size_t(name.codeField)], known);
+    if (identity.isEmpty()) {
+        QStringList values;
+        for (const int f : reference.childFields)
+            values << valueText(child.fields[size_t(f)], record);
+        identity = inLanguage("number %1", "nommer %1").arg(values.join(QStringLiteral(", ")));
+    }
+    return inLanguage("The %1 %2 was deleted by another station.", "Die %1 %2 is deur 'n ander werkstasie geskrap.")
+        .arg(noun, identity);
+}
+
+} // namespace rt

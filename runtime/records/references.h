@@ -1,0 +1,71 @@
+// What a record refers to: the records of other files that its fields name (a grade's number in a
+// delivery line, an agent's code in a delivery address), as the dictionary declares them. Every
+// write of a record (an insert, a change, a bulk insert) checks inside its transaction that each
+// record it refers to is on file; one gone refuses the write with nothing written, the thread's
+// error status fileerror::ReferenceGone and a text naming the record gone as its user knows it
+// ("The grade G1 was deleted by another station."). A reference whose fields hold 0 or blanks is
+// none. Inside one transaction a record found once is not read again (the write lock keeps it).
+//
+// The dictionary declares them once for the process, before the first write:
+//
+//   rt::nameRecords(mrGrade(), "grade", "graad", "Grade:GradeCode");
+//   rt::addReference(mrDelND(), mrGrade(), {{"Grade:GradeNumber", "DelND:GradeNumber"}});
+//
+// A change checks only the references whose fields it changes: the others were on file when the
+// record was read, and the parents' delete rules keep them.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "runtime_export.h"
+
+namespace rt {
+
+struct FileDecl;
+
+// One reference of a file's records: the parent file and the pairs of linking fields.
+struct Reference
+{
+    const FileDecl *parent = nullptr;
+    std::vector<int> parentFields;
+    std::vector<int> childFields;
+};
+
+// Declares that records of `child` refer to a record of `parent` through the pairs (parent's
+// field, child's field). References to a file of another database (the shared files) and from a
+// thread's work file are not checked and are left out.
+ORVA_RUNTIME_EXPORT void addReference(const FileDecl &child, const FileDecl &parent,
+                                      const std::vector<std::pair<QString, QString>> &pairs);
+// How the user knows a record of `parent`: a noun in each language and the field that holds its
+// code ("grade", "graad", "Grade:GradeCode"); without it the file's description names it.
+ORVA_RUNTIME_EXPORT void nameRecords(const FileDecl &parent, const QString &english,
+                                     const QString &afrikaans, const QString &codeField);
+
+// The references of `child`'s records (empty when none are declared).
+ORVA_RUNTIME_EXPORT const std::vector<Reference> &referencesOf(const FileDecl &child);
+
+// While one lives, the calling thread's writes do not look for what their records refer to: for
+// writes that carry records as they stand (the children a relation rule moves with their parent,
+// which is written after them in the same frame), and for tests that must store records naming
+// nothing on file, as data from before may hold them.
+class ORVA_RUNTIME_EXPORT ReferencesNotChecked
+{
+public:
+    ReferencesNotChecked();
+    ~ReferencesNotChecked();
+    ReferencesNotChecked(const ReferencesNotChecked &) = delete;
+    ReferencesNotChecked &operator=(const ReferencesNotChecked &) = delete;
+};
+
+// "The grade G1 was deleted by another station." in the user's language: the record of
+// `reference.parent` that the values of `record` (a record of the child file) name. `known`, when
+// given, is a record of the parent file that holds the code (one read earlier); else the values
+// themselves name it.
+ORVA_RUNTIME_EXPORT QString referenceGoneText(const FileDecl &child, const Reference &reference,
+                                              const unsigned char *record,
+                                              const unsigned char *known = nullptr);
+
+} // namespace rt
