@@ -15,6 +15,7 @@
 #include "base/trade/packagingstock.h"
 #include "base/trade/paymententry.h"
 #include "base/trade/reconciliationdue.h"
+#include "runtime/core/errorhandler.h"
 #include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -45,11 +46,13 @@ DeleteResult gone()
     return {DeleteResult::Outcome::Gone, QString(), QString()};
 }
 
+// The standard refusal of a delete that a restricting file holds, naming that file as every other
+// refused delete does.
 DeleteResult referencedFrom(const QString &file)
 {
-    return refused(inLanguage(QStringLiteral("This record is referenced from the file %1. This record cannot be deleted while these references exist."),
-                              QStringLiteral("Daar word vanuit die lêer %1 na hierdie rekord verwys. Dit kan nie geskrap word solank daardie verwysings bestaan nie."))
-                       .arg(file));
+    rt::ErrorArgs args;
+    args.file = file;
+    return refused(rt::ErrorHandler().message(rt::ErrorId::RestrictDelete, args).text);
 }
 
 // Whether `file` holds a record whose first key component of `key` is set in its buffer by `set`.

@@ -170,6 +170,27 @@ Descriptions &descriptions()
 
 // Messages about records name their file as users know it; those about the file itself keep
 // the name that finds it on disk.
+// A file's description is mostly a whole noun phrase of its own ("The packaging file", "Die
+// verpakkingslêer"): put after "the file" it would read "the file The packaging file". Such a
+// description takes the place of the template's own "the file %File" (or "the %File file", "die
+// lêer %File"), its article in lower case; a bare name ("MrLand", "Land file") keeps the template's words.
+QString withFileNamedWhole(const QString &text, QString *file)
+{
+    static const QLatin1StringView Articles[] = {QLatin1StringView("The "), QLatin1StringView("Die ")};
+    static const char *const Phrases[] = {"the file %File", "the %File file", "die lêer %File"};
+    bool phrase = false;
+    for (const QLatin1StringView article : Articles)
+        phrase = phrase || file->startsWith(article);
+    if (!phrase)
+        return text;
+    QString out = text;
+    for (const char *p : Phrases)
+        out.replace(QString::fromUtf8(p), QStringLiteral("%File"));
+    if (out != text)
+        (*file)[0] = file->at(0).toLower();
+    return out;
+}
+
 bool namesFileByDescription(ErrorId id)
 {
     switch (id) {
@@ -279,10 +300,13 @@ ErrorMessage ErrorHandler::message(ErrorId id, const ErrorArgs &args) const
     m.kind = s.kind;
     m.title = QString::fromUtf8(s.title);
     ErrorArgs named = args;
-    if (namesFileByDescription(id))
+    QString text = QString::fromUtf8(s.text);
+    if (namesFileByDescription(id)) {
         named.file = descriptionForUser(fileDescription(args.file));
-    m.text = fill(QString::fromUtf8(s.text), named);
-    m.m_lines = fill(QString::fromUtf8(s.text).replace(u'|', u'\n'), named);
+        text = withFileNamedWhole(text, &named.file);
+    }
+    m.text = fill(text, named);
+    m.m_lines = fill(text.replace(u'|', u'\n'), named);
     m.procedure = d->procedure;
     m.file = args.file;
     return m;

@@ -121,6 +121,43 @@ TEST(ErrorHandler, MessagesNameTheFileByItsDescriptionInTheProgramsLanguage)
     }
 }
 
+// A description that is a whole noun phrase ("The packaging file") stands in the sentence as one:
+// "referenced from the packaging file", never "from the file The packaging file", in both languages.
+TEST(ErrorHandler, ADescriptionWithItsOwnArticleIsNotNamedAFileTwice)
+{
+    struct Restore
+    {
+        ~Restore()
+        {
+            rt::setPictureLanguage(1);
+            rt::setFileDescription(QStringLiteral("MrPhrased"), QString());
+        }
+    } restore;
+    rt::setFileDescription(QStringLiteral("MrPhrased"), QStringLiteral("The packaging file"));
+    rt::setAfrikaansDescription(QStringLiteral("The packaging file"), QStringLiteral("Die verpakkingslêer"));
+    rt::ErrorHandler handler;
+    rt::ErrorArgs args;
+    args.file = QStringLiteral("MrPhrased");
+    const struct { int language; ErrorId id; const char *text; } cases[] = {
+        {1, ErrorId::RestrictDelete,
+         "This record is referenced from the packaging file. This record cannot be deleted while these references exist."},
+        {1, ErrorId::ChildrenChanged,
+         "The records of the packaging file that go with this record were changed at another window or station since "
+         "they were read. Nothing was deleted: look at the record again and try again."},
+        {2, ErrorId::RestrictDelete,
+         "Daar word na hierdie rekord verwys vanuit die verpakkingslêer. Hierdie rekord kan nie geskrap word "
+         "solank daardie verwysings bestaan nie."},
+        {2, ErrorId::ChildrenChanged,
+         "Die rekords van die verpakkingslêer wat saam met hierdie rekord gaan, is by 'n ander venster of werkstasie "
+         "verander nadat hulle gelees is. Niks is geskrap nie: kyk weer na die rekord en probeer weer."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        rt::setPictureLanguage(c.language);
+        EXPECT_EQ(handler.message(c.id, args).text, QString::fromUtf8(c.text));
+    }
+}
+
 TEST(ErrorHandler, ReportShowsThroughTheSinkAndSetsTheThreadStatus)
 {
     DefaultSinkGuard guard;
