@@ -35,6 +35,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/browse.h"
@@ -177,6 +178,8 @@ private:
     bool lookUp(int code);
     void showCodes();
     void showDescriptions();
+    quint32 heldNumber(int code) const;
+    QString replacedText(int code, const QString &typed) const;
     void sourceFields();
     // The pack store's entry and its look-up button, on or off together.
     void enableStore(bool on);
@@ -198,6 +201,7 @@ private:
     double m_carried = 0;   // the quantity the next line of the series starts with
     QByteArray m_read;      // a changed line as the form read it, and its place in the file
     qint64 m_readAt = 0;
+    QString m_chosen[CodeCount];   // the code whose record the line's number was taken from, per entry
 };
 
 // The code entry's record: read by its code key (count and pack by their crop too).
@@ -308,6 +312,13 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
     }
     const QString crop = w.value(entryOf(CropCode)).toString().trimmed();
     const QString pack = w.value(entryOf(PackCode)).toString().trimmed();
+    const quint32 held = heldNumber(code);
+    // What names the record: its code, and for a pack or count the crop (and pack) it is of.
+    const auto namedBy = [&](const QString &c) {
+        return code == PackCode    ? crop + QLatin1Char('\n') + c
+               : code == CountCode ? crop + QLatin1Char('\n') + pack + QLatin1Char('\n') + c
+                                   : c;
+    };
     bool found = false;
     if (code == CountCode) {
         ACCESS_MrCount().file().clearBuffer();
@@ -389,7 +400,49 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
     default: break;
     }
     showDescriptions();
+    // The same code now names another record than the one the line took: the one chosen was
+    // deleted at another station and its code entered again. Said before anything is saved; the
+    // form shows the record the code names now.
+    if (held != 0 && heldNumber(code) != held && namedBy(typed).compare(m_chosen[code], Qt::CaseInsensitive) == 0) {
+        rt::message(replacedText(code, typed), inLanguage("Record was not saved", "Rekord is nie gestoor nie"),
+                    rt::MessageIcon::Exclamation);
+        w.select(entry);
+        return false;
+    }
+    m_chosen[code] = namedBy(typed);
     return true;
+}
+
+quint32 EditDeliveryDetailWindow::heldNumber(int code) const
+{
+    switch (code) {
+    case LandCode: return DELND().LandNumber;
+    case StoreCode: return DELND().StoreNumber;
+    case CropCode: return DELND().CropNumber;
+    case VarietyCode: return DELND().VarietyNumber;
+    case GradeCode: return DELND().GradeNumber;
+    case PackCode: return DELND().PackNumber;
+    case CountCode: return quint32(DELND().CountNumber);
+    default: return 0;
+    }
+}
+
+// "The grade G1 was deleted by another station.", as the record layer names a record gone; the
+// entry's prompt names it where the layer has no noun for its file.
+QString EditDeliveryDetailWindow::replacedText(int code, const QString &typed) const
+{
+    rt::FileManager *const parents[CodeCount] = {&ACCESS_MrLand(), &ACCESS_MrPStore(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
+                                                 &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount()};
+    const rt::FileDecl &lines = ACCESS_MrDelND().file().decl();
+    const rt::RecordFile &parent = parents[code]->file();
+    for (const rt::Reference &r : rt::referencesOf(lines))
+        if (r.parent == &parent.decl())
+            return rt::referenceGoneText(lines, r, reinterpret_cast<const unsigned char *>(&DELND()), parent.buffer());
+    QString field = m_window->text(entryOf(code) - 1).remove(QLatin1Char('&'));
+    field = field.left(field.indexOf(QLatin1String(".:")) < 0 ? field.size() : field.indexOf(QLatin1String(".:"))).trimmed();
+    return inLanguage("The %1 %2 was changed or deleted by another station.",
+                      "Die %1 %2 is deur 'n ander werkstasie verander of geskrap.")
+        .arg(field, typed);
 }
 
 void EditDeliveryDetailWindow::clearCode(int code)
@@ -509,6 +562,15 @@ void EditDeliveryDetailWindow::showCodes()
          [] { return textOf(CNT().CountCode); });
     show(CropCode, ACCESS_MrCrop(), CROP_CROPNUMBERKEY, [&] { CROP().CropNumber = line.CropNumber; },
          [] { return textOf(CROP().CropCode); });
+    // The records shown are the ones the line took.
+    const QString crop = w.value(entryOf(CropCode)).toString().trimmed();
+    const QString pack = w.value(entryOf(PackCode)).toString().trimmed();
+    for (int code = 0; code < CodeCount; ++code) {
+        const QString shown = w.value(entryOf(code)).toString().trimmed();
+        m_chosen[code] = code == PackCode    ? crop + QLatin1Char('\n') + shown
+                         : code == CountCode ? crop + QLatin1Char('\n') + pack + QLatin1Char('\n') + shown
+                                             : shown;
+    }
 }
 
 // The descriptions beside the codes, read by the numbers the line holds.

@@ -1760,6 +1760,70 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeAnotherStationDeletedWhileItsSa
     ASSERT_TRUE(waitEnded());
 }
 
+// The line form's codes are typed; before its OK another station deletes grade 1A and enters 1A
+// again (a new record, under a new number). OK does not take the new 1A in place of the one chosen:
+// it says the grade chosen is gone, in Afrikaans, and saves nothing; the form then shows the grade
+// 1A names now, and a second OK saves the line with it.
+TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeEnteredAgainUnderItsCodeAfterItWasChosen)
+{
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    rt::Window *form = nullptr;
+    rt::Window *lineForm = newNoteLine(notes, &form);
+    ASSERT_TRUE(lineForm);
+    enter(lineForm, line::Crop, QStringLiteral("APL"));
+    enter(lineForm, line::Grade, QStringLiteral("1A"));
+    enter(lineForm, line::Pack, QStringLiteral("CT"));
+    enter(lineForm, line::Count, QStringLiteral("100"));
+    lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+    quint32 first = 0;
+    quint32 again = 0;
+    bool done = false;
+    ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+        EXPECT_TRUE(RELATE_MrGrade().open());
+        ACCESS_MrGrade().file().clearBuffer();
+        setText(GRADE().GradeCode, "1A");
+        EXPECT_TRUE(ACCESS_MrGrade().tryFetch(GRADE_GRADECODEKEY));
+        first = GRADE().GradeNumber;
+        const MrGradeRecord was = GRADE();
+        EXPECT_TRUE(RELATE_MrGrade().deleteRecord());
+        ACCESS_MrGrade().primeRecord();
+        setText(GRADE().GradeCode, "1A");
+        setText(GRADE().Description, "Klas Een Nuut");
+        GRADE().CropNumber = was.CropNumber;
+        EXPECT_TRUE(ACCESS_MrGrade().insert());
+        again = GRADE().GradeNumber;
+        RELATE_MrGrade().close();
+        done = true;
+    }));
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_NE(first, again);
+    GLO_LANGUAGENO() = 2;
+    rt::setPictureLanguage(2);
+    const int shown = m_boxes.count();
+    lineForm->post(rt::Event::Accepted, line::Ok);
+    const bool told = waitFor([&] { return m_boxes.count() > shown; });
+    settle();
+    GLO_LANGUAGENO() = 1;
+    rt::setPictureLanguage(1);
+    ASSERT_TRUE(told) << "the line was saved: " << storedLines().size();
+    EXPECT_TRUE(m_boxes.shown().last().contains(QStringLiteral("Die graad 1A is deur 'n ander werkstasie geskrap.")))
+        << m_boxes.shown().last().toStdString();
+    EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(storedLines().empty());
+    ASSERT_TRUE(lineForm->isOpen());
+    // Told, the user sees the grade 1A names now; OK again saves the line with it.
+    lineForm->post(rt::Event::Accepted, line::Ok);
+    ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
+    EXPECT_EQ(storedLines()[0].GradeNumber, again);
+    lineForm->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, note::Cancel);
+    ASSERT_TRUE(back(notes));
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
 // Note N6 with its line, highlighted in the notes list. Delete asks; while the question is up
 // another station adds a line of 4 to N6 through a connection of its own. Yes deletes nothing:
 // N6 and both lines stay, and the user is told why. Asked again, with both lines read, N6 goes.
