@@ -64,7 +64,7 @@ constexpr struct
     {"System spesifications", "Stelselspesifikasies"},
     {"The summaries file - is a temporary file", "Die opsommingslêer ('n tydelike lêer)"},
     {"The delivery notes header file", "Die afleweringsbrief-opskriflêer"},
-    {"The delivery notes detail file", "Die afleweringsnotabesonderhedelêer"},
+    {"The delivery notes detail file", "Die afleweringsbriefbesonderhedelêer"},
     {"The sales advices file", "Die verkoopadvieslêer"},
     {"The payments header file", "Die betalings-opskriflêer"},
     {"The Payments detail file", "Die betalingsbesonderhedelêer"},
