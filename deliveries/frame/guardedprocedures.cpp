@@ -5,10 +5,12 @@
 
 #include <iterator>
 
+#include "base/dictionary/globals.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/security/guardedprocedures.h"
+#include "runtime/ui/message.h"
 
 namespace zrv05 {
 namespace {
@@ -51,11 +53,17 @@ void registerGuardedProcedures()
 
 void reportTransactionError(const QString &reason)
 {
-    // A write refused before it began (the session's user was removed) or for a record another
-    // station changed says why whole.
+    // A change refused because another station changed or deleted the record meanwhile is no
+    // fault of the transaction: the words of the case are said whole, as a warning.
     const int code = rt::ThreadContext::current().errorCode();
-    const bool refused = code == rt::fileerror::AccessDenied || code == rt::fileerror::ChangedByOther
-                         || code == rt::fileerror::ReferenceGone;
+    if (code == rt::fileerror::ChangedByOther) {
+        rt::beep();
+        (void)rt::message(reason, zrv01::inAfrikaans() ? QStringLiteral("Waarskuwing!") : QStringLiteral("Warning!"),
+                          rt::MessageIcon::Exclamation);
+        return;
+    }
+    // A write refused before it began (the session's user was removed) says why whole.
+    const bool refused = code == rt::fileerror::AccessDenied || code == rt::fileerror::ReferenceGone;
     zrv01::reportTransactionError(refused ? reason : reason.left(ReasonWidth));
 }
 

@@ -722,11 +722,14 @@ bool EditDeliveryDetailWindow::save(double typed)
             // it meanwhile (sold, income) stays, and only what this form changed is written.
             DELND() = line;
             written = rt::takeStoredChanges(file, m_readAt, m_read);
-            if (!written && file.errorCode() == rt::fileerror::NotFound)
+            if (!written && file.errorCode() == rt::fileerror::NotFound) {
                 why = inLanguage("Another station deleted this line, so your entries cannot be saved to it. Choose "
                                  "Cancel to close the form.",
                                  "'n Ander werkstasie het hierdie lyn geskrap, dus kan u inskrywings nie daarin gestoor "
                                  "word nie. Kies Kanselleer om die vorm toe te maak.");
+                // A refusal of the change by another station, said as such.
+                rt::ThreadContext::current().setError(rt::fileerror::ChangedByOther, why, file.label());
+            }
             written = written && ACCESS_MrDelND().tryUpdate();
             if (written)
                 line = DELND();

@@ -3,6 +3,7 @@
 // whole), a new note cancelled (its number and its lines' packaging given back), the lists of the
 // browse, pallet movements that need a pallet type and a date, and Enter in a line's code entries.
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/deliveryprocedures.h"
 #include "deliveries/notes/deliverydeletes.h"
+#include "deliveries/sales/advicerules.h"
 #include "deliveries/tests/notedelete.h"
 #include "deliveries/tests/otherstation.h"
 #include "deliveries/tests/paymentstation.h"
@@ -300,6 +302,9 @@ protected:
     rt::Window *notesOverN6(int lines = 1);
 
     MessageBoxes m_boxes;
+    // What another station does to a line while its change form is open here.
+    enum class Meanwhile { AdviceWrittenStraight, AdviceEntered, LineDeleted };
+    void lineChangedMeanwhile(Meanwhile meanwhile);
     Seeded m_seeded;
 };
 
@@ -1382,8 +1387,26 @@ TEST_F(DeliveryWindows, TheNotesTotalsAddTheRowsOfTheTabAndItsLimitToTheCent)
 namespace {
 
 // Line of D3 (loaded 100) open in its form; meanwhile another station's sales advice posts 70 sold
-// for 640.00 to it. OK with 12 loaded writes 12 and leaves the advice's sold and income on the line.
+// for 640.00 to it, written straight into the data set or entered through the advice rule, which
+// re-posts the line and its note. OK with 12 loaded writes 12 and leaves the advice's sold and
+// income on the line.
 TEST_F(DeliveryWindows, ALineChangedInItsFormKeepsWhatAnAdviceAtAnotherStationPostedToIt)
+{
+    lineChangedMeanwhile(Meanwhile::AdviceWrittenStraight);
+}
+
+TEST_F(DeliveryWindows, ALineChangedInItsFormKeepsWhatAnAdviceEnteredAtAnotherStationPostedToIt)
+{
+    lineChangedMeanwhile(Meanwhile::AdviceEntered);
+}
+
+// The line deleted meanwhile: OK says so once, whole, as a warning, and the form stays for Cancel.
+TEST_F(DeliveryWindows, ALineChangedInItsFormThatAnotherStationDeletedSaysSoWhole)
+{
+    lineChangedMeanwhile(Meanwhile::LineDeleted);
+}
+
+void DeliveryWindows::lineChangedMeanwhile(Meanwhile meanwhile)
 {
     start([this] {
         m_seeded = seed();
@@ -1413,11 +1436,52 @@ TEST_F(DeliveryWindows, ALineChangedInItsFormKeepsWhatAnAdviceAtAnotherStationPo
     ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
     rt::Window *lineForm = open(form, note::LineChange);
     ASSERT_TRUE(lineForm);
-    otherStationWrites("INSERT INTO MRSADV (DNNumber, ItemAutoNumber, QtySold, SalesIncome) "
-                       "SELECT DNNumber, ItemAutoNumber, 70, 640 FROM MRDELND");
-    otherStationWrites("UPDATE MRDELND SET QtySold = 70, SalesIncome = 640, QtyShort = 30");
+    if (meanwhile == Meanwhile::LineDeleted) {
+        otherStationWrites("DELETE FROM MRDELND");
+    } else if (meanwhile == Meanwhile::AdviceWrittenStraight) {
+        otherStationWrites("INSERT INTO MRSADV (DNNumber, ItemAutoNumber, QtySold, SalesIncome) "
+                           "SELECT DNNumber, ItemAutoNumber, 70, 640 FROM MRDELND");
+        otherStationWrites("UPDATE MRDELND SET QtySold = 70, SalesIncome = 640, QtyShort = 30");
+    } else {
+        // Station B, a procedure thread with a connection of its own, adds the advice in its
+        // sales advices on the line.
+        bool posted = false;
+        ASSERT_TRUE(rt::ProcedureThreads::start([&posted] {
+            for (rt::FileManager *f : {&ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+                EXPECT_TRUE(f->open());
+            ACCESS_MrDelND().file().set(DELND_ITEMAUTONUMBERKEY);
+            EXPECT_TRUE(ACCESS_MrDelND().next());
+            ACCESS_MrSAdv().primeRecord();
+            std::memcpy(SADV().DNNumber, DELND().DNNumber, sizeof SADV().DNNumber);
+            SADV().ItemAutoNumber = DELND().ItemAutoNumber;
+            SADV().QtySold = 70;
+            SADV().SalesIncome = 640;
+            SADV().PriceSold = 640.0 / 70;
+            EXPECT_TRUE(zrv05::writeAdviceRow(0));
+            for (rt::FileManager *f : {&ACCESS_MrSAdv(), &ACCESS_MrDelND(), &ACCESS_MrDelNH()})
+                f->close();
+            posted = true;
+        }));
+        ASSERT_TRUE(waitFor([&] { return posted; }));
+    }
+    const int shown = m_boxes.count();
     lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromInt(12)));
     lineForm->post(rt::Event::Accepted, line::Ok);
+    if (meanwhile == Meanwhile::LineDeleted) {
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() == shown + 1; }));
+        EXPECT_EQ(m_boxes.shown().last().toStdString(),
+                  "Warning!: Another station deleted this line, so your entries cannot be saved to it. Choose "
+                  "Cancel to close the form.");
+        lineForm->post(rt::Event::Accepted, line::Cancel);
+        ASSERT_TRUE(back(form));
+        EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
+        EXPECT_TRUE(storedLines().empty());
+        form->post(rt::Event::Accepted, note::Cancel);
+        ASSERT_TRUE(back(notes));
+        notes->post(rt::Event::Accepted, notes->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+        return;
+    }
     ASSERT_TRUE(back(form));
     const std::vector<MrDelNDRecord> lines = storedLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -1425,6 +1489,7 @@ TEST_F(DeliveryWindows, ALineChangedInItsFormKeepsWhatAnAdviceAtAnotherStationPo
     EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtySold), 70);
     EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].SalesIncome), 640);
     EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtyShort), -58);   // loaded less what the advice accounts for
+    EXPECT_EQ(m_boxes.count(), shown) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
     form->post(rt::Event::Accepted, note::Cancel);
     ASSERT_TRUE(back(notes));
     notes->post(rt::Event::Accepted, notes->number("?Close"));

@@ -1,6 +1,7 @@
 // The update form and the numbering of new records (see updateform.h).
 #include "runtime/ui/updateform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -136,14 +137,39 @@ void removeReservedRecord(RelationManager &relate, qint64 position, const QByteA
         reservations().positions.erase(&file);
 }
 
+namespace {
+
+// True when the file has an auto-number key and `a` and `b` carry the same number in it.
+bool sameAutoNumber(const FileDecl &decl, const QByteArray &a, const QByteArray &b)
+{
+    for (const KeyDecl &k : decl.keys)
+        if (k.autoNumber)
+            return std::all_of(k.components.begin(), k.components.end(), [&](const KeyComponent &c) {
+                const FieldDecl &f = decl.fields[size_t(c.field)];
+                return std::memcmp(a.constData() + f.offset, b.constData() + f.offset, size_t(f.size)) == 0;
+            });
+    return false;
+}
+
+} // namespace
+
 bool takeStoredChanges(RecordFile &file, qint64 position, const QByteArray &read)
 {
     if (position <= 0 || read.size() != file.decl().recordSize)
         return false;
     const QByteArray entries = bufferOf(file);
     const QByteArray memo = file.memo();
-    if (!file.getPosition(position, read))
+    // A record with an auto-number is the one read when its number at that place is as read: no
+    // number is given twice, and a figure that another station's rule changed does not make it
+    // another record, though a key orders by it (a line's average income, which a sales advice
+    // posts). A record without one is known by its keys (sameRecord).
+    if (!file.getPosition(position))
         return false;   // the buffer and the current record as they were
+    if (!sameAutoNumber(file.decl(), read, bufferOf(file)) && !file.getPosition(position, read)) {
+        std::memcpy(file.buffer(), entries.constData(), size_t(entries.size()));
+        file.setMemo(memo);
+        return false;
+    }
     const QByteArray stored = bufferOf(file);
     std::memcpy(file.buffer(), entries.constData(), size_t(entries.size()));
     keepOthersChanges(file.decl(), read, stored, file.buffer());

@@ -178,8 +178,9 @@ ORVA_RUNTIME_EXPORT void removeReservedRecord(RelationManager &relate, qint64 po
 // For a form whose write of its own reads its record again inside the write's transaction (a
 // delivery line, written with the stock and transport it moves): the buffer holds what the user
 // made of `read`, the record as the form read it at `position`. The record on file there is
-// found again by what identifies it (sameRecord), and every field the form left as read takes
-// what is stored now, so that the put() that follows writes only the form's own changes over
+// found again by its auto-number (or, without one, by what identifies it: sameRecord), and every
+// field the form left as read takes what is stored now, so that the put() that follows writes
+// only the form's own changes over
 // what another station's rule stored meanwhile (a sales advice's sold and income on its line).
 // False, with the buffer as it was, when the record is gone (NotFound: another station deleted
 // it, or another record took its place) or could not be read.
