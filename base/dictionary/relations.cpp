@@ -397,8 +397,7 @@ QString codeFieldOf(const rt::FileDecl &decl)
 // a grid or a rule. They are those of the delivery line's land and grade, an advice's line, and
 // every record a master-data grid or form takes its parent from its list for: a land's farm, a
 // grade's and a variety's crop, a delivery address's agent and market, a market deduction's
-// market, crop, VAT code and account, an account's VAT code. A transport cost's parents are not
-// yet: the tariff form's batch write is refused by them and is still to be traced.
+// market, crop, VAT code and account, a transport cost's parents, an account's VAT code.
 // The other relations are left to their parents' delete rules: stores of older data hold
 // children naming nothing on file (pallets of a variety or reconciliation no longer kept), and
 // the flows writing them (pallets, lines from pallets, the close-off's history) have yet to be
@@ -414,7 +413,8 @@ const CheckedReference kChecked[] = {
     {F::MrFarm, F::MrLand},   {F::MrAgent, F::MrAgnDel}, {F::MrMark, F::MrAgnDel},
     {F::MrCrop, F::MrGrade},  {F::MrCrop, F::MrCropV},
     {F::MrMark, F::MrMDed},   {F::MrCrop, F::MrMDed},   {F::MrVat, F::MrMDed},   {F::MrAccs, F::MrMDed},
-    {F::MrVat, F::MrAccs},
+    {F::MrVat, F::MrTranCo},  {F::MrMark, F::MrTranCo}, {F::MrTrans, F::MrTranCo}, {F::MrCrop, F::MrTranCo},
+    {F::MrPack, F::MrTranCo}, {F::MrVat, F::MrAccs},
 };
 
 bool checked(const RelationDecl &r)

@@ -278,7 +278,8 @@ TEST_F(ReferencesTest, ARecordDeletedAndEnteredAgainUnderItsCodeIsNotTheOneChose
 } // namespace
 
 // The grids and forms that take a record's parent from their list: a market deduction's account
-// ("AC2", deleted while "Levies" is typed in its place), a grade's and a variety's crop. The
+// ("AC2", deleted while "Levies" is typed in its place), a grade's and a variety's crop, a
+// transport cost's transporter. The
 // other station deletes the parent after this one read it; the child is refused naming the
 // parent by its own file's noun, in the user's language, and nothing is written.
 TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
@@ -292,6 +293,11 @@ TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
     const qint32 account = ACCS().AccNumber;
     const MrAccsRecord accountAsRead = ACCS();
     const MrCropRecord cropAsRead = CROP();
+    ASSERT_TRUE(ACCESS_MrTrans().useFile());
+    ACCESS_MrTrans().primeRecord();
+    setText(TRANS().TransportCode, "T1");
+    ASSERT_TRUE(ACCESS_MrTrans().insert());
+    const MrTransRecord transporterAsRead = TRANS();
 
     m_other.enter();
     MrAccsRecord a{};
@@ -305,6 +311,9 @@ TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
     MrCropRecord c{};
     c.CropNumber = crop;
     ASSERT_TRUE(deleteWhere(RELATE_MrCrop(), CROP(), CROP_CROPNUMBERKEY, c));
+    MrTransRecord t{};
+    t.TransportNumber = transporterAsRead.TransportNumber;
+    ASSERT_TRUE(deleteWhere(RELATE_MrTrans(), TRANS(), TRANS_TRANSPORTNUMBERKEY, t));
     m_thread.enter();
 
     struct Case
@@ -330,6 +339,10 @@ TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
              CROPV().CropNumber = crop;
              CROP() = cropAsRead;
          }, "The crop C1 was deleted by another station.", "Die gewas C1 is deur 'n ander werkstasie geskrap."},
+        {"transport cost", RELATE_MrTranCo(), [&] {
+             TRCO().TransportNumber = transporterAsRead.TransportNumber;
+             TRANS() = transporterAsRead;
+         }, "The transporter T1 was deleted by another station.", "Die vervoerder T1 is deur 'n ander werkstasie geskrap."},
     };
     for (const qint16 language : {1, 2}) {
         rt::languageNumber() = language;
