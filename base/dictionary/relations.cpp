@@ -392,10 +392,16 @@ QString codeFieldOf(const rt::FileDecl &decl)
     return text;
 }
 
-// The references checked where a record is written: those under which a record written for a
-// parent another station deleted (or deleted and entered again) is saved into the wrong place by
-// a form, a grid or a rule: a line's land and grade, an advice's line, a land's farm, a delivery
-// address's agent and market.
+// The references checked where a record is written: a record written for a parent another
+// station deleted (or deleted and entered again) would be saved under the wrong parent by a form,
+// a grid or a rule. They are those of the delivery line's land and grade, an advice's line, and
+// every record a master-data grid or form takes its parent from its list for: a land's farm, a
+// grade's and a variety's crop, a delivery address's agent and market, a market deduction's
+// market, crop, VAT code and account, a transport cost's parents, an account's VAT code.
+// The other relations are left to their parents' delete rules: stores of older data hold
+// children naming nothing on file (pallets of a variety or reconciliation no longer kept), and
+// the flows writing them (pallets, lines from pallets, the close-off's history) have yet to be
+// shown to write each parent before its children.
 struct CheckedReference
 {
     FileId parent;
@@ -405,6 +411,10 @@ struct CheckedReference
 const CheckedReference kChecked[] = {
     {F::MrLand, F::MrDelND},  {F::MrGrade, F::MrDelND}, {F::MrDelND, F::MrSAdv},
     {F::MrFarm, F::MrLand},   {F::MrAgent, F::MrAgnDel}, {F::MrMark, F::MrAgnDel},
+    {F::MrCrop, F::MrGrade},  {F::MrCrop, F::MrCropV},
+    {F::MrMark, F::MrMDed},   {F::MrCrop, F::MrMDed},   {F::MrVat, F::MrMDed},   {F::MrAccs, F::MrMDed},
+    {F::MrVat, F::MrTranCo},  {F::MrMark, F::MrTranCo}, {F::MrTrans, F::MrTranCo}, {F::MrCrop, F::MrTranCo},
+    {F::MrPack, F::MrTranCo}, {F::MrVat, F::MrAccs},
 };
 
 bool checked(const RelationDecl &r)
@@ -424,6 +434,8 @@ void detail::declareReferences()
         for (const RecordNoun &n : kNouns)
             rt::nameRecords(fileDecl(n.file), QString::fromUtf8(n.english), QString::fromUtf8(n.afrikaans),
                             n.code ? QString::fromLatin1(n.code) : codeFieldOf(fileDecl(n.file)));
+        // addReference also leaves out those to or from a file outside the data set's own
+        // database and the thread's work file.
         for (const RelationDecl &r : kRelations) {
             if (!checked(r))
                 continue;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <tuple>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "base/dictionary/agentfiles.h"
@@ -15,6 +17,7 @@
 #include "base/trade/pricingrules.h"
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
+#include "runtime/records/references.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -278,6 +281,10 @@ TEST_F(PaymentRules, AutoCostsFollowTheMarketsRowsPerAccountAndDoNotDoubleOnASec
         setText(MDED().VatStatus, r.status);
         MDED().DeductType = r.deductType;
         MDED().SequenceNumber = ++sequence;
+        // Account 9999 is on no file, as a market's rows from before may name.
+        std::optional<rt::ReferencesNotChecked> fromBefore;
+        if (r.account == 9999)
+            fromBefore.emplace();
         ASSERT_TRUE(ACCESS_MrMDed().insert());
     }
     ACCESS_MrDelNH().primeRecord();

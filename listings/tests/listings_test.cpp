@@ -22,6 +22,7 @@
 #include "base/services/reportprocedure.h"
 #include "listings/agentlists.h"
 #include "listings/zrv02library.h"
+#include "runtime/records/references.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fixedstring.h"
@@ -52,6 +53,8 @@ void add(rt::FileManager &file, Fill fill)
     ASSERT_TRUE(file.open());
     file.primeRecord();
     fill();
+    // The lists print rows as stored, parents on file or not (a delivery address of no agent).
+    const rt::ReferencesNotChecked asStored;
     ASSERT_TRUE(file.insert()) << file.label().toStdString();
     file.close();
 }

@@ -13,6 +13,7 @@
 
 #include "base/dictionary/dictionary.h"
 #include "base/dictionary/tradefiles.h"
+#include "runtime/records/references.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/testsupport/tempdir.h"
@@ -33,6 +34,8 @@ void add(FileId id, const std::function<void(Record &)> &fill)
     ASSERT_TRUE(f.open());
     f.clearBuffer();
     fill(rec);
+    // Advices and costs are stored as they stand, their delivery lines on file or not.
+    const rt::ReferencesNotChecked asStored;
     ASSERT_TRUE(f.add()) << f.label().toStdString() << " " << f.errorText().toStdString();
 }
 

@@ -138,9 +138,10 @@ struct RecordFile::Private
     // holds its connection and are forgotten when it closes.
     QHash<quint32, sqlite3_stmt *> statements;
     enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet, InsertMany, NumberGiven, NoteGiven, ReferenceFound };
+    // The kind takes the low five bits (there are more than fifteen kinds), the key the next eight.
     static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
     {
-        return quint32(kind) | (quint32(key + 1) << 4) | (extra << 12);
+        return quint32(kind) | (quint32(key + 1) << 5) | (extra << 13);
     }
     template<typename Build>
     records::Statement cached(quint32 code, Build build)

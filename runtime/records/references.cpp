@@ -82,7 +82,9 @@ void nameRecords(const FileDecl &parent, const QString &english, const QString &
 {
     Registry &reg = registry();
     const std::lock_guard<std::mutex> hold(reg.lock);
-    reg.names[&original(parent)] = RecordName{english, afrikaans, parent.fieldIndex(codeField)};
+    // Named by the file as declared: an alias (the sales accounts of the accounts file) may have
+    // a noun of its own; without one it is named as its file.
+    reg.names[&parent] = RecordName{english, afrikaans, parent.fieldIndex(codeField)};
 }
 
 const std::vector<Reference> &referencesOf(const FileDecl &child)
@@ -105,7 +107,9 @@ QString referenceGoneText(const FileDecl &child, const Reference &reference, con
     {
         Registry &reg = registry();
         const std::lock_guard<std::mutex> hold(reg.lock);
-        const auto found = reg.names.find(&original(parent));
+        auto found = reg.names.find(&parent);
+        if (found == reg.names.end())
+            found = reg.names.find(&original(parent));
         if (found != reg.names.end())
             name = found->second;
     }

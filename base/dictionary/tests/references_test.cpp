@@ -276,3 +276,89 @@ TEST_F(ReferencesTest, ARecordDeletedAndEnteredAgainUnderItsCodeIsNotTheOneChose
 }
 
 } // namespace
+
+// The grids and forms that take a record's parent from their list: a market deduction's account
+// ("AC2", deleted while "Levies" is typed in its place), a grade's and a variety's crop, a
+// transport cost's transporter. The
+// other station deletes the parent after this one read it; the child is refused naming the
+// parent by its own file's noun, in the user's language, and nothing is written.
+TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
+{
+    const quint32 crop = addCrop("C1");
+    ASSERT_TRUE(ACCESS_MrAccs().useFile());
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, "AC2");
+    setText(ACCS().Description, "Commission");
+    ASSERT_TRUE(ACCESS_MrAccs().insert());
+    const qint32 account = ACCS().AccNumber;
+    const MrAccsRecord accountAsRead = ACCS();
+    const MrCropRecord cropAsRead = CROP();
+    ASSERT_TRUE(ACCESS_MrTrans().useFile());
+    ACCESS_MrTrans().primeRecord();
+    setText(TRANS().TransportCode, "T1");
+    ASSERT_TRUE(ACCESS_MrTrans().insert());
+    const MrTransRecord transporterAsRead = TRANS();
+
+    m_other.enter();
+    MrAccsRecord a{};
+    a.AccNumber = account;
+    ASSERT_TRUE(deleteWhere(RELATE_MrAccs(), ACCS(), ACCS_ACCNUMBERKEY, a));
+    ASSERT_TRUE(ACCESS_MrAccs().useFile());
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, "LEV");
+    setText(ACCS().Description, "Levies");
+    ASSERT_TRUE(ACCESS_MrAccs().insert());
+    MrCropRecord c{};
+    c.CropNumber = crop;
+    ASSERT_TRUE(deleteWhere(RELATE_MrCrop(), CROP(), CROP_CROPNUMBERKEY, c));
+    MrTransRecord t{};
+    t.TransportNumber = transporterAsRead.TransportNumber;
+    ASSERT_TRUE(deleteWhere(RELATE_MrTrans(), TRANS(), TRANS_TRANSPORTNUMBERKEY, t));
+    m_thread.enter();
+
+    struct Case
+    {
+        const char *child;
+        rt::RelationManager &relate;
+        std::function<void()> fill;
+        const char *english;
+        const char *afrikaans;
+    };
+    const std::vector<Case> cases{
+        {"market deduction", RELATE_MrMDed(), [&] {
+             MDED().AccNumber = account;
+             ACCS() = accountAsRead;
+         }, "The account AC2 was deleted by another station.", "Die rekening AC2 is deur 'n ander werkstasie geskrap."},
+        {"grade", RELATE_MrGrade(), [&] {
+             setText(GRADE().GradeCode, "G1");
+             GRADE().CropNumber = crop;
+             CROP() = cropAsRead;
+         }, "The crop C1 was deleted by another station.", "Die gewas C1 is deur 'n ander werkstasie geskrap."},
+        {"variety", RELATE_MrCropV(), [&] {
+             setText(CROPV().VarietyCode, "V1");
+             CROPV().CropNumber = crop;
+             CROP() = cropAsRead;
+         }, "The crop C1 was deleted by another station.", "Die gewas C1 is deur 'n ander werkstasie geskrap."},
+        {"transport cost", RELATE_MrTranCo(), [&] {
+             TRCO().TransportNumber = transporterAsRead.TransportNumber;
+             TRANS() = transporterAsRead;
+         }, "The transporter T1 was deleted by another station.", "Die vervoerder T1 is deur 'n ander werkstasie geskrap."},
+    };
+    for (const qint16 language : {1, 2}) {
+        rt::languageNumber() = language;
+        for (const Case &k : cases) {
+            SCOPED_TRACE(k.child);
+            m_sink.clear();
+            ASSERT_TRUE(k.relate.open());
+            k.relate.fileManager().primeRecord();
+            k.fill();
+            EXPECT_FALSE(k.relate.insert());
+            const QString words = QString::fromUtf8(language == 1 ? k.english : k.afrikaans);
+            EXPECT_EQ(k.relate.fileManager().file().errorCode(), rt::fileerror::ReferenceGone);
+            EXPECT_EQ(k.relate.fileManager().file().errorText(), words);
+            ASSERT_EQ(m_sink.messages().size(), 1u);
+            EXPECT_EQ(m_sink.messages()[0].text, words);
+            EXPECT_EQ(count(k.relate.fileManager()), 0);
+        }
+    }
+}

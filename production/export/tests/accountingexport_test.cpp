@@ -24,6 +24,7 @@
 #include "deliveries/tests/paymentstation.h"
 #include "exportfixture.h"
 #include "production/export/exportlines.h"
+#include "runtime/records/references.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/workerthread.h"
 #include "runtime/records/filedecl.h"
@@ -330,7 +331,11 @@ TEST_F(AccountingExport, InvoiceDetailTransportAndAfrikaansPrefixes)
     addLine(1, 14, "D100", 1, 0.004, 0, "");   // no transport to speak of
     addAdvice(11, "D100", rt::dayNumber(2024, 3, 4), 1, 10, 1000);
     addAdvice(11, "D100", rt::dayNumber(2024, 3, 7), 1, 5, 450.25);
-    addAdvice(99, "D100", rt::dayNumber(2024, 3, 4), 1, 1, 1);
+    {
+        // An advice of line 99, on no file, as stored data from before may hold.
+        const rt::ReferencesNotChecked fromBefore;
+        addAdvice(99, "D100", rt::dayNumber(2024, 3, 4), 1, 1, 1);
+    }
     ExportOptions o = options();
     o.invoiceDetail = true;
     o.transport = true;

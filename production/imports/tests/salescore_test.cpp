@@ -21,6 +21,7 @@
 #include "production/imports/salestransfer.h"
 #include "production/imports/stagedfiles.h"
 #include "production/imports/stagingbrowse.h"
+#include "runtime/records/references.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
@@ -113,6 +114,8 @@ protected:
         EXPECT_TRUE(rt::Decimal::fromDouble(amount, 6).toPackedBcd(MDED().Amount, 8, 6));
         MDED().DeductType = deductType;
         MDED().SequenceNumber = sequence;
+        // A row may name an account (and a market or crop) on no file, as rows from before may.
+        const rt::ReferencesNotChecked fromBefore;
         EXPECT_TRUE(ACCESS_MrMDed().file().add());
     }
     static std::vector<MrSAdvRecord> advices()

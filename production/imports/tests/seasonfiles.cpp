@@ -19,6 +19,7 @@
 #include "production/imports/paymentmapping.h"
 #include "production/imports/paymentreader.h"
 #include "production/imports/salesreader.h"
+#include "runtime/records/references.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/fixedstring.h"
@@ -61,6 +62,8 @@ struct Writer
     {
         if (rows.isEmpty())
             return;
+        // The season is written file by file as a stored data set stands, not parents first.
+        const rt::ReferencesNotChecked asStored;
         if (!file.addRecords(reinterpret_cast<const unsigned char *>(rows.constData()), size_t(rows.size()) / sizeof rec))
             qFatal("seasonfiles: cannot write %s: %s", qPrintable(file.label()), qPrintable(file.errorText()));
         rows.clear();
