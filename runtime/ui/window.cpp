@@ -170,8 +170,6 @@ void setThreadWindowsEnabled(bool enabled)
         else
             detail::focusFirstControl(back);
     }
-    if (enabled && tw.disabledDepth == 0)
-        detail::releaseTypedKeys(ProcedureThreads::currentThread());
 }
 
 Window::Private *windowOf(QObject *o)

@@ -328,8 +328,6 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::KeyPress)
         g_keyboardInput = true;
-    if (detail::holdsTypedKey(watched, event))
-        return true;
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType()
         && detail::answersMessage(watched, static_cast<QKeyEvent *>(event), type == QEvent::KeyPress)) {
         event->accept();

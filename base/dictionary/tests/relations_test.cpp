@@ -384,9 +384,13 @@ TEST_P(RelationRulesTest, AppliesTheRules)
         EXPECT_EQ(m_sink.messages()[0].file, QString::fromLatin1(c.messageFile));
         zrv01::FileId child{};
         ASSERT_TRUE(zrv01::findFile(c.messageFile, &child));
-        EXPECT_TRUE(m_sink.messages()[0].text.contains(
-            QStringLiteral("from the file %1.").arg(zrv01::fileDecl(child).description)))
-            << m_sink.messages()[0].text.toStdString();
+        // A description with its own article stands in the sentence whole ("from the counts for
+        // crops."); a bare one after "the file".
+        const QString description = zrv01::fileDecl(child).description;
+        const QString named = description.startsWith(QLatin1String("The "))
+                                  ? QStringLiteral("from the %1.").arg(description.mid(4))
+                                  : QStringLiteral("from the file %1.").arg(description);
+        EXPECT_TRUE(m_sink.messages()[0].text.contains(named)) << m_sink.messages()[0].text.toStdString();
     } else {
         EXPECT_TRUE(m_sink.messages().empty());
     }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "runtime/records/references.h"
+
 namespace tradetest {
 
 namespace {
@@ -80,6 +82,8 @@ void TradeTest::addTariff(quint32 transporter, qint32 market, quint32 crop, quin
     ASSERT_TRUE(money(cost).toPackedBcd(t.Cost, 7, 2));
     setText(t.VatCode, vatCode);
     setText(t.VatStatus, vatStatus);
+    // The tariffs name transporters, markets and packs the pricing tests never store.
+    const rt::ReferencesNotChecked unchecked;
     ASSERT_TRUE(ACCESS_MrTranCo().insert());
 }
 
