@@ -57,6 +57,9 @@ void TradeTest::addDeduction(qint32 market, quint32 crop, quint16 sequence, qint
     MDED().AccNumber = account;
     MDED().DeductType = deductType;
     ASSERT_TRUE(money(amount).toPackedBcd(MDED().Amount, 8, 6));
+    // Markets, crops and accounts the rules are tested without (a deduction of an account gone
+    // among them, as older data may hold).
+    const rt::ReferencesNotChecked unchecked;
     ASSERT_TRUE(ACCESS_MrMDed().insert());
 }
 
