@@ -451,7 +451,7 @@ private:
             return false;
         std::set<qint32> numbers;
         for (const auto &x : lines)
-            numbers.insert(x.rec.PayAutoNumber);
+            numbers.insert(qint32(x.rec.PayAutoNumber));
         for (const qint32 payment : numbers) {
             if (m_heldPayments.count(payment)) {   // held once found, held for the run
                 *held = true;
@@ -572,7 +572,7 @@ private:
     {
         // Held once found, held for the run: a form closed meanwhile does not let the run take
         // a note the result names as left as it is.
-        if (m_heldNotes.count(n.HAutoNumber)) {
+        if (m_heldNotes.count(quint32(n.HAutoNumber))) {
             *held = true;
             return true;
         }
@@ -588,7 +588,7 @@ private:
                                   .arg(number, why)),
                    false;
         if (*held) {
-            m_heldNotes.insert(n.HAutoNumber);
+            m_heldNotes.insert(quint32(n.HAutoNumber));
             if (!r.heldNotes.contains(number))
                 r.heldNotes << number;
         }

@@ -1880,7 +1880,7 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeEnteredAgainUnderItsCodeAfterIt
     // Told, the user sees the grade 1A names now; OK again saves the line with it.
     lineForm->post(rt::Event::Accepted, line::Ok);
     ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
-    EXPECT_EQ(storedLines()[0].GradeNumber, again);
+    EXPECT_EQ(quint32(storedLines()[0].GradeNumber), again);
     lineForm->post(rt::Event::Accepted, line::Cancel);
     ASSERT_TRUE(back(form));
     form->post(rt::Event::Accepted, note::Cancel);
