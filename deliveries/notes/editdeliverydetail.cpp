@@ -170,7 +170,7 @@ public:
     int run();
 
 private:
-    bool validate(int code, bool required);
+    bool validate(int code, bool required, bool *told = nullptr);
     void clearCode(int code);
     // Tells the user what keeps the line from being saved (the code's field by its prompt) and
     // puts the focus there.
@@ -291,7 +291,7 @@ bool EditDeliveryDetailWindow::lookUp(int code)
     return true;
 }
 
-bool EditDeliveryDetailWindow::validate(int code, bool required)
+bool EditDeliveryDetailWindow::validate(int code, bool required, bool *told)
 {
     rt::Window &w = *m_window;
     const int entry = entryOf(code);
@@ -304,6 +304,8 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
         showDescriptions();
         if (required) {
             refuse(code, typed);
+            if (told)
+                *told = true;
             return false;
         }
         if (code == LandCode && DELNH().TranCode == 0)
@@ -371,6 +373,8 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
                 w.setValue(entry, QString());
                 showDescriptions();
                 w.select(entry);
+                if (told)
+                    *told = true;
                 return false;
             }
             DELND().GradeNumber = GRADE().GradeNumber;
@@ -407,6 +411,8 @@ bool EditDeliveryDetailWindow::validate(int code, bool required)
         rt::message(replacedText(code, typed), inLanguage("Record was not saved", "Rekord is nie gestoor nie"),
                     rt::MessageIcon::Exclamation);
         w.select(entry);
+        if (told)
+            *told = true;
         return false;
     }
     m_chosen[code] = namedBy(typed);
@@ -765,9 +771,10 @@ void EditDeliveryDetailWindow::ok()
             return;
         }
     for (int code = 0; code < CodeCount; ++code)
-        if (!validate(code, m_required[code])) {
-            // A code that matches nothing and whose list was left without a choice.
-            if (const QString typed = w.value(entryOf(code)).toString().trimmed(); !typed.isEmpty())
+        if (bool told = false; !validate(code, m_required[code], &told)) {
+            // A code that matches nothing and whose list was left without a choice; a code
+            // refused for another reason was told once already.
+            if (const QString typed = w.value(entryOf(code)).toString().trimmed(); !told && !typed.isEmpty())
                 refuse(code, typed);
             return;
         }

@@ -1868,7 +1868,8 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeEnteredAgainUnderItsCodeAfterIt
     const int shown = m_boxes.count();
     lineForm->post(rt::Event::Accepted, line::Ok);
     const bool told = waitFor([&] { return m_boxes.count() > shown; });
-    settle();
+    // The form handled the OK whole, every box it showed for it answered.
+    ASSERT_TRUE(drain(lineForm));
     GLO_LANGUAGENO() = 1;
     rt::setPictureLanguage(1);
     ASSERT_TRUE(told) << "the line was saved: " << storedLines().size();
