@@ -2060,7 +2060,7 @@ TEST_F(DeliveryWindows, TheNotesListAndTotalsShowAnotherStationsPaymentWhenTheWi
     // Told once: the totals read again for the same failure say nothing more.
     otherStationWrites("UPDATE MRDELNH SET TotalOutstanding = 1");
     notes->post(rt::Event::GainFocus);
-    settle();
+    ASSERT_TRUE(drain(notes));
     EXPECT_EQ(m_boxes.count(), before + 1);
     EXPECT_TRUE(totals(QStringLiteral("Not worked out"), QStringLiteral("Not worked out"))) << shown();
     notes->post(rt::Event::Accepted, notes->number("?Close"));

@@ -403,7 +403,7 @@ TEST_F(InternalDeliveryWindows, ALoadIsNotWrittenUnderADeliveryAnotherStationDel
     const int shown = m_boxes.count();
     load->post(rt::Event::Accepted, internal::LoadOk);
     ASSERT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
-    settle();
+    ASSERT_TRUE(drain(load));
     EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
     EXPECT_TRUE(m_boxes.shown().last().endsWith(QStringLiteral("The delivery INT2 was changed or deleted by another station.")))
         << m_boxes.shown().last().toStdString();

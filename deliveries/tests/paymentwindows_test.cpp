@@ -494,7 +494,7 @@ TEST_F(PaymentWindows, APaymentIsNotSavedForAnAgentAnotherStationChangedMeanwhil
     const int boxes = m_boxes.count();
     payment->post(rt::Event::Accepted, header::Ok);
     ASSERT_TRUE(waitFor([&] { return m_boxes.count() > boxes || !m_errors.messages().empty() || !payment->isOpen(); }));
-    settle();
+    ASSERT_TRUE(drain(payment));
     ASSERT_TRUE(payment->isOpen()) << "the payment was saved";
     EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages()[0].text.toStdString();
     ASSERT_EQ(m_boxes.count(), boxes + 1) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
@@ -997,7 +997,7 @@ TEST_F(PaymentWindows, ACancelNeverDeletesThePaymentThatTookItsNumber)
     const int before = m_boxes.count();
     payment->post(rt::Event::Accepted, header::Cancel);
     ASSERT_TRUE(back(m_window));
-    settle();
+    ASSERT_TRUE(drain(m_window));
     ASSERT_EQ(m_boxes.count(), before + 1);
     EXPECT_TRUE(m_boxes.shown().last().contains(
         QStringLiteral("Payment %1 is no longer on file: another window or station has deleted it.").arg(written.PayAutoNumber)))
@@ -1100,7 +1100,7 @@ TEST_F(PaymentWindows, DeletingAWholePaymentTheAccountingPackageHasIsAskedAboutF
         const int before = m_boxes.count();
         w->post(rt::Event::Accepted, del);
         ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
-        settle();
+        ASSERT_TRUE(drain(w));
         EXPECT_EQ(m_boxes.count(), before + 1) << m_boxes.shown().join('/').toStdString();
         EXPECT_TRUE(m_boxes.shown().last().startsWith(QString::fromUtf8(c.text))) << m_boxes.shown().last().toStdString();
         EXPECT_EQ(w->rowCount(1), 1);
@@ -1301,7 +1301,7 @@ TEST_F(PaymentWindows, AChangeToAPaymentTheAccountingPackageHasIsAskedAboutFirst
         payment->post(rt::Event::Accepted, c.control);
         ASSERT_TRUE(waitFor([&] { return m_boxes.count() == before + 1; }));
         ASSERT_TRUE(back(payment));
-        settle();
+        ASSERT_TRUE(drain(payment));
         EXPECT_EQ(m_boxes.count(), before + 1) << m_boxes.shown().join('/').toStdString();
         EXPECT_TRUE(m_boxes.shown().last().contains(QString::fromUtf8(c.text))) << m_boxes.shown().last().toStdString();
         EXPECT_EQ(m_opened, opened);
