@@ -65,6 +65,8 @@ int waitForDialog(QDialog *dialog)
     QObject::connect(dialog, &QDialog::finished, dialog, [&done, &result, thread](int r) {
         done = true;
         result = r;
+        // What the user types on from here is for the window the dialog returns to.
+        detail::holdTypedKeys(thread);
         ProcedureThreads::wake(thread);
     });
     detail::showThreadDialog(dialog);
@@ -462,6 +464,7 @@ int popup(const QString &items)
     QObject::connect(menu.get(), &QMenu::triggered, menu.get(), [&chosen](QAction *a) { chosen = a->data().toInt(); });
     // A menu hides before it reports the chosen action, so finish one turn later.
     QObject::connect(menu.get(), &QMenu::aboutToHide, menu.get(), [&done, thread, m = menu.get()] {
+        detail::holdTypedKeys(thread);
         QTimer::singleShot(0, m, [&done, thread] {
             done = true;
             ProcedureThreads::wake(thread);

@@ -170,6 +170,8 @@ void setThreadWindowsEnabled(bool enabled)
         else
             detail::focusFirstControl(back);
     }
+    if (enabled && tw.disabledDepth == 0)
+        detail::releaseTypedKeys(ProcedureThreads::currentThread());
 }
 
 Window::Private *windowOf(QObject *o)

@@ -328,6 +328,8 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::KeyPress)
         g_keyboardInput = true;
+    if (detail::holdsTypedKey(watched, event))
+        return true;
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType()
         && detail::answersMessage(watched, static_cast<QKeyEvent *>(event), type == QEvent::KeyPress)) {
         event->accept();
@@ -573,8 +575,10 @@ void Window::Private::showRefusal(int control)
     const QString text = s->refusal;
     const QString title = caption;
     // After the key or focus change that committed the entry is done with.
+    // Not while the window is disabled behind a box of its thread (the entry gave up the keys to
+    // it): that box speaks first, and the refusal stands for the default button after it.
     QTimer::singleShot(0, edit, [entry, owner, text, title] {
-        if (!entry || !owner || owner->findChild<QMessageBox *>(QStringLiteral("orvaRefusal")))
+        if (!entry || !owner || !entry->isEnabled() || owner->findChild<QMessageBox *>(QStringLiteral("orvaRefusal")))
             return;
         auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, owner);
         box->setObjectName(QStringLiteral("orvaRefusal"));

@@ -217,6 +217,14 @@ QWidget *threadDialog(int thread);
 QWidget *frontThreadDialog();
 // window.cpp: the open window whose widget is `w` or holds it.
 Window::Private *windowOf(QObject *w);
+// windowtypeahead.cpp: keys typed while thread `thread` takes back the keyboard from a box. From
+// holdTypedKeys() (its box or popup was answered; its windows are still disabled behind it) the
+// keys typed are held, and once its windows are enabled again (releaseTypedKeys()) they reach its
+// window in front in the order typed. holdsTypedKey() is the key router's first question: true
+// when the key press (or the shortcut check before one) was taken to be held.
+void holdTypedKeys(int thread);
+void releaseTypedKeys(int thread);
+bool holdsTypedKey(QObject *watched, QEvent *event);
 // message.cpp: a key typed into a message box of ours that answers it (a button's letter, with
 // Alt or alone) presses that button at once when `press`; true when it answers the box.
 bool answersMessage(QObject *watched, const QKeyEvent *ke, bool press);

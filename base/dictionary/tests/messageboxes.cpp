@@ -21,8 +21,9 @@ void MessageBoxes::answerOpenBoxes()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<QMessageBox *>(w);
-        if (!box || !box->isVisible())
+        if (!box || !box->isVisible() || m_answered.contains(box))
             continue;
+        m_answered << box;
         ShownBox shown{box->windowTitle(), box->text(), QString()};
         if (QPushButton *d = box->defaultButton())
             shown.defaultButton = d->text();

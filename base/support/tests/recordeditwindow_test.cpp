@@ -233,7 +233,10 @@ TEST_F(RecordEditWindowTest, ValuesTheFieldCannotHoldAreRefusedWhereTheyWereType
         key(Qt::Key_Tab);
         ASSERT_TRUE(pumpUntil([&] { return !boxes.shown().empty(); }));
         EXPECT_TRUE(boxes.shown()[0].text.contains(QLatin1String(r.says))) << boxes.shown()[0].text.toStdString();
+        // Said once: the entry the box took the keys from does not refuse the value again.
+        ASSERT_TRUE(pumpUntil([&] { return entry() && entry()->isEnabled(); }));
         pump();
+        EXPECT_EQ(boxes.shown().size(), 1u) << boxes.shown().back().text.toStdString();
         EXPECT_EQ(currentRow(), CountRow);   // the row stays open
     }
     typeValue(QStringLiteral("42"));

@@ -1432,6 +1432,70 @@ TEST_F(WindowTest, AfterALineIsDeletedTheLettersAreTheFormsInFront)
     ASSERT_TRUE(pumpUntil([&] { return form.ended && list.ended; }));
 }
 
+// Keys typed while a box goes, before its thread has taken the answer and while the form is still
+// disabled behind it, reach the form in the order typed: a line deleted with its key, the
+// answer, figures for the entry and the form's OK, in one burst. They may land in the box going
+// or in the frame it hands the keys back to.
+TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
+{
+    struct Case
+    {
+        const char *name;
+        const char *buttons;
+        Qt::Key answer;
+        bool intoTheBox;
+    };
+    auto burst = [](const Case &c) {
+        rt::AppFrame frame(QStringLiteral("Orva"));
+        frame.addMenu(QStringLiteral("&File"));
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
+        Running form;
+        int entry = 0, ok = 0, deleted = 0;
+        QString typed = QStringLiteral("(OK not pressed)");
+        const QString buttons = QString::fromLatin1(c.buttons);
+        run(form, QStringLiteral("Edit Delivery Notes"), [&](Window &w) {
+            w.add({.type = ControlType::List, .format = QStringLiteral("40L(2)|~Crop~@s4@")});
+            entry = w.add({.type = ControlType::Entry, .picture = QStringLiteral("@s10")});
+            ok = w.add({.type = ControlType::Button, .text = QStringLiteral("&OK")});
+            w.alertKey(Qt::Key_Delete);
+            w.on(Event::AlertKey, -1, [&, buttons] {
+                if (rt::message(QStringLiteral("Delete this line?"), QStringLiteral("Confirm Delete"), rt::MessageIcon::Question,
+                                buttons, 2) == 1)
+                    ++deleted;
+            });
+            w.on(Event::Accepted, ok, [&] {
+                typed = qobject_cast<QLineEdit *>(w.controlWidget(entry))->text();
+                w.close(rt::response::Completed);
+            });
+        });
+        ASSERT_TRUE(frontWithFocusOn(frame, form, entry));
+        QTest::keyClick(frame.widget()->windowHandle(), Qt::Key_Delete);
+        QWidget *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+        QWindow *rest = c.intoTheBox ? box->windowHandle() : frame.widget()->windowHandle();
+        typeInBurst(box->windowHandle(), c.answer, Qt::AltModifier);
+        typeInBurst(rest, Qt::Key_7);
+        typeInBurst(rest, Qt::Key_5);
+        typeInBurst(rest, Qt::Key_O, Qt::AltModifier);
+        EXPECT_TRUE(pumpUntil([&] { return form.ended; }));
+        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(typed, QStringLiteral("75"));
+        if (!form.ended) {
+            form.window->close(rt::response::Cancelled);
+            ASSERT_TRUE(pumpUntil([&] { return form.ended; }));
+        }
+    };
+    for (const Case &c : {Case{"English, typed on into the frame", "&Yes|&No", Qt::Key_Y, false},
+                          Case{"Afrikaans, typed on into the box", "&Ja|&Nee", Qt::Key_J, true}}) {
+        SCOPED_TRACE(c.name);
+        burst(c);
+        // The frame ends the threads as it closes: new ones may start.
+        rt::test::endProcedureThreads();
+    }
+}
+
 // Alt with a letter that neither the window nor the frame's menus answer does nothing: it is
 // never typed into the entry or the text that has the keys. The window's own letters still act.
 TEST_F(WindowTest, AnAltLetterNothingAnswersIsNotTyped)
