@@ -284,6 +284,31 @@ protected:
         enter(form, note::Agent, QStringLiteral("AG1"));
         return open(form, note::LineInsert);
     }
+    // Another station (a procedure thread with a connection of its own) deletes grade 1A and
+    // enters grade `code` of the same crop; the numbers of the grade deleted and the one entered.
+    std::pair<quint32, quint32> anotherStationReplacesGrade1A(const char *code)
+    {
+        quint32 gone = 0, entered = 0;
+        bool done = false;
+        EXPECT_TRUE(rt::ProcedureThreads::start([&] {
+            EXPECT_TRUE(RELATE_MrGrade().open());
+            ACCESS_MrGrade().file().clearBuffer();
+            setText(GRADE().GradeCode, "1A");
+            EXPECT_TRUE(ACCESS_MrGrade().tryFetch(GRADE_GRADECODEKEY));
+            gone = GRADE().GradeNumber;
+            const quint32 crop = GRADE().CropNumber;
+            EXPECT_TRUE(RELATE_MrGrade().deleteRecord());
+            ACCESS_MrGrade().primeRecord();
+            setText(GRADE().GradeCode, code);
+            GRADE().CropNumber = crop;
+            EXPECT_TRUE(ACCESS_MrGrade().insert());
+            entered = GRADE().GradeNumber;
+            RELATE_MrGrade().close();
+            done = true;
+        }));
+        EXPECT_TRUE(waitFor([&] { return done; }));
+        return {gone, entered};
+    }
     // A line of APL 1A CT 100 typed into the line form, saved with OK.
     void typeLine(rt::Window *form, double loaded, double moisture)
     {
@@ -1780,22 +1805,7 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeAnotherStationDeletedWhileItsSa
         if (replaced || !box.contains(QStringLiteral("gestoor word")))
             return;
         replaced = true;
-        bool done = false;
-        ASSERT_TRUE(rt::ProcedureThreads::start([&] {
-            EXPECT_TRUE(RELATE_MrGrade().open());
-            ACCESS_MrGrade().file().clearBuffer();
-            setText(GRADE().GradeCode, "1A");
-            EXPECT_TRUE(ACCESS_MrGrade().tryFetch(GRADE_GRADECODEKEY));
-            const quint32 crop = GRADE().CropNumber;
-            EXPECT_TRUE(RELATE_MrGrade().deleteRecord());
-            ACCESS_MrGrade().primeRecord();
-            setText(GRADE().GradeCode, "2B");
-            GRADE().CropNumber = crop;
-            EXPECT_TRUE(ACCESS_MrGrade().insert());
-            RELATE_MrGrade().close();
-            done = true;
-        }));
-        EXPECT_TRUE(waitFor([&] { return done; }));
+        (void)anotherStationReplacesGrade1A("2B");
     });
     GLO_LANGUAGENO() = 2;
     rt::setPictureLanguage(2);
@@ -1803,7 +1813,7 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeAnotherStationDeletedWhileItsSa
     typeLine(lineForm, 10, 0);
     // The refusal is the record layer's standard message (a box in the program).
     const bool told = waitFor([&] { return !m_errors.messages().empty(); });
-    settle();
+    ASSERT_TRUE(drain(lineForm));
     GLO_LANGUAGENO() = 1;
     rt::setPictureLanguage(1);
     m_boxes.setOnShown({});
@@ -1841,27 +1851,7 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeEnteredAgainUnderItsCodeAfterIt
     enter(lineForm, line::Pack, QStringLiteral("CT"));
     enter(lineForm, line::Count, QStringLiteral("100"));
     lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
-    quint32 first = 0;
-    quint32 again = 0;
-    bool done = false;
-    ASSERT_TRUE(rt::ProcedureThreads::start([&] {
-        EXPECT_TRUE(RELATE_MrGrade().open());
-        ACCESS_MrGrade().file().clearBuffer();
-        setText(GRADE().GradeCode, "1A");
-        EXPECT_TRUE(ACCESS_MrGrade().tryFetch(GRADE_GRADECODEKEY));
-        first = GRADE().GradeNumber;
-        const MrGradeRecord was = GRADE();
-        EXPECT_TRUE(RELATE_MrGrade().deleteRecord());
-        ACCESS_MrGrade().primeRecord();
-        setText(GRADE().GradeCode, "1A");
-        setText(GRADE().Description, "Klas Een Nuut");
-        GRADE().CropNumber = was.CropNumber;
-        EXPECT_TRUE(ACCESS_MrGrade().insert());
-        again = GRADE().GradeNumber;
-        RELATE_MrGrade().close();
-        done = true;
-    }));
-    ASSERT_TRUE(waitFor([&] { return done; }));
+    const auto [first, again] = anotherStationReplacesGrade1A("1A");
     ASSERT_NE(first, again);
     GLO_LANGUAGENO() = 2;
     rt::setPictureLanguage(2);
