@@ -62,8 +62,10 @@ QStringList settingsFilesIn(const QString &dir)
 {
     QStringList names;
     const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    // Only regular files: a name that leads to a pipe or a device holds no settings, and reading
+    // it could wait for ever.
     for (const QFileInfo &f : files)
-        if (isDataSetSettingsFile(f.fileName()) && !names.contains(f.fileName(), Qt::CaseInsensitive))
+        if (f.isFile() && isDataSetSettingsFile(f.fileName()) && !names.contains(f.fileName(), Qt::CaseInsensitive))
             names.append(f.fileName());
     return names;
 }

@@ -120,6 +120,26 @@ TEST_F(BackupTest, TheArchiveHoldsExactlyTheRecordDatabaseAndTheSettingsFiles)
     }
 }
 
+// A settings file's name that leads to a pipe (or a device) names no file of the set: the backup
+// and the restore's safety copy leave it out instead of waiting on it for ever.
+TEST_F(BackupTest, ASettingsNameThatLeadsToAPipeIsNoFileOfTheSet)
+{
+    const QString pipe = QDir(drive()).filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString settings = QDir(dataSet()).filePath(QStringLiteral("orva.INI"));
+    ASSERT_TRUE(QFile::remove(settings));
+    ASSERT_TRUE(QFile::link(pipe, settings));
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    QStringList names;
+    QString error;
+    ASSERT_TRUE(rt::zip::listArchive(generation(1), &names, &error)) << error.toStdString();
+    names.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Bramb.Ini"), QStringLiteral("orva.vrx")}));
+    const RestoreResult result = restoreBackup(generation(1), dataSet());
+    EXPECT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
+}
+
 // Generations 1..existing hold "gen n"; after a backup the new one is 1, the former 1 and 2 are
 // 2 and 3, the former 3 is gone; no safety or temporary file is left.
 TEST_F(BackupTest, RotationWithNoneToThreeGenerations)
