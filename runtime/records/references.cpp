@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "runtime/core/decimal.h"
 #include "runtime/core/filedescription.h"
 #include "runtime/core/language.h"
 #include "runtime/records/fieldvalue.h"
@@ -47,7 +48,11 @@ bool inOwnDatabase(const FileDecl &decl)
 
 QString valueText(const FieldDecl &field, const unsigned char *record)
 {
-    return fieldValue(field, record).toString().trimmed();
+    // A number comes as a Decimal, which a QVariant cannot turn into text by itself.
+    const QVariant value = fieldValue(field, record);
+    if (value.userType() == qMetaTypeId<Decimal>())
+        return value.value<Decimal>().toString();
+    return value.toString().trimmed();
 }
 
 } // namespace

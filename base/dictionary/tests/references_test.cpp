@@ -329,6 +329,12 @@ TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
              MDED().AccNumber = account;
              ACCS() = accountAsRead;
          }, "The account AC2 was deleted by another station.", "Die rekening AC2 is deur 'n ander werkstasie geskrap."},
+        // No copy of the account at hand: it is named by the number the deduction holds.
+        {"market deduction of an account not read", RELATE_MrMDed(), [&] {
+             MDED().AccNumber = 9999;
+             ACCS() = MrAccsRecord{};
+         }, "The account number 9999 was deleted by another station.",
+         "Die rekening nommer 9999 is deur 'n ander werkstasie geskrap."},
         {"grade", RELATE_MrGrade(), [&] {
              setText(GRADE().GradeCode, "G1");
              GRADE().CropNumber = crop;
