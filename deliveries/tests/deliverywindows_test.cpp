@@ -309,6 +309,15 @@ protected:
         EXPECT_TRUE(waitFor([&] { return done; }));
         return {gone, entered};
     }
+    // Cancel in the line form, then in the note's form, each window back before the next.
+    bool cancelLineAndNote(rt::Window *lineForm, rt::Window *form, rt::Window *notes)
+    {
+        lineForm->post(rt::Event::Accepted, line::Cancel);
+        if (!back(form))
+            return false;
+        form->post(rt::Event::Accepted, note::Cancel);
+        return back(notes);
+    }
     // A line of APL 1A CT 100 typed into the line form, saved with OK.
     void typeLine(rt::Window *form, double loaded, double moisture)
     {
@@ -440,10 +449,7 @@ TEST_F(DeliveryWindows, ACancelledNewNoteGivesItsNumberAndItsLinesPackagingBack)
     ASSERT_TRUE(lineForm);
     typeLine(lineForm, 10, 0);
     ASSERT_TRUE(waitFor([&] { return stock(m_seeded.itemTwo) == 1980; }));
-    lineForm->post(rt::Event::Accepted, line::Cancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, note::Cancel);
-    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(cancelLineAndNote(lineForm, form, notes));
     EXPECT_EQ(notes->rowCount(browse::Notes), 0);
     EXPECT_TRUE(storedLines().empty());
     EXPECT_EQ(stock(m_seeded.itemOne), 2000);
@@ -512,10 +518,7 @@ TEST_F(DeliveryWindows, ALineWithoutTheCountItsCropNeedsIsRefusedNamingTheField)
     settle();
     EXPECT_TRUE(lineForm->isOpen());
     EXPECT_TRUE(storedLines().empty());
-    lineForm->post(rt::Event::Accepted, line::Cancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, note::Cancel);
-    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(cancelLineAndNote(lineForm, form, notes));
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
@@ -683,10 +686,7 @@ TEST_F(DeliveryWindows, ALineRefusesAGradeOfAnotherCropAsAPalletDoes)
     EXPECT_NE(rt::test::packed(storedLines()[0].GradeNumber), 0u);
     EXPECT_EQ(m_boxes.shown().filter(QStringLiteral("grade is not")).size(), 1)
         << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
-    lineForm->post(rt::Event::Accepted, line::Cancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, note::Cancel);
-    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(cancelLineAndNote(lineForm, form, notes));
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
@@ -729,10 +729,7 @@ TEST_F(DeliveryWindows, EnterInALinesCodeEntryLooksTheCodeUpAndKeepsTheLineOpen)
         EXPECT_EQ(m_boxes.count(), shown) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
         EXPECT_TRUE(storedLines().empty());
     }
-    lineForm->post(rt::Event::Accepted, line::Cancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, note::Cancel);
-    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(cancelLineAndNote(lineForm, form, notes));
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
@@ -1779,10 +1776,7 @@ TEST_F(DeliveryWindows, ALineIsNotWrittenUnderANoteAnotherStationDeleted)
     EXPECT_TRUE(storedLines().empty());
     EXPECT_EQ(stock(m_seeded.itemOne), before);
     EXPECT_TRUE(lineForm->isOpen());
-    lineForm->post(rt::Event::Accepted, line::Cancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, note::Cancel);
-    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(cancelLineAndNote(lineForm, form, notes));
     EXPECT_TRUE(storedLines().empty());
     EXPECT_TRUE(storedNotes().empty());
     notes->post(rt::Event::Accepted, notes->number("?Close"));
@@ -1826,10 +1820,7 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeAnotherStationDeletedWhileItsSa
     m_errors.clear();
     EXPECT_TRUE(storedLines().empty());
     EXPECT_TRUE(lineForm->isOpen());
-    lineForm->post(rt::Event::Accepted, line::Cancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, note::Cancel);
-    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(cancelLineAndNote(lineForm, form, notes));
     EXPECT_TRUE(storedLines().empty());
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
@@ -1872,10 +1863,7 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeEnteredAgainUnderItsCodeAfterIt
     lineForm->post(rt::Event::Accepted, line::Ok);
     ASSERT_TRUE(waitFor([&] { return storedLines().size() == 1; }));
     EXPECT_EQ(quint32(storedLines()[0].GradeNumber), again);
-    lineForm->post(rt::Event::Accepted, line::Cancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, note::Cancel);
-    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(cancelLineAndNote(lineForm, form, notes));
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
@@ -1999,10 +1987,7 @@ TEST_F(DeliveryWindows, ANewNoteThatMeetsAnotherStationsLockAsksToTryAgainInTheU
     rt::Window *lineForm = open(form, note::LineInsert);
     ASSERT_TRUE(lineForm);
     EXPECT_EQ(storedNotes().size(), 1u);
-    lineForm->post(rt::Event::Accepted, line::Cancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, note::Cancel);
-    ASSERT_TRUE(back(notes));
+    ASSERT_TRUE(cancelLineAndNote(lineForm, form, notes));
     EXPECT_TRUE(storedNotes().empty());
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
