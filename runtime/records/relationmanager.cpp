@@ -3,6 +3,7 @@
 #include "runtime/records/relationmanager.h"
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -116,6 +117,40 @@ struct RelationWork
         }
     }
 
+    // Visits the records of `r`'s child file that link to the parent record `old`, in the order
+    // they are found, each made the child's current record in turn and the child's state put back
+    // after it. `written(position)` says whether this write already wrote the record there
+    // (nothing: pass it over); `step(position)` does the work on it. A record gone between the
+    // find and its read is passed over. False when the find or a read fails (noted as `op`) or
+    // a step does.
+    template <typename Written, typename Step>
+    bool eachLinked(const Relation &r, const FileDecl &parent, const unsigned char *old, FileManager::Operation op,
+                    Written &&written, Step &&step)
+    {
+        RecordFile &child = r.child->file();
+        RecordFile::Private::LinkedRecords found;
+        if (!child.internals().findLinked(r.childKey, r.childFields, parent, old, r.parentFields, &found))
+            return writeFailed(*r.child, op);
+        for (size_t i = 0; i < found.positions.size(); ++i) {
+            const qint64 position = found.positions[i];
+            const std::optional<bool> wrote = written(position);
+            if (!wrote)
+                continue;
+            const auto state = child.saveState();
+            bool ok = child.internals().takeLinked(child, found, i, *wrote);
+            if (ok)
+                ok = step(position);
+            else if (child.errorCode() == fileerror::NotFound)
+                ok = true;
+            else
+                writeFailed(*r.child, op);
+            child.restoreState(*state);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
     // Every record the Cascade delete rules would take with `rm`'s saved record, to any depth,
     // appended to `out` in the order the delete finds them; writes nothing. False on a read error
     // (the failing manager noted).
@@ -130,26 +165,14 @@ struct RelationWork
             RecordFile &child = r.child->file();
             if (!r.child->fileManager().useFile())
                 return writeFailed(*r.child, FileManager::Operation::Delete);
-            RecordFile::Private::LinkedRecords found;
-            if (!child.internals().findLinked(r.childKey, r.childFields, parent.decl(),
-                                              reinterpret_cast<const unsigned char *>(old.constData()),
-                                              r.parentFields, &found))
-                return writeFailed(*r.child, FileManager::Operation::Delete);
-            for (size_t i = 0; i < found.positions.size(); ++i) {
-                const auto state = child.saveState();
-                bool ok = child.internals().takeLinked(child, found, i, false);
-                if (ok) {
-                    out.emplace_back(&child, child.savedRecord() + child.memo());
-                    ok = readCascade(*r.child, out);
-                } else if (child.errorCode() == fileerror::NotFound) {
-                    ok = true;   // gone between the two reads: not there to take
-                } else {
-                    writeFailed(*r.child, FileManager::Operation::Delete);
-                }
-                child.restoreState(*state);
-                if (!ok)
-                    return false;
-            }
+            const bool ok = eachLinked(r, parent.decl(), reinterpret_cast<const unsigned char *>(old.constData()),
+                                       FileManager::Operation::Delete, [](qint64) { return std::optional(false); },
+                                       [&](qint64) {
+                                           out.emplace_back(&child, child.savedRecord() + child.memo());
+                                           return readCascade(*r.child, out);
+                                       });
+            if (!ok)
+                return false;
         }
         return true;
     }
@@ -231,31 +254,20 @@ struct RelationWork
                 }
                 continue;
             }
-            RecordFile::Private::LinkedRecords found;
-            if (!child.internals().findLinked(r.childKey, r.childFields, parent.decl(), old,
-                                              r.parentFields, &found))
-                return writeFailed(*r.child, FileManager::Operation::Update);
-            for (size_t i = 0; i < found.positions.size(); ++i) {
-                const qint64 position = found.positions[i];
-                const auto state = child.saveState();
-                bool ok = child.internals().takeLinked(child, found, i, wasWritten(child, position));
-                if (ok) {
-                    noteWritten(child, position);
-                    for (size_t i = 0; i < r.childFields.size(); ++i)
-                        child.assignField(r.childFields[i],
-                                          r.onUpdate == RelationRule::Cascade ? &parent : nullptr,
-                                          r.parentFields[i]);
-                    ok = applyUpdate(*r.child)
-                         && (child.put() || writeFailed(*r.child, FileManager::Operation::Update));
-                } else if (child.errorCode() == fileerror::NotFound) {
-                    ok = true;
-                } else {
-                    writeFailed(*r.child, FileManager::Operation::Update);
-                }
-                child.restoreState(*state);
-                if (!ok)
-                    return false;
-            }
+            const bool ok = eachLinked(r, parent.decl(), old, FileManager::Operation::Update,
+                                       [&](qint64 position) { return std::optional(wasWritten(child, position)); },
+                                       [&](qint64 position) {
+                                           noteWritten(child, position);
+                                           for (size_t i = 0; i < r.childFields.size(); ++i)
+                                               child.assignField(r.childFields[i],
+                                                                 r.onUpdate == RelationRule::Cascade ? &parent : nullptr,
+                                                                 r.parentFields[i]);
+                                           return applyUpdate(*r.child)
+                                                  && (child.put()
+                                                      || writeFailed(*r.child, FileManager::Operation::Update));
+                                       });
+            if (!ok)
+                return false;
         }
         return true;
     }
@@ -280,36 +292,27 @@ struct RelationWork
                     return refused(ErrorId::RestrictDelete, child);
                 continue;
             }
-            RecordFile::Private::LinkedRecords found;
-            if (!child.internals().findLinked(r.childKey, r.childFields, parent.decl(), old,
-                                              r.parentFields, &found))
-                return writeFailed(*r.child, FileManager::Operation::Delete);
-            for (size_t i = 0; i < found.positions.size(); ++i) {
-                const qint64 position = found.positions[i];
-                if (deleting.count({&child, position}))
-                    continue;
-                const auto state = child.saveState();
-                bool ok = child.internals().takeLinked(child, found, i, wasWritten(child, position));
-                if (ok)
+            const bool ok = eachLinked(
+                r, parent.decl(), old, FileManager::Operation::Delete,
+                [&](qint64 position) {
+                    // A record this delete already takes (a cycle of rules) is passed over.
+                    return deleting.count({&child, position}) ? std::nullopt
+                                                               : std::optional(wasWritten(child, position));
+                },
+                [&](qint64 position) {
                     noteWritten(child, position);
-                if (ok && r.onDelete == RelationRule::Cascade) {
-                    deleting.insert({&child, position});
-                    ok = applyDelete(*r.child)
-                         && (child.remove() || writeFailed(*r.child, FileManager::Operation::Delete));
-                } else if (ok) {
+                    if (r.onDelete == RelationRule::Cascade) {
+                        deleting.insert({&child, position});
+                        return applyDelete(*r.child)
+                               && (child.remove() || writeFailed(*r.child, FileManager::Operation::Delete));
+                    }
                     for (int f : r.childFields)
                         child.assignField(f, nullptr, 0);
-                    ok = applyUpdate(*r.child)
-                         && (child.put() || writeFailed(*r.child, FileManager::Operation::Update));
-                } else if (child.errorCode() == fileerror::NotFound) {
-                    ok = true;
-                } else {
-                    writeFailed(*r.child, FileManager::Operation::Delete);
-                }
-                child.restoreState(*state);
-                if (!ok)
-                    return false;
-            }
+                    return applyUpdate(*r.child)
+                           && (child.put() || writeFailed(*r.child, FileManager::Operation::Update));
+                });
+            if (!ok)
+                return false;
         }
         return true;
     }
