@@ -328,7 +328,7 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::KeyPress)
         g_keyboardInput = true;
-    if (detail::holdsTypedKey(watched, event))
+    if (detail::holdsTypedKey(watched, event) || detail::redirectsStrayKey(watched, event))
         return true;
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType()
         && detail::answersMessage(watched, static_cast<QKeyEvent *>(event), type == QEvent::KeyPress)) {

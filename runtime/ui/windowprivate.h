@@ -225,6 +225,9 @@ Window::Private *windowOf(QObject *w);
 void holdTypedKeys(int thread);
 void releaseTypedKeys(int thread);
 bool holdsTypedKey(QObject *watched, QEvent *event);
+// The key router's next question: true when the key press (or the shortcut check before one)
+// reached a window that cannot take it and was given to the one that asks for the keys instead.
+bool redirectsStrayKey(QObject *watched, QEvent *event);
 // message.cpp: a key typed into a message box of ours that answers it (a button's letter, with
 // Alt or alone) presses that button at once when `press`; true when it answers the box.
 bool answersMessage(QObject *watched, const QKeyEvent *ke, bool press);

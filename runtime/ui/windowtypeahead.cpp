@@ -208,4 +208,43 @@ bool detail::holdsTypedKey(QObject *watched, QEvent *event)
     return true;
 }
 
+// A key the window system gave to a window that cannot take it, where it would be lost, goes where
+// the user sees the keys: a box that asks takes the keys that reached the window it disabled or
+// the frame around it (the window manager has not given the box the keys yet), and the window in
+// front takes the keys that reached a box that went.
+bool detail::redirectsStrayKey(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || g_delivering || !watched->isWidgetType())
+        return false;
+    const auto *ke = static_cast<QKeyEvent *>(event);
+    if (modifierOnly(ke->key()) || QApplication::activePopupWidget())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    QWidget *top = widget->window();
+    QWidget *to = nullptr;
+    if (QWidget *asking = detail::frontThreadDialog()) {
+        if (asking != top && (!widget->isEnabled() || !detail::windowOf(widget)) && !qobject_cast<QDialog *>(top))
+            to = asking->focusWidget() ? asking->focusWidget() : asking;
+    } else if (qobject_cast<QDialog *>(top) && !top->isVisible()) {
+        if (QWidget *front = detail::frontWindow(); front && front->isVisible() && front->isEnabled())
+            to = front->focusWidget() ? front->focusWidget() : front;
+    }
+    if (!to || to == widget)
+        return false;
+    event->accept();
+    if (type == QEvent::KeyPress) {
+        const QPointer<QWidget> target = to;
+        g_delivering = true;
+        QKeyEvent press(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat());
+        QCoreApplication::sendEvent(target, &press);
+        if (target) {
+            QKeyEvent release(QEvent::KeyRelease, ke->key(), ke->modifiers(), ke->text());
+            QCoreApplication::sendEvent(target, &release);
+        }
+        g_delivering = false;
+    }
+    return true;
+}
+
 } // namespace rt

@@ -1435,7 +1435,8 @@ TEST_F(WindowTest, AfterALineIsDeletedTheLettersAreTheFormsInFront)
 // Keys typed while a box goes, before its thread has taken the answer and while the form is still
 // disabled behind it, reach the form in the order typed: a line deleted with its key, the
 // answer, figures for the entry and the form's OK, in one burst. They may land in the box going
-// or in the frame it hands the keys back to.
+// or in the frame it hands the keys back to; the answer itself may reach the frame before the
+// window manager gives the box the keys.
 TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
 {
     struct Case
@@ -1444,6 +1445,7 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
         const char *buttons;
         Qt::Key answer;
         bool intoTheBox;
+        bool answerIntoTheFrame = false;   // the box up, but the keys still the frame's
     };
     auto burst = [](const Case &c) {
         rt::AppFrame frame(QStringLiteral("Orva"));
@@ -1475,7 +1477,8 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
         ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
         ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
         QWindow *rest = c.intoTheBox ? box->windowHandle() : frame.widget()->windowHandle();
-        typeInBurst(box->windowHandle(), c.answer, Qt::AltModifier);
+        typeInBurst(c.answerIntoTheFrame ? frame.widget()->windowHandle() : box->windowHandle(), c.answer,
+                    Qt::AltModifier);
         typeInBurst(rest, Qt::Key_7);
         typeInBurst(rest, Qt::Key_5);
         typeInBurst(rest, Qt::Key_O, Qt::AltModifier);
@@ -1488,7 +1491,8 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
         }
     };
     for (const Case &c : {Case{"English, typed on into the frame", "&Yes|&No", Qt::Key_Y, false},
-                          Case{"Afrikaans, typed on into the box", "&Ja|&Nee", Qt::Key_J, true}}) {
+                          Case{"Afrikaans, typed on into the box", "&Ja|&Nee", Qt::Key_J, true},
+                          Case{"English, the answer too reaching the frame", "&Yes|&No", Qt::Key_Y, false, true}}) {
         SCOPED_TRACE(c.name);
         burst(c);
         // The frame ends the threads as it closes: new ones may start.
