@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QAbstractButton>
 #include <QComboBox>
@@ -176,9 +177,14 @@ void setThreadWindowsEnabled(bool enabled)
 
 Window::Private *windowOf(QObject *o)
 {
-    for (; o; o = o->parent())
+    for (; o; o = o->parent()) {
         if (auto *ww = dynamic_cast<WindowWidget *>(o))
             return ww->owner;
+        // A box or dialog a window opened over itself (an entry's refusal) is none of its
+        // controls: its keys are its own, never the window's letters or default button.
+        if (qobject_cast<QDialog *>(o))
+            return nullptr;
+    }
     return nullptr;
 }
 

@@ -233,10 +233,11 @@ TEST_F(WindowTest, FaultyDeclarationsKeepTheWindowFromOpening)
 TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
 {
     Running r;
-    int amount = 0, date = 0;
+    int amount = 0, date = 0, ok = 0;
     run(r, QStringLiteral("Amounts"), [&](Window &w) {
         amount = w.add({.type = ControlType::Entry, .useName = QStringLiteral("?Amount"), .picture = QStringLiteral("@n-13.2")});
         date = w.add({.type = ControlType::Entry, .useName = QStringLiteral("?Date"), .picture = QStringLiteral("@d17")});
+        ok = w.add({.type = ControlType::Button, .text = QStringLiteral("&OK"), .defaultButton = true});
         w.setValue(amount, QVariant::fromValue(rt::Decimal::fromScaled(-123450, 2)));
         w.setValue(date, 4);
     });
@@ -265,8 +266,16 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
     EXPECT_FALSE(r.saw(Event::Accepted, amount));
     EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
     EXPECT_EQ(edit->text(), "12x");
-    box->accept();
+    // Enter answers the message, and only the message: the window's OK is not pressed by it, so
+    // the refusal does not come again.
+    const QPointer<QMessageBox> answered = box;
+    QTest::keyClick(box->defaultButton() ? static_cast<QWidget *>(box->defaultButton()) : box, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return !answered || !answered->isVisible(); }));
     ASSERT_TRUE(pumpUntil([&] { return edit->window()->focusWidget() == edit; }));
+    rt::test::pump();
+    EXPECT_FALSE(r.saw(Event::Accepted, ok));
+    const auto refusals = r.window->widget()->findChildren<QMessageBox *>("orvaRefusal");
+    EXPECT_TRUE(std::none_of(refusals.begin(), refusals.end(), [](const QMessageBox *b) { return b->isVisible(); }));
 
     // A date entry the program selects takes what is typed in place of its text.
     r.window->select(date);
