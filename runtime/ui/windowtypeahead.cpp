@@ -89,6 +89,20 @@ void forget(int thread)
         g_holder = 0;
 }
 
+// The key pressed and let go at `to`, as if typed there; never held or sent on again meanwhile.
+void sendKey(QWidget *to, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    const QPointer<QWidget> target = to;
+    g_delivering = true;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    if (target) {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    g_delivering = false;
+}
+
 void deliverNext(int thread);
 
 void postDelivery(int thread)
@@ -126,15 +140,7 @@ void deliverNext(int thread)
         if (!target || (target != top && !top->isAncestorOf(target)))
             target = top->focusWidget() ? top->focusWidget() : top;
     }
-    const QPointer<QWidget> to = target;
-    g_delivering = true;
-    QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
-    QCoreApplication::sendEvent(to, &press);
-    if (to) {
-        QKeyEvent release(QEvent::KeyRelease, key.key, key.modifiers, key.text);
-        QCoreApplication::sendEvent(to, &release);
-    }
-    g_delivering = false;
+    sendKey(target, key.key, key.modifiers, key.text);
     // The key may have ended the thread or started another hold; what is left goes on later.
     it = typeAhead().find(thread);
     if (it == typeAhead().end())
@@ -233,17 +239,8 @@ bool detail::redirectsStrayKey(QObject *watched, QEvent *event)
     if (!to || to == widget)
         return false;
     event->accept();
-    if (type == QEvent::KeyPress) {
-        const QPointer<QWidget> target = to;
-        g_delivering = true;
-        QKeyEvent press(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat());
-        QCoreApplication::sendEvent(target, &press);
-        if (target) {
-            QKeyEvent release(QEvent::KeyRelease, ke->key(), ke->modifiers(), ke->text());
-            QCoreApplication::sendEvent(target, &release);
-        }
-        g_delivering = false;
-    }
+    if (type == QEvent::KeyPress)
+        sendKey(to, ke->key(), ke->modifiers(), ke->text());
     return true;
 }
 
