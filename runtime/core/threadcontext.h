@@ -75,6 +75,17 @@ public:
     ThreadData *data(const void *key) const;
     void setData(const void *key, std::unique_ptr<ThreadData> value);
     void removeData(const void *key);
+    // The thread's data of type T (a ThreadData) under `key`, made the first time it is asked for.
+    template <typename T>
+    T &dataOf(const void *key)
+    {
+        if (auto *existing = static_cast<T *>(data(key)))
+            return *existing;
+        auto fresh = std::make_unique<T>();
+        T &made = *fresh;
+        setData(key, std::move(fresh));
+        return made;
+    }
 
     // Hooks that libraries register once; the thread starter runs every start hook, in order of
     // registration, when a new procedure thread's context is made current for the first time,

@@ -331,13 +331,7 @@ const char messagesShownKey = 0;
 
 MessagesShown &shownOnThread()
 {
-    auto &ctx = ThreadContext::current();
-    if (auto *data = static_cast<MessagesShown *>(ctx.data(&messagesShownKey)))
-        return *data;
-    auto fresh = std::make_unique<MessagesShown>();
-    auto *raw = fresh.get();
-    ctx.setData(&messagesShownKey, std::move(fresh));
-    return *raw;
+    return ThreadContext::current().dataOf<MessagesShown>(&messagesShownKey);
 }
 
 } // namespace

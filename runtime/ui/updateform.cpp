@@ -43,13 +43,7 @@ const char reservationsKey = 0;
 
 Reservations &reservations()
 {
-    auto &ctx = ThreadContext::current();
-    if (auto *data = static_cast<Reservations *>(ctx.data(&reservationsKey)))
-        return *data;
-    auto fresh = std::make_unique<Reservations>();
-    auto *raw = fresh.get();
-    ctx.setData(&reservationsKey, std::move(fresh));
-    return *raw;
+    return ThreadContext::current().dataOf<Reservations>(&reservationsKey);
 }
 
 QByteArray bufferOf(const RecordFile &file)

@@ -66,13 +66,7 @@ const char threadWindowsKey = 0;
 
 ThreadWindows &threadWindows()
 {
-    auto &ctx = ThreadContext::current();
-    if (auto *data = static_cast<ThreadWindows *>(ctx.data(&threadWindowsKey)))
-        return *data;
-    auto fresh = std::make_unique<ThreadWindows>();
-    auto *raw = fresh.get();
-    ctx.setData(&threadWindowsKey, std::move(fresh));
-    return *raw;
+    return ThreadContext::current().dataOf<ThreadWindows>(&threadWindowsKey);
 }
 
 // Last completed values of history fields, per procedure and structure, on one thread.
@@ -85,13 +79,7 @@ const char threadHistoryKey = 0;
 
 ThreadHistory &threadHistory()
 {
-    auto &ctx = ThreadContext::current();
-    if (auto *data = static_cast<ThreadHistory *>(ctx.data(&threadHistoryKey)))
-        return *data;
-    auto fresh = std::make_unique<ThreadHistory>();
-    auto *raw = fresh.get();
-    ctx.setData(&threadHistoryKey, std::move(fresh));
-    return *raw;
+    return ThreadContext::current().dataOf<ThreadHistory>(&threadHistoryKey);
 }
 
 // The value a history field had when its structure last completed on this thread.
