@@ -22,6 +22,7 @@
 #include "deliveries/payments/paymentwindows.h"
 #include "deliveries/windowfiles.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/fixedstring.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -212,6 +213,7 @@ private:
     void showNote();
     void noteChosen();
     void accountTaken();
+    bool takeShownAccount();
     void setExport(bool isExport);
 
     // The entries from the buffer; an account code typed but not yet taken stays as typed.
@@ -290,6 +292,31 @@ void EditPayDeliveriesWindow::accountTaken()
     setExport(m_noteIsExport);
     showRecord();
     m_window->select(ExportButton);
+}
+
+// OK accepts the account entry: the account it shows is taken then, when it is not the line's
+// yet (a new line's last account, left without Enter). False, with the accounts' list opened at
+// the code, when no account has it.
+bool EditPayDeliveriesWindow::takeShownAccount()
+{
+    const QString shown = m_window->value(AccountCode).toString().trimmed();
+    if (shown.isEmpty())
+        return true;
+    ACCESS_MrAccs().file().clearBuffer();
+    ACCS().AccNumber = qint32(PAYD().AccNumber);
+    if (PAYD().AccNumber != 0 && ACCESS_MrAccs().tryFetch(ACCS_ACCNUMBERKEY) && textOf(ACCS().AccCode) == shown)
+        return true;
+    ACCESS_MrAccs().file().clearBuffer();
+    rt::toStringField(shown, ACCS().AccCode, int(sizeof ACCS().AccCode));
+    if (!ACCESS_MrAccs().tryFetch(ACCS_ACCCODEKEY)) {
+        m_window->post(rt::Event::Accepted, AccountButton);
+        return false;
+    }
+    const quint32 account = quint32(ACCS().AccNumber);
+    (void)m_form->takeRecord();
+    PAYD().AccNumber = m_account = account;
+    accountTaken();
+    return true;
 }
 
 int EditPayDeliveriesWindow::run()
@@ -417,6 +444,7 @@ int EditPayDeliveriesWindow::run()
             PAYD().UnitPrice = PAYD().QtyPaid != 0 ? PAYD().AmountPaid / PAYD().QtyPaid : 0;
             showRecord();
         });
+        form.setLeaveRule(AccountCode, [&] { return !form.acceptingAll() || takeShownAccount(); });
         // The account the code lookup took.
         w.addAfterEventHook([&](rt::Window &) {
             if (PAYD().AccNumber == m_account)

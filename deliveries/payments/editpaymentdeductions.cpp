@@ -122,7 +122,9 @@ private:
     double m_lastAmount = 0;   // what the VAT part was last calculated with
     QString m_lastCode, m_lastStatus;
     bool m_force = false;
-    int m_leaving = 0;         // the VAT status or part entry while it has the focus
+    // A stored cost as it opened: OK leaves its VAT as stored when none of these changed.
+    double m_openedAmount = 0;
+    QString m_openedCode;
 };
 
 // An account chosen: only a cost without an amount takes the account's proposal and VAT.
@@ -192,6 +194,12 @@ void EditPaymentDeductionsWindow::calculateVat()
     const QString st = status();
     if (!m_force && cost.CostAmount == m_lastAmount && code == m_lastCode && st == m_lastStatus)
         return;
+    // OK's leaving the status works out the VAT of an amount, code or status typed; a stored cost
+    // the user left as it was keeps the VAT it was stored with (an agent's file gives its own).
+    if (m_form->acceptingAll() && m_form->request() != RequestInsert && !m_force
+        && rt::Decimal::fromDouble(cost.CostAmount, 2) == rt::Decimal::fromDouble(m_openedAmount, 2)
+        && code.compare(m_openedCode, Qt::CaseInsensitive) == 0 && st == QLatin1String("E"))
+        return;
     const VatPart part = zrv01::trade::vatPartInCents(cost.CostAmount, rate(), st == QLatin1String("I"));
     cost.VatPart = part.vat;
     cost.CostAmount = part.amount;
@@ -229,6 +237,8 @@ int EditPaymentDeductionsWindow::run()
     } else {
         m_account = PAYC().AccNumber;
         m_gross = PAYC().CostAmount;
+        m_openedAmount = PAYC().CostAmount;
+        m_openedCode = textOf(PAYC().VatCode);
     }
 
     int answer = ResponseCancelled;
@@ -306,25 +316,16 @@ int EditPaymentDeductionsWindow::run()
             form.showRecord();
             vatCodeChosen();
         });
-        // Leaving the VAT status or part always counts, typed into or not.
+        // Leaving the VAT status or part always counts, typed into or not, and OK leaves both.
+        form.setLeaveRule(Status, [this] {
+            calculateVat();
+            return true;
+        });
+        form.setLeaveRule(Part, [this] {
+            vatPartLeft();
+            return true;
+        });
         w.addEventFilter([&](rt::Window &, const rt::WindowEvent &e) {
-            if (e.event == rt::Event::Selected && e.control != m_leaving && m_leaving != 0) {
-                const int left = m_leaving;
-                m_leaving = 0;
-                if (left == Status)
-                    calculateVat();
-                else
-                    vatPartLeft();
-            }
-            if (e.event == rt::Event::Selected && (e.control == Status || e.control == Part))
-                m_leaving = e.control;
-            if (e.event == rt::Event::Accepted && (e.control == Status || e.control == Part) && m_leaving == e.control) {
-                m_leaving = 0;
-                if (e.control == Status)
-                    calculateVat();
-                else
-                    vatPartLeft();
-            }
             if (e.event == rt::Event::Accepted && e.control == Ok) {
                 (void)form.takeRecord();
                 PAYC().TranDate = PAYH().DatePaid;

@@ -145,6 +145,36 @@ void addCost(double amount, double vat)
     EXPECT_TRUE(zrv05::writeCost(true).ok);
 }
 
+// Account LEVY, a fixed cost that proposes no amount, with VAT code S and no VAT status; S now
+// at 14 %. Its number.
+qint32 addLevy()
+{
+    ACCESS_MrAccs().primeRecord();
+    setText(ACCS().AccCode, "LEVY");
+    setText(ACCS().Description, "Market levy");
+    ACCS().TypeOfDeduction = 1;
+    setText(ACCS().VatCode, "S");
+    EXPECT_TRUE(ACCESS_MrAccs().insert());
+    const qint32 levy = ACCS().AccNumber;
+    ACCESS_MrVat().file().clearBuffer();
+    setText(VAT().VatCode, "S");
+    EXPECT_TRUE(ACCESS_MrVat().fetch(VAT_VATCODEKEY));
+    VAT().VatRate = 14;
+    EXPECT_TRUE(ACCESS_MrVat().update());
+    return levy;
+}
+
+// The first cost on file, read on the test's own thread.
+MrPayCRecord firstCost()
+{
+    EXPECT_TRUE(ACCESS_MrPayC().open());
+    ACCESS_MrPayC().file().set(PAYC_PAYAUTOKEY);
+    EXPECT_TRUE(ACCESS_MrPayC().next());
+    const MrPayCRecord c = PAYC();
+    ACCESS_MrPayC().close();
+    return c;
+}
+
 // The seed, with note D2 of sales 500.00 and a payment with `reference` that pays D1 40.00 and
 // D2 200.00.
 void seedPaymentOfTwoNotes(const char *reference)
@@ -259,9 +289,13 @@ protected:
     // into as a user types: once the window is the active one (on a real X server the window
     // manager activates it a moment after it shows), so that each entry the cursor goes to is
     // told it has the focus.
-    rt::Window *newCost()
+    rt::Window *newCost() { return costForm(RequestInsert, {}); }
+
+    // The same form under `request`; `before` runs on the form's thread with the files open
+    // before it opens (for a change, it stores the cost and leaves it in MrPayC's buffer).
+    rt::Window *costForm(int request, std::function<void()> before)
     {
-        start([] {
+        start([request, before] {
             seed();
             for (rt::FileManager *f : seededFiles())
                 EXPECT_TRUE(f->open());
@@ -276,7 +310,9 @@ protected:
             setText(PAYD().DnNumber, "D1");
             PAYD().DetailCostNumber = 3;
             ACCESS_MrPayC().primeRecord();
-            GLOBALREQUEST() = RequestInsert;
+            if (before)
+                before();
+            GLOBALREQUEST() = request;
             EDITPAYMENTDEDUCTIONS();
             for (rt::FileManager *f : seededFiles())
                 f->close();
@@ -686,6 +722,120 @@ TEST_F(PaymentWindows, AnAmountTypedAfterItsAccountIsTheCostSaved)
     ACCESS_MrPayC().close();
     EXPECT_DOUBLE_EQ(saved, 10);
 }
+
+// A new cost of account LEVY (VAT code S at 14 %, no VAT status): its code, Tab, "10" and OK is a
+// cost of 10.00 with its VAT part of 1.40, in either language, whichever way OK is reached: OK
+// accepts every field, and leaving the VAT status works the VAT out, also when the user never
+// went there, or went there and typed nothing.
+enum class OkBy { Click, AltO, Enter, EnterInVatStatus };
+struct OkCase
+{
+    const char *name;
+    qint16 language;
+    OkBy by;
+};
+
+class CostOk : public PaymentWindows, public ::testing::WithParamInterface<OkCase>
+{
+};
+
+TEST_P(CostOk, WorksTheVatOutOfTheAmountTyped)
+{
+    showIn(GetParam().language);
+    rt::Window *form = costForm(RequestInsert, [] { (void)addLevy(); });
+    ASSERT_TRUE(form);
+    if (GetParam().language == 2) {
+        EXPECT_EQ(form->caption(), "Wysig markkoste");
+    }
+    const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(form->controlWidget(cost::AccountCode));
+    const QPointer<QLineEdit> amount = qobject_cast<QLineEdit *>(form->controlWidget(cost::Amount));
+    rt::test::typeInto(account, QStringLiteral("LEVY"));
+    rt::test::pressIn(account, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return !amount || QApplication::focusWidget() == amount; }));
+    ASSERT_TRUE(amount) << "the cost closed";
+    ASSERT_TRUE(drain(form));
+    EXPECT_EQ(form->value(cost::VatCode).toString().trimmed(), "S");
+    EXPECT_EQ(form->value(cost::Status).toString().trimmed(), "");
+    QTest::keyClicks(amount, QStringLiteral("10"));
+    switch (GetParam().by) {
+    case OkBy::Click:
+        QTest::mouseClick(form->controlWidget(cost::Ok), Qt::LeftButton);
+        break;
+    case OkBy::AltO:
+        rt::test::pressIn(amount, Qt::Key_O, Qt::AltModifier);
+        break;
+    case OkBy::Enter:
+        rt::test::pressIn(amount, Qt::Key_Return);
+        break;
+    case OkBy::EnterInVatStatus: {
+        QWidget *status = form->controlWidget(cost::Status);
+        QTest::mouseClick(status, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == status; }));
+        ASSERT_TRUE(drain(form));
+        rt::test::pressIn(status, Qt::Key_Return);
+        break;
+    }
+    }
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrPayC()), 1);
+    const MrPayCRecord c = firstCost();
+    const double saved = c.CostAmount, vat = c.VatPart;
+    EXPECT_DOUBLE_EQ(saved, 10);
+    EXPECT_DOUBLE_EQ(vat, 1.40);
+    EXPECT_EQ(text(c.VatCode), "S");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CostOk,
+                         ::testing::Values(OkCase{"EnglishOkClicked", 1, OkBy::Click},
+                                           OkCase{"AfrikaansAltO", 2, OkBy::AltO},
+                                           OkCase{"EnglishEnterInTheAmount", 1, OkBy::Enter},
+                                           OkCase{"AfrikaansEnterInTheVatStatus", 2, OkBy::EnterInVatStatus}),
+                         [](const ::testing::TestParamInfo<OkCase> &info) { return std::string(info.param.name); });
+
+// A stored cost of 10.00 whose VAT part an agent's file gave as 1.41 (S at 14 %): opened and left
+// by OK as it was, it keeps that VAT part; its amount changed to 20.00, OK works the VAT out
+// again: 2.80.
+struct StoredCostCase
+{
+    const char *name;
+    const char *typed;   // the amount typed; nullptr: nothing
+    double amount, vat;
+};
+
+class StoredCostOk : public PaymentWindows, public ::testing::WithParamInterface<StoredCostCase>
+{
+};
+
+TEST_P(StoredCostOk, KeepsItsVatUnlessItsAmountChanged)
+{
+    rt::Window *form = costForm(RequestChange, [] {
+        const qint32 levy = addLevy();
+        ACCESS_MrPayC().primeRecord();
+        PAYC().PayAutoNumber = 7;
+        setText(PAYC().DnNumber, "D1");
+        PAYC().DetailCostNumber = 3;
+        PAYC().AccNumber = levy;
+        PAYC().CostAmount = 10;
+        setText(PAYC().VatCode, "S");
+        PAYC().VatPart = 1.41;
+        EXPECT_TRUE(ACCESS_MrPayC().insert());
+    });
+    ASSERT_TRUE(form);
+    if (const char *typed = GetParam().typed) {
+        rt::test::typeInto(qobject_cast<QLineEdit *>(form->controlWidget(cost::Amount)), QString::fromLatin1(typed));
+    }
+    QTest::mouseClick(form->controlWidget(cost::Ok), Qt::LeftButton);
+    ASSERT_TRUE(waitEnded());
+    const MrPayCRecord stored = firstCost();
+    const double saved = stored.CostAmount, vat = stored.VatPart;
+    EXPECT_DOUBLE_EQ(saved, GetParam().amount);
+    EXPECT_DOUBLE_EQ(vat, GetParam().vat);
+}
+
+INSTANTIATE_TEST_SUITE_P(AsItWasOrChanged, StoredCostOk,
+                         ::testing::Values(StoredCostCase{"AsItWas", nullptr, 10, 1.41},
+                                           StoredCostCase{"AmountChanged", "20", 20, 2.80}),
+                         [](const ::testing::TestParamInfo<StoredCostCase> &info) { return std::string(info.param.name); });
 
 // Enter in a cost's account and VAT code entries looks each code up, as leaving the entry does,
 // and leaves the cost open: the account proposes its amount, the VAT code asks for its status.
@@ -1318,3 +1468,58 @@ TEST_F(PaymentWindows, AChangeToAPaymentTheAccountingPackageHasIsAskedAboutFirst
 }
 
 } // namespace
+
+// A new line starts with the account last confirmed (S1, whose amounts include VAT at 15 %), which
+// is taken when its entry is accepted: OK clicked with the focus still there takes it, as Enter
+// would. D1's 15.00 still to pay is then 13.04 and VAT 1.96, posted so; before, the line was
+// saved with no account and no VAT while the form showed S1. A code no account has stops OK: the
+// accounts' list opens again and nothing is written.
+TEST_F(PaymentWindows, OkTakesTheAccountALineShows)
+{
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    rt::Window *next = open(payment, header::LineInsert);
+    ASSERT_TRUE(next);
+    const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(next->controlWidget(line::AccountCode));
+    // A code that no account has, its list left without a choice, then OK.
+    rt::test::typeInto(account, QStringLiteral("ZZ"));
+    int opened = m_opened;
+    rt::test::pressIn(account, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != next && m_last->isOpen(); }));
+    m_last->post(rt::Event::Accepted, m_last->number("?Close"));
+    ASSERT_TRUE(back(next));
+    EXPECT_EQ(next->value(line::AccountCode).toString().trimmed(), "ZZ");
+    opened = m_opened;
+    QTest::mouseClick(next->controlWidget(line::Ok), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != next && m_last->isOpen(); }));
+    m_last->post(rt::Event::Accepted, m_last->number("?Close"));
+    ASSERT_TRUE(back(next));
+    EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+    next->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+
+    next = open(payment, header::LineInsert);
+    ASSERT_TRUE(next);
+    enter(next, line::Note, QStringLiteral("D1"));
+    EXPECT_EQ(next->value(line::AccountCode).toString().trimmed(), "S1");
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == next->controlWidget(line::AccountCode); }));
+    ASSERT_TRUE(drain(next));
+    QTest::mouseClick(next->controlWidget(line::Ok), Qt::LeftButton);
+    ASSERT_TRUE(back(payment));
+    ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 2; }));
+    EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 113.04);
+    EXPECT_TRUE(ACCESS_MrPayD().open());
+    ACCESS_MrPayD().file().set(PAYD_KEYAUTONUMBER);
+    std::vector<MrPayDRecord> lines;
+    while (ACCESS_MrPayD().next())
+        lines.push_back(PAYD());
+    ACCESS_MrPayD().close();
+    ASSERT_EQ(lines.size(), 2u);
+    const MrPayDRecord &taken = lines[1];
+    const double amount = taken.AmountPaid;
+    EXPECT_EQ(taken.AccNumber, lines[0].AccNumber);
+    EXPECT_NE(quint32(taken.AccNumber), 0u);
+    EXPECT_DOUBLE_EQ(amount, 13.04);
+    EXPECT_EQ(rt::Decimal::fromPackedBcd(taken.VatAmount, int(sizeof taken.VatAmount), 2).toString(), "1.96");
+    leaveAndClose(payment, header::Ok);
+}

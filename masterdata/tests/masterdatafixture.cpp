@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/security/loginsecurity.h"
@@ -18,6 +20,8 @@
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "base/dictionary/globals.h"
+#include "base/services/protaalclass.h"
+#include "base/services/structureregistry.h"
 
 namespace mdtest {
 
@@ -75,6 +79,28 @@ void MasterTest::TearDown()
     m_user.reset();
     QDir::setCurrent(m_previousDir);
     GLO_LANGUAGENO() = m_previousLanguage;
+    if (m_translating) {
+        PROTAALCLASS().KILL();
+        rt::setPictureLanguage(1);
+        m_translating = false;
+    }
+}
+
+void MasterTest::showIn(qint16 language)
+{
+    GLO_LANGUAGENO() = language;
+    rt::setPictureLanguage(language);
+    if (language == 1) {
+        PROTAALCLASS().KILL();
+        return;
+    }
+    const QString copy = m_dir.file(QStringLiteral("ZRVlan.vrx"));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"), copy));
+    m_translating = true;
+    zrv01::installWindowTranslation();
+    ASSERT_FALSE(PROTAALCLASS().INIT(QStringLiteral("ZRV"), m_dir.path(), PROTAALCLASS::ModeTranslate, language, 0, 0)
+                     .isEmpty());
 }
 
 void MasterTest::logIn(const std::vector<std::pair<QString, QString>> &rights)

@@ -93,10 +93,15 @@ protected:
     QStringList shownRow(int row) const;      // 1-based, as the list shows it
     // Records in a file, counted on the test's own thread.
     static qint64 records(rt::FileManager &file);
+    // Shows the windows opened from now on in `language` (1 English, 2 Afrikaans: translated by
+    // the shipped language file, copied into the data set), with their pictures and the texts
+    // built in code in that language; English again after the test.
+    void showIn(qint16 language);
 
     rt::test::TempDir m_dir;
     QString m_previousDir;
     qint16 m_previousLanguage = 0;   // the user's language, put back after the test
+    bool m_translating = false;       // showIn() started the translation of the windows
     std::unique_ptr<rt::test::LoggedInUser> m_user;
     rt::RecordingErrorSink m_errors;
     rt::Window *m_window = nullptr;   // the first window the procedure opened

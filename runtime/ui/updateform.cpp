@@ -199,6 +199,52 @@ struct UpdateForm::Private
     std::vector<int> primedFields;
     QByteArray primed;
     std::vector<CodeLookup> lookups;
+    // Leave rules by entry (in control order, as OK runs them), and the entry with one that
+    // the focus is in or left for OK (0: none) while its rule has yet to run (`leaving`).
+    std::map<int, std::function<bool()>> leaveRules;
+    int entered = 0;
+    bool leaving = false;
+    bool acceptingAll = false;
+
+    // Follows the focus through the entries with leave rules: the rule of an entry accepted, or
+    // left without being accepted, runs now, unless the focus went to OK, whose acceptAll() runs
+    // it.
+    void followFocus(const WindowEvent &e)
+    {
+        if (e.event == Event::Accepted && leaveRules.count(e.control)) {
+            if (e.control == entered)
+                leaving = false;
+            (void)leaveRules[e.control]();
+        } else if (e.event == Event::Selected && e.control != entered) {
+            if (entered && leaving && e.control != ok) {
+                leaving = false;
+                (void)leaveRules[entered]();
+            }
+            if (leaveRules.count(e.control)) {
+                entered = e.control;
+                leaving = true;
+            } else if (e.control != ok) {
+                entered = 0;
+            }
+        }
+    }
+
+    // OK accepts every field: each enabled entry's leave rule runs, but for the entry OK came
+    // from when its rule ran as that entry was accepted. False when a rule keeps the form open.
+    [[nodiscard]] bool acceptAll()
+    {
+        acceptingAll = true;
+        bool accepted = true;
+        for (const auto &[control, rule] : leaveRules)
+            if (window->isEnabled(control) && !window->isHidden(control) && !(control == entered && !leaving)
+                && !rule()) {
+                accepted = false;
+                break;
+            }
+        leaving = false;
+        acceptingAll = false;
+        return accepted;
+    }
 
     // The other record by the number in the form's record, shown in the entry and display.
     void showLookup(const CodeLookup &l)
@@ -445,6 +491,11 @@ UpdateForm::UpdateForm(Window &window, RelationManager &relate)
             || mayLeaveForm(w, d->request == request::Insert && d->reserved != 0 && !d->browseReserves);
     });
     window.on(Event::CloseWindow, 0, [this] { cancelForm(); });
+    window.addEventFilter([this](Window &, const WindowEvent &e) {
+        if (!d->leaveRules.empty())
+            d->followFocus(e);
+        return true;
+    });
 }
 
 UpdateForm::~UpdateForm() = default;
@@ -482,6 +533,8 @@ void UpdateForm::setHistoryFields(const std::vector<int> &controls) { d->window-
 void UpdateForm::setConfirmDelete(std::function<bool()> confirm) { d->confirmDelete = std::move(confirm); }
 void UpdateForm::setWrite(std::function<bool()> write) { d->write = std::move(write); }
 void UpdateForm::setRemoveWritten(std::function<bool()> remove) { d->removeWritten = std::move(remove); }
+void UpdateForm::setLeaveRule(int control, std::function<bool()> rule) { d->leaveRules[control] = std::move(rule); }
+bool UpdateForm::acceptingAll() const { return d->acceptingAll; }
 
 void UpdateForm::addCodeLookup(const CodeLookup &lookup)
 {
@@ -624,6 +677,8 @@ bool UpdateForm::takeRecord()
 void UpdateForm::completeForm(int vcrRequest)
 {
     Window &w = *d->window;
+    if (d->request != request::View && !d->acceptAll())
+        return;   // the entries stay as the rule left them
     if (!takeRecord()) {
         message(QStringLiteral("A value is too large for its field."), w.caption(), MessageIcon::Exclamation);
         return;

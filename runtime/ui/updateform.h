@@ -10,6 +10,7 @@
 //   Change    yes            writes only when the record differs  Cancelled, nothing written
 //                            from the copy taken at opening
 //   View      yes            closes, writes nothing               Cancelled
+// OK (but under View) runs the entries' leave rules first (setLeaveRule).
 // Esc is Cancel, except that on a changed form it first asks whether to leave the changes.
 //   Delete    no: confirmation, then delete through the relation manager
 //
@@ -112,6 +113,19 @@ public:
         std::function<void()> lookup;
     };
     void addCodeLookup(const CodeLookup &lookup);
+
+    // A rule of the entry `control` that runs whenever the entry is left, typed into or not (an
+    // amount's VAT worked out when its VAT status is left): the focus going from it to another
+    // control, or the entry accepted. OK accepts every field before it writes, and accepting a
+    // field is leaving it: OK first runs the rule of every enabled entry that has one, in the
+    // order of the controls, the entries the user never reached included; the entry the focus
+    // left for OK runs its rule there, once. A rule that answers false there keeps the form open
+    // and writes nothing (it told the user why, or opened a lookup); the rules after it do not
+    // run. A rule works from the entries as they stand, and must change nothing when nothing it
+    // works from changed since it last ran, for OK runs it again.
+    void setLeaveRule(int control, std::function<bool()> rule);
+    // While OK runs the leave rules before it writes.
+    bool acceptingAll() const;
 
     // ---- running ----
     int request() const;
