@@ -1,5 +1,6 @@
 // The agent analysis by crop, and the crop analysis by grade, over 100,000 delivery notes with 1,000,000 lines and 3,000,000 sales
-// advices (offscreen): the work file filled as the window fills it (every agent read in code order,
+// advices, every other note paid by a payment as the payment form writes it, with two costs
+// (offscreen): the work file filled as the window fills it (every agent read in code order,
 // its notes and lines accumulated with the notes' payment costs and the packs' mass, the rows
 // written) against the same rows by one SQL statement (the floor: the period's notes with their
 // payments' costs, their lines summed by the row's key with each line's cost share and mass; each
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -28,6 +31,8 @@
 #include "base/dictionary/sharedprocedures.h"
 #include "base/services/reportprocedure.h"
 #include "base/services/workfilewriter.h"
+#include "base/trade/paymenttotals.h"
+#include "base/trade/pricingrules.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/fixedstring.h"
 #include "runtime/records/filemanager.h"
@@ -58,16 +63,92 @@ qint32 firstDay()
     return rt::today() - Days + 1;
 }
 
+// The mass of a unit of the pack numbered `p` + 1.
+double packUnits(int p)
+{
+    return 5 + p;
+}
+
 void check(bool ok, const char *what)
 {
     if (!ok)
         qFatal("%s failed", what);
 }
 
+// The accounts and VAT code the payments use: a sales account for the lines, and a commission
+// and a levy, both with VAT at 15 %, for their costs.
+constexpr qint32 SalesAccount = 1, CommissionAccount = 2, LevyAccount = 3;
+
+void addAccount(qint32 number, const char *code, quint16 type)
+{
+    ACCESS_MrAccs().file().clearBuffer();
+    ACCS().AccNumber = number;
+    rt::toStringField(QString::fromLatin1(code), ACCS().AccCode, 4);
+    rt::toStringField(QString::fromLatin1(code), ACCS().Description, 25);
+    ACCS().TypeOfDeduction = type;
+    if (type != 5) {
+        rt::toStringField(QStringLiteral("S"), ACCS().VatCode, 2);
+        rt::toStringField(QStringLiteral("E"), ACCS().VatStatus, 1);
+    }
+    check(ACCESS_MrAccs().file().add(), "account");
+}
+
+// Payment `payment` of `note` as the payment form leaves it: its line pays the note's sales (the
+// note's paid total, as the line posted it), numbered 1 as the form numbers a payment's first
+// line, its two costs linked to that line, and the line's nett and the header's totals worked
+// out by the payment rule. `mass` is the note's mass.
+void addPayment(qint32 payment, const MrDelNHRecord &note, double mass)
+{
+    const qint32 paid = note.DNDate + 30;
+    zrv01::trade::PaymentTotals totals;
+    std::vector<MrPayCRecord> costs;
+    for (const auto &[account, amount] : {std::pair{CommissionAccount, 12.5}, std::pair{LevyAccount, 7.5}}) {
+        MrPayCRecord c{};
+        c.PayAutoNumber = payment;
+        std::memcpy(c.DnNumber, note.DNNumber, sizeof c.DnNumber);
+        c.DetailCostNumber = 1;
+        c.AccNumber = account;
+        c.CostAmount = amount;
+        rt::toStringField(QStringLiteral("S"), c.VatCode, 2);
+        c.VatPart = zrv01::trade::vatPartInCents(amount, 15, false).vat;
+        c.TranDate = paid;
+        totals.addCost(c);
+        costs.push_back(c);
+    }
+    MrPayDRecord line{};
+    line.PayAutoNumber = payment;
+    std::memcpy(line.DnNumber, note.DNNumber, sizeof line.DnNumber);
+    line.DetailCostNumber = 1;
+    line.AccNumber = SalesAccount;
+    line.QtyPaid = LinesPerNote * 9;
+    line.AmountPaid = note.TotalSales;
+    line.UnitPrice = line.AmountPaid / line.QtyPaid;
+    line.NettAmount = totals.addLine(line, false);
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = payment;
+    PAYH().AgentNumber = note.AgentNumber;
+    PAYH().DatePaid = paid;
+    rt::toStringField(QStringLiteral("EFT%1").arg(payment), PAYH().Reference, 15);
+    PAYH().GrossAmount = totals.gross();
+    PAYH().NoOfItems = totals.items();
+    PAYH().TotalAdjustments = totals.adjustments();
+    PAYH().VatPaid = totals.vatPaid();
+    PAYH().NettIncome = totals.nett();
+    PAYH().TotalMass = mass;
+    check(ACCESS_MrPayH().file().add(), "payment");
+    PAYD() = line;
+    check(ACCESS_MrPayD().file().add(), "payment line");
+    for (const MrPayCRecord &c : costs) {
+        PAYC() = c;
+        check(ACCESS_MrPayC().file().add(), "cost line");
+    }
+}
+
 void generate()
 {
     std::vector<rt::FileManager *> files{&ACCESS_MrAgent(), &ACCESS_MrCrop(), &ACCESS_MrPack(),
                                          &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv(),
+                                         &ACCESS_MrVat(),   &ACCESS_MrAccs(),  &ACCESS_MrPayH(),
                                          &ACCESS_MrPayD(),  &ACCESS_MrPayC()};
     std::vector<rt::RecordFile *> records;
     for (rt::FileManager *f : files) {
@@ -90,11 +171,19 @@ void generate()
         rt::toStringField(QStringLiteral("Crop %1").arg(c), CROP().Description, 25);
         check(ACCESS_MrCrop().file().add(), "crop");
     }
+    ACCESS_MrVat().file().clearBuffer();
+    rt::toStringField(QStringLiteral("S"), VAT().VatCode, 2);
+    rt::toStringField(QStringLiteral("Standard"), VAT().Description, 25);
+    VAT().VatRate = 15;
+    check(ACCESS_MrVat().file().add(), "VAT code");
+    addAccount(SalesAccount, "S1", 5);
+    addAccount(CommissionAccount, "COM", 2);
+    addAccount(LevyAccount, "LEVY", 1);
     for (int p = 0; p < Packs; ++p) {
         ACCESS_MrPack().file().clearBuffer();
         PACK().PackNumber = quint32(p + 1);
         rt::toStringField(QStringLiteral("P%1").arg(p), PACK().PackCode, 4);
-        PACK().Units = 5 + p;
+        PACK().Units = packUnits(p);
         check(ACCESS_MrPack().file().add(), "pack");
     }
     qint32 item = 0;
@@ -108,8 +197,13 @@ void generate()
         DELNH().AgentNumber = quint32(n % Agents + 1);
         DELNH().DNDate = firstDay() + n % Days;
         DELNH().TotalSales = total;
+        // Every other note is paid in full, with two cost lines (addPayment).
+        const bool paid = n % 2 == 0;
+        DELNH().TotalPaid = paid ? total : 0;
         rt::toStringField(number, DELNH().DNNumber, 10);
         check(ACCESS_MrDelNH().file().add(), "note");
+        const MrDelNHRecord note = DELNH();
+        double mass = 0;
         for (int l = 0; l < LinesPerNote; ++l) {
             ACCESS_MrDelND().file().clearBuffer();
             DELND().HAutoNumber = quint32(n + 1);
@@ -123,6 +217,7 @@ void generate()
             DELND().Destroyed = 0.5;
             DELND().SalesIncome = 100 + (n + l) % 50;
             check(ACCESS_MrDelND().file().add(), "line");
+            mass += DELND().QtyLoaded * packUnits(l % Packs);
             for (int s = 0; s < AdvicesPerLine; ++s) {
                 ACCESS_MrSAdv().file().clearBuffer();
                 rt::toStringField(number, SADV().DNNumber, 10);
@@ -134,20 +229,8 @@ void generate()
                 check(ACCESS_MrSAdv().file().add(), "advice");
             }
         }
-        // Every other note is paid, with two cost lines.
-        if (n % 2 == 0) {
-            ACCESS_MrPayD().file().clearBuffer();
-            PAYD().PayAutoNumber = n / 2 + 1;
-            rt::toStringField(number, PAYD().DnNumber, 10);
-            check(ACCESS_MrPayD().file().add(), "payment line");
-            for (double amount : {12.5, 7.5}) {
-                ACCESS_MrPayC().file().clearBuffer();
-                PAYC().PayAutoNumber = n / 2 + 1;
-                rt::toStringField(number, PAYC().DnNumber, 10);
-                PAYC().CostAmount = amount;
-                check(ACCESS_MrPayC().file().add(), "cost line");
-            }
-        }
+        if (paid)
+            addPayment(n / 2 + 1, note, mass);
         // Commit in slices so that the journal stays small.
         if (n % 5000 == 4999) {
             check(t.commit(), "commit");
@@ -168,11 +251,16 @@ QString dataSet()
         dir = qEnvironmentVariable("ORVA_BENCH_DATA", temporary.path());
         QDir().mkpath(dir);
         QDir::setCurrent(dir);
-        check(ACCESS_MrDelNH().open(), "open");
+        check(ACCESS_MrDelNH().open() && ACCESS_MrPayH().open(), "open");
         const bool empty = ACCESS_MrDelNH().file().records() == 0;
+        const bool paid = ACCESS_MrPayH().file().records() != 0;
         ACCESS_MrDelNH().close();
+        ACCESS_MrPayH().close();
         if (empty)
             generate();
+        else if (!paid)
+            qFatal("%s was kept from a run that wrote payment lines without their payments: delete it",
+                   qPrintable(dir));
     }
     return dir;
 }
