@@ -4,9 +4,10 @@
 // and left without OK (its header totals its lines), a line just saved highlighted with its nett
 // and each line's Netto as stored (a line from an agent's payment file keeping its file's nett), a
 // payment the export has taken not opened, a change to an exported payment asked about first, a
-// market cost proposed from a percentage account with its VAT split once, and the payments window
-// of one note (its paid total in step, a whole payment deleted, one being entered at another
-// station not).
+// market cost proposed from a percentage account with its VAT split once, a cost's VAT worked out
+// when OK follows its amount (a stored cost left as it was keeping its own), a line taking at OK
+// the account it shows, and the payments window of one note (its paid total in step, a whole
+// payment deleted, one being entered at another station not).
 #include <cstring>
 #include <functional>
 
@@ -321,6 +322,20 @@ protected:
             return nullptr;
         rt::Window *form = m_window;
         return waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }) ? form : nullptr;
+    }
+
+    // Types the account `code` into a cost's form and leaves it by Tab, as a user does: the cost's
+    // amount entry, once the focus is there and the account is taken; nullptr when the form
+    // closed or the focus did not get there.
+    QLineEdit *accountTyped(rt::Window *form, const char *code)
+    {
+        const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(form->controlWidget(cost::AccountCode));
+        const QPointer<QLineEdit> amount = qobject_cast<QLineEdit *>(form->controlWidget(cost::Amount));
+        rt::test::typeInto(account, QString::fromLatin1(code));
+        rt::test::pressIn(account, Qt::Key_Tab);
+        if (!waitFor([&] { return !amount || QApplication::focusWidget() == amount; }) || !amount || !drain(form))
+            return nullptr;
+        return amount;
     }
 
     // Leaves the payment form by `button` and closes the payments list behind it.
@@ -674,11 +689,7 @@ TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
     EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 100);
     form->post(rt::Event::Accepted, cost::Ok);
     ASSERT_TRUE(waitEnded());
-    EXPECT_TRUE(ACCESS_MrPayC().open());
-    ACCESS_MrPayC().file().set(PAYC_PAYAUTOKEY);
-    ASSERT_TRUE(ACCESS_MrPayC().next());
-    const MrPayCRecord c = PAYC();
-    ACCESS_MrPayC().close();
+    const MrPayCRecord c = firstCost();
     EXPECT_EQ(text(c.DnNumber), "D1");
     const qint32 link = c.DetailCostNumber, payment = c.PayAutoNumber, date = c.TranDate;
     const double amount = c.CostAmount, vat = c.VatPart;
@@ -703,23 +714,14 @@ TEST_F(PaymentWindows, AnAmountTypedAfterItsAccountIsTheCostSaved)
     ACCS().TypeOfDeduction = 5;
     ASSERT_TRUE(ACCESS_MrAccs().insert());
     ACCESS_MrAccs().close();
-    const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(form->controlWidget(cost::AccountCode));
-    const QPointer<QLineEdit> amount = qobject_cast<QLineEdit *>(form->controlWidget(cost::Amount));
-    rt::test::typeInto(account, QStringLiteral("MK"));
-    rt::test::pressIn(account, Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return !amount || QApplication::focusWidget() == amount; }));
+    const QPointer<QLineEdit> amount = accountTyped(form, "MK");
     ASSERT_TRUE(amount) << "the cost closed";
-    ASSERT_TRUE(drain(form));
     EXPECT_EQ(amount->text(), "0.00");
     QTest::keyClicks(amount, QStringLiteral("10"));
     EXPECT_EQ(amount->text(), "10");
     QTest::mouseClick(form->controlWidget(cost::Ok), Qt::LeftButton);
     ASSERT_TRUE(waitEnded());
-    EXPECT_TRUE(ACCESS_MrPayC().open());
-    ACCESS_MrPayC().file().set(PAYC_PAYAUTOKEY);
-    ASSERT_TRUE(ACCESS_MrPayC().next());
-    const double saved = PAYC().CostAmount;
-    ACCESS_MrPayC().close();
+    const double saved = firstCost().CostAmount;
     EXPECT_DOUBLE_EQ(saved, 10);
 }
 
@@ -747,13 +749,8 @@ TEST_P(CostOk, WorksTheVatOutOfTheAmountTyped)
     if (GetParam().language == 2) {
         EXPECT_EQ(form->caption(), "Wysig markkoste");
     }
-    const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(form->controlWidget(cost::AccountCode));
-    const QPointer<QLineEdit> amount = qobject_cast<QLineEdit *>(form->controlWidget(cost::Amount));
-    rt::test::typeInto(account, QStringLiteral("LEVY"));
-    rt::test::pressIn(account, Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return !amount || QApplication::focusWidget() == amount; }));
+    const QPointer<QLineEdit> amount = accountTyped(form, "LEVY");
     ASSERT_TRUE(amount) << "the cost closed";
-    ASSERT_TRUE(drain(form));
     EXPECT_EQ(form->value(cost::VatCode).toString().trimmed(), "S");
     EXPECT_EQ(form->value(cost::Status).toString().trimmed(), "");
     QTest::keyClicks(amount, QStringLiteral("10"));

@@ -199,8 +199,9 @@ struct UpdateForm::Private
     std::vector<int> primedFields;
     QByteArray primed;
     std::vector<CodeLookup> lookups;
-    // Leave rules by entry (in control order, as OK runs them), and the entry with one that
-    // the focus is in or left for OK (0: none) while its rule has yet to run (`leaving`).
+    // Leave rules by entry (in control order, as OK runs them); the entry with one that the
+    // focus is in or left for OK (0: none), and whether its rule has yet to run for that visit
+    // (`leaving`) or ran as it was accepted.
     std::map<int, std::function<bool()>> leaveRules;
     int entered = 0;
     bool leaving = false;
@@ -211,16 +212,17 @@ struct UpdateForm::Private
     // it.
     void followFocus(const WindowEvent &e)
     {
-        if (e.event == Event::Accepted && leaveRules.count(e.control)) {
-            if (e.control == entered)
-                leaving = false;
+        const bool ruled = leaveRules.count(e.control) > 0;
+        if (e.event == Event::Accepted && ruled) {
+            entered = e.control;
+            leaving = false;
             (void)leaveRules[e.control]();
-        } else if (e.event == Event::Selected && e.control != entered) {
-            if (entered && leaving && e.control != ok) {
+        } else if (e.event == Event::Selected) {
+            if (entered && leaving && e.control != entered && e.control != ok) {
                 leaving = false;
                 (void)leaveRules[entered]();
             }
-            if (leaveRules.count(e.control)) {
+            if (ruled) {
                 entered = e.control;
                 leaving = true;
             } else if (e.control != ok) {
@@ -241,6 +243,7 @@ struct UpdateForm::Private
                 accepted = false;
                 break;
             }
+        entered = 0;
         leaving = false;
         acceptingAll = false;
         return accepted;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -750,6 +751,77 @@ TEST_F(BrowseTest, InsertChangeAndDeleteGoThroughTheForm)
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     rt::ErrorHandler::setDefaultSink({});
+}
+
+// A farm form whose description and tag entries have leave rules that log each run ("4", or
+// "4 at OK" while OK accepts every field); the tag's rule keeps the form open at the first OK.
+class RuledFarmForm : public FarmForm
+{
+public:
+    RuledFarmForm(FixtureFiles &f, Harness &h, QStringList &log) : FarmForm(f, h), m_log(log) {}
+
+protected:
+    void setup(rt::Window &w, rt::UpdateForm &form) override
+    {
+        FarmForm::setup(w, form);
+        for (const int entry : {4, 6})
+            form.setLeaveRule(entry, [this, entry, &form] {
+                m_log << QString::number(entry) + (form.acceptingAll() ? QStringLiteral(" at OK") : QString());
+                return !(entry == 6 && form.acceptingAll() && std::exchange(m_refuse, false));
+            });
+    }
+
+private:
+    QStringList &m_log;
+    bool m_refuse = true;
+};
+
+// An entry's leave rule runs when the entry is left, typed into or not, and OK runs every rule
+// before it writes, the rule of the entry OK came from once: left for OK with the mouse, it runs
+// at OK only; typed into and accepted by Enter, it ran as it was accepted and OK leaves it. A rule
+// that answers false at OK keeps the form open and nothing is written.
+TEST_F(BrowseTest, LeaveRulesRunAsTheirEntryIsLeftAndOnceAtOk)
+{
+    Harness h;
+    QStringList log;
+    qint64 records = -1;
+    start(h, [&](FixtureFiles &f) {
+        ASSERT_TRUE(f.accessFarm.open());
+        for (int form = 0; form < 2; ++form) {
+            f.accessFarm.primeRecord();
+            rt::ThreadContext::current().globalRequest = rt::request::Insert;
+            RuledFarmForm(f, h, log).run();
+            h.form = nullptr;
+        }
+        records = f.farmFile.records();
+        f.accessFarm.close();
+    });
+    auto opened = [&] { return h.form && h.form->isOpen() && h.form->widget()->isActiveWindow(); };
+    ASSERT_TRUE(pumpUntil(opened));
+    rt::Window *form = h.form;
+    form->setValue(2, QString("N1"));
+    form->controlWidget(4)->setFocus();
+    rt::test::pressIn(form->controlWidget(4), Qt::Key_Tab);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == form->controlWidget(6); }));
+    settle();
+    EXPECT_EQ(log, QStringList({"4"}));
+    QTest::mouseClick(form->controlWidget(form->number("?OK")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(log, QStringList({"4", "4 at OK", "6 at OK"}));
+    ASSERT_EQ(h.form, form);
+    QTest::mouseClick(form->controlWidget(form->number("?OK")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return h.form != form; }));
+    EXPECT_EQ(log, QStringList({"4", "4 at OK", "6 at OK", "4 at OK", "6 at OK"}));
+
+    log.clear();
+    ASSERT_TRUE(pumpUntil(opened));
+    form = h.form;
+    form->setValue(2, QString("N2"));
+    rt::test::typeInto(qobject_cast<QLineEdit *>(form->controlWidget(6)), QStringLiteral("t2"));
+    rt::test::pressIn(form->controlWidget(6), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
+    EXPECT_EQ(log, QStringList({"6", "4 at OK"}));
+    EXPECT_EQ(records, 2);
 }
 
 // Another station changes the record while the form is open: OK is refused once, the form then
