@@ -165,15 +165,22 @@ qint32 addLevy()
     return levy;
 }
 
-// The first cost on file, read on the test's own thread.
+// The first record of `file` in the order of `key` (its buffer `record`), read on the test's own
+// thread.
+template<typename Record>
+Record firstRecord(rt::FileManager &file, int key, const Record &record)
+{
+    EXPECT_TRUE(file.open());
+    file.file().set(key);
+    EXPECT_TRUE(file.next());
+    const Record first = record;
+    file.close();
+    return first;
+}
+
 MrPayCRecord firstCost()
 {
-    EXPECT_TRUE(ACCESS_MrPayC().open());
-    ACCESS_MrPayC().file().set(PAYC_PAYAUTOKEY);
-    EXPECT_TRUE(ACCESS_MrPayC().next());
-    const MrPayCRecord c = PAYC();
-    ACCESS_MrPayC().close();
-    return c;
+    return firstRecord(ACCESS_MrPayC(), PAYC_PAYAUTOKEY, PAYC());
 }
 
 // The seed, with note D2 of sales 500.00 and a payment with `reference` that pays D1 40.00 and
@@ -217,15 +224,7 @@ protected:
         return path;
     }
     // The first payment on file, read on the test's own thread.
-    static MrPayHRecord firstPayment()
-    {
-        EXPECT_TRUE(ACCESS_MrPayH().open());
-        ACCESS_MrPayH().file().set(PAYH_PAYAUTONUMBERKEY);
-        EXPECT_TRUE(ACCESS_MrPayH().next());
-        const MrPayHRecord h = PAYH();
-        ACCESS_MrPayH().close();
-        return h;
-    }
+    static MrPayHRecord firstPayment() { return firstRecord(ACCESS_MrPayH(), PAYH_PAYAUTONUMBERKEY, PAYH()); }
     // Opens the payments, a new payment for AG1 and a line for D1 on account S1: the proposal
     // (1 at 115.00) and the VAT the inclusive account takes out (15.00 of 115.00).
     // `altO`: the line is saved with Alt+O rather than its OK button.
