@@ -257,6 +257,37 @@ TEST_F(PaymentCore, ALineBecomesAPaymentPostedToItsNoteAndNumbersFollowOneAnothe
     EXPECT_EQ(posted, 1);
 }
 
+// Payment 1 transferred, payment 2 entered by hand and deleted again: the next Transfer makes
+// payment 3, the number a payment form would show, never 2 a second time.
+TEST_F(PaymentCore, ATransferTakesTheNumberTheDataSetGivesNext)
+{
+    addNote("D1", 1000.00);
+    const qint64 first = stage(technoFreshLine("D1"));
+    const qint64 second = stage(technoFreshLine("D1"));
+    QList<TransferWarning> warnings;
+    QString error;
+    qint32 number = 0;
+    ASSERT_EQ(transferPaymentLine(first, &warnings, &error, &number), RowTransfer::Posted) << qPrintable(error);
+    EXPECT_EQ(number, 1);
+
+    ACCESS_MrPayH().primeRecord();
+    PAYH().AgentNumber = 5;
+    ASSERT_TRUE(ACCESS_MrPayH().insert());
+    ASSERT_EQ(PAYH().PayAutoNumber, 2);
+    ASSERT_TRUE(ACCESS_MrPayH().tryDelete());
+    ACCESS_MrPayH().primeRecord();
+    EXPECT_EQ(PAYH().PayAutoNumber, 3);   // what a payment form shows now
+
+    ASSERT_EQ(transferPaymentLine(second, &warnings, &error, &number), RowTransfer::Posted) << qPrintable(error);
+    EXPECT_EQ(number, 3);
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = 2;
+    EXPECT_FALSE(ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY));
+    ACCESS_MrPayD().file().set(-1);
+    while (ACCESS_MrPayD().next())
+        EXPECT_NE(PAYD().PayAutoNumber, 2);
+}
+
 TEST_F(PaymentCore, ALineForAMissingNoteStaysUnpostedAndWritesNothing)
 {
     const qint64 line = stage(technoFreshLine("D404"));
