@@ -1,6 +1,7 @@
 // The reconciliation windows offscreen, as a user goes through them: Print waits for a row, a new
 // reconciliation links a ticked line from the tick list, Cancel is refused once a line is linked,
 // OK keeps it with its amount due, and Delete lets the line go.
+#include <QDir>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +11,10 @@
 #include "production/productionprocedures.h"
 #include "productionfixture.h"
 #include "runtime/core/decimal.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
 
 namespace {
@@ -18,7 +22,7 @@ namespace {
 using prodtest::FileId;
 
 // EDITRECON's controls (see editrecon.cpp).
-enum FormControl : int { TransportCode = 4, TransporterName = 5, AmountDue = 9, Lines = 14, Notes = 15,
+enum FormControl : int { Number = 2, TransportCode = 4, TransporterName = 5, AmountDue = 9, Lines = 14, Notes = 15,
                          Reconcile = 22, Ok = 24, Cancel = 25 };
 
 class ReconWindows : public mdtest::MasterTest
@@ -77,6 +81,54 @@ protected:
                 return c;
         return 0;
     }
+    // A second transporter, T2, with a note of one line (3) of its own.
+    static void addSecondTransporter()
+    {
+        auto t = prodtest::blank<MrTransRecord>(FileId::MrTrans);
+        t.TransportNumber = 2;
+        prodtest::putText(t.TransportCode, "T2");
+        prodtest::putText(t.Name, "Other Haulage");
+        prodtest::add(FileId::MrTrans, t);
+        auto n = prodtest::blank<MrDelNHRecord>(FileId::MrDelNH);
+        n.HAutoNumber = 2;
+        prodtest::putText(n.DNNumber, "D2");
+        n.TransportNumber = 2;
+        prodtest::add(FileId::MrDelNH, n);
+        auto l = prodtest::blank<MrDelNDRecord>(FileId::MrDelND);
+        l.ItemAutoNumber = 3;
+        l.HAutoNumber = 2;
+        prodtest::putText(l.DNNumber, "D2");
+        l.QtyLoaded = 10;
+        l.TransportCosts = 60;
+        prodtest::add(FileId::MrDelND, l);
+    }
+    // Opens a new reconciliation of `transporter` from the list, and links the first line its
+    // tick list offers when `link`; the form, or nullptr.
+    rt::Window *newReconciliation(const QString &transporter, bool link)
+    {
+        const int before = m_opened;
+        m_window->post(rt::Event::Accepted, m_window->number("?Insert:3"));
+        if (!nestedOpens(before))
+            return nullptr;
+        rt::Window *form = m_last;
+        put(form, TransportCode, transporter);
+        const int opened = m_opened;
+        form->post(rt::Event::Accepted, Reconcile);
+        if (!nestedOpens(opened))
+            return nullptr;
+        rt::Window *ticks = m_last;
+        if (!waitFor([&] { return ticks->rowCount(1) > 0; }))
+            return nullptr;
+        if (link) {
+            ticks->post(rt::Event::Accepted, button(ticks, QStringLiteral("&Reconcile")));
+            settle();
+        }
+        return closes(ticks, button(ticks, QStringLiteral("Close"))) && back(form) ? form : nullptr;
+    }
+    static void otherStationWrites(const char *sql)
+    {
+        EXPECT_EQ(rt::test::runAsAnotherStation(QDir::current().filePath(rt::dataSetDatabaseName()), sql), QString());
+    }
     static std::vector<qint32> links()
     {
         std::vector<qint32> out;
@@ -132,6 +184,81 @@ TEST_F(ReconWindows, ANewReconciliationLinksTheTickedLineAndOnlyOkClosesIt)
     ASSERT_TRUE(waitFor([&] { return m_window->rowCount(listControl()) == 0; }));
     EXPECT_EQ(links(), (std::vector<qint32>{0, 0}));
     EXPECT_FALSE(m_window->isEnabled(print));
+}
+
+// A new reconciliation of T1 links line 1; its thread then ends without OK or Cancel (as Exit
+// ends it while the form refuses to close). It goes through its delete rule: line 1 is free again,
+// and its number is not given again, so the next reconciliation, of T2, is number 2 and holds none
+// of the first one's lines.
+TEST_F(ReconWindows, AReconciliationLeftByItsThreadLetsItsLinesGoAndKeepsItsNumber)
+{
+    addSecondTransporter();
+    mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+    start([] { RECONCILETRANSPORT(); });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *form = newReconciliation(QStringLiteral("t1"), true);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(Lines) == 1; }));
+    EXPECT_EQ(form->value(Number).toLongLong(), 1);
+    EXPECT_EQ(links(), (std::vector<qint32>{1, 0, 0}));
+    for (const int thread : rt::ProcedureThreads::threadNumbers())
+        rt::ProcedureThreads::requestEnd(thread);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_TRUE(prodtest::all<MrReconRecord>(FileId::MrRecon).empty());
+    EXPECT_EQ(links(), (std::vector<qint32>{0, 0, 0}));
+
+    m_ended = false;
+    start([] { RECONCILETRANSPORT(); });
+    ASSERT_TRUE(waitOpen(0));
+    form = newReconciliation(QStringLiteral("t2"), false);
+    ASSERT_TRUE(form);
+    settle();
+    EXPECT_EQ(form->value(Number).toLongLong(), 2);
+    EXPECT_EQ(form->rowCount(Lines), 0);
+    EXPECT_EQ(links(), (std::vector<qint32>{0, 0, 0}));
+    form->post(rt::Event::Accepted, Cancel);
+    ASSERT_TRUE(back(m_window));
+    EXPECT_TRUE(prodtest::all<MrReconRecord>(FileId::MrRecon).empty());
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+// Reconciliation 1 links line 1. Its Delete asks; while the question is up another station links
+// line 2 to it too. Yes deletes nothing and says why: both lines stay linked. Asked again, with both
+// read, it goes and both are free.
+TEST_F(ReconWindows, TheListsDeleteLeavesALineLinkedWhileItWasAsked)
+{
+    auto r = prodtest::blank<MrReconRecord>(FileId::MrRecon);
+    r.ReconNumber = 1;
+    r.TransportNumber = 1;
+    prodtest::add(FileId::MrRecon, r);
+    otherStationWrites("UPDATE MRDELND SET ReconNumber = 1 WHERE ItemAutoNumber = 1");
+    mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+    bool linked = false;
+    boxes.setOnShown([&](const QString &box) {
+        if (!linked && box.contains(QStringLiteral("DELETE"))) {
+            linked = true;
+            otherStationWrites("UPDATE MRDELND SET ReconNumber = 1 WHERE ItemAutoNumber = 2");
+        }
+    });
+    start([] { RECONCILETRANSPORT(); });
+    ASSERT_TRUE(waitOpen(1));
+    m_window->post(rt::Event::Accepted, m_window->number("?Delete:3"));
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 2; }));
+    ASSERT_TRUE(drain(m_window));
+    EXPECT_TRUE(linked);
+    EXPECT_TRUE(boxes.shown().last().contains(
+        QStringLiteral("were changed at another window or station since they were read. Nothing was deleted")))
+        << boxes.shown().last().toStdString();
+    EXPECT_EQ(prodtest::all<MrReconRecord>(FileId::MrRecon).size(), 1u);
+    EXPECT_EQ(links(), (std::vector<qint32>{1, 1}));
+
+    m_window->post(rt::Event::Accepted, m_window->number("?Delete:3"));
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(listControl()) == 0; }));
+    EXPECT_EQ(links(), (std::vector<qint32>{0, 0}));
+    EXPECT_EQ(boxes.count(), 3);
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 } // namespace
