@@ -137,6 +137,65 @@ protected:
         enter(load, internal::Grade, QStringLiteral("G1"));
         enter(load, internal::Pack, QStringLiteral("BAG"));
     }
+    // The delivery stored as `number` is open in its form with a load's form over it (a first load
+    // of 10 saved there when `firstLoad`); another station deletes it with its loads. The load's
+    // OK names it by `number` and writes nothing.
+    void loadUnderADeliveryDeletedMeanwhile(const char *number, bool firstLoad)
+    {
+        start([number] {
+            seed();
+            EXPECT_TRUE(ACCESS_MrDelNH().open());
+            ACCESS_MrDelNH().primeRecord();
+            DELNH().DeliveryType = 1;
+            setText(DELNH().DNNumber, number);
+            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            ACCESS_MrDelNH().close();
+            INTERNALDELIVERIES();
+        });
+        ASSERT_TRUE(waitOpen(1));
+        rt::Window *browse = m_window;
+        ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
+        ASSERT_EQ(browse->displayedRow(internal::Deliveries, 1).value(0).trimmed(), QString::fromLatin1(number));
+        constexpr int Change = 5;
+        rt::Window *form = open(browse, Change);
+        ASSERT_TRUE(form);
+        rt::Window *load = open(form, internal::LineInsert);
+        ASSERT_TRUE(load);
+        typeCodes(load, "NOM");
+        enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+        if (firstLoad) {
+            load->post(rt::Event::Accepted, internal::LoadOk);
+            ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 1; }))
+                << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
+            ASSERT_TRUE(back(load));
+        }
+        otherStationWrites("DELETE FROM MRDELND; DELETE FROM MRDELNH WHERE DeliveryType = 1");
+        const int shown = m_boxes.count();
+        load->post(rt::Event::Accepted, internal::LoadOk);
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
+        ASSERT_TRUE(drain(load));
+        EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(m_boxes.shown().last().endsWith(
+            QStringLiteral("The delivery %1 was changed or deleted by another station.").arg(QString::fromLatin1(number))))
+            << m_boxes.shown().last().toStdString();
+        EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+        ASSERT_TRUE(load->isOpen());
+        load->post(rt::Event::Accepted, internal::LoadCancel);
+        ASSERT_TRUE(back(form));
+        form->post(rt::Event::Accepted, internal::Cancel);
+        ASSERT_TRUE(back(browse));
+        browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+        ASSERT_TRUE(waitEnded());
+    }
+    // The refusal of a delete that found what goes with its record changed since it was read.
+    void expectChildrenChangedSaid() const
+    {
+        ASSERT_FALSE(m_errors.messages().empty());
+        EXPECT_TRUE(m_errors.messages()[0].text.endsWith(
+            QStringLiteral("were changed at another window or station since they were read. Nothing was deleted: "
+                           "look at the record again and try again.")))
+            << m_errors.messages()[0].text.toStdString();
+    }
 };
 
 TEST_F(InternalDeliveryWindows, LoadsArePaidByTheirPayMassAndEachStartsFromTheOneBefore)
@@ -361,10 +420,7 @@ TEST_F(InternalDeliveryWindows, TheListsDeleteLeavesALoadAddedWhileItWasAsked)
     browse->post(rt::Event::Accepted, Delete);
     ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
     EXPECT_TRUE(added);
-    EXPECT_TRUE(m_errors.messages()[0].text.endsWith(
-        QStringLiteral("were changed at another window or station since they were read. Nothing was deleted: look "
-                       "at the record again and try again.")))
-        << m_errors.messages()[0].text.toStdString();
+    expectChildrenChangedSaid();
     EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 2u);
     EXPECT_EQ(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size(), 2u);
 
@@ -372,48 +428,6 @@ TEST_F(InternalDeliveryWindows, TheListsDeleteLeavesALoadAddedWhileItWasAsked)
     ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size() == 1; }));
     EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
     EXPECT_EQ(m_errors.messages().size(), 1u);
-    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
-    ASSERT_TRUE(waitEnded());
-}
-
-// A delivery open in its form that another station deletes (with its loads) takes no new load:
-// the load's OK names the delivery and writes nothing.
-TEST_F(InternalDeliveryWindows, ALoadIsNotWrittenUnderADeliveryAnotherStationDeleted)
-{
-    start([] {
-        seed();
-        EXPECT_TRUE(ACCESS_MrDelNH().open());
-        ACCESS_MrDelNH().primeRecord();
-        DELNH().DeliveryType = 1;
-        setText(DELNH().DNNumber, "INT2");
-        EXPECT_TRUE(ACCESS_MrDelNH().insert());
-        ACCESS_MrDelNH().close();
-        INTERNALDELIVERIES();
-    });
-    ASSERT_TRUE(waitOpen(1));
-    rt::Window *browse = m_window;
-    ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
-    constexpr int Change = 5;
-    rt::Window *form = open(browse, Change);
-    ASSERT_TRUE(form);
-    rt::Window *load = open(form, internal::LineInsert);
-    ASSERT_TRUE(load);
-    otherStationWrites("DELETE FROM MRDELNH WHERE DeliveryType = 1");
-    typeCodes(load, "NOM");
-    enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
-    const int shown = m_boxes.count();
-    load->post(rt::Event::Accepted, internal::LoadOk);
-    ASSERT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
-    ASSERT_TRUE(drain(load));
-    EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
-    EXPECT_TRUE(m_boxes.shown().last().endsWith(QStringLiteral("The delivery INT2 was changed or deleted by another station.")))
-        << m_boxes.shown().last().toStdString();
-    EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
-    ASSERT_TRUE(load->isOpen());
-    load->post(rt::Event::Accepted, internal::LoadCancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, internal::Cancel);
-    ASSERT_TRUE(back(browse));
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
 }
@@ -454,10 +468,7 @@ TEST_F(InternalDeliveryWindows, LeavingANewDeliveryKeepsALoadAddedWhileItWasAske
     ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
     ASSERT_TRUE(drain(form));
     EXPECT_TRUE(added);
-    EXPECT_TRUE(m_errors.messages()[0].text.endsWith(
-        QStringLiteral("were changed at another window or station since they were read. Nothing was deleted: look "
-                       "at the record again and try again.")))
-        << m_errors.messages()[0].text.toStdString();
+    expectChildrenChangedSaid();
     EXPECT_TRUE(form->isOpen());
     EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 2u);
     EXPECT_EQ(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size(), 2u);
@@ -472,48 +483,19 @@ TEST_F(InternalDeliveryWindows, LeavingANewDeliveryKeepsALoadAddedWhileItWasAske
     ASSERT_TRUE(waitEnded());
 }
 
-// A delivery the list shows as I2 (its number on file) takes a load; while the next load's form is
-// open another station deletes it. That load's OK names the delivery as the list shows it.
+// A delivery open in its form that another station deletes (with its loads) takes no new load:
+// the load's OK names the delivery and writes nothing.
+TEST_F(InternalDeliveryWindows, ALoadIsNotWrittenUnderADeliveryAnotherStationDeleted)
+{
+    loadUnderADeliveryDeletedMeanwhile("INT2", false);
+}
+
+// A delivery the list shows as I2 (its number on file, where its form shows the one its
+// auto-number makes) takes a load; deleted by another station while the next load's form is open,
+// that load's OK names it as the list does.
 TEST_F(InternalDeliveryWindows, ALoadsRefusalNamesTheDeliveryAsTheListShowsIt)
 {
-    start([] {
-        seed();
-        EXPECT_TRUE(ACCESS_MrDelNH().open());
-        ACCESS_MrDelNH().primeRecord();
-        DELNH().DeliveryType = 1;
-        setText(DELNH().DNNumber, "I2");
-        EXPECT_TRUE(ACCESS_MrDelNH().insert());
-        ACCESS_MrDelNH().close();
-        INTERNALDELIVERIES();
-    });
-    ASSERT_TRUE(waitOpen(1));
-    rt::Window *browse = m_window;
-    ASSERT_EQ(browse->displayedRow(internal::Deliveries, 1).value(0).trimmed(), QStringLiteral("I2"));
-    constexpr int Change = 5;
-    rt::Window *form = open(browse, Change);
-    ASSERT_TRUE(form);
-    rt::Window *load = open(form, internal::LineInsert);
-    ASSERT_TRUE(load);
-    typeCodes(load, "NOM");
-    enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
-    load->post(rt::Event::Accepted, internal::LoadOk);
-    ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 1; }));
-    ASSERT_TRUE(back(load));
-    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
-    otherStationWrites("DELETE FROM MRDELND; DELETE FROM MRDELNH WHERE DeliveryType = 1");
-    load->post(rt::Event::Accepted, internal::LoadOk);
-    ASSERT_TRUE(waitFor([&] { return m_boxes.count() > 0; }));
-    ASSERT_TRUE(drain(load));
-    EXPECT_EQ(m_boxes.count(), 1) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
-    EXPECT_TRUE(m_boxes.shown().last().endsWith(QStringLiteral("The delivery I2 was changed or deleted by another station.")))
-        << m_boxes.shown().last().toStdString();
-    EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
-    load->post(rt::Event::Accepted, internal::LoadCancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, internal::Cancel);
-    ASSERT_TRUE(back(browse));
-    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
-    ASSERT_TRUE(waitEnded());
+    loadUnderADeliveryDeletedMeanwhile("I2", true);
 }
 
 // Alt+O is the OK of the load form and of the delivery form: each saves as its button does.
@@ -609,6 +591,14 @@ protected:
         if (date != 0)
             enter(p.form, purchase::Date, date);
         p.line = open(p.form, purchase::LineInsert);
+        return p;
+    }
+    // A new purchase whose line form holds 10 cartons for 50.00, without VAT, not yet saved.
+    NewPurchase newPurchaseWithLineTyped()
+    {
+        NewPurchase p = newPurchaseLine();
+        if (p.line)
+            typeLine(p.line, 10, 50.00, "", false);
         return p;
     }
     // A line of the carton: `quantity`, the amount `cost` as entered, VAT code and status, saved.
@@ -709,10 +699,9 @@ TEST_F(PurchaseWindows, CancelOfANewPurchaseLeavesThePurchaseAnotherStationSaved
 // list last showed.
 TEST_F(PurchaseWindows, APurchasesAmountIsItsLinesAsTheyStandWhenItIsWritten)
 {
-    const NewPurchase p = newPurchaseLine();
+    const NewPurchase p = newPurchaseWithLineTyped();
     ASSERT_TRUE(p.line);
     rt::Window *browse = p.browse, *form = p.form, *line = p.line;
-    typeLine(line, 10, 50.00, "", false);
     line->post(rt::Event::Accepted, purchase::LineOk);
     ASSERT_TRUE(back(form));
     ASSERT_TRUE(waitFor([&] { return form->rowCount(purchase::Lines) == 1; }));
@@ -734,10 +723,9 @@ TEST_F(PurchaseWindows, APurchasesAmountIsItsLinesAsTheyStandWhenItIsWritten)
 // user's language, and nothing is saved.
 TEST_F(PurchaseWindows, ALinesRefusalIsTitledAsItsForm)
 {
-    const NewPurchase p = newPurchaseLine();
+    const NewPurchase p = newPurchaseWithLineTyped();
     ASSERT_TRUE(p.line);
     rt::Window *browse = p.browse, *form = p.form, *line = p.line;
-    typeLine(line, 10, 50.00, "", false);
     otherStationWrites("DELETE FROM MrItem; INSERT INTO MrItem (ItemNumber, Description) VALUES (7, 'Carton')");
     for (const qint16 language : {1, 2}) {
         SCOPED_TRACE(language);

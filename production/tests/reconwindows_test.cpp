@@ -1,6 +1,10 @@
 // The reconciliation windows offscreen, as a user goes through them: Print waits for a row, a new
 // reconciliation links a ticked line from the tick list, Cancel is refused once a line is linked,
-// OK keeps it with its amount due, and Delete lets the line go.
+// OK keeps it with its amount due, and Delete lets the line go; one its thread leaves lets its lines
+// go and keeps its number, and a Delete takes only the lines it read before asking.
+#include <initializer_list>
+#include <utility>
+
 #include <QDir>
 #include <QPointer>
 #include <QWidget>
@@ -31,32 +35,39 @@ protected:
     void SetUp() override
     {
         MasterTest::SetUp();
-        auto t = prodtest::blank<MrTransRecord>(FileId::MrTrans);
-        t.TransportNumber = 1;
-        prodtest::putText(t.TransportCode, "T1");
-        prodtest::putText(t.Name, "Swift Haulage");
-        prodtest::add(FileId::MrTrans, t);
-        auto n = prodtest::blank<MrDelNHRecord>(FileId::MrDelNH);
-        n.HAutoNumber = 1;
-        prodtest::putText(n.DNNumber, "D1");
-        n.TransportNumber = 1;
-        prodtest::add(FileId::MrDelNH, n);
-        for (const auto &[item, transport] : {std::pair{1, 100.0}, {2, 40.0}}) {
-            auto l = prodtest::blank<MrDelNDRecord>(FileId::MrDelND);
-            l.ItemAutoNumber = item;
-            l.HAutoNumber = 1;
-            prodtest::putText(l.DNNumber, "D1");
-            l.QtyLoaded = 10;
-            l.TransportCosts = transport;
-            l.TransportVAT = 15;
-            prodtest::add(FileId::MrDelND, l);
-        }
+        addTransporterWithNote(1, "T1", "Swift Haulage", "D1", {{1, 100.0}, {2, 40.0}});
         auto note = prodtest::blank<MrDNNoteRecord>(FileId::MrDNNote);
         note.HAutoNumber = 1;
         prodtest::putText(note.NoteCode, "FU");
         prodtest::putMoney(note.Amount, "-20.00");
         prodtest::add(FileId::MrDNNote, note);
         logIn({{"ReconcileTransport", "11111"}});
+    }
+    // Transporter `number` with a delivery note of the same number, `dn`, and its lines (auto-number,
+    // transport), each loaded 10 with 15.00 VAT on its transport.
+    static void addTransporterWithNote(quint32 number, const char *code, const char *name, const char *dn,
+                                       std::initializer_list<std::pair<int, double>> lines)
+    {
+        auto t = prodtest::blank<MrTransRecord>(FileId::MrTrans);
+        t.TransportNumber = number;
+        prodtest::putText(t.TransportCode, code);
+        prodtest::putText(t.Name, name);
+        prodtest::add(FileId::MrTrans, t);
+        auto n = prodtest::blank<MrDelNHRecord>(FileId::MrDelNH);
+        n.HAutoNumber = number;
+        prodtest::putText(n.DNNumber, dn);
+        n.TransportNumber = number;
+        prodtest::add(FileId::MrDelNH, n);
+        for (const auto &[item, transport] : lines) {
+            auto l = prodtest::blank<MrDelNDRecord>(FileId::MrDelND);
+            l.ItemAutoNumber = item;
+            l.HAutoNumber = number;
+            prodtest::putText(l.DNNumber, dn);
+            l.QtyLoaded = 10;
+            l.TransportCosts = transport;
+            l.TransportVAT = 15;
+            prodtest::add(FileId::MrDelND, l);
+        }
     }
     void put(rt::Window *w, int control, const QVariant &value)
     {
@@ -80,27 +91,6 @@ protected:
             if (w->type(c) == rt::ControlType::Button && w->text(c) == text)
                 return c;
         return 0;
-    }
-    // A second transporter, T2, with a note of one line (3) of its own.
-    static void addSecondTransporter()
-    {
-        auto t = prodtest::blank<MrTransRecord>(FileId::MrTrans);
-        t.TransportNumber = 2;
-        prodtest::putText(t.TransportCode, "T2");
-        prodtest::putText(t.Name, "Other Haulage");
-        prodtest::add(FileId::MrTrans, t);
-        auto n = prodtest::blank<MrDelNHRecord>(FileId::MrDelNH);
-        n.HAutoNumber = 2;
-        prodtest::putText(n.DNNumber, "D2");
-        n.TransportNumber = 2;
-        prodtest::add(FileId::MrDelNH, n);
-        auto l = prodtest::blank<MrDelNDRecord>(FileId::MrDelND);
-        l.ItemAutoNumber = 3;
-        l.HAutoNumber = 2;
-        prodtest::putText(l.DNNumber, "D2");
-        l.QtyLoaded = 10;
-        l.TransportCosts = 60;
-        prodtest::add(FileId::MrDelND, l);
     }
     // Opens a new reconciliation of `transporter` from the list, and links the first line its
     // tick list offers when `link`; the form, or nullptr.
@@ -192,7 +182,7 @@ TEST_F(ReconWindows, ANewReconciliationLinksTheTickedLineAndOnlyOkClosesIt)
 // of the first one's lines.
 TEST_F(ReconWindows, AReconciliationLeftByItsThreadLetsItsLinesGoAndKeepsItsNumber)
 {
-    addSecondTransporter();
+    addTransporterWithNote(2, "T2", "Other Haulage", "D2", {{3, 60.0}});
     mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
     start([] { RECONCILETRANSPORT(); });
     ASSERT_TRUE(waitOpen(0));

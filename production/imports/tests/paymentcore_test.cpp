@@ -158,6 +158,16 @@ protected:
         EXPECT_TRUE(ACCESS_QzA93().file().add());
         return ACCESS_QzA93().file().position();
     }
+    // Transfers the staged line at `position`, which must post; the number of its payment.
+    static qint32 transferred(qint64 position)
+    {
+        QList<TransferWarning> warnings;
+        QString error;
+        qint32 number = 0;
+        EXPECT_EQ(transferPaymentLine(position, &warnings, &error, &number), RowTransfer::Posted) << qPrintable(error);
+        EXPECT_TRUE(warnings.isEmpty());
+        return number;
+    }
     static MrDelNHRecord note(const char *number)
     {
         setText(DELNH().DNNumber, number);
@@ -264,11 +274,7 @@ TEST_F(PaymentCore, ATransferTakesTheNumberTheDataSetGivesNext)
     addNote("D1", 1000.00);
     const qint64 first = stage(technoFreshLine("D1"));
     const qint64 second = stage(technoFreshLine("D1"));
-    QList<TransferWarning> warnings;
-    QString error;
-    qint32 number = 0;
-    ASSERT_EQ(transferPaymentLine(first, &warnings, &error, &number), RowTransfer::Posted) << qPrintable(error);
-    EXPECT_EQ(number, 1);
+    EXPECT_EQ(transferred(first), 1);
 
     ACCESS_MrPayH().primeRecord();
     PAYH().AgentNumber = 5;
@@ -278,8 +284,7 @@ TEST_F(PaymentCore, ATransferTakesTheNumberTheDataSetGivesNext)
     ACCESS_MrPayH().primeRecord();
     EXPECT_EQ(PAYH().PayAutoNumber, 3);   // what a payment form shows now
 
-    ASSERT_EQ(transferPaymentLine(second, &warnings, &error, &number), RowTransfer::Posted) << qPrintable(error);
-    EXPECT_EQ(number, 3);
+    EXPECT_EQ(transferred(second), 3);
     ACCESS_MrPayH().file().clearBuffer();
     PAYH().PayAutoNumber = 2;
     EXPECT_FALSE(ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY));

@@ -90,6 +90,16 @@ protected:
         f->addNote("F2", "third");
     }
 
+    // A farm's delete takes its lands and their blocks, and blanks its notes' code.
+    static Rules cascadeAndClear()
+    {
+        Rules rules;
+        rules.farmLandDelete = RelationRule::Cascade;
+        rules.landBlockDelete = RelationRule::Cascade;
+        rules.farmNoteDelete = RelationRule::Clear;
+        return rules;
+    }
+
     bool fetchFarm(quint32 number)
     {
         f->farm.FarmNumber = number;
@@ -116,11 +126,7 @@ TEST_F(RelationManagerTest, RestrictedDeleteLeavesEveryFileUnchangedAndSaysWhy)
 
 TEST_F(RelationManagerTest, CascadeDeleteReachesGrandchildrenAndClearBlanksLinks)
 {
-    Rules rules;
-    rules.farmLandDelete = RelationRule::Cascade;
-    rules.landBlockDelete = RelationRule::Cascade;
-    rules.farmNoteDelete = RelationRule::Clear;
-    build(rules);
+    build(cascadeAndClear());
     ASSERT_TRUE(fetchFarm(farm1));
     ASSERT_TRUE(f->relateFarm->deleteRecord());
     EXPECT_TRUE(sink.messages().empty());
@@ -158,11 +164,7 @@ class DeleteReadTest : public RelationManagerTest, public ::testing::WithParamIn
 TEST_P(DeleteReadTest, TakesOnlyTheChildrenItReadWhetherItDeletesOrBlanksThem)
 {
     const WrittenMeanwhile &c = GetParam();
-    Rules rules;
-    rules.farmLandDelete = RelationRule::Cascade;
-    rules.landBlockDelete = RelationRule::Cascade;
-    rules.farmNoteDelete = RelationRule::Clear;
-    build(rules);
+    build(cascadeAndClear());
     ASSERT_TRUE(fetchFarm(farm1));
     ASSERT_TRUE(f->relateFarm->readChildren());
     if (*c.sql) {
