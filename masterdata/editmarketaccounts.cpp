@@ -17,6 +17,7 @@
 #include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/fieldvalue.h"
 #include "runtime/ui/message.h"
@@ -179,9 +180,11 @@ public:
             w.select(control);
             return false;
         };
-        ACCS().AccNumber = MDED().AccNumber;
-        if (MDED().AccNumber == 0 || !ACCESS_MrAccs().tryFetch(keyOf(ACCESS_MrAccs(), "Accs:AccNumberKey")))
+        if (MDED().AccNumber == 0)
             return refuse(AccountCode, inLanguage("A deduction needs an account.", "'n Aftrekking het 'n rekening nodig."));
+        ACCS().AccNumber = MDED().AccNumber;
+        if (!ACCESS_MrAccs().tryFetch(keyOf(ACCESS_MrAccs(), "Accs:AccNumberKey")))
+            return refuse(AccountCode, accountGoneText());
         // However the form was left (a look-up chosen with Enter included), no deduction of nothing.
         if (const rt::Decimal amount = w.value(Amount).value<rt::Decimal>(); !amount.isValid() || amount.isZero())
             return refuse(Amount, inLanguage("Type the deduction's amount or percentage.",
@@ -209,6 +212,23 @@ public:
     }
 
 private:
+    // The account chosen is no longer on file (another station deleted it, or deleted it and
+    // entered it again under another number): named by the code the form shows, as the record
+    // layer names a record gone.
+    QString accountGoneText() const
+    {
+        MrAccsRecord shown{};
+        putText(shown.AccCode, w.text(AccountCode));
+        const rt::FileDecl &deductions = ACCESS_MrMDed().file().decl();
+        const rt::FileDecl &accounts = ACCESS_MrAccs().file().decl();
+        rt::Reference account;
+        account.parent = &accounts;
+        account.parentFields = {accounts.fieldIndex(QStringLiteral("Accs:AccNumber"))};
+        account.childFields = {deductions.fieldIndex(QStringLiteral("MDed:AccNumber"))};
+        return rt::referenceGoneText(deductions, account, reinterpret_cast<const unsigned char *>(&MDED()),
+                                     reinterpret_cast<const unsigned char *>(&shown));
+    }
+
     EditMarketAccountsWindow &w;
     rt::UpdateForm &form;
 };

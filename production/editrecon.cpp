@@ -221,6 +221,27 @@ public:
         return false;
     }
 
+    // A new reconciliation written for its links and not kept: its lines go back unreconciled,
+    // with the amounts due that move with their notes, as its delete from the list does. Only the
+    // one this form wrote: one another station put in its place stays. False, after saying why,
+    // when it must stay (a line linked or let go meanwhile, elsewhere).
+    bool removeWritten()
+    {
+        const QByteArray written = form.writtenRecord();
+        if (written.size() != qsizetype(sizeof(MrReconRecord)))
+            return true;
+        const MrReconRecord kept = RECON();
+        ACCESS_MrRecon().file().clearBuffer();
+        RECON().ReconNumber = reinterpret_cast<const MrReconRecord *>(written.constData())->ReconNumber;
+        QString error;
+        const bool ours = ACCESS_MrRecon().tryFetch(RECON_KEYRECONNUMBER) && form.isWrittenRecord();
+        const bool removed = !ours || deleteReconciliation(ACCESS_MrRecon().file(), &error, &RELATE_MrRecon());
+        RECON() = kept;
+        if (!removed)
+            zrv01::reportTransactionError(error);
+        return removed;
+    }
+
     void showNotes()
     {
         std::vector<QVariantList> rows;
@@ -259,6 +280,8 @@ private:
     void showLines()
     {
         m_lines = linkedLines(RECON().ReconNumber);
+        // A new reconciliation's removal (Cancel, or its thread ending) lets go only the lines shown.
+        (void)form.readWrittenChildren();
         std::vector<QVariantList> rows;
         for (const ReconLine &l : m_lines)
             rows.push_back({l.dnNumber, qint64(l.dnDate), code(zrv01::FileId::MrCrop, l.cropNumber),
@@ -365,6 +388,7 @@ void EDITRECON()
     });
 
     zrv06::ReconForm recon(w, form);
+    form.setRemoveWritten([&recon] { return recon.removeWritten(); });
     w.addAfterOpenHook([&recon](rt::Window &) { recon.opened(); });
     w.addAfterEventHook([&recon](rt::Window &) { recon.showName(); });
     w.on(rt::Event::Accepted, W::TransportCode, [&recon] { (void)recon.takeTransporter(); });

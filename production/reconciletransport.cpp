@@ -68,7 +68,7 @@ private:
         // amounts due are written with the delete.
         browse.setDeleteAction([] {
             QString error;
-            if (!deleteReconciliation(ACCESS_MrRecon().file(), &error))
+            if (!deleteReconciliation(ACCESS_MrRecon().file(), &error, &RELATE_MrRecon()))
                 zrv01::reportTransactionError(error);
         });
         // Print needs a row, and the user's Print right.

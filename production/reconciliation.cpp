@@ -16,6 +16,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
 
 namespace zrv06 {
@@ -282,12 +283,15 @@ bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, QString *error)
     return ok;
 }
 
-bool deleteReconciliation(rt::RecordFile &recon, QString *error)
+bool deleteReconciliation(rt::RecordFile &recon, QString *error, rt::RelationManager *asRead)
 {
     const qint32 number = reinterpret_cast<const MrReconRecord *>(recon.buffer())->ReconNumber;
     OwnRecord<MrDelNDRecord> lines(FileId::MrDelND);
     rt::Transaction transaction;
     if (!beginOnLines(transaction, recon, lines, error))
+        return false;
+    // The lines it lets go are those the user saw go with it: one linked since stays linked.
+    if (asRead && !asRead->childrenStillAsRead(error))
         return false;
     // Every line it links is let go, or none: a read that stopped early would leave lines linked
     // to a reconciliation no longer on file.

@@ -17,6 +17,7 @@
 
 namespace rt {
 class RecordFile;
+class RelationManager;
 }
 
 namespace zrv06 {
@@ -39,7 +40,10 @@ ORVA_ZRV06_EXPORT bool unlinkLine(rt::RecordFile &recon, qint32 itemAutoNumber, 
 // Deletes the reconciliation `recon` has read; its lines stay, unreconciled (as the relation's
 // delete rule has it), and the reconciliations that take over the notes of their delivery notes
 // have their amount due written again, all in one transaction. False with the reason in `error`
-// when it failed (nothing changed).
-ORVA_ZRV06_EXPORT bool deleteReconciliation(rt::RecordFile &recon, QString *error);
+// when it failed (nothing changed). With `asRead`, the manager that read before the user was asked
+// (or the form last showed) which lines go with it (RelationManager::readChildren): a line linked,
+// changed or let go since refuses the delete, nothing changed.
+ORVA_ZRV06_EXPORT bool deleteReconciliation(rt::RecordFile &recon, QString *error,
+                                            rt::RelationManager *asRead = nullptr);
 
 } // namespace zrv06

@@ -706,8 +706,36 @@ bool EditDeliveryDetailWindow::save(double typed)
         }
     }
     QString why;
-    bool written = zrv01::trade::movePackagingStock(m_openingPack, m_openingQuantity, +1)
-                   && zrv01::trade::movePackagingStock(DELND().PackNumber, DELND().QtyLoaded, -1);
+    bool written = true;
+    // The stock the line holds now, given back before its new quantity is taken.
+    quint32 heldPack = m_openingPack;
+    double heldQuantity = m_openingQuantity;
+    if (m_request != RequestInsert) {
+        // Over the line as this form read it: what another station stored in it meanwhile (a sales
+        // advice's sold and income, a change of its own) stays, and only what this form changed is
+        // written. What follows from the figures (the stock it holds, its short, its transport) is
+        // worked out from that merged line, never beside it.
+        const MrDelNDRecord entries = DELND();
+        rt::RecordFile &file = ACCESS_MrDelND().file();
+        written = rt::takeStoredChanges(file, m_readAt, m_read);
+        if (written) {
+            const auto *stored = reinterpret_cast<const MrDelNDRecord *>(file.savedRecord().constData());
+            heldPack = stored->PackNumber;
+            heldQuantity = stored->QtyLoaded;
+        } else {
+            DELND() = entries;
+            if (file.errorCode() == rt::fileerror::NotFound) {
+                why = inLanguage("Another station deleted this line, so your entries cannot be saved to it. Choose "
+                                 "Cancel to close the form.",
+                                 "'n Ander werkstasie het hierdie lyn geskrap, dus kan u inskrywings nie daarin gestoor "
+                                 "word nie. Kies Kanselleer om die vorm toe te maak.");
+                // A refusal of the change by another station, said as such.
+                rt::ThreadContext::current().setError(rt::fileerror::ChangedByOther, why, file.label());
+            }
+        }
+    }
+    written = written && zrv01::trade::movePackagingStock(heldPack, heldQuantity, +1)
+              && zrv01::trade::movePackagingStock(DELND().PackNumber, DELND().QtyLoaded, -1);
     if (written && m_request != RequestInsert) {
         // A line its sales advices account for is short what it loaded less what they account
         // for, as re-posting keeps it, so its short follows a changed quantity at once.
@@ -718,29 +746,13 @@ bool EditDeliveryDetailWindow::save(double typed)
     }
     if (written) {
         TRANSPORTTARIFF();
-        MrDelNDRecord line = DELND();
-        rt::RecordFile &file = ACCESS_MrDelND().file();
         if (m_request == RequestInsert) {
-            DELND() = line;
+            const MrDelNDRecord line = DELND();
             written = ACCESS_MrDelND().tryInsert();
-        } else {
-            // Over the line as this form read it: what another station's sales advice posted to
-            // it meanwhile (sold, income) stays, and only what this form changed is written.
             DELND() = line;
-            written = rt::takeStoredChanges(file, m_readAt, m_read);
-            if (!written && file.errorCode() == rt::fileerror::NotFound) {
-                why = inLanguage("Another station deleted this line, so your entries cannot be saved to it. Choose "
-                                 "Cancel to close the form.",
-                                 "'n Ander werkstasie het hierdie lyn geskrap, dus kan u inskrywings nie daarin gestoor "
-                                 "word nie. Kies Kanselleer om die vorm toe te maak.");
-                // A refusal of the change by another station, said as such.
-                rt::ThreadContext::current().setError(rt::fileerror::ChangedByOther, why, file.label());
-            }
-            written = written && ACCESS_MrDelND().tryUpdate();
-            if (written)
-                line = DELND();
+        } else {
+            written = ACCESS_MrDelND().tryUpdate();
         }
-        DELND() = line;
     }
     // A line a transport reconciliation links: its new transport is in that one's amount due.
     if (written && DELND().ReconNumber != 0)

@@ -4,6 +4,10 @@
 // is kept across the line's form.
 #pragma once
 
+#include <cstring>
+#include <functional>
+
+#include <QByteArray>
 #include <QString>
 
 #include "base/dictionary/globals.h"
@@ -14,7 +18,9 @@
 namespace zrv05 {
 
 // How a line names its header: the line's field holding the header's number, the header's file
-// with its number key and field, and the header as its user knows it ("delivery INT57").
+// with its number key and field, and the header as its user knows it ("delivery INT57") from the
+// header's buffer. `onFile`, when set, gives the header as it stands on file (as its list shows it)
+// where the form's buffer shows it otherwise: the line is checked against that one, and names it.
 struct HeaderLink
 {
     rt::RelationManager *lines = nullptr;
@@ -23,6 +29,7 @@ struct HeaderLink
     int headerKey = 0;
     int headerField = 0;
     QString (*name)() = nullptr;
+    std::function<QByteArray()> onFile;
 };
 
 struct FormLines
@@ -42,14 +49,20 @@ struct FormLines
             lines.setChangeControl(change);
             lines.setDeleteControl(del);
         }
+        // A new header's Cancel takes with it only the lines the list last showed.
+        lines.addAfterRefreshHook([&form] { (void)form.readWrittenChildren(); });
         lines.setUpdateProcedure([&form, &written, header, detail, link] {
             (void)form.takeRecord();
             if (GLOBALREQUEST() == RequestInsert && !form.writeNewRecordNow())
                 return;
             written = written || form.request() == RequestInsert;
             const Record kept = header();
+            if (const QByteArray stored = link.onFile ? link.onFile() : QByteArray(); stored.size() == sizeof(Record))
+                std::memcpy(&header(), stored.constData(), sizeof(Record));
             link.lines->choose(link.lineField, *link.headers, link.headerKey, link.headerField, link.name());
+            header() = kept;
             detail();
+            (void)form.readWrittenChildren();
             link.lines->forgetChosen(link.lineField);
             header() = kept;
         });

@@ -227,6 +227,8 @@ int runForm()
     const int request = GLOBALREQUEST();
     WindowFiles files({&ACCESS_MrDelND(), &ACCESS_MrPStore(), &ACCESS_MrLand(), &ACCESS_MrCrop(), &ACCESS_MrGrade(),
                        &ACCESS_MrPack(), &ACCESS_MrPick()});
+    // The delivery as its list shows it, which the loads name and are checked against.
+    const MrDelNHRecord listed = DELNH();
     // The number follows the auto-number each time the form opens.
     if (request != RequestInsert)
         rt::toStringField(internalDeliveryNumber(DELNH().HAutoNumber), DELNH().DNNumber, int(sizeof DELNH().DNNumber));
@@ -268,10 +270,16 @@ int runForm()
         bool written = false;   // a new delivery is on file
         const rt::FileDecl &ld = ACCESS_MrDelND().file().decl();
         const HeaderLink link{&RELATE_MrDelND(), ld.fieldIndex(QStringLiteral("DelND:HAutoNumber")), &ACCESS_MrDelNH(),
-                              DELNH_HAUTONUMBERKEY, nd.fieldIndex(QStringLiteral("DelnH:HAutoNumber")), [] {
+                              DELNH_HAUTONUMBERKEY, nd.fieldIndex(QStringLiteral("DelnH:HAutoNumber")),
+                              [] {
                                   const MrDelNHRecord &h = DELNH();
                                   return rt::inLanguage("delivery %1", "aflewering %1")
                                       .arg(QString::fromLatin1(h.DNNumber, int(sizeof h.DNNumber)).trimmed());
+                              },
+                              [&form, &listed, request] {
+                                  return request == RequestInsert
+                                             ? form.writtenRecord()
+                                             : QByteArray(reinterpret_cast<const char *>(&listed), sizeof listed);
                               }};
         FormLines{LineInsert, LineChange, LineDelete}.attach(form, loads, view, written, DELNH, EDITINTDELVDETAIL, link);
         // Cancel of a new delivery written for its loads removes it with them. One another station

@@ -16,6 +16,7 @@
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/globals.h"
+#include "base/dictionary/ownrecord.h"
 #include "base/dictionary/sharedprocedures.h"
 #include "base/dictionary/stockfiles.h"
 #include "deliveries/frame/frame.h"
@@ -33,6 +34,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/browseview.h"
 #include "runtime/records/filedecl.h"
+#include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
@@ -365,6 +367,25 @@ int runForm()
         form.setCancelControl(Cancel);
         form.setHistoryFields({Date, Invoice, Amount});
         form.setPriming([] { PURCH().PurchaseDate = rt::today(); });
+        // The amount is the lines' cost plus VAT as they stand when the purchase is written, not
+        // as its list last showed them: another station may have written a line since.
+        form.setWorkOut([] {
+            zrv01::OwnRecord<MrPurcDRecord> lines(zrv01::FileId::MrPurcD);
+            if (!lines.file.open())
+                return false;
+            const qint32 number = PURCH().PurchaseNumber;
+            lines.rec.PurchaseNumber = number;
+            lines.file.setFromBuffer(PURCD_PURCHASENUMBERKEY, 1);
+            double cost = 0, vat = 0;
+            while (lines.file.next() && lines.rec.PurchaseNumber == number) {
+                cost += lines.rec.CostPrice;
+                vat += lines.rec.VatPart;
+            }
+            if (lines.file.errorCode() != rt::fileerror::NoRecord && lines.file.errorCode() != 0)
+                return false;
+            PURCH().PurchaseAmount = cost + vat;
+            return true;
+        });
         const rt::FileDecl &sd = ACCESS_MrSupp().file().decl();
         rt::UpdateForm::CodeLookup supplier;
         supplier.entry = SuppCode;
@@ -536,7 +557,7 @@ struct Opened
 // Receives the line in MrPurcD's buffer into its item's stock, taking out what it held when its
 // form opened, and writes the line, in one transaction. A line moved to another item gives the
 // earlier item its stock back. False after telling the user why (nothing written).
-bool receiveLine(const Opened &before, bool stored, const QString &itemText)
+bool receiveLine(const Opened &before, bool stored, const QString &itemText, const QString &caption)
 {
     const MrPurcDRecord line = PURCD();
     rt::Transaction transaction;
@@ -547,7 +568,7 @@ bool receiveLine(const Opened &before, bool stored, const QString &itemText)
     // The item and VAT code shown in the form must still be the ones on file.
     if (!RELATE_MrPurcD().chosenStillStored()) {
         transaction.rollback();
-        rt::message(RELATE_MrPurcD().choiceRefused(), QString(), rt::MessageIcon::Exclamation);
+        rt::message(RELATE_MrPurcD().choiceRefused(), caption, rt::MessageIcon::Exclamation);
         return false;
     }
     auto readItem = [](qint32 number) {
@@ -712,7 +733,7 @@ int runLine()
             PURCD().VatStatus[0] = statusShown();
             PURCD().PurchaseAmount = PURCD().CostPrice + PURCD().VatPart;
             const bool stored = request != RequestInsert;
-            if (!receiveLine(before, stored, w.value(ItemDesc).toString().trimmed()))
+            if (!receiveLine(before, stored, w.value(ItemDesc).toString().trimmed(), w.caption()))
                 return false;
             // The next line of a series starts afresh.
             before = {};

@@ -337,7 +337,7 @@ protected:
 
     MessageBoxes m_boxes;
     // What another station does to a line while its change form is open here.
-    enum class Meanwhile { AdviceWrittenStraight, AdviceEntered, LineDeleted };
+    enum class Meanwhile { AdviceWrittenStraight, AdviceEntered, LineDeleted, SecondAdvice };
     void lineChangedMeanwhile(Meanwhile meanwhile);
     Seeded m_seeded;
 };
@@ -1428,12 +1428,20 @@ TEST_F(DeliveryWindows, ALineChangedInItsFormThatAnotherStationDeletedSaysSoWhol
     lineChangedMeanwhile(Meanwhile::LineDeleted);
 }
 
+// Line of D3 loaded 100 with an advice of 30 sold (short 70) open in its form; meanwhile another
+// station posts a second advice of 10 (sold 40, short 60). OK with 110 loaded: the line keeps the
+// 40 sold and is short 110 less 40, 70, worked out after the merge, not the other station's 60.
+TEST_F(DeliveryWindows, ALineChangedInItsFormWorksItsShortOutFromWhatAnotherStationPosted)
+{
+    lineChangedMeanwhile(Meanwhile::SecondAdvice);
+}
+
 void DeliveryWindows::lineChangedMeanwhile(Meanwhile meanwhile)
 {
     start([this] {
         m_seeded = seed();
         for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
-                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND()})
+                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
             EXPECT_TRUE(f->open());
         readSeededLineCodes();
         insertNote("D3", 0, [] {});
@@ -1447,17 +1455,43 @@ void DeliveryWindows::lineChangedMeanwhile(Meanwhile meanwhile)
         DELND().QtyLoaded = 100;
         EXPECT_TRUE(ACCESS_MrDelND().insert());
         for (rt::FileManager *f : {&ACCESS_MrCrop(), &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(),
-                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND()})
+                                   &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrSAdv()})
             f->close();
         DELIVERYNOTES();
     });
     ASSERT_TRUE(waitOpen(1));
+    if (meanwhile == Meanwhile::SecondAdvice) {
+        otherStationWrites("INSERT INTO MRSADV (DNNumber, ItemAutoNumber, QtySold, SalesIncome) "
+                           "SELECT DNNumber, ItemAutoNumber, 30, 300 FROM MRDELND");
+        otherStationWrites("UPDATE MRDELND SET QtySold = 30, SalesIncome = 300, QtyShort = 70");
+    }
     rt::Window *notes = m_window;
     rt::Window *form = open(notes, browse::Change);
     ASSERT_TRUE(form);
     ASSERT_TRUE(waitFor([&] { return form->rowCount(note::Lines) == 1; }));
     rt::Window *lineForm = open(form, note::LineChange);
     ASSERT_TRUE(lineForm);
+    if (meanwhile == Meanwhile::SecondAdvice) {
+        otherStationWrites("INSERT INTO MRSADV (DNNumber, ItemAutoNumber, QtySold, SalesIncome) "
+                           "SELECT DNNumber, ItemAutoNumber, 10, 100 FROM MRDELND");
+        otherStationWrites("UPDATE MRDELND SET QtySold = 40, SalesIncome = 400, QtyShort = 60");
+        const int shown = m_boxes.count();
+        lineForm->setValue(line::Loaded, QVariant::fromValue(rt::Decimal::fromInt(110)));
+        lineForm->post(rt::Event::Accepted, line::Ok);
+        ASSERT_TRUE(back(form));
+        const std::vector<MrDelNDRecord> lines = storedLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtyLoaded), 110);
+        EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtySold), 40);
+        EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].SalesIncome), 400);
+        EXPECT_DOUBLE_EQ(rt::test::packed(lines[0].QtyShort), 70);
+        EXPECT_EQ(m_boxes.count(), shown) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
+        form->post(rt::Event::Accepted, note::Cancel);
+        ASSERT_TRUE(back(notes));
+        notes->post(rt::Event::Accepted, notes->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+        return;
+    }
     if (meanwhile == Meanwhile::LineDeleted) {
         otherStationWrites("DELETE FROM MRDELND");
     } else if (meanwhile == Meanwhile::AdviceWrittenStraight) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include <QTest>
 #include <QWidget>
 
 #include "base/dictionary/farmfiles.h"
@@ -46,7 +47,7 @@ constexpr int Insert = 4, Change = 5;
 constexpr int Supplier = 2, Date = 6, Amount = 10, Lines = 11, LineInsert = 12, LineChange = 13, LineDelete = 14,
               Ok = 21, Cancel = 22;
 constexpr int Item = 2, Quantity = 5, Cost = 7, UnitPrice = 9, VatCode = 11, VatStatus = 14, VatPart = 18,
-              LineOk = 19;
+              LineOk = 19, LineCancel = 20;
 }
 
 double number(const QVariant &v)
@@ -135,6 +136,65 @@ protected:
         enter(load, internal::Crop, QString::fromLatin1(crop));
         enter(load, internal::Grade, QStringLiteral("G1"));
         enter(load, internal::Pack, QStringLiteral("BAG"));
+    }
+    // The delivery stored as `number` is open in its form with a load's form over it (a first load
+    // of 10 saved there when `firstLoad`); another station deletes it with its loads. The load's
+    // OK names it by `number` and writes nothing.
+    void loadUnderADeliveryDeletedMeanwhile(const char *number, bool firstLoad)
+    {
+        start([number] {
+            seed();
+            EXPECT_TRUE(ACCESS_MrDelNH().open());
+            ACCESS_MrDelNH().primeRecord();
+            DELNH().DeliveryType = 1;
+            setText(DELNH().DNNumber, number);
+            EXPECT_TRUE(ACCESS_MrDelNH().insert());
+            ACCESS_MrDelNH().close();
+            INTERNALDELIVERIES();
+        });
+        ASSERT_TRUE(waitOpen(1));
+        rt::Window *browse = m_window;
+        ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
+        ASSERT_EQ(browse->displayedRow(internal::Deliveries, 1).value(0).trimmed(), QString::fromLatin1(number));
+        constexpr int Change = 5;
+        rt::Window *form = open(browse, Change);
+        ASSERT_TRUE(form);
+        rt::Window *load = open(form, internal::LineInsert);
+        ASSERT_TRUE(load);
+        typeCodes(load, "NOM");
+        enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+        if (firstLoad) {
+            load->post(rt::Event::Accepted, internal::LoadOk);
+            ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 1; }))
+                << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
+            ASSERT_TRUE(back(load));
+        }
+        otherStationWrites("DELETE FROM MRDELND; DELETE FROM MRDELNH WHERE DeliveryType = 1");
+        const int shown = m_boxes.count();
+        load->post(rt::Event::Accepted, internal::LoadOk);
+        ASSERT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
+        ASSERT_TRUE(drain(load));
+        EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(m_boxes.shown().last().endsWith(
+            QStringLiteral("The delivery %1 was changed or deleted by another station.").arg(QString::fromLatin1(number))))
+            << m_boxes.shown().last().toStdString();
+        EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+        ASSERT_TRUE(load->isOpen());
+        load->post(rt::Event::Accepted, internal::LoadCancel);
+        ASSERT_TRUE(back(form));
+        form->post(rt::Event::Accepted, internal::Cancel);
+        ASSERT_TRUE(back(browse));
+        browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+        ASSERT_TRUE(waitEnded());
+    }
+    // The refusal of a delete that found what goes with its record changed since it was read.
+    void expectChildrenChangedSaid() const
+    {
+        ASSERT_FALSE(m_errors.messages().empty());
+        EXPECT_TRUE(m_errors.messages()[0].text.endsWith(
+            QStringLiteral("were changed at another window or station since they were read. Nothing was deleted: "
+                           "look at the record again and try again.")))
+            << m_errors.messages()[0].text.toStdString();
     }
 };
 
@@ -360,10 +420,7 @@ TEST_F(InternalDeliveryWindows, TheListsDeleteLeavesALoadAddedWhileItWasAsked)
     browse->post(rt::Event::Accepted, Delete);
     ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
     EXPECT_TRUE(added);
-    EXPECT_TRUE(m_errors.messages()[0].text.endsWith(
-        QStringLiteral("were changed at another window or station since they were read. Nothing was deleted: look "
-                       "at the record again and try again.")))
-        << m_errors.messages()[0].text.toStdString();
+    expectChildrenChangedSaid();
     EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 2u);
     EXPECT_EQ(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size(), 2u);
 
@@ -375,46 +432,70 @@ TEST_F(InternalDeliveryWindows, TheListsDeleteLeavesALoadAddedWhileItWasAsked)
     ASSERT_TRUE(waitEnded());
 }
 
+// A new delivery, written for its first load of 10, is left with Esc; while "Discard your changes
+// and close?" is up another station adds a load of 4 to it. Yes removes nothing and says why: the
+// delivery and both loads stay, and so does the form. Left again, with both loads read, it goes
+// with them.
+TEST_F(InternalDeliveryWindows, LeavingANewDeliveryKeepsALoadAddedWhileItWasAsked)
+{
+    start([] {
+        seed();
+        INTERNALDELIVERIES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *form = open(browse, internal::Insert);
+    ASSERT_TRUE(form);
+    rt::Window *load = open(form, internal::LineInsert);
+    ASSERT_TRUE(load);
+    typeCodes(load, "NOM");
+    enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
+    load->post(rt::Event::Accepted, internal::LoadOk);
+    ASSERT_TRUE(waitFor([] { return stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size() == 1; }));
+    ASSERT_TRUE(back(load));
+    load->post(rt::Event::Accepted, internal::LoadCancel);
+    ASSERT_TRUE(back(form));
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(internal::Lines) == 1; }));
+    bool added = false;
+    m_boxes.setOnShown([&](const QString &box) {
+        if (!added && box.contains(QStringLiteral("Discard your changes"))) {
+            added = true;
+            otherStationWrites("INSERT INTO MRDELND (HAutoNumber, ItemAutoNumber, OwnQty) "
+                               "SELECT HAutoNumber, 99, 4 FROM MRDELNH WHERE DeliveryType = 1");
+        }
+    });
+    QTest::keyClick(form->widget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !m_errors.messages().empty(); }));
+    ASSERT_TRUE(drain(form));
+    EXPECT_TRUE(added);
+    expectChildrenChangedSaid();
+    EXPECT_TRUE(form->isOpen());
+    EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 2u);
+    EXPECT_EQ(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size(), 2u);
+
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(internal::Lines) == 2; }));
+    QTest::keyClick(form->widget(), Qt::Key_Escape);
+    ASSERT_TRUE(back(browse));
+    EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 1u);   // the market's note alone
+    EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
+    EXPECT_EQ(m_errors.messages().size(), 1u);
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
 // A delivery open in its form that another station deletes (with its loads) takes no new load:
 // the load's OK names the delivery and writes nothing.
 TEST_F(InternalDeliveryWindows, ALoadIsNotWrittenUnderADeliveryAnotherStationDeleted)
 {
-    start([] {
-        seed();
-        EXPECT_TRUE(ACCESS_MrDelNH().open());
-        ACCESS_MrDelNH().primeRecord();
-        DELNH().DeliveryType = 1;
-        setText(DELNH().DNNumber, "INT2");
-        EXPECT_TRUE(ACCESS_MrDelNH().insert());
-        ACCESS_MrDelNH().close();
-        INTERNALDELIVERIES();
-    });
-    ASSERT_TRUE(waitOpen(1));
-    rt::Window *browse = m_window;
-    ASSERT_TRUE(waitFor([&] { return browse->rowCount(internal::Deliveries) == 1; }));
-    constexpr int Change = 5;
-    rt::Window *form = open(browse, Change);
-    ASSERT_TRUE(form);
-    rt::Window *load = open(form, internal::LineInsert);
-    ASSERT_TRUE(load);
-    otherStationWrites("DELETE FROM MRDELNH WHERE DeliveryType = 1");
-    typeCodes(load, "NOM");
-    enter(load, internal::Delivered, QVariant::fromValue(rt::Decimal::fromDouble(10, 3)));
-    const int shown = m_boxes.count();
-    load->post(rt::Event::Accepted, internal::LoadOk);
-    ASSERT_TRUE(waitFor([&] { return m_boxes.count() > shown; }));
-    ASSERT_TRUE(drain(load));
-    EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QStringLiteral(" / ")).toStdString();
-    EXPECT_TRUE(m_boxes.shown().last().endsWith(QStringLiteral("The delivery INT2 was changed or deleted by another station.")))
-        << m_boxes.shown().last().toStdString();
-    EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
-    ASSERT_TRUE(load->isOpen());
-    load->post(rt::Event::Accepted, internal::LoadCancel);
-    ASSERT_TRUE(back(form));
-    form->post(rt::Event::Accepted, internal::Cancel);
-    ASSERT_TRUE(back(browse));
-    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
-    ASSERT_TRUE(waitEnded());
+    loadUnderADeliveryDeletedMeanwhile("INT2", false);
+}
+
+// A delivery the list shows as I2 (its number on file, where its form shows the one its
+// auto-number makes) takes a load; deleted by another station while the next load's form is open,
+// that load's OK names it as the list does.
+TEST_F(InternalDeliveryWindows, ALoadsRefusalNamesTheDeliveryAsTheListShowsIt)
+{
+    loadUnderADeliveryDeletedMeanwhile("I2", true);
 }
 
 // Alt+O is the OK of the load form and of the delivery form: each saves as its button does.
@@ -512,6 +593,14 @@ protected:
         p.line = open(p.form, purchase::LineInsert);
         return p;
     }
+    // A new purchase whose line form holds 10 cartons for 50.00, without VAT, not yet saved.
+    NewPurchase newPurchaseWithLineTyped()
+    {
+        NewPurchase p = newPurchaseLine();
+        if (p.line)
+            typeLine(p.line, 10, 50.00, "", false);
+        return p;
+    }
     // A line of the carton: `quantity`, the amount `cost` as entered, VAT code and status, saved.
     void typeLine(rt::Window *line, int quantity, double cost, const char *vatCode, bool inclusive)
     {
@@ -601,6 +690,62 @@ TEST_F(PurchaseWindows, CancelOfANewPurchaseLeavesThePurchaseAnotherStationSaved
     EXPECT_EQ(packed(purchases[0].PurchaseDate), theirDate);
     EXPECT_EQ(packed(purchases[0].SuppNumber), 0u);
     EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// A new purchase with a line of 50.00; before its OK another station adds a line of 20.00 to it.
+// The purchase's amount is its lines' as they stand when it is written, 70.00, not the 50.00 its
+// list last showed.
+TEST_F(PurchaseWindows, APurchasesAmountIsItsLinesAsTheyStandWhenItIsWritten)
+{
+    const NewPurchase p = newPurchaseWithLineTyped();
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
+    line->post(rt::Event::Accepted, purchase::LineOk);
+    ASSERT_TRUE(back(form));
+    ASSERT_TRUE(waitFor([&] { return form->rowCount(purchase::Lines) == 1; }));
+    EXPECT_NEAR(number(form->value(purchase::Amount)), 50.00, 1e-9);
+    otherStationWrites("INSERT INTO MRPURCD (PurchaseNumber, TranNumber, Quantity, CostPrice, VatPart) "
+                       "SELECT PurchaseNumber, 99, 1, 20, 0 FROM MRPURCH");
+    form->post(rt::Event::Accepted, purchase::Ok);
+    ASSERT_TRUE(back(browse));
+    const auto purchases = stored(ACCESS_MrPurcH(), PURCH_PURCHASENUMBERKEY, PURCH);
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_NEAR(packed(purchases[0].PurchaseAmount), 70.00, 1e-9);
+    EXPECT_TRUE(m_errors.messages().empty()) << m_errors.messages().front().text.toStdString();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+// The line's item is deleted at another station and entered again (a new record, under a new
+// number) before the line's OK: the refusal names it in a box titled as the line's form, in the
+// user's language, and nothing is saved.
+TEST_F(PurchaseWindows, ALinesRefusalIsTitledAsItsForm)
+{
+    const NewPurchase p = newPurchaseWithLineTyped();
+    ASSERT_TRUE(p.line);
+    rt::Window *browse = p.browse, *form = p.form, *line = p.line;
+    otherStationWrites("DELETE FROM MrItem; INSERT INTO MrItem (ItemNumber, Description) VALUES (7, 'Carton')");
+    for (const qint16 language : {1, 2}) {
+        SCOPED_TRACE(language);
+        GLO_LANGUAGENO() = language;
+        const int shown = m_boxes.count();
+        line->post(rt::Event::Accepted, purchase::LineOk);
+        const bool refused = waitFor([&] { return m_boxes.count() == shown + 1; });
+        ASSERT_TRUE(drain(line));
+        GLO_LANGUAGENO() = 1;
+        ASSERT_TRUE(refused);
+        const QString box = m_boxes.shown().last();
+        EXPECT_TRUE(box.startsWith(line->caption() + QStringLiteral(": "))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("Carton"))) << box.toStdString();
+        EXPECT_TRUE(lines().empty());
+        EXPECT_TRUE(line->isOpen());
+    }
+    line->post(rt::Event::Accepted, purchase::LineCancel);
+    ASSERT_TRUE(back(form));
+    form->post(rt::Event::Accepted, purchase::Cancel);
+    ASSERT_TRUE(back(browse));
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/packed.h"
@@ -360,6 +362,63 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
     EXPECT_EQ(text(MDED().VatStatus), "E");
     EXPECT_EQ(rt::Decimal::fromPackedBcd(MDED().Amount, 8, 6).toDouble(), 2.5);
     RELATE_MrMDed().close();
+}
+
+// The deduction's account A1, chosen by its code, is deleted at another station and entered again
+// under the same code (a new record, under a new number) before OK: OK names the account gone, as
+// the record layer names a record gone, in the user's language, and saves nothing.
+TEST_F(AccountsMarketsTest, TheDeductionFormNamesAnAccountReplacedAtAnotherStation)
+{
+    logIn({{"MarketDeductions", "1111"}});
+    start([] {
+        addVat("S", "Standard", 15.0F);
+        addAccount("A1", 2, "S", "E");
+        addMarket("M1", "Market One");
+        ASSERT_TRUE(RELATE_MrMark().open());
+        MARK().MarketNumber = 1;
+        ASSERT_TRUE(ACCESS_MrMark().fetch(ACCESS_MrMark().file().decl().keyIndex("Mark:MarketNumberKey")));
+        RELATE_MrMark().close();
+        MARKETDEDUCTIONS();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *form = pressAndWaitForWindow(m_window, Insert);
+    ASSERT_TRUE(form);
+    const int AccountCode = form->number("?LOC:ACCCODE"), VatCode = form->number("?MDed:VatCode");
+    form->setValue(AccountCode, QString("A1"));
+    form->post(rt::Event::Accepted, AccountCode);
+    ASSERT_TRUE(waitFor([&] { return form->value(VatCode).toString().trimmed() == "S"; }));
+    form->setValue(form->number("?MDed:Amount"), QVariant::fromValue(rt::Decimal::fromScaled(250, 2)));
+    EXPECT_EQ(rt::test::runAsAnotherStation(QDir::current().filePath(QStringLiteral("orva.vrx")),
+                                            "DELETE FROM MrAccs WHERE AccCode = 'A1'; "
+                                            "INSERT INTO MrAccs (AccNumber, AccCode, Description, TypeOfDeduction, "
+                                            "VatCode, VatStatus) VALUES (2, 'A1', 'Account', 2, 'S', 'E')"),
+              QString());
+
+    mdtest::MessageBoxes boxes;
+    const struct
+    {
+        qint16 language;
+        const char *text;
+    } told[] = {{1, "The account A1 was deleted by another station."},
+                {2, "Die rekening A1 is deur 'n ander werkstasie geskrap."}};
+    for (const auto &t : told) {
+        SCOPED_TRACE(t.language);
+        GLO_LANGUAGENO() = t.language;
+        const int shown = boxes.count();
+        form->post(rt::Event::Accepted, form->number("?OK"));
+        const bool refused = waitFor([&] { return boxes.count() == shown + 1; });
+        ASSERT_TRUE(drain(form));
+        GLO_LANGUAGENO() = 1;
+        ASSERT_TRUE(refused);
+        EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(t.text))) << qPrintable(boxes.shown().back());
+        EXPECT_EQ(boxes.count(), shown + 1);
+        EXPECT_TRUE(form->isOpen());
+        EXPECT_EQ(records(ACCESS_MrMDed()), 0);
+    }
+    form->post(rt::Event::Accepted, form->number("?Cancel"));
+    ASSERT_TRUE(waitFor([&] { return !form->isOpen(); }));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
 }
 
 TEST_F(AccountsMarketsTest, TypesShowInTheUsersLanguageAndTheTypesTabListsTheChosenType)

@@ -131,11 +131,7 @@ RowTransfer transferStagedPayment(QList<TransferWarning> *warnings, QString *err
     }
     const quint32 agent = DELNH().AgentNumber;
 
-    // The number: one above the highest, drawn inside this transaction so no other line takes it.
     rt::RecordFile &headers = ACCESS_MrPayH().file();
-    headers.set(PAYH_PAYAUTONUMBERKEY);
-    const qint32 number = headers.previous() ? PAYH().PayAutoNumber + 1 : 1;
-
     const double gross = value(line.GrossSales, 6), nett = value(line.NettSales, 6), vat = value(line.Vat, 5);
     double vatPaid = 0;
     for (const Kind &k : kinds(line))
@@ -147,10 +143,10 @@ RowTransfer transferStagedPayment(QList<TransferWarning> *warnings, QString *err
         anyCost = anyCost || value(k.amount, 5) != 0;
 
     const bool anything = nett != 0 || gross != 0 || anyCost;
+    qint32 number = 0;
     if (anything) {
         headers.clearBuffer();
         MrPayHRecord &h = PAYH();
-        h.PayAutoNumber = number;
         h.AgentNumber = agent;
         h.DatePaid = line.StdDatePay;
         rt::toStringField(dnNumber, h.Reference, int(sizeof h.Reference));
@@ -161,10 +157,13 @@ RowTransfer transferStagedPayment(QList<TransferWarning> *warnings, QString *err
         h.VatAmount = vat;
         h.VatPaid = vatPaid;
         h.TotalAdjustments = adjustments;
-        if (!headers.add()) {
+        // The number the data set gives next (never one given before), drawn inside this
+        // transaction so no other line or station takes it.
+        if (!headers.add(PAYH_PAYAUTONUMBERKEY)) {
             *error = rt::ThreadContext::current().errorText();
             return RowTransfer::Failed;
         }
+        number = PAYH().PayAutoNumber;
     }
     if (gross != 0) {
         ACCESS_MrPayD().file().clearBuffer();

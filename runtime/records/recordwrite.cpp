@@ -803,20 +803,10 @@ bool RecordFile::remove()
         if (sqlite3_changes(c.db()) == 0)
             return d->fail(fileerror::NotFound);
     }
-    // A record its own window wrote early and now takes back (a Cancel) gives its number back,
-    // as a number shown and never written is: while it is still the highest given.
-    if (const int ownKey = records::ownNumberKey(*d->decl); ownKey >= 0 && records::undoingOwnWrites()) {
-        const qint64 number = numberIn(*d, ownKey, reinterpret_cast<const unsigned char *>(d->saved.constData()));
-        Statement q = c.prepare("UPDATE main." + records::quoteIdentifier(QStringLiteral("OrvaNumbers"))
-                                + " SET Highest = ?2 - 1 WHERE Label = ?1 AND Highest = ?2");
-        if (q) {
-            const QByteArray label = d->tableName.toUtf8();
-            sqlite3_bind_text(q.get(), 1, label.constData(), int(label.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(q.get(), 2, number);
-            if (sqlite3_step(q.get()) != SQLITE_DONE)
-                return d->failDatabase();
-        }
-    }
+    // A number goes with its record and is not given again, not even to a record its own window
+    // wrote early and takes back: once on file it may be named by a record of another window or
+    // station (a line a reconciliation's form linked, a child another station chose it for), which
+    // the next record under that number would silently take over.
     QString commitError;
     if (!scope.commit(&commitError))
         return d->fail(fileerror::SystemError, commitError);

@@ -2,6 +2,7 @@
 // and the recursive application of the update and delete rules.
 #include "runtime/records/relationmanager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -60,9 +61,11 @@ struct RelationManager::Private
     std::vector<RelationManager *> parents;
     std::vector<Choice> choices;
     QString refusal;   // why the last write or check refused for a choice
-    // What a delete asked about would take with the record (readChildren()): the record as read
-    // (empty: nothing kept) and every record its Cascade delete rules reach, in the order found.
+    // What a delete asked about would touch with the record (readChildren()): the record as read
+    // (empty: nothing kept), its position, and every record its delete rules reach (deleted or
+    // blanked), in the order found.
     QByteArray childrenOf;
+    qint64 childrenAt = 0;
     std::vector<std::pair<const RecordFile *, QByteArray>> childrenRead;
 };
 
@@ -71,6 +74,7 @@ struct RelationWork
 {
     enum class Failure : quint8 { None, Rule, Write, Open, Choice, Children };
     std::set<std::pair<const RecordFile *, qint64>> deleting; // records being deleted (cycles)
+    std::set<std::pair<const RecordFile *, qint64>> reading;  // records read for a delete (cycles)
     Failure failure = Failure::None;
     ErrorId rule = ErrorId::RestrictDelete; // the rule's message
     QString ruleFile;                       // the child file that refused
@@ -151,49 +155,88 @@ struct RelationWork
         return true;
     }
 
-    // Every record the Cascade delete rules would take with `rm`'s saved record, to any depth,
-    // appended to `out` in the order the delete finds them; writes nothing. False on a read error
-    // (the failing manager noted).
-    bool readCascade(RelationManager &rm, std::vector<std::pair<const RecordFile *, QByteArray>> &out)
+    // Every record the delete rules of `rm`'s saved record touch, to any depth, appended to `out`
+    // in the order the delete finds them: those a Cascade deletes, and those a Clear blanks with
+    // what their own update rules touch in turn. Writes nothing. False on a read error (the
+    // failing manager noted).
+    bool readTouched(RelationManager &rm, std::vector<std::pair<const RecordFile *, QByteArray>> &out)
     {
         ensureRelations(rm);
         RecordFile &parent = rm.file();
         const QByteArray old = parent.savedRecord();
         for (const Relation &r : rm.d->children) {
-            if (r.onDelete != RelationRule::Cascade)
+            if (r.onDelete != RelationRule::Cascade && r.onDelete != RelationRule::Clear)
                 continue;
-            RecordFile &child = r.child->file();
-            if (!r.child->fileManager().useFile())
-                return writeFailed(*r.child, FileManager::Operation::Delete);
-            const bool ok = eachLinked(r, parent.decl(), reinterpret_cast<const unsigned char *>(old.constData()),
-                                       FileManager::Operation::Delete, [](qint64) { return std::optional(false); },
-                                       [&](qint64) {
-                                           out.emplace_back(&child, child.savedRecord() + child.memo());
-                                           return readCascade(*r.child, out);
-                                       });
-            if (!ok)
+            if (!readLinked(r, parent.decl(), old, FileManager::Operation::Delete, [&] {
+                    return r.onDelete == RelationRule::Cascade ? readTouched(*r.child, out)
+                                                               : readUpdated(*r.child, r.childFields, out);
+                }, out))
                 return false;
         }
         return true;
     }
 
-    // Whether what `rm`'s delete would take with its record is what readChildren() read before
-    // the user was asked (true when nothing was read for that record); else the refusal is noted.
+    // The records the update rules of `rm`'s saved record touch when its fields `fields` change
+    // (Cascade and Clear, to any depth), appended to `out` as readTouched() does.
+    bool readUpdated(RelationManager &rm, const std::vector<int> &fields,
+                     std::vector<std::pair<const RecordFile *, QByteArray>> &out)
+    {
+        ensureRelations(rm);
+        RecordFile &parent = rm.file();
+        const QByteArray old = parent.savedRecord();
+        for (const Relation &r : rm.d->children) {
+            if (r.onUpdate != RelationRule::Cascade && r.onUpdate != RelationRule::Clear)
+                continue;
+            if (std::none_of(r.parentFields.begin(), r.parentFields.end(),
+                             [&fields](int f) { return std::find(fields.begin(), fields.end(), f) != fields.end(); }))
+                continue;
+            if (!readLinked(r, parent.decl(), old, FileManager::Operation::Update,
+                            [&] { return readUpdated(*r.child, r.childFields, out); }, out))
+                return false;
+        }
+        return true;
+    }
+
+    // Reads each record of `r`'s child file linked to the parent record `old` into `out` (once:
+    // a record reached again by a cycle of rules is passed over), then `deeper` on it.
+    template <typename Deeper>
+    bool readLinked(const Relation &r, const FileDecl &parent, const QByteArray &old, FileManager::Operation op,
+                    Deeper &&deeper, std::vector<std::pair<const RecordFile *, QByteArray>> &out)
+    {
+        RecordFile &child = r.child->file();
+        if (!r.child->fileManager().useFile())
+            return writeFailed(*r.child, op);
+        return eachLinked(r, parent, reinterpret_cast<const unsigned char *>(old.constData()), op,
+                          [&](qint64 position) {
+                              return reading.insert({&child, position}).second ? std::optional(false) : std::nullopt;
+                          },
+                          [&](qint64) {
+                              out.emplace_back(&child, child.savedRecord() + child.memo());
+                              return deeper();
+                          });
+    }
+
+    // Whether what `rm`'s delete would touch is what readChildren() read before the user was asked
+    // (true when nothing was read for that record); else the refusal is noted.
     bool childrenAsRead(RelationManager &rm)
     {
         const RecordFile &file = rm.file();
-        if (rm.d->childrenOf.isEmpty() || rm.d->childrenOf != file.savedRecord())
+        const QByteArray &read = rm.d->childrenOf;
+        if (read.isEmpty() || rm.d->childrenAt != file.position() || read.size() != file.savedRecord().size()
+            || !sameRecord(file.decl(), reinterpret_cast<const unsigned char *>(read.constData()),
+                           reinterpret_cast<const unsigned char *>(file.savedRecord().constData())))
             return true;
         std::vector<std::pair<const RecordFile *, QByteArray>> now;
-        if (!readCascade(rm, now))
+        reading.clear();
+        if (!readTouched(rm, now))
             return false;
-        const auto &read = rm.d->childrenRead;
-        if (now == read)
+        const auto &before = rm.d->childrenRead;
+        if (now == before)
             return true;
         size_t i = 0;
-        while (i < now.size() && i < read.size() && now[i] == read[i])
+        while (i < now.size() && i < before.size() && now[i] == before[i])
             ++i;
-        (void)refused(ErrorId::ChildrenChanged, *(i < now.size() ? now[i] : read[i]).first);
+        (void)refused(ErrorId::ChildrenChanged, *(i < now.size() ? now[i] : before[i]).first);
         failure = Failure::Children;
         return false;
     }
@@ -592,7 +635,7 @@ namespace {
 
 enum class Write : quint8 { Update, Delete };
 
-bool runUnderRules(RelationManager &rm, Write kind, int option)
+bool runUnderRules(RelationManager &rm, Write kind, int option, const std::function<bool()> &workOut = {})
 {
     FileManager &files = rm.fileManager();
     RecordFile &file = rm.file();
@@ -638,6 +681,9 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
         ok = false;
         work.failure = RelationWork::Failure::Choice;
     }
+    // Figures that follow from others are worked out from what this transaction reads.
+    if (ok && workOut && !workOut())
+        ok = work.writeFailed(rm, operation);
     // The children the rules write follow the record, which is written after them in the frame:
     // what they refer to is the record's business, not theirs.
     if (ok && kind == Write::Update) {
@@ -686,10 +732,10 @@ bool runUnderRules(RelationManager &rm, Write kind, int option)
 
 } // namespace
 
-bool RelationManager::update()
+bool RelationManager::update(const std::function<bool()> &workOut)
 {
     d->refusal.clear();
-    return runUnderRules(*this, Write::Update, d->transactionOption);
+    return runUnderRules(*this, Write::Update, d->transactionOption, workOut);
 }
 
 bool RelationManager::deleteRecord()
@@ -705,19 +751,38 @@ bool RelationManager::readChildren()
         return true;   // nothing read: the delete says so itself
     RelationWork work;
     std::vector<std::pair<const RecordFile *, QByteArray>> read;
-    if (!work.readCascade(*this, read)) {
+    if (!work.readTouched(*this, read)) {
         if (work.failedManager)
             work.failedManager->fileManager().reportWriteFailure(work.failedOperation);
         return false;
     }
     d->childrenOf = f.savedRecord();
+    d->childrenAt = f.position();
     d->childrenRead = std::move(read);
     return true;
+}
+
+bool RelationManager::childrenStillAsRead(QString *why)
+{
+    RelationWork work;
+    if (work.childrenAsRead(*this))
+        return true;
+    if (work.failure == RelationWork::Failure::Children) {
+        ErrorArgs args;
+        args.file = work.ruleFile;
+        setFileDescription(args.file, work.ruleFileDescription);
+        *why = d->files->errors().message(ErrorId::ChildrenChanged, args).displayText();
+    } else {
+        *why = ThreadContext::current().errorText();
+    }
+    ThreadContext::current().setError(fileerror::ChangedByOther, *why, file().label());
+    return false;
 }
 
 void RelationManager::forgetChildren()
 {
     d->childrenOf.clear();
+    d->childrenAt = 0;
     d->childrenRead.clear();
 }
 

@@ -34,6 +34,7 @@
 //   // and on the child's side: addParent(relateMrFarm);
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,19 +76,31 @@ public:
     // Adds the buffer as a new record (through the file manager, framed like the others).
     [[nodiscard]] bool insert();
     // Writes the buffer over the record read, applying the update rules of every relation whose
-    // linking fields changed.
-    [[nodiscard]] bool update();
-    // Deletes the record read, applying the delete rules. After readChildren() for that record,
-    // the records its rules would delete with it (Cascade, to any depth) must be those read, each
-    // with every field as read: one added, changed or deleted since (at another window or
-    // station) refuses the delete, nothing deleted, with ErrorId::ChildrenChanged said and
-    // fileerror::ChangedByOther on the thread.
+    // linking fields changed. `workOut`, when given, runs inside the write's transaction once the
+    // record is found still as read, just before it is written: it works out in the buffer the
+    // figures that follow from others (a total of the record's lines as they stand on file); false
+    // fails the write, with its reason on the thread.
+    [[nodiscard]] bool update(const std::function<bool()> &workOut = {});
+    // Deletes the record read, applying the delete rules. After readChildren() for that record
+    // (the same position and unique keys), the records its rules would touch with it (those a
+    // Cascade deletes and those a Clear blanks, with what their own rules touch in turn, to any
+    // depth) must be those read, each with every field as read: one added, changed or deleted
+    // since (at another window or station) refuses the delete, nothing deleted, with
+    // ErrorId::ChildrenChanged said and fileerror::ChangedByOther on the thread.
     [[nodiscard]] bool deleteRecord();
-    // A delete that asks the user first reads, before asking, what it would take with the record
-    // read (see deleteRecord()); false, keeping nothing, when they cannot be read (said by the
-    // error handler). Kept for that record until the next deleteRecord() or forgetChildren().
+    // A delete that asks the user first (or a form that shows what its Cancel would remove) reads,
+    // before the wait, what it would touch with the record read (see deleteRecord()); false,
+    // keeping nothing, when they cannot be read (said by the error handler). Kept for that record
+    // until the next deleteRecord() or forgetChildren().
     [[nodiscard]] bool readChildren();
     void forgetChildren();
+    // For a delete that does its rules' work itself, in a transaction of its own with more than the
+    // rules write (a reconciliation's lines let go with the amounts due they move): inside that
+    // transaction, whether what deleteRecord() would touch with the record read is still what
+    // readChildren() read (true when nothing was read for that record). False, nothing shown,
+    // with `why` the text deleteRecord() would show (or the read's failure) and the thread's error
+    // status fileerror::ChangedByOther, when they changed or could not be read.
+    [[nodiscard]] bool childrenStillAsRead(QString *why);
 
     // The record now in `other`'s buffer is the one chosen for this file's field `field`, which
     // holds its number (`other`'s field `otherField`, read by `otherKey`); `name` is how the user

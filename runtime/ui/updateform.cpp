@@ -93,6 +93,8 @@ bool reserveNewRecord(RelationManager &relate)
     if (!relate.insert())
         return false;
     reservations().positions[&relate.file()] = relate.file().position();
+    // Nothing hangs on it yet: a Cancel takes nothing its form has not shown (see removeReservedRecord).
+    (void)relate.readChildren();
     return true;
 }
 
@@ -110,25 +112,26 @@ qint64 takeReservedRecord(const RecordFile &file)
     return position;
 }
 
-void removeReservedRecord(RelationManager &relate, qint64 position, const QByteArray &written)
+bool removeReservedRecord(RelationManager &relate, qint64 position, const QByteArray &written)
 {
     if (position <= 0)
-        return;
+        return true;
     RecordFile &file = relate.file();
     const QByteArray buffer = bufferOf(file);
     const QByteArray memo = file.memo();
-    {
-        // Found and deleted in one transaction, so that no record takes the position between the
-        // two; one that took it before stays.
-        Transaction transaction;
-        if (transaction.begin(NumberingSeconds, {&file}) && file.getPosition(position, written, true)
-            && relate.fileManager().tryDelete())
-            (void)transaction.commit();
-    }
+    // Through its relation rules, as any delete: what names it goes with it or is let go, or a
+    // rule keeps it; the delete finds it still as read here, so a record that took its position
+    // after another station deleted it stays. Gone already is removed.
+    bool removed = true;
+    if (file.getPosition(position, written, true))
+        removed = relate.deleteRecord();
+    else if (file.errorCode() != fileerror::NotFound)
+        removed = false;
     std::memcpy(file.buffer(), buffer.constData(), size_t(buffer.size()));
     file.setMemo(memo);
-    if (reservedRecord(file) == position)
+    if (removed && reservedRecord(file) == position)
         reservations().positions.erase(&file);
+    return removed;
 }
 
 namespace {
@@ -185,6 +188,7 @@ struct UpdateForm::Private
     std::function<bool()> confirmDelete;
     std::function<bool()> write;   // the form's own write, or none: the relation manager's
     std::function<bool()> removeWritten;   // the form's own removal of a record written before OK
+    std::function<bool()> workOut;         // the figures that follow from others, inside the write
     bool inSeries = false;
     qint64 reserved = 0;         // the record its browse reserved for this insert, or the one
                                  // written before OK (writeNewRecordNow); 0 when none
@@ -393,7 +397,7 @@ struct UpdateForm::Private
             if (memo == writtenMemo)
                 f.setMemo(storedMemo);
         }
-        return relate->update();
+        return relate->update(workOut);
     }
 
     // The reserved record as this form last knew it on file.
@@ -435,7 +439,7 @@ struct UpdateForm::Private
             }
             if (numbered) {
                 files.keepNumber();
-                written = files.tryInsert() && transaction.commit();
+                written = (!workOut || workOut()) && files.tryInsert() && transaction.commit();
             }
         }   // not committed: rolled back here, before anything is shown
         if (!written) {
@@ -538,6 +542,7 @@ void UpdateForm::setWrite(std::function<bool()> write) { d->write = std::move(wr
 void UpdateForm::setRemoveWritten(std::function<bool()> remove) { d->removeWritten = std::move(remove); }
 void UpdateForm::setLeaveRule(int control, std::function<bool()> rule) { d->leaveRules[control] = std::move(rule); }
 bool UpdateForm::acceptingAll() const { return d->acceptingAll; }
+void UpdateForm::setWorkOut(std::function<bool()> workOut) { d->workOut = std::move(workOut); }
 
 void UpdateForm::addCodeLookup(const CodeLookup &lookup)
 {
@@ -603,14 +608,15 @@ int UpdateForm::run()
     d->copyMemo = d->file().memo();
     answer = d->window->ask();
     // A window closed without OK or Cancel (the thread ending) leaves no reserved record behind,
-    // nor one without what was written for it.
+    // nor one without what was written for it; one its rules or a change meanwhile keep stays whole.
     if (answer != response::Completed && d->reserved) {
         const UndoingOwnWrites undoing;   // even for a session that may write nothing more
         if (d->removeWritten)
             (void)d->removeWritten();
         else
-            removeReservedRecord(*d->relate, d->reserved, d->written);
+            (void)removeReservedRecord(*d->relate, d->reserved, d->written);
     }
+    d->relate->forgetChildren();
     for (const auto &l : d->lookups)
         d->relate->forgetChosen(l.recordField);
     for (FileManager *other : opened)
@@ -753,7 +759,7 @@ void UpdateForm::completeForm(int vcrRequest)
         const QByteArray entriesMemo = f.memo();
         const QByteArray read = f.savedRecord();
         const quint64 told = messagesShown();
-        if (!(d->write ? d->write() : d->relate->update())) {
+        if (!(d->write ? d->write() : d->relate->update(d->workOut))) {
             // A choice gone is said once: by the write when it told the user why, else here.
             if (messagesShown() == told ? d->tellChoiceRefused() : !d->relate->choiceRefused().isEmpty())
                 return;   // the entries stay, for another choice
@@ -828,8 +834,26 @@ bool UpdateForm::writeNewRecordNow()
     }
     d->reserved = f.position();
     d->noteWritten();
+    // Nothing hangs on it yet: its removal takes only what the form shows it was given since
+    // (readWrittenChildren).
+    (void)d->relate->readChildren();
     tellRenumbered(renumbered);
     return true;
+}
+
+bool UpdateForm::readWrittenChildren()
+{
+    if (d->reserved == 0)
+        return true;
+    RecordFile &f = d->file();
+    const QByteArray buffer = bufferOf(f);
+    const QByteArray memo = f.memo();
+    bool read = true;
+    if (f.getPosition(d->reserved, d->written, true))
+        read = d->relate->readChildren();
+    std::memcpy(f.buffer(), buffer.constData(), size_t(buffer.size()));
+    f.setMemo(memo);
+    return read;
 }
 
 bool UpdateForm::isWrittenRecord() const
@@ -876,10 +900,8 @@ void UpdateForm::cancelForm()
         // Taking back what this form wrote early is no new write: it goes through even when the
         // session may write nothing more (its user removed at another station).
         const UndoingOwnWrites undoing;
-        if (d->removeWritten && !d->removeWritten())
+        if (d->removeWritten ? !d->removeWritten() : !removeReservedRecord(*d->relate, d->reserved, d->written))
             return;   // it stays whole, and the form open; the user was told why
-        if (!d->removeWritten)
-            removeReservedRecord(*d->relate, d->reserved, d->written);
         d->reserved = 0;
     }
     RecordFile &f = d->file();

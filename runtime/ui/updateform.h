@@ -86,6 +86,12 @@ public:
     // place of removing the record alone. It returns false when nothing could be removed, after
     // telling the user why: the record and what belongs to it then stay whole.
     void setRemoveWritten(std::function<bool()> remove);
+    // Works out in the buffer, inside the transaction of each write of the form's record (insert,
+    // change, or the write over a record written before OK), the figures that follow from others
+    // (a total of the record's lines as they stand on file), on the record as it is written: the
+    // user's entries merged with what other stations stored meanwhile, never the form's own copy.
+    // False fails the write, with its reason on the thread (the managers say it).
+    void setWorkOut(std::function<bool()> workOut);
 
     // A code entry with a lookup button for a field that holds another file's record number:
     //  - a code typed and accepted (left, or Enter, which never presses OK there) is looked up
@@ -145,6 +151,12 @@ public:
     // written (or not an insert); false when the managers refused, and said why, or when another
     // station deleted the record written before (the user is told; the entries stay).
     [[nodiscard]] bool writeNewRecordNow();
+    // For a form that shows what hangs on its new record written before OK (a reconciliation's
+    // linked lines, a delivery's loads): reads, as the form now shows them, what removing the
+    // record would touch, so that its Cancel (or its removal when the thread ends) takes only those
+    // and refuses when another window or station added, changed or took one meanwhile. Until the
+    // first call, nothing hangs on it. False when they could not be read (said by the managers).
+    [[nodiscard]] bool readWrittenChildren();
     // Whether the record in the buffer is the new record this insert wrote before OK
     // (writeNewRecordNow) or its browse reserved, by what identifies it (sameRecord): a form that
     // removes that record itself reads it first and asks this, so that it never removes a record
@@ -182,10 +194,16 @@ ORVA_RUNTIME_EXPORT QString leaveChangesText();
 // The position reserved for `file` on this thread (0: none), forgotten by take.
 ORVA_RUNTIME_EXPORT qint64 reservedRecord(const RecordFile &file);
 ORVA_RUNTIME_EXPORT qint64 takeReservedRecord(const RecordFile &file);
-// Removes a reserved record that was never filled in (Cancel, Esc), when the record at `position`
-// is still the one `written` (as the reservation wrote it) by what identifies it; a record
-// another station added at its position after deleting it stays. The buffer is left as it was.
-ORVA_RUNTIME_EXPORT void removeReservedRecord(RelationManager &relate, qint64 position, const QByteArray &written);
+// Removes a reserved record that was never filled in (Cancel, Esc, its thread ending), when the
+// record at `position` is still the one `written` (as the reservation wrote it) by what identifies
+// it; a record another station added at its position after deleting it stays. The removal goes
+// through the relation manager's delete rules (what names the record goes with it or is let go)
+// and takes only what the form last read would go with it (RelationManager::readChildren, see
+// UpdateForm::readWrittenChildren). Its number is not given again. False, after the managers said
+// why, when the rules keep it or what hangs on it changed since: it stays whole. The buffer is
+// left as it was.
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool removeReservedRecord(RelationManager &relate, qint64 position,
+                                                            const QByteArray &written);
 
 
 // ---- a change written over the record as its form read it ----

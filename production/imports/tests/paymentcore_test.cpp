@@ -158,6 +158,16 @@ protected:
         EXPECT_TRUE(ACCESS_QzA93().file().add());
         return ACCESS_QzA93().file().position();
     }
+    // Transfers the staged line at `position`, which must post; the number of its payment.
+    static qint32 transferred(qint64 position)
+    {
+        QList<TransferWarning> warnings;
+        QString error;
+        qint32 number = 0;
+        EXPECT_EQ(transferPaymentLine(position, &warnings, &error, &number), RowTransfer::Posted) << qPrintable(error);
+        EXPECT_TRUE(warnings.isEmpty());
+        return number;
+    }
     static MrDelNHRecord note(const char *number)
     {
         setText(DELNH().DNNumber, number);
@@ -255,6 +265,32 @@ TEST_F(PaymentCore, ALineBecomesAPaymentPostedToItsNoteAndNumbersFollowOneAnothe
     ASSERT_TRUE(ACCESS_QzA93().file().getPosition(first));
     const quint8 posted = A93().Posted;
     EXPECT_EQ(posted, 1);
+}
+
+// Payment 1 transferred, payment 2 entered by hand and deleted again: the next Transfer makes
+// payment 3, the number a payment form would show, never 2 a second time.
+TEST_F(PaymentCore, ATransferTakesTheNumberTheDataSetGivesNext)
+{
+    addNote("D1", 1000.00);
+    const qint64 first = stage(technoFreshLine("D1"));
+    const qint64 second = stage(technoFreshLine("D1"));
+    EXPECT_EQ(transferred(first), 1);
+
+    ACCESS_MrPayH().primeRecord();
+    PAYH().AgentNumber = 5;
+    ASSERT_TRUE(ACCESS_MrPayH().insert());
+    ASSERT_EQ(PAYH().PayAutoNumber, 2);
+    ASSERT_TRUE(ACCESS_MrPayH().tryDelete());
+    ACCESS_MrPayH().primeRecord();
+    EXPECT_EQ(PAYH().PayAutoNumber, 3);   // what a payment form shows now
+
+    EXPECT_EQ(transferred(second), 3);
+    ACCESS_MrPayH().file().clearBuffer();
+    PAYH().PayAutoNumber = 2;
+    EXPECT_FALSE(ACCESS_MrPayH().tryFetch(PAYH_PAYAUTONUMBERKEY));
+    ACCESS_MrPayD().file().set(-1);
+    while (ACCESS_MrPayD().next())
+        EXPECT_NE(PAYD().PayAutoNumber, 2);
 }
 
 TEST_F(PaymentCore, ALineForAMissingNoteStaysUnpostedAndWritesNothing)

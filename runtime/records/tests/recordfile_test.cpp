@@ -331,12 +331,12 @@ TEST_F(RecordFileTest, AutoNumberStartsAtOneAndNeverGivesANumberTwice)
     ASSERT_TRUE(f.landFile.get(landkey::Number));
     ASSERT_TRUE(f.landFile.remove());
     EXPECT_EQ(f.addLand(1, "f"), 10);
-    // A record its own window wrote early and takes back gives its number back.
+    // Nor does a record its own window wrote early and takes back: another record may name it.
     {
         const UndoingOwnWrites undoing;
         ASSERT_TRUE(f.landFile.remove());
     }
-    EXPECT_EQ(f.addLand(1, "g"), 10);
+    EXPECT_EQ(f.addLand(1, "g"), 11);
     // Numbered per leading components: each land's blocks count from 1.
     EXPECT_EQ(f.addBlock(7), 1);
     EXPECT_EQ(f.addBlock(7), 2);

@@ -9,6 +9,7 @@
 #include "runtime/core/errorhandler.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/transaction.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/tempdir.h"
 
@@ -89,6 +90,16 @@ protected:
         f->addNote("F2", "third");
     }
 
+    // A farm's delete takes its lands and their blocks, and blanks its notes' code.
+    static Rules cascadeAndClear()
+    {
+        Rules rules;
+        rules.farmLandDelete = RelationRule::Cascade;
+        rules.landBlockDelete = RelationRule::Cascade;
+        rules.farmNoteDelete = RelationRule::Clear;
+        return rules;
+    }
+
     bool fetchFarm(quint32 number)
     {
         f->farm.FarmNumber = number;
@@ -115,11 +126,7 @@ TEST_F(RelationManagerTest, RestrictedDeleteLeavesEveryFileUnchangedAndSaysWhy)
 
 TEST_F(RelationManagerTest, CascadeDeleteReachesGrandchildrenAndClearBlanksLinks)
 {
-    Rules rules;
-    rules.farmLandDelete = RelationRule::Cascade;
-    rules.landBlockDelete = RelationRule::Cascade;
-    rules.farmNoteDelete = RelationRule::Clear;
-    build(rules);
+    build(cascadeAndClear());
     ASSERT_TRUE(fetchFarm(farm1));
     ASSERT_TRUE(f->relateFarm->deleteRecord());
     EXPECT_TRUE(sink.messages().empty());
@@ -138,6 +145,59 @@ TEST_F(RelationManagerTest, CascadeDeleteReachesGrandchildrenAndClearBlanksLinks
         notes << text(f->note.FarmCode) + "/" + text(f->note.Text);
     EXPECT_EQ(notes, QStringList({"/first", "/second, other case", "F2/third"}));
 }
+
+// What another station writes while a delete of F1 is asked about (its lands and their blocks go
+// with it, its notes' code is blanked); empty: nothing.
+struct WrittenMeanwhile
+{
+    const char *name;
+    const char *sql;
+    const char *file;   // the file the refusal names
+};
+
+class DeleteReadTest : public RelationManagerTest, public ::testing::WithParamInterface<WrittenMeanwhile>
+{
+};
+
+// F1 is read with what its delete touches, then another station writes one of those: the delete
+// refuses and changes nothing; read again, it goes. Nothing written meanwhile, it goes at once.
+TEST_P(DeleteReadTest, TakesOnlyTheChildrenItReadWhetherItDeletesOrBlanksThem)
+{
+    const WrittenMeanwhile &c = GetParam();
+    build(cascadeAndClear());
+    ASSERT_TRUE(fetchFarm(farm1));
+    ASSERT_TRUE(f->relateFarm->readChildren());
+    if (*c.sql) {
+        ASSERT_EQ(runAsAnotherStation(dir.path() + QStringLiteral("/orva.vrx"), c.sql), QString());
+        const QString before = dumpAll(dir.path()).join(QLatin1Char('\n'));
+        EXPECT_FALSE(f->relateFarm->deleteRecord());
+        EXPECT_EQ(dumpAll(dir.path()).join(QLatin1Char('\n')).toStdString(), before.toStdString());
+        ASSERT_EQ(sink.messages().size(), 1u);
+        EXPECT_EQ(sink.messages()[0].title, "Record was not deleted");
+        EXPECT_TRUE(sink.messages()[0].text.contains(QLatin1String(c.file))) << sink.messages()[0].text.toStdString();
+        sink.clear();
+        ASSERT_TRUE(fetchFarm(farm1));
+        ASSERT_TRUE(f->relateFarm->readChildren());
+    }
+    EXPECT_TRUE(f->relateFarm->deleteRecord());
+    EXPECT_TRUE(sink.messages().empty());
+    EXPECT_EQ(f->farmFile.records(), 1);
+    EXPECT_EQ(landCodesOfFarm(*f, farm1), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RelationManagerTest, DeleteReadTest,
+    ::testing::Values(
+        WrittenMeanwhile{"ANoteAddedUnderAClearRule",
+                         "INSERT INTO NOTE (NoteId, FarmCode, Text) VALUES (9, 'F1', 'new')", "Test notes"},
+        WrittenMeanwhile{"ANoteChangedUnderAClearRule", "UPDATE NOTE SET Text = 'changed' WHERE Text = 'first'",
+                         "Test notes"},
+        WrittenMeanwhile{"ABlockAddedUnderACascade",
+                         "INSERT INTO BLOCK (LandNumber, BlockNo, Description) "
+                         "SELECT LandNumber, 9, 'b19' FROM LAND WHERE LandCode = 'L1'",
+                         "Test blocks"},
+        WrittenMeanwhile{"Nothing", "", ""}),
+    [](const ::testing::TestParamInfo<WrittenMeanwhile> &info) { return std::string(info.param.name); });
 
 TEST_F(RelationManagerTest, FailureHalfWayThroughACascadeLeavesNothingChanged)
 {
