@@ -1674,6 +1674,38 @@ void runLinesForm(LinesForm &f, bool yesFirst)
     });
 }
 
+// The frame shown with the form of lines in it, the keys in its entry (emptied) or its list, and
+// Delete typed: the box that asks whether to delete the line, or nullptr.
+QWidget *askToDeleteALine(rt::AppFrame &frame, LinesForm &form, bool yesFirst, bool inTheEntry)
+{
+    frame.show();
+    if (!QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs))
+        return nullptr;
+    runLinesForm(form, yesFirst);
+    if (!form.r.window || !frontWithFocusOn(frame, form.r, inTheEntry ? form.entry : 1))
+        return nullptr;
+    if (inTheEntry)
+        qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry))->clear();
+    typeInBurst(frame.widget()->windowHandle(), Qt::Key_Delete);
+    QWidget *box = nullptr;
+    return pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }) ? box : nullptr;
+}
+
+// Types `keys` into `window` in one burst.
+void typeInBurst(QWindow *window, std::initializer_list<QKeyCombination> keys)
+{
+    for (const QKeyCombination key : keys)
+        typeInBurst(window, key.key(), key.keyboardModifiers());
+}
+
+// The form's OK closed it with `saved` in the entry, the line deleted once.
+void expectSaved(LinesForm &form, int saved)
+{
+    EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
+    EXPECT_EQ(form.deleted, 1);
+    EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(saved, 0));
+}
+
 } // namespace
 
 // Keys typed while a box comes up answer it only by its own Alt letters: a plain letter or Enter
@@ -1683,29 +1715,17 @@ void runLinesForm(LinesForm &f, bool yesFirst)
 TEST_F(WindowTest, OnlyTheBoxsOwnAltLettersTypedForTheWindowBehindAnswerIt)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     LinesForm form;
-    runLinesForm(form, true);
-    ASSERT_TRUE(frontWithFocusOn(frame, form.r, form.entry));
-    qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry))->clear();
+    QWidget *box = askToDeleteALine(frame, form, true, true);
+    ASSERT_NE(box, nullptr);
     QWindow *frameWindow = frame.widget()->windowHandle();
-    typeInBurst(frameWindow, Qt::Key_Delete);
-    QWidget *box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
-    typeInBurst(frameWindow, Qt::Key_Y);
-    typeInBurst(frameWindow, Qt::Key_Return);
+    typeInBurst(frameWindow, {Qt::Key_Y, Qt::Key_Return});
     rt::test::pump(100);
     EXPECT_EQ(form.deleted, 0);
     EXPECT_TRUE(box->isVisible());
 
-    typeInBurst(frameWindow, Qt::Key_Y, Qt::AltModifier);
-    typeInBurst(frameWindow, Qt::Key_7);
-    typeInBurst(frameWindow, Qt::Key_5);
-    typeInBurst(frameWindow, Qt::Key_O, Qt::AltModifier);
-    EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
-    EXPECT_EQ(form.deleted, 1);
-    EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(75, 0));
+    typeInBurst(frameWindow, {Qt::AltModifier | Qt::Key_Y, Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
+    expectSaved(form, 75);
 }
 
 // Keys held across a box's answer are dropped when the thread shows another box: typed for the
@@ -1714,26 +1734,17 @@ TEST_F(WindowTest, OnlyTheBoxsOwnAltLettersTypedForTheWindowBehindAnswerIt)
 TEST_F(WindowTest, KeysHeldAcrossAnAnswerAreDroppedWhenAnotherBoxComes)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     LinesForm form;
     form.afterDelete = [](Window &) {
         (void)rt::message(QStringLiteral("This line is paid and cannot be deleted."), QStringLiteral("Confirm Delete"),
                           rt::MessageIcon::Exclamation);
     };
-    runLinesForm(form, false);
-    ASSERT_TRUE(frontWithFocusOn(frame, form.r, form.entry));
-    auto *edit = qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry));
-    edit->clear();
-    QWindow *frameWindow = frame.widget()->windowHandle();
-    typeInBurst(frameWindow, Qt::Key_Delete);
-    QWidget *box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
+    QWidget *box = askToDeleteALine(frame, form, false, true);
+    ASSERT_NE(box, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    QWindow *frameWindow = frame.widget()->windowHandle();
     typeInBurst(box->windowHandle(), Qt::Key_Y, Qt::AltModifier);
-    typeInBurst(frameWindow, Qt::Key_7);
-    typeInBurst(frameWindow, Qt::Key_5);
-    typeInBurst(frameWindow, Qt::Key_O, Qt::AltModifier);
+    typeInBurst(frameWindow, {Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
     QMessageBox *paid = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
         paid = rt::test::messageBox();
@@ -1745,15 +1756,11 @@ TEST_F(WindowTest, KeysHeldAcrossAnAnswerAreDroppedWhenAnotherBoxComes)
     (void)pumpUntil([&] { return form.r.ended; }, 300);
     EXPECT_FALSE(form.r.ended) << "the keys typed before the second box pressed OK with " << form.typed.toStdString();
     frame.widget()->activateWindow();
-    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry))->text(), QString());
 
     ASSERT_TRUE(frontWithFocusOn(frame, form.r, form.entry));
-    typeInBurst(frameWindow, Qt::Key_7);
-    typeInBurst(frameWindow, Qt::Key_5);
-    typeInBurst(frameWindow, Qt::Key_O, Qt::AltModifier);
-    EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
-    EXPECT_EQ(form.deleted, 1);
-    EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(75, 0));
+    typeInBurst(frameWindow, {Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
+    expectSaved(form, 75);
 }
 
 // A letter held across a box's answer acts as the key typed would, also when the window system
@@ -1763,29 +1770,18 @@ TEST_F(WindowTest, KeysHeldAcrossAnAnswerAreDroppedWhenAnotherBoxComes)
 TEST_F(WindowTest, AnEntrysLetterTypedAheadSelectsItWholeAndOkTakesWhatWasTyped)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     LinesForm form;
-    runLinesForm(form, false);
-    ASSERT_TRUE(frontWithFocusOn(frame, form.r, 1));
-    QWindow *frameWindow = frame.widget()->windowHandle();
-    typeInBurst(frameWindow, Qt::Key_Delete);
-    QWidget *box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
+    QWidget *box = askToDeleteALine(frame, form, false, false);
+    ASSERT_NE(box, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
     // As the box goes no window of the program has the keys, for the window system has yet to
     // say that the frame has them; its keys come first.
     QObject::connect(qobject_cast<QDialog *>(box), &QDialog::finished, frame.widget(),
                      [] { QApplication::setActiveWindow(nullptr); }, Qt::DirectConnection);
     typeInBurst(box->windowHandle(), Qt::Key_Y, Qt::AltModifier);
-    typeInBurst(frameWindow, Qt::Key_L, Qt::AltModifier);
-    typeInBurst(frameWindow, Qt::Key_5);
-    typeInBurst(frameWindow, Qt::Key_2);
-    typeInBurst(frameWindow, Qt::Key_O, Qt::AltModifier);
-    EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
-    EXPECT_EQ(form.deleted, 1);
+    typeInBurst(frame.widget()->windowHandle(), {Qt::AltModifier | Qt::Key_L, Qt::Key_5, Qt::Key_2, Qt::AltModifier | Qt::Key_O});
+    expectSaved(form, 52);
     EXPECT_EQ(form.typed, QStringLiteral("52.000"));
-    EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(52, 0));
 }
 
 // An entry the user returns to keeps what was typed: "5" typed, Esc asks whether to discard the
