@@ -116,6 +116,16 @@ bool frontWithFocusOn(rt::AppFrame &frame, Running &r, int control)
     return pumpUntil([&] { return widget->hasFocus(); });
 }
 
+// Another program comes to the front: `other`, a window of its own with the title `title`.
+bool anotherProgramInFront(QWidget &other, const QString &title)
+{
+    other.setWindowTitle(title);
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    return pumpUntil([&] { return other.isActiveWindow(); });
+}
+
 // Types `key` into `window` as the window system hands a key over, and lets nothing else run
 // meanwhile (QTest::keyClick runs the events waiting after each key): keys typed in one burst.
 void typeInBurst(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -1047,11 +1057,7 @@ TEST_F(WindowTest, AMessageShownAsAWindowComesToTheFrontHasTheKeys)
     area->setActiveSubWindow(farmsSub);
     // Another program is in front (the station where the supervisor removed the user).
     QWidget other;
-    other.setWindowTitle(QStringLiteral("Ander stasie"));
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander stasie")));
 
     // The frame comes back to the front with the farms.
     check.armed = true;
@@ -1154,11 +1160,7 @@ TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
 
     QWidget other;
-    other.setWindowTitle(QStringLiteral("Ander program"));
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander program")));
     // A while in the other program: no click of this one (an earlier test's) is still recent.
     (void)pumpUntil([] { return false; }, 600);
     frame.widget()->activateWindow();
@@ -1609,11 +1611,7 @@ TEST_F(WindowTest, AQuestionIsAnsweredOnlyByKeysTypedToItAndTheWindowTheUserChos
 
     // Away in another program and back by the keyboard: the frame keeps the keys.
     QWidget other;
-    other.setWindowTitle(QStringLiteral("Ander program"));
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander program")));
     (void)pumpUntil([] { return false; }, 600);   // no click of this program is still recent
     frame.widget()->activateWindow();
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() != &other; }));
